@@ -1,0 +1,53 @@
+#include "background/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <thread>
+
+#include "background/thread_pool.h"
+
+namespace tw {
+
+struct Runtime::Pools {
+  ThreadPool workers;
+  ThreadPool blocking;
+  Pools()
+      : workers("tw-worker", 0, std::max(2u, std::thread::hardware_concurrency()), std::chrono::hours(24 * 365)),
+        blocking("tw-blocking", 0, 512, std::chrono::seconds(10)) {}
+};
+
+Runtime::Runtime() : pools_(new Pools()) {}  // lives until the process ends
+
+Runtime& Runtime::instance() {
+  // Never destroyed: tasks still running at exit are dropped with the process.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+void Runtime::spawn(std::function<void()> task) { pools_->workers.submit(std::move(task)); }
+
+std::string blocking_failure_text(const std::string& cause) {
+  return "No se pudo completar la tarea local: " + cause;
+}
+
+void Runtime::run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then) {
+  pools_->blocking.submit([this, closure = std::move(closure), then = std::move(then)]() mutable {
+    std::optional<Result<Json>> outcome;
+    try {
+      outcome.emplace(closure());
+    } catch (const std::exception& e) {
+      outcome.emplace(Err(blocking_failure_text(std::string("la tarea falló: ") + e.what())));
+    } catch (...) {
+      outcome.emplace(Err(blocking_failure_text("la tarea falló por un error inesperado")));
+    }
+    closure = nullptr;
+    pools_->workers.submit([then = std::move(then), result = std::move(*outcome)]() mutable { then(std::move(result)); });
+  });
+}
+
+bool Runtime::on_worker_thread() const { return pools_->workers.on_pool_thread(); }
+bool Runtime::on_blocking_thread() const { return pools_->blocking.on_pool_thread(); }
+
+}  // namespace tw

@@ -1,0 +1,36 @@
+// The async task runtime: worker threads for command tasks and a separate blocking pool
+// for their blocking parts. Created on first use and kept until the process ends.
+#pragma once
+
+#include <functional>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw {
+
+class Runtime {
+ public:
+  static Runtime& instance();
+
+  // Starts a task on a worker thread.
+  void spawn(std::function<void()> task);
+
+  // Runs the closure on the blocking pool, never on a worker, then hands its result to
+  // `then` on a worker thread. A closure that ends through an exception answers
+  // "No se pudo completar la tarea local: " and the exception's text.
+  void run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then);
+
+  bool on_worker_thread() const;
+  bool on_blocking_thread() const;
+
+ private:
+  Runtime();
+  struct Pools;
+  Pools* pools_;
+};
+
+// The message for a blocking part that could not complete.
+std::string blocking_failure_text(const std::string& cause);
+
+}  // namespace tw

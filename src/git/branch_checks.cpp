@@ -1,0 +1,125 @@
+#include "git/branch_checks.h"
+
+#include <algorithm>
+
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+// Lower-case form for ordering: ASCII, Latin-1 and Latin Extended-A letters.
+std::string lower_for_sort(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c + 32);
+    } else if (c == 0xC3 && i + 1 < name.size()) {
+      unsigned char next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) next += 0x20;
+      out += static_cast<char>(c);
+      out += static_cast<char>(next);
+      ++i;
+    } else if ((c == 0xC4 || c == 0xC5) && i + 1 < name.size()) {
+      unsigned char next = static_cast<unsigned char>(name[i + 1]);
+      unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+      if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x138 && cp != 0x149 && cp != 0x178 && cp != 0x17F) {
+        bool odd_is_upper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+        if (odd_is_upper ? (cp % 2 == 1) : (cp % 2 == 0)) ++cp;
+      }
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void read_track(std::string_view track, GitBranch& branch) {
+  track = trim_view(track);
+  while (!track.empty() && track.front() == '[') track.remove_prefix(1);
+  while (!track.empty() && track.back() == ']') track.remove_suffix(1);
+  for (std::string_view part : split(track, ',')) {
+    part = trim_view(part);
+    if (starts_with(part, "ahead ")) branch.ahead = parse_u32(part.substr(6)).value_or(0);
+    if (starts_with(part, "behind ")) branch.behind = parse_u32(part.substr(7)).value_or(0);
+  }
+}
+
+}  // namespace
+
+Json to_json(const GitBranch& branch) {
+  Json out = Json::object();
+  out["name"] = branch.name;
+  out["current"] = branch.current;
+  out["upstream"] = branch.upstream ? Json(*branch.upstream) : Json(nullptr);
+  out["ahead"] = branch.ahead;
+  out["behind"] = branch.behind;
+  return out;
+}
+
+std::vector<std::string> local_branch_query() {
+  return {"for-each-ref", "--format=%(refname:lstrip=2)%09%(HEAD)%09%(upstream:short)%09%(upstream:track)",
+          "refs/heads"};
+}
+
+std::vector<GitBranch> parse_local_branches(std::string_view text) {
+  std::vector<GitBranch> branches;
+  for (std::string_view line : split_lines(text)) {
+    auto fields = split(line, '\t');
+    GitBranch branch;
+    branch.name = trim(fields[0]);
+    if (branch.name.empty()) continue;
+    branch.current = fields.size() > 1 && fields[1] == "*";
+    if (fields.size() > 2 && !trim_view(fields[2]).empty()) branch.upstream = trim(fields[2]);
+    if (fields.size() > 3) read_track(fields[3], branch);
+    branches.push_back(std::move(branch));
+  }
+  std::stable_sort(branches.begin(), branches.end(), [](const GitBranch& a, const GitBranch& b) {
+    if (a.current != b.current) return a.current;
+    std::string la = lower_for_sort(a.name), lb = lower_for_sort(b.name);
+    if (la != lb) return la < lb;
+    return a.name < b.name;
+  });
+  return branches;
+}
+
+Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
+  auto output = run_git(root, local_branch_query());
+  if (!output) return Err(output.error());
+  for (const GitBranch& branch : parse_local_branches(output.value()))
+    if (branch.name == name) return true;
+  return false;
+}
+
+Status validate_remote_name(std::string_view root, std::string_view name) {
+  std::string_view trimmed = trim_view(name);
+  if (trimmed.empty()) return Err("Escribe un nombre para el remoto.");
+  if (trimmed.size() != name.size() || name.front() == '-' || split_whitespace(name).size() != 1)
+    return Err("El nombre del remoto no es válido.");
+  if (!run_git(root, {"check-ref-format", "refs/remotes/" + std::string(name)}))
+    return Err("«" + std::string(name) + "» no es un nombre de remoto válido.");
+  return ok_status();
+}
+
+Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_view root, std::string_view text) {
+  std::string_view trimmed = trim_view(text);
+  if (trimmed.empty() || trimmed.size() != text.size() || text.front() == '-')
+    return Err("La rama remota no es válida.");
+  std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return Err("La rama remota debe tener el formato remoto/rama.");
+  std::string remote(text.substr(0, slash));
+  std::string branch(text.substr(slash + 1));
+  if (auto checked = validate_remote_name(root, remote); !checked) return Err(checked.error());
+  if (auto checked = validate_branch_name(root, branch); !checked) return Err(checked.error());
+  if (!run_git(root, {"show-ref", "--verify", "--quiet", "refs/remotes/" + std::string(text)}))
+    return Err("La rama remota «" + std::string(text) + "» no está disponible. Haz Fetch primero.");
+  return std::make_pair(std::move(remote), std::move(branch));
+}
+
+}  // namespace tw::git

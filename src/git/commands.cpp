@@ -1,0 +1,79 @@
+#include "git/commands.h"
+
+#include "git/commit_detail.h"
+#include "git/commit_file_diff.h"
+#include "git/comparison.h"
+#include "git/file_diff.h"
+#include "git/file_preview.h"
+#include "git/history.h"
+#include "git/remotes.h"
+#include "git/status.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+template <class T>
+Result<Json> answer(Result<T> result) {
+  if (!result) return Err(result.error());
+  return to_json(result.value());
+}
+
+template <class T>
+Result<Json> answer_list(Result<std::vector<T>> result) {
+  if (!result) return Err(result.error());
+  Json out = Json::array();
+  for (const T& item : result.value()) out.push_back(to_json(item));
+  return out;
+}
+
+}  // namespace
+
+Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
+  auto root = resolve_repository_root(ctx.args.str("path"));
+  if (!root) return Err(root.error());
+  return answer(read_repository_status(root.value()));
+}
+
+Result<Json> cmd_current_head(const CommandContext& ctx) {
+  auto head = read_current_head(ctx.args.str("repoPath"));
+  if (!head) return Err(head.error());
+  return head.value() ? Json(*head.value()) : Json(nullptr);
+}
+
+Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history(ctx.args.str("repoPath"))); }
+
+Result<Json> cmd_list_remotes(const CommandContext& ctx) {
+  auto root = resolve_repository_root(ctx.args.str("repoPath"));
+  if (!root) return Err(root.error());
+  return answer_list(read_remotes(root.value()));
+}
+
+Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
+  return answer(read_commit_detail(ctx.args.str("repoPath"), ctx.args.str("commitHash")));
+}
+
+Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
+  return answer(read_commit_file_diff({ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
+                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
+}
+
+Result<Json> cmd_compare_branches(const CommandContext& ctx) {
+  return answer(compare_branches(ctx.args.str("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
+}
+
+Result<Json> cmd_compare_commits(const CommandContext& ctx) {
+  return answer(compare_commits(ctx.args.str("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
+}
+
+Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
+  return answer(read_file_diff(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
+}
+
+Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
+  return answer(
+      read_file_preview({ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
+                         ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
+}
+
+}  // namespace tw::git

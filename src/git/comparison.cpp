@@ -1,0 +1,82 @@
+#include "git/comparison.h"
+
+#include "git/branch_checks.h"
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/validators.h"
+
+namespace tw::git {
+
+std::string invalid_commit_count_error() { return "Git devolvió un conteo de commits no válido."; }
+
+Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name) {
+  auto local = local_branch_exists(root, name);
+  if (!local) return Err(local.error());
+  if (local.value()) return "refs/heads/" + name;
+  if (name.find('/') == std::string::npos) return Err("La rama local «" + name + "» no existe.");
+  if (auto remote = validate_remote_branch(root, name); !remote) return Err(remote.error());
+  return "refs/remotes/" + name;
+}
+
+Result<BranchComparison> compare_revisions(std::string_view root, const std::string& left, const std::string& right,
+                                           std::string left_label, std::string right_label) {
+  auto counts = run_git(root, {"rev-list", "--left-right", "--count", left + "..." + right});
+  if (!counts) return Err(counts.error());
+  auto words = split_whitespace(counts.value());
+  if (words.size() < 2) return Err(invalid_commit_count_error());
+  auto left_count = parse_u32(words[0]);
+  auto right_count = parse_u32(words[1]);
+  if (!left_count || !right_count) return Err(invalid_commit_count_error());
+
+  auto names = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status",
+                              "-r", "--find-renames", left, right, "--"});
+  if (!names) return Err(names.error());
+  auto diff = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--unified=3",
+                             "--find-renames", left, right, "--"});
+  if (!diff) return Err(diff.error());
+  return BranchComparison{std::move(left_label), std::move(right_label),           *left_count,
+                          *right_count,          parse_name_status(names.value()), std::move(diff).value()};
+}
+
+Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
+                                          const std::string& right) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto valid = validate_branch_name(root.value(), left); !valid) return Err(valid.error());
+  if (auto valid = validate_branch_name(root.value(), right); !valid) return Err(valid.error());
+  if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
+  auto left_ref = ensure_comparison_branch(root.value(), left);
+  if (!left_ref) return Err(left_ref.error());
+  auto right_ref = ensure_comparison_branch(root.value(), right);
+  if (!right_ref) return Err(right_ref.error());
+  return compare_revisions(root.value(), left_ref.value(), right_ref.value(), left, right);
+}
+
+Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left,
+                                         const std::string& right) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto valid = validate_commit_hash(left); !valid) return Err(valid.error());
+  if (auto valid = validate_commit_hash(right); !valid) return Err(valid.error());
+  if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
+  auto left_full = run_git(root.value(), {"rev-parse", "--verify", left + "^{commit}"});
+  if (!left_full) return Err(left_full.error());
+  auto right_full = run_git(root.value(), {"rev-parse", "--verify", right + "^{commit}"});
+  if (!right_full) return Err(right_full.error());
+  std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
+  if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
+  return compare_revisions(root.value(), left_hash, right_hash, left_hash, right_hash);
+}
+
+Json to_json(const BranchComparison& comparison) {
+  Json out = Json::object();
+  out["leftBranch"] = comparison.left_branch;
+  out["rightBranch"] = comparison.right_branch;
+  out["leftOnlyCommits"] = comparison.left_only_commits;
+  out["rightOnlyCommits"] = comparison.right_only_commits;
+  out["files"] = to_json(comparison.files);
+  out["diff"] = comparison.diff;
+  return out;
+}
+
+}  // namespace tw::git

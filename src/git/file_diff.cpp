@@ -1,0 +1,56 @@
+#include "git/file_diff.h"
+
+#include "git/runner.h"
+#include "git/validators.h"
+
+namespace tw::git {
+
+std::string index_blob(std::string_view path) { return ":0:" + std::string(path); }
+
+Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
+                                const std::optional<std::string>& old_path) {
+  auto root_result = resolve_repository_root(repo_path);
+  if (!root_result) return Err(root_result.error());
+  const std::string& root = root_result.value();
+  auto pathspecs = collect_pathspecs(file_path, old_path);
+  if (!pathspecs) return Err(pathspecs.error());
+
+  auto diff_args = [&](bool cached) {
+    GitArgs args{"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--unified=3"};
+    if (cached) args.push_back("--cached");
+    args.push_back("--");
+    args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());
+    return args;
+  };
+  FileDiff result;
+  result.path = file_path;
+  result.old_path = old_path;
+  auto staged = run_git(root, diff_args(true));
+  if (!staged) return Err(staged.error());
+  result.staged = std::move(staged).value();
+  auto unstaged = run_git(root, diff_args(false));
+  if (!unstaged) return Err(unstaged.error());
+  result.unstaged = std::move(unstaged).value();
+
+  result.staged_contents.before = read_blob_text(root, "HEAD:" + old_path.value_or(file_path));
+  result.staged_contents.after = read_blob_text(root, index_blob(file_path));
+  if (result.staged_contents.after)
+    result.unstaged_contents.before = result.staged_contents.after;
+  else if (old_path)
+    result.unstaged_contents.before = read_blob_text(root, index_blob(*old_path));
+  result.unstaged_contents.after = read_worktree_text(root, file_path);
+  return result;
+}
+
+Json to_json(const FileDiff& diff) {
+  Json out = Json::object();
+  out["path"] = diff.path;
+  out["oldPath"] = diff.old_path ? Json(*diff.old_path) : Json(nullptr);
+  out["staged"] = diff.staged;
+  out["unstaged"] = diff.unstaged;
+  out["stagedContents"] = to_json(diff.staged_contents);
+  out["unstagedContents"] = to_json(diff.unstaged_contents);
+  return out;
+}
+
+}  // namespace tw::git

@@ -1,0 +1,32 @@
+// One changed file of the working tree: the staged and unstaged diffs and the texts of
+// HEAD, the index and the working tree.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "git/text_contents.h"
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+struct FileDiff {
+  std::string path;
+  std::optional<std::string> old_path;
+  std::string staged;
+  std::string unstaged;
+  DiffContents staged_contents;    // HEAD → index
+  DiffContents unstaged_contents;  // index → working tree
+};
+
+// The blob name of a path's index entry (stage 0, never read as another stage's syntax).
+std::string index_blob(std::string_view path);
+
+Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
+                                const std::optional<std::string>& old_path);
+
+Json to_json(const FileDiff& diff);
+
+}  // namespace tw::git

@@ -1,0 +1,121 @@
+#include "git/history.h"
+
+#include <algorithm>
+
+#include "git/name_status.h"
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string_view word : split_whitespace(text)) out.emplace_back(word);
+  return out;
+}
+
+Json string_array(const std::vector<std::string>& items) {
+  Json out = Json::array();
+  for (const auto& item : items) out.push_back(item);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> history_query() {
+  return {"-c",
+          "core.quotePath=false",
+          "log",
+          "--all",
+          "--full-history",
+          "--topo-order",
+          "--max-count=" + std::to_string(kHistoryLimit),
+          "--decorate=short",
+          "--no-color",
+          "--find-renames",
+          "--pretty=format:%x1e%H%x1f%h%x1f%P%x1f%an%x1f%ae%x1f%aI%x1f%s%x1f%D",
+          "--name-status"};
+}
+
+std::optional<HistoryEntry> parse_history_record(std::string_view record) {
+  while (!record.empty() && (record.front() == '\r' || record.front() == '\n')) record.remove_prefix(1);
+  while (!record.empty() && (record.back() == '\r' || record.back() == '\n')) record.remove_suffix(1);
+  if (record.empty()) return std::nullopt;
+  std::size_t header_end = record.find('\n');
+  std::string_view header = record.substr(0, header_end);
+  if (header_end != std::string_view::npos && header.size() > 0 && header.back() == '\r') header.remove_suffix(1);
+  std::string_view file_list =
+      header_end == std::string_view::npos ? std::string_view{} : record.substr(header_end + 1);
+
+  auto fields = splitn(header, '\x1f', 8);
+  if (fields.size() < 2) return std::nullopt;
+  auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view{}; };
+  HistoryEntry entry;
+  entry.hash = trim(field(0));
+  entry.short_hash = trim(field(1));
+  entry.parents = words(field(2));
+  entry.author_name = trim(field(3));
+  entry.author_email = trim(field(4));
+  entry.authored_at = trim(field(5));
+  entry.subject = trim(field(6));
+  for (std::string_view ref : split(field(7), ',')) {
+    std::string trimmed = trim(ref);
+    if (!trimmed.empty()) entry.refs.push_back(std::move(trimmed));
+  }
+  if (entry.hash.empty() || entry.short_hash.empty()) return std::nullopt;
+
+  auto add = [&](const std::string& path) {
+    if (std::find(entry.changed_files.begin(), entry.changed_files.end(), path) == entry.changed_files.end())
+      entry.changed_files.push_back(path);
+  };
+  for (const ChangedFile& file : parse_name_status(file_list)) {
+    if (file.old_path) add(*file.old_path);
+    add(file.path);
+  }
+  return entry;
+}
+
+std::vector<HistoryEntry> parse_history(std::string_view text) {
+  std::vector<HistoryEntry> entries;
+  auto records = split(text, '\x1e');
+  for (std::size_t i = 1; i < records.size(); ++i)
+    if (auto entry = parse_history_record(records[i])) entries.push_back(std::move(*entry));
+  return entries;
+}
+
+Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (!git_succeeds(root.value(), {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
+  auto output = run_git(root.value(), history_query());
+  if (!output) return Err(output.error());
+  return parse_history(output.value());
+}
+
+Result<std::optional<std::string>> read_current_head(std::string_view repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  auto head = run_git(root.value(), {"rev-parse", "--verify", "HEAD"});
+  if (!head) return std::optional<std::string>{};
+  std::string hash = trim(head.value());
+  if (hash.empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(hash));
+}
+
+Json to_json(const HistoryEntry& entry) {
+  Json out = Json::object();
+  out["hash"] = entry.hash;
+  out["shortHash"] = entry.short_hash;
+  out["parents"] = string_array(entry.parents);
+  out["subject"] = entry.subject;
+  out["refs"] = string_array(entry.refs);
+  out["authorName"] = entry.author_name;
+  out["authorEmail"] = entry.author_email;
+  out["authoredAt"] = entry.authored_at;
+  out["changedFiles"] = string_array(entry.changed_files);
+  return out;
+}
+
+}  // namespace tw::git

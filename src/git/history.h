@@ -1,0 +1,42 @@
+// The newest commits of a repository over all its references, and its current commit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+inline constexpr int kHistoryLimit = 500;
+
+struct HistoryEntry {
+  std::string hash;
+  std::string short_hash;
+  std::vector<std::string> parents;
+  std::string subject;
+  std::vector<std::string> refs;
+  std::string author_name;
+  std::string author_email;
+  std::string authored_at;
+  std::vector<std::string> changed_files;
+};
+
+// The arguments of the history run.
+std::vector<std::string> history_query();
+
+// One record of the history run (the text between two 0x1E bytes); none when unusable.
+std::optional<HistoryEntry> parse_history_record(std::string_view record);
+std::vector<HistoryEntry> parse_history(std::string_view text);
+
+// [] while HEAD does not resolve (a repository without commits).
+Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path);
+// The full hash HEAD points at, or none.
+Result<std::optional<std::string>> read_current_head(std::string_view repo_path);
+
+Json to_json(const HistoryEntry& entry);
+
+}  // namespace tw::git

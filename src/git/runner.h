@@ -1,0 +1,40 @@
+// The one road by which the backend starts Git. Every run locates Git afresh, passes each
+// argument unchanged (never a shell line), runs in the given working folder and maps the
+// finished process to Git's standard output or one message.
+//
+// Git's environment: the inherited one without the repository-location variables and
+// LANGUAGE, plus GIT_TERMINAL_PROMPT=0, GIT_EDITOR=true, LC_ALL=C.UTF-8 (Git's messages stay
+// in the English the interface recognises) and GIT_LITERAL_PATHSPECS=1 (a file called "*.log"
+// or ":!x" is only ever that file). Pairs given to run_git_with_env come last and win.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/result.h"
+#include "platform/process.h"
+
+namespace tw::git {
+
+using GitArgs = std::vector<std::string>;
+using EnvPairs = std::vector<std::pair<std::string, std::string>>;
+
+Result<std::string> run_git(std::string_view folder, const GitArgs& args);
+Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env);
+Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input);
+
+// Exit code 0: standard output decoded (lossy UTF-8), untrimmed. Otherwise the trimmed
+// standard error, else the trimmed standard output, else a fixed sentence.
+Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err);
+
+std::string trim_git_output(std::string text);
+
+// Git run with the same lookup and environment whose standard output stays raw bytes.
+platform::ChildOutcome run_git_raw(std::string_view folder, const GitArgs& args);
+
+// Runs Git and tells only whether it exited with 0 (probes whose output is not read).
+bool git_succeeds(std::string_view folder, const GitArgs& args);
+
+}  // namespace tw::git

@@ -1,0 +1,141 @@
+#include "git/status.h"
+
+#include <sys/stat.h>
+
+#include "git/runner.h"
+#include "git/text.h"
+
+namespace tw::git {
+namespace {
+
+std::string kind_of_ordinary(char x, char y) {
+  auto either = [&](char c) { return x == c || y == c; };
+  if (x == '?' && y == '?') return "untracked";
+  if (either('U')) return "conflict";
+  if (either('A')) return "added";
+  if (either('D')) return "deleted";
+  if (either('R')) return "renamed";
+  return "modified";
+}
+
+void read_branch_ab(std::string_view rest, RepositoryStatus& status) {
+  for (std::string_view token : split_whitespace(rest)) {
+    if (token.front() == '+') status.ahead = parse_i32(token.substr(1)).value_or(0);
+    if (token.front() == '-') status.behind = parse_i32(token.substr(1)).value_or(0);
+  }
+}
+
+void read_change(std::string_view line, RepositoryStatus& status) {
+  char type = line.front();
+  std::size_t fields = type == '1' ? 9 : type == '2' ? 10 : 11;
+  auto parts = splitn(line, ' ', fields);
+  if (parts.size() < fields) return;
+  std::string_view xy = parts[1];
+  char x = xy.size() > 0 ? xy[0] : ' ';
+  char y = xy.size() > 1 ? xy[1] : ' ';
+  StatusEntry entry;
+  std::string_view last = parts.back();
+  if (type == '2') {
+    std::size_t tab = last.find('\t');
+    entry.path = unquote_git_path(last.substr(0, tab));
+    if (tab != std::string_view::npos && tab + 1 < last.size()) entry.old_path = unquote_git_path(last.substr(tab + 1));
+  } else {
+    entry.path = unquote_git_path(last);
+  }
+  entry.index_status = std::string(1, x);
+  entry.worktree_status = std::string(1, y);
+  entry.status = entry.index_status + entry.worktree_status;
+  entry.kind = type == '2' ? "renamed" : type == 'u' ? "conflict" : kind_of_ordinary(x, y);
+  status.files.push_back(std::move(entry));
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A rebase is in progress while Git keeps its state folder, also when it stopped at a
+// step without a current patch (an "edit", a "break" or an "exec").
+bool rebase_in_progress(std::string_view root) {
+  auto paths = run_git(root, {"rev-parse", "--git-path", "rebase-merge", "--git-path", "rebase-apply"});
+  if (!paths) return false;
+  for (std::string_view line : split_lines(paths.value())) {
+    if (line.empty()) continue;
+    std::string path = line.front() == '/' ? std::string(line) : std::string(root) + "/" + std::string(line);
+    if (is_folder(path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> status_query() {
+  return {"-c", "core.quotePath=false", "status", "--porcelain=v2", "--branch", "--untracked-files=all"};
+}
+
+void parse_status_output(std::string_view text, RepositoryStatus& status) {
+  for (std::string_view line : split_lines(text)) {
+    if (line.size() >= 14 && starts_with(line, "# branch.head ")) {
+      std::string_view head = line.substr(14);
+      status.branch = head == "(detached)" ? "HEAD separado" : decode_utf8_lossy(head);
+    } else if (line.size() >= 12 && starts_with(line, "# branch.ab ")) {
+      read_branch_ab(line.substr(12), status);
+    } else if (line.size() >= 2 && starts_with(line, "? ")) {
+      status.files.push_back(StatusEntry{unquote_git_path(line.substr(2)), std::nullopt, "??", "?", "?", "untracked"});
+    } else if (starts_with(line, "1 ") || starts_with(line, "2 ") || starts_with(line, "u ")) {
+      read_change(line, status);
+    }
+  }
+  status.clean = status.files.empty();
+}
+
+std::string repository_name(std::string_view root) {
+  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+  std::size_t slash = root.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? root : root.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return "Repositorio";
+  return std::string(last);
+}
+
+Result<RepositoryStatus> read_repository_status(std::string_view root) {
+  auto output = run_git(root, status_query());
+  if (!output) return Err(output.error());
+  RepositoryStatus status;
+  parse_status_output(output.value(), status);
+  status.merge_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
+  status.rebase_in_progress = rebase_in_progress(root);
+  status.cherry_pick_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
+  status.name = repository_name(root);
+  status.root = std::string(root);
+  return status;
+}
+
+Json to_json(const StatusEntry& entry) {
+  Json out = Json::object();
+  out["path"] = entry.path;
+  out["oldPath"] = entry.old_path ? Json(*entry.old_path) : Json(nullptr);
+  out["status"] = entry.status;
+  out["indexStatus"] = entry.index_status;
+  out["worktreeStatus"] = entry.worktree_status;
+  out["kind"] = entry.kind;
+  return out;
+}
+
+Json to_json(const RepositoryStatus& status) {
+  Json out = Json::object();
+  out["name"] = status.name;
+  out["root"] = status.root;
+  out["branch"] = status.branch;
+  out["ahead"] = status.ahead;
+  out["behind"] = status.behind;
+  out["clean"] = status.clean;
+  out["mergeInProgress"] = status.merge_in_progress;
+  out["rebaseInProgress"] = status.rebase_in_progress;
+  out["cherryPickInProgress"] = status.cherry_pick_in_progress;
+  Json files = Json::array();
+  for (const auto& entry : status.files) files.push_back(to_json(entry));
+  out["files"] = std::move(files);
+  return out;
+}
+
+}  // namespace tw::git

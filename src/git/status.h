@@ -1,0 +1,53 @@
+// One snapshot of a working tree: branch, distance to the upstream, every changed,
+// untracked and conflicted file, and the operations in progress.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+struct StatusEntry {
+  std::string path;
+  std::optional<std::string> old_path;  // renames and copies
+  std::string status;                   // X and Y joined
+  std::string index_status;             // X
+  std::string worktree_status;          // Y
+  std::string kind;                     // "untracked", "conflict", "added", "deleted", "renamed" or "modified"
+};
+
+struct RepositoryStatus {
+  std::string name;
+  std::string root;
+  std::string branch = "Sin rama";
+  std::int32_t ahead = 0;
+  std::int32_t behind = 0;
+  bool clean = true;
+  bool merge_in_progress = false;
+  bool rebase_in_progress = false;
+  bool cherry_pick_in_progress = false;
+  std::vector<StatusEntry> files;
+};
+
+// The arguments of the status run.
+std::vector<std::string> status_query();
+
+// Fills branch, ahead, behind and files from the output of the status run.
+void parse_status_output(std::string_view text, RepositoryStatus& status);
+
+// The last component of the root, or "Repositorio".
+std::string repository_name(std::string_view root);
+
+// The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
+Result<RepositoryStatus> read_repository_status(std::string_view root);
+
+Json to_json(const StatusEntry& entry);
+Json to_json(const RepositoryStatus& status);
+
+}  // namespace tw::git

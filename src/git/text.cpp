@@ -1,0 +1,253 @@
+#include "git/text.h"
+
+#include <limits>
+
+namespace tw::git {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0 with `bad` set to the length
+// of the maximal invalid subpart to replace.
+std::size_t utf8_sequence(std::string_view s, std::size_t& bad) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(0);
+  bad = 1;
+  if (lead < 0x80) return 1;
+  std::size_t need;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= s.size()) return 0;
+    unsigned char c = byte(i);
+    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) return 0;
+    bad = i + 1;
+  }
+  return need;
+}
+
+char32_t code_point_at(std::string_view s, std::size_t pos, std::size_t& len) {
+  std::size_t bad;
+  len = utf8_sequence(s.substr(pos), bad);
+  if (len == 0) {
+    len = bad;
+    return 0xFFFD;
+  }
+  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[pos + i])); };
+  switch (len) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t run = i;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.substr(i, run - i));
+    i = run;
+    if (i >= bytes.size()) break;
+    std::size_t bad;
+    std::size_t len = utf8_sequence(bytes.substr(i), bad);
+    if (len > 0) {
+      out.append(bytes.substr(i, len));
+      i += len;
+    } else {
+      out.append(kReplacement);
+      i += bad;
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t bad;
+    std::size_t len = utf8_sequence(bytes.substr(i), bad);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string_view trim_view(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t len;
+    if (!is_white_space(code_point_at(text, begin, len))) break;
+    begin += len;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t len;
+    char32_t c = code_point_at(text, start, len);
+    if (start + len != end || !is_white_space(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+
+std::vector<std::string_view> split_whitespace(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0, word = 0;
+  bool in_word = false;
+  while (i < text.size()) {
+    std::size_t len;
+    bool space = is_white_space(code_point_at(text, i, len));
+    if (space && in_word) words.push_back(text.substr(word, i - word));
+    if (!space && !in_word) word = i;
+    in_word = !space;
+    i += len;
+  }
+  if (in_word) words.push_back(text.substr(word));
+  return words;
+}
+
+std::vector<std::string_view> split(std::string_view text, char sep) {
+  return splitn(text, sep, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::string_view> splitn(std::string_view text, char sep, std::size_t max_pieces) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (pieces.size() + 1 < max_pieces) {
+    std::size_t at = text.find(sep, start);
+    if (at == std::string_view::npos) break;
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t at = text.find('\n', start);
+    std::size_t end = at == std::string_view::npos ? text.size() : at;
+    std::size_t line_end = end;
+    if (at != std::string_view::npos && line_end > start && text[line_end - 1] == '\r') --line_end;
+    lines.push_back(text.substr(start, line_end - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return lines;
+}
+
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+  auto value = parse_u64(text);
+  if (!value || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<std::int32_t> parse_i32(std::string_view text) {
+  bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (negative && !text.empty() && text.front() == '+') return std::nullopt;
+  auto value = parse_u64(text);
+  if (!value) return std::nullopt;
+  std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  if (*value > static_cast<std::uint64_t>(limit)) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value));
+}
+
+std::string unquote_git_path(std::string_view field) {
+  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
+  std::string_view body = field.substr(1, field.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    char c = body[i];
+    if (c != '\\' || i + 1 >= body.size()) {
+      out += c;
+      continue;
+    }
+    char e = body[++i];
+    switch (e) {
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      default:
+        if (e >= '0' && e <= '3' && i + 2 < body.size() && body[i + 1] >= '0' && body[i + 1] <= '7' &&
+            body[i + 2] >= '0' && body[i + 2] <= '7') {
+          out += static_cast<char>(((e - '0') << 6) | ((body[i + 1] - '0') << 3) | (body[i + 2] - '0'));
+          i += 2;
+        } else {
+          out += e;  // \" and \\ and anything unexpected stand for themselves
+        }
+    }
+  }
+  return decode_utf8_lossy(out);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace tw::git

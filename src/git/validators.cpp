@@ -1,0 +1,74 @@
+#include "git/validators.h"
+
+#include <sys/stat.h>
+
+#include "git/runner.h"
+#include "git/text.h"
+
+namespace tw::git {
+namespace {
+
+constexpr const char* kNotRelative = "La ruta del archivo debe ser relativa al repositorio.";
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+Result<std::string> resolve_repository_root(std::string_view folder) {
+  struct stat info {};
+  std::string path(folder);
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Err("El repositorio seleccionado ya no está disponible.");
+  auto top = run_git(path, {"rev-parse", "--show-toplevel"});
+  if (!top) return Err("La carpeta seleccionada no es un repositorio Git.");
+  std::string root = trim(top.value());
+  if (root.empty()) return Err("Git no devolvió la raíz del repositorio.");
+  return root;
+}
+
+Status validate_commit_hash(std::string_view text) {
+  bool ok = text.size() >= 7 && text.size() <= 64;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) ok = false;
+  if (!ok) return Err("La referencia del commit no es válida.");
+  return ok_status();
+}
+
+Status validate_branch_name(std::string_view folder, std::string_view name) {
+  std::string_view trimmed = trim_view(name);
+  if (trimmed.empty()) return Err("Escribe un nombre para la rama.");
+  if (trimmed.size() != name.size()) return Err("El nombre de la rama no puede comenzar ni terminar con espacios.");
+  if (name.front() == '-') return Err("El nombre de la rama no puede comenzar con un guion.");
+  if (!run_git(folder, {"check-ref-format", "--branch", std::string(name)}))
+    return Err("«" + std::string(name) + "» no es un nombre de rama válido.");
+  return ok_status();
+}
+
+Status validate_relative_path(std::string_view path) {
+  if (trim_view(path).empty()) return Err("El archivo seleccionado no tiene una ruta válida.");
+  // Windows forms stay refused on every platform: a root or network prefix (a leading
+  // separator) and a drive prefix ("C:" with or without a separator after it).
+  if (is_separator(path.front())) return Err(kNotRelative);
+  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return Err(kNotRelative);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    if (path.substr(start, end - start) == "..") return Err(kNotRelative);
+    start = end + 1;
+  }
+  return ok_status();
+}
+
+Result<std::vector<std::string>> collect_pathspecs(const std::string& path,
+                                                   const std::optional<std::string>& old_path) {
+  if (auto checked = validate_relative_path(path); !checked) return Err(checked.error());
+  if (old_path && !old_path->empty() && *old_path != path) {
+    if (auto checked = validate_relative_path(*old_path); !checked) return Err(checked.error());
+    return std::vector<std::string>{*old_path, path};
+  }
+  return std::vector<std::string>{path};
+}
+
+}  // namespace tw::git

@@ -1,0 +1,30 @@
+// Checks every outside input passes before it reaches Git. Each failure is one fixed
+// Spanish sentence that the interface shows unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.h"
+
+namespace tw::git {
+
+// The top-level folder of the work tree that contains `folder`, as Git prints it.
+Result<std::string> resolve_repository_root(std::string_view folder);
+
+// 7 to 64 ASCII hexadecimal digits, untrimmed.
+Status validate_commit_hash(std::string_view text);
+
+// Git's branch-name rules (check-ref-format --branch, run in `folder`), after our own
+// checks for blank names, surrounding spaces and a leading hyphen.
+Status validate_branch_name(std::string_view folder, std::string_view name);
+
+// A path relative to the repository: no drive or root prefix, no ".." anywhere.
+Status validate_relative_path(std::string_view path);
+
+// [path] or [old path, path] to put after Git's "--".
+Result<std::vector<std::string>> collect_pathspecs(const std::string& path, const std::optional<std::string>& old_path);
+
+}  // namespace tw::git

@@ -1,0 +1,128 @@
+// Decoding of a command's JSON arguments against its declared list, with the shell's
+// English argument errors.
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "lib/dispatcher.h"
+
+namespace tw {
+namespace {
+
+// How a JSON value is named in a type mismatch.
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
+    case Json::value_t::string: return "string " + v.dump();
+    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
+    case Json::value_t::number_float: {
+      std::string text = fmt::format("{}", v.get<double>());
+      if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
+      return fmt::format("floating point `{}`", text);
+    }
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string invalid_type(const Json& v, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
+}
+
+Err arg_error(const CommandDef& def, std::string_view key, const std::string& detail) {
+  return Err(fmt::format("invalid args `{}` for command `{}`: {}", key, def.name, detail));
+}
+
+// Reads an unsigned integer no larger than max; null result with detail on failure.
+std::optional<std::uint64_t> read_uint(const Json& v, std::uint64_t max, std::string_view type, std::string& detail) {
+  if (v.is_number_integer()) {
+    // Parsed text keeps non-negative integers unsigned; values built in code may be signed.
+    if (!v.is_number_unsigned() && v.get<std::int64_t>() < 0) {
+      detail = fmt::format("invalid value: integer `{}`, expected {}", v.get<std::int64_t>(), type);
+      return std::nullopt;
+    }
+    std::uint64_t n = v.get<std::uint64_t>();
+    if (n <= max) return n;
+    detail = fmt::format("invalid value: integer `{}`, expected {}", n, type);
+  } else {
+    detail = invalid_type(v, type);
+  }
+  return std::nullopt;
+}
+
+// Checks one entry of an interactive rebase plan.
+std::optional<std::string> check_plan(const Json& plan) {
+  if (!plan.is_array()) return invalid_type(plan, "a sequence");
+  for (const Json& item : plan) {
+    if (!item.is_object()) return invalid_type(item, "struct RebasePlanItem");
+    for (const char* field : {"hash", "action"}) {
+      auto it = item.find(field);
+      if (it == item.end()) return fmt::format("missing field `{}`", field);
+      if (!it->is_string()) return invalid_type(*it, "a string");
+    }
+    auto message = item.find("message");
+    if (message != item.end() && !message->is_null() && !message->is_string()) return invalid_type(*message, "a string");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
+  Args out;
+  for (const ArgSpec& spec : def.args) {
+    const Json* value = nullptr;
+    if (args.is_object()) {
+      auto it = args.find(spec.key);
+      if (it != args.end()) value = &*it;
+    }
+    const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptU8 || spec.type == ArgType::OptU64;
+    if (value == nullptr || (optional && value->is_null())) {
+      if (optional) {
+        out.set(spec.key, std::monostate{});
+        continue;
+      }
+      if (value == nullptr)
+        return arg_error(def, spec.key, fmt::format("command {} missing required key {}", def.name, spec.key));
+    }
+    std::string detail;
+    switch (spec.type) {
+      case ArgType::String:
+      case ArgType::OptString:
+        if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
+        out.set(spec.key, value->get<std::string>());
+        break;
+      case ArgType::Bool:
+        if (!value->is_boolean()) return arg_error(def, spec.key, invalid_type(*value, "a boolean"));
+        out.set(spec.key, value->get<bool>());
+        break;
+      case ArgType::OptU8:
+      case ArgType::U16:
+      case ArgType::U64:
+      case ArgType::OptU64: {
+        std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+        std::string_view type = "u64";
+        if (spec.type == ArgType::OptU8) max = 255, type = "u8";
+        if (spec.type == ArgType::U16) max = 65535, type = "u16";
+        auto n = read_uint(*value, max, type, detail);
+        if (!n) return arg_error(def, spec.key, detail);
+        out.set(spec.key, *n);
+        break;
+      }
+      case ArgType::PlanList:
+        if (auto problem = check_plan(*value)) return arg_error(def, spec.key, *problem);
+        out.set(spec.key, Json(*value));
+        break;
+      case ArgType::Record:
+        if (!value->is_object()) return arg_error(def, spec.key, invalid_type(*value, "a map"));
+        out.set(spec.key, Json(*value));
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tw

@@ -1,0 +1,112 @@
+// What one backend command is: its name, where it runs, the arguments it reads in order,
+// the managed state it takes, and its body. The table of all served commands lives in
+// command_table.cpp; decoding and running live in dispatcher.cpp.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw {
+
+class AppHandle;
+
+// Where a command's body runs.
+enum class Mode : std::uint8_t {
+  Sync,       // on the main thread, inside the dispatcher
+  AsyncPool,  // decoded in a runtime task; the body runs on the blocking pool
+  AsyncTask,  // decoded and run entirely in a runtime task
+};
+
+// The JSON shapes an argument may take.
+enum class ArgType : std::uint8_t {
+  String,     // required string
+  OptString,  // string, null or missing
+  Bool,       // required boolean
+  OptU8,      // 0..255, null or missing
+  U16,        // required 0..65535
+  U64,        // required unsigned 64-bit
+  OptU64,     // unsigned 64-bit, null or missing
+  PlanList,   // array of {hash: string, action: string, message?: string|null}
+  Record,     // any JSON object; the body decodes it (the workspace state)
+};
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+
+// Managed state and request context a command takes, read before the JSON arguments.
+enum class StateNeed : std::uint8_t {
+  None,
+  Window,               // the calling window's label
+  StartupState,         // as `state`
+  GitHubAuthState,      // as `auth`
+  GitLabAuthState,      // as `auth`
+  BitbucketAuthState,   // as `auth`
+  WatcherManager,       // as `state`
+  MergeCoordinator,     // as `coordinator`
+  RebaseCoordinator,    // as `coordinator`
+};
+
+// Fixed-capacity list so the whole table is constant data with no start-up work.
+template <class T, std::size_t N>
+struct FixedList {
+  T items[N]{};
+  std::uint8_t count = 0;
+  constexpr FixedList() = default;
+  constexpr FixedList(std::initializer_list<T> list) {
+    for (const T& item : list) items[count++] = item;
+  }
+  constexpr const T* begin() const { return items; }
+  constexpr const T* end() const { return items + count; }
+  constexpr std::size_t size() const { return count; }
+};
+
+// A decoded argument value.
+using ArgValue = std::variant<std::monostate, std::string, bool, std::uint64_t, Json>;
+
+// The command's arguments after decoding against its declared list. Accessors take the
+// declared key; decoding has already checked presence and type, so they cannot fail.
+class Args {
+ public:
+  void set(std::string_view key, ArgValue value);
+
+  const std::string& str(std::string_view key) const;
+  std::optional<std::string> opt_str(std::string_view key) const;
+  bool flag(std::string_view key) const;
+  std::uint64_t uint(std::string_view key) const;
+  std::optional<std::uint64_t> opt_uint(std::string_view key) const;
+  const Json& json(std::string_view key) const;
+
+ private:
+  const ArgValue& find(std::string_view key) const;
+  std::vector<std::pair<std::string_view, ArgValue>> values_;
+};
+
+// Everything a body may use.
+struct CommandContext {
+  std::string_view name;
+  const Args& args;
+  AppHandle& app;
+  std::string_view window_label;  // empty when the call has no window
+};
+
+using CommandBody = Result<Json> (*)(const CommandContext&);
+
+struct CommandDef {
+  std::string_view name;
+  Mode mode;
+  FixedList<StateNeed, 3> states;
+  FixedList<ArgSpec, 12> args;
+  CommandBody body;
+};
+
+}  // namespace tw

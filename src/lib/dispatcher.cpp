@@ -1,0 +1,113 @@
+#include "lib/dispatcher.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "background/runtime.h"
+#include "lib/managed_states.h"
+
+namespace tw {
+
+const CommandDef* select_command(std::string_view name) {
+  const std::span<const CommandDef> table = command_table();
+  // Rows are grouped by length: find the group, then compare byte for byte within it.
+  auto first = std::lower_bound(table.begin(), table.end(), name.size(),
+                                [](const CommandDef& def, std::size_t size) { return def.name.size() < size; });
+  for (auto it = first; it != table.end() && it->name.size() == name.size(); ++it)
+    if (it->name == name) return &*it;
+  return nullptr;
+}
+
+std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+namespace {
+
+const char* state_arg_name(StateNeed need) {
+  switch (need) {
+    case StateNeed::GitHubAuthState:
+    case StateNeed::GitLabAuthState:
+    case StateNeed::BitbucketAuthState: return "auth";
+    case StateNeed::MergeCoordinator:
+    case StateNeed::RebaseCoordinator: return "coordinator";
+    default: return "state";
+  }
+}
+
+bool state_registered(const StateRegistry& states, StateNeed need) {
+  switch (need) {
+    case StateNeed::StartupState: return states.find<StartupState>() != nullptr;
+    case StateNeed::GitHubAuthState: return states.find<GitHubAuthState>() != nullptr;
+    case StateNeed::GitLabAuthState: return states.find<GitLabAuthState>() != nullptr;
+    case StateNeed::BitbucketAuthState: return states.find<BitbucketAuthState>() != nullptr;
+    case StateNeed::WatcherManager: return states.find<RepositoryWatcherManager>() != nullptr;
+    case StateNeed::MergeCoordinator: return states.find<MergeCoordinator>() != nullptr;
+    case StateNeed::RebaseCoordinator: return states.find<RebaseCoordinator>() != nullptr;
+    default: return true;
+  }
+}
+
+// Reads the request's state and window, then its arguments; the first failure wins.
+Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRequest& request) {
+  for (StateNeed need : def.states) {
+    if (need == StateNeed::Window) {
+      if (!request.has_window)
+        return Err(fmt::format("command `{}` needs a calling window, and this call comes from none", def.name));
+    } else if (!state_registered(app.states(), need)) {
+      return Err(fmt::format("state not managed for field `{}` on command `{}`", state_arg_name(need), def.name));
+    }
+  }
+  return decode_arguments(def, request.args);
+}
+
+Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& args, std::string_view window) {
+  return def.body(CommandContext{def.name, args, app, window});
+}
+
+}  // namespace
+
+bool invoke_handler(AppHandle& app, CommandRequest& request) {
+  const CommandDef* def = select_command(request.name);
+  if (def == nullptr) return false;
+  run_command(*def, app, request);
+  return true;
+}
+
+void run_command(const CommandDef& command, AppHandle& app, CommandRequest& request) {
+  const CommandDef* def = &command;
+  if (def->mode == Mode::Sync) {
+    auto args = read_request(*def, app, request);
+    auto respond = std::move(request.respond);
+    if (!args) {
+      respond(Err(args.error()));
+    } else {
+      respond(run_body(*def, app, args.value(), request.window_label));
+    }
+    return;
+  }
+
+  // A command that reads nothing from the request takes only the responder along.
+  auto moved = std::make_shared<CommandRequest>();
+  if (def->args.size() == 0 && def->states.size() == 0) {
+    moved->respond = std::move(request.respond);
+  } else {
+    *moved = std::move(request);
+  }
+  Runtime::instance().spawn([def, &app, moved] {
+    auto args = read_request(*def, app, *moved);
+    if (!args) {
+      moved->respond(Err(args.error()));
+      return;
+    }
+    if (def->mode == Mode::AsyncTask) {
+      moved->respond(run_body(*def, app, args.value(), moved->window_label));
+      return;
+    }
+    auto decoded = std::make_shared<Args>(std::move(args).value());
+    Runtime::instance().run_blocking(
+        [def, &app, decoded, window = moved->window_label] { return run_body(*def, app, *decoded, window); },
+        [moved](Result<Json> result) { moved->respond(std::move(result)); });
+  });
+}
+
+}  // namespace tw

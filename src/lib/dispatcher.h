@@ -1,0 +1,45 @@
+// Selection of a command by its exact name and running it in its mode.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "lib/app_handle.h"
+#include "lib/command.h"
+
+namespace tw {
+
+// One call from a page (or from the test command runner).
+struct CommandRequest {
+  std::string name;
+  Json args;                 // the arguments object as sent
+  bool has_window = false;   // false for a caller outside any window
+  std::string window_label;  // the calling window's label
+  // Receives the single answer, from whichever thread finishes the command. The host
+  // delivers it to the page on the main thread.
+  std::function<void(Result<Json>)> respond;
+};
+
+// All served commands, grouped by ascending name length.
+std::span<const CommandDef> command_table();
+
+// The command of exactly this name, or null.
+const CommandDef* select_command(std::string_view name);
+
+// The shell's answer for a name nobody serves.
+std::string not_found_text(std::string_view name);
+
+// Runs the named command; false (and the request untouched, unanswered) when no command
+// has that name, so the caller answers with not_found_text.
+bool invoke_handler(AppHandle& app, CommandRequest& request);
+
+// Runs one command in its mode; the answer goes to request.respond. Exposed for tests.
+void run_command(const CommandDef& def, AppHandle& app, CommandRequest& request);
+
+// Decodes request arguments against a command's declared list; the first failure wins.
+// Exposed for tests and benchmarks.
+Result<Args> decode_arguments(const CommandDef& def, const Json& args);
+
+}  // namespace tw

@@ -1,0 +1,67 @@
+// An application without windows: the calling thread plays the main thread and runs the
+// jobs posted to it. Serves the test command runner and the backend tests.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/app_handle.h"
+#include "lib/dispatcher.h"
+
+namespace tw {
+
+class HeadlessApp : public AppHandle {
+ public:
+  struct Window {
+    bool visible = false;
+    bool focused = false;
+  };
+
+  HeadlessApp();
+
+  StateRegistry& states() override { return states_; }
+  void emit(std::string_view event, const Json& payload) override;
+  void run_on_main(const std::function<void()>& fn) override;
+  void post_to_main(std::function<void()> fn) override;
+  bool has_window(std::string_view label) override;
+  Status show_window(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  bool request_exit(int code) override;
+
+  // Runs one command as the shell would and waits, serving the main queue meanwhile.
+  Result<Json> call(const std::string& name, Json args, std::optional<std::string> window = std::nullopt);
+  // Starts a command; the answer arrives through the main queue into `answer`.
+  void start(const std::string& name, Json args, std::optional<std::string> window,
+             std::function<void(Result<Json>)> answer);
+  // Serves the main queue until pred holds.
+  void run_until(const std::function<bool()>& pred);
+
+  // Test hooks: windows that exist, a failing show, what happened.
+  void add_window(const std::string& label, bool visible);
+  void fail_show_with(std::optional<std::string> message);
+  std::optional<Window> window(const std::string& label);
+  std::optional<int> exit_code();
+  std::vector<std::pair<std::string, Json>> events();
+  std::vector<std::string> window_log();
+
+ private:
+  StateRegistry states_;
+  std::thread::id main_thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+  std::map<std::string, Window, std::less<>> windows_;
+  std::optional<std::string> show_failure_;
+  std::optional<int> exit_code_;
+  std::vector<std::pair<std::string, Json>> events_;
+  std::vector<std::string> window_log_;
+};
+
+}  // namespace tw

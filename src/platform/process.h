@@ -1,0 +1,37 @@
+// Child processes: one program started with an argument vector (never a shell line), in
+// its own session, with both outputs drained concurrently until it exits.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tw::platform {
+
+struct ChildSpec {
+  std::string program;                                       // a path containing "/"; a bare name is never searched
+  std::vector<std::string> args;                             // argv[1..], each passed unchanged
+  std::string cwd;                                           // the child's working folder; not checked beforehand
+  std::vector<std::string> env_remove;                       // removed from the inherited set
+  std::vector<std::pair<std::string, std::string>> env_set;  // added afterwards; later pairs win
+  std::optional<std::string_view> input;                     // standard input bytes; none means /dev/null
+};
+
+// Which step failed; the outputs are meaningful only for None.
+enum class ChildFailure { None, Start, Write, Read, Wait };
+
+struct ChildOutcome {
+  ChildFailure failure = ChildFailure::None;
+  std::string failure_text;  // the operating system's description of the failure
+  int exit_code = -1;        // 128 + signal number when the child was killed by a signal
+  std::string out;           // standard output bytes, unchanged
+  std::string err;           // standard error bytes, unchanged
+};
+
+// Starts the child, feeds its input (if any) while draining both outputs, and waits for it.
+// Blocks the calling thread for the child's whole life; thread-safe.
+ChildOutcome run_child(const ChildSpec& spec);
+
+}  // namespace tw::platform

@@ -1,0 +1,121 @@
+#include "shell/bridge.h"
+
+#include <jsc/jsc.h>
+
+#include <memory>
+
+#include "lib/dispatcher.h"
+#include "shell/asset_scheme.h"
+#include "shell/desktop_app.h"
+#include "shell/facilities.h"
+#include "shell/permissions.h"
+
+namespace tw {
+namespace {
+
+// One pending answer: the reply and its JavaScript context, answered on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  void answer(const Result<Json>& result) {
+    if (!result) {
+      webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+      return;
+    }
+    const std::string text = result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+struct HandlerData {
+  DesktopApp* app;
+  std::string label;
+};
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* handler = static_cast<HandlerData*>(data);
+  DesktopApp& app = *handler->app;
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+
+  // Only the application's own top-level pages, carrying this run's key, may call.
+  WebKitWebView* view = app.web_view(handler->label);
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (uri == nullptr || !is_asset_uri(uri)) {
+    pending->answer(Err("call rejected: the page is not part of the application"));
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    pending->answer(Err("invalid bridge message: expected a JSON text"));
+    return TRUE;
+  }
+  char* raw = jsc_value_to_string(message);
+  Json call = Json::parse(raw, nullptr, false);
+  g_free(raw);
+  if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() ||
+      !call.contains("key") || !call["key"].is_string()) {
+    pending->answer(Err("invalid bridge message: expected {cmd, args, key}"));
+    return TRUE;
+  }
+  if (call["key"].get<std::string>() != app.run_key()) {
+    pending->answer(Err("call rejected: invalid key"));
+    return TRUE;
+  }
+
+  std::string name = call["cmd"].get<std::string>();
+  Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
+  if (is_facility_call(name)) {
+    if (!facility_allowed(name, handler->label, true)) {
+      pending->answer(Err(not_allowed_text(name)));
+      return TRUE;
+    }
+    run_facility(app, handler->label, name, args, [pending](Result<Json> r) { pending->answer(r); });
+    return TRUE;
+  }
+
+  CommandRequest request;
+  request.name = std::move(name);
+  request.args = std::move(args);
+  request.has_window = true;
+  request.window_label = handler->label;
+  request.respond = [&app, pending](Result<Json> result) {
+    auto shared = std::make_shared<Result<Json>>(std::move(result));
+    app.post_to_main([pending, shared] { pending->answer(*shared); });
+  };
+  if (!invoke_handler(app, request)) pending->answer(Err(not_found_text(request.name)));
+  return TRUE;
+}
+
+}  // namespace
+
+void install_bridge(DesktopApp& app, WebKitUserContentManager* manager, const std::string& label) {
+  const std::string source = bridge_script(app.run_key(), label);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  auto* data = new HandlerData{&app, label};  // lives as long as the window's manager
+  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_message), data,
+                        [](gpointer p, GClosure*) { delete static_cast<HandlerData*>(p); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, nullptr);
+}
+
+void dispatch_event(WebKitWebView* view, const std::string& event, const std::string& payload_json) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view, "if (window.__TARNWICK__) window.__TARNWICK__.__dispatch(event, payload);", -1,
+      g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace tw

@@ -1,0 +1,163 @@
+#include "shell/desktop_app.h"
+
+#include <sys/random.h>
+
+#include <future>
+
+#include "lib/managed_states.h"
+#include "shell/asset_scheme.h"
+#include "shell/automation.h"
+#include "shell/bridge.h"
+#include "shell/web_window.h"
+#include "startup/handover.h"
+
+namespace tw {
+namespace {
+
+std::string random_key() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (auto& b : bytes) b = static_cast<unsigned char>(g_random_int());
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) key += {hex[b >> 4], hex[b & 15]};
+  return key;
+}
+
+gboolean run_posted(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  (*fn)();
+  delete fn;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(AppConfig config, ShellOptions options)
+    : config_(std::move(config)), options_(std::move(options)), run_key_(random_key()),
+      main_thread_(std::this_thread::get_id()) {
+  register_managed_states(states_);
+}
+
+void DesktopApp::post_to_main(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), nullptr);
+}
+
+void DesktopApp::run_on_main(const std::function<void()>& fn) {
+  if (on_main_thread()) {
+    fn();
+    return;
+  }
+  std::promise<void> done;
+  post_to_main([&] {
+    fn();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+int DesktopApp::run() {
+  context_ = create_web_context(*this);
+  if (options_.automation) enable_automation(*this, context_);
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  for (const WindowConfig& window : config_.windows) create_window(window);
+  startup::setup_app(*this);
+  g_main_loop_run(loop_);
+  return exit_code_;
+}
+
+void DesktopApp::create_window(const WindowConfig& window_config) {
+  WebWindow made = make_web_window(*this, context_, window_config);
+  windows_[window_config.label] = Window{made.window, made.view};
+}
+
+GtkWindow* DesktopApp::gtk_window(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.window;
+}
+
+WebKitWebView* DesktopApp::web_view(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.view;
+}
+
+std::string DesktopApp::label_of(WebKitWebView* view) {
+  for (const auto& [label, w] : windows_)
+    if (w.view == view) return label;
+  return {};
+}
+
+bool DesktopApp::has_window(std::string_view label) {
+  bool found = false;
+  run_on_main([&] { found = gtk_window(label) != nullptr; });
+  return found;
+}
+
+Status DesktopApp::show_window(std::string_view label) {
+  Status result = ok_status();
+  run_on_main([&] {
+    GtkWindow* window = gtk_window(label);
+    if (window == nullptr) {
+      result = Err("la ventana «" + std::string(label) + "» no existe");
+      return;
+    }
+    gtk_widget_show(GTK_WIDGET(window));
+  });
+  return result;
+}
+
+Status DesktopApp::close_window(std::string_view label) {
+  Status result = ok_status();
+  run_on_main([&] {
+    GtkWindow* window = gtk_window(label);
+    if (window == nullptr) {
+      result = Err("la ventana «" + std::string(label) + "» no existe");
+      return;
+    }
+    // A close asked by the application is a close request like the user's.
+    on_close_requested(std::string(label));
+    gtk_widget_destroy(GTK_WIDGET(window));
+  });
+  return result;
+}
+
+Status DesktopApp::focus_window(std::string_view label) {
+  Status result = ok_status();
+  run_on_main([&] {
+    GtkWindow* window = gtk_window(label);
+    if (window == nullptr) {
+      result = Err("la ventana «" + std::string(label) + "» no existe");
+      return;
+    }
+    gtk_window_present(window);
+    if (WebKitWebView* view = web_view(label)) gtk_widget_grab_focus(GTK_WIDGET(view));
+  });
+  return result;
+}
+
+bool DesktopApp::request_exit(int code) {
+  if (loop_ == nullptr) return false;
+  post_to_main([this, code] {
+    exit_code_ = code;
+    g_main_loop_quit(loop_);
+  });
+  return true;
+}
+
+void DesktopApp::on_close_requested(const std::string& label) { startup::handle_startup_window_close(*this, label); }
+
+void DesktopApp::on_destroyed(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  windows_.erase(it);
+  if (windows_.empty()) request_exit(0);
+}
+
+void DesktopApp::emit(std::string_view event, const Json& payload) {
+  post_to_main([this, event = std::string(event), text = payload.dump()] {
+    for (const auto& [label, w] : windows_) dispatch_event(w.view, event, text);
+  });
+}
+
+}  // namespace tw

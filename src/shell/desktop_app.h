@@ -1,0 +1,71 @@
+// The desktop application on GTK and WebKitGTK: windows from the configuration, the
+// embedded-asset scheme, the command bridge, events and the window-event hook.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "lib/app_config.h"
+#include "lib/app_handle.h"
+
+namespace tw {
+
+struct ShellOptions {
+  bool automation = false;  // let WebKitWebDriver drive the windows
+  std::vector<std::string> argv;  // for restarts
+};
+
+class DesktopApp : public AppHandle {
+ public:
+  DesktopApp(AppConfig config, ShellOptions options);
+
+  // Creates the windows, runs the set-up hook and the event loop; returns its exit code.
+  int run();
+
+  // AppHandle
+  StateRegistry& states() override { return states_; }
+  void emit(std::string_view event, const Json& payload) override;
+  void run_on_main(const std::function<void()>& fn) override;
+  void post_to_main(std::function<void()> fn) override;
+  bool has_window(std::string_view label) override;
+  Status show_window(std::string_view label) override;
+  Status close_window(std::string_view label) override;
+  Status focus_window(std::string_view label) override;
+  bool request_exit(int code) override;
+
+  // Shell internals used by the bridge and the facilities (main thread only).
+  const AppConfig& config() const { return config_; }
+  const std::string& run_key() const { return run_key_; }
+  const ShellOptions& options() const { return options_; }
+  GtkWindow* gtk_window(std::string_view label);
+  WebKitWebView* web_view(std::string_view label);
+  // The label of the window showing this view, empty when none.
+  std::string label_of(WebKitWebView* view);
+  // Called from the window and view signals.
+  void on_close_requested(const std::string& label);
+  void on_destroyed(const std::string& label);
+
+ private:
+  struct Window {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+  };
+  void create_window(const WindowConfig& config);
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+
+  AppConfig config_;
+  ShellOptions options_;
+  StateRegistry states_;
+  std::string run_key_;
+  std::thread::id main_thread_;
+  WebKitWebContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+  std::map<std::string, Window, std::less<>> windows_;  // main thread only
+};
+
+}  // namespace tw

@@ -1,0 +1,80 @@
+#include "shell/run_desktop_app.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "shell/desktop_app.h"
+#include "shell/embedded_assets.h"
+
+namespace tw {
+namespace {
+
+struct ConfigJob {
+  std::unique_ptr<AppConfig> config;
+  std::string failure;
+};
+
+void* build_config_thread(void* data) {
+  auto* job = static_cast<ConfigJob*>(data);
+  try {
+    job->config = std::make_unique<AppConfig>(build_app_config(script_hashes()));
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  }
+  return nullptr;
+}
+
+// Builds the configuration on its own thread with an 8 MiB stack and waits for it.
+std::unique_ptr<AppConfig> build_config() {
+  ConfigJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_config_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "failed to spawn the configuration thread: %s: unable to create thread with 8MiB stack\n",
+                 std::strerror(rc));
+    std::exit(101);
+  }
+  pthread_setname_np(thread, "tw-config");
+  pthread_join(thread, nullptr);
+  if (!job.config) {
+    std::fprintf(stderr, "The generated configuration failed during creation: %s\n", job.failure.c_str());
+    std::exit(101);
+  }
+  return std::move(job.config);
+}
+
+}  // namespace
+
+void run_desktop_app(int argc, char** argv) {
+  ShellOptions options;
+  for (int i = 0; i < argc; ++i) options.argv.emplace_back(argv[i]);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  // Without --automation nothing may attach a remote inspector to our pages.
+  if (!options.automation) {
+    unsetenv("WEBKIT_INSPECTOR_SERVER");
+    unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+
+  std::unique_ptr<AppConfig> config = build_config();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "Tarnwick could not be started: no display is available\n");
+    std::exit(101);
+  }
+  g_set_prgname(config->package_name.c_str());
+  g_set_application_name(config->product_name.c_str());
+  static DesktopApp* app = new DesktopApp(std::move(*config), std::move(options));  // lives until exit
+  std::fflush(stdout);
+  std::exit(app->run());
+}
+
+}  // namespace tw

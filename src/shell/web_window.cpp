@@ -1,0 +1,135 @@
+#include "shell/web_window.h"
+
+#include "shell/asset_scheme.h"
+#include "shell/bridge.h"
+#include "shell/desktop_app.h"
+
+namespace tw {
+namespace {
+
+struct WindowData {
+  DesktopApp* app;
+  std::string label;
+};
+
+// Pages stay on the asset scheme: navigations elsewhere and new windows are refused;
+// external links go through the interface's own opener.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (uri == nullptr || !is_asset_uri(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* w = static_cast<WindowData*>(data);
+  w->app->on_close_requested(w->label);
+  return FALSE;  // the close always goes ahead
+}
+
+// window.close() from the page, or a driver closing the window.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* w = static_cast<WindowData*>(data);
+  GtkWindow* window = w->app->gtk_window(w->label);
+  if (window == nullptr) return;
+  w->app->on_close_requested(w->label);
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* w = static_cast<WindowData*>(data);
+  w->app->on_destroyed(w->label);
+}
+
+void on_realize(GtkWidget* widget, gpointer data) {
+  auto* config = static_cast<const WindowConfig*>(data);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  if (gdk == nullptr) return;
+  int functions = GDK_FUNC_MOVE;
+  if (config->resizable) functions |= GDK_FUNC_RESIZE;
+  if (config->maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (config->minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (config->closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+}
+
+}  // namespace
+
+WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gw = GTK_WINDOW(window);
+  gtk_window_set_title(gw, config.title.c_str());
+  gtk_window_set_default_size(gw, config.width, config.height);
+  if (config.min_width > 0 || config.min_height > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = config.min_width;
+    geometry.min_height = config.min_height;
+    gtk_window_set_geometry_hints(gw, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(gw, config.resizable);
+  gtk_window_set_decorated(gw, config.decorations);
+  gtk_window_set_deletable(gw, config.closable);
+  gtk_window_set_skip_taskbar_hint(gw, config.skip_taskbar);
+  gtk_window_set_skip_pager_hint(gw, config.skip_taskbar);
+  gtk_window_set_accept_focus(gw, TRUE);
+  gtk_window_set_focus_on_map(gw, config.focus);
+  if (config.center) gtk_window_set_position(gw, GTK_WIN_POS_CENTER);
+  if (!config.maximizable && !config.minimizable) gtk_window_set_type_hint(gw, GDK_WINDOW_TYPE_HINT_DIALOG);
+  auto* kept = new WindowConfig(config);  // lives with the window
+  g_object_set_data_full(G_OBJECT(window), "tw-config", kept, [](gpointer p) { delete static_cast<WindowConfig*>(p); });
+  g_signal_connect(window, "realize", G_CALLBACK(on_realize), kept);
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  install_bridge(app, manager, config.label);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                     "user-content-manager", manager, "is-controlled-by-automation",
+                                                     app.options().automation ? TRUE : FALSE, nullptr));
+  g_object_unref(manager);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, TRUE);
+  webkit_settings_set_enable_media(settings, TRUE);
+
+  if (config.has_background) {
+    GdkRGBA color{config.background[0] / 255.0, config.background[1] / 255.0, config.background[2] / 255.0,
+                  config.background[3] / 255.0};
+    webkit_web_view_set_background_color(view, &color);
+    GtkCssProvider* css = gtk_css_provider_new();
+    char rule[96];
+    g_snprintf(rule, sizeof rule, "window { background-color: #%02x%02x%02x; }", config.background[0],
+               config.background[1], config.background[2]);
+    gtk_css_provider_load_from_data(css, rule, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+
+  auto* data = new WindowData{&app, config.label};
+  g_object_set_data_full(G_OBJECT(window), "tw-window", data, [](gpointer p) { delete static_cast<WindowData*>(p); });
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), data);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), data);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), data);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, asset_uri(config.page).c_str());
+  if (config.visible) gtk_widget_show(window);
+  return WebWindow{gw, view};
+}
+
+}  // namespace tw

@@ -1,0 +1,19 @@
+// One native window showing one page of the embedded interface.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "lib/app_config.h"
+
+namespace tw {
+
+class DesktopApp;
+
+struct WebWindow {
+  GtkWindow* window;
+  WebKitWebView* view;
+};
+
+WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config);
+
+}  // namespace tw

@@ -1,0 +1,149 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace tw::platform {
+namespace {
+
+ChildOutcome sh(const std::string& script, std::optional<std::string_view> input = {}, std::string cwd = "/") {
+  ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", script};
+  spec.cwd = std::move(cwd);
+  spec.input = input;
+  return run_child(spec);
+}
+
+std::vector<int> descriptors(bool inheritable_only) {
+  std::vector<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::stoi(entry.path().filename().string());
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0 && (!inheritable_only || (flags & FD_CLOEXEC) == 0)) fds.push_back(fd);
+  }
+  return fds;
+}
+
+// Descriptors of a child's listing that it did not inherit from the test process itself
+// (the environment running the tests may hand down a few).
+std::size_t foreign_descriptors(const std::string& listing, const std::vector<int>& inherited) {
+  std::size_t count = 0;
+  std::istringstream in(listing);
+  int fd;
+  while (in >> fd)
+    if (fd > 2 && std::find(inherited.begin(), inherited.end(), fd) == inherited.end()) ++count;
+  return count;
+}
+
+TEST(RunChild, DrainsMegabytesOnBothOutputsAtOnce) {
+  // Each output is far larger than a pipe buffer; reading one to its end before the other
+  // would leave the child blocked on the second forever.
+  auto run =
+      sh("i=0; while [ $i -lt 40 ]; do head -c 131072 /dev/zero; head -c 131072 /dev/zero >&2; i=$((i+1)); done");
+  ASSERT_EQ(run.failure, ChildFailure::None);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.size(), 40u * 131072u);
+  EXPECT_EQ(run.err.size(), 40u * 131072u);
+}
+
+TEST(RunChild, FeedsInputWhileDrainingOutput) {
+  std::string input(6 * 1024 * 1024, 'x');
+  auto run = sh("cat; echo done >&2", input);
+  ASSERT_EQ(run.failure, ChildFailure::None);
+  EXPECT_EQ(run.out, input);
+  EXPECT_EQ(run.err, "done\n");
+}
+
+TEST(RunChild, ChildThatExitsBeforeReadingInputIsAWriteFailure) {
+  std::string input(8 * 1024 * 1024, 'p');
+  auto run = sh("exit 3", input);
+  EXPECT_EQ(run.failure, ChildFailure::Write);
+  EXPECT_EQ(run.failure_text, "Broken pipe");
+  // Still alive, and the next run works.
+  EXPECT_EQ(sh("echo ok").out, "ok\n");
+}
+
+TEST(RunChild, EmptyInputEndsAtOnceAndNoInputIsTheNullDevice) {
+  EXPECT_EQ(sh("wc -c", std::string_view{}).out, "0\n");
+  EXPECT_EQ(sh("readlink /proc/self/fd/0").out, "/dev/null\n");
+}
+
+TEST(RunChild, ReportsTheSystemTextWhenItCannotStart) {
+  struct Case {
+    std::string program, cwd;
+  };
+  const Case cases[] = {
+      {"/bin/sh", "/nonexistent/folder"},
+      {"/nonexistent/git", "/"},
+      {"git", "/"},  // a bare name is never looked up in the working folder
+  };
+  for (const auto& c : cases) {
+    ChildSpec spec;
+    spec.program = c.program;
+    spec.args = {"-c", "true"};
+    spec.cwd = c.cwd;
+    auto run = run_child(spec);
+    EXPECT_EQ(run.failure, ChildFailure::Start) << c.program << " " << c.cwd;
+    EXPECT_EQ(run.failure_text, "No such file or directory");
+  }
+}
+
+TEST(RunChild, StartsTheChildInItsOwnSession) {
+  auto run = sh("read -r pid comm state ppid pgrp session rest < /proc/$$/stat; echo \"$$ $session\"");
+  ASSERT_EQ(run.failure, ChildFailure::None);
+  std::string pid = run.out.substr(0, run.out.find(' '));
+  EXPECT_EQ(run.out, pid + " " + pid + "\n");
+}
+
+TEST(RunChild, EnvironmentRemovalsThenPairsLaterWinning) {
+  ::setenv("TW_PROCESS_TEST_DROP", "inherited", 1);
+  ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", "echo \"${TW_PROCESS_TEST_DROP-unset}|$TW_A|$TW_B\""};
+  spec.cwd = "/";
+  spec.env_remove = {"TW_PROCESS_TEST_DROP"};
+  spec.env_set = {{"TW_A", "first"}, {"TW_B", "b"}, {"TW_A", "second"}};
+  auto run = run_child(spec);
+  ::unsetenv("TW_PROCESS_TEST_DROP");
+  EXPECT_EQ(run.out, "unset|second|b\n");
+}
+
+TEST(RunChild, ChildrenInheritNoPipeOfConcurrentRuns) {
+  const std::size_t before = descriptors(false).size();
+  const std::vector<int> inherited = descriptors(true);
+  // A long run in another thread holds its pipes open while we start other children; each
+  // of them may hold only its standard descriptors and the one ls opens for its listing.
+  std::string input(16 * 1024 * 1024, 'c');
+  std::thread busy([&] { EXPECT_EQ(sh("cat >/dev/null; echo fed", input).out, "fed\n"); });
+  for (int i = 0; i < 20; ++i) {
+    auto run = sh("ls /proc/self/fd");
+    EXPECT_EQ(foreign_descriptors(run.out, inherited), 1u) << run.out;
+  }
+  busy.join();
+  EXPECT_EQ(descriptors(false).size(), before);
+}
+
+TEST(RunChild, ArgumentsWithNulBytesAreRefused) {
+  ChildSpec spec;
+  spec.program = "/bin/echo";
+  spec.args = {std::string("a\0b", 3)};
+  spec.cwd = "/";
+  auto run = run_child(spec);
+  EXPECT_EQ(run.failure, ChildFailure::Start);
+  EXPECT_EQ(run.failure_text, "Invalid argument");
+}
+
+TEST(RunChild, SignalledChildHasNonZeroExitCode) {
+  auto run = sh("kill -TERM $$");
+  ASSERT_EQ(run.failure, ChildFailure::None);
+  EXPECT_EQ(run.exit_code, 128 + 15);
+}
+
+}  // namespace
+}  // namespace tw::platform

@@ -1,0 +1,158 @@
+// Selection by exact name and the three execution modes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "background/runtime.h"
+#include "lib/headless_app.h"
+
+namespace tw {
+namespace {
+
+TEST(Selection, EveryRegisteredNameIsFoundAndNearMissesAreNot) {
+  std::set<std::string_view> seen;
+  for (const CommandDef& def : command_table()) {
+    EXPECT_TRUE(seen.insert(def.name).second) << "duplicate row " << def.name;
+    EXPECT_EQ(select_command(def.name), &def) << def.name;
+    std::string upper(def.name);
+    upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    for (const std::string& miss : {upper, " " + std::string(def.name), std::string(def.name) + " ",
+                                    std::string(def.name.substr(0, def.name.size() - 1))})
+      EXPECT_EQ(select_command(miss), nullptr) << "'" << miss << "'";
+  }
+  for (const char* miss : {"", "a", "startup_read", "startup_readyy", "xxxxxxxxxxxxxxxxxxxxxxxxxxxx"})
+    EXPECT_EQ(select_command(miss), nullptr) << miss;
+}
+
+TEST(Selection, UnservedNamesAreAnsweredWithTheNameAsSent) {
+  HeadlessApp app;
+  for (const char* name : {"Startup_ready", " startup_ready", "no such command", "list_history\n"}) {
+    auto answer = app.call(name, Json::object(), "main");
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), std::string("Command ") + name + " not found");
+  }
+}
+
+// The rows agree with the published command table: same mode and argument list in order.
+TEST(Selection, RowsMatchTheCommandTableData) {
+  std::ifstream file(TARNWICK_SOURCE_DIR "/tests/data/command_table.json");
+  ASSERT_TRUE(file.good());
+  Json table = Json::parse(file);
+  const std::map<std::string, ArgType> types = {
+      {"string", ArgType::String}, {"string?", ArgType::OptString}, {"bool", ArgType::Bool},
+      {"u8?", ArgType::OptU8},     {"u16", ArgType::U16},           {"u64", ArgType::U64},
+      {"u64?", ArgType::OptU64},   {"WorkspaceState", ArgType::Record}};
+  for (const CommandDef& def : command_table()) {
+    SCOPED_TRACE(std::string(def.name));
+    const Json* row = nullptr;
+    for (const Json& r : table) if (r["name"] == def.name) row = &r;
+    ASSERT_NE(row, nullptr);
+    const std::string mode = (*row)["mode"];
+    EXPECT_EQ(mode, def.mode == Mode::Sync ? "sync" : def.mode == Mode::AsyncPool ? "async pool" : "async task");
+    ASSERT_EQ((*row)["args"].size(), def.args.size());
+    std::size_t i = 0;
+    for (const ArgSpec& spec : def.args) {
+      const Json& a = (*row)["args"][i++];
+      EXPECT_EQ(a["key"].get<std::string>(), spec.key);
+      const std::string type = a["type"];
+      if (type.rfind("list", 0) == 0) EXPECT_EQ(spec.type, ArgType::PlanList);
+      else EXPECT_EQ(types.at(type), spec.type) << spec.key;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// Commands defined only here, to watch where bodies run.
+std::atomic<int> g_arrived{0};
+
+Result<Json> where_am_i(const CommandContext& ctx) {
+  auto& rt = Runtime::instance();
+  return Json{{"worker", rt.on_worker_thread()}, {"blocking", rt.on_blocking_thread()}, {"arg", ctx.args.str("repoPath")}};
+}
+
+// Each call waits until two calls have arrived: only concurrent calls both finish.
+Result<Json> rendezvous(const CommandContext&) {
+  ++g_arrived;
+  for (int i = 0; i < 5000 && g_arrived.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (g_arrived.load() < 2) return Err("the other call never ran alongside");
+  return Json(nullptr);
+}
+
+Result<Json> throws(const CommandContext&) { throw std::runtime_error("boom"); }
+
+constexpr CommandDef kWhereSync{"where_sync", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &where_am_i};
+constexpr CommandDef kWherePool{"where_pool", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}}, &where_am_i};
+constexpr CommandDef kWhereTask{"where_task", Mode::AsyncTask, {}, {{"repoPath", ArgType::String}}, &where_am_i};
+constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous};
+constexpr CommandDef kThrows{"throws", Mode::AsyncPool, {}, {}, &throws};
+
+Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
+  std::optional<Result<Json>> out;
+  CommandRequest request;
+  request.name = std::string(def.name);
+  request.args = std::move(args);
+  request.respond = [&](Result<Json> r) {
+    auto shared = std::make_shared<Result<Json>>(std::move(r));
+    app.post_to_main([&out, shared] { out.emplace(std::move(*shared)); });
+  };
+  run_command(def, app, request);
+  app.run_until([&] { return out.has_value(); });
+  return std::move(*out);
+}
+
+TEST(Modes, EachModeRunsItsBodyWhereItBelongs) {
+  HeadlessApp app;
+  auto sync = run(app, kWhereSync, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(sync.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
+  auto pool = run(app, kWherePool, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(pool.value(), (Json{{"worker", false}, {"blocking", true}, {"arg", "/r"}}));
+  auto task = run(app, kWhereTask, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(task.value(), (Json{{"worker", true}, {"blocking", false}, {"arg", "/r"}}));
+  // Argument errors are answered before the body runs, in every mode.
+  for (const CommandDef* def : {&kWhereSync, &kWherePool, &kWhereTask}) {
+    auto bad = run(app, *def, Json{{"repoPath", nullptr}});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), fmt::format("invalid args `repoPath` for command `{}`: invalid type: null, expected a string", def->name));
+  }
+}
+
+TEST(Modes, TwoCallsInFlightBothAnswer) {
+  HeadlessApp app;
+  g_arrived = 0;
+  int answered = 0;
+  std::vector<Result<Json>> answers;
+  for (int i = 0; i < 2; ++i) {
+    CommandRequest request;
+    request.name = "meet";
+    request.args = Json::object();
+    request.respond = [&](Result<Json> r) {
+      auto shared = std::make_shared<Result<Json>>(std::move(r));
+      app.post_to_main([&, shared] { answers.push_back(*shared); ++answered; });
+    };
+    run_command(kMeet, app, request);
+  }
+  app.run_until([&] { return answered == 2; });
+  for (const auto& a : answers) EXPECT_TRUE(a.ok()) << a.error();
+}
+
+TEST(Modes, AThrowingBlockingPartIsAnsweredAndServingGoesOn) {
+  HeadlessApp app;
+  auto failed = run(app, kThrows, Json::object());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().rfind("No se pudo completar la tarea local: ", 0), 0u) << failed.error();
+  EXPECT_NE(failed.error().find("boom"), std::string::npos);
+  EXPECT_TRUE(run(app, kWherePool, Json{{"repoPath", "/r"}}).ok());
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,101 @@
+// Turning command failures into text, and recognising well-known conditions
+// by the words Git, the providers and our own backend put in their messages.
+// Every pattern is case-insensitive and searched anywhere in the text; "."
+// stops at a line break, so both sides of a ".*" must stand on one line.
+
+/** The text of a rejection: an exception's message, else the value as text. */
+export function errorMessage(error: unknown): string {
+  if (error instanceof Error) {
+    return error.message;
+  }
+  return String(error);
+}
+
+type TextTest = (text: string) => boolean;
+
+function textTest(pattern: RegExp): TextTest {
+  return (text) => pattern.test(text);
+}
+
+export const isPullUpToDate = textTest(
+  /already\s+(?:up[- ]to[- ]date|up to date)|up[- ]to[- ]date|no\s+changes|no\s+hay\s+cambios|ya\s+est[aá]\s+al\s+d[ií]a/i,
+);
+
+export const isFastForwardOutput = textTest(/fast[- ]forward|updating\s+[0-9a-f]+\.\.[0-9a-f]+/i);
+
+export const wouldOverwriteLocalChanges = textTest(
+  /(?:local changes|your local changes|untracked working tree files|cambios locales).*(?:would be overwritten|overwritten|sobrescrib)|(?:would be overwritten|overwritten|sobrescrib).*(?:local changes|cambios locales)/i,
+);
+
+export const isPushUpToDate = textTest(
+  /everything\s+up[- ]to[- ]date|up[- ]to[- ]date|no\s+changes|todo\s+est[aá]\s+publicado/i,
+);
+
+export const isNonFastForward = textTest(
+  /non[- ]fast[- ]forward|fetch first|tip of your current branch is behind|remote contains work that you do not have|rejected.*(?:non-fast-forward|fetch first)/i,
+);
+
+export const isAuthenticationFailure = textTest(
+  /authentication failed|could not read username|terminal prompts disabled|invalid username or password|permission denied \(publickey\)|could not authenticate|no supported authentication methods|authenticat/i,
+);
+
+export const isConnectionFailure = textTest(
+  /could not resolve host|failed to connect|connection (?:timed out|reset|closed)|network is unreachable|could not connect|name or service not known|connection timed out|unable to access .*failed/i,
+);
+
+export const isRemoteRejection = textTest(
+  /\[remote rejected\]|pre-receive hook declined|update hook declined|hook declined|protected branch|branch protection|repository rule|remote:.*(?:hook|protected|rule|permission|denied)/i,
+);
+
+export const mergeWouldOverwrite = textTest(
+  /would be overwritten|local changes.*(?:overwrit|conflict)|cambios locales.*(?:sobrescrib|impedir)|working tree.*(?:overwrit|conflict)/i,
+);
+
+export const rebaseWouldOverwrite = textTest(
+  /would be overwritten|local changes.*(?:overwrit|conflict)|(?:cambios locales|tienes cambios locales)(?: sin commit)?.*(?:sobrescrib|impedir|guárdalos|guardalos)|working tree.*(?:overwrit|conflict)/i,
+);
+
+/** The broad pull test, only for a pull started while the working tree was not clean. */
+export const matchesLoosePullTest = textTest(
+  /(?:overwrite|overwritten|sobrescrib|local changes|cambios locales)/i,
+);
+
+/** The broad push test, only for a push started while the branch was behind its upstream. */
+export const matchesLoosePushTest = textTest(/(?:rejected|behind|no tienes)/i);
+
+const NOT_AN_OUTAGE =
+  /\b(?:401|403|429)\b|credencial|permission|autorizaci[oó]n|expir[oó]|token.*expir|cancelad/i;
+
+const OUTAGE =
+  /no se pudo conectar|sin conexi[oó]n|conexi[oó]n.*(?:fall|interrump|rechaz)|network|failed to fetch|fetch failed|error sending request|could not resolve|could not connect|timed?\s*out|timeout|econn|enotfound|dns|unreachable|offline/i;
+
+/**
+ * Whether a provider call failed for lack of a connection. Authorisation,
+ * permission, rate-limit, expiry and cancellation problems never count.
+ */
+export function isProviderOffline(text: string | null | undefined): boolean {
+  if (!text) {
+    return false;
+  }
+  if (NOT_AN_OUTAGE.test(text)) {
+    return false;
+  }
+  return OUTAGE.test(text);
+}
+
+const PUSH_REJECTION_FALLBACK = "Git rechazó la operación de Push.";
+const TELLING_PUSH_LINE = /remote rejected|rejected|hook|protected|error:|fatal:/i;
+const REJECTION_LINE_LIMIT = 240;
+
+/** The most telling line of a failed push's text. */
+export function pushRejectionLine(text: string): string {
+  const lines = text
+    .split(/\r?\n/)
+    .map((line) => line.replace(/^remote:[ \t]*/i, "").trim())
+    .filter((line) => line !== "" && !/^hint:/i.test(line));
+  const chosen = lines.find((line) => TELLING_PUSH_LINE.test(line)) ?? lines[0];
+  if (chosen === undefined) {
+    return PUSH_REJECTION_FALLBACK;
+  }
+  return Array.from(chosen).slice(0, REJECTION_LINE_LIMIT).join("");
+}

@@ -1,0 +1,12 @@
+export { BackendGateway } from "./gateway";
+export type { ComposedMethods } from "./gateway";
+export {
+  ConflictService,
+  MergeService,
+  RebaseService,
+  RemoteBranchService,
+  TerminalService,
+} from "./services";
+export * from "./errors";
+export * from "./summaries";
+export type * from "./types";
