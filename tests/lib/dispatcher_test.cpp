@@ -52,6 +52,18 @@ TEST(Selection, RowsMatchTheCommandTableData) {
     const Json* row = nullptr;
     for (const Json& r : table) if (r["name"] == def.name) row = &r;
     ASSERT_NE(row, nullptr);
+    // State column: the calling window and the managed states the command takes.
+    const std::string state = (*row)["state"];
+    std::vector<StateNeed> wanted;
+    if (state.find("calling window") != std::string::npos) wanted.push_back(StateNeed::Window);
+    const std::pair<const char*, StateNeed> named[] = {
+        {"state: StartupState", StateNeed::StartupState}, {"auth: GitHubAuthState", StateNeed::GitHubAuthState},
+        {"auth: GitLabAuthState", StateNeed::GitLabAuthState}, {"auth: BitbucketAuthState", StateNeed::BitbucketAuthState},
+        {"state: RepositoryWatcherManager", StateNeed::WatcherManager},
+        {"coordinator: MergeCoordinator", StateNeed::MergeCoordinator},
+        {"coordinator: RebaseCoordinator", StateNeed::RebaseCoordinator}};
+    for (const auto& [text, need] : named) if (state.find(text) != std::string::npos) wanted.push_back(need);
+    EXPECT_EQ(std::vector<StateNeed>(def.states.begin(), def.states.end()), wanted);
     const std::string mode = (*row)["mode"];
     EXPECT_EQ(mode, def.mode == Mode::Sync ? "sync" : def.mode == Mode::AsyncPool ? "async pool" : "async task");
     ASSERT_EQ((*row)["args"].size(), def.args.size());

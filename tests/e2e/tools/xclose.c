@@ -1,4 +1,4 @@
-/* xclose TITLE: asks the top-level X window with this exact title to close, the way a
+/* xclose TITLE: asks the shown top-level X window with this exact title to close, the way a
  * window manager does (WM_DELETE_WINDOW). Exit 0 when a window was asked, 1 otherwise. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,10 +21,15 @@ static int has_title(Display *d, Window w, const char *title) {
   return match;
 }
 
+static int viewable(Display *d, Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
 static Window find(Display *d, Window w, const char *title) {
   Window root, parent, *children = NULL, found = 0;
   unsigned int n = 0;
-  if (has_title(d, w, title)) return w;
+  if (has_title(d, w, title) && viewable(d, w)) return w;
   if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
   for (unsigned int i = 0; i < n && !found; i++) found = find(d, children[i], title);
   if (children) XFree(children);

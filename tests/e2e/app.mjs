@@ -1,0 +1,50 @@
+// Starting the real application for end-to-end tests.
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const binary = join(root, 'build/mosslantern');
+export const xclose = join(root, 'build/xclose');
+
+// A fresh data folder per run, so no test sees another's stored state.
+export function freshEnv(extra = {}) {
+  const data = mkdtempSync(join(tmpdir(), 'tarnwick-e2e-'));
+  return { ...process.env, XDG_DATA_HOME: data, ...extra };
+}
+
+// Runs a program to its end and collects its output.
+export function runToEnd(file, args, env, timeoutMs = 30000) {
+  return new Promise((resolvePromise, reject) => {
+    const child = spawn(file, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (d) => (stdout += d));
+    child.stderr.on('data', (d) => (stderr += d));
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`${file} did not end within ${timeoutMs} ms`));
+    }, timeoutMs);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolvePromise({ code, signal, stdout, stderr });
+    });
+  });
+}
+
+// Starts the application; returns the child with a promise of its end.
+export function launch(env, args = []) {
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const ended = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal, stderr })));
+  return { child, ended };
+}
+
+// Asks the shown window with this title to close, as a window manager would.
+export async function closeWindow(title) {
+  const { code } = await runToEnd(xclose, [title], process.env, 5000);
+  return code === 0;
+}

@@ -1,0 +1,114 @@
+// Start-up: the start-up window, the hand-over, and how the process ends.
+import assert from 'node:assert/strict';
+
+import { binary, closeWindow, freshEnv, launch, runToEnd } from '../app.mjs';
+import { WebDriver, waitFor } from '../webdriver.mjs';
+
+const STARTUP_TITLE = 'Tarnwick · Iniciando';
+
+async function startupPageThenHandOver() {
+  const env = freshEnv();
+  const saved = process.env.XDG_DATA_HOME;
+  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;  // inherited by the driver, then the application
+  const driver = await WebDriver.start();
+  process.env.XDG_DATA_HOME = saved;
+  try {
+    await driver.newSession(binary, ['--automation']);
+    // The start-up page, before the hand-over.
+    await waitFor('the start-up window', () => driver.switchToTitle(STARTUP_TITLE), 5000);
+    const page = await driver.find('[data-testid="desktop-startup"]');
+    assert.match(await driver.text(page), /Tu Git, bajo tu control\./);
+    // The start-up page may not use the main window's facilities.
+    const refused = await driver.invoke('plugin:dialog|open', { directory: true });
+    assert.deepEqual(refused, { error: 'Command plugin:dialog|open not allowed by ACL' });
+
+    // Both pages report; the start-up window closes and the main window is shown.
+    await waitFor('the hand-over', async () => (await driver.handles()).length === 1, 20000);
+    await driver.switchTo((await driver.handles())[0]);
+    assert.equal(await driver.title(), 'Tarnwick');
+    await driver.find('[data-testid="main-window"]');
+    await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible', 5000);
+  } finally {
+    await driver.quit();
+  }
+}
+
+async function bridgeRefusals() {
+  const env = freshEnv();
+  const saved = process.env.XDG_DATA_HOME;
+  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;
+  const driver = await WebDriver.start();
+  process.env.XDG_DATA_HOME = saved;
+  try {
+    await driver.newSession(binary, ['--automation']);
+    await waitFor('the main page', () => driver.switchToTitle('Tarnwick'), 10000);
+    await waitFor('the bridge', () => driver.execute('return !!window.__TARNWICK__'), 10000);
+    assert.deepEqual(await driver.invoke('Startup_ready', {}), { error: 'Command Startup_ready not found' });
+    assert.deepEqual(await driver.invoke('startup_ready', {}), { ok: null });
+    assert.deepEqual(await driver.invoke('list_history', {}), {
+      error: 'invalid args `repoPath` for command `list_history`: command list_history missing required key repoPath',
+    });
+    const ftp = await driver.invoke('plugin:opener|open_url', { url: 'ftp://example.invalid/file' });
+    assert.ok(ftp.error, 'an ftp address must be refused');
+    // A message without this run's key, or not in the bridge's form, is rejected.
+    const raw = await driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const h = window.webkit.messageHandlers.tarnwick;
+       Promise.allSettled([h.postMessage('garbage'), h.postMessage(JSON.stringify({ cmd: 'startup_ready', args: {}, key: 'guess' }))])
+         .then((r) => done(r.map((x) => x.status + ':' + (x.reason ? x.reason.message : ''))));`);
+    assert.deepEqual(raw, ['rejected:invalid bridge message: expected {cmd, args, key}', 'rejected:call rejected: invalid key']);
+    // Assets: exact keys only, served with the policy and its script hashes.
+    const assets = await driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       Promise.all([
+         fetch('/index.html').then((r) => ({ status: r.status, csp: r.headers.get('content-security-policy'), type: r.headers.get('content-type') })),
+         fetch('/nope.js').then(() => 'served', () => 'refused'),
+       ]).then(done, (e) => done(String(e)));`);
+    assert.equal(assets[0].status, 200);
+    assert.match(assets[0].type, /^text\/html/);
+    assert.match(assets[0].csp, /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]+'/);
+    assert.equal(assets[1], 'refused');
+    // Navigation away from the application is refused.
+    await driver.execute(`window.location.href = 'https://example.invalid/'`);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.match(await driver.url(), /^tarnwick:\/\/localhost\/index\.html/);
+  } finally {
+    await driver.quit();
+  }
+}
+
+async function earlyCloseExitsZero() {
+  const { ended } = launch(freshEnv());
+  await waitFor('the start-up window', () => closeWindow(STARTUP_TITLE), 10000);
+  const { code, stderr } = await ended;
+  assert.equal(code, 0);
+  assert.equal(stderr.includes('No se pudo completar'), false);
+}
+
+async function closingMainAfterHandOverExitsZero() {
+  const { ended } = launch(freshEnv());
+  // Once the start-up window is gone the hand-over is done; then close the main window.
+  await waitFor('the start-up window', () => runToEnd('xwininfo', ['-name', STARTUP_TITLE], process.env).then((r) => r.code === 0), 10000);
+  await waitFor('the hand-over', () => runToEnd('xwininfo', ['-name', STARTUP_TITLE], process.env).then((r) => r.code !== 0), 20000);
+  await waitFor('the main window', () => closeWindow('Tarnwick'), 10000);
+  const { code } = await ended;
+  assert.equal(code, 0);
+}
+
+async function askpassWithoutSignIn() {
+  for (const [variable, prompt] of [
+    ['TARNWICK_GITLAB_ASKPASS', "Username for 'https://gitlab.example': "],
+    ['TARNWICK_BITBUCKET_ASKPASS', "Password for 'https://x-token-auth@bitbucket.example': "],
+  ]) {
+    const result = await runToEnd(binary, [prompt], freshEnv({ [variable]: '1', DISPLAY: '' }));
+    assert.deepEqual({ code: result.code, out: result.stdout, err: result.stderr }, { code: 1, out: '', err: '' }, variable);
+  }
+}
+
+export const tests = [
+  ['the start-up page appears and hands over to the main window', startupPageThenHandOver],
+  ['the bridge refuses what it must and serves only our assets', bridgeRefusals],
+  ['closing the start-up window before the hand-over exits with status 0', earlyCloseExitsZero],
+  ['closing the main window after the hand-over exits with status 0', closingMainAfterHandOverExitsZero],
+  ['askpass mode without a stored sign-in answers nothing and exits 1', askpassWithoutSignIn],
+];

@@ -1,0 +1,110 @@
+// A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(what, fn, timeoutMs = 15000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      const value = await fn();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+    await sleep(everyMs);
+  }
+}
+
+export class WebDriver {
+  static async start() {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const driver = new WebDriver(`http://127.0.0.1:${port}`, child);
+    await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready, 10000);
+    return driver;
+  }
+
+  constructor(base, child) {
+    this.base = base;
+    this.child = child;
+    this.session = null;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${json.value.error}: ${json.value.message}`);
+    return json.value;
+  }
+
+  async newSession(binary, args) {
+    const value = await this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
+    });
+    this.session = value.sessionId;
+    return value;
+  }
+
+  s(path) {
+    return `/session/${this.session}${path}`;
+  }
+
+  handles() { return this.request('GET', this.s('/window/handles')); }
+  switchTo(handle) { return this.request('POST', this.s('/window'), { handle }); }
+  title() { return this.request('GET', this.s('/title')); }
+  url() { return this.request('GET', this.s('/url')); }
+  execute(script, args = []) { return this.request('POST', this.s('/execute/sync'), { script, args }); }
+  executeAsync(script, args = []) { return this.request('POST', this.s('/execute/async'), { script, args }); }
+  async find(css) {
+    const value = await this.request('POST', this.s('/element'), { using: 'css selector', value: css });
+    return Object.values(value)[0];
+  }
+  text(element) { return this.request('GET', this.s(`/element/${element}/text`)); }
+  click(element) { return this.request('POST', this.s(`/element/${element}/click`), {}); }
+  screenshot() { return this.request('GET', this.s('/screenshot')); }
+
+  // Switches to the window whose page has this title.
+  async switchToTitle(title) {
+    for (const handle of await this.handles()) {
+      await this.switchTo(handle);
+      if ((await this.title()) === title) return handle;
+    }
+    return null;
+  }
+
+  // Calls the page bridge and reports {ok} or {error} as the page saw it.
+  invoke(cmd, args) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TARNWICK__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (error) => done({ error }));`,
+      [cmd, args],
+    );
+  }
+
+  async quit() {
+    if (this.session) {
+      try { await this.request('DELETE', this.s('')); } catch { /* the application may be gone already */ }
+      this.session = null;
+    }
+    this.child.kill();
+  }
+}

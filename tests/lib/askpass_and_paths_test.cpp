@@ -1,0 +1,104 @@
+// Git's password-prompt mode and the application data paths.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib/app_paths.h"
+#include "lib/askpass.h"
+
+namespace tw {
+namespace {
+
+TEST(Askpass, ModeIsSelectedOnlyByExactlyOne) {
+  using P = AskpassProvider;
+  struct Case { const char* bitbucket; const char* gitlab; std::optional<P> mode; };
+  const Case cases[] = {
+      {"1", nullptr, P::Bitbucket}, {nullptr, "1", P::GitLab}, {"1", "1", P::Bitbucket}, {"0", "1", P::GitLab},
+      {nullptr, "1 ", std::nullopt}, {nullptr, " 1", std::nullopt}, {"true", nullptr, std::nullopt},
+      {"01", nullptr, std::nullopt}, {"", "", std::nullopt}, {nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(askpass_mode(c.bitbucket, c.gitlab), c.mode) << (c.bitbucket ? c.bitbucket : "-") << "/" << (c.gitlab ? c.gitlab : "-");
+}
+
+TEST(Askpass, AnswersByProviderAndQuestion) {
+  using P = AskpassProvider;
+  const AskpassCredential oauth{"oauth", "tok-oauth"};
+  const AskpassCredential api{"apiToken", "tok-api"};
+  const AskpassCredential oauth_caps{"OAuth", "tok"};
+  struct Case { P provider; const char* prompt; const AskpassCredential* cred; std::optional<std::string> answer; };
+  const Case cases[] = {
+      {P::Bitbucket, "Username for 'https://bitbucket.org': ", &oauth, "x-token-auth"},
+      {P::Bitbucket, "Username for 'https://bitbucket.org': ", &api, "x-bitbucket-api-token-auth"},
+      {P::Bitbucket, "Username for 'https://bitbucket.org': ", &oauth_caps, "x-bitbucket-api-token-auth"},
+      {P::Bitbucket, "Password for 'https://x-token-auth@bitbucket.org': ", &oauth, "tok-oauth"},
+      {P::GitLab, "USER NAME", &oauth, "oauth2"},
+      {P::GitLab, "Password:", &api, "tok-api"},
+      {P::GitLab, "user name and password", &api, "oauth2"},
+      {P::GitLab, "Enter passphrase for key", &api, std::nullopt},
+      {P::GitLab, "", &api, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, *c.cred), c.answer) << c.prompt;
+}
+
+TEST(Askpass, HelperWritesTheAnswerAndALineFeedOrNothing) {
+  auto run = [](const char* prompt, AskpassLoader load) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    int status = run_askpass_helper(AskpassProvider::GitLab, prompt, load, out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return std::make_pair(status, text);
+  };
+  auto stored = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(AskpassCredential{"oauth", "glpat-1"}); };
+  auto nothing = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(std::nullopt); };
+  auto broken = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(Err("almacén no disponible")); };
+  EXPECT_EQ(run("Password for 'https://oauth2@gitlab.com': ", stored), std::make_pair(0, std::string("glpat-1\n")));
+  EXPECT_EQ(run("Username for 'https://gitlab.com': ", stored), std::make_pair(0, std::string("oauth2\n")));
+  EXPECT_EQ(run(nullptr, stored), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("\xff\xfe password", stored), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("Password:", nothing), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("Password:", broken), std::make_pair(1, std::string()));
+}
+
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvGuard() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(AppPaths, ResolveFromTheDataHomeWithoutTouchingTheDisk) {
+  {
+    EnvGuard xdg("XDG_DATA_HOME", "/tmp/tw-paths-test/data");
+    EXPECT_EQ(app_data_dir().value(), "/tmp/tw-paths-test/data/com.mosslantern.app");
+    EXPECT_EQ(database_path().value(), "/tmp/tw-paths-test/data/com.mosslantern.app/mosslantern.sqlite3");
+    EXPECT_EQ(saved_repositories_path().value(), "/tmp/tw-paths-test/data/com.mosslantern.app/repositories.json");
+    struct stat st;
+    EXPECT_NE(stat("/tmp/tw-paths-test", &st), 0);
+  }
+  {
+    EnvGuard xdg("XDG_DATA_HOME", "relative/data");
+    EnvGuard home("HOME", "/home/u");
+    EXPECT_EQ(app_data_dir().value(), "/home/u/.local/share/com.mosslantern.app");
+  }
+  {
+    EnvGuard xdg("XDG_DATA_HOME", nullptr);
+    EnvGuard home("HOME", nullptr);
+    auto dir = app_data_dir();
+    ASSERT_FALSE(dir.ok());
+    EXPECT_EQ(dir.error().rfind("No se pudo localizar la configuración local: ", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tw
