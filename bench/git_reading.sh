@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Repository reading against plain git on a large repository: 20,000 commits (built with
+# git fast-import) and 2,000 untracked files. Prints medians of interleaved runs of
+#   tarnwick-invoke list_history        vs  the git log command it runs
+#   tarnwick-invoke inspect_repository  vs  its four git runs (status and three probes)
+# tarnwick-invoke includes process start-up and the root lookup, so both raw times and the
+# ratio are shown.
+# Usage: bench/git_reading.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+
+build_dir=${1:-build}
+runs=${2:-21}
+invoke="$(cd "$build_dir" && pwd)/tarnwick-invoke"
+[ -x "$invoke" ] || { echo "no $invoke; build the target tarnwick-invoke first" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+repo="$work/repo"
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null LC_ALL=C.UTF-8
+
+echo "building the repository in $repo ..." >&2
+git init -q -b main "$repo"
+awk 'BEGIN {
+  for (i = 1; i <= 20000; i++) {
+    msg = "commit " i; body = "line " i "\n";
+    printf "commit refs/heads/main\nmark :%d\ncommitter Bench <bench@example.com> %d +0000\n", i, 1600000000 + i * 60;
+    printf "data %d\n%s\n", length(msg), msg;
+    if (i > 1) printf "from :%d\n", i - 1;
+    printf "M 100644 inline src/dir%d/file%d.txt\ndata %d\n%s\n", i % 50, i % 400, length(body), body;
+  }
+}' | git -C "$repo" fast-import --quiet
+git -C "$repo" checkout -q main
+for d in $(seq 1 40); do
+  mkdir -p "$repo/untracked/d$d"
+  for f in $(seq 1 50); do echo "u" > "$repo/untracked/d$d/f$f.txt"; done
+done
+
+log_args=(-c core.quotePath=false log --all --full-history --topo-order --max-count=500 --decorate=short
+  --no-color --find-renames '--pretty=format:%x1e%H%x1f%h%x1f%P%x1f%an%x1f%ae%x1f%aI%x1f%s%x1f%D' --name-status)
+args_history="{\"repoPath\":\"$repo\"}"
+args_status="{\"path\":\"$repo\"}"
+
+plain_history() { git -C "$repo" "${log_args[@]}" >/dev/null; }
+ours_history() { "$invoke" list_history "$args_history" >/dev/null; }
+plain_status() {
+  git -C "$repo" -c core.quotePath=false status --porcelain=v2 --branch --untracked-files=all >/dev/null
+  git -C "$repo" rev-parse -q --verify MERGE_HEAD >/dev/null || true
+  git -C "$repo" rev-parse --git-path rebase-merge --git-path rebase-apply >/dev/null
+  git -C "$repo" rev-parse -q --verify CHERRY_PICK_HEAD >/dev/null || true
+}
+ours_status() { "$invoke" inspect_repository "$args_status" >/dev/null; }
+startup_only() { "$invoke" inspect_repository '{}' >/dev/null; }  # argument error: no Git run
+
+# Sanity: the answers are what the interface expects.
+"$invoke" list_history "$args_history" | grep -q '^{"ok":\[{"hash"' || { echo "list_history failed" >&2; exit 1; }
+"$invoke" inspect_repository "$args_status" | grep -q '"files":\[{"path":"untracked/' || { echo "inspect failed" >&2; exit 1; }
+
+elapsed_ms() {  # runs "$@" once, prints milliseconds with three decimals
+  local start end
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
+}
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+declare -A samples
+for name in plain_history ours_history plain_status ours_status startup_only; do "$name"; done  # warm-up
+for _ in $(seq 1 "$runs"); do
+  for name in plain_history ours_history plain_status ours_status startup_only; do
+    samples[$name]+="$(elapsed_ms "$name") "
+  done
+done
+
+report() {
+  local plain ours
+  plain=$(tr ' ' '\n' <<<"${samples[$2]}" | grep . | median)
+  ours=$(tr ' ' '\n' <<<"${samples[$3]}" | grep . | median)
+  awk -v label="$1" -v p="$plain" -v o="$ours" 'BEGIN {printf "%-20s git %8.2f ms   tarnwick-invoke %8.2f ms   ratio %.2f\n", label, p, o, o / p}'
+}
+echo "medians of $runs interleaved runs (20,000 commits, 2,000 untracked files)"
+report "list_history" plain_history ours_history
+report "inspect_repository" plain_status ours_status
+startup=$(tr ' ' '\n' <<<"${samples[startup_only]}" | grep . | median)
+awk -v s="$startup" 'BEGIN {printf "tarnwick-invoke start-up alone (no Git run): %.2f ms\n", s}'
