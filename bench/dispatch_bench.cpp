@@ -3,24 +3,12 @@
 
 #include "lib/dispatcher.h"
 #include "lib/headless_app.h"
+#include "../tests/support/sample_commands.h"
 
 namespace tw {
 namespace {
 
-Result<Json> nothing(const CommandContext&) { return Json(nullptr); }
-
-constexpr CommandDef kInit{"init_repository",
-                           Mode::Sync,
-                           {},
-                           {{"destination", ArgType::String},
-                            {"repositoryName", ArgType::String},
-                            {"initialBranchName", ArgType::String},
-                            {"includeReadme", ArgType::Bool},
-                            {"gitignoreTemplate", ArgType::OptString},
-                            {"licenseTemplate", ArgType::OptString},
-                            {"licenseYear", ArgType::U16},
-                            {"copyrightHolder", ArgType::OptString}},
-                           &nothing};
+constexpr const CommandDef& kInit = sample::kInitRepository;
 
 const Json kInitArgs = {{"destination", "/home/u/code"}, {"repositoryName", "demo"}, {"initialBranchName", "main"},
                         {"includeReadme", true}, {"gitignoreTemplate", "Node"}, {"licenseTemplate", nullptr},

@@ -44,10 +44,10 @@ void read_track(std::string_view track, GitBranch& branch) {
   track = trim_view(track);
   while (!track.empty() && track.front() == '[') track.remove_prefix(1);
   while (!track.empty() && track.back() == ']') track.remove_suffix(1);
-  for (std::string_view part : split(track, ',')) {
-    part = trim_view(part);
-    if (starts_with(part, "ahead ")) branch.ahead = parse_u32(part.substr(6)).value_or(0);
-    if (starts_with(part, "behind ")) branch.behind = parse_u32(part.substr(7)).value_or(0);
+  for (std::string_view item : split(track, ',')) {
+    item = trim_view(item);
+    if (starts_with(item, "ahead ")) branch.ahead = parse_u32(item.substr(6)).value_or(0);
+    if (starts_with(item, "behind ")) branch.behind = parse_u32(item.substr(7)).value_or(0);
   }
 }
 

@@ -6,26 +6,15 @@
 namespace tw::git {
 namespace {
 
-// What `git rev-parse --local-env-vars` lists: they would point Git at another repository
-// than the working folder's.
+// What `git rev-parse --local-env-vars` lists (they would point Git at another repository
+// than the working folder's), and LANGUAGE, which would translate Git's messages.
 const std::vector<std::string>& removed_variables() {
-  static const std::vector<std::string> names = {"GIT_ALTERNATE_OBJECT_DIRECTORIES",
-                                                 "GIT_CONFIG",
-                                                 "GIT_CONFIG_PARAMETERS",
-                                                 "GIT_CONFIG_COUNT",
-                                                 "GIT_OBJECT_DIRECTORY",
-                                                 "GIT_DIR",
-                                                 "GIT_WORK_TREE",
-                                                 "GIT_IMPLICIT_WORK_TREE",
-                                                 "GIT_GRAFT_FILE",
-                                                 "GIT_INDEX_FILE",
-                                                 "GIT_NO_REPLACE_OBJECTS",
-                                                 "GIT_REPLACE_REF_BASE",
-                                                 "GIT_PREFIX",
-                                                 "GIT_INTERNAL_SUPER_PREFIX",
-                                                 "GIT_SHALLOW_FILE",
-                                                 "GIT_COMMON_DIR",
-                                                 "LANGUAGE"};
+  static const std::vector<std::string> names = {
+      "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG",     "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",
+      "GIT_OBJECT_DIRECTORY",             "GIT_DIR",        "GIT_WORK_TREE",         "GIT_IMPLICIT_WORK_TREE",
+      "GIT_GRAFT_FILE",                   "GIT_INDEX_FILE", "GIT_NO_REPLACE_OBJECTS", "GIT_REPLACE_REF_BASE",
+      "GIT_PREFIX",                       "GIT_INTERNAL_SUPER_PREFIX", "GIT_SHALLOW_FILE", "GIT_COMMON_DIR",
+      "LANGUAGE"};
   return names;
 }
 
@@ -43,14 +32,16 @@ platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const
   return platform::run_child(spec);
 }
 
-Result<std::string> finish(const platform::ChildOutcome& run) {
+// Only a run with input tells a failed wait apart; the others report it like a failed start.
+Result<std::string> finish(const platform::ChildOutcome& run, bool with_input) {
   switch (run.failure) {
     case platform::ChildFailure::None:
       return map_git_output(run.exit_code, run.out, run.err);
     case platform::ChildFailure::Write:
       return Err("No se pudo escribir el patch para Git: " + run.failure_text);
     case platform::ChildFailure::Wait:
-      return Err("No se pudo esperar a Git: " + run.failure_text);
+      if (with_input) return Err("No se pudo esperar a Git: " + run.failure_text);
+      break;
     case platform::ChildFailure::Start:
     case platform::ChildFailure::Read:
       break;
@@ -61,19 +52,15 @@ Result<std::string> finish(const platform::ChildOutcome& run) {
 }  // namespace
 
 Result<std::string> run_git(std::string_view folder, const GitArgs& args) {
-  platform::ChildOutcome run = start(folder, args, {}, std::nullopt);
-  if (run.failure == platform::ChildFailure::Wait) return Err("No se pudo ejecutar Git: " + run.failure_text);
-  return finish(run);
+  return finish(start(folder, args, {}, std::nullopt), false);
 }
 
 Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env) {
-  platform::ChildOutcome run = start(folder, args, env, std::nullopt);
-  if (run.failure == platform::ChildFailure::Wait) return Err("No se pudo ejecutar Git: " + run.failure_text);
-  return finish(run);
+  return finish(start(folder, args, env, std::nullopt), false);
 }
 
 Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input) {
-  return finish(start(folder, args, {}, input));
+  return finish(start(folder, args, {}, input), true);
 }
 
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err) {

@@ -22,9 +22,10 @@ class AppHandle {
   virtual void emit(std::string_view event, const Json& payload) = 0;
 
   // Runs fn on the main thread and waits for it (runs it directly when already there).
-  virtual void run_on_main(const std::function<void()>& fn) = 0;
+  void run_on_main(const std::function<void()>& fn);
   // Queues fn for the main thread and returns at once.
   virtual void post_to_main(std::function<void()> fn) = 0;
+  virtual bool on_main_thread() const = 0;
 
   // Window operations by label; they run on the main thread whatever thread asks.
   virtual bool has_window(std::string_view label) = 0;

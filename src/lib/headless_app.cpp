@@ -1,6 +1,5 @@
 #include "lib/headless_app.h"
 
-#include <future>
 
 #include "lib/managed_states.h"
 
@@ -17,19 +16,6 @@ void HeadlessApp::post_to_main(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.push_back(std::move(fn));
   cv_.notify_all();
-}
-
-void HeadlessApp::run_on_main(const std::function<void()>& fn) {
-  if (std::this_thread::get_id() == main_thread_) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  post_to_main([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
 }
 
 void HeadlessApp::run_until(const std::function<bool()>& pred) {

@@ -27,7 +27,7 @@ class HeadlessApp : public AppHandle {
 
   StateRegistry& states() override { return states_; }
   void emit(std::string_view event, const Json& payload) override;
-  void run_on_main(const std::function<void()>& fn) override;
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void post_to_main(std::function<void()> fn) override;
   bool has_window(std::string_view label) override;
   Status show_window(std::string_view label) override;

@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-#include <future>
 
 #include "lib/managed_states.h"
 #include "shell/asset_scheme.h"
@@ -44,19 +43,6 @@ void DesktopApp::post_to_main(std::function<void()> fn) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), nullptr);
 }
 
-void DesktopApp::run_on_main(const std::function<void()>& fn) {
-  if (on_main_thread()) {
-    fn();
-    return;
-  }
-  std::promise<void> done;
-  post_to_main([&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
-
 int DesktopApp::run() {
   context_ = create_web_context(*this);
   if (options_.automation) enable_automation(*this, context_);
@@ -94,7 +80,7 @@ bool DesktopApp::has_window(std::string_view label) {
   return found;
 }
 
-Status DesktopApp::show_window(std::string_view label) {
+Status DesktopApp::with_window(std::string_view label, const std::function<void(GtkWindow*)>& fn) {
   Status result = ok_status();
   run_on_main([&] {
     GtkWindow* window = gtk_window(label);
@@ -102,38 +88,28 @@ Status DesktopApp::show_window(std::string_view label) {
       result = Err("la ventana «" + std::string(label) + "» no existe");
       return;
     }
-    gtk_widget_show(GTK_WIDGET(window));
+    fn(window);
   });
   return result;
 }
 
+Status DesktopApp::show_window(std::string_view label) {
+  return with_window(label, [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
 Status DesktopApp::close_window(std::string_view label) {
-  Status result = ok_status();
-  run_on_main([&] {
-    GtkWindow* window = gtk_window(label);
-    if (window == nullptr) {
-      result = Err("la ventana «" + std::string(label) + "» no existe");
-      return;
-    }
+  return with_window(label, [&](GtkWindow* window) {
     // A close asked by the application is a close request like the user's.
     on_close_requested(std::string(label));
     gtk_widget_destroy(GTK_WIDGET(window));
   });
-  return result;
 }
 
 Status DesktopApp::focus_window(std::string_view label) {
-  Status result = ok_status();
-  run_on_main([&] {
-    GtkWindow* window = gtk_window(label);
-    if (window == nullptr) {
-      result = Err("la ventana «" + std::string(label) + "» no existe");
-      return;
-    }
+  return with_window(label, [&](GtkWindow* window) {
     gtk_window_present(window);
     if (WebKitWebView* view = web_view(label)) gtk_widget_grab_focus(GTK_WIDGET(view));
   });
-  return result;
 }
 
 bool DesktopApp::request_exit(int code) {

@@ -29,7 +29,7 @@ class DesktopApp : public AppHandle {
   // AppHandle
   StateRegistry& states() override { return states_; }
   void emit(std::string_view event, const Json& payload) override;
-  void run_on_main(const std::function<void()>& fn) override;
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void post_to_main(std::function<void()> fn) override;
   bool has_window(std::string_view label) override;
   Status show_window(std::string_view label) override;
@@ -55,7 +55,8 @@ class DesktopApp : public AppHandle {
     WebKitWebView* view = nullptr;
   };
   void create_window(const WindowConfig& config);
-  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+  // Runs fn on the main thread with the window of this label, or reports that there is none.
+  Status with_window(std::string_view label, const std::function<void(GtkWindow*)>& fn);
 
   AppConfig config_;
   ShellOptions options_;

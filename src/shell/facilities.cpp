@@ -16,16 +16,21 @@ std::string string_arg(const Json& args, const char* key) {
   return (it != args.end() && it->is_string()) ? it->get<std::string>() : std::string();
 }
 
+// Hands an address to the desktop's default handler.
+Result<Json> launch_uri(const std::string& uri, const std::string& failure) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    std::string text = error ? error->message : "error desconocido";
+    if (error) g_error_free(error);
+    return Err(failure + text);
+  }
+  return Json(nullptr);
+}
+
 Result<Json> open_url(const Json& args) {
   const std::string url = string_arg(args, "url");
   if (!opener_url_allowed(url)) return Err("No se permite abrir la dirección «" + url + "».");
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "error desconocido";
-    if (error) g_error_free(error);
-    return Err("No se pudo abrir la dirección: " + text);
-  }
-  return Json(nullptr);
+  return launch_uri(url, "No se pudo abrir la dirección: ");
 }
 
 Result<Json> reveal_item(const Json& args) {
@@ -34,15 +39,10 @@ Result<Json> reveal_item(const Json& args) {
   gchar* folder = g_path_get_dirname(path.c_str());
   gchar* uri = g_filename_to_uri(folder, nullptr, nullptr);
   g_free(folder);
-  GError* error = nullptr;
-  bool ok = uri && g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  if (uri == nullptr) return Err("No se pudo mostrar el elemento: la ruta no es válida.");
+  std::string address(uri);
   g_free(uri);
-  if (!ok) {
-    std::string text = error ? error->message : "error desconocido";
-    if (error) g_error_free(error);
-    return Err("No se pudo mostrar el elemento: " + text);
-  }
-  return Json(nullptr);
+  return launch_uri(address, "No se pudo mostrar el elemento: ");
 }
 
 Result<Json> resolve_directory(const Json& args) {

@@ -2,24 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "lib/dispatcher.h"
+#include "../support/sample_commands.h"
 
 namespace tw {
 namespace {
 
 Result<Json> dummy(const CommandContext&) { return Json(nullptr); }
 
-constexpr CommandDef kInit{"init_repository",
-                           Mode::Sync,
-                           {},
-                           {{"destination", ArgType::String},
-                            {"repositoryName", ArgType::String},
-                            {"initialBranchName", ArgType::String},
-                            {"includeReadme", ArgType::Bool},
-                            {"gitignoreTemplate", ArgType::OptString},
-                            {"licenseTemplate", ArgType::OptString},
-                            {"licenseYear", ArgType::U16},
-                            {"copyrightHolder", ArgType::OptString}},
-                           &dummy};
+constexpr const CommandDef& kInit = sample::kInitRepository;
 constexpr CommandDef kRevert{"revert_commit", Mode::Sync, {},
                              {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mainline", ArgType::OptU8}},
                              &dummy};
