@@ -1,52 +1,35 @@
-// The served commands. Keep rows grouped by ascending name length: selection compares only
-// names of the requested length. A row is added when its command is built.
-#include "lib/dispatcher.h"
+// The served commands: every subsystem lists its rows in its own command_rows.h; here they
+// are merged and ordered by name length at compile time, so selection only compares names of
+// the requested length and nothing is built at start. A row is added when its command is built.
+#include <algorithm>
+#include <array>
 
-#include "git/commands.h"
-#include "startup/startup_ready.h"
+#include "git/command_rows.h"
+#include "lib/dispatcher.h"
+#include "startup/command_rows.h"
 
 namespace tw {
 namespace {
 
-using enum ArgType;
-using enum Mode;
+template <std::size_t... N>
+constexpr auto merge_rows(const CommandDef (&... lists)[N]) {
+  std::array<CommandDef, (N + ...)> rows{};
+  std::size_t at = 0;
+  ((std::copy(std::begin(lists), std::end(lists), rows.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+  std::sort(rows.begin(), rows.end(), [](const CommandDef& a, const CommandDef& b) {
+    return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
+  });
+  return rows;
+}
 
-constexpr CommandDef kCommands[] = {
-    // 12
-    {"current_head", AsyncPool, {}, {{"repoPath", String}}, &git::cmd_current_head},
-    {"list_history", AsyncPool, {}, {{"repoPath", String}}, &git::cmd_list_history},
-    {"list_remotes", AsyncPool, {}, {{"repoPath", String}}, &git::cmd_list_remotes},
-    // 13
-    {"get_file_diff", AsyncPool, {}, {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
-     &git::cmd_get_file_diff},
-    {"startup_ready", AsyncTask, {StateNeed::Window, StateNeed::StartupState}, {}, &startup::cmd_startup_ready},
-    // 15
-    {"compare_commits", Sync, {}, {{"repoPath", String}, {"leftCommit", String}, {"rightCommit", String}},
-     &git::cmd_compare_commits},
-    // 16
-    {"compare_branches", Sync, {}, {{"repoPath", String}, {"leftBranch", String}, {"rightBranch", String}},
-     &git::cmd_compare_branches},
-    {"get_file_preview", AsyncPool, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}, {"source", String},
-      {"commitHash", OptString}, {"parentHash", OptString}},
-     &git::cmd_get_file_preview},
-    // 17
-    {"get_commit_detail", AsyncPool, {}, {{"repoPath", String}, {"commitHash", String}}, &git::cmd_get_commit_detail},
-    // 18
-    {"inspect_repository", AsyncPool, {}, {{"path", String}}, &git::cmd_inspect_repository},
-    // 20
-    {"get_commit_file_diff", Sync, {},
-     {{"repoPath", String}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
-      {"oldPath", OptString}},
-     &git::cmd_get_commit_file_diff},
-};
+constexpr auto kCommands = merge_rows(startup::kCommandRows, git::kCommandRows);
 
-constexpr bool grouped_by_length() {
-  for (std::size_t i = 1; i < std::size(kCommands); ++i)
-    if (kCommands[i - 1].name.size() > kCommands[i].name.size()) return false;
+constexpr bool names_unique() {
+  for (std::size_t i = 1; i < kCommands.size(); ++i)
+    if (kCommands[i - 1].name == kCommands[i].name) return false;
   return true;
 }
-static_assert(grouped_by_length(), "keep the command rows grouped by ascending name length");
+static_assert(names_unique(), "a command name is listed twice");
 
 }  // namespace
 
