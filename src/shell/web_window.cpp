@@ -47,6 +47,31 @@ void on_view_close(WebKitWebView*, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
+// alert() and confirm() from a page become native message and confirmation dialogs.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
+  GtkWidget* box = gtk_message_dialog_new(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, GTK_DIALOG_MODAL,
+                                          confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                          confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                          webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), "Tarnwick");
+  webkit_script_dialog_ref(dialog);
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer p) {
+                     auto* pending = static_cast<WebKitScriptDialog*>(p);
+                     if (webkit_script_dialog_get_dialog_type(pending) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                       webkit_script_dialog_confirm_set_confirmed(pending, response == GTK_RESPONSE_OK);
+                     webkit_script_dialog_close(pending);
+                     webkit_script_dialog_unref(pending);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }),
+                   dialog);
+  gtk_widget_show(box);
+  return TRUE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<WindowData*>(data);
   w->app->on_destroyed(w->label);
@@ -122,6 +147,7 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
   g_object_set_data_full(G_OBJECT(window), "tw-window", data, [](gpointer p) { delete static_cast<WindowData*>(p); });
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), data);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), data);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), data);
 

@@ -50,6 +50,14 @@ async function bridgeRefusals() {
     });
     const ftp = await driver.invoke('plugin:opener|open_url', { url: 'ftp://example.invalid/file' });
     assert.ok(ftp.error, 'an ftp address must be refused');
+    // Events reach the pages that listen to them, payload intact.
+    const heard = await driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const t = window.__TARNWICK__;
+       t.listen('bench-ping', (payload) => done(payload))
+         .then(() => t.invoke('plugin:event|emit', { event: 'bench-ping', payload: { path: '/tmp/canción', n: 1 } }))
+         .catch((e) => done({ error: String(e) }));`);
+    assert.deepEqual(heard, { path: '/tmp/canción', n: 1 });
     // A message without this run's key, or not in the bridge's form, is rejected.
     const raw = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];
