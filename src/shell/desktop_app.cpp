@@ -48,6 +48,10 @@ int DesktopApp::run() {
   if (options_.automation) enable_automation(*this, context_);
   loop_ = g_main_loop_new(nullptr, FALSE);
   for (const WindowConfig& window : config_.windows) create_window(window);
+  // Shown windows load first, so the start-up page gets the first web process.
+  for (bool visible : {true, false})
+    for (const WindowConfig& window : config_.windows)
+      if (window.visible == visible) load_page(web_view(window.label), window);
   startup::setup_app(*this);
   g_main_loop_run(loop_);
   return exit_code_;

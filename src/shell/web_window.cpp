@@ -153,9 +153,12 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, asset_uri(config.page).c_str());
   if (config.visible) gtk_widget_show(window);
   return WebWindow{gw, view};
+}
+
+void load_page(WebKitWebView* view, const WindowConfig& config) {
+  webkit_web_view_load_uri(view, asset_uri(config.page).c_str());
 }
 
 }  // namespace tw

@@ -14,6 +14,9 @@ struct WebWindow {
   WebKitWebView* view;
 };
 
+// Creates the window and its view; the page is loaded separately with load_page.
 WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config);
+
+void load_page(WebKitWebView* view, const WindowConfig& config);
 
 }  // namespace tw
