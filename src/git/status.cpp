@@ -54,6 +54,8 @@ bool is_folder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+}  // namespace
+
 // A rebase is in progress while Git keeps its state folder, also when it stopped at a
 // step without a current patch (an "edit", a "break" or an "exec").
 bool rebase_in_progress(std::string_view root) {
@@ -66,8 +68,6 @@ bool rebase_in_progress(std::string_view root) {
   }
   return false;
 }
-
-}  // namespace
 
 std::vector<std::string> status_query() {
   return {"-c", "core.quotePath=false", "status", "--porcelain=v2", "--branch", "--untracked-files=all"};

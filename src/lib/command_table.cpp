@@ -5,8 +5,11 @@
 #include <array>
 
 #include "git/command_rows.h"
+#include "git/working_tree_rows.h"
 #include "lib/dispatcher.h"
 #include "startup/command_rows.h"
+#include "watcher/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace tw {
 namespace {
@@ -22,7 +25,8 @@ constexpr auto merge_rows(const CommandDef (&... lists)[N]) {
   return rows;
 }
 
-constexpr auto kCommands = merge_rows(startup::kCommandRows, git::kCommandRows);
+constexpr auto kCommands = merge_rows(startup::kCommandRows, git::kCommandRows, git::kWorkingTreeRows,
+                                      workspace::kCommandRows, watcher::kCommandRows);
 
 constexpr bool names_unique() {
   for (std::size_t i = 1; i < kCommands.size(); ++i)

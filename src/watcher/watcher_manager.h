@@ -1,4 +1,5 @@
-// The one repository watcher that may run at a time.
+// The one repository watcher that may run at a time. The lock is held only to take or store
+// the record, never while a watcher is built or while its thread is waited for.
 #pragma once
 
 #include <memory>
@@ -7,10 +8,12 @@
 
 namespace tw {
 
+namespace watcher {
 class RepositoryWatcher;
+}
 
 struct WatcherSlot {
-  std::shared_ptr<RepositoryWatcher> active;
+  std::shared_ptr<watcher::RepositoryWatcher> active;
 };
 
 struct RepositoryWatcherManager : Guarded<WatcherSlot> {};

@@ -1,0 +1,59 @@
+#include "git/working_tree/commit.h"
+
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/validators.h"
+#include "git/working_tree/identity.h"
+#include "git/working_tree/text_rules.h"
+
+namespace tw::git {
+namespace {
+
+constexpr const char* kEmptyMessage = "Escribe un mensaje para el commit.";
+
+}  // namespace
+
+Result<std::string> create_commit(std::string_view root, const std::string& message, const std::string& name,
+                                  const std::string& email) {
+  std::string text = trim(message);
+  switch (check_message(text, 500)) {
+    case MessageCheck::Empty: return Err(kEmptyMessage);
+    case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 500 caracteres.");
+    case MessageCheck::Ok: break;
+  }
+  std::string author = trim(name);
+  std::string address = trim(email);
+  if (auto valid = validate_commit_identity(author, address); !valid) return Err(valid.error());
+  auto run = run_git_with_env(root, {"commit", "-m", text},
+                              {{"GIT_AUTHOR_NAME", author},
+                               {"GIT_AUTHOR_EMAIL", address},
+                               {"GIT_COMMITTER_NAME", author},
+                               {"GIT_COMMITTER_EMAIL", address}});
+  if (!run) return Err(run.error());
+  return trim_git_output(std::move(run).value());
+}
+
+Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
+                                        const std::string& message) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  std::string text = trim(message);
+  switch (check_message(text, 65536)) {
+    case MessageCheck::Empty: return Err(kEmptyMessage);
+    case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 65.536 caracteres.");
+    case MessageCheck::Ok: break;
+  }
+  auto head = run_git(root.value(), {"rev-parse", "HEAD"});
+  if (!head) return Err(head.error());
+  auto target = run_git(root.value(), {"rev-parse", commit_hash});
+  if (!target) return Err(target.error());
+  if (trim(head.value()) != trim(target.value()))
+    return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
+  auto run = run_git_with_stdin(root.value(), {"commit", "--amend", "--only", "-F", "-"}, text);
+  if (!run) return Err(run.error());
+  return trim_git_output(std::move(run).value());
+}
+
+}  // namespace tw::git

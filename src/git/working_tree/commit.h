@@ -1,0 +1,19 @@
+// New commits from the index, and rewriting the message of the newest commit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace tw::git {
+
+// `git commit -m` with the given identity as author and committer; Git's output trimmed.
+Result<std::string> create_commit(std::string_view root, const std::string& message, const std::string& name,
+                                  const std::string& email);
+
+// Rewrites the message of HEAD only (the index stays out of the amended commit).
+Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
+                                        const std::string& message);
+
+}  // namespace tw::git

@@ -1,0 +1,25 @@
+// Conflicted files: their three index versions and work-tree text, taking one side
+// wholesale, and writing a merged result into the work tree (the index is left alone;
+// staging the file marks it resolved).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+struct ConflictVersions {
+  std::string path;
+  std::optional<std::string> base, ours, theirs, result;
+};
+
+Json to_json(const ConflictVersions& versions);
+
+Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path);
+Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side);
+Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content);
+
+}  // namespace tw::git

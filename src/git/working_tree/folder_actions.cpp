@@ -1,0 +1,91 @@
+#include "git/working_tree/folder_actions.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "git/validators.h"
+#include "git/working_tree/answers.h"
+#include "git/working_tree/index_copy.h"
+#include "git/working_tree/staging.h"
+
+namespace tw::git {
+namespace {
+
+bool plain_components(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+Status as_status(const Result<std::string>& run) {
+  if (!run) return Err(run.error());
+  return ok_status();
+}
+
+// Unstage, restore and clean; when a step after the unstage fails, the index is put back
+// so that staged versions the work tree no longer holds are not lost with the failure.
+Status discard_folder(std::string_view root, const std::string& pathspec) {
+  auto index = repository_index_path(root);
+  if (!index) return Err(index.error());
+  std::optional<std::string> snapshot;
+  if (::access(index.value().c_str(), F_OK) == 0) {
+    auto copy = copy_index_beside(index.value());
+    if (!copy) return Err(copy.error());
+    snapshot = std::move(copy).value();
+  }
+  if (auto unstaged = unstage_folder(root, pathspec); !unstaged) {
+    if (snapshot) remove_index_copy(*snapshot);
+    return unstaged;
+  }
+  Status outcome = ok_status();
+  auto tracked = run_git_with_magic(root, {"ls-files", "--", pathspec});
+  if (!tracked) outcome = Err(tracked.error());
+  if (outcome && !tracked.value().empty())
+    outcome = as_status(run_git_with_magic(root, {"restore", "--worktree", "--", pathspec}));
+  if (outcome) outcome = as_status(run_git_with_magic(root, {"clean", "-fd", "--", pathspec}));
+  if (!snapshot) return outcome;
+  if (outcome) {
+    remove_index_copy(*snapshot);
+    return outcome;
+  }
+  if (auto back = put_index_back(*snapshot, index.value()); !back) {
+    remove_index_copy(*snapshot);
+    return Err(with_failed_restore(outcome.error(), "el índice anterior", back.error()));
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Status unstage_folder(std::string_view root, const std::string& pathspec) {
+  if (has_head_commit(root)) return as_status(run_git_with_magic(root, {"reset", "-q", "HEAD", "--", pathspec}));
+  // Without a first commit there is nothing to reset to: the entries only leave the index.
+  return as_status(
+      run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
+}
+
+Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
+                                const std::string& action) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto relative = validate_relative_path(folder_path); !relative) return Err(relative.error());
+  std::string folder = folder_path;
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");
+  std::string folder_text = folder + "/";
+  std::string pathspec = ":(top,literal)" + folder_text;
+  if (action == "stage") return as_status(run_git_with_magic(root.value(), {"add", "-A", "--", pathspec}));
+  if (action == "unstage") return unstage_folder(root.value(), pathspec);
+  if (action == "discard") return discard_folder(root.value(), pathspec);
+  if (action == "stash") return stash_folder(root.value(), folder_text, pathspec);
+  return Err("La acción de carpeta no es válida.");
+}
+
+}  // namespace tw::git

@@ -1,0 +1,21 @@
+// A folder of the changes panel staged, unstaged, discarded or stashed as a whole, its
+// subfolders included. Folders are named to Git with ":(top,literal)" pathspecs, so a name
+// holding wildcard or magic characters is only ever that folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "git/working_tree/magic_pathspecs.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
+                                const std::string& action);
+
+Status unstage_folder(std::string_view root, const std::string& pathspec);
+// folder_text is the folder with one trailing "/"; pathspec its ":(top,literal)" form.
+Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec);
+
+}  // namespace tw::git

@@ -1,0 +1,83 @@
+#include "git/working_tree/history_operations.h"
+
+#include "git/runner.h"
+#include "git/status.h"
+#include "git/validators.h"
+#include "git/working_tree/identity.h"
+#include "git/working_tree/operation_probe.h"
+
+namespace tw::git {
+namespace {
+
+Result<std::string> run_trimmed(const std::string& root, const GitArgs& args) {
+  auto run = run_git(root, args);
+  if (!run) return Err(run.error());
+  return trim_git_output(std::move(run).value());
+}
+
+bool cherry_pick_pending(const std::string& root) {
+  return git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
+}
+
+}  // namespace
+
+Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
+                                  std::optional<std::uint64_t> mainline) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
+  GitArgs args = {"revert", "--no-edit"};
+  if (mainline) {
+    args.push_back("-m");
+    args.push_back(std::to_string(*mainline));
+  }
+  args.push_back(commit_hash);
+  return run_trimmed(root.value(), args);
+}
+
+Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (auto operation = detect_operation_in_progress(root.value()))
+    return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+  return run_trimmed(root.value(), {"cherry-pick", commit_hash});
+}
+
+Result<std::string> continue_cherry_pick(const std::string& repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para continuar.");
+  auto status = read_repository_status(root.value());
+  if (!status) return Err(status.error());
+  for (const StatusEntry& entry : status.value().files)
+    if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
+  return run_trimmed(root.value(), {"-c", "core.editor=true", "cherry-pick", "--continue"});
+}
+
+Result<std::string> abort_cherry_pick(const std::string& repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para abortar.");
+  return run_trimmed(root.value(), {"cherry-pick", "--abort"});
+}
+
+Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
+                                    const std::string& mode) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
+  if (mode == "hard") {
+    auto status = read_repository_status(root.value());
+    if (!status) return Err(status.error());
+    if (!status.value().clean) return Err("No se puede hacer reset hard mientras haya cambios locales sin commit.");
+  }
+  return run_trimmed(root.value(), {"reset", "--" + mode, commit_hash});
+}
+
+}  // namespace tw::git

@@ -1,0 +1,22 @@
+// Revert, cherry-pick (with continue and abort) and reset of the current branch to a
+// chosen commit. Each answers Git's output trimmed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "lib/result.h"
+
+namespace tw::git {
+
+Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
+                                  std::optional<std::uint64_t> mainline);
+Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash);
+Result<std::string> continue_cherry_pick(const std::string& repo_path);
+Result<std::string> abort_cherry_pick(const std::string& repo_path);
+// mode "soft", "mixed" or "hard"; "hard" only on a clean working tree.
+Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
+                                    const std::string& mode);
+
+}  // namespace tw::git

@@ -1,0 +1,104 @@
+#include "git/working_tree/identity.h"
+
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/working_tree/answers.h"
+#include "git/working_tree/text_rules.h"
+
+namespace tw::git {
+namespace {
+
+constexpr const char* kNameMessage = "El nombre de autor debe tener entre 1 y 120 caracteres.";
+constexpr const char* kEmailMessage = "Escribe un correo válido para identificar tus commits.";
+constexpr const char* kMissingIdentity =
+    "Configura una identidad Git completa (user.name y user.email) antes de crear o reescribir este commit. "
+    "Puedes hacerlo desde Ajustes > Perfiles.";
+
+std::optional<std::string> configured_value(Result<std::string> run) {
+  if (!run) return std::nullopt;
+  std::string value = trim(run.value());
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+// Puts one global key back: the previous value, or no value at all.
+Status restore_global_git_config(const std::string& key, const std::optional<std::string>& previous) {
+  GitArgs args = previous ? GitArgs{"config", "--global", "--replace-all", key, *previous}
+                          : GitArgs{"config", "--global", "--unset-all", key};
+  auto run = run_git(".", args);
+  if (!run) {
+    // Unsetting a key that is already gone is not a failure of the restore.
+    if (!previous && !read_global_git_config(key)) return ok_status();
+    return Err(run.error());
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+Json to_json(const CommitIdentity& identity) {
+  Json out = Json::object();
+  out["name"] = identity.name ? Json(*identity.name) : Json(nullptr);
+  out["email"] = identity.email ? Json(*identity.email) : Json(nullptr);
+  out["source"] = identity.source;
+  return out;
+}
+
+std::optional<std::string> read_git_config(std::string_view root, std::string_view scope, const std::string& key) {
+  return configured_value(run_git(root, {"config", std::string(scope), "--get", key}));
+}
+
+std::optional<std::string> read_global_git_config(const std::string& key) {
+  return configured_value(run_git(".", {"config", "--global", "--get", key}));
+}
+
+CommitIdentity global_commit_identity() {
+  CommitIdentity identity;
+  identity.name = read_global_git_config("user.name");
+  identity.email = read_global_git_config("user.email");
+  identity.source = identity.name && identity.email ? "global" : (!identity.name && !identity.email) ? "missing" : "mixed";
+  return identity;
+}
+
+Status validate_commit_identity(std::string_view name, std::string_view email) {
+  if (name.empty() || count_scalars(name) > 120 || has_control_character(name)) return Err(kNameMessage);
+  if (email.empty() || email.size() > 320 || has_white_space(email) || has_control_character(email))
+    return Err(kEmailMessage);
+  std::size_t at = email.find('@');
+  if (at == std::string_view::npos || email.find('@', at + 1) != std::string_view::npos || at == 0 ||
+      at + 1 == email.size())
+    return Err(kEmailMessage);
+  return ok_status();
+}
+
+Status require_commit_identity(std::string_view root) {
+  auto local_name = read_git_config(root, "--local", "user.name");
+  auto local_email = read_git_config(root, "--local", "user.email");
+  auto global_name = read_git_config(root, "--global", "user.name");
+  auto global_email = read_git_config(root, "--global", "user.email");
+  const auto& name = local_name ? local_name : global_name;
+  const auto& email = local_email ? local_email : global_email;
+  if (!name || !email) return Err(kMissingIdentity);
+  return validate_commit_identity(*name, *email);
+}
+
+Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, const std::string& email_arg) {
+  std::string name = trim(name_arg);
+  std::string email = trim(email_arg);
+  if (auto valid = validate_commit_identity(name, email); !valid) return Err(valid.error());
+  auto previous_name = read_global_git_config("user.name");
+  auto previous_email = read_global_git_config("user.email");
+  if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.name", name}); !written)
+    return Err(written.error());
+  if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.email", email}); !written) {
+    auto name_back = restore_global_git_config("user.name", previous_name);
+    auto email_back = restore_global_git_config("user.email", previous_email);
+    if (name_back && email_back) return Err(written.error());
+    // The user must know that the configuration was left half written.
+    const std::string& cause = !name_back ? name_back.error() : email_back.error();
+    return Err(with_failed_restore(written.error(), "la identidad global anterior", cause));
+  }
+  return global_commit_identity();
+}
+
+}  // namespace tw::git

@@ -1,0 +1,25 @@
+// Copies of the repository's index file kept beside it while a folder action runs: the
+// temporary index of a folder stash, and the snapshot that puts the index back when a
+// folder discard fails half way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace tw::git {
+
+// Absolute path of the repository's index file.
+Result<std::string> repository_index_path(std::string_view root);
+
+// Creates "tarnwick-folder-index-{pid}-{nanoseconds}" beside the index (refusing an
+// existing file) and copies the index into it. Answers the copy's path.
+Result<std::string> copy_index_beside(const std::string& index_path);
+
+// Replaces the index with a copy made earlier (an atomic rename).
+Status put_index_back(const std::string& copy_path, const std::string& index_path);
+
+void remove_index_copy(const std::string& copy_path);
+
+}  // namespace tw::git

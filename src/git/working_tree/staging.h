@@ -1,0 +1,32 @@
+// Whole-file moves between the work tree and the index, and discarding a file's unstaged
+// changes. Paths are given to Git as literal pathspecs (see runner.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/result.h"
+
+namespace tw::git {
+
+struct FileTarget {
+  std::string repo_path;
+  std::string file_path;
+  std::optional<std::string> old_path;
+};
+
+Status stage_file(const FileTarget& target);
+Status unstage_file(const FileTarget& target);
+Status unstage_all_files(const std::string& repo_path);
+// kind "untracked" deletes the file; any other kind restores it from the index.
+Status discard_file(const FileTarget& target, const std::string& kind);
+
+// True once the repository has a first commit.
+bool has_head_commit(std::string_view root);
+
+// A path list for Git: NUL bytes are refused (they would cut the argument short).
+Status refuse_nul(const std::vector<std::string>& paths);
+
+}  // namespace tw::git

@@ -1,0 +1,118 @@
+#include "git/working_tree/stashes.h"
+
+#include <optional>
+
+#include "git/runner.h"
+#include "git/text.h"
+#include "git/validators.h"
+#include "git/working_tree/answers.h"
+#include "git/working_tree/index_copy.h"
+#include "git/working_tree/magic_pathspecs.h"
+#include "git/working_tree/text_rules.h"
+
+namespace tw::git {
+namespace {
+
+Result<std::string> run_trimmed(const std::string& root, const GitArgs& args) {
+  auto run = run_git_with_magic(root, args);
+  if (!run) return Err(run.error());
+  return trim_git_output(std::move(run).value());
+}
+
+Result<std::string> on_reference(const std::string& repo_path, const std::string& reference, GitArgs args) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  args.push_back(reference);
+  return run_trimmed(root.value(), args);
+}
+
+// Applying with "--index" can fail after Git has already rewritten the index (for example
+// when a file with staged and unstaged changes is in the way), which drops what was staged.
+// A failure that left no conflict to resolve puts the index back as it was.
+Result<std::string> apply_keeping_index(const std::string& repo_path, const std::string& reference, GitArgs args) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  auto index = repository_index_path(root.value());
+  if (!index) return Err(index.error());
+  std::optional<std::string> snapshot;
+  if (auto copy = copy_index_beside(index.value())) snapshot = std::move(copy).value();
+  args.push_back(reference);
+  auto run = run_trimmed(root.value(), args);
+  if (!snapshot) return run;
+  auto unmerged = run_git(root.value(), {"ls-files", "-u"});
+  if (run || !unmerged || !unmerged.value().empty()) {
+    remove_index_copy(*snapshot);
+    return run;
+  }
+  if (auto back = put_index_back(*snapshot, index.value()); !back) {
+    remove_index_copy(*snapshot);
+    return Err(with_failed_restore(run.error(), "el índice anterior", back.error()));
+  }
+  return run;
+}
+
+}  // namespace
+
+Json to_json(const StashEntry& entry) {
+  Json out = Json::object();
+  out["reference"] = entry.reference;
+  out["message"] = entry.message;
+  return out;
+}
+
+Status validate_stash_reference(std::string_view reference) {
+  constexpr std::string_view kPrefix = "stash@{";
+  bool ok = reference.size() > kPrefix.size() + 1 && starts_with(reference, kPrefix) && reference.back() == '}';
+  for (std::size_t i = kPrefix.size(); ok && i + 1 < reference.size(); ++i)
+    if (reference[i] < '0' || reference[i] > '9') ok = false;
+  if (!ok) return Err("La referencia del stash no es válida.");
+  return ok_status();
+}
+
+std::vector<StashEntry> parse_stash_entries(std::string_view output) {
+  std::vector<StashEntry> entries;
+  for (std::string_view line : split_lines(output)) {
+    std::size_t separator = line.find('\x1f');
+    if (separator == std::string_view::npos) continue;
+    std::string reference = trim(line.substr(0, separator));
+    if (reference.empty()) continue;
+    entries.push_back({std::move(reference), trim(line.substr(separator + 1))});
+  }
+  return entries;
+}
+
+Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  auto run = run_git(root.value(), {"stash", "list", "--pretty=format:%gd%x1f%gs"});
+  if (!run) return Err(run.error());
+  return parse_stash_entries(run.value());
+}
+
+Result<std::string> create_stash(const std::string& repo_path, const std::string& message) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  std::string text = trim(message);
+  switch (check_message(text, 200)) {
+    case MessageCheck::Empty: return Err("Escribe un mensaje para guardar el stash.");
+    case MessageCheck::TooLong: return Err("El mensaje del stash no puede superar 200 caracteres.");
+    case MessageCheck::Ok: break;
+  }
+  return run_trimmed(root.value(), {"stash", "push", "--include-untracked", "-m", text});
+}
+
+Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference) {
+  return apply_keeping_index(repo_path, reference, {"stash", "apply", "--index"});
+}
+
+Result<std::string> pop_stash(const std::string& repo_path, const std::string& reference) {
+  return apply_keeping_index(repo_path, reference, {"stash", "pop", "--index"});
+}
+
+Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference) {
+  return on_reference(repo_path, reference, {"stash", "drop"});
+}
+
+}  // namespace tw::git

@@ -1,0 +1,32 @@
+// Git's stash: saving every change (untracked files included) under a message, listing,
+// applying with the staged state, applying and dropping, and dropping.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/json.h"
+#include "lib/result.h"
+
+namespace tw::git {
+
+struct StashEntry {
+  std::string reference;
+  std::string message;
+};
+
+Json to_json(const StashEntry& entry);
+
+// Exactly "stash@{" digits "}".
+Status validate_stash_reference(std::string_view reference);
+std::vector<StashEntry> parse_stash_entries(std::string_view output);
+
+Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path);
+Result<std::string> create_stash(const std::string& repo_path, const std::string& message);
+// "apply", "pop" or "drop" on a validated reference; Git's output trimmed.
+Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference);
+Result<std::string> pop_stash(const std::string& repo_path, const std::string& reference);
+Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference);
+
+}  // namespace tw::git

@@ -1,0 +1,66 @@
+// The working-tree and commit commands as rows of the command table.
+#pragma once
+
+#include "git/working_tree/commands.h"
+#include "lib/command.h"
+
+namespace tw::git {
+
+inline constexpr CommandDef kWorkingTreeRows[] = {
+    {"stage_file", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"oldPath", ArgType::OptString}}, &cmd_stage_file},
+    {"unstage_file", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"oldPath", ArgType::OptString}},
+     &cmd_unstage_file},
+    {"unstage_all_files", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &cmd_unstage_all_files},
+    {"discard_file", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"oldPath", ArgType::OptString},
+      {"kind", ArgType::String}},
+     &cmd_discard_file},
+    {"apply_file_hunk", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"oldPath", ArgType::OptString},
+      {"patch", ArgType::String}, {"reverse", ArgType::Bool}},
+     &cmd_apply_file_hunk},
+    {"discard_file_hunk", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"oldPath", ArgType::OptString},
+      {"patch", ArgType::String}},
+     &cmd_discard_file_hunk},
+    {"change_repository_folder", Mode::AsyncPool, {},
+     {{"repoPath", ArgType::String}, {"folderPath", ArgType::String}, {"action", ArgType::String}},
+     &cmd_change_repository_folder},
+    {"get_conflict_versions", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"filePath", ArgType::String}},
+     &cmd_get_conflict_versions},
+    {"resolve_conflict", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"side", ArgType::String}},
+     &cmd_resolve_conflict},
+    {"write_conflict_result", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"content", ArgType::String}},
+     &cmd_write_conflict_result},
+    {"commit_changes", Mode::AsyncPool, {},
+     {{"repoPath", ArgType::String}, {"message", ArgType::String}, {"identityName", ArgType::String},
+      {"identityEmail", ArgType::String}},
+     &cmd_commit_changes},
+    {"edit_commit_message", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"message", ArgType::String}},
+     &cmd_edit_commit_message},
+    {"get_global_commit_identity", Mode::AsyncPool, {}, {}, &cmd_get_global_commit_identity},
+    {"save_global_commit_identity", Mode::Sync, {}, {{"name", ArgType::String}, {"email", ArgType::String}},
+     &cmd_save_global_commit_identity},
+    {"create_stash", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"message", ArgType::String}}, &cmd_create_stash},
+    {"list_stashes", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}}, &cmd_list_stashes},
+    {"apply_stash", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"reference", ArgType::String}}, &cmd_apply_stash},
+    {"pop_stash", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"reference", ArgType::String}}, &cmd_pop_stash},
+    {"drop_stash", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"reference", ArgType::String}}, &cmd_drop_stash},
+    {"revert_commit", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mainline", ArgType::OptU8}},
+     &cmd_revert_commit},
+    {"cherry_pick_commit", Mode::Sync, {}, {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}},
+     &cmd_cherry_pick_commit},
+    {"continue_cherry_pick", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &cmd_continue_cherry_pick},
+    {"abort_cherry_pick", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &cmd_abort_cherry_pick},
+    {"reset_to_commit", Mode::Sync, {},
+     {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mode", ArgType::String}},
+     &cmd_reset_to_commit},
+};
+
+}  // namespace tw::git

@@ -1,0 +1,62 @@
+#include "watcher/commands.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+#include "git/text.h"
+#include "lib/app_handle.h"
+#include "watcher/repository_watcher.h"
+
+namespace tw::watcher {
+
+void stop_active_watcher(RepositoryWatcherManager& manager, const std::optional<std::string>& path) {
+  std::shared_ptr<RepositoryWatcher> taken;
+  {
+    auto slot = manager.lock();
+    if (!slot) return;
+    if ((*slot)->active && (!path || *path == (*slot)->active->path())) taken = std::move((*slot)->active);
+  }
+  if (taken) taken->stop();
+}
+
+Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
+  auto& manager = *ctx.app.states().find<RepositoryWatcherManager>();
+  std::string path = git::trim(ctx.args.str("repoPath"));
+  if (path.empty()) return Err("El repositorio no tiene una ruta válida para observar.");
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Err("El repositorio ya no está disponible para la actualización automática.");
+  char canonical[PATH_MAX];
+  if (::realpath(path.c_str(), canonical) == nullptr)
+    return Err("No se pudo preparar el observador del repositorio: " + std::system_category().message(errno));
+
+  stop_active_watcher(manager, std::nullopt);
+
+  AppHandle* app = &ctx.app;
+  auto started = RepositoryWatcher::start(path, canonical, [app](const std::string& announced) {
+    app->emit(kRepositoryChangedEvent, Json(announced));
+  });
+  if (!started) return Err(started.error());
+  std::shared_ptr<RepositoryWatcher> fresh = std::move(started).value();
+  {
+    auto slot = manager.lock();
+    if (slot) {
+      (*slot)->active = std::move(fresh);
+      return Json(nullptr);
+    }
+  }
+  // Nobody could ever stop a watcher that was not stored: end it here.
+  fresh->stop();
+  return Err("No se pudo guardar el observador del repositorio.");
+}
+
+Result<Json> cmd_stop_repository_watcher(const CommandContext& ctx) {
+  stop_active_watcher(*ctx.app.states().find<RepositoryWatcherManager>(), ctx.args.opt_str("repoPath"));
+  return Json(nullptr);
+}
+
+}  // namespace tw::watcher

@@ -1,0 +1,96 @@
+#include "workspace/commands.h"
+
+#include <fmt/format.h>
+
+#include "git/text.h"
+#include "lib/app_paths.h"
+#include "workspace/repository_creation.h"
+#include "workspace/saved_repositories.h"
+#include "workspace/workspace_database.h"
+#include "workspace/workspace_state.h"
+
+namespace tw::workspace {
+namespace {
+
+Err argument_error(const CommandContext& ctx, std::string_view key, const std::string& detail) {
+  return Err(fmt::format("invalid args `{}` for command `{}`: {}", key, ctx.name, detail));
+}
+
+Result<Json> state_json(const WorkspaceState& state) {
+  auto text = serialize_workspace_state(state);
+  if (!text) return Err("No se pudo serializar el workspace: " + text.error());
+  return Json::parse(text.value());
+}
+
+}  // namespace
+
+Result<Json> cmd_load_workspace_state(const CommandContext&) {
+  auto path = database_path();
+  if (!path) return Err(path.error());
+  auto state = read_workspace_state(path.value());
+  if (!state) return Err(state.error());
+  return state_json(state.value());
+}
+
+Result<Json> cmd_save_workspace_state(const CommandContext& ctx) {
+  const Json& argument = ctx.args.json("state");
+  auto state = decode_workspace_state_argument(argument.dump(-1, ' ', false, Json::error_handler_t::replace));
+  if (!state) return argument_error(ctx, "state", state.error());
+  std::optional<std::uint64_t> sequence;
+  if (auto it = argument.find(kSaveSequenceKey); it != argument.end() && !it->is_null()) {
+    if (!it->is_number_unsigned()) return argument_error(ctx, "state", "invalid type for `saveSequence`, expected u64");
+    sequence = it->get<std::uint64_t>();
+  }
+  auto path = database_path();
+  if (!path) return Err(path.error());
+  Status written = write_workspace_state(path.value(), state.value(), sequence);
+  if (!written) return Err(written.error());
+  return Json(nullptr);
+}
+
+Result<Json> cmd_list_saved_repositories(const CommandContext&) {
+  auto file = saved_repositories_path();
+  if (!file) return Err(file.error());
+  auto list = load_saved_repositories(file.value());
+  if (!list) return Err(list.error());
+  return saved_repositories_json(list.value());
+}
+
+Result<Json> cmd_remember_repository(const CommandContext& ctx) {
+  auto file = saved_repositories_path();
+  if (!file) return Err(file.error());
+  const std::uint64_t now = unix_now();
+  const std::string& path = ctx.args.str("path");
+  const std::string& name = ctx.args.str("name");
+  if (git::trim_view(path).empty() || git::trim_view(name).empty())
+    return Err("El repositorio no tiene datos suficientes para guardarse.");
+  auto list = load_saved_repositories(file.value());
+  if (!list) return Err(list.error());
+  SavedRepositoryList updated = with_remembered(std::move(list).value(), path, name, now);
+  Status stored = store_saved_repositories(file.value(), updated);
+  if (!stored) return Err(stored.error());
+  return saved_repositories_json(updated);
+}
+
+Result<Json> cmd_forget_repository(const CommandContext& ctx) {
+  auto file = saved_repositories_path();
+  if (!file) return Err(file.error());
+  auto list = load_saved_repositories(file.value());
+  if (!list) return Err(list.error());
+  SavedRepositoryList updated = without(std::move(list).value(), ctx.args.str("path"));
+  Status stored = store_saved_repositories(file.value(), updated);
+  if (!stored) return Err(stored.error());
+  return saved_repositories_json(updated);
+}
+
+Result<Json> cmd_init_repository(const CommandContext& ctx) {
+  const Args& a = ctx.args;
+  RepositoryCreation request{a.str("destination"),          a.str("repositoryName"),   a.str("initialBranchName"),
+                             a.flag("includeReadme"),        a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
+                             a.uint("licenseYear"),          a.opt_str("copyrightHolder")};
+  auto root = create_local_repository(request);
+  if (!root) return Err(root.error());
+  return Json(root.value());
+}
+
+}  // namespace tw::workspace

@@ -1,0 +1,100 @@
+#include "workspace/local_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tw::workspace {
+namespace {
+
+std::string os_error(int code) { return std::system_category().message(code); }
+
+Status write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    ssize_t n = ::write(fd, contents.data(), contents.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Err(os_error(errno));
+    }
+    contents.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+std::string parent_folder(const std::string& file) {
+  auto slash = file.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return file.substr(0, slash);
+}
+
+Status ensure_private_folder(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return ok_status();
+    return Err(os_error(ENOTDIR));
+  }
+  const std::string parent = parent_folder(folder);
+  if (parent != folder && parent != "." && parent != "/") {
+    Status up = ensure_private_folder(parent);
+    if (!up) return up;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(os_error(errno));
+  return ok_status();
+}
+
+Result<std::string> read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Err(os_error(errno));
+  std::string out;
+  char buffer[16 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int code = errno;
+      ::close(fd);
+      return Err(os_error(code));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Status replace_file_atomically(const std::string& path, std::string_view contents) {
+  std::string temp = path + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Err(os_error(errno));
+  Status written = write_all(fd, contents);
+  if (written && ::fsync(fd) != 0) written = Err(os_error(errno));
+  if (::close(fd) != 0 && written) written = Err(os_error(errno));
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Err(os_error(errno));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  // Make the rename itself durable.
+  int dir = ::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return ok_status();
+}
+
+Status write_new_file(const std::string& path, std::string_view contents) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return Err(os_error(errno));
+  Status written = write_all(fd, contents);
+  if (::close(fd) != 0 && written) written = Err(os_error(errno));
+  return written;
+}
+
+}  // namespace tw::workspace

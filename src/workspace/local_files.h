@@ -1,0 +1,29 @@
+// Our own files in the application data folder: a private folder created on demand, whole
+// reads, and writes that replace a file only once the new contents are safely on disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lib/result.h"
+
+namespace tw::workspace {
+
+// Creates `folder` and every missing ancestor, each new one with mode 0700. The error is
+// the operating system's description.
+Status ensure_private_folder(const std::string& folder);
+
+// The folder part of a file path ("." when there is none).
+std::string parent_folder(const std::string& file);
+
+// Whole file as bytes; the error is the operating system's description.
+Result<std::string> read_whole_file(const std::string& path);
+
+// Writes a temporary file in the same folder, flushes it to disk and renames it over `path`;
+// on any failure the old file stays as it was and the temporary file is removed.
+Status replace_file_atomically(const std::string& path, std::string_view contents);
+
+// Writes a new file (refusing one that exists); the error is the system's description.
+Status write_new_file(const std::string& path, std::string_view contents);
+
+}  // namespace tw::workspace

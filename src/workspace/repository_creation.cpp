@@ -1,0 +1,157 @@
+#include "workspace/repository_creation.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "git/runner.h"
+#include "git/text.h"
+#include "workspace/file_templates.h"
+#include "workspace/local_files.h"
+
+namespace tw::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string invalid_branch(const std::string& branch) { return "«" + branch + "» no es un nombre de rama válido."; }
+
+// What this call put on disk, removed again when a later step fails.
+class CreatedPaths {
+ public:
+  void folder(fs::path path) { folders_.push_back(std::move(path)); }
+  void entry(fs::path path) { entries_.push_back(std::move(path)); }
+  void keep() { folders_.clear(), entries_.clear(); }
+  ~CreatedPaths() {
+    std::error_code ignored;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) fs::remove_all(*it, ignored);
+    // Innermost first: every folder here was created empty by this call.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove_all(*it, ignored);
+  }
+
+ private:
+  std::vector<fs::path> folders_;
+  std::vector<fs::path> entries_;
+};
+
+// Creates `destination` and its missing parents, outermost first, noting each one.
+Status create_folders(const fs::path& destination, CreatedPaths& created) {
+  std::vector<fs::path> missing;
+  std::error_code ec;
+  for (fs::path p = destination; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!fs::create_directory(*it, ec) && ec) return Err(ec.message());
+    created.folder(*it);
+  }
+  return ok_status();
+}
+
+// Whether the folder has no entry at all, hidden ones included.
+Result<bool> folder_is_empty(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return Err(destination_read_error(ec));
+  return it == fs::directory_iterator();
+}
+
+// The folder was empty, so a file of this name (whole or partly written) is ours.
+Status write_file(const fs::path& path, std::string_view text, std::string_view name, CreatedPaths& created) {
+  created.entry(path);
+  Status written = write_new_file(path.string(), text);
+  if (!written) return Err("No se pudo crear " + std::string(name) + ": " + written.error());
+  return ok_status();
+}
+
+}  // namespace
+
+std::string destination_read_error(const std::error_code& error) {
+  return "No se pudo revisar la carpeta destino: " + error.message();
+}
+
+Result<std::string> resolve_created_repository_root(const std::string& folder) {
+  auto out = git::run_git(folder, {"rev-parse", "--show-toplevel"});
+  if (!out) return Err(out.error());
+  std::string root = git::trim(out.value());
+  if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");
+  return root;
+}
+
+Status check_new_branch_name(const std::string& branch) {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) return Err("No se pudo validar el nombre de la rama: " + ec.message());
+  std::string scratch = (base / "tarnwick-branch-check-XXXXXX").string();
+  if (::mkdtemp(scratch.data()) == nullptr)
+    return Err("No se pudo validar el nombre de la rama: " + std::error_code(errno, std::system_category()).message());
+  // Git looks no further up than the scratch folder itself.
+  bool valid = git::run_git_with_env(scratch, {"check-ref-format", "--branch", branch},
+                                     {{"GIT_CEILING_DIRECTORIES", base.string()}})
+                   .ok();
+  fs::remove_all(scratch, ec);
+  if (!valid) return Err(invalid_branch(branch));
+  return ok_status();
+}
+
+Result<std::string> create_local_repository(const RepositoryCreation& request) {
+  const std::string name = git::trim(request.repository_name);
+  const std::string branch = git::trim(request.initial_branch_name);
+  const std::string destination = git::trim(request.destination);
+  if (name.empty()) return Err("Escribe un nombre para el repositorio.");
+  if (branch.empty()) return Err("Escribe un nombre para la rama inicial.");
+  if (branch.front() == '-') return Err(invalid_branch(branch));
+  if (destination.empty()) return Err("Elige una carpeta para crear el repositorio.");
+
+  std::optional<std::string_view> gitignore;
+  if (request.gitignore_template) {
+    auto text = gitignore_template(*request.gitignore_template);
+    if (!text) return Err(text.error());
+    gitignore = text.value();
+  }
+  std::optional<std::string> license;
+  if (request.license_template) {
+    auto text = license_template(*request.license_template, request.license_year, request.copyright_holder);
+    if (!text) return Err(text.error());
+    license = std::move(text).value();
+  }
+  Status branch_ok = check_new_branch_name(branch);
+  if (!branch_ok) return Err(branch_ok.error());
+
+  const fs::path folder(destination);
+  CreatedPaths created;
+  struct stat info {};
+  if (::stat(destination.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) return Err("La ruta elegida ya existe y no es una carpeta.");
+    auto empty = folder_is_empty(folder);
+    if (!empty) return Err(empty.error());
+    if (!empty.value()) return Err("La carpeta destino debe estar vacía para crear un repositorio nuevo.");
+  } else {
+    Status made = create_folders(folder, created);
+    if (!made) return Err("No se pudo crear la carpeta destino: " + made.error());
+  }
+
+  created.entry(folder / ".git");
+  auto init = git::run_git(destination, {"init", "--initial-branch=" + branch});
+  if (!init) return Err(init.error());
+  if (request.include_readme) {
+    Status s = write_file(folder / "README.md", "# " + name + "\n\n", "README.md", created);
+    if (!s) return Err(s.error());
+  }
+  if (gitignore) {
+    Status s = write_file(folder / ".gitignore", *gitignore, ".gitignore", created);
+    if (!s) return Err(s.error());
+  }
+  if (license) {
+    Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
+    if (!s) return Err(s.error());
+  }
+  auto root = resolve_created_repository_root(destination);
+  if (root) created.keep();
+  return root;
+}
+
+}  // namespace tw::workspace

@@ -1,0 +1,109 @@
+#include "workspace/saved_repositories.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bitset>
+#include <chrono>
+#include <exception>
+#include <fmt/format.h>
+
+#include "git/text.h"
+#include "workspace/json_cursor.h"
+#include "workspace/local_files.h"
+
+namespace tw::workspace {
+
+Json saved_repositories_json(const SavedRepositoryList& list) {
+  Json out = Json::array();
+  for (const auto& entry : list)
+    out.push_back(Json{{"path", entry.path}, {"name", entry.name}, {"lastOpenedAt", entry.last_opened_at}});
+  return out;
+}
+
+Result<std::string> serialize_saved_repositories(const SavedRepositoryList& list) {
+  try {
+    return saved_repositories_json(list).dump(2);
+  } catch (const std::exception& e) {
+    return Err(e.what());
+  }
+}
+
+Result<SavedRepositoryList> parse_saved_repositories(std::string_view text) {
+  JsonCursor in(text, true);
+  SavedRepositoryList list;
+  Status s = in.read_array("a sequence", [&]() -> Status {
+    SavedRepository entry;
+    std::bitset<3> seen;
+    constexpr std::string_view names[] = {"path", "name", "lastOpenedAt"};
+    Status fields = in.read_object("struct SavedRepository", [&](const std::string& key) -> Status {
+      for (std::size_t i = 0; i < 3; ++i) {
+        if (key != names[i]) continue;
+        if (seen[i]) return in.fail(fmt::format("duplicate field `{}`", key));
+        seen[i] = true;
+        if (i == 2) {
+          auto n = in.read_unsigned(UINT64_MAX, "u64");
+          if (!n) return Err(n.error());
+          entry.last_opened_at = n.value();
+          return ok_status();
+        }
+        auto v = in.read_string("a string");
+        if (!v) return Err(v.error());
+        (i == 0 ? entry.path : entry.name) = std::move(v).value();
+        return ok_status();
+      }
+      return in.skip_value();
+    });
+    if (!fields) return fields;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!seen[i]) return in.fail(fmt::format("missing field `{}`", names[i]));
+    list.push_back(std::move(entry));
+    return ok_status();
+  });
+  if (!s) return Err(s.error());
+  Status end = in.finish();
+  if (!end) return Err(end.error());
+  return list;
+}
+
+Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return SavedRepositoryList{};
+  auto text = read_whole_file(file);
+  if (!text) return Err("No se pudo leer la configuración local: " + text.error());
+  if (!git::is_valid_utf8(text.value()))
+    return Err("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
+  auto list = parse_saved_repositories(text.value());
+  if (!list) return Err("La configuración local está dañada: " + list.error());
+  return list;
+}
+
+Status store_saved_repositories(const std::string& file, const SavedRepositoryList& list) {
+  Status folder = ensure_private_folder(parent_folder(file));
+  if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
+  auto text = serialize_saved_repositories(list);
+  if (!text) return Err("No se pudo serializar la configuración local: " + text.error());
+  Status written = replace_file_atomically(file, text.value());
+  if (!written) return Err("No se pudo guardar la configuración local: " + written.error());
+  return ok_status();
+}
+
+SavedRepositoryList with_remembered(SavedRepositoryList list, const std::string& path, const std::string& name,
+                                    std::uint64_t now) {
+  list = without(std::move(list), path);
+  list.insert(list.begin(), SavedRepository{path, name, now});
+  if (list.size() > kSavedRepositoryLimit) list.resize(kSavedRepositoryLimit);
+  return list;
+}
+
+SavedRepositoryList without(SavedRepositoryList list, const std::string& path) {
+  std::erase_if(list, [&](const SavedRepository& entry) { return entry.path == path; });
+  return list;
+}
+
+std::uint64_t unix_now() {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
+}
+
+}  // namespace tw::workspace

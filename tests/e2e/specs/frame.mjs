@@ -1,0 +1,146 @@
+// The main window's frame: opening repositories into tabs, switching, the
+// appearance settings, and restoring both after a restart.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { binary, freshEnv } from '../app.mjs';
+import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
+
+function git(cwd, ...args) {
+  execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
+}
+
+// Two small repositories: "alpha" on main with a GitHub remote, "beta" on develop with a change.
+function fixtureRepositories() {
+  const base = mkdtempSync(join(tmpdir(), 'tarnwick-frame-'));
+  const alpha = join(base, 'alpha');
+  const beta = join(base, 'beta');
+  execFileSync('mkdir', ['-p', alpha, beta]);
+  git(alpha, 'init', '-q', '-b', 'main');
+  writeFileSync(join(alpha, 'README.md'), '# alpha\n');
+  git(alpha, 'add', 'README.md');
+  git(alpha, 'commit', '-q', '-m', 'Primer commit de alpha');
+  git(alpha, 'remote', 'add', 'origin', 'git@github.com:octo/alpha.git');
+  git(beta, 'init', '-q', '-b', 'develop');
+  writeFileSync(join(beta, 'notas.txt'), 'uno\n');
+  git(beta, 'add', 'notas.txt');
+  git(beta, 'commit', '-q', '-m', 'Inicio de beta');
+  writeFileSync(join(beta, 'notas.txt'), 'uno\ndos\n');
+  return { alpha, beta };
+}
+
+async function startMain(env) {
+  const saved = process.env.XDG_DATA_HOME;
+  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;  // inherited by the driver, then the application
+  const driver = await WebDriver.start();
+  process.env.XDG_DATA_HOME = saved;
+  await driver.newSession(binary, ['--automation']);
+  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
+  await driver.switchTo((await driver.handles())[0]);
+  await driver.find('[data-testid="main-window"]');
+  return driver;
+}
+
+const tabs = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.repo-tab')).map((tab) => ({
+    name: tab.querySelector('.repo-tab-name').textContent,
+    branch: tab.querySelector('.repo-tab-branch')?.textContent ?? '',
+    active: tab.classList.contains('is-active'),
+  }))`);
+
+const clickCss = (driver, css) => driver.execute(`document.querySelector(arguments[0]).click()`, [css]);
+
+const pressKey = (driver, key, init = {}) =>
+  driver.execute(
+    `const target = document.activeElement || document.body;
+     target.dispatchEvent(new KeyboardEvent('keydown', Object.assign({ key: arguments[0], bubbles: true, cancelable: true }, arguments[1])));`,
+    [key, init],
+  );
+
+async function typeInPalette(driver, text) {
+  await driver.execute(
+    `const field = document.querySelector('input[aria-label="Buscar comandos"]');
+     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     setter.call(field, arguments[0]);
+     field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [text],
+  );
+}
+
+async function openTabsThemeAndRestore() {
+  const { alpha, beta } = fixtureRepositories();
+  const env = freshEnv();
+  let driver = await startMain(env);
+  try {
+    // The saved list is the workspace's; the recent cards and the palette open from it.
+    const remembered = await driver.invoke('remember_repository', { path: beta, name: 'beta' });
+    assert.ok(remembered.ok, `remember_repository: ${JSON.stringify(remembered)}`);
+    assert.ok((await driver.invoke('remember_repository', { path: alpha, name: 'alpha' })).ok);
+    await driver.execute('location.reload()');
+    await waitFor('the recent cards', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 2`), 10000);
+
+    // A recent card opens alpha into a tab with its name and branch.
+    await driver.execute(`Array.from(document.querySelectorAll('.recent-card-main')).find((b) => b.textContent.includes('alpha')).click()`);
+    await waitFor('the alpha tab', async () => {
+      const list = await tabs(driver);
+      return list.length === 1 && list[0].name === 'alpha' && list[0].branch === 'main' && list[0].active;
+    }, 10000);
+    await waitFor('the workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace .command-bar')`));
+
+    // Ctrl+K opens the palette; typing finds beta; Enter opens it in a second tab.
+    await pressKey(driver, 'k', { ctrlKey: true });
+    await waitFor('the palette', () => driver.execute(`return !!document.querySelector('.command-palette')`));
+    await typeInPalette(driver, 'beta');
+    await waitFor('beta in the palette', () =>
+      driver.execute(`return document.querySelector('.palette-item.is-active')?.textContent.includes('beta')`));
+    await pressKey(driver, 'Enter');
+    await waitFor('two tabs with beta active', async () => {
+      const list = await tabs(driver);
+      return list.length === 2 && list[1].name === 'beta' && list[1].branch === 'develop' && list[1].active;
+    }, 10000);
+
+    // Switching back to alpha by its tab, once the opening has settled.
+    await waitFor('the tabs to be enabled', () => driver.execute(`return !document.querySelector('.repo-tab-main').disabled`));
+    await driver.execute(`Array.from(document.querySelectorAll('.repo-tab-main')).find((b) => b.textContent.includes('alpha')).click()`);
+    await waitFor('alpha active again', async () => (await tabs(driver))[0].active, 10000);
+
+    // Appearance: a theme and the zoom apply at once.
+    await clickCss(driver, 'button[aria-label="Abrir ajustes"]');
+    await waitFor('the appearance section', () => driver.execute(`return !!document.querySelector('.settings-view .theme-card')`));
+    await driver.execute(`Array.from(document.querySelectorAll('.theme-card')).find((b) => b.textContent.includes('Nord')).click()`);
+    await clickCss(driver, 'button[aria-label="Aumentar zoom"]');
+    await waitFor('the theme on the page', () =>
+      driver.execute(`return document.documentElement.dataset.theme === 'nord' && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === '1.1'`));
+    assert.equal(await driver.execute(`return localStorage.getItem('mosslantern.theme')`), 'nord');
+    await clickCss(driver, '.settings-exit');
+    await sleep(600);  // the workspace state is saved 250 ms after the last change
+  } finally {
+    await driver.quit();
+  }
+
+  // After a restart both tabs, the active one and the appearance are back.
+  driver = await startMain(env);
+  try {
+    await waitFor('the restored tabs', async () => {
+      const list = await tabs(driver);
+      return list.length === 2 && list[0].name === 'alpha' && list[1].name === 'beta' && list[0].active;
+    }, 15000);
+    await waitFor('the restored workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace')`), 10000);
+    assert.equal(await driver.execute(`return document.documentElement.dataset.theme`), 'nord');
+    assert.equal(await driver.execute(`return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom')`), '1.1');
+
+    // Closing the active tab switches to the one that takes its place.
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar alpha"]').click()`);
+    await waitFor('beta alone', async () => {
+      const list = await tabs(driver);
+      return list.length === 1 && list[0].name === 'beta' && list[0].active;
+    }, 10000);
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['frame: tabs, palette, theme and restore', openTabsThemeAndRestore, 120000]];

@@ -1,0 +1,90 @@
+// New commits with the chosen identity, and rewriting the newest commit's message.
+#include "working_tree_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace wttest;
+
+class Commits : public WorkingTreeTest {
+ protected:
+  void SetUp() override {
+    WorkingTreeTest::SetUp();
+    init_with_identity(repo);
+    first = commit_files(repo, {{"f.txt", "1\n"}}, "primero");
+  }
+  Json commit(const std::string& message, const std::string& name = "Bea Autora",
+              const std::string& email = "bea@example.com") {
+    return {{"repoPath", repo}, {"message", message}, {"identityName", name}, {"identityEmail", email}};
+  }
+  std::string last(const char* format) { return trimmed(git_out(repo, {"log", "-1", std::string("--format=") + format})); }
+  std::string first;
+};
+
+TEST_F(Commits, CommitUsesTheChosenIdentityForAuthorAndCommitter) {
+  write_file(repo + "/f.txt", "2\n");
+  git_out(repo, {"add", "f.txt"});
+  std::string answer = call("commit_changes", commit("  Mensaje con ñ \n", "  Bea Autora ", " bea@example.com "));
+  EXPECT_EQ(answer.substr(0, 10), "ok:\"[main ") << answer;
+  EXPECT_EQ(answer.back(), '"');
+  EXPECT_EQ(last("%s|%an|%ae|%cn|%ce"), "Mensaje con ñ|Bea Autora|bea@example.com|Bea Autora|bea@example.com");
+}
+
+TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
+  write_file(repo + "/f.txt", "2\n");
+  git_out(repo, {"add", "f.txt"});
+  std::string ñ500;
+  for (int i = 0; i < 500; ++i) ñ500 += "ñ";
+  struct Case { Json args; const char* answer; };
+  const Case cases[] = {
+      {commit("   ", "Bad\x01Name", "bad"), "error:Escribe un mensaje para el commit."},
+      {commit(ñ500 + "ñ"), "error:El mensaje del commit no puede superar 500 caracteres."},
+      {commit("ok", "Bad\x01Name"), "error:El nombre de autor debe tener entre 1 y 120 caracteres."},
+      {commit("ok", "Bea", "bea.example.com"), "error:Escribe un correo válido para identificar tus commits."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(call("commit_changes", c.args), c.answer);
+  EXPECT_EQ(head(repo), first);
+  EXPECT_EQ(call("commit_changes", commit(" " + ñ500 + " ")).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(last("%s"), ñ500);
+}
+
+TEST_F(Commits, NothingStagedAnswersGitsOwnText) {
+  std::string answer = call("commit_changes", commit("vacío"));
+  EXPECT_NE(answer.find("nothing to commit"), std::string::npos) << answer;
+  EXPECT_EQ(head(repo), first);
+}
+
+TEST_F(Commits, EditingTheMessageOfHeadByAnAbbreviatedHashKeepsStagedChangesOut) {
+  std::string second = commit_files(repo, {{"f.txt", "2\n"}}, "segundo");
+  write_file(repo + "/f.txt", "3 staged\n");
+  git_out(repo, {"add", "f.txt"});
+  std::string answer = call("edit_commit_message",
+                            {{"repoPath", repo}, {"commitHash", second.substr(0, 7)}, {"message", "  Segundo\n\nCuerpo # no es comentario\n"}});
+  EXPECT_EQ(answer.substr(0, 10), "ok:\"[main ") << answer;
+  EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), "Segundo\n\nCuerpo # no es comentario\n\n");
+  EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), "2\n");
+  EXPECT_EQ(staged(repo), "M\tf.txt\n");
+  EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD~1"}), first + "\n");
+}
+
+TEST_F(Commits, EditingRefusesAnythingButHead) {
+  std::string second = commit_files(repo, {{"f.txt", "2\n"}}, "segundo");
+  std::string message65537(65537, 'x');
+  struct Case { std::string hash, message; const char* answer; };
+  const Case cases[] = {
+      {first, "nuevo", "error:Solo puedes editar el mensaje del commit más reciente de la rama actual."},
+      {"HEAD", "nuevo", "error:La referencia del commit no es válida."},
+      {"zzzzzzz", "nuevo", "error:La referencia del commit no es válida."},
+      {second, " \n ", "error:Escribe un mensaje para el commit."},
+      {second, message65537, "error:El mensaje del commit no puede superar 65.536 caracteres."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", c.hash}, {"message", c.message}}), c.answer);
+  EXPECT_EQ(head(repo), second);
+  EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", second}, {"message", std::string(65536, 'y')}})
+                .substr(0, 9),
+            "ok:\"[main");
+}
+
+}  // namespace
+}  // namespace tw::git

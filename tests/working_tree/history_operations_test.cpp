@@ -1,0 +1,121 @@
+// Revert, cherry-pick with continue and abort, and reset, against real histories.
+#include "working_tree_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace wttest;
+
+class History : public WorkingTreeTest {
+ protected:
+  void SetUp() override {
+    WorkingTreeTest::SetUp();
+    init_with_identity(repo);
+    base = commit_files(repo, {{"f.txt", "base\n"}, {"g.txt", "g\n"}}, "base");
+    second = commit_files(repo, {{"f.txt", "second\n"}}, "second");
+  }
+  // A side branch whose commit conflicts with main on f.txt.
+  std::string conflicting_pick() {
+    git_out(repo, {"checkout", "-q", "-b", "side", base});
+    std::string pick = commit_files(repo, {{"f.txt", "side\n"}}, "side change");
+    git_out(repo, {"checkout", "-q", "main"});
+    return pick;
+  }
+  std::string subjects() { return git_out(repo, {"log", "--format=%s"}); }
+  std::string base, second;
+};
+
+TEST_F(History, RevertCreatesTheRevertingCommit) {
+  std::string answer = call("revert_commit", {{"repoPath", repo}, {"commitHash", second}, {"mainline", nullptr}});
+  EXPECT_EQ(answer.substr(0, 10), "ok:\"[main ") << answer;
+  EXPECT_EQ(subjects(), "Revert \"second\"\nsecond\nbase\n");
+  EXPECT_EQ(read_file(repo + "/f.txt"), "base\n");
+}
+
+TEST_F(History, RevertMainlineRules) {
+  git_out(repo, {"checkout", "-q", "-b", "side", base});
+  commit_files(repo, {{"g.txt", "side\n"}}, "side");
+  git_out(repo, {"checkout", "-q", "main"});
+  git_out(repo, {"merge", "-q", "--no-ff", "--no-edit", "side"});
+  std::string merge = head(repo);
+  EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", 0}}),
+            "error:La línea principal del merge no es válida.");
+  for (Json bad : {Json(256), Json(-1), Json(1.5), Json("1")})
+    EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", bad}}).rfind("error:", 0), 0u);
+  EXPECT_EQ(head(repo), merge);
+  // Without a mainline Git refuses a merge commit; with 1 it reverts the side branch.
+  EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}}),
+            "error:error: commit " + merge + " is a merge but no -m option was given.\nfatal: revert failed");
+  EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", 1}}).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(read_file(repo + "/g.txt"), "g\n");
+}
+
+TEST_F(History, CherryPickAppliesACommitOntoTheCurrentBranch) {
+  git_out(repo, {"checkout", "-q", "-b", "side", base});
+  std::string pick = commit_files(repo, {{"h.txt", "h\n"}}, "add h");
+  git_out(repo, {"checkout", "-q", "main"});
+  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick.substr(0, 10)}}).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(subjects(), "add h\nsecond\nbase\n");
+}
+
+TEST_F(History, CherryPickRefusesWhileAnotherOperationIsPending) {
+  std::string pick = conflicting_pick();
+  git_status(repo, {"merge", "side"});
+  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}),
+            "error:Ya hay un merge pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+  git_out(repo, {"merge", "--abort"});
+  git_status(repo, {"revert", "--no-edit", base});
+  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}),
+            "error:Ya hay un revert pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+}
+
+TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
+  std::string pick = conflicting_pick();
+  std::string answer = call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
+  EXPECT_EQ(answer.substr(0, 51), "error:error: could not apply " + pick.substr(0, 7) + "... side change") << answer;
+  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}),
+            "error:Ya hay un cherry-pick pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}), "error:Todavía hay archivos con conflictos sin resolver.");
+
+  // Abort puts the branch back, and needs no identity.
+  git_out(repo, {"config", "--unset", "user.name"});
+  EXPECT_EQ(call("abort_cherry_pick", {{"repoPath", repo}}), "ok:\"\"");
+  EXPECT_EQ(head(repo), second);
+  EXPECT_EQ(porcelain(repo), "");
+  EXPECT_EQ(call("abort_cherry_pick", {{"repoPath", repo}}), "error:No hay un cherry-pick pendiente para abortar.");
+  git_out(repo, {"config", "user.name", "Ana Tester"});
+
+  // Resolved and staged, continue keeps Git's prepared message without an editor.
+  call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
+  EXPECT_EQ(call("write_conflict_result", {{"repoPath", repo}, {"filePath", "f.txt"}, {"content", "merged\n"}}), "ok:null");
+  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
+  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(subjects(), "side change\nsecond\nbase\n");
+  EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), "merged\n");
+  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}), "error:No hay un cherry-pick pendiente para continuar.");
+}
+
+TEST_F(History, ResetModes) {
+  write_file(repo + "/untracked.txt", "u\n");
+  EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "hard"}}),
+            "error:No se puede hacer reset hard mientras haya cambios locales sin commit.");
+  EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "Hard"}}),
+            "error:El modo de reset seleccionado no es válido.");
+  EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", "HEAD~1"}, {"mode", "soft"}}),
+            "error:La referencia del commit no es válida.");
+  EXPECT_EQ(head(repo), second);
+
+  EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "soft"}}), "ok:\"\"");
+  EXPECT_EQ(porcelain(repo), "M  f.txt\n?? untracked.txt\n");
+  git_out(repo, {"reset", "-q", "--hard", second});
+  EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "mixed"}}),
+            "ok:\"Unstaged changes after reset:\\nM\\tf.txt\"");
+  EXPECT_EQ(porcelain(repo), " M f.txt\n?? untracked.txt\n");
+  fs::remove(repo + "/untracked.txt");
+  git_out(repo, {"checkout", "-q", "--", "f.txt"});
+  std::string answer = call("reset_to_commit", {{"repoPath", repo}, {"commitHash", second}, {"mode", "hard"}});
+  EXPECT_EQ(answer, "ok:\"HEAD is now at " + second.substr(0, 7) + " second\"");
+}
+
+}  // namespace
+}  // namespace tw::git

@@ -1,0 +1,138 @@
+// Stashes: strict references, messages, listing, apply with the staged state, pop and drop.
+#include "git/working_tree/stashes.h"
+#include "working_tree_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace wttest;
+
+TEST(StashRules, ReferencesAreValidatedStrictly) {
+  for (const char* good : {"stash@{0}", "stash@{12}", "stash@{007}"}) EXPECT_TRUE(validate_stash_reference(good)) << good;
+  for (const char* bad : {"stash@{}", "stash@{-1}", "stash@{0} ", " stash@{0}", "stash@{1x}", "refs/stash", "stash",
+                          "stash@{0}^", "stash@{+1}", "stash@{1}}", "--index", "stash@{0", "Stash@{0}"})
+    EXPECT_EQ(validate_stash_reference(bad).error(), "La referencia del stash no es válida.") << bad;
+}
+
+TEST(StashRules, EntriesAreParsedFromGitsListing) {
+  auto entries = parse_stash_entries("stash@{0}\x1fOn main: uno\nstash@{1}\x1f\r\nno separator\n\x1f" "empty ref\n"
+                                     " stash@{2} \x1f  WIP on main: abc \n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].reference, "stash@{0}");
+  EXPECT_EQ(entries[0].message, "On main: uno");
+  EXPECT_EQ(entries[1].message, "");
+  EXPECT_EQ(entries[2].reference, "stash@{2}");
+  EXPECT_EQ(entries[2].message, "WIP on main: abc");
+}
+
+class Stashes : public WorkingTreeTest {
+ protected:
+  void SetUp() override {
+    WorkingTreeTest::SetUp();
+    init_with_identity(repo);
+    commit_files(repo, {{"f.txt", "1\n"}, {"g.txt", "g\n"}}, "base");
+  }
+  Json ref(const std::string& reference) { return {{"repoPath", repo}, {"reference", reference}}; }
+  std::string list() { return call("list_stashes", {{"repoPath", repo}}); }
+};
+
+TEST_F(Stashes, CreateListApplyPopAndDrop) {
+  EXPECT_EQ(list(), "ok:[]");
+  write_file(repo + "/f.txt", "staged\n");
+  git_out(repo, {"add", "f.txt"});
+  write_file(repo + "/g.txt", "unstaged\n");
+  write_file(repo + "/new.txt", "untracked\n");
+  std::string created = call("create_stash", {{"repoPath", repo}, {"message", "  Trabajo a medias  "}});
+  EXPECT_EQ(created, "ok:\"Saved working directory and index state On main: Trabajo a medias\"");
+  EXPECT_EQ(porcelain(repo), "");
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: Trabajo a medias"}])");
+
+  // Apply keeps the stash and brings the staged change back staged.
+  EXPECT_EQ(call("apply_stash", ref("stash@{0}")).substr(0, 4), "ok:\"");
+  EXPECT_EQ(porcelain(repo), "M  f.txt\n M g.txt\n?? new.txt\n");
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: Trabajo a medias"}])");
+
+  git_out(repo, {"reset", "-q", "--hard"});
+  git_out(repo, {"clean", "-fdq"});
+  std::string popped = call("pop_stash", ref("stash@{0}"));
+  EXPECT_EQ(popped.substr(0, 4), "ok:\"");
+  EXPECT_NE(popped.find("Dropped stash@{0}"), std::string::npos);
+  EXPECT_NE(popped.substr(popped.size() - 3, 2), "\\n");
+  EXPECT_EQ(porcelain(repo), "M  f.txt\n M g.txt\n?? new.txt\n");
+  EXPECT_EQ(list(), "ok:[]");
+
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "otro"}}).substr(0, 4), "ok:\"");
+  EXPECT_EQ(call("drop_stash", ref("stash@{0}")).substr(0, 23), "ok:\"Dropped stash@{0} (");
+  EXPECT_EQ(list(), "ok:[]");
+}
+
+TEST_F(Stashes, BadReferencesRunNoGit) {
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "guardado"}}), "ok:\"No local changes to save\"");
+  write_file(repo + "/f.txt", "changed\n");
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "guardado"}}).substr(0, 4), "ok:\"");
+  for (const char* command : {"apply_stash", "pop_stash", "drop_stash"})
+    for (const char* bad : {"stash@{}", "stash@{0} ", "refs/stash", "stash@{1x}"})
+      EXPECT_EQ(call(command, ref(bad)), "error:La referencia del stash no es válida.") << command << bad;
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: guardado"}])");
+  EXPECT_EQ(call("apply_stash", ref("stash@{5}")), "error:fatal: log for 'stash' only has 1 entries");
+}
+
+TEST_F(Stashes, MessagesAreTrimmedAndLimited) {
+  write_file(repo + "/f.txt", "changed\n");
+  std::string long_message;
+  for (int i = 0; i < 200; ++i) long_message += "é";
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", " \t "}}),
+            "error:Escribe un mensaje para guardar el stash.");
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", long_message + "é"}}),
+            "error:El mensaje del stash no puede superar 200 caracteres.");
+  EXPECT_EQ(list(), "ok:[]");
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", long_message}}).substr(0, 4), "ok:\"");
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: )" + long_message + "\"}]");
+}
+
+TEST_F(Stashes, OnlyUntrackedFilesAreStashed) {
+  write_file(repo + "/solo.txt", "nuevo\n");
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "nuevos"}}).substr(0, 4), "ok:\"");
+  EXPECT_FALSE(fs::exists(repo + "/solo.txt"));
+  EXPECT_EQ(git_out(repo, {"show", "stash@{0}^3:solo.txt"}), "nuevo\n");
+}
+
+TEST_F(Stashes, AStashWithAnEmptySubjectListsAnEmptyMessage) {
+  write_file(repo + "/f.txt", "changed\n");
+  std::string commit = trimmed(git_out(repo, {"stash", "create"}));
+  git_out(repo, {"stash", "store", "-m", "", commit});
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":""}])");
+}
+
+TEST_F(Stashes, PopThatConflictsKeepsTheStashAndAnswersGit) {
+  write_file(repo + "/f.txt", "stashed\n");
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "choque"}}).substr(0, 4), "ok:\"");
+  commit_files(repo, {{"f.txt", "committed meanwhile\n"}}, "otro");
+  std::string answer = call("pop_stash", ref("stash@{0}"));
+  EXPECT_EQ(answer, "error:Index was not unstashed.");
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: choque"}])");
+  EXPECT_EQ(porcelain(repo), "UU f.txt\n");
+}
+
+// Git refuses to apply over a file with staged and unstaged changes only after rewriting
+// the index; what was staged must survive the refusal.
+TEST_F(Stashes, ARefusedApplyKeepsWhatWasStaged) {
+  write_file(repo + "/g.txt", "stashed staged\n");
+  git_out(repo, {"add", "g.txt"});
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "guardado"}}).substr(0, 4), "ok:\"");
+  write_file(repo + "/f.txt", "staged version\n");
+  git_out(repo, {"add", "f.txt"});
+  write_file(repo + "/f.txt", "staged version\nplus later work\n");
+  for (const char* command : {"apply_stash", "pop_stash"}) {
+    SCOPED_TRACE(command);
+    std::string answer = call(command, ref("stash@{0}"));
+    EXPECT_NE(answer.find("Your local changes to the following files would be overwritten by merge"), std::string::npos)
+        << answer;
+    EXPECT_EQ(porcelain(repo), "MM f.txt\n");
+    EXPECT_EQ(index_of(repo, "f.txt"), "staged version\n");
+    EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: guardado"}])");
+  }
+}
+
+}  // namespace
+}  // namespace tw::git

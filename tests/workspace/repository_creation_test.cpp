@@ -1,0 +1,177 @@
+// Creating a local repository through init_repository: real git, real folders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "lib/headless_app.h"
+#include "workspace/file_templates.h"
+#include "workspace/repository_creation.h"
+#include "workspace_test_support.h"
+
+namespace tw::workspace {
+namespace {
+
+using namespace tw::wstest;
+
+Json request(const std::string& destination) {
+  return Json{{"destination", destination}, {"repositoryName", "Demo"},  {"initialBranchName", "main"},
+              {"includeReadme", false},     {"gitignoreTemplate", nullptr}, {"licenseTemplate", nullptr},
+              {"licenseYear", 2024},        {"copyrightHolder", nullptr}};
+}
+
+class RepositoryCreation : public ::testing::Test {
+ protected:
+  TempDir dir;
+  HeadlessApp app;
+  Result<Json> create(const Json& args) { return app.call("init_repository", args); }
+};
+
+TEST_F(RepositoryCreation, CreatesTheFolderRepositoryAndChosenFilesUntracked) {
+  Json args = request(dir / "a/b/nuevo");
+  args["repositoryName"] = "  Mi proyecto  ";
+  args["initialBranchName"] = "  trunk ";
+  args["includeReadme"] = true;
+  args["gitignoreTemplate"] = "rust";
+  args["licenseTemplate"] = "mit";
+  args["copyrightHolder"] = "Ana";
+  auto root = create(args);
+  ASSERT_TRUE(root) << root.error();
+  EXPECT_EQ(root.value(), fs::canonical(dir / "a/b/nuevo").string());
+  const std::string repo = root.value();
+  EXPECT_EQ(entries_of(repo), (std::vector<std::string>{".git", ".gitignore", "LICENSE", "README.md"}));
+  EXPECT_EQ(read_file(repo + "/README.md"), "# Mi proyecto\n\n");
+  EXPECT_EQ(read_file(repo + "/.gitignore"), gitignore_template("rust").value());
+  EXPECT_EQ(read_file(repo + "/LICENSE"), license_template("mit", 2024, std::string("Ana")).value());
+  EXPECT_EQ(git(repo, {"symbolic-ref", "HEAD"}), "refs/heads/trunk");
+  EXPECT_EQ(git(repo, {"status", "--porcelain"}), "?? .gitignore\n?? LICENSE\n?? README.md");
+}
+
+TEST_F(RepositoryCreation, WithoutOptionsOnlyTheRepositoryFolderIsThereAndAnEmptyFolderIsReused) {
+  fs::create_directory(dir / "empty");
+  Json args = request(dir / "empty");
+  args["licenseYear"] = 0;  // the year matters only with a licence
+  auto root = create(args);
+  ASSERT_TRUE(root) << root.error();
+  EXPECT_EQ(entries_of(dir / "empty"), std::vector<std::string>{".git"});
+}
+
+TEST_F(RepositoryCreation, RefusalsComeInOrderAndLeaveNothingBehind) {
+  struct Case { std::function<void(Json&)> edit; std::string error; };
+  const Case cases[] = {
+      {[](Json& a) { a["repositoryName"] = " \t"; a["initialBranchName"] = ""; }, "Escribe un nombre para el repositorio."},
+      {[](Json& a) { a["initialBranchName"] = "\u3000"; a["destination"] = ""; }, "Escribe un nombre para la rama inicial."},
+      {[](Json& a) { a["initialBranchName"] = " -x"; a["destination"] = ""; }, "«-x» no es un nombre de rama válido."},
+      {[](Json& a) { a["destination"] = "  "; a["gitignoreTemplate"] = "nope"; }, "Elige una carpeta para crear el repositorio."},
+      {[](Json& a) { a["gitignoreTemplate"] = ""; a["licenseTemplate"] = "nope"; },
+       "La plantilla de .gitignore seleccionada no es compatible."},
+      {[](Json& a) { a["licenseTemplate"] = "mit"; a["licenseYear"] = 0; a["initialBranchName"] = "a..b"; },
+       "El año de la licencia no es válido."},
+      {[](Json& a) { a["licenseTemplate"] = ""; }, "La licencia seleccionada no es compatible."},
+      {[](Json& a) { a["initialBranchName"] = "a..b"; }, "«a..b» no es un nombre de rama válido."},
+      {[](Json& a) { a["initialBranchName"] = "topic.lock"; }, "«topic.lock» no es un nombre de rama válido."},
+      {[](Json& a) { a["initialBranchName"] = "a b"; }, "«a b» no es un nombre de rama válido."},
+      {[](Json& a) { a["initialBranchName"] = "@{-1}"; }, "«@{-1}» no es un nombre de rama válido."},
+  };
+  for (const Case& c : cases) {
+    Json args = request(dir / "x/target");
+    c.edit(args);
+    auto answer = create(args);
+    ASSERT_FALSE(answer) << c.error;
+    EXPECT_EQ(answer.error(), c.error);
+    EXPECT_TRUE(entries_of(dir.path()).empty()) << c.error;
+  }
+}
+
+TEST_F(RepositoryCreation, ArgumentErrorsComeFromTheDispatcherBeforeAnythingIsCreated) {
+  for (Json year : {Json(70000), Json(-1), Json(2024.5), Json()}) {
+    Json args = request(dir / "target");
+    if (year.is_null()) args.erase("licenseYear");
+    else args["licenseYear"] = year;
+    auto answer = create(args);
+    ASSERT_FALSE(answer) << year.dump();
+    EXPECT_EQ(answer.error().rfind("invalid args `licenseYear` for command `init_repository`", 0), 0u) << answer.error();
+  }
+  EXPECT_TRUE(entries_of(dir.path()).empty());
+}
+
+TEST_F(RepositoryCreation, ExistingDestinationsThatCannotBeUsedAreRefusedUntouched) {
+  write_file(dir / "file", "x");
+  write_file(dir / "hidden/.keep", "");
+  struct Case { std::string destination; std::string error; };
+  const Case cases[] = {
+      {dir / "file", "La ruta elegida ya existe y no es una carpeta."},
+      {dir / "hidden", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+      {dir / "file/child", "No se pudo crear la carpeta destino: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    auto answer = create(request(c.destination));
+    ASSERT_FALSE(answer) << c.destination;
+    EXPECT_EQ(answer.error(), c.error);
+  }
+  EXPECT_EQ(entries_of(dir.path()), (std::vector<std::string>{"file", "hidden"}));
+  EXPECT_EQ(entries_of(dir / "hidden"), std::vector<std::string>{".keep"});
+  EXPECT_EQ(read_file(dir / "file"), "x");
+}
+
+TEST_F(RepositoryCreation, TheBranchCheckIgnoresTheRepositoryTheProcessRunsIn) {
+  // Inside a repository with a previous branch, "@{-1}" would name that branch.
+  const std::string outer = dir / "outer";
+  fs::create_directory(outer);
+  git(outer, {"init", "-q", "-b", "main"});
+  git(outer, {"commit", "-q", "--allow-empty", "-m", "c"});
+  git(outer, {"checkout", "-q", "-b", "other"});
+  git(outer, {"checkout", "-q", "main"});
+  const auto cwd = fs::current_path();
+  fs::current_path(outer);
+  Status checked = check_new_branch_name("@{-1}");
+  fs::current_path(cwd);
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), "«@{-1}» no es un nombre de rama válido.");
+  EXPECT_TRUE(check_new_branch_name("feature/inicio"));
+}
+
+TEST_F(RepositoryCreation, AFailureAfterTheFolderWasMadeRemovesWhatThisCallCreated) {
+  // Files may grow to 4 KiB: git init (without sample hooks) fits, the Apache licence does not.
+  const std::string templates = dir / "no-templates";
+  fs::create_directory(templates);
+  ::setenv("GIT_TEMPLATE_DIR", templates.c_str(), 1);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+
+  Json args = request(dir / "made/deeper");
+  args["includeReadme"] = true;
+  args["licenseTemplate"] = "apache-2.0";
+  auto answer = create(args);
+  fs::create_directory(dir / "reused");
+  args["destination"] = dir / "reused";
+  auto reused = create(args);
+
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  ::unsetenv("GIT_TEMPLATE_DIR");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "No se pudo crear LICENSE: File too large");
+  EXPECT_FALSE(fs::exists(dir / "made"));
+  ASSERT_FALSE(reused);
+  EXPECT_EQ(reused.error(), "No se pudo crear LICENSE: File too large");
+  EXPECT_TRUE(entries_of(dir / "reused").empty());  // the chosen empty folder stays, empty again
+  // So a second attempt can succeed.
+  args["licenseTemplate"] = "mit";
+  EXPECT_TRUE(create(args));
+}
+
+TEST_F(RepositoryCreation, TheCreatedRootIsResolvedByGit) {
+  auto root = resolve_created_repository_root(dir.path());
+  ASSERT_FALSE(root);
+  EXPECT_NE(root.error().find("not a git repository"), std::string::npos) << root.error();
+  EXPECT_EQ(destination_read_error(std::make_error_code(std::errc::permission_denied)),
+            "No se pudo revisar la carpeta destino: Permission denied");
+}
+
+}  // namespace
+}  // namespace tw::workspace

@@ -1,0 +1,146 @@
+// The saved repository list: repositories.json in a private data folder, through the commands.
+#include <gtest/gtest.h>
+
+#include "lib/headless_app.h"
+#include "workspace/local_files.h"
+#include "workspace/saved_repositories.h"
+#include "workspace_test_support.h"
+
+namespace tw::workspace {
+namespace {
+
+using namespace tw::wstest;
+
+class SavedRepositories : public ::testing::Test {
+ protected:
+  DataHome home;
+  HeadlessApp app;
+  std::string file() const { return home.file("repositories.json"); }
+  Result<Json> remember(const std::string& path, const std::string& name) {
+    return app.call("remember_repository", Json{{"path", path}, {"name", name}});
+  }
+  std::vector<std::string> paths(const Json& list) {
+    std::vector<std::string> out;
+    for (const Json& e : list) out.push_back(e["path"]);
+    return out;
+  }
+};
+
+TEST_F(SavedRepositories, NoFileListsNothingAndTheFirstRememberWritesThePrettyFile) {
+  auto listed = app.call("list_saved_repositories", Json{{"ignored", 1}});
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_EQ(listed.value(), Json::array());
+  EXPECT_FALSE(fs::exists(home.app_dir()));
+
+  const auto before = unix_now();
+  auto answer = remember("/home/ana/proyecto ñ", "proyecto ñ");
+  ASSERT_TRUE(answer) << answer.error();
+  const std::uint64_t at = answer.value()[0]["lastOpenedAt"];
+  EXPECT_GE(at, before);
+  EXPECT_LE(at, unix_now());
+  EXPECT_EQ(read_file(file()), "[\n  {\n    \"path\": \"/home/ana/proyecto ñ\",\n    \"name\": \"proyecto ñ\",\n"
+                               "    \"lastOpenedAt\": " + std::to_string(at) + "\n  }\n]");
+  EXPECT_EQ(mode_of(home.app_dir()), 0700u);
+  EXPECT_EQ(entries_of(home.app_dir()), std::vector<std::string>{"repositories.json"});  // no temporary file left
+  EXPECT_EQ(app.call("list_saved_repositories", Json::object()).value(), answer.value());
+}
+
+TEST_F(SavedRepositories, RememberingMovesToTheHeadAndKeepsTwelve) {
+  for (int i = 1; i <= 13; ++i) ASSERT_TRUE(remember("/r" + std::to_string(i), "r"));
+  auto list = app.call("list_saved_repositories", Json::object()).value();
+  ASSERT_EQ(list.size(), 12u);
+  EXPECT_EQ(list[0]["path"], "/r13");
+  EXPECT_EQ(list[11]["path"], "/r2");  // the oldest went
+  auto again = remember("/r5", "renamed").value();
+  EXPECT_EQ(again.size(), 12u);
+  EXPECT_EQ(again[0], (Json{{"path", "/r5"}, {"name", "renamed"}, {"lastOpenedAt", again[0]["lastOpenedAt"]}}));
+  EXPECT_EQ(paths(again), (std::vector<std::string>{"/r5", "/r13", "/r12", "/r11", "/r10", "/r9", "/r8", "/r7", "/r6",
+                                                     "/r4", "/r3", "/r2"}));
+}
+
+TEST_F(SavedRepositories, AHandWrittenLongListIsListedWholeAndShortenedByTheNextRemember) {
+  Json list = Json::array();
+  for (int i = 0; i < 15; ++i) list.push_back(Json{{"path", "/h" + std::to_string(i)}, {"name", "h"}, {"lastOpenedAt", i}});
+  write_file(file(), list.dump(2));
+  EXPECT_EQ(app.call("list_saved_repositories", Json::object()).value().size(), 15u);
+  EXPECT_EQ(remember("/new", "n").value().size(), 12u);
+}
+
+TEST_F(SavedRepositories, PathsAreComparedExactlyAndBlankDataIsRefused) {
+  ASSERT_TRUE(remember("/r", "r"));
+  ASSERT_TRUE(remember("/r  ", "  r  "));
+  auto list = app.call("list_saved_repositories", Json::object()).value();
+  EXPECT_EQ(paths(list), (std::vector<std::string>{"/r  ", "/r"}));
+  EXPECT_EQ(list[0]["name"], "  r  ");
+  EXPECT_EQ(paths(app.call("forget_repository", Json{{"path", "/r"}}).value()), std::vector<std::string>{"/r  "});
+  for (auto [path, name] : {std::pair{" \t", "n"}, std::pair{"/p", "\u3000 "}, std::pair{"", ""}}) {
+    auto refused = remember(path, name);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "El repositorio no tiene datos suficientes para guardarse.");
+  }
+}
+
+TEST_F(SavedRepositories, ForgettingAnUnlistedPathRewritesTheSameListAndAnEmptyListIsBrackets) {
+  write_file(file(), R"([{"path":"/a","name":"a","lastOpenedAt":3,"extra":{"x":[1]}}])");
+  auto answer = app.call("forget_repository", Json{{"path", "/zz"}});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer.value(), Json::parse(R"([{"path":"/a","name":"a","lastOpenedAt":3}])"));
+  EXPECT_EQ(read_file(file()), answer.value().dump(2));
+  ASSERT_TRUE(app.call("forget_repository", Json{{"path", "/a"}}));
+  EXPECT_EQ(read_file(file()), "[]");
+}
+
+TEST_F(SavedRepositories, ADamagedFileIsReportedByEveryCommandAndNeverReplaced) {
+  struct Case { std::string text; std::string fault; };
+  const Case cases[] = {
+      {R"([{"path":"/a","name":"a","lastOpenedAt":"3"}])", "invalid type: string \"3\", expected u64 at line 1 column 43"},
+      {R"([{"path":"/a","name":"a","lastOpenedAt":-3}])", "invalid value: integer `-3`, expected u64"},
+      {R"([{"path":"/a","name":"a","lastOpenedAt":3.5}])", "invalid type: floating point `3.5`, expected u64"},
+      {R"([{"path":"/a","name":"a"}])", "missing field `lastOpenedAt`"},
+      {R"([{"path":"/a","path":"/b","name":"a","lastOpenedAt":3}])", "duplicate field `path`"},
+      {"[]\n]", "trailing characters at line 2 column 1"},
+      {R"({"path":"/a"})", "invalid type: map, expected a sequence"},
+      {"[", "EOF while parsing a value"},
+  };
+  for (const Case& c : cases) {
+    write_file(file(), c.text);
+    const std::string expected = "La configuración local está dañada: " + c.fault;
+    for (const auto& [name, args] : {std::pair{"list_saved_repositories", Json::object()},
+                                     std::pair{"remember_repository", Json{{"path", "/n"}, {"name", "n"}}},
+                                     std::pair{"forget_repository", Json{{"path", "/a"}}}}) {
+      auto answer = app.call(name, args);
+      ASSERT_FALSE(answer) << c.text << " " << name;
+      EXPECT_EQ(answer.error().substr(0, expected.size()), expected) << name << "\n  got: " << answer.error();
+    }
+    EXPECT_EQ(read_file(file()), c.text);
+  }
+}
+
+TEST_F(SavedRepositories, UnreadableOrUnwritableFilesAreReported) {
+  write_file(file(), "[\xff]");
+  auto listed = app.call("list_saved_repositories", Json::object());
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().rfind("No se pudo leer la configuración local: ", 0), 0u) << listed.error();
+
+  fs::remove(file());
+  fs::create_directory(file());  // a folder where the file belongs
+  listed = app.call("list_saved_repositories", Json::object());
+  EXPECT_EQ(listed.error(), "No se pudo leer la configuración local: Is a directory");
+
+  fs::remove_all(home.app_dir());
+  write_file(home.app_dir(), "x");  // a file where the folder belongs
+  auto remembered = remember("/a", "a");
+  EXPECT_EQ(remembered.error(), "No se pudo preparar la configuración local: Not a directory");
+}
+
+TEST_F(SavedRepositories, AReplaceThatFailsLeavesNoTemporaryFileBehind) {
+  write_file(home.file("target/keep"), "x");  // rename cannot put a file over a non-empty folder
+  Status replaced = replace_file_atomically(home.file("target"), "[]");
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error(), "Is a directory");
+  EXPECT_EQ(entries_of(home.app_dir()), std::vector<std::string>{"target"});
+  EXPECT_EQ(read_file(home.file("target/keep")), "x");
+}
+
+}  // namespace
+}  // namespace tw::workspace
