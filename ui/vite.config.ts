@@ -1,7 +1,9 @@
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 
 const root = import.meta.dirname;
+const { version } = JSON.parse(readFileSync(resolve(root, "package.json"), "utf8")) as { version: string };
 
 // React, ReactDOM and the brand mark form one chunk that both pages load:
 // the start-up page preloads it and the main page's top bar reuses it.
@@ -15,6 +17,9 @@ const brandChunkModules = [
 
 export default defineConfig({
   base: "/",
+  define: {
+    __APP_VERSION__: JSON.stringify(version),
+  },
   build: {
     outDir: resolve(root, "dist"),
     emptyOutDir: true,

@@ -25,7 +25,7 @@ async function startupPageThenHandOver() {
     // Both pages report; the start-up window closes and the main window is shown.
     await waitFor('the hand-over', async () => (await driver.handles()).length === 1, 20000);
     await driver.switchTo((await driver.handles())[0]);
-    assert.equal(await driver.title(), 'Tarnwick');
+    assert.equal(await driver.title(), 'Tarnwick · local-first Git');
     await driver.find('[data-testid="main-window"]');
     await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible', 5000);
   } finally {
@@ -41,7 +41,7 @@ async function bridgeRefusals() {
   process.env.XDG_DATA_HOME = saved;
   try {
     await driver.newSession(binary, ['--automation']);
-    await waitFor('the main page', () => driver.switchToTitle('Tarnwick'), 10000);
+    await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 10000);
     await waitFor('the bridge', () => driver.execute('return !!window.__TARNWICK__'), 10000);
     assert.deepEqual(await driver.invoke('Startup_ready', {}), { error: 'Command Startup_ready not found' });
     assert.deepEqual(await driver.invoke('startup_ready', {}), { ok: null });

@@ -1,13 +1,16 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { MainWindow } from "./MainWindow";
+import { ConfirmProvider } from "../shared/confirm";
+import { App } from "./App";
 import "./main.css";
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <MainWindow />
+      <ConfirmProvider>
+        <App />
+      </ConfirmProvider>
     </StrictMode>,
   );
 }

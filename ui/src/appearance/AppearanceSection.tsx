@@ -1,0 +1,202 @@
+import { IconCheck } from "@tabler/icons-react";
+import { SettingsPanel } from "../shared/SettingsPanel";
+import {
+  DEFAULT_ZOOM,
+  fontPresets,
+  interfaceFont,
+  interfaceFonts,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  monoFont,
+  monoFonts,
+  presetFor,
+  themes,
+  ZOOM_STEP,
+  type ThemeOption,
+} from "./catalogue";
+import type { Appearance } from "./stores";
+
+export interface AppearanceSectionProps {
+  appearance: Appearance;
+  onChange: (change: Partial<Appearance>) => void;
+}
+
+function ThemeCard({ theme, selected, onChoose }: { theme: ThemeOption; selected: boolean; onChoose: () => void }) {
+  return (
+    <button
+      type="button"
+      className={`theme-card${selected ? " is-selected" : ""}`}
+      aria-pressed={selected}
+      title={theme.source ? `${theme.name} · ${theme.source}` : theme.name}
+      onClick={onChoose}
+    >
+      <span className="theme-card-swatches" aria-hidden="true">
+        {theme.swatches.map((colour) => (
+          <span key={colour} style={{ background: colour }} />
+        ))}
+      </span>
+      <span className="theme-card-name">{theme.name}</span>
+      <span className="theme-card-description">{theme.description}</span>
+      {theme.source && (
+        <span className="theme-card-credit">
+          {theme.source} · {theme.license}
+        </span>
+      )}
+      <span className="theme-card-check" aria-hidden="true">
+        <IconCheck size={14} />
+      </span>
+    </button>
+  );
+}
+
+export function AppearanceSection({ appearance, onChange }: AppearanceSectionProps) {
+  const currentTheme = themes.find((theme) => theme.id === appearance.themeId) ?? themes[0];
+  const preset = presetFor(appearance.interfaceFontId, appearance.monoFontId);
+  const groups: { title: string; group: ThemeOption["group"] }[] = [
+    { title: "Tarnwick", group: "original" },
+    { title: "Comunidad", group: "community" },
+  ];
+  const zoom = appearance.uiZoom;
+  return (
+    <>
+      <SettingsPanel
+        className="appearance-themes"
+        eyebrow="Identidad visual"
+        heading="Temas"
+        value={currentTheme.name}
+        info={{
+          title: "Temas de la comunidad",
+          paragraphs: [
+            "Los temas comunitarios conservan la atribución y la licencia de sus autores. Cada tarjeta muestra su proyecto de origen.",
+          ],
+        }}
+      >
+        {groups.map(({ title, group }) => (
+          <div className="theme-group" key={group}>
+            <h3>{title}</h3>
+            <div className="theme-grid">
+              {themes
+                .filter((theme) => theme.group === group)
+                .map((theme) => (
+                  <ThemeCard
+                    key={theme.id}
+                    theme={theme}
+                    selected={theme.id === appearance.themeId}
+                    onChoose={() => onChange({ themeId: theme.id })}
+                  />
+                ))}
+            </div>
+          </div>
+        ))}
+      </SettingsPanel>
+
+      <SettingsPanel
+        className="appearance-typography"
+        eyebrow="Lectura"
+        heading="Tipografía"
+        value={preset ? preset.name : "Personalizado"}
+        info={{
+          title: "Preajustes y fuentes",
+          paragraphs: [
+            "Un preajuste cambia ambas fuentes. También puedes elegir por separado la tipografía de la interfaz y la de Git y código. Tarnwick usa IBM Plex Sans y IBM Plex Mono.",
+          ],
+        }}
+        description="Elige fuentes para la interfaz y para Git y código."
+      >
+        <div className="font-presets" role="group" aria-label="Presets tipográficos">
+          {fontPresets.map((option) => {
+            const pressed = preset?.id === option.id;
+            return (
+              <button
+                key={option.id}
+                type="button"
+                className={`font-preset${pressed ? " is-selected" : ""}`}
+                aria-pressed={pressed}
+                onClick={() => onChange({ interfaceFontId: option.interfaceFontId, monoFontId: option.monoFontId })}
+              >
+                <strong>{option.name}</strong>
+                <span>{option.description}</span>
+              </button>
+            );
+          })}
+        </div>
+        <div className="font-pickers">
+          <label className="font-picker">
+            <span>Interfaz</span>
+            <select
+              aria-label="Fuente de interfaz"
+              value={appearance.interfaceFontId}
+              onChange={(event) => onChange({ interfaceFontId: event.target.value })}
+            >
+              {interfaceFonts.map((font) => (
+                <option key={font.id} value={font.id}>
+                  {font.name}
+                </option>
+              ))}
+            </select>
+            <small>{interfaceFont(appearance.interfaceFontId).description}</small>
+          </label>
+          <label className="font-picker">
+            <span>Git y código</span>
+            <select
+              aria-label="Fuente para Git y código"
+              value={appearance.monoFontId}
+              onChange={(event) => onChange({ monoFontId: event.target.value })}
+            >
+              {monoFonts.map((font) => (
+                <option key={font.id} value={font.id}>
+                  {font.name}
+                </option>
+              ))}
+            </select>
+            <small>{monoFont(appearance.monoFontId).description}</small>
+          </label>
+        </div>
+      </SettingsPanel>
+
+      <SettingsPanel
+        className="appearance-zoom"
+        eyebrow="Legibilidad"
+        heading="Zoom de interfaz"
+        value={`${zoom}%`}
+        info={{
+          title: "Zoom de interfaz",
+          paragraphs: ["El zoom escala toda la ventana entre 80 % y 140 %, en pasos de 10."],
+        }}
+      >
+        <div className="zoom-control">
+          <button
+            type="button"
+            aria-label="Reducir zoom"
+            disabled={zoom <= MIN_ZOOM}
+            onClick={() => onChange({ uiZoom: Math.max(MIN_ZOOM, zoom - ZOOM_STEP) })}
+          >
+            −
+          </button>
+          <span className="zoom-end">80%</span>
+          <input
+            type="range"
+            aria-label="Zoom de interfaz"
+            min={MIN_ZOOM}
+            max={MAX_ZOOM}
+            step={ZOOM_STEP}
+            value={zoom}
+            onChange={(event) => onChange({ uiZoom: Number(event.target.value) })}
+          />
+          <span className="zoom-end">140%</span>
+          <button
+            type="button"
+            aria-label="Aumentar zoom"
+            disabled={zoom >= MAX_ZOOM}
+            onClick={() => onChange({ uiZoom: Math.min(MAX_ZOOM, zoom + ZOOM_STEP) })}
+          >
+            +
+          </button>
+          <button type="button" className="zoom-reset" onClick={() => onChange({ uiZoom: DEFAULT_ZOOM })}>
+            Restablecer
+          </button>
+        </div>
+      </SettingsPanel>
+    </>
+  );
+}

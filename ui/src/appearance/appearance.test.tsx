@@ -1,0 +1,106 @@
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { useState } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { AppearanceSection } from "./AppearanceSection";
+import { normaliseZoom } from "./catalogue";
+import { defaultAppearance, mergeStoredAppearance, readStoredAppearance, type Appearance } from "./stores";
+import { useAppearance } from "./useAppearance";
+
+beforeEach(() => {
+  localStorage.clear();
+  document.documentElement.removeAttribute("data-theme");
+});
+afterEach(cleanup);
+
+describe("stored appearance", () => {
+  it.each([
+    ["133", 130],
+    ["75", 80],
+    ["1000", 140],
+    ["abc", 100],
+    ["", 100],
+    ["125", 130],
+    ["84.9", 80],
+  ])("reads a zoom of %s as %i", (stored, expected) => {
+    localStorage.setItem("mosslantern.ui-zoom", stored);
+    expect(readStoredAppearance().uiZoom).toBe(expected);
+  });
+
+  it("falls back to the defaults for unknown ids, wrong case included", () => {
+    localStorage.setItem("mosslantern.theme", "Moss");
+    localStorage.setItem("mosslantern.interface-font", "comic-sans");
+    localStorage.setItem("mosslantern.mono-font", "jetbrains-mono");
+    expect(readStoredAppearance()).toEqual({ themeId: "moss", uiZoom: 100, interfaceFontId: "ibm-plex-sans", monoFontId: "jetbrains-mono" });
+  });
+
+  it("takes a workspace field only when it is valid", () => {
+    const current: Appearance = { ...defaultAppearance, themeId: "nord" };
+    expect(mergeStoredAppearance(current, { themeId: "dracula", uiZoom: 133, interfaceFontId: "x", monoFontId: null })).toEqual({
+      themeId: "dracula",
+      uiZoom: 130,
+      interfaceFontId: "ibm-plex-sans",
+      monoFontId: "ibm-plex-mono",
+    });
+    expect(mergeStoredAppearance(current, { themeId: "none", uiZoom: "120" })).toEqual(current);
+    expect(normaliseZoom(Number.POSITIVE_INFINITY)).toBeNull();
+  });
+});
+
+describe("useAppearance", () => {
+  it("writes the four keys on first start and applies the theme to the page", () => {
+    const { result } = renderHook(() => useAppearance());
+    expect(localStorage.getItem("mosslantern.theme")).toBe("moss");
+    expect(localStorage.getItem("mosslantern.ui-zoom")).toBe("100");
+    expect(localStorage.getItem("mosslantern.interface-font")).toBe("ibm-plex-sans");
+    expect(localStorage.getItem("mosslantern.mono-font")).toBe("ibm-plex-mono");
+    act(() => result.current.setAppearance({ themeId: "paper", uiZoom: 120 }));
+    expect(document.documentElement.getAttribute("data-theme")).toBe("paper");
+    expect(document.documentElement.style.colorScheme).toBe("light");
+    expect(result.current.shellProps["data-theme"]).toBe("paper");
+    expect((result.current.shellProps.style as Record<string, string>)["--mlq-ui-zoom"]).toBe("1.2");
+    expect(localStorage.getItem("mosslantern.theme")).toBe("paper");
+  });
+});
+
+function Section() {
+  const [appearance, setAppearance] = useState<Appearance>(defaultAppearance);
+  return <AppearanceSection appearance={appearance} onChange={(change) => setAppearance((current) => ({ ...current, ...change }))} />;
+}
+
+describe("AppearanceSection", () => {
+  it("names the preset of the chosen fonts, else Personalizado", () => {
+    render(<Section />);
+    fireEvent.click(screen.getByRole("button", { name: /Developer/ }));
+    expect(screen.getByText("Developer", { selector: ".settings-panel-value" })).toBeDefined();
+    fireEvent.change(screen.getByRole("combobox", { name: "Fuente de interfaz" }), { target: { value: "inter" } });
+    expect(screen.getByText("Classic", { selector: ".settings-panel-value" })).toBeDefined();
+    fireEvent.change(screen.getByRole("combobox", { name: "Fuente para Git y código" }), { target: { value: "source-code-pro" } });
+    expect(screen.getByText("Personalizado", { selector: ".settings-panel-value" })).toBeDefined();
+    fireEvent.change(screen.getByRole("combobox", { name: "Fuente de interfaz" }), { target: { value: "public-sans" } });
+    fireEvent.change(screen.getByRole("combobox", { name: "Fuente para Git y código" }), { target: { value: "jetbrains-mono" } });
+    expect(screen.getByText("Clean", { selector: ".settings-panel-value" })).toBeDefined();
+  });
+
+  it("limits the zoom buttons to 80 and 140 and resets to 100", () => {
+    render(<Section />);
+    const plus = screen.getByRole("button", { name: "Aumentar zoom" }) as HTMLButtonElement;
+    const minus = screen.getByRole("button", { name: "Reducir zoom" }) as HTMLButtonElement;
+    for (let step = 0; step < 4; step += 1) fireEvent.click(plus);
+    expect(screen.getByText("140%", { selector: ".settings-panel-value" })).toBeDefined();
+    expect(plus.disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Restablecer" }));
+    for (let step = 0; step < 2; step += 1) fireEvent.click(minus);
+    expect(screen.getByText("80%", { selector: ".settings-panel-value" })).toBeDefined();
+    expect(minus.disabled).toBe(true);
+  });
+
+  it("marks the chosen theme card and credits community themes", () => {
+    render(<Section />);
+    const nord = screen.getByRole("button", { name: /Nord/ });
+    expect(nord.getAttribute("title")).toBe("Nord · nordtheme/nord");
+    fireEvent.click(nord);
+    expect(nord.getAttribute("aria-pressed")).toBe("true");
+    expect(nord.className).toContain("is-selected");
+    expect(screen.getByRole("button", { name: /Tarnwick Moss/ }).getAttribute("title")).toBe("Tarnwick Moss");
+  });
+});

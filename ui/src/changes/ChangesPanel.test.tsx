@@ -1,0 +1,183 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
+import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { ChangesPanel } from "./ChangesPanel";
+
+function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
+  return { path, oldPath: null, status: indexStatus + worktreeStatus, indexStatus, worktreeStatus, kind };
+}
+
+function statusWith(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}): RepositoryStatus {
+  return {
+    name: "repo",
+    root: "/r",
+    branch: "main",
+    ahead: 0,
+    behind: 0,
+    clean: files.length === 0,
+    mergeInProgress: false,
+    rebaseInProgress: false,
+    cherryPickInProgress: false,
+    files,
+    ...extra,
+  };
+}
+
+const DIFF = "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n";
+
+let shell: FakeShell;
+let progress: { success: Mock<(title: string, message?: string) => void>; error: Mock<(title: string, message?: string) => void>; dismiss: Mock<() => void> };
+
+beforeEach(() => {
+  localStorage.clear();
+  shell = installFakeShell({
+    respond: (cmd) => {
+      if (cmd === "get_file_diff") return Promise.resolve({ staged: "", unstaged: DIFF });
+      return Promise.resolve(null);
+    },
+  });
+  progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+});
+
+afterEach(() => {
+  cleanup();
+  removeFakeShell();
+});
+
+function setup(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}) {
+  const status = statusWith(files, extra);
+  const props = {
+    status,
+    showMessage: vi.fn(),
+    showProgress: vi.fn(() => progress),
+    reloadRepository: vi.fn(() => Promise.resolve(status)),
+    onShowHistory: vi.fn(),
+    onResolveConflict: vi.fn(),
+  };
+  render(
+    <ConfirmProvider>
+      <ChangesPanel {...props} />
+    </ConfirmProvider>,
+  );
+  return props;
+}
+
+const commandCalls = (name: string) => shell.calls.filter((call) => call.cmd === name).map((call) => call.args);
+
+describe("ChangesPanel lists", () => {
+  it("shows a file with both kinds of change in both lists and hides conflicts", () => {
+    setup([entry("a.txt", "M", "M"), entry("c.txt", "U", "U", "conflict")]);
+    expect(within(screen.getByRole("group", { name: "Sin preparar" })).getByText("a.txt")).toBeTruthy();
+    expect(within(screen.getByRole("group", { name: "Preparados" })).getByText("a.txt")).toBeTruthy();
+    expect(within(screen.getByRole("group", { name: "Archivos en conflicto" })).getByText("c.txt")).toBeTruthy();
+  });
+
+  it("explains empty lists and searches without hits", () => {
+    setup([entry("a.txt", ".", "M")]);
+    expect(screen.getByText("Prepara archivos para incluirlos en el commit.")).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText("Buscar archivo…"), { target: { value: "zzz" } });
+    expect(screen.getByText("No hay archivos que coincidan con tu búsqueda.")).toBeTruthy();
+  });
+
+  it("reads the clean repository's text", () => {
+    setup([]);
+    expect(screen.getByText("No hay cambios pendientes.")).toBeTruthy();
+    expect(screen.getByText("Todo está guardado")).toBeTruthy();
+  });
+});
+
+describe("ChangesPanel file actions", () => {
+  it("stages a file with its path", async () => {
+    const props = setup([entry("a.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar" })));
+    expect(commandCalls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
+    expect(props.showProgress).toHaveBeenCalledWith("Preparando cambio…", "a.txt");
+    expect(progress.success).toHaveBeenCalledWith("Cambio preparado para commit.");
+  });
+
+  it("stages every unstaged file one after another and stops at the first failure", async () => {
+    shell.respondWith((cmd, args) =>
+      cmd === "stage_file" && args?.filePath === "b.txt" ? Promise.reject(new Error("fatal: b")) : Promise.resolve(null),
+    );
+    setup([entry("a.txt", ".", "M"), entry("b.txt", ".", "M"), entry("c.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar todo" })));
+    expect(commandCalls("stage_file").map((args) => args?.filePath)).toEqual(["a.txt", "b.txt"]);
+    expect(progress.error).toHaveBeenCalledWith("fatal: b");
+  });
+
+  it("deletes an untracked file only after confirmation, with its kind", async () => {
+    setup([entry("n.txt", "?", "?", "untracked")]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Eliminar" })));
+    expect(screen.getByText("Se eliminará «n.txt» de tu carpeta de trabajo.")).toBeTruthy();
+    expect(commandCalls("discard_file")).toEqual([]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Eliminar archivo" })));
+    expect(commandCalls("discard_file")).toEqual([{ repoPath: "/r", filePath: "n.txt", oldPath: null, kind: "untracked" }]);
+  });
+});
+
+describe("ChangesPanel review pane", () => {
+  async function openDiff() {
+    await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
+    await screen.findByTestId("hunk");
+  }
+
+  it("stages one selected line with a patch that keeps the removed line as context", async () => {
+    setup([entry("a.txt", ".", "M")]);
+    await openDiff();
+    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea +TWO")));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar líneas (1)" })));
+    expect(commandCalls("apply_file_hunk")).toEqual([
+      {
+        repoPath: "/r",
+        filePath: "a.txt",
+        oldPath: null,
+        patch: "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,3 +1,4 @@\n one\n two\n+TWO\n three\n",
+        reverse: false,
+      },
+    ]);
+    expect(progress.success).toHaveBeenCalledWith("Cambios seleccionados preparados para commit.");
+  });
+
+  it("stages the whole hunk with the hunk button even with lines selected", async () => {
+    setup([entry("a.txt", ".", "M")]);
+    await openDiff();
+    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea +TWO")));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar hunk" })));
+    expect(commandCalls("apply_file_hunk")[0]?.patch).toBe(DIFF);
+  });
+
+  it("discards selected lines after confirmation, in reverse on the work tree", async () => {
+    setup([entry("a.txt", ".", "M")]);
+    await openDiff();
+    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea -two")));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar líneas (1)" })));
+    expect(screen.getByText("Se descartará 1 líneas seleccionadas de «a.txt».")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
+    expect(commandCalls("discard_file_hunk")).toEqual([
+      {
+        repoPath: "/r",
+        filePath: "a.txt",
+        oldPath: null,
+        patch: "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,4 +1,3 @@\n one\n-two\n TWO\n three\n",
+      },
+    ]);
+  });
+});
+
+describe("ChangesPanel conflicts", () => {
+  it("offers to continue a cherry-pick and reloads with HEAD selected", async () => {
+    const props = setup([], { cherryPickInProgress: true });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Continuar cherry-pick" })));
+    expect(commandCalls("continue_cherry_pick")).toEqual([{ repoPath: "/r" }]);
+    expect(props.reloadRepository).toHaveBeenCalledWith({ selectHead: true });
+    expect(props.onShowHistory).toHaveBeenCalled();
+  });
+
+  it("opens the conflict dialog for a conflicted file", () => {
+    const props = setup([entry("c.txt", "U", "U", "conflict")]);
+    fireEvent.click(screen.getByRole("button", { name: "Resolver" }));
+    expect(props.onResolveConflict).toHaveBeenCalledWith("c.txt");
+  });
+});

@@ -1,0 +1,467 @@
+import { IconSearch } from "@tabler/icons-react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import { useConfirmAction } from "../shared/confirm";
+import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
+import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import { ConflictAlert } from "./ConflictAlert";
+import {
+  buildFileTree,
+  entriesInFolder,
+  matchesSearch,
+  stagedEntries,
+  unstagedEntries,
+  type FolderNode,
+} from "./fileLists";
+import { FileTreeList } from "./FileTreeList";
+import { buildPartialHunkPatch, countChangedLines, type HunkPatch } from "./patch/hunks";
+import { ReviewPane, type HunkAction, type ReviewTarget } from "./ReviewPane";
+
+export interface ChangesPanelProps {
+  status: RepositoryStatus;
+  /** The workspace preference that merges single-folder chains. */
+  compactPaths?: boolean;
+  /** Where hunk actions run when not the open repository (an operation's worktree). */
+  hunkRepoPath?: string;
+  /** Another repository action runs (sync, history, merge…). */
+  repositoryActionRunning?: boolean;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  /** Re-reads the repository and its lists; answers the new status. */
+  reloadRepository: (options?: { selectHead?: boolean }) => Promise<RepositoryStatus>;
+  /** Refreshes the state of the operation whose worktree hunk actions ran in. */
+  refreshOperation?: () => Promise<unknown>;
+  onShowHistory: () => void;
+  onResolveConflict: (path: string) => void;
+  onOpenMergeResolution?: () => void;
+  onOpenRebaseResolution?: () => void;
+  /** The commit box, drawn under the lists. */
+  commitBox?: ReactNode;
+}
+
+type Menu =
+  | { kind: "file"; entry: StatusEntry; list: "staged" | "unstaged"; x: number; y: number }
+  | { kind: "folder"; folder: FolderNode; list: "staged" | "unstaged"; x: number; y: number };
+
+type FolderAction = "stage" | "unstage" | "discard" | "stash";
+
+const FOLDER_TEXTS: Record<FolderAction, { progress: string; success: string }> = {
+  stage: { progress: "Preparando carpeta…", success: "Carpeta preparada para commit." },
+  unstage: { progress: "Quitando carpeta de preparados…", success: "Carpeta retirada de preparados." },
+  discard: { progress: "Descartando cambios…", success: "Cambios de la carpeta descartados." },
+  stash: { progress: "Guardando carpeta en stash…", success: "Cambios de la carpeta guardados en stash." },
+};
+
+function changedIn(status: RepositoryStatus, path: string): boolean {
+  return status.files.some((file) => file.path === path);
+}
+
+/** The working-tree lists, their file, folder and bulk actions, and the review pane. */
+export function ChangesPanel(props: ChangesPanelProps) {
+  const { status } = props;
+  const root = status.root;
+  const confirm = useConfirmAction();
+  const [search, setSearch] = useState("");
+  const [busyPath, setBusyPath] = useState<string | null>(null);
+  const [bulk, setBulk] = useState<"stage" | "unstage" | "folder" | null>(null);
+  const [hunkBusy, setHunkBusy] = useState(false);
+  const [review, setReview] = useState<ReviewTarget | null>(null);
+  const [reviewKey, setReviewKey] = useState(0);
+  const [menu, setMenu] = useState<Menu | null>(null);
+  const running = useRef(false);
+
+  const staged = useMemo(() => stagedEntries(status.files), [status.files]);
+  const unstaged = useMemo(() => unstagedEntries(status.files), [status.files]);
+  const shownStaged = useMemo(() => staged.filter((entry) => matchesSearch(entry, search)), [staged, search]);
+  const shownUnstaged = useMemo(() => unstaged.filter((entry) => matchesSearch(entry, search)), [unstaged, search]);
+  const stagedTree = useMemo(() => buildFileTree(shownStaged, props.compactPaths), [shownStaged, props.compactPaths]);
+  const unstagedTree = useMemo(() => buildFileTree(shownUnstaged, props.compactPaths), [shownUnstaged, props.compactPaths]);
+  const actionRunning = busyPath !== null || bulk !== null || hunkBusy;
+  const { showMessage, showProgress, reloadRepository } = props;
+
+  /** Runs one action at a time; a second one while it runs is ignored. */
+  const exclusive = useCallback(async (work: () => Promise<void>) => {
+    if (running.current) return;
+    running.current = true;
+    try {
+      await work();
+    } finally {
+      running.current = false;
+    }
+  }, []);
+
+  const reloadQuietly = useCallback(async () => {
+    try {
+      await reloadRepository();
+    } catch (error) {
+      showMessage(errorMessage(error), "error");
+    }
+  }, [reloadRepository, showMessage]);
+
+  const moveFile = (entry: StatusEntry, direction: "stage" | "unstage") =>
+    exclusive(async () => {
+      setBusyPath(entry.path);
+      const progress = showProgress(direction === "stage" ? "Preparando cambio…" : "Quitando del stage…", entry.path);
+      try {
+        if (direction === "stage") await BackendGateway.stageFile(root, entry.path, entry.oldPath);
+        else await BackendGateway.unstageFile(root, entry.path, entry.oldPath);
+        progress.success(direction === "stage" ? "Cambio preparado para commit." : "Cambio retirado del stage.");
+        const next = await reloadRepository();
+        setReview((current) => {
+          if (!current || current.path !== entry.path) return current;
+          if (!changedIn(next, entry.path)) return null;
+          return { ...current, side: direction === "stage" ? "staged" : "unstaged" };
+        });
+        setReviewKey((key) => key + 1);
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setBusyPath(null);
+      }
+    });
+
+  const discardFile = (entry: StatusEntry) =>
+    exclusive(async () => {
+      const untracked = entry.kind === "untracked";
+      const accepted = await confirm(
+        untracked
+          ? {
+              title: "Eliminar archivo no rastreado",
+              description: `Se eliminará «${entry.path}» de tu carpeta de trabajo.`,
+              consequence: "El archivo no está siendo seguido por Git y no podrá recuperarse desde Tarnwick.",
+              confirmLabel: "Eliminar archivo",
+              intent: "danger",
+              preference: "destructive",
+            }
+          : {
+              title: "Descartar cambios del archivo",
+              description: `Se restaurará «${entry.path}» al último estado confirmado por Git.`,
+              consequence: "Solo se descartan los cambios no preparados; los cambios staged permanecen intactos.",
+              confirmLabel: "Descartar cambios",
+              intent: "danger",
+              preference: "destructive",
+            },
+      );
+      if (!accepted) return;
+      setBusyPath(entry.path);
+      const progress = showProgress(untracked ? "Eliminando archivo…" : "Descartando cambios…", entry.path);
+      try {
+        await BackendGateway.discardFile(root, entry.path, entry.oldPath, entry.kind);
+        progress.success(untracked ? "Archivo eliminado." : "Cambios descartados.");
+        setReview(null);
+        await reloadQuietly();
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setBusyPath(null);
+      }
+    });
+
+  const stageAll = () =>
+    exclusive(async () => {
+      if (unstaged.length === 0) return;
+      setBulk("stage");
+      const progress = showProgress("Preparando cambios…", `${unstaged.length} archivos en proceso.`);
+      try {
+        for (const entry of unstaged) {
+          await BackendGateway.stageFile(root, entry.path, entry.oldPath);
+        }
+        progress.success("Todos los cambios compatibles están preparados.");
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setReview(null);
+        await reloadQuietly();
+        setBulk(null);
+      }
+    });
+
+  const unstageAll = () =>
+    exclusive(async () => {
+      if (staged.length === 0) return;
+      setBulk("unstage");
+      const progress = showProgress("Quitando cambios del stage…", `${staged.length} archivos en proceso.`);
+      try {
+        await BackendGateway.unstageAllFiles(root);
+        progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setReview(null);
+        await reloadQuietly();
+        setBulk(null);
+      }
+    });
+
+  const hunkAction = (action: HunkAction, target: ReviewTarget, hunk: HunkPatch, selected: ReadonlySet<number>) =>
+    exclusive(async () => {
+      const direction = action === "stage" ? "forward" : "reverse";
+      const patch = buildPartialHunkPatch(hunk, selected, direction);
+      if (patch === null) {
+        showMessage("Selecciona al menos una línea modificada.", "warning");
+        return;
+      }
+      if (action === "discard") {
+        const count = countChangedLines(hunk, selected);
+        const accepted = await confirm({
+          title: "Descartar cambios",
+          description:
+            selected.size > 0
+              ? `Se descartará ${count} líneas seleccionadas de «${target.path}».`
+              : `Se descartará este hunk de «${target.path}».`,
+          consequence: "El cambio se quitará del working tree y no podrá recuperarse desde Tarnwick.",
+          confirmLabel: "Descartar cambios",
+          intent: "danger",
+          preference: "destructive",
+        });
+        if (!accepted) return;
+      }
+      const repoPath = props.hunkRepoPath ?? root;
+      setHunkBusy(true);
+      const progressTitle =
+        action === "stage" ? "Preparando cambios…" : action === "unstage" ? "Quitando cambios del stage…" : "Descartando cambios…";
+      const progress = showProgress(progressTitle, target.path);
+      try {
+        if (action === "discard") await BackendGateway.discardFileHunk(repoPath, target.path, target.oldPath, patch);
+        else await BackendGateway.applyFileHunk(repoPath, target.path, target.oldPath, patch, action === "unstage");
+        progress.success(
+          action === "stage"
+            ? "Cambios seleccionados preparados para commit."
+            : action === "unstage"
+              ? "Cambios seleccionados retirados del stage."
+              : "Cambios seleccionados descartados.",
+        );
+        setReview(null);
+        if (props.hunkRepoPath && props.refreshOperation) await props.refreshOperation();
+        else await reloadQuietly();
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setHunkBusy(false);
+      }
+    });
+
+  const folderAction = (folder: string, action: FolderAction) =>
+    exclusive(async () => {
+      const inside = entriesInFolder(status.files, folder);
+      if (inside.length === 0) return;
+      if (action === "discard") {
+        const accepted = await confirm({
+          title: "Descartar cambios de la carpeta",
+          description: `Se descartarán todos los cambios de «${folder}» y sus subcarpetas (${inside.length} archivos).`,
+          consequence:
+            "Incluye los cambios preparados y sin preparar. Los archivos nuevos se eliminarán y no podrán recuperarse desde Tarnwick.",
+          confirmLabel: "Descartar cambios",
+          intent: "danger",
+          preference: "destructive",
+        });
+        if (!accepted) return;
+      }
+      setBulk("folder");
+      const texts = FOLDER_TEXTS[action];
+      const progress = showProgress(texts.progress, folder);
+      try {
+        await BackendGateway.changeRepositoryFolder(root, folder, action);
+        setReview(null);
+        await reloadRepository();
+        progress.success(texts.success, folder);
+      } catch (error) {
+        progress.error(errorMessage(error));
+      } finally {
+        setBulk(null);
+      }
+    });
+
+  const openReview = (entry: StatusEntry, side: ReviewTarget["side"]) => {
+    setReview({ path: entry.path, oldPath: entry.oldPath, side });
+  };
+
+  const copyPath = (path: string) => {
+    void navigator.clipboard?.writeText(path).catch(() => undefined);
+  };
+
+  const openFile = (path: string, showInFolder: boolean) => {
+    BackendGateway.openRepositoryFile(root, path, showInFolder).catch((error) => showMessage(errorMessage(error), "error"));
+  };
+
+  const rowBusy = (entry: StatusEntry) => busyPath === entry.path || bulk !== null;
+
+  const unstagedActions = (entry: StatusEntry) => {
+    const busy = rowBusy(entry);
+    const disabled = actionRunning;
+    const untracked = entry.kind === "untracked";
+    return (
+      <>
+        <button type="button" disabled={disabled} onClick={() => void moveFile(entry, "stage")}>
+          {busy ? "…" : "Preparar"}
+        </button>
+        <button
+          type="button"
+          disabled={disabled}
+          title={untracked ? "Eliminar archivo no rastreado" : "Descartar cambios de este archivo"}
+          onClick={() => void discardFile(entry)}
+        >
+          {busy ? "…" : untracked ? "Eliminar" : "Descartar"}
+        </button>
+      </>
+    );
+  };
+
+  const stagedActions = (entry: StatusEntry) => (
+    <button type="button" disabled={actionRunning} onClick={() => void moveFile(entry, "unstage")}>
+      {rowBusy(entry) ? "…" : "Quitar"}
+    </button>
+  );
+
+  const menuItems = (current: Menu): ContextMenuItem[] => {
+    if (current.kind === "file") {
+      const { entry, list } = current;
+      const items: ContextMenuItem[] = [
+        { label: "Abrir diff", action: () => openReview(entry, list) },
+        { label: "Abrir archivo", disabled: entry.worktreeStatus === "D", action: () => openFile(entry.path, false) },
+        { label: "Mostrar en carpeta", action: () => openFile(entry.path, true) },
+        { label: "Copiar ruta", action: () => copyPath(entry.path) },
+        list === "staged"
+          ? { label: "Quitar del stage", disabled: actionRunning, action: () => void moveFile(entry, "unstage") }
+          : { label: "Preparar cambio", disabled: actionRunning, action: () => void moveFile(entry, "stage") },
+      ];
+      if (list === "unstaged") {
+        items.push({
+          label: entry.kind === "untracked" ? "Eliminar archivo" : "Descartar cambios",
+          danger: true,
+          disabled: actionRunning,
+          action: () => void discardFile(entry),
+        });
+      }
+      return items;
+    }
+    const { folder, list } = current;
+    const blocked = actionRunning || props.repositoryActionRunning === true;
+    const operation = status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress;
+    return [
+      list === "unstaged"
+        ? { label: "Preparar carpeta", disabled: blocked, action: () => void folderAction(folder.path, "stage") }
+        : { label: "Quitar carpeta de preparados", disabled: blocked, action: () => void folderAction(folder.path, "unstage") },
+      { label: "Descartar todos los cambios de la carpeta", danger: true, disabled: blocked, action: () => void folderAction(folder.path, "discard") },
+      { label: "Guardar carpeta en stash", disabled: blocked || operation, action: () => void folderAction(folder.path, "stash") },
+      { label: "Abrir carpeta", separatorBefore: true, action: () => openFile(folder.path, false) },
+      { label: "Copiar ruta", action: () => copyPath(folder.path) },
+    ];
+  };
+
+  const searching = search.trim() !== "";
+  const nothingChanged = staged.length === 0 && unstaged.length === 0;
+
+  return (
+    <div className="changes-panel">
+      <div className="changes-column">
+        <ConflictAlert
+          status={status}
+          compactPaths={props.compactPaths}
+          busyPath={busyPath}
+          disabled={actionRunning}
+          showMessage={showMessage}
+          showProgress={showProgress}
+          reloadRepository={reloadRepository}
+          onDiff={(entry) => openReview(entry, "unstaged")}
+          onResolve={props.onResolveConflict}
+          onStageResolved={(entry) => void moveFile(entry, "stage")}
+          onShowHistory={props.onShowHistory}
+          onOpenMergeResolution={props.onOpenMergeResolution}
+          onOpenRebaseResolution={props.onOpenRebaseResolution}
+        />
+        <label className="changes-search">
+          <IconSearch size={14} aria-hidden="true" />
+          <input
+            type="search"
+            placeholder="Buscar archivo…"
+            aria-label="Buscar archivo"
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+        </label>
+
+        <section className="changes-list" aria-labelledby="changes-unstaged-title">
+          <header>
+            <h3 id="changes-unstaged-title">Sin preparar</h3>
+            <span className="changes-count">{unstaged.length}</span>
+            <button type="button" disabled={unstaged.length === 0 || actionRunning} onClick={() => void stageAll()}>
+              {bulk === "stage" ? "Preparando…" : "Preparar todo"}
+            </button>
+          </header>
+          {shownUnstaged.length === 0 ? (
+            <p className="changes-empty">
+              {searching && unstaged.length > 0
+                ? "No hay archivos que coincidan con tu búsqueda."
+                : nothingChanged
+                  ? "No hay cambios pendientes."
+                  : "No quedan cambios sin preparar."}
+            </p>
+          ) : (
+            <FileTreeList
+              label="Sin preparar"
+              nodes={unstagedTree}
+              selectedPath={review?.side === "unstaged" ? review.path : null}
+              renderActions={unstagedActions}
+              onOpen={(entry) => openReview(entry, "unstaged")}
+              onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "unstaged", x, y })}
+              onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "unstaged", x, y })}
+            />
+          )}
+        </section>
+
+        <section className="changes-list" aria-labelledby="changes-staged-title">
+          <header>
+            <h3 id="changes-staged-title">Preparados</h3>
+            <span className="changes-count">{staged.length}</span>
+            <button type="button" disabled={staged.length === 0 || actionRunning} onClick={() => void unstageAll()}>
+              {bulk === "unstage" ? "Quitando…" : "Quitar todo"}
+            </button>
+          </header>
+          {shownStaged.length === 0 ? (
+            <p className="changes-empty">
+              {searching && staged.length > 0 ? "No hay archivos que coincidan con tu búsqueda." : "Prepara archivos para incluirlos en el commit."}
+            </p>
+          ) : (
+            <FileTreeList
+              label="Preparados"
+              nodes={stagedTree}
+              selectedPath={review?.side === "staged" ? review.path : null}
+              renderActions={stagedActions}
+              onOpen={(entry) => openReview(entry, "staged")}
+              onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "staged", x, y })}
+              onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "staged", x, y })}
+            />
+          )}
+        </section>
+
+        {props.commitBox}
+      </div>
+
+      <div className="changes-review">
+        <ReviewPane
+          repoPath={props.hunkRepoPath ?? root}
+          target={review}
+          reloadKey={reviewKey}
+          busy={hunkBusy}
+          clean={status.files.length === 0}
+          onClose={() => setReview(null)}
+          onShowHistory={props.onShowHistory}
+          onHunkAction={(action, target, hunk, selected) => void hunkAction(action, target, hunk, selected)}
+        />
+      </div>
+
+      {menu && (
+        <ContextMenu
+          label={menu.kind === "file" ? menu.entry.path : menu.list === "staged" ? "Carpeta preparada" : "Carpeta sin preparar"}
+          subtitle={menu.kind === "folder" ? menu.folder.path : undefined}
+          x={menu.x}
+          y={menu.y}
+          items={menuItems(menu)}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,142 @@
+import { IconAlertTriangle } from "@tabler/icons-react";
+import { useMemo, useState } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import { useConfirmAction } from "../shared/confirm";
+import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import { buildFileTree, conflictEntries } from "./fileLists";
+import { FileTreeList } from "./FileTreeList";
+
+export interface ConflictAlertProps {
+  status: RepositoryStatus;
+  compactPaths?: boolean;
+  busyPath: string | null;
+  disabled: boolean;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  reloadRepository: (options?: { selectHead?: boolean }) => Promise<unknown>;
+  onDiff: (entry: StatusEntry) => void;
+  onResolve: (path: string) => void;
+  onStageResolved: (entry: StatusEntry) => void;
+  onShowHistory: () => void;
+  onOpenMergeResolution?: () => void;
+  onOpenRebaseResolution?: () => void;
+}
+
+/** The conflicted files with their actions, and the pending cherry-pick's buttons. */
+export function ConflictAlert(props: ConflictAlertProps) {
+  const { status } = props;
+  const confirm = useConfirmAction();
+  const [cherryPick, setCherryPick] = useState<"continue" | "abort" | null>(null);
+  const conflicts = useMemo(() => conflictEntries(status.files), [status.files]);
+  const tree = useMemo(() => buildFileTree(conflicts, props.compactPaths), [conflicts, props.compactPaths]);
+
+  if (conflicts.length === 0 && !status.cherryPickInProgress) return null;
+
+  const reloadIgnoringFailure = async (options?: { selectHead?: boolean }) => {
+    try {
+      await props.reloadRepository(options);
+    } catch {
+      // The action's own result is what the user needs to see.
+    }
+  };
+
+  const continueCherryPick = async () => {
+    if (cherryPick) return;
+    setCherryPick("continue");
+    const progress = props.showProgress("Continuando cherry-pick…", "Creando el commit después de resolver los conflictos.");
+    try {
+      await BackendGateway.continueCherryPick(status.root);
+      await props.reloadRepository({ selectHead: true });
+      props.onShowHistory();
+      progress.success("Cherry-pick completado.");
+    } catch (error) {
+      await reloadIgnoringFailure();
+      progress.error(errorMessage(error));
+    } finally {
+      setCherryPick(null);
+    }
+  };
+
+  const abortCherryPick = async () => {
+    if (cherryPick) return;
+    const accepted = await confirm({
+      title: "Abortar cherry-pick",
+      description: "Se cancelará el cherry-pick pendiente y Git restaurará la rama al estado anterior.",
+      consequence: "Se perderán las resoluciones que todavía no hayas guardado en un commit.",
+      confirmLabel: "Abortar cherry-pick",
+      intent: "danger",
+      preference: "history",
+    });
+    if (!accepted) return;
+    setCherryPick("abort");
+    const progress = props.showProgress("Abortando cherry-pick…", "Restaurando el estado anterior de la rama.");
+    try {
+      await BackendGateway.abortCherryPick(status.root);
+      await reloadIgnoringFailure();
+      props.onShowHistory();
+      progress.success("Cherry-pick abortado.");
+    } catch (error) {
+      progress.error(errorMessage(error));
+    } finally {
+      setCherryPick(null);
+    }
+  };
+
+  return (
+    <section className="conflict-alert" role="region" aria-labelledby="conflict-alert-title">
+      <header>
+        <IconAlertTriangle size={16} aria-hidden="true" />
+        <h3 id="conflict-alert-title">Hay archivos que requieren resolución</h3>
+      </header>
+      {conflicts.length > 0 && (
+        <>
+          <p>
+            Abre «Resolver» para comparar las tres versiones y guardar el resultado. Preparar el archivo seguirá siendo una
+            acción separada.
+          </p>
+          <FileTreeList
+            label="Archivos en conflicto"
+            nodes={tree}
+            renderActions={(entry) => (
+              <>
+                <button type="button" onClick={() => props.onDiff(entry)}>
+                  Diff
+                </button>
+                <button type="button" onClick={() => props.onResolve(entry.path)}>
+                  Resolver
+                </button>
+                <button type="button" disabled={props.disabled} onClick={() => props.onStageResolved(entry)}>
+                  {props.busyPath === entry.path ? "…" : "Preparar resuelto"}
+                </button>
+              </>
+            )}
+            onOpen={(entry) => props.onDiff(entry)}
+          />
+        </>
+      )}
+      <div className="conflict-alert-actions">
+        {status.mergeInProgress && props.onOpenMergeResolution && (
+          <button type="button" onClick={props.onOpenMergeResolution}>
+            Abrir resolución de merge
+          </button>
+        )}
+        {status.rebaseInProgress && props.onOpenRebaseResolution && (
+          <button type="button" onClick={props.onOpenRebaseResolution}>
+            Abrir resolución de rebase
+          </button>
+        )}
+        {status.cherryPickInProgress && (
+          <>
+            <button type="button" className="button-primary" disabled={cherryPick !== null} onClick={() => void continueCherryPick()}>
+              {cherryPick === "continue" ? "Continuando…" : "Continuar cherry-pick"}
+            </button>
+            <button type="button" disabled={cherryPick !== null} onClick={() => void abortCherryPick()}>
+              {cherryPick === "abort" ? "Abortando…" : "Abortar cherry-pick"}
+            </button>
+          </>
+        )}
+      </div>
+    </section>
+  );
+}

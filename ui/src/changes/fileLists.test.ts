@@ -1,0 +1,94 @@
+import { describe, expect, it } from "vitest";
+import type { StatusEntry } from "../shared/repository";
+import {
+  buildFileTree,
+  isStaged,
+  isUnstaged,
+  matchesSearch,
+  statusLetter,
+  workingTreeSplit,
+  type TreeNode,
+} from "./fileLists";
+
+function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified", oldPath: string | null = null): StatusEntry {
+  return { path, oldPath, status: `${indexStatus}${worktreeStatus}`, indexStatus, worktreeStatus, kind };
+}
+
+describe("list membership", () => {
+  it.each([
+    ["staged only", entry("a", "M", "."), true, false],
+    ["unstaged only", entry("a", ".", "M"), false, true],
+    ["both", entry("a", "M", "M"), true, true],
+    ["untracked", entry("a", "?", "?", "untracked"), false, true],
+    ["blank work-tree status", entry("a", "A", " ", "added"), true, false],
+    ["conflict kind", entry("a", "U", "U", "conflict"), false, false],
+    ["index status U without conflict kind", entry("a", "U", "M"), false, true],
+  ])("%s", (_name, file, staged, unstaged) => {
+    expect(isStaged(file)).toBe(staged);
+    expect(isUnstaged(file)).toBe(unstaged);
+  });
+
+  it("lists each file once in the history view's split, conflicts with the unstaged", () => {
+    const files = [entry("a", "M", "M"), entry("b", "U", "U", "conflict"), entry("c", ".", "M")];
+    const split = workingTreeSplit(files);
+    expect(split.staged.map((file) => file.path)).toEqual(["a"]);
+    expect(split.other.map((file) => file.path)).toEqual(["b", "c"]);
+  });
+});
+
+describe("status letters", () => {
+  it.each([
+    ["added", "A", "Añadido"],
+    ["deleted", "D", "Eliminado"],
+    ["renamed", "R", "Renombrado"],
+    ["untracked", "?", "No seguido"],
+    ["conflict", "U", "Conflicto"],
+    ["modified", "M", "Modificado"],
+    ["copied", "M", "Modificado"],
+  ])("%s", (kind, letter, title) => {
+    expect(statusLetter(kind)).toEqual({ letter, title });
+  });
+});
+
+describe("search", () => {
+  it.each([
+    ["SRC/app", true],
+    ["old", true],
+    ["zzz", false],
+    ["  ", true],
+  ])("%s", (search, expected) => {
+    expect(matchesSearch(entry("src/App.ts", "R", ".", "renamed", "lib/old.ts"), search)).toBe(expected);
+  });
+});
+
+function shape(nodes: TreeNode[]): unknown[] {
+  return nodes.map((node) => (node.type === "folder" ? { [node.name]: shape(node.children) } : node.name));
+}
+
+describe("file tree", () => {
+  const files = [
+    entry("zeta.txt", ".", "M"),
+    entry("Árbol/b.txt", ".", "M"),
+    entry("src/ui/deep/x.ts", ".", "M"),
+    entry("alpha.txt", ".", "M"),
+    entry("arbol/a.txt", ".", "M"),
+    entry("win\\path.txt", ".", "M"),
+  ];
+
+  it("puts folders first and sorts ignoring case and accents", () => {
+    expect(shape(buildFileTree(files))).toEqual([
+      { arbol: ["a.txt"] },
+      { Árbol: ["b.txt"] },
+      { src: [{ ui: [{ deep: ["x.ts"] }] }] },
+      { win: ["path.txt"] },
+      "alpha.txt",
+      "zeta.txt",
+    ]);
+  });
+
+  it("merges single-folder chains with compact paths", () => {
+    const tree = buildFileTree([entry("src/ui/deep/x.ts", ".", "M"), entry("src/ui/y.ts", ".", "M")], true);
+    expect(shape(tree)).toEqual([{ "src/ui": [{ deep: ["x.ts"] }, "y.ts"] }]);
+    expect(tree[0].type === "folder" && tree[0].path).toBe("src/ui");
+  });
+});

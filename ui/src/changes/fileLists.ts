@@ -1,0 +1,140 @@
+// Which status entries each list of the changes panel shows, and the folder
+// tree the lists are drawn as.
+
+import type { StatusEntry } from "../shared/repository";
+
+export function isConflict(entry: StatusEntry): boolean {
+  return entry.kind === "conflict" || entry.indexStatus === "U" || entry.worktreeStatus === "U";
+}
+
+function isBlank(status: string): boolean {
+  return status === "" || status === " " || status === ".";
+}
+
+/** "Preparados": not a conflict, with a change in the index. */
+export function isStaged(entry: StatusEntry): boolean {
+  return !isConflict(entry) && !isBlank(entry.indexStatus) && entry.indexStatus !== "?";
+}
+
+/** "Sin preparar": not a conflict, with a change in the work tree (untracked files included). */
+export function isUnstaged(entry: StatusEntry): boolean {
+  return entry.kind !== "conflict" && !isBlank(entry.worktreeStatus);
+}
+
+export function stagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
+  return files.filter(isStaged);
+}
+
+export function unstagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
+  return files.filter(isUnstaged);
+}
+
+export function conflictEntries(files: readonly StatusEntry[]): StatusEntry[] {
+  return files.filter((entry) => entry.kind === "conflict");
+}
+
+/** The history view's split: staged as above, and every other entry once. */
+export function workingTreeSplit(files: readonly StatusEntry[]): { staged: StatusEntry[]; other: StatusEntry[] } {
+  const staged = files.filter(isStaged);
+  return { staged, other: files.filter((entry) => !isStaged(entry)) };
+}
+
+export function statusLetter(kind: string): { letter: string; title: string } {
+  switch (kind) {
+    case "added":
+      return { letter: "A", title: "Añadido" };
+    case "deleted":
+      return { letter: "D", title: "Eliminado" };
+    case "renamed":
+      return { letter: "R", title: "Renombrado" };
+    case "untracked":
+      return { letter: "?", title: "No seguido" };
+    case "conflict":
+      return { letter: "U", title: "Conflicto" };
+    default:
+      return { letter: "M", title: "Modificado" };
+  }
+}
+
+/** Case-insensitive match of the path or the old path. */
+export function matchesSearch(entry: StatusEntry, search: string): boolean {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return true;
+  return entry.path.toLowerCase().includes(needle) || (entry.oldPath?.toLowerCase().includes(needle) ?? false);
+}
+
+export interface FolderNode {
+  type: "folder";
+  /** The shown name; "a/b" when compact paths merged single-folder chains. */
+  name: string;
+  /** The folder's path from the repository root, "/"-separated. */
+  path: string;
+  children: TreeNode[];
+}
+
+export interface FileNode {
+  type: "file";
+  name: string;
+  entry: StatusEntry;
+}
+
+export type TreeNode = FolderNode | FileNode;
+
+const collator = new Intl.Collator("es", { sensitivity: "base", numeric: false });
+
+function byName(left: TreeNode, right: TreeNode): number {
+  if (left.type !== right.type) return left.type === "folder" ? -1 : 1;
+  return collator.compare(left.name, right.name) || (left.name < right.name ? -1 : left.name > right.name ? 1 : 0);
+}
+
+function sortTree(nodes: TreeNode[]): TreeNode[] {
+  nodes.sort(byName);
+  for (const node of nodes) {
+    if (node.type === "folder") sortTree(node.children);
+  }
+  return nodes;
+}
+
+function compact(nodes: TreeNode[]): TreeNode[] {
+  return nodes.map((node) => {
+    if (node.type === "file") return node;
+    let folder = node;
+    while (folder.children.length === 1 && folder.children[0].type === "folder") {
+      const child = folder.children[0];
+      folder = { type: "folder", name: `${folder.name}/${child.name}`, path: child.path, children: child.children };
+    }
+    return { ...folder, children: compact(folder.children) };
+  });
+}
+
+/**
+ * The entries as a folder tree: paths split on "/" and "\", folders before
+ * files, each level sorted by name ignoring case and accents.
+ */
+export function buildFileTree(entries: readonly StatusEntry[], compactPaths = false): TreeNode[] {
+  const root: TreeNode[] = [];
+  for (const entry of entries) {
+    const parts = entry.path.split(/[/\\]/).filter((part) => part !== "");
+    if (parts.length === 0) continue;
+    let level = root;
+    let path = "";
+    for (const part of parts.slice(0, -1)) {
+      path = path === "" ? part : `${path}/${part}`;
+      let folder = level.find((node): node is FolderNode => node.type === "folder" && node.path === path);
+      if (!folder) {
+        folder = { type: "folder", name: part, path, children: [] };
+        level.push(folder);
+      }
+      level = folder.children;
+    }
+    level.push({ type: "file", name: parts[parts.length - 1], entry });
+  }
+  const sorted = sortTree(root);
+  return compactPaths ? compact(sorted) : sorted;
+}
+
+/** Entries whose path lies inside the folder. */
+export function entriesInFolder(files: readonly StatusEntry[], folder: string): StatusEntry[] {
+  const prefix = `${folder}/`;
+  return files.filter((entry) => entry.path.startsWith(prefix));
+}

@@ -1,0 +1,181 @@
+import { describe, expect, it } from "vitest";
+import { buildPartialHunkPatch, splitDiffHunks, type PatchDirection } from "./hunks";
+
+const FILE_HEADER = "diff --git a/a.txt b/a.txt\nindex 1111111..2222222 100644\n--- a/a.txt\n+++ b/a.txt\n";
+
+describe("splitDiffHunks", () => {
+  it("splits two hunks and gives each the file header", () => {
+    const diff = `${FILE_HEADER}@@ -1,2 +1,2 @@ fn\n-a\n+b\n c\n@@ -10 +10 @@\n-x\n+y\n`;
+    const hunks = splitDiffHunks(diff);
+    expect(hunks.map((hunk) => hunk.id)).toEqual(["@@ -1,2 +1,2 @@ fn-0", "@@ -10 +10 @@-1"]);
+    expect(hunks[1].patch).toBe(`${FILE_HEADER}@@ -10 +10 @@\n-x\n+y\n`);
+    expect(hunks[0].lines).toEqual([
+      { index: 0, raw: "-a", kind: "removed" },
+      { index: 1, raw: "+b", kind: "added" },
+      { index: 2, raw: " c", kind: "context" },
+    ]);
+  });
+
+  it("reads a marker line as meta", () => {
+    const [hunk] = splitDiffHunks(`${FILE_HEADER}@@ -1 +1 @@\n-a\n+b\n\\ No newline at end of file\n`);
+    expect(hunk.lines[2]).toEqual({ index: 2, raw: "\\ No newline at end of file", kind: "meta" });
+  });
+
+  it.each([
+    ["an empty diff", ""],
+    ["a binary diff", "diff --git a/x.png b/x.png\nBinary files a/x.png and b/x.png differ\n"],
+    ["a line that only looks like a header", `${FILE_HEADER}@@ nonsense @@\n`],
+  ])("offers no hunks for %s", (_name, diff) => {
+    expect(splitDiffHunks(diff)).toEqual([]);
+  });
+
+  it("keeps the CR of CRLF lines", () => {
+    const [hunk] = splitDiffHunks(`${FILE_HEADER}@@ -1,2 +1,2 @@\r\n-a\r\n+b\r\n c\r\n`);
+    expect(hunk.header).toBe("@@ -1,2 +1,2 @@\r");
+    expect(hunk.lines.map((line) => line.raw)).toEqual(["-a\r", "+b\r", " c\r"]);
+    expect(hunk.patch).toBe(`${FILE_HEADER}@@ -1,2 +1,2 @@\r\n-a\r\n+b\r\n c\r\n`);
+  });
+});
+
+function hunkOf(body: string, header = "@@ -1,3 +1,3 @@") {
+  const [hunk] = splitDiffHunks(`${FILE_HEADER}${header}\n${body}`);
+  return hunk;
+}
+
+interface Case {
+  name: string;
+  header?: string;
+  body: string;
+  selected: number[];
+  direction: PatchDirection;
+  expected: string | null;
+}
+
+const cases: Case[] = [
+  {
+    name: "one added line of a replacement, forward: the removed line stays as context",
+    body: " a\n-b\n+B\n c\n",
+    selected: [2],
+    direction: "forward",
+    expected: "@@ -1,3 +1,4 @@\n a\n b\n+B\n c\n",
+  },
+  {
+    name: "one removed line of a replacement, forward: the added line is dropped",
+    body: " a\n-b\n+B\n c\n",
+    selected: [1],
+    direction: "forward",
+    expected: "@@ -1,3 +1,2 @@\n a\n-b\n c\n",
+  },
+  {
+    name: "one of two added lines, reverse: the other stays as context",
+    header: "@@ -1,2 +1,4 @@",
+    body: " a\n+x\n+y\n c\n",
+    selected: [2],
+    direction: "reverse",
+    expected: "@@ -1,3 +1,4 @@\n a\n x\n+y\n c\n",
+  },
+  {
+    name: "a removed line, reverse: unselected added lines stay, unselected removed lines go",
+    header: "@@ -1,4 +1,3 @@",
+    body: " a\n-b\n-c\n+C\n d\n",
+    selected: [1],
+    direction: "reverse",
+    expected: "@@ -1,4 +1,3 @@\n a\n-b\n C\n d\n",
+  },
+  {
+    name: "only context lines selected",
+    body: " a\n-b\n+B\n c\n",
+    selected: [0, 3],
+    direction: "forward",
+    expected: null,
+  },
+  {
+    name: "CRLF lines keep their CR",
+    body: " a\r\n-b\r\n+B\r\n c\r\n",
+    selected: [2],
+    direction: "forward",
+    expected: "@@ -1,3 +1,4 @@\n a\r\n b\r\n+B\r\n c\r\n",
+  },
+  {
+    name: "the header's function context is kept",
+    header: "@@ -4,3 +4,3 @@ int main()",
+    body: " a\n-b\n+B\n c\n",
+    selected: [1],
+    direction: "forward",
+    expected: "@@ -4,3 +4,2 @@ int main()\n a\n-b\n c\n",
+  },
+  {
+    name: "a marker after a selected last line is kept",
+    header: "@@ -1,2 +1,2 @@",
+    body: " a\n-b\n\\ No newline at end of file\n+B\n\\ No newline at end of file\n",
+    selected: [1, 3],
+    direction: "forward",
+    expected: "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+B\n\\ No newline at end of file\n",
+  },
+  {
+    name: "a marker after a dropped line goes with it",
+    header: "@@ -1,2 +1,2 @@",
+    body: " a\n-b\n+c\n\\ No newline at end of file\n",
+    selected: [1],
+    direction: "forward",
+    expected: "@@ -1,2 +1,1 @@\n a\n-b\n",
+  },
+  {
+    name: "adding after a last line without newline adds that line back with one",
+    header: "@@ -1,2 +1,3 @@",
+    body: " a\n-b\n\\ No newline at end of file\n+b\n+c\n",
+    selected: [4],
+    direction: "forward",
+    expected: "@@ -1,2 +1,3 @@\n a\n-b\n\\ No newline at end of file\n+b\n+c\n",
+  },
+  {
+    name: "removing the other change keeps the marker of the matched side",
+    header: "@@ -1,2 +1,2 @@",
+    body: " a\n-b\n\\ No newline at end of file\n+c\n",
+    selected: [1],
+    direction: "forward",
+    expected: "@@ -1,2 +1,1 @@\n a\n-b\n\\ No newline at end of file\n",
+  },
+  {
+    name: "reverse: a restored line without newline gets one when kept lines follow",
+    header: "@@ -1,2 +1,2 @@",
+    body: " a\n-b\n\\ No newline at end of file\n+c\n",
+    selected: [1],
+    direction: "reverse",
+    expected: "@@ -1,3 +1,2 @@\n a\n-b\n c\n",
+  },
+  {
+    name: "reverse: an added last line without newline that stays keeps its marker",
+    header: "@@ -1,1 +1,3 @@",
+    body: " a\n+b\n+c\n\\ No newline at end of file\n",
+    selected: [1],
+    direction: "reverse",
+    expected: "@@ -1,2 +1,3 @@\n a\n+b\n c\n\\ No newline at end of file\n",
+  },
+  {
+    name: "a side that was empty starts at line 1 once it has lines",
+    header: "@@ -0,0 +1,2 @@",
+    body: "+a\n+b\n",
+    selected: [1],
+    direction: "reverse",
+    expected: "@@ -1,1 +1,2 @@\n a\n+b\n",
+  },
+];
+
+describe("buildPartialHunkPatch", () => {
+  it.each(cases)("$name", ({ header, body, selected, direction, expected }) => {
+    const hunk = hunkOf(body, header);
+    const patch = buildPartialHunkPatch(hunk, new Set(selected), direction);
+    expect(patch).toBe(expected === null ? null : FILE_HEADER + expected);
+  });
+
+  it("gives no patch when the header cannot be read", () => {
+    const hunk = { ...hunkOf("-b\n+B\n", "@@ -1 +1 @@"), header: "@@ -x +1 @@" };
+    expect(buildPartialHunkPatch(hunk, new Set([0]), "forward")).toBeNull();
+  });
+
+  it("gives the whole hunk when nothing is selected", () => {
+    const hunk = hunkOf(" a\n-b\n+B\n c\n");
+    expect(buildPartialHunkPatch(hunk, new Set(), "forward")).toBe(hunk.patch);
+  });
+});

@@ -1,0 +1,132 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import { installFakeShell, removeFakeShell, type FakeShell, type Responder } from "../shared/testing/fakeShell";
+import { CommitBox } from "./CommitBox";
+import { descriptionLimit, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
+
+describe("commit message parts", () => {
+  it.each([
+    ["title", { summary: "title", description: "" }],
+    ["title\n\nbody\n\nmore", { summary: "title", description: "body\n\nmore" }],
+    ["title\nsecond", { summary: "title\nsecond", description: "" }],
+    ["\n\nbody", { summary: "", description: "body" }],
+  ])("%j", (message, parts) => {
+    expect(splitMessage(message)).toEqual(parts);
+    expect(joinMessage(parts)).toBe(message);
+  });
+
+  it.each([
+    ["", "", 500, 498],
+    ["x".repeat(10), "y".repeat(20), 478, 488],
+    ["x".repeat(499), "y".repeat(600), 0, 0],
+  ])("limits with summary %# ", (summary, description, forSummary, forDescription) => {
+    expect(summaryLimit(description)).toBe(forSummary);
+    expect(descriptionLimit(summary)).toBe(forDescription);
+  });
+});
+
+function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
+  return { path, oldPath: null, status: indexStatus + worktreeStatus, indexStatus, worktreeStatus, kind };
+}
+
+function status(files: StatusEntry[]): RepositoryStatus {
+  return { name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: false, mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false, files };
+}
+
+let shell: FakeShell;
+const identity = { name: "Ana", email: "ana@example.com", source: "global" };
+
+function respond(overrides: Record<string, Responder> = {}): Responder {
+  return (cmd, args) => {
+    if (overrides[cmd]) return overrides[cmd](cmd, args);
+    if (cmd === "get_global_commit_identity") return Promise.resolve(identity);
+    return Promise.resolve("");
+  };
+}
+
+beforeEach(() => {
+  shell = installFakeShell({ respond: respond() });
+});
+
+afterEach(() => {
+  cleanup();
+  setCommitMessage("/r", "");
+  removeFakeShell();
+});
+
+function setup(files: StatusEntry[], pushAfterCommit = false) {
+  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const props = {
+    status: status(files),
+    branches: [],
+    remotes: [],
+    pushAfterCommit,
+    showMessage: vi.fn(),
+    showProgress: vi.fn(() => progress),
+    reloadRepository: vi.fn(() => Promise.resolve()),
+    onOpenProfiles: vi.fn(),
+  };
+  render(<CommitBox {...props} />);
+  return { props, progress };
+}
+
+const button = () => screen.getByRole("button", { name: /Crear commit|Commit y push|Guardando…|Verificando identidad…/ }) as HTMLButtonElement;
+const calls = (name: string) => shell.calls.filter((call) => call.cmd === name).map((call) => call.args);
+
+describe("CommitBox", () => {
+  it.each([
+    ["a conflict first", [entry("a", "M", "."), entry("c", "U", "U", "conflict")], "x", "Resuelve los conflictos pendientes"],
+    ["no staged file", [entry("a", ".", "M")], "x", "Prepara al menos un archivo"],
+    ["a blank summary", [entry("a", "M", ".")], "   ", "Escribe un resumen del commit"],
+  ])("is disabled by %s", (_name, files, summary, title) => {
+    setup(files);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: summary } });
+    expect(button().disabled).toBe(true);
+    expect(button().title).toBe(title);
+  });
+
+  it("builds the message from summary and description and commits it trimmed with the global identity", async () => {
+    const { props, progress } = setup([entry("a", "M", ".")]);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: " Fix " } });
+    fireEvent.change(screen.getByPlaceholderText("Descripción (opcional)"), { target: { value: "why " } });
+    await act(async () => fireEvent.click(button()));
+    expect(calls("commit_changes")).toEqual([
+      { repoPath: "/r", message: "Fix \n\nwhy", identityName: "Ana", identityEmail: "ana@example.com" },
+    ]);
+    expect(props.reloadRepository).toHaveBeenCalledWith({ selectHead: true });
+    expect(progress.success).toHaveBeenCalledWith("Commit creado correctamente.");
+    expect(screen.getByText("Listo en tu historial local.")).toBeTruthy();
+  });
+
+  it("refuses to commit without a complete identity", async () => {
+    shell.respondWith(respond({ get_global_commit_identity: () => Promise.resolve({ name: "Ana", email: null, source: "mixed" }) }));
+    const { props } = setup([entry("a", "M", ".")]);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(calls("commit_changes")).toEqual([]);
+    expect(props.showMessage).toHaveBeenCalledWith(
+      "No hay una identidad completa para este commit. Configura el respaldo local en Ajustes > Perfiles o conecta la cuenta del proveedor.",
+      "error",
+    );
+  });
+
+  it("keeps the message when the commit fails", async () => {
+    shell.respondWith(respond({ commit_changes: () => Promise.reject(new Error("nothing to commit")) }));
+    const { progress } = setup([entry("a", "M", ".")]);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(progress.error).toHaveBeenCalledWith("nothing to commit");
+    expect((screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement).value).toBe("Fix");
+  });
+
+  it("reports a failed push after a created commit", async () => {
+    shell.respondWith(respond({ push_repository: () => Promise.reject(new Error("rejected")) }));
+    const { progress } = setup([entry("a", "M", ".")], true);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    expect(button().textContent).toBe("Commit y push");
+    await act(async () => fireEvent.click(button()));
+    expect(calls("push_repository")).toEqual([{ repoPath: "/r" }]);
+    expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected");
+  });
+});

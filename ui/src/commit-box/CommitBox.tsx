@@ -1,0 +1,244 @@
+import { useEffect, useMemo, useRef, useState } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import {
+  initialsOf,
+  repositoryCommitProvider,
+  resolveCommitIdentity,
+  type ResolvedCommitIdentity,
+} from "../shared/identity/commitIdentity";
+import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
+import {
+  COUNTER_FROM,
+  descriptionLimit,
+  firstLine,
+  joinMessage,
+  splitMessage,
+  summaryLimit,
+  useCommitMessage,
+} from "./message";
+
+export interface CommitBoxProps {
+  status: RepositoryStatus;
+  branches: readonly GitBranch[];
+  remotes: readonly GitRemote[];
+  /** The workspace preference: push right after a commit. */
+  pushAfterCommit: boolean;
+  /** The settings view is open: the identity is not looked up meanwhile. */
+  identityPaused?: boolean;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  reloadRepository: (options?: { selectHead?: boolean }) => Promise<unknown>;
+  /** Runs the push after a commit; the frame shows it in the synchronisation bar. */
+  pushRepository?: (root: string) => Promise<unknown>;
+  onOpenProfiles: () => void;
+}
+
+type Phase = "saving" | "pushing" | "reloading" | "done";
+
+interface CommitRun {
+  root: string;
+  phase: Phase;
+  fileCount: number;
+  settled: boolean;
+}
+
+const CARD_CLOSE_MS = 1050;
+
+function stagedCount(status: RepositoryStatus): number {
+  return status.files.filter(
+    (file) => file.kind !== "conflict" && file.indexStatus !== "U" && file.worktreeStatus !== "U" && ![" ", ".", "?", ""].includes(file.indexStatus),
+  ).length;
+}
+
+function filesText(count: number, word: string): string {
+  return count === 1 ? `${count} archivo ${word}` : `${count} archivos ${word}s`;
+}
+
+/** The commit form: summary, description, identity and the commit button. */
+export function CommitBox(props: CommitBoxProps) {
+  const { status } = props;
+  const root = status.root;
+  const [message, setMessage] = useCommitMessage(root);
+  const { summary, description } = splitMessage(message);
+  const provider = useMemo(() => repositoryCommitProvider(props.branches, props.remotes), [props.branches, props.remotes]);
+  const [identity, setIdentity] = useState<ResolvedCommitIdentity | null>(null);
+  const [resolving, setResolving] = useState(false);
+  const [run, setRun] = useState<CommitRun | null>(null);
+  const running = useRef(false);
+  const activeRoot = useRef(root);
+  activeRoot.current = root;
+
+  // The identity preview: once per repository and provider, not while settings are open.
+  useEffect(() => {
+    if (props.identityPaused) return;
+    let current = true;
+    resolveCommitIdentity(provider).then(
+      (value) => current && setIdentity(value),
+      () => current && setIdentity(null),
+    );
+    return () => {
+      current = false;
+    };
+  }, [root, provider, props.identityPaused]);
+
+  useEffect(() => {
+    if (!run?.settled) return;
+    const timer = window.setTimeout(() => setRun(null), CARD_CLOSE_MS);
+    return () => window.clearTimeout(timer);
+  }, [run?.settled]);
+
+  const staged = stagedCount(status);
+  const conflicted = status.files.some((file) => file.kind === "conflict");
+  const showRun = run !== null && run.root === root;
+  const blockedTitle = conflicted
+    ? "Resuelve los conflictos pendientes"
+    : staged === 0
+      ? "Prepara al menos un archivo"
+      : summary.trim() === ""
+        ? "Escribe un resumen del commit"
+        : undefined;
+  const disabled = showRun || resolving || blockedTitle !== undefined;
+  const label = resolving ? "Verificando identidad…" : showRun && !run.settled ? "Guardando…" : props.pushAfterCommit ? "Commit y push" : "Crear commit";
+
+  const commit = async () => {
+    if (running.current || firstLine(message).trim() === "" || staged === 0 || conflicted) return;
+    running.current = true;
+    const startedIn = root;
+    const withPush = props.pushAfterCommit;
+    const fileCount = staged;
+    try {
+      setResolving(true);
+      let chosen: ResolvedCommitIdentity;
+      try {
+        chosen = await resolveCommitIdentity(provider);
+      } catch (error) {
+        props.showMessage(`No se pudo resolver la identidad del commit: ${errorMessage(error)}`, "error");
+        return;
+      } finally {
+        setResolving(false);
+      }
+      if (activeRoot.current !== startedIn) return;
+      if (chosen.name.trim() === "" || chosen.email.trim() === "") {
+        props.showMessage(
+          "No hay una identidad completa para este commit. Configura el respaldo local en Ajustes > Perfiles o conecta la cuenta del proveedor.",
+          "error",
+        );
+        return;
+      }
+      setIdentity(chosen);
+      const progress = withPush
+        ? props.showProgress("Creando commit y haciendo push…", "Guardando el cambio y publicándolo en el remoto.")
+        : props.showProgress("Creando commit…", "Guardando el cambio en el historial local.");
+      setRun({ root: startedIn, phase: "saving", fileCount, settled: false });
+      try {
+        await BackendGateway.commitChanges(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
+      } catch (error) {
+        progress.error(errorMessage(error));
+        setRun(null);
+        return;
+      }
+      setCommitMessageFor(startedIn);
+      let pushError: unknown = null;
+      if (withPush) {
+        setRun((current) => current && { ...current, phase: "pushing" });
+        try {
+          await (props.pushRepository ?? BackendGateway.pushRepository)(startedIn);
+        } catch (error) {
+          pushError = error;
+        }
+      }
+      setRun((current) => current && { ...current, phase: "reloading" });
+      let reloadFailed = false;
+      try {
+        await props.reloadRepository({ selectHead: true });
+      } catch {
+        reloadFailed = true;
+      }
+      if (pushError !== null) {
+        progress.error("Commit creado, pero no se pudo hacer push.", errorMessage(pushError));
+      } else if (reloadFailed) {
+        progress.error("Commit creado, pero no se pudo actualizar la vista.");
+      } else {
+        progress.success(withPush ? "Commit creado y publicado correctamente." : "Commit creado correctamente.");
+      }
+      if (pushError !== null || reloadFailed) {
+        await props.reloadRepository({ selectHead: true }).catch(() => undefined);
+      }
+      setRun((current) => current && { ...current, phase: "done", settled: true });
+    } finally {
+      running.current = false;
+    }
+
+    function setCommitMessageFor(committedRoot: string) {
+      if (committedRoot === activeRoot.current) setMessage("");
+    }
+  };
+
+  const counter = message.length >= COUNTER_FROM ? `${message.length}/500` : null;
+  const heading = showRun && run.phase !== "saving" ? `${run.fileCount} guardados` : `${staged} preparados`;
+
+  return (
+    <section className="commit-box" aria-labelledby="commit-box-title" data-tour="commit-box">
+      <header className="commit-box-header">
+        <h3 id="commit-box-title">Commit</h3>
+        <span className="commit-box-count">{heading}</span>
+        <button
+          type="button"
+          className="commit-identity"
+          title={[identity?.name || "Identidad sin configurar", identity?.email, "Abrir Perfiles en Ajustes"].filter(Boolean).join("\n")}
+          onClick={props.onOpenProfiles}
+        >
+          {identity?.avatarUrl ? (
+            <img src={identity.avatarUrl} alt="" className="commit-identity-avatar" />
+          ) : (
+            <span className="commit-identity-initials" aria-hidden="true">
+              {initialsOf(identity?.name ?? "")}
+            </span>
+          )}
+          <span>{identity?.name || "Identidad sin configurar"}</span>
+        </button>
+      </header>
+      {showRun ? (
+        <div className="commit-status-card" role="status">
+          {run.phase === "saving" ? (
+            <>
+              <strong>Guardando commit…</strong>
+              <span>{filesText(run.fileCount, "preparado")}</span>
+            </>
+          ) : (
+            <>
+              <strong>Commit guardado</strong>
+              <span>
+                {run.phase === "pushing" ? "Publicando en el remoto…" : run.phase === "reloading" ? "Actualizando el historial…" : "Listo en tu historial local."}
+              </span>
+            </>
+          )}
+        </div>
+      ) : (
+        <div className="commit-box-editor">
+          <input
+            type="text"
+            placeholder="Resumen (obligatorio)"
+            aria-label="Resumen (obligatorio)"
+            maxLength={summaryLimit(description)}
+            value={summary}
+            onChange={(event) => setMessage(joinMessage({ summary: event.target.value.replace(/\n/g, " "), description }))}
+          />
+          <textarea
+            placeholder="Descripción (opcional)"
+            aria-label="Descripción (opcional)"
+            rows={3}
+            maxLength={descriptionLimit(summary)}
+            value={description}
+            onChange={(event) => setMessage(joinMessage({ summary, description: event.target.value }))}
+          />
+          {counter && <span className="commit-box-counter">{counter}</span>}
+        </div>
+      )}
+      <button type="button" className="button-primary commit-button" disabled={disabled} title={blockedTitle} onClick={() => void commit()}>
+        {label}
+      </button>
+    </section>
+  );
+}

@@ -1,0 +1,5 @@
+import "./commit-box.css";
+
+export { CommitBox } from "./CommitBox";
+export type { CommitBoxProps } from "./CommitBox";
+export { setCommitMessage, useCommitMessage } from "./message";

@@ -1,0 +1,57 @@
+// The commit message as a summary and a description, and the message text
+// shared by every commit box of one repository.
+
+import { useSyncExternalStore } from "react";
+
+export const MESSAGE_LIMIT = 500;
+export const COUNTER_FROM = 400;
+
+export interface MessageParts {
+  summary: string;
+  description: string;
+}
+
+/** The summary is the text before the first blank line, the description the text after it. */
+export function splitMessage(message: string): MessageParts {
+  const at = message.indexOf("\n\n");
+  if (at < 0) return { summary: message, description: "" };
+  return { summary: message.slice(0, at), description: message.slice(at + 2) };
+}
+
+export function joinMessage(parts: MessageParts): string {
+  return parts.description === "" ? parts.summary : `${parts.summary}\n\n${parts.description}`;
+}
+
+/** The most characters of the summary next to a description. */
+export function summaryLimit(description: string): number {
+  return Math.max(0, MESSAGE_LIMIT - description.length - (description === "" ? 0 : 2));
+}
+
+/** The most characters of the description next to a summary. */
+export function descriptionLimit(summary: string): number {
+  return Math.max(0, MESSAGE_LIMIT - summary.length - 2);
+}
+
+export function firstLine(message: string): string {
+  return message.split("\n")[0] ?? "";
+}
+
+const messages = new Map<string, string>();
+const listeners = new Set<() => void>();
+
+function subscribe(listener: () => void) {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export function setCommitMessage(root: string, message: string) {
+  if (message === "") messages.delete(root);
+  else messages.set(root, message);
+  for (const listener of listeners) listener();
+}
+
+/** The message being written for a repository, the same in every box that shows it. */
+export function useCommitMessage(root: string): [string, (message: string) => void] {
+  const message = useSyncExternalStore(subscribe, () => messages.get(root) ?? "");
+  return [message, (next: string) => setCommitMessage(root, next)];
+}

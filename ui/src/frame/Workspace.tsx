@@ -1,0 +1,293 @@
+import {
+  IconArchive,
+  IconChevronDown,
+  IconChevronRight,
+  IconCloudDownload,
+  IconCloudUpload,
+  IconDownload,
+  IconGitBranch,
+  IconGitMerge,
+  IconLayoutSidebarLeftCollapse,
+  IconLayoutSidebarLeftExpand,
+  IconLayoutSidebarRightCollapse,
+  IconLayoutSidebarRightExpand,
+  IconStack2,
+  IconTag,
+  IconTerminal2,
+  IconTransfer,
+} from "@tabler/icons-react";
+import { useRef, type ReactNode } from "react";
+import { conflictCount, type RepositoryStatus } from "../shared/repository";
+import { LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
+
+export interface SidebarList {
+  key: SidebarSection;
+  title: string;
+  items: readonly string[];
+  /** The list could not be read. */
+  failed: boolean;
+}
+
+export interface WorkspaceProps {
+  status: RepositoryStatus;
+  view: WorkspaceView;
+  onViewChange: (view: WorkspaceView) => void;
+  terminalOpen: boolean;
+  onToggleTerminal: () => void;
+  remoteActionRunning: boolean;
+  onFetch: () => void;
+  onPull: () => void;
+  onPush: () => void;
+  onMerge: () => void;
+  onRebase: () => void;
+  onOpenManager: (manager: "branches" | "stashes" | "tags") => void;
+  onShowWorkingTree: () => void;
+  leftCollapsed: boolean;
+  leftWidth: number;
+  rightCollapsed: boolean;
+  rightWidth: number;
+  onLayoutChange: (change: { leftCollapsed?: boolean; leftWidth?: number; rightCollapsed?: boolean; rightWidth?: number }) => void;
+  expanded: ExpandedSections;
+  onToggleSection: (section: SidebarSection) => void;
+  lists: readonly SidebarList[];
+  firstLoad: boolean;
+  /** Screens of the other areas, mounted into the frame's slots. */
+  slots: {
+    history?: ReactNode;
+    changes?: ReactNode;
+    branches?: ReactNode;
+    stashes?: ReactNode;
+    tags?: ReactNode;
+    rightSidebar?: ReactNode;
+    terminal?: ReactNode;
+    statusBar?: ReactNode;
+  };
+}
+
+export function conflictStripText(status: RepositoryStatus): { count: string; hint: string } | null {
+  const count = conflictCount(status);
+  if (count === 0) return null;
+  const hint = status.mergeInProgress
+    ? "Resuélvelos y continúa el merge desde la barra superior."
+    : status.rebaseInProgress
+      ? "Resuélvelos y continúa el rebase desde la barra superior."
+      : status.cherryPickInProgress
+        ? "Resuélvelos y continúa el cherry-pick desde Cambios."
+        : "Abre Cambios para revisarlos.";
+  return { count: count === 1 ? "1 conflicto pendiente" : `${count} conflictos pendientes`, hint };
+}
+
+function useResize(onMove: (x: number) => void) {
+  const active = useRef(false);
+  return (event: React.PointerEvent) => {
+    event.preventDefault();
+    active.current = true;
+    const root = document.documentElement;
+    root.classList.add("is-resizing-columns");
+    const move = (moveEvent: PointerEvent) => active.current && onMove(moveEvent.clientX);
+    const up = () => {
+      active.current = false;
+      root.classList.remove("is-resizing-columns");
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+  };
+}
+
+function zoomFactor(): number {
+  const shell = document.querySelector<HTMLElement>(".app-shell");
+  const value = shell ? Number.parseFloat(getComputedStyle(shell).getPropertyValue("--mlq-ui-zoom")) : 1;
+  return Number.isFinite(value) && value > 0 ? value : 1;
+}
+
+/** The command bar and the working area of the active repository. */
+export function Workspace(props: WorkspaceProps) {
+  const { status, view, slots } = props;
+  const conflicts = conflictStripText(status);
+  const startLeft = useResize((x) => {
+    const width = Math.round(x / zoomFactor());
+    props.onLayoutChange({ leftWidth: Math.min(LEFT_WIDTH.max, Math.max(LEFT_WIDTH.min, width)) });
+  });
+  const startRight = useResize((x) => {
+    const width = Math.round((window.innerWidth - x) / zoomFactor());
+    props.onLayoutChange({ rightWidth: Math.min(RIGHT_WIDTH.max, Math.max(RIGHT_WIDTH.min, width)) });
+  });
+  const mainView =
+    view === "commits" ? slots.history : view === "changes" ? slots.changes : view === "branches" ? slots.branches : view === "stashes" ? slots.stashes : slots.tags;
+
+  return (
+    <>
+      <nav className="command-bar" aria-label="Controles del repositorio">
+        <button type="button" className="command-bar-repo" title={status.root} onClick={() => props.onViewChange("commits")}>
+          <span className="command-bar-caption">REPOSITORIO</span>
+          <span className="command-bar-value">{status.name}</span>
+        </button>
+        <button type="button" className="command-bar-repo" onClick={() => props.onOpenManager("branches")}>
+          <span className="command-bar-caption">RAMA</span>
+          <span className="command-bar-value">
+            <IconGitBranch size={14} aria-hidden="true" /> {status.branch}
+          </span>
+        </button>
+        <span className="command-bar-separator" aria-hidden="true" />
+        <div className="command-bar-group" role="group" aria-label="Sincronización">
+          <button type="button" disabled={props.remoteActionRunning} onClick={props.onFetch}>
+            <IconDownload size={15} aria-hidden="true" /> Fetch
+          </button>
+          <button type="button" disabled={props.remoteActionRunning} onClick={props.onPull}>
+            <IconCloudDownload size={15} aria-hidden="true" /> Pull
+          </button>
+          <button type="button" disabled={props.remoteActionRunning} onClick={props.onPush}>
+            <IconCloudUpload size={15} aria-hidden="true" /> Push
+          </button>
+        </div>
+        <div className="command-bar-group" role="group" aria-label="Integración">
+          <button type="button" onClick={props.onMerge}>
+            <IconGitMerge size={15} aria-hidden="true" /> {status.mergeInProgress ? "Resolver merge" : "Merge"}
+          </button>
+          <button type="button" onClick={props.onRebase}>
+            <IconTransfer size={15} aria-hidden="true" /> {status.rebaseInProgress ? "Resolver rebase" : "Rebase"}
+          </button>
+        </div>
+        <div className="command-bar-group" role="group" aria-label="Herramientas">
+          <button type="button" onClick={() => props.onOpenManager("branches")}>
+            <IconGitBranch size={15} aria-hidden="true" /> Ramas
+          </button>
+          <button type="button" onClick={() => props.onOpenManager("stashes")}>
+            <IconStack2 size={15} aria-hidden="true" /> Stash
+          </button>
+          <button type="button" onClick={() => props.onOpenManager("tags")}>
+            <IconTag size={15} aria-hidden="true" /> Tags
+          </button>
+        </div>
+        <button
+          type="button"
+          className={`command-bar-terminal${props.terminalOpen ? " is-active" : ""}`}
+          aria-pressed={props.terminalOpen}
+          title={props.terminalOpen ? "Ocultar terminal integrado" : "Abrir terminal integrado"}
+          disabled={props.remoteActionRunning}
+          onClick={props.onToggleTerminal}
+        >
+          <IconTerminal2 size={15} aria-hidden="true" /> Terminal
+        </button>
+      </nav>
+
+      <div className="work-area">
+        <aside
+          className={`left-sidebar${props.leftCollapsed ? " is-collapsed" : ""}`}
+          style={{ width: props.leftCollapsed ? 54 : props.leftWidth }}
+        >
+          <button
+            type="button"
+            className="sidebar-toggle"
+            aria-label={props.leftCollapsed ? "Expandir sidebar izquierdo" : "Colapsar sidebar izquierdo"}
+            title={props.leftCollapsed ? "Expandir sidebar" : "Colapsar sidebar"}
+            onClick={() => props.onLayoutChange({ leftCollapsed: !props.leftCollapsed })}
+          >
+            {props.leftCollapsed ? <IconLayoutSidebarLeftExpand size={16} aria-hidden="true" /> : <IconLayoutSidebarLeftCollapse size={16} aria-hidden="true" />}
+          </button>
+          {!props.leftCollapsed && (
+            <>
+              <p className="sidebar-repo-name">{status.name}</p>
+              <div className="view-switch" role="group" aria-label="Vista del repositorio">
+                <button type="button" aria-pressed={view === "commits"} title="Ver historial · Ctrl/Cmd 1" onClick={() => props.onViewChange("commits")}>
+                  Historial
+                </button>
+                <button type="button" aria-pressed={view === "changes"} title="Ver cambios · Ctrl/Cmd 2" onClick={props.onShowWorkingTree}>
+                  Cambios
+                </button>
+              </div>
+              <p className="sidebar-caption">BRANCHES</p>
+              {props.lists.map((list) => {
+                const open = props.expanded[list.key];
+                return (
+                  <section key={list.key} className="sidebar-section">
+                    <button type="button" className="sidebar-section-head" aria-expanded={open} onClick={() => props.onToggleSection(list.key)}>
+                      {open ? <IconChevronDown size={14} aria-hidden="true" /> : <IconChevronRight size={14} aria-hidden="true" />}
+                      <span>{list.title}</span>
+                      <span className="sidebar-count">{props.firstLoad ? "…" : list.items.length}</span>
+                    </button>
+                    {open && (
+                      <ul className="sidebar-list">
+                        {props.firstLoad
+                          ? [0, 1].map((index) => <li key={index} className="sidebar-skeleton" aria-hidden="true" />)
+                          : list.failed
+                            ? <li className="sidebar-unavailable">No disponible</li>
+                            : list.items.map((item) => (
+                                <li key={item} title={item}>
+                                  {item}
+                                </li>
+                              ))}
+                      </ul>
+                    )}
+                  </section>
+                );
+              })}
+            </>
+          )}
+          {!props.leftCollapsed && (
+            <div
+              className="resize-handle is-left"
+              role="separator"
+              aria-orientation="vertical"
+              aria-label="Cambiar ancho del sidebar izquierdo"
+              aria-valuemin={LEFT_WIDTH.min}
+              aria-valuemax={LEFT_WIDTH.max}
+              aria-valuenow={props.leftWidth}
+              onPointerDown={startLeft}
+            />
+          )}
+        </aside>
+
+        <section className="main-area">
+          {conflicts && (
+            <button type="button" className="conflict-strip" onClick={props.onShowWorkingTree}>
+              <IconArchive size={15} aria-hidden="true" />
+              <strong>{conflicts.count}</strong>
+              <span>{conflicts.hint}</span>
+            </button>
+          )}
+          <div className="main-area-body">
+            <div className="main-view" data-slot={`view-${view}`}>
+              {mainView}
+            </div>
+            {view === "commits" && (
+              <aside
+                className={`right-sidebar${props.rightCollapsed ? " is-collapsed" : ""}`}
+                style={{ width: props.rightCollapsed ? 38 : props.rightWidth }}
+              >
+                {!props.rightCollapsed && (
+                  <div
+                    className="resize-handle is-right"
+                    role="separator"
+                    aria-orientation="vertical"
+                    aria-label="Cambiar ancho del sidebar derecho"
+                    aria-valuemin={RIGHT_WIDTH.min}
+                    aria-valuemax={RIGHT_WIDTH.max}
+                    aria-valuenow={props.rightWidth}
+                    onPointerDown={startRight}
+                  />
+                )}
+                <button
+                  type="button"
+                  className="sidebar-toggle"
+                  aria-label={props.rightCollapsed ? "Expandir sidebar derecho" : "Colapsar sidebar derecho"}
+                  onClick={() => props.onLayoutChange({ rightCollapsed: !props.rightCollapsed })}
+                >
+                  {props.rightCollapsed ? <IconLayoutSidebarRightExpand size={16} aria-hidden="true" /> : <IconLayoutSidebarRightCollapse size={16} aria-hidden="true" />}
+                </button>
+                {!props.rightCollapsed && <div className="right-sidebar-body" data-slot="commit-detail">{slots.rightSidebar}</div>}
+              </aside>
+            )}
+          </div>
+        </section>
+      </div>
+
+      {props.terminalOpen && <div className="terminal-dock" data-slot="terminal">{slots.terminal}</div>}
+      <footer className="status-bar" aria-label="Estado del entorno" data-slot="status-bar">
+        {slots.statusBar}
+      </footer>
+    </>
+  );
+}

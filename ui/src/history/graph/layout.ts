@@ -1,0 +1,472 @@
+// Lanes, colours and remote-only lanes of the commit graph, computed once per
+// loaded history (newest first, no commit after any of its parents).
+
+import type { HistoryEntry } from "../../shared/repository";
+import {
+  branchNameOfRef,
+  headArrowName,
+  isRemoteTrackingForm,
+  isTagReference,
+  localBranchOfRef,
+  looseCollator,
+  plainCollator,
+  remoteRefOfRef,
+  withoutRemotesPrefix,
+} from "../../shared/commits/refs";
+
+export type GraphEntry = Pick<HistoryEntry, "hash" | "parents" | "refs">;
+
+export type ColorMode = "branch" | "lane";
+export type LineStyle = "curved" | "straight";
+
+export interface GraphLane {
+  hash: string;
+  colorIndex: number;
+  startAtHash?: string;
+  isCurrentBranch?: boolean;
+  reserved?: boolean;
+  isBranchConnector?: boolean;
+  connectorSourceHash?: string;
+  connectorTargetHash?: string;
+}
+
+export interface GraphRow {
+  currentLaneIndex: number;
+  currentColorIndex: number;
+  lanesBefore: GraphLane[];
+  lanesAfter: GraphLane[];
+  parentLanes: GraphLane[];
+}
+
+export interface CommitGraphLayout {
+  rows: GraphRow[];
+  laneCount: number;
+  graphWidth: number;
+}
+
+export interface RemoteLane {
+  ref: string;
+  colorIndex: number;
+  remoteOnlyHashes: Set<string>;
+  headHashes: Set<string>;
+}
+
+export interface BoundaryEdge {
+  childHash: string;
+  boundaryHash: string;
+  laneIndex: number;
+}
+
+export interface RemoteHistoryLanes {
+  localHeadHash: string | null;
+  remoteLanes: RemoteLane[];
+  remoteOnlyHashes: Set<string>;
+  remoteLaneByHash: Map<string, number>;
+  remoteHeadHashes: Set<string>;
+  remotePendingChildHashes: Set<string>;
+  boundaryHashes: Set<string>;
+  boundaryEdges: BoundaryEdge[];
+}
+
+export const PALETTE_SIZE = 7;
+export const LANE_SPACING = 18;
+export const REMOTE_LANE_SPACING = 24;
+
+export function graphColor(index: number): string {
+  return `var(--mlq-graph-${(((index % PALETTE_SIZE) + PALETTE_SIZE) % PALETTE_SIZE) + 1})`;
+}
+
+export function remoteLaneColor(index: number): string {
+  return index === 0 ? "var(--mlq-cyan)" : graphColor(index);
+}
+
+/** Width of the local lanes for a lane count. */
+export function localGraphWidth(laneCount: number): number {
+  return Math.max(56, LANE_SPACING * laneCount + 20);
+}
+
+export function emptyRemoteHistoryLanes(localHeadHash: string | null = null): RemoteHistoryLanes {
+  return {
+    localHeadHash,
+    remoteLanes: [],
+    remoteOnlyHashes: new Set(),
+    remoteLaneByHash: new Map(),
+    remoteHeadHashes: new Set(),
+    remotePendingChildHashes: new Set(),
+    boundaryHashes: new Set(),
+    boundaryEdges: [],
+  };
+}
+
+function indexByHash(history: readonly GraphEntry[]): Map<string, GraphEntry> {
+  const map = new Map<string, GraphEntry>();
+  for (const entry of history) if (!map.has(entry.hash)) map.set(entry.hash, entry);
+  return map;
+}
+
+/** The start and every commit reached through all parents; parents outside the history end their path. */
+export function reachableCommits(start: string, byHash: ReadonlyMap<string, GraphEntry>): Set<string> {
+  const seen = new Set<string>([start]);
+  const stack = [start];
+  while (stack.length > 0) {
+    const entry = byHash.get(stack.pop() as string);
+    if (!entry) continue;
+    for (const parent of entry.parents) {
+      if (!seen.has(parent)) {
+        seen.add(parent);
+        stack.push(parent);
+      }
+    }
+  }
+  return seen;
+}
+
+function nameHash(name: string): number {
+  let hash = 0;
+  for (let index = 0; index < name.length; index += 1) {
+    hash = (hash * 31 + name.charCodeAt(index)) % 4294967296;
+  }
+  return hash;
+}
+
+/** Colour number of every commit reached by a branch's first-parent chain. */
+export function computeBranchColors(
+  history: readonly GraphEntry[],
+  currentBranch: string,
+  remoteNames: readonly string[],
+): Map<string, number> {
+  const tips = new Map<string, { hash: string; priority: number }>();
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      const name = branchNameOfRef(reference, remoteNames);
+      if (name === null) continue;
+      const priority =
+        headArrowName(reference) !== null || name === currentBranch ? 0 : isRemoteTrackingForm(reference, remoteNames) ? 2 : 1;
+      const known = tips.get(name);
+      if (!known || priority < known.priority) tips.set(name, { hash: entry.hash, priority });
+    }
+  }
+
+  const colorOfName = new Map<string, number>();
+  const taken = new Set<number>();
+  if (tips.has("main")) colorOfName.set("main", 0);
+  else if (tips.has("master")) colorOfName.set("master", 0);
+  if (tips.has("develop")) colorOfName.set("develop", 1);
+  for (const color of colorOfName.values()) taken.add(color);
+
+  const rest = [...tips.keys()]
+    .filter((name) => !colorOfName.has(name))
+    .sort((left, right) => {
+      if (left === currentBranch) return right === currentBranch ? 0 : -1;
+      if (right === currentBranch) return 1;
+      return looseCollator.compare(left, right);
+    });
+  let counter = 0;
+  for (const name of rest) {
+    while (counter < PALETTE_SIZE && taken.has(counter)) counter += 1;
+    const color = counter < PALETTE_SIZE ? counter : 2 + (nameHash(name) % 5);
+    colorOfName.set(name, color);
+    taken.add(color);
+    counter += 1;
+  }
+
+  const byHash = indexByHash(history);
+  const colors = new Map<string, number>();
+  const ordered = [...colorOfName.entries()].sort(
+    ([leftName, leftColor], [rightName, rightColor]) => leftColor - rightColor || plainCollator.compare(leftName, rightName),
+  );
+  for (const [name, color] of ordered) {
+    let hash: string | undefined = tips.get(name)?.hash;
+    while (hash !== undefined && !colors.has(hash)) {
+      colors.set(hash, color);
+      hash = byHash.get(hash)?.parents[0];
+    }
+  }
+  return colors;
+}
+
+function lane(hash: string, colorIndex: number, extra: Partial<GraphLane> = {}): GraphLane {
+  return { hash, colorIndex, ...extra };
+}
+
+export interface LayoutOptions {
+  colorMode: ColorMode;
+  currentBranch: string;
+  remoteNames: readonly string[];
+}
+
+function currentTip(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): string | null {
+  if (currentBranch === "") return null;
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      const form = headArrowName(reference) ?? reference;
+      if (!isRemoteTrackingForm(form, remoteNames) && branchNameOfRef(reference, remoteNames) === currentBranch) {
+        return entry.hash;
+      }
+    }
+  }
+  return null;
+}
+
+/** The local lanes of every row. Commits of the leave-out set (remote-only) keep the lanes as they are. */
+export function layoutCommitGraph(
+  history: readonly GraphEntry[],
+  options: LayoutOptions,
+  leaveOut: ReadonlySet<string> = new Set(),
+): CommitGraphLayout {
+  const colors = options.colorMode === "branch" ? computeBranchColors(history, options.currentBranch, options.remoteNames) : new Map<string, number>();
+  const tip = currentTip(history, options.currentBranch, options.remoteNames);
+  let lanes: GraphLane[] = tip
+    ? [{ hash: tip, colorIndex: colors.get(tip) ?? 0, startAtHash: tip, isCurrentBranch: true, reserved: true }]
+    : [];
+
+  const used = new Set<number>(colors.values());
+  for (const lane of lanes) used.add(lane.colorIndex);
+  let counter = 0;
+  const newColor = () => {
+    while (counter < PALETTE_SIZE && used.has(counter)) counter += 1;
+    const color = counter % PALETTE_SIZE;
+    counter += 1;
+    used.add(color);
+    return color;
+  };
+
+  const rows: GraphRow[] = [];
+  let laneCount = 1;
+  // Lane lists are never changed once built, so rows share them: a row's
+  // lanes after are the next row's lanes before unless that row opens a lane.
+  for (const entry of history) {
+    const hash = entry.hash;
+    if (leaveOut.has(hash)) {
+      rows.push({ currentLaneIndex: -1, currentColorIndex: 0, lanesBefore: lanes, lanesAfter: lanes, parentLanes: [] });
+      if (lanes.length > laneCount) laneCount = lanes.length;
+      continue;
+    }
+
+    let index = -1;
+    for (let position = 0; position < lanes.length; position += 1) {
+      const lane = lanes[position];
+      if (!lane.isBranchConnector && lane.hash === hash) {
+        index = position;
+        break;
+      }
+    }
+    const branchColor = colors.get(hash);
+    if (index < 0) {
+      let last = -1;
+      for (let position = 0; position < lanes.length; position += 1) {
+        if (lanes[position].isCurrentBranch || lanes[position].isBranchConnector) last = position;
+      }
+      index = last + 1;
+      const opened = lane(hash, branchColor ?? newColor(), { startAtHash: hash });
+      lanes = [...lanes.slice(0, index), opened, ...lanes.slice(index)];
+    } else {
+      const found = lanes[index];
+      const isTip = hash === tip;
+      if ((branchColor !== undefined && branchColor !== found.colorIndex) || isTip) {
+        lanes = lanes.slice();
+        lanes[index] = {
+          ...found,
+          colorIndex: branchColor ?? found.colorIndex,
+          ...(isTip ? { isCurrentBranch: true, reserved: false } : {}),
+        };
+      }
+    }
+    const lanesBefore = lanes;
+    const own = lanes[index];
+    const currentColor = branchColor ?? own.colorIndex;
+    const onCurrentLine = own.isCurrentBranch === true || hash === tip;
+
+    const parentLanes: GraphLane[] = [];
+    for (let position = 0; position < entry.parents.length; position += 1) {
+      const parent = entry.parents[position];
+      let waiting: GraphLane | undefined;
+      for (const candidate of lanes) {
+        if (!candidate.isBranchConnector && candidate.hash === parent) {
+          waiting = candidate;
+          break;
+        }
+      }
+      const continues = onCurrentLine && position === 0;
+      const parentColor = colors.get(parent);
+      if (parentColor !== undefined || waiting || continues) {
+        parentLanes.push({
+          ...waiting,
+          hash: parent,
+          colorIndex: parentColor ?? waiting?.colorIndex ?? currentColor,
+          isCurrentBranch: continues || waiting?.isCurrentBranch === true,
+          reserved: waiting?.reserved === true,
+        });
+      } else {
+        parentLanes.push(lane(parent, position === 0 ? currentColor : newColor()));
+      }
+    }
+
+    let connector: GraphLane | null = null;
+    const firstParent = entry.parents[0];
+    if (!onCurrentLine && firstParent !== undefined && lanes.some((lane) => !lane.isBranchConnector && lane.isCurrentBranch && lane.hash === firstParent)) {
+      connector = {
+        hash: `branch-connector:${hash}:${firstParent}`,
+        colorIndex: currentColor,
+        isBranchConnector: true,
+        connectorSourceHash: hash,
+        connectorTargetHash: firstParent,
+      };
+    }
+
+    const next: GraphLane[] = [];
+    const keep = (candidate: GraphLane) => {
+      if (candidate.isBranchConnector) {
+        if (candidate.connectorTargetHash !== hash) next.push(candidate);
+        return;
+      }
+      for (const kept of next) {
+        if (!kept.isBranchConnector && kept.hash === candidate.hash) return;
+      }
+      next.push(candidate);
+    };
+    for (let position = 0; position < index; position += 1) keep(lanes[position]);
+    for (const parentLane of parentLanes) keep(parentLane);
+    for (let position = index + 1; position < lanes.length; position += 1) keep(lanes[position]);
+    if (connector) next.push(connector);
+    lanes = next;
+
+    rows.push({ currentLaneIndex: index, currentColorIndex: currentColor, lanesBefore, lanesAfter: lanes, parentLanes });
+    laneCount = Math.max(laneCount, lanesBefore.length, lanes.length, index + 1);
+  }
+
+  return { rows, laneCount, graphWidth: localGraphWidth(laneCount) };
+}
+
+/** Lanes right of the local ones for commits that only remote-tracking branches reach. */
+export function computeRemoteHistoryLanes(
+  history: readonly GraphEntry[],
+  currentBranch: string,
+  _upstream: string | null,
+  remoteNames: readonly string[],
+): RemoteHistoryLanes {
+  if (currentBranch === "" || history.length === 0) return emptyRemoteHistoryLanes();
+
+  const localTips = new Map<string, string>();
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      if (isTagReference(reference)) continue;
+      const name = localBranchOfRef(reference, currentBranch, remoteNames);
+      if (name !== null && !localTips.has(name)) localTips.set(name, entry.hash);
+    }
+  }
+  const localHeadHash = localTips.get(currentBranch) ?? null;
+  if (localHeadHash === null) return emptyRemoteHistoryLanes();
+
+  const byHash = indexByHash(history);
+  const local = new Set<string>();
+  for (const tipHash of localTips.values()) {
+    if (local.has(tipHash)) continue;
+    for (const hash of reachableCommits(tipHash, byHash)) local.add(hash);
+  }
+
+  interface Candidate {
+    ref: string;
+    remoteIndex: number;
+    branch: string;
+    tip: string;
+    remoteOnly: string[];
+  }
+  const seenRefs = new Set<string>();
+  const candidates: Candidate[] = [];
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      const ref = remoteRefOfRef(reference, remoteNames);
+      if (ref === null || seenRefs.has(ref)) continue;
+      seenRefs.add(ref);
+      let remote: string | null = null;
+      for (const name of remoteNames) {
+        if (name !== "" && ref.startsWith(`${name}/`) && (remote === null || name.length > remote.length)) remote = name;
+      }
+      if (remote === null) continue;
+      const branch = ref.slice(remote.length + 1);
+      if (branch === "" || /^head$/i.test(branch) || headArrowName(branch) !== null) continue;
+      candidates.push({ ref, remoteIndex: remoteNames.indexOf(remote), branch, tip: entry.hash, remoteOnly: [] });
+    }
+  }
+  candidates.sort(
+    (left, right) =>
+      left.remoteIndex - right.remoteIndex || looseCollator.compare(left.branch, right.branch) || looseCollator.compare(left.ref, right.ref),
+  );
+
+  const kept = candidates.filter((candidate) => {
+    for (const hash of reachableCommits(candidate.tip, byHash)) {
+      if (byHash.has(hash) && !local.has(hash)) candidate.remoteOnly.push(hash);
+    }
+    return candidate.remoteOnly.some((hash) =>
+      (byHash.get(hash)?.parents ?? []).some((parent) => local.has(parent) && byHash.has(parent)),
+    );
+  });
+  if (kept.length === 0) return emptyRemoteHistoryLanes(localHeadHash);
+
+  const result = emptyRemoteHistoryLanes(localHeadHash);
+  const owner = new Map<string, Candidate>();
+  for (const candidate of kept) {
+    for (const hash of candidate.remoteOnly) if (!owner.has(hash)) owner.set(hash, candidate);
+  }
+  const laneOfCandidate = new Map<Candidate, number>();
+  for (const candidate of kept) {
+    const owned = candidate.remoteOnly.filter((hash) => owner.get(hash) === candidate);
+    if (owned.length === 0) continue;
+    const index = result.remoteLanes.length;
+    laneOfCandidate.set(candidate, index);
+    result.remoteLanes.push({ ref: candidate.ref, colorIndex: index, remoteOnlyHashes: new Set(owned), headHashes: new Set() });
+    for (const hash of owned) {
+      result.remoteLaneByHash.set(hash, index);
+      result.remoteOnlyHashes.add(hash);
+    }
+  }
+  for (const candidate of kept) {
+    const laneIndex = result.remoteLaneByHash.get(candidate.tip);
+    if (laneIndex === undefined) continue;
+    result.remoteHeadHashes.add(candidate.tip);
+    result.remoteLanes[laneIndex].headHashes.add(candidate.tip);
+  }
+  const edges = new Set<string>();
+  for (const [child, laneIndex] of result.remoteLaneByHash) {
+    for (const parent of byHash.get(child)?.parents ?? []) {
+      if (result.remoteLaneByHash.has(parent)) {
+        result.remotePendingChildHashes.add(parent);
+      } else if (local.has(parent) && byHash.has(parent)) {
+        result.boundaryHashes.add(parent);
+        const key = `${child}\u0000${parent}`;
+        if (!edges.has(key)) {
+          edges.add(key);
+          result.boundaryEdges.push({ childHash: child, boundaryHash: parent, laneIndex });
+        }
+      }
+    }
+  }
+  return result;
+}
+
+/** Commits of the upstream that the current branch does not contain yet. */
+export function countRemotePendingCommits(
+  history: readonly GraphEntry[],
+  currentBranch: string,
+  upstream: string | null,
+  remoteNames: readonly string[],
+): number {
+  if (currentBranch === "" || !upstream || history.length === 0) return 0;
+  const wanted = withoutRemotesPrefix(upstream);
+  let localTip: string | null = null;
+  let upstreamTip: string | null = null;
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      if (localTip === null && localBranchOfRef(reference, currentBranch, remoteNames) === currentBranch) localTip = entry.hash;
+      const remote = remoteRefOfRef(reference, remoteNames);
+      if (upstreamTip === null && remote !== null && withoutRemotesPrefix(remote) === wanted) upstreamTip = entry.hash;
+    }
+  }
+  if (localTip === null || upstreamTip === null || localTip === upstreamTip) return 0;
+  const byHash = indexByHash(history);
+  const contained = reachableCommits(localTip, byHash);
+  let count = 0;
+  for (const hash of reachableCommits(upstreamTip, byHash)) if (!contained.has(hash)) count += 1;
+  return count;
+}

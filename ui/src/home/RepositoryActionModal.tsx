@@ -1,0 +1,84 @@
+import { IconX } from "@tabler/icons-react";
+import { useEffect, useRef, type ReactNode } from "react";
+
+export interface RepositoryActionModalProps {
+  mode: "clone" | "create";
+  eyebrow: string;
+  icon: ReactNode;
+  title: string;
+  description: string;
+  initialFocusId?: string;
+  busy: boolean;
+  onClose: () => void;
+  info?: ReactNode;
+  children: ReactNode;
+}
+
+const FOCUSABLE =
+  'button:not([disabled]), a[href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/** The modal shell of the clone and create forms. */
+export function RepositoryActionModal(props: RepositoryActionModalProps) {
+  const { mode, busy, onClose, initialFocusId } = props;
+  const dialog = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const target = initialFocusId ? document.getElementById(initialFocusId) : dialog.current?.querySelector<HTMLElement>(FOCUSABLE);
+    target?.focus();
+  }, [initialFocusId]);
+
+  return (
+    <div
+      className="repository-action-backdrop"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget && !busy) onClose();
+      }}
+    >
+      <div
+        ref={dialog}
+        className={`repository-action-modal ${mode}`}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={`repository-action-${mode}-title`}
+        aria-describedby={`repository-action-${mode}-description`}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            if (!busy) {
+              event.stopPropagation();
+              onClose();
+            }
+            return;
+          }
+          if (event.key !== "Tab" || !dialog.current) return;
+          const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(FOCUSABLE));
+          if (items.length === 0) return;
+          const first = items[0];
+          const last = items[items.length - 1];
+          if (event.shiftKey && document.activeElement === first) {
+            event.preventDefault();
+            last.focus();
+          } else if (!event.shiftKey && document.activeElement === last) {
+            event.preventDefault();
+            first.focus();
+          }
+        }}
+      >
+        <header className="repository-action-header">
+          <span className="repository-action-icon">{props.icon}</span>
+          <div>
+            <p className="settings-eyebrow">{props.eyebrow}</p>
+            <h2 id={`repository-action-${mode}-title`}>{props.title}</h2>
+            <p id={`repository-action-${mode}-description`}>{props.description}</p>
+          </div>
+          {props.info}
+          <button type="button" className="icon-button" aria-label="Cerrar" disabled={busy} onClick={onClose}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="repository-action-body" role="region" aria-label={`${props.title}: formulario`} tabIndex={-1}>
+          {props.children}
+        </div>
+      </div>
+    </div>
+  );
+}

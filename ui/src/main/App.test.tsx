@@ -1,0 +1,263 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { App } from "./App";
+
+type Handler = (args: Record<string, unknown> | undefined) => unknown;
+
+const statusOf = (root: string, branch = "main") => ({
+  name: root.split("/").pop(),
+  root,
+  branch,
+  ahead: 0,
+  behind: 0,
+  clean: true,
+  mergeInProgress: false,
+  rebaseInProgress: false,
+  cherryPickInProgress: false,
+  files: [],
+});
+
+const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
+
+// Answers by command name; a missing command answers as the backend does.
+function shellWith(handlers: Record<string, Handler>): FakeShell {
+  return installFakeShell({
+    windowLabel: "main",
+    respond: (cmd, args) => {
+      const handler = handlers[cmd];
+      if (!handler) return Promise.reject(`Command ${cmd} not found`);
+      try {
+        return Promise.resolve(handler(args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+  });
+}
+
+async function renderApp() {
+  render(
+    <StrictMode>
+      <ConfirmProvider>
+        <App />
+      </ConfirmProvider>
+    </StrictMode>,
+  );
+  await settle();
+}
+
+async function settle() {
+  for (let round = 0; round < 5; round += 1) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+}
+
+const calls = (shell: FakeShell, cmd: string) => shell.calls.filter((call) => call.cmd === cmd);
+const tabNames = () => Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent);
+const toastText = () => document.querySelector(".toast-card")?.textContent ?? "";
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  cleanup();
+  removeFakeShell();
+  vi.useRealTimers();
+});
+
+describe("App start", () => {
+  it("reports readiness once, after the workspace state and the saved list settled", async () => {
+    let releaseSaved!: (value: unknown) => void;
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [] }),
+      list_saved_repositories: () => new Promise((resolve) => (releaseSaved = resolve)),
+      startup_ready: () => null,
+    });
+    await renderApp();
+    expect(calls(shell, "startup_ready")).toHaveLength(0);
+    await act(async () => releaseSaved([]));
+    await settle();
+    expect(calls(shell, "startup_ready")).toEqual([{ cmd: "startup_ready", args: {} }]);
+    expect(screen.getByTestId("main-window").tagName).toBe("MAIN");
+  });
+
+  it("still reports once when the workspace state cannot be read, and shows the home view", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => {
+        throw "El workspace persistido está dañado: x";
+      },
+      list_saved_repositories: () => [],
+      startup_ready: () => null,
+    });
+    await renderApp();
+    expect(calls(shell, "startup_ready")).toHaveLength(1);
+    expect(screen.getByText("Tu Git, claro desde el primer clic.")).toBeDefined();
+    expect(tabNames()).toEqual([]);
+  });
+
+  it("logs a failed report and changes nothing else", async () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
+    await renderApp();
+    expect(logged).toHaveBeenCalledWith("Tarnwick startup:", "Command startup_ready not found");
+  });
+});
+
+describe("restore", () => {
+  it("keeps the active tab and the last five of eight, then opens the active repository", async () => {
+    const roots = ["/w/a", "/w/b", "/w/c", "/w/d", "/w/e", "/w/f", "/w/g", "/w/h"];
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: roots.map(tab), activeRepositoryPath: "/w/b", rightSidebarWidth: 900, uiZoom: 133 }),
+      list_saved_repositories: () => [],
+      inspect_repository: (args) => statusOf(String(args?.path)),
+      startup_ready: () => null,
+    });
+    await renderApp();
+    expect(tabNames()).toEqual(["b", "d", "e", "f", "g", "h"]);
+    expect(calls(shell, "inspect_repository").map((call) => call.args)).toEqual([{ path: "/w/b" }]);
+    expect(document.querySelector(".app-shell")?.className).toContain("is-workspace");
+    expect(screen.getByRole("navigation", { name: "Controles del repositorio" }).textContent).toContain("b");
+    expect(localStorage.getItem("mosslantern.ui-zoom")).toBe("130");
+  });
+
+  it("tells the user when stored tabs were cut to the limit", async () => {
+    shellWith({
+      load_workspace_state: () => ({ repositoryTabs: ["/1", "/2", "/3", "/4", "/5", "/6", "/7"].map(tab) }),
+      list_saved_repositories: () => [],
+    });
+    await renderApp();
+    expect(toastText()).toContain("Se restauraron hasta 6 pestañas. Cierra una para abrir otra.");
+    expect(tabNames()).toEqual(["2", "3", "4", "5", "6", "7"]);
+  });
+
+  it("removes the tab of an active repository that cannot be opened and says why", async () => {
+    shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/gone"), tab("/w/ok")], activeRepositoryPath: "/w/gone" }),
+      list_saved_repositories: () => [],
+      inspect_repository: () => {
+        throw "La carpeta no existe.";
+      },
+    });
+    await renderApp();
+    expect(tabNames()).toEqual(["ok"]);
+    expect(toastText()).toContain("No se pudo restaurar /w/gone: La carpeta no existe.");
+    expect(document.querySelector(".app-shell")?.className).toContain("is-home");
+  });
+
+  it("saves the workspace 250 ms after a change, in the record's field order", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a")], activeRepositoryPath: "/w/a" }),
+      list_saved_repositories: () => [],
+      inspect_repository: (args) => statusOf(String(args?.path)),
+      save_workspace_state: () => null,
+    });
+    await renderApp();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(300)));
+    const before = calls(shell, "save_workspace_state").length;
+    fireEvent.click(screen.getByRole("button", { name: "Colapsar sidebar izquierdo" }));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(249)));
+    expect(calls(shell, "save_workspace_state")).toHaveLength(before);
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+    const saves = calls(shell, "save_workspace_state");
+    expect(saves).toHaveLength(before + 1);
+    const state = saves.at(-1)!.args!.state as Record<string, unknown>;
+    expect(Object.keys(state).slice(0, 3)).toEqual(["repositoryTabs", "activeRepositoryPath", "workspaceTab"]);
+    expect(state).toMatchObject({ repositoryTabs: [tab("/w/a")], activeRepositoryPath: "/w/a", isLeftSidebarCollapsed: true });
+  });
+});
+
+describe("opening repositories", () => {
+  it("refuses a seventh repository with six tabs open and no new tab", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: ["/1", "/2", "/3", "/4", "/5", "/6"].map(tab) }),
+      list_saved_repositories: () => [{ path: "/7", name: "siete", lastOpenedAt: 1 }],
+    });
+    await renderApp();
+    fireEvent.click(screen.getByTitle("/7"));
+    await settle();
+    expect(toastText()).toContain("Ya tienes 6 pestañas abiertas. Cierra una para abrir otro repositorio.");
+    expect(calls(shell, "inspect_repository")).toHaveLength(0);
+    expect(tabNames()).toHaveLength(6);
+  });
+
+  it("opening an open repository from a new tab updates its tab and drops the new one", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a"), tab("/w/b")] }),
+      list_saved_repositories: () => [],
+      "plugin:dialog|open": () => "/w/a",
+      inspect_repository: (args) => statusOf(String(args?.path), "feature"),
+      remember_repository: (args) => [{ path: args?.path, name: args?.name, lastOpenedAt: 1 }],
+    });
+    await renderApp();
+    fireEvent.click(screen.getByRole("button", { name: "Nueva pestaña" }));
+    expect(tabNames()).toEqual(["a", "b", "Nueva pestaña"]);
+    const choices = screen.getByRole("list", { name: "Acciones de repositorio" });
+    fireEvent.click(within(choices).getByRole("button", { name: /Abrir repositorio/ }));
+    await settle();
+    expect(calls(shell, "plugin:dialog|open")[0].args).toEqual({ directory: true, multiple: false, title: "Selecciona un repositorio Git" });
+    expect(tabNames()).toEqual(["a", "b"]);
+    expect(document.querySelector(".repo-tab.is-active .repo-tab-branch")?.textContent).toBe("feature");
+    expect(calls(shell, "remember_repository")[0].args).toEqual({ path: "/w/a", name: "a" });
+    expect(toastText()).toContain("a está listo.");
+  });
+
+  it("keeps the repository open when it cannot be remembered", async () => {
+    shellWith({
+      load_workspace_state: () => ({}),
+      list_saved_repositories: () => [{ path: "/w/x", name: "x", lastOpenedAt: 1 }],
+      inspect_repository: (args) => statusOf(String(args?.path)),
+    });
+    await renderApp();
+    fireEvent.click(screen.getByTitle("/w/x"));
+    await settle();
+    expect(tabNames()).toEqual(["x"]);
+    expect(toastText()).toContain("x está listo, pero no se pudo guardar en recientes.");
+  });
+
+  it("closing the active last tab switches to the tab on its left; closing the only tab goes home", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a"), tab("/w/b")], activeRepositoryPath: "/w/b" }),
+      list_saved_repositories: () => [],
+      inspect_repository: (args) => statusOf(String(args?.path)),
+    });
+    await renderApp();
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar b" }));
+    await settle();
+    expect(calls(shell, "inspect_repository").at(-1)?.args).toEqual({ path: "/w/a" });
+    expect(tabNames()).toEqual(["a"]);
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar a" }));
+    await settle();
+    expect(tabNames()).toEqual([]);
+    expect(document.querySelector(".app-shell")?.className).toContain("is-home");
+  });
+});
+
+describe("keyboard", () => {
+  it("opens the palette with Ctrl+K and closes it with Ctrl+K from its field", async () => {
+    shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
+    await renderApp();
+    fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+    const field = screen.getByRole("combobox", { name: "Buscar comandos" });
+    fireEvent.keyDown(field, { key: "o", ctrlKey: true });
+    expect(tabNames()).toEqual([]);
+    fireEvent.keyDown(field, { key: "k", ctrlKey: true });
+    expect(screen.queryByRole("combobox", { name: "Buscar comandos" })).toBeNull();
+  });
+
+  it("Ctrl+O opens a new tab with the chooser; Escape closes the chooser and keeps the tab", async () => {
+    shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
+    await renderApp();
+    fireEvent.keyDown(window, { key: "O", ctrlKey: true });
+    expect(screen.getByRole("heading", { name: "Prepara tu siguiente repositorio" })).toBeDefined();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("heading", { name: "Prepara tu siguiente repositorio" })).toBeNull();
+    expect(tabNames()).toEqual(["Nueva pestaña"]);
+  });
+});

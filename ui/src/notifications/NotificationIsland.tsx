@@ -1,0 +1,118 @@
+import { IconAlertTriangle, IconCheck, IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
+import { useEffect, useState, useSyncExternalStore } from "react";
+import type { Toast, ToastStore } from "./toastStore";
+
+const LEAVE_MS = 180;
+
+function ToastIcon({ type }: { type: Toast["type"] }) {
+  switch (type) {
+    case "success":
+      return <IconCheck size={18} aria-hidden="true" />;
+    case "info":
+      return <IconInfoCircle size={18} aria-hidden="true" />;
+    case "progress":
+      return <IconRefresh size={18} aria-hidden="true" className="toast-spin" />;
+    default:
+      return <IconAlertTriangle size={18} aria-hidden="true" />;
+  }
+}
+
+function sizeOf(toast: Toast): "expanded" | "normal" | "compact" {
+  if (toast.type === "progress" || toast.type === "error" || toast.action) return "expanded";
+  return toast.message ? "normal" : "compact";
+}
+
+export interface NotificationIslandProps {
+  store: ToastStore;
+  /** Progress toasts stay hidden while another progress display is on screen. */
+  hideProgress: boolean;
+}
+
+/** The single toast card at the top centre of the window. */
+export function NotificationIsland({ store, hideProgress }: NotificationIslandProps) {
+  const shown = useSyncExternalStore(
+    (listener) => store.subscribe(listener),
+    () => store.current(),
+  );
+  const [leaving, setLeaving] = useState<Toast | null>(null);
+  const [last, setLast] = useState<Toast | null>(null);
+
+  if (shown !== last) {
+    if (!shown && last) setLeaving(last);
+    if (shown) setLeaving(null);
+    setLast(shown);
+  }
+
+  useEffect(() => {
+    if (!leaving) return;
+    const timer = setTimeout(() => setLeaving(null), LEAVE_MS);
+    return () => clearTimeout(timer);
+  }, [leaving]);
+
+  const toast = shown ?? leaving;
+  if (!toast || (toast.type === "progress" && hideProgress)) {
+    return <div className="toast-region" />;
+  }
+  const isError = toast.type === "error";
+  const pauses = toast.action !== undefined;
+  return (
+    <div className="toast-region">
+      <div
+        key={toast.id}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${shown ? "" : " is-leaving"}`}
+        role={isError ? "alert" : "status"}
+        aria-live={isError ? "assertive" : "polite"}
+        onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}
+        onPointerLeave={pauses ? () => store.resume(toast.id) : undefined}
+        onFocus={pauses ? () => store.pause(toast.id) : undefined}
+        onBlur={
+          pauses
+            ? (event) => {
+                if (!event.currentTarget.contains(event.relatedTarget as Node | null)) store.resume(toast.id);
+              }
+            : undefined
+        }
+      >
+        <span className="toast-icon">
+          <ToastIcon type={toast.type} />
+        </span>
+        <div className="toast-body">
+          <p className="toast-title">
+            {toast.title}
+            {toast.repeatCount > 1 && <span className="toast-repeat">{toast.repeatCount}×</span>}
+          </p>
+          {toast.message && <p className="toast-message">{toast.message}</p>}
+        </div>
+        {toast.action && (
+          <button
+            type="button"
+            className="toast-action"
+            aria-label={toast.action.ariaLabel ?? toast.action.label}
+            onClick={async () => {
+              try {
+                await toast.action?.run();
+              } catch {
+                // The toast goes away whatever its action did.
+              } finally {
+                store.dismiss(toast.id);
+              }
+            }}
+          >
+            {toast.action.label}
+          </button>
+        )}
+        {toast.type !== "progress" && (
+          <button
+            type="button"
+            className="toast-close"
+            aria-label="Cerrar notificación"
+            title="Cerrar"
+            onClick={() => store.dismiss(toast.id)}
+          >
+            <IconX size={14} aria-hidden="true" />
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}

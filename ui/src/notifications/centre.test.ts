@@ -1,0 +1,180 @@
+import { describe, expect, it } from "vitest";
+import type { RepositoryStatus } from "../shared/repository";
+import {
+  addMessageEntry,
+  centreSections,
+  entryAge,
+  parseStoredEntries,
+  shouldRecord,
+  updateProblemEntries,
+  type NotificationEntry,
+} from "./centre";
+
+const status = (change: Partial<RepositoryStatus> = {}): RepositoryStatus => ({
+  name: "app",
+  root: "/r/app",
+  branch: "main",
+  ahead: 0,
+  behind: 0,
+  clean: true,
+  mergeInProgress: false,
+  rebaseInProgress: false,
+  cherryPickInProgress: false,
+  files: [],
+  ...change,
+});
+
+const conflict = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
+
+describe("shouldRecord", () => {
+  it.each([
+    ["Rama «x» publicada en «origin».", "success", true],
+    ["Ruta copiada.", "success", false],
+    ["Fetch completado", "success", true],
+    ["Repositorio clonado", "success", true],
+    ["No se pudo copiar el SHA", "error", false],
+    ["No se pudo cargar el detalle", "error", false],
+    ["No se pudo abrir la carpeta", "error", true],
+    ["Algo raro", "warning", true],
+    ["Hola", "info", false],
+  ] as const)("%s (%s) → %s", (title, type, expected) => {
+    expect(shouldRecord(title, type, false)).toBe(expected);
+  });
+
+  it("lets the options and a toast action decide", () => {
+    expect(shouldRecord("Fetch completado", "success", false, { record: false })).toBe(false);
+    expect(shouldRecord("Hola", "info", true)).toBe(true);
+    expect(shouldRecord("Hola", "info", false, { operation: "Pull" })).toBe(true);
+  });
+});
+
+describe("addMessageEntry", () => {
+  const repository = { root: "/r/app", name: "app", branch: "main" };
+
+  it("fills context from the active repository and derives operation and action", () => {
+    const [entry] = addMessageEntry([], { title: "No se pudo hacer push", type: "error", message: "rejected", options: {} }, repository, 5);
+    expect(entry).toMatchObject({
+      type: "error",
+      message: "rejected",
+      details: "rejected",
+      repositoryPath: "/r/app",
+      repositoryName: "app",
+      branch: "main",
+      operation: "Push",
+      action: { kind: "details", label: "Ver detalles" },
+      status: "unread",
+      occurredAt: 5,
+      active: false,
+    });
+  });
+
+  it.each([
+    ["Conflictos al integrar", "warning", { kind: "resolve-conflicts", label: "Resolver conflictos" }],
+    ["La rama aún no está publicada", "warning", { kind: "publish-branch", label: "Publicar rama" }],
+    ["Rebase completado", "success", undefined],
+  ] as const)("derives the action of %s", (title, type, action) => {
+    const [entry] = addMessageEntry([], { title, type, options: {} }, null, 1);
+    expect(entry.action).toEqual(action);
+  });
+
+  it("drops the oldest entry beyond 100", () => {
+    let list: NotificationEntry[] = [];
+    for (let index = 0; index < 101; index += 1) {
+      list = addMessageEntry(list, { title: `Fallo ${index}`, type: "error", options: {} }, null, index);
+    }
+    expect(list).toHaveLength(100);
+    expect(list[0].title).toBe("Fallo 100");
+    expect(list.at(-1)?.title).toBe("Fallo 1");
+  });
+});
+
+describe("stored list", () => {
+  it("keeps valid entries, drops blank texts and unknown action kinds, sorts newest first", () => {
+    const text = JSON.stringify([
+      { id: "a", title: "Uno", type: "info", status: "read", occurredAt: 1, message: "  ", action: { kind: "explode", label: "x" } },
+      { id: "b", title: "Dos", type: "error", status: "unread", occurredAt: 2, action: { kind: "pull", label: "Pull" }, active: 1 },
+      { id: "", title: "sin id", type: "info", status: "read", occurredAt: 3 },
+      { id: "c", title: "tipo malo", type: "fatal", status: "read", occurredAt: 3 },
+      { id: "d", title: "fecha mala", type: "info", status: "read", occurredAt: "ayer" },
+    ]);
+    const entries = parseStoredEntries(text);
+    expect(entries.map((entry) => entry.id)).toEqual(["b", "a"]);
+    expect(entries[1]).toEqual({ id: "a", title: "Uno", type: "info", status: "read", occurredAt: 1, active: false });
+    expect(entries[0].action).toEqual({ kind: "pull", label: "Pull" });
+    expect(entries[0].active).toBe(false);
+  });
+
+  it.each(["not json", "{}", "null"])("reads %s as an empty centre", (text) => {
+    expect(parseStoredEntries(text)).toEqual([]);
+  });
+});
+
+describe("updateProblemEntries", () => {
+  it("adds a conflict problem, then resolves it on a clean reload", () => {
+    const first = updateProblemEntries([], status({ files: [conflict("a"), conflict("b")], clean: false }), "Pull", 10);
+    expect(first).toHaveLength(1);
+    expect(first[0]).toMatchObject({
+      type: "error",
+      title: "Conflictos detectados",
+      message: "2 archivos requieren resolución.",
+      problemKey: "conflicts:/r/app",
+      active: true,
+      operation: "Pull",
+      command: "git status",
+    });
+    const resolved = updateProblemEntries(first, status(), "Pull", 20);
+    expect(resolved[0]).toMatchObject({ type: "success", title: "Conflictos resueltos", status: "resolved", active: false, occurredAt: 20 });
+    expect(resolved[0].action).toBeUndefined();
+  });
+
+  it("updates an active problem in place instead of adding another", () => {
+    const first = updateProblemEntries([], status({ files: [conflict("a")], clean: false }), "Merge", 1);
+    expect(first[0].message).toBe("1 archivo requiere resolución.");
+    const second = updateProblemEntries(first, status({ files: [conflict("a"), conflict("b")], clean: false }), "Merge", 2);
+    expect(second).toHaveLength(1);
+    expect(second[0].message).toBe("2 archivos requieren resolución.");
+    expect(updateProblemEntries(second, status({ files: [conflict("a"), conflict("b")], clean: false }), "Merge", 3)).toBe(second);
+  });
+
+  it("reports merge and rebase in progress only without conflicts, and leaves other repositories alone", () => {
+    const other = updateProblemEntries([], status({ root: "/r/other", mergeInProgress: true }), "Pull", 1);
+    const list = updateProblemEntries(other, status({ mergeInProgress: true, rebaseInProgress: true }), "Pull", 2);
+    expect(list.map((entry) => entry.problemKey)).toEqual(["rebase:/r/app", "merge:/r/app", "merge:/r/other"]);
+    const cleared = updateProblemEntries(list, status(), "Pull", 3);
+    expect(cleared.map((entry) => entry.title)).toEqual(["Rebase resuelto", "Merge resuelto", "Merge interrumpido"]);
+  });
+});
+
+describe("centre display", () => {
+  const entry = (change: Partial<NotificationEntry>): NotificationEntry => ({
+    id: Math.random().toString(),
+    type: "info",
+    title: "t",
+    occurredAt: 0,
+    status: "read",
+    active: false,
+    ...change,
+  });
+
+  it("splits attention from recent, hides dismissed inactive entries and counts the badge", () => {
+    const list = [
+      entry({ title: "activo", active: true, status: "dismissed" }),
+      entry({ title: "error sin leer", type: "error", status: "unread" }),
+      entry({ title: "info sin leer", status: "unread" }),
+      entry({ title: "descartado", status: "dismissed" }),
+      entry({ title: "leído" }),
+    ];
+    const sections = centreSections(list);
+    expect(sections.attention.map((item) => item.title)).toEqual(["activo", "error sin leer"]);
+    expect(sections.recent.map((item) => item.title)).toEqual(["info sin leer", "leído"]);
+    expect(sections.badge).toBe(3);
+  });
+
+  it.each([
+    [30_000, "Ahora"],
+    [5 * 60_000, "Hace 5 min"],
+    [3 * 3_600_000, "Hace 3 h"],
+  ])("shows an age of %i ms as %s", (elapsed, expected) => {
+    expect(entryAge(1_000_000_000_000, 1_000_000_000_000 + elapsed)).toBe(expected);
+  });
+});

@@ -1,0 +1,389 @@
+// The notification centre's list: validation of the stored list, the rule
+// that decides what is recorded, building entries, and the repository
+// problem entries kept in step with each status read.
+
+import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
+import { conflictCount, type RepositoryStatus } from "../shared/repository";
+
+export const CENTRE_KEY = "mosslantern.notification-center.v1";
+export const CENTRE_LIMIT = 100;
+
+export type EntryStatus = "unread" | "read" | "dismissed" | "resolved";
+
+export interface NotificationEntry {
+  id: string;
+  type: MessageType;
+  title: string;
+  message?: string;
+  details?: string;
+  occurredAt: number;
+  repositoryPath?: string;
+  repositoryName?: string;
+  branch?: string;
+  remote?: string;
+  operation?: string;
+  command?: string;
+  action?: { kind: NotificationActionKind; label: string };
+  status: EntryStatus;
+  active: boolean;
+  problemKey?: string;
+}
+
+export const ACTION_KINDS: readonly NotificationActionKind[] = [
+  "details",
+  "resolve-conflicts",
+  "resolve-merge",
+  "resolve-rebase",
+  "fetch",
+  "pull",
+  "push",
+  "retry",
+  "publish-branch",
+  "open-remotes",
+  "configure-git",
+  "open-repository",
+];
+
+const TYPES: readonly MessageType[] = ["info", "success", "warning", "error"];
+const STATUSES: readonly EntryStatus[] = ["unread", "read", "dismissed", "resolved"];
+const OPTIONAL_TEXTS = [
+  "message",
+  "details",
+  "repositoryPath",
+  "repositoryName",
+  "branch",
+  "remote",
+  "operation",
+  "command",
+  "problemKey",
+] as const;
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+function nonEmptyText(value: unknown): value is string {
+  return typeof value === "string" && value.trim() !== "";
+}
+
+function validEntry(value: unknown): NotificationEntry | null {
+  if (!isRecord(value)) return null;
+  const { id, title, type, status, occurredAt } = value;
+  if (!nonEmptyText(id) || !nonEmptyText(title)) return null;
+  if (!TYPES.includes(type as MessageType) || !STATUSES.includes(status as EntryStatus)) return null;
+  if (typeof occurredAt !== "number" || !Number.isFinite(occurredAt)) return null;
+  const entry: NotificationEntry = {
+    id,
+    title,
+    type: type as MessageType,
+    status: status as EntryStatus,
+    occurredAt,
+    active: value.active === true,
+  };
+  for (const key of OPTIONAL_TEXTS) {
+    if (nonEmptyText(value[key])) {
+      entry[key] = value[key] as string;
+    }
+  }
+  const action = value.action;
+  if (isRecord(action) && ACTION_KINDS.includes(action.kind as NotificationActionKind) && nonEmptyText(action.label)) {
+    entry.action = { kind: action.kind as NotificationActionKind, label: action.label };
+  }
+  return entry;
+}
+
+/** The stored list, validated entry by entry, newest first, at most 100. */
+export function parseStoredEntries(text: string | null): NotificationEntry[] {
+  if (text === null) return [];
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return [];
+  }
+  if (!Array.isArray(parsed)) return [];
+  return parsed
+    .map(validEntry)
+    .filter((entry): entry is NotificationEntry => entry !== null)
+    .sort((a, b) => b.occurredAt - a.occurredAt)
+    .slice(0, CENTRE_LIMIT);
+}
+
+export function readEntries(storage: Storage | undefined = globalThis.localStorage): NotificationEntry[] {
+  try {
+    return parseStoredEntries(storage?.getItem(CENTRE_KEY) ?? null);
+  } catch {
+    return [];
+  }
+}
+
+export function writeEntries(entries: readonly NotificationEntry[], storage: Storage | undefined = globalThis.localStorage): void {
+  try {
+    storage?.setItem(CENTRE_KEY, JSON.stringify(entries));
+  } catch {
+    // Storage errors leave the list in memory only.
+  }
+}
+
+function containsAny(text: string, words: readonly string[]): boolean {
+  const lower = text.toLowerCase();
+  return words.some((word) => lower.includes(word));
+}
+
+const UNRECORDED_ERRORS = ["sha", "copiar", "stage", "preparar", "quitar del stage", "diferencia", "diff", "cargar el detalle"];
+const RECORDED_SUCCESSES = ["fetch", "pull", "push", "merge", "rebase", "actualizad", "publicad", "clonad", "cread", "integraron", "enviad"];
+
+/** Whether a message also goes into the centre. */
+export function shouldRecord(title: string, type: MessageType | "progress", hasToastAction: boolean, options: MessageOptions = {}): boolean {
+  if (options.record !== undefined) return options.record;
+  if (options.operation !== undefined || options.action !== undefined || hasToastAction || type === "warning") return true;
+  if (type === "error") return !containsAny(title, UNRECORDED_ERRORS);
+  if (type === "success") return containsAny(title, RECORDED_SUCCESSES);
+  return false;
+}
+
+export function operationFromTitle(title: string): string | undefined {
+  const lower = title.toLowerCase();
+  if (lower.includes("fetch") || lower.includes("remot")) return "Fetch";
+  if (lower.includes("pull")) return "Pull";
+  if (lower.includes("push") || lower.includes("publicad") || lower.includes("enviad")) return "Push";
+  if (lower.includes("merge") || lower.includes("fusion")) return "Merge";
+  if (lower.includes("rebase")) return "Rebase";
+  return undefined;
+}
+
+const DETAILS_ERRORS = ["pull", "no se pudo push", "no se pudo hacer push", "rechazó el push", "autenticar", "conectar con el remoto", "fetch"];
+
+export function actionFromTitle(
+  title: string,
+  type: MessageType,
+  toastActionLabel: string | undefined,
+): NotificationEntry["action"] {
+  const lower = title.toLowerCase();
+  if (lower.includes("conflicto")) return { kind: "resolve-conflicts", label: "Resolver conflictos" };
+  if (lower.includes("no está publicada")) return { kind: "publish-branch", label: "Publicar rama" };
+  if (type === "error" && containsAny(title, DETAILS_ERRORS)) return { kind: "details", label: "Ver detalles" };
+  if (toastActionLabel !== undefined) return { kind: "details", label: toastActionLabel };
+  if (type === "error") return { kind: "details", label: "Ver detalles" };
+  return undefined;
+}
+
+export function newEntryId(now: number): string {
+  if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function") {
+    return crypto.randomUUID();
+  }
+  return `notification-${now}-${Math.random().toString(36).slice(2)}`;
+}
+
+export interface ActiveRepositoryContext {
+  root: string;
+  name: string;
+  branch: string;
+}
+
+function withoutBlanks(entry: NotificationEntry): NotificationEntry {
+  const clean = { ...entry };
+  for (const key of OPTIONAL_TEXTS) {
+    if (clean[key] !== undefined && clean[key]!.trim() === "") delete clean[key];
+  }
+  return clean;
+}
+
+/** Builds the entry of a message and puts it in the list (or updates its problem). */
+export function addMessageEntry(
+  entries: readonly NotificationEntry[],
+  input: { title: string; type: MessageType; message?: string; toastActionLabel?: string; options: MessageOptions },
+  repository: ActiveRepositoryContext | null,
+  now: number,
+): NotificationEntry[] {
+  const { title, type, options } = input;
+  const entry = withoutBlanks({
+    id: newEntryId(now),
+    type,
+    title,
+    message: options.message ?? input.message,
+    details: options.details ?? input.message,
+    occurredAt: now,
+    repositoryPath: options.repositoryPath ?? repository?.root,
+    repositoryName: options.repositoryName ?? repository?.name,
+    branch: options.branch ?? repository?.branch,
+    remote: options.remote,
+    operation: options.operation ?? operationFromTitle(title),
+    command: options.command,
+    action: options.action ?? actionFromTitle(title, type, input.toastActionLabel),
+    status: "unread",
+    active: options.active ?? false,
+    problemKey: options.problemKey,
+  });
+  if (entry.problemKey !== undefined) {
+    const index = entries.findIndex((existing) => existing.active && existing.problemKey === entry.problemKey);
+    if (index >= 0) {
+      const existing = entries[index];
+      const updated: NotificationEntry = withoutBlanks({
+        ...existing,
+        message: entry.message,
+        details: entry.details,
+        repositoryPath: entry.repositoryPath,
+        repositoryName: entry.repositoryName,
+        branch: entry.branch,
+        operation: entry.operation,
+        command: entry.command,
+        action: entry.action,
+        active: options.active ?? existing.active,
+        status: entry.status,
+        occurredAt: now,
+      });
+      return entries.map((candidate, at) => (at === index ? updated : candidate));
+    }
+  }
+  return [entry, ...entries].slice(0, CENTRE_LIMIT);
+}
+
+interface Problem {
+  type: MessageType;
+  title: string;
+  message: string;
+  details: string;
+  operation: string;
+  command: string;
+  action: NonNullable<NotificationEntry["action"]>;
+  key: string;
+}
+
+const RESOLVED: Readonly<Record<string, { title: string; message: string }>> = {
+  conflicts: { title: "Conflictos resueltos", message: "El repositorio ya no tiene conflictos pendientes." },
+  merge: { title: "Merge resuelto", message: "El repositorio ya no tiene un merge pendiente." },
+  rebase: { title: "Rebase resuelto", message: "El repositorio ya no tiene un rebase pendiente." },
+};
+
+export function currentProblems(status: RepositoryStatus, operation: string): Problem[] {
+  const conflicts = conflictCount(status);
+  const root = status.root;
+  if (conflicts > 0) {
+    return [
+      {
+        type: "error",
+        title: "Conflictos detectados",
+        message: conflicts === 1 ? "1 archivo requiere resolución." : `${conflicts} archivos requieren resolución.`,
+        details: "El estado actual de Git contiene archivos en conflicto.",
+        operation,
+        command: "git status",
+        action: { kind: "resolve-conflicts", label: "Resolver conflictos" },
+        key: `conflicts:${root}`,
+      },
+    ];
+  }
+  const problems: Problem[] = [];
+  if (status.mergeInProgress) {
+    problems.push({
+      type: "warning",
+      title: "Merge interrumpido",
+      message: "Git dejó una integración pendiente en este repositorio.",
+      details: "Continúa o cancela el merge desde el flujo de resolución.",
+      operation: "Merge",
+      command: "git merge --continue",
+      action: { kind: "resolve-merge", label: "Resolver merge" },
+      key: `merge:${root}`,
+    });
+  }
+  if (status.rebaseInProgress) {
+    problems.push({
+      type: "warning",
+      title: "Rebase interrumpido",
+      message: "Git dejó un rebase pendiente en este repositorio.",
+      details: "Continúa, omite o cancela el rebase desde el flujo de resolución.",
+      operation: "Rebase",
+      command: "git rebase --continue",
+      action: { kind: "resolve-rebase", label: "Resolver rebase" },
+      key: `rebase:${root}`,
+    });
+  }
+  return problems;
+}
+
+/**
+ * Keeps the problem entries of a repository in step with its status: adds
+ * or refreshes the current problems and resolves the ones that are gone.
+ * Returns the same list when nothing changed.
+ */
+export function updateProblemEntries(
+  entries: readonly NotificationEntry[],
+  status: RepositoryStatus,
+  operation: string,
+  now: number,
+): readonly NotificationEntry[] {
+  let list = [...entries];
+  let changed = false;
+  const problems = currentProblems(status, operation);
+  for (const problem of problems) {
+    const index = list.findIndex((entry) => entry.active && entry.problemKey === problem.key);
+    if (index >= 0) {
+      const existing = list[index];
+      if (existing.message !== problem.message || existing.action?.kind !== problem.action.kind) {
+        list[index] = { ...existing, message: problem.message, details: problem.details, action: problem.action, active: true };
+        changed = true;
+      }
+    } else {
+      list.unshift({
+        id: newEntryId(now),
+        type: problem.type,
+        title: problem.title,
+        message: problem.message,
+        details: problem.details,
+        occurredAt: now,
+        repositoryPath: status.root,
+        repositoryName: status.name,
+        branch: status.branch,
+        operation: problem.operation,
+        command: problem.command,
+        action: problem.action,
+        status: "unread",
+        active: true,
+        problemKey: problem.key,
+      });
+      changed = true;
+    }
+  }
+  const currentKeys = new Set(problems.map((problem) => problem.key));
+  list = list.map((entry) => {
+    if (!entry.active || !entry.problemKey || currentKeys.has(entry.problemKey) || !entry.problemKey.endsWith(`:${status.root}`)) {
+      return entry;
+    }
+    const resolved = RESOLVED[entry.problemKey.slice(0, entry.problemKey.indexOf(":"))];
+    if (!resolved) return entry;
+    changed = true;
+    const { action: _dropped, ...rest } = entry;
+    return { ...rest, type: "success", title: resolved.title, message: resolved.message, active: false, status: "resolved", occurredAt: now };
+  });
+  return changed ? list.slice(0, CENTRE_LIMIT) : entries;
+}
+
+export interface CentreSections {
+  attention: NotificationEntry[];
+  recent: NotificationEntry[];
+  badge: number;
+}
+
+export function centreSections(entries: readonly NotificationEntry[]): CentreSections {
+  const visible = entries.filter((entry) => entry.status !== "dismissed" || entry.active);
+  const needsAttention = (entry: NotificationEntry) =>
+    entry.active || (entry.status === "unread" && (entry.type === "error" || entry.type === "warning" || entry.action !== undefined));
+  return {
+    attention: visible.filter(needsAttention),
+    recent: visible.filter((entry) => !needsAttention(entry)),
+    badge: entries.filter((entry) => entry.active || entry.status === "unread").length,
+  };
+}
+
+export function entryAge(occurredAt: number, now: number): string {
+  const elapsed = now - occurredAt;
+  if (elapsed < 60_000) return "Ahora";
+  if (elapsed < 3_600_000) return `Hace ${Math.floor(elapsed / 60_000)} min`;
+  if (elapsed < 86_400_000) return `Hace ${Math.floor(elapsed / 3_600_000)} h`;
+  return new Intl.DateTimeFormat("es", { day: "2-digit", month: "short" }).format(new Date(occurredAt));
+}
+
+export function entryContext(entry: NotificationEntry): string {
+  const parts = [entry.repositoryName, entry.branch, entry.operation].filter((part): part is string => !!part);
+  return parts.length > 0 ? parts.join(" · ") : "Tarnwick";
+}

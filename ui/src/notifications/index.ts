@@ -1,0 +1,7 @@
+import "./notifications.css";
+
+export { NotificationCenter } from "./NotificationCenter";
+export { NotificationIsland } from "./NotificationIsland";
+export { useNotifications } from "./useNotifications";
+export type { Notifications } from "./useNotifications";
+export type { NotificationEntry } from "./centre";

@@ -1,0 +1,100 @@
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CENTRE_KEY } from "./centre";
+import { NotificationIsland } from "./NotificationIsland";
+import { useNotifications } from "./useNotifications";
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("useNotifications", () => {
+  it("replaces the progress toast in place with the result, which then closes after its duration", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    act(() => void result.current.showProgress("Enviando…", "origin"));
+    const progressId = result.current.store.current()?.id;
+    act(() => result.current.showMessage("Push completado", "success"));
+    expect(result.current.store.current()).toMatchObject({ id: progressId, type: "success", title: "Push completado" });
+    act(() => void vi.advanceTimersByTime(2200));
+    expect(result.current.store.current()).toBeNull();
+  });
+
+  it("keeps every toast with an action until dismissed", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    act(() => result.current.showMessage("Hay novedades", "info", undefined, { label: "Ver", run: () => undefined }));
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(result.current.store.current()?.title).toBe("Hay novedades");
+  });
+
+  it("clears everything on a blank title", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    act(() => result.current.showMessage("uno", "info"));
+    act(() => result.current.showMessage("dos", "info"));
+    act(() => result.current.showMessage("  "));
+    expect(result.current.store.current()).toBeNull();
+    expect(result.current.store.queued()).toHaveLength(0);
+  });
+
+  it("records what the rule keeps, with the active repository as context, and stores the list", () => {
+    const { result } = renderHook(() => useNotifications({ root: "/r/app", name: "app", branch: "main" }));
+    act(() => result.current.showMessage("Ruta copiada.", "success"));
+    act(() => result.current.showMessage("No se pudo conectar con el remoto", "error", "timeout"));
+    expect(result.current.entries.map((entry) => entry.title)).toEqual(["No se pudo conectar con el remoto"]);
+    expect(result.current.entries[0]).toMatchObject({ repositoryName: "app", branch: "main", operation: "Fetch" });
+    const stored = JSON.parse(localStorage.getItem(CENTRE_KEY) ?? "[]");
+    expect(stored[0].title).toBe("No se pudo conectar con el remoto");
+  });
+
+  it("keeps the active problems when the history is cleared", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    act(() =>
+      result.current.updateProblemNotifications({
+        name: "app",
+        root: "/r/app",
+        branch: "main",
+        ahead: 0,
+        behind: 0,
+        clean: false,
+        mergeInProgress: true,
+        rebaseInProgress: false,
+        cherryPickInProgress: false,
+        files: [],
+      }),
+    );
+    act(() => result.current.showMessage("Fallo", "error"));
+    act(() => result.current.clearHistory());
+    expect(result.current.entries.map((entry) => entry.title)).toEqual(["Merge interrumpido"]);
+  });
+});
+
+describe("NotificationIsland", () => {
+  it("shows the repeat count, an alert role for errors, and runs then dismisses an action even when it fails", async () => {
+    const { result } = renderHook(() => useNotifications(null));
+    render(<NotificationIsland store={result.current.store} hideProgress={false} />);
+    act(() => {
+      result.current.store.show({ type: "info", title: "Sincronizado", groupKey: "g" });
+      result.current.store.show({ type: "info", title: "Sincronizado", groupKey: "g" });
+    });
+    expect(screen.getByRole("status").textContent).toContain("2×");
+    const failing = vi.fn(() => Promise.reject(new Error("no")));
+    act(() => result.current.store.clear());
+    act(() => void result.current.store.show({ type: "error", title: "Falló", action: { label: "Reintentar", run: failing } }));
+    expect(screen.getByRole("alert").textContent).toContain("Falló");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reintentar" })));
+    expect(failing).toHaveBeenCalled();
+    expect(result.current.store.current()).toBeNull();
+  });
+
+  it("hides progress toasts while another progress display shows", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    render(<NotificationIsland store={result.current.store} hideProgress />);
+    act(() => void result.current.showProgress("Cambiando de repositorio…"));
+    expect(screen.queryByText("Cambiando de repositorio…")).toBeNull();
+  });
+});

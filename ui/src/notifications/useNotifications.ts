@@ -1,0 +1,132 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { MessageOptions, MessageType, ProgressHandle, ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
+import type { RepositoryStatus } from "../shared/repository";
+import {
+  addMessageEntry,
+  readEntries,
+  shouldRecord,
+  updateProblemEntries,
+  writeEntries,
+  type ActiveRepositoryContext,
+  type NotificationEntry,
+} from "./centre";
+import { OPERATION_GROUP, ToastStore, type ToastHandle } from "./toastStore";
+
+export interface Notifications {
+  store: ToastStore;
+  entries: readonly NotificationEntry[];
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  clearMessages: () => void;
+  updateProblemNotifications: (status: RepositoryStatus, operation?: string) => void;
+  markRead: (id: string) => void;
+  markAllRead: () => void;
+  dismissEntry: (id: string) => void;
+  clearHistory: () => void;
+}
+
+/**
+ * The main window's reporting: one toast store, the centre's list read once
+ * and written after every change, and the operations handed to every screen.
+ * `activeRepository` fills in the context of recorded messages.
+ */
+export function useNotifications(activeRepository: ActiveRepositoryContext | null): Notifications {
+  const store = useMemo(() => new ToastStore(), []);
+  const [entries, setEntries] = useState<readonly NotificationEntry[]>(() => readEntries());
+  const progress = useRef<ToastHandle | null>(null);
+  const repository = useRef(activeRepository);
+  repository.current = activeRepository;
+  const loaded = useRef(false);
+
+  useEffect(() => {
+    if (!loaded.current) {
+      loaded.current = true;
+      return;
+    }
+    writeEntries(entries);
+  }, [entries]);
+
+  const clearMessages = useCallback(() => {
+    progress.current = null;
+    store.clear();
+  }, [store]);
+
+  const showMessage: ShowMessage = useCallback(
+    (title: string, type: MessageType = "info", message?: string, action?: ToastAction, options: MessageOptions = {}) => {
+      if (title.trim() === "") {
+        clearMessages();
+        return;
+      }
+      if (shouldRecord(title, type, action !== undefined, options)) {
+        const now = Date.now();
+        setEntries((list) =>
+          addMessageEntry(list, { title, type, message, toastActionLabel: action?.label, options }, repository.current, now),
+        );
+      }
+      const persistent = action !== undefined;
+      const shown = store.current();
+      const handle = progress.current;
+      if (handle && shown?.id === handle.id && shown.type === "progress") {
+        handle.update({ type, title, message: message ?? "", action, persistent });
+        progress.current = null;
+        return;
+      }
+      if (shown?.type === "progress" && shown.groupKey === OPERATION_GROUP) {
+        store.show({ type, title, message: message ?? "", action, persistent, groupKey: OPERATION_GROUP });
+        return;
+      }
+      progress.current = null;
+      store.show({ type, title, message, action, persistent });
+    },
+    [clearMessages, store],
+  );
+
+  const showProgress: ShowProgress = useCallback(
+    (title: string, message?: string): ProgressHandle => {
+      progress.current = null;
+      store.clear();
+      const handle = store.show({ type: "progress", title, message, groupKey: OPERATION_GROUP });
+      progress.current = handle;
+      return {
+        success: (done, text) => showMessage(done, "success", text),
+        error: (failed, text) => showMessage(failed, "error", text),
+        dismiss: () => handle.dismiss(),
+      };
+    },
+    [showMessage, store],
+  );
+
+  const updateProblemNotifications = useCallback((status: RepositoryStatus, operation = "Pull") => {
+    const now = Date.now();
+    setEntries((list) => updateProblemEntries(list, status, operation, now));
+  }, []);
+
+  const markRead = useCallback((id: string) => {
+    setEntries((list) => list.map((entry) => (entry.id === id && entry.status === "unread" ? { ...entry, status: "read" } : entry)));
+  }, []);
+
+  const markAllRead = useCallback(() => {
+    setEntries((list) => list.map((entry) => (entry.status === "unread" ? { ...entry, status: "read" } : entry)));
+  }, []);
+
+  const dismissEntry = useCallback((id: string) => {
+    setEntries((list) => list.map((entry) => (entry.id === id ? { ...entry, status: "dismissed" } : entry)));
+  }, []);
+
+  const clearHistory = useCallback(() => {
+    setEntries((list) => list.filter((entry) => entry.active));
+  }, []);
+
+  return {
+    store,
+    entries,
+    showMessage,
+    showProgress,
+    clearMessages,
+    updateProblemNotifications,
+    markRead,
+    markAllRead,
+    dismissEntry,
+    clearHistory,
+  };
+}

@@ -1,0 +1,7 @@
+import "./settings.css";
+
+export { GitSection } from "./GitSection";
+export type { AutoFetchStatus, GitPreferences } from "./GitSection";
+export { QuickStartCard, SettingsView } from "./SettingsView";
+export type { SettingsSectionId } from "./sections";
+export { TerminalShellPanel } from "./TerminalShellPanel";

@@ -1,0 +1,115 @@
+import { IconCheck, IconCloud, IconDeviceDesktop, IconLink, IconTag } from "@tabler/icons-react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { CATEGORY_HEADINGS, REFERENCE_CATEGORIES, groupReferences, referenceHint, type ReferenceEntry } from "./refs";
+
+export function ReferenceChip({ entry }: { entry: ReferenceEntry }) {
+  const hint = referenceHint(entry);
+  const style = entry.category === "head" ? "head" : entry.category === "remote" ? "remote" : entry.category === "tags" ? "tag" : entry.category === "other" ? "other" : "branch";
+  const remoteTitle = entry.remotes.map((remote) => `${remote} (remota)`).join("\n");
+  return (
+    <span className={`ref-chip is-${style}`} title={hint} aria-label={hint}>
+      {entry.current && <IconCheck size={11} aria-hidden="true" />}
+      {entry.category === "tags" && <IconTag size={11} aria-hidden="true" />}
+      {entry.category === "other" && <IconLink size={11} aria-hidden="true" />}
+      <span className="ref-chip-label">{entry.label}</span>
+      {entry.local && (
+        <span className="ref-chip-source" title={`${entry.local} (local)`}>
+          <IconDeviceDesktop size={10} aria-hidden="true" />
+        </span>
+      )}
+      {entry.remotes.length > 0 && (
+        <span className="ref-chip-source" title={remoteTitle}>
+          <IconCloud size={10} aria-hidden="true" />
+          {entry.remotes.length > 1 && entry.remotes.length}
+        </span>
+      )}
+    </span>
+  );
+}
+
+export interface ReferenceChipsProps {
+  references: readonly string[];
+  currentBranch: string;
+  remoteNames: readonly string[];
+  /** How many chips show before the "+n" trigger; all of them when null. */
+  visibleLimit?: number | null;
+}
+
+/** The references of a commit as chips, the rest behind a "+n" popover. */
+export function ReferenceChips({ references, currentBranch, remoteNames, visibleLimit = 3 }: ReferenceChipsProps) {
+  const entries = useMemo(() => groupReferences(references, currentBranch, remoteNames), [references, currentBranch, remoteNames]);
+  const [open, setOpen] = useState(false);
+  const box = useRef<HTMLSpanElement>(null);
+
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (event: PointerEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
+    };
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === "Escape") setOpen(false);
+    };
+    document.addEventListener("pointerdown", onPress, true);
+    document.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("pointerdown", onPress, true);
+      document.removeEventListener("keydown", onKey);
+    };
+  }, [open]);
+
+  if (entries.length === 0) return <span className="ref-chips is-empty">—</span>;
+  const limit = visibleLimit ?? entries.length;
+  const shown = entries.slice(0, limit);
+  const rest = entries.length - shown.length;
+  const stop = (event: MouseEvent) => event.stopPropagation();
+  const onTriggerKey = (event: KeyboardEvent) => {
+    event.stopPropagation();
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      setOpen((value) => !value);
+    }
+  };
+
+  return (
+    <span className="ref-chips" ref={box}>
+      {shown.map((entry) => (
+        <ReferenceChip key={entry.key} entry={entry} />
+      ))}
+      {rest > 0 && (
+        <span
+          role="button"
+          tabIndex={0}
+          className="ref-chip-more"
+          aria-label={`Mostrar ${rest} referencias adicionales`}
+          aria-expanded={open}
+          title={`${rest} referencias adicionales`}
+          onClick={(event) => {
+            stop(event);
+            setOpen((value) => !value);
+          }}
+          onContextMenu={stop}
+          onKeyDown={onTriggerKey}
+        >
+          +{rest}
+        </span>
+      )}
+      {open && (
+        <span className="ref-popover" role="dialog" aria-label="Referencias del commit" onClick={stop} onContextMenu={stop} onKeyDown={(event) => event.stopPropagation()}>
+          <strong className="ref-popover-title">Referencias</strong>
+          {REFERENCE_CATEGORIES.map((category) => {
+            const group = entries.filter((entry) => entry.category === category);
+            if (group.length === 0) return null;
+            return (
+              <span key={category} className="ref-popover-group">
+                <span className="ref-popover-heading">{CATEGORY_HEADINGS[category]}</span>
+                {group.map((entry) => (
+                  <ReferenceChip key={entry.key} entry={entry} />
+                ))}
+              </span>
+            );
+          })}
+        </span>
+      )}
+    </span>
+  );
+}

@@ -1,0 +1,8 @@
+export * from "./refs";
+export * from "./format";
+export { ReferenceChip, ReferenceChips } from "./ReferenceChips";
+export type { ReferenceChipsProps } from "./ReferenceChips";
+export { CommitAuthorAvatar, authorAccount, authorInitials, BITBUCKET_AUTH_EVENT } from "./CommitAuthorAvatar";
+export type { AvatarProvider, CommitAuthorAvatarProps } from "./CommitAuthorAvatar";
+export * from "./selection";
+export * from "./actions";

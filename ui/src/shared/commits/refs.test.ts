@@ -1,0 +1,117 @@
+import { describe, expect, it } from "vitest";
+import { authorAccount, authorInitials } from "./CommitAuthorAvatar";
+import { changedFileStatusLabel, formatCommitDate } from "./format";
+import { branchNameOfRef, branchReferencesOnly, groupReferences, localBranchOfRef, referenceHint, remoteRefOfRef } from "./refs";
+
+const remotes = ["origin", "up"];
+
+describe("reference reading", () => {
+  it.each([
+    ["HEAD -> main", "main"],
+    ["head → refs/heads/dev", "dev"],
+    ["tag: v1.0", null],
+    ["HEAD", null],
+    ["origin/HEAD", null],
+    ["origin/feature/x", "feature/x"],
+    ["refs/remotes/other/topic", "topic"],
+    ["refs/heads/work", "work"],
+    ["  ", null],
+  ])("branchNameOfRef(%j) is %j", (reference, expected) => {
+    expect(branchNameOfRef(reference, remotes)).toBe(expected);
+  });
+
+  it.each([
+    ["HEAD -> refs/heads/main", "main"],
+    ["origin/main", null],
+    ["HEAD", "main"],
+    ["refs/heads/dev", "dev"],
+  ])("localBranchOfRef(%j) is %j", (reference, expected) => {
+    expect(localBranchOfRef(reference, "main", remotes)).toBe(expected);
+  });
+
+  it.each([
+    ["refs/remotes/origin/main", "origin/main"],
+    ["refs/heads/origin/main", null],
+    ["up/dev", "up/dev"],
+    ["dev", null],
+  ])("remoteRefOfRef(%j) is %j", (reference, expected) => {
+    expect(remoteRefOfRef(reference, remotes)).toBe(expected);
+  });
+});
+
+describe("groupReferences", () => {
+  it("joins a local branch with its remote-tracking branches and orders by category", () => {
+    const entries = groupReferences(["origin/HEAD", "tag: v1", "origin/main", "HEAD -> main", "up/main", "solo", "origin/other"], "main", remotes);
+    expect(entries.map((entry) => [entry.key, entry.label, entry.category, entry.current, entry.local, entry.remotes])).toEqual([
+      ["branch:main", "main", "head", true, "main", ["origin/main", "up/main"]],
+      ["branch:solo", "solo", "local", false, "solo", []],
+      ["tags:tag: v1", "v1", "tags", false, null, []],
+      ["remote:origin/other", "origin/other", "remote", false, null, ["origin/other"]],
+      ["other:origin/HEAD", "origin/HEAD", "other", false, null, []],
+    ]);
+    expect(referenceHint(entries[0])).toBe("Rama actual (HEAD)\nmain (local)\norigin/main (remota)\nup/main (remota)");
+    expect(referenceHint(entries[4])).toBe("origin/HEAD (referencia simbólica)");
+  });
+
+  it("marks a detached HEAD as the current chip", () => {
+    expect(groupReferences(["HEAD"], "HEAD separado", remotes).map((entry) => [entry.label, entry.category, entry.current])).toEqual([
+      ["HEAD", "head", true],
+    ]);
+  });
+
+  it("has no entries for no references", () => {
+    expect(groupReferences([" ", ""], "main", remotes)).toEqual([]);
+  });
+});
+
+describe("branchReferencesOnly", () => {
+  it.each([
+    [["HEAD -> main", "origin/main", "tag: v1", "origin/HEAD"], ["main", "origin/main"]],
+    [["HEAD"], []],
+    [["dev", "dev"], ["dev"]],
+  ])("keeps the branches of %j", (references, expected) => {
+    expect(branchReferencesOnly(references, "main", remotes)).toEqual(expected);
+  });
+});
+
+describe("author avatar rules", () => {
+  it.each([
+    ["Ana María López", "AM"],
+    ["élodie", "É"],
+    ["   ", "G"],
+  ])("initials of %j are %s", (name, expected) => {
+    expect(authorInitials(name)).toBe(expected);
+  });
+
+  it.each([
+    ["12345+octo-cat@users.noreply.github.com", null, null, { provider: "GitHub", login: "octo-cat" }],
+    ["octo@USERS.NOREPLY.GITHUB.COM", null, null, { provider: "GitHub", login: "octo" }],
+    ["-bad@users.noreply.github.com", null, null, null],
+    ["42-some.user@users.noreply.gitlab.com", null, null, { provider: "GitLab", userId: "42" }],
+    ["ana@example.com", "/repo", "abc1234", { provider: "Bitbucket" }],
+    ["ana@example.com", null, null, null],
+  ])("%s is recognised as %j", (email, repoPath, hash, expected) => {
+    expect(authorAccount(email, repoPath, hash)).toEqual(expected);
+  });
+});
+
+describe("formatting", () => {
+  it("formats an ISO date in local time and leaves other texts alone", () => {
+    const date = new Date(2026, 1, 3, 9, 5);
+    expect(formatCommitDate(date.toISOString())).toBe("3 feb 2026 · 09:05");
+    expect(formatCommitDate("ayer")).toBe("ayer");
+  });
+
+  it.each([
+    ["A", "Añadido"],
+    ["D", "Eliminado"],
+    ["R", "Renombrado"],
+    ["C", "Copiado"],
+    ["?", "No seguido"],
+    ["U", "Conflicto"],
+    ["M", "Modificado"],
+    ["T", "Modificado"],
+  ])("labels status %s as %s", (status, label) => {
+    expect(changedFileStatusLabel(status)).toBe(label);
+  });
+});

@@ -1,0 +1,144 @@
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+
+export interface ContextMenuItem {
+  label: string;
+  icon?: ReactNode;
+  disabled?: boolean;
+  danger?: boolean;
+  separatorBefore?: boolean;
+  action?: () => void;
+}
+
+export interface ContextMenuProps {
+  label: string;
+  subtitle?: string;
+  x: number;
+  y: number;
+  items: readonly ContextMenuItem[];
+  onClose: () => void;
+  /** Also close on any click elsewhere and when the window is resized. */
+  closeOnOutsideClick?: boolean;
+}
+
+const MARGIN = 8;
+
+/** Keeps a box of the given size inside the window with a margin. */
+export function placeInside(x: number, y: number, width: number, height: number, viewWidth: number, viewHeight: number) {
+  return {
+    left: Math.max(MARGIN, Math.min(x, viewWidth - width - MARGIN)),
+    top: Math.max(MARGIN, Math.min(y, viewHeight - height - MARGIN)),
+  };
+}
+
+// The shell is scaled by the interface zoom; menus are placed in its coordinates.
+function zoomFactor(): number {
+  const shell = document.querySelector<HTMLElement>(".app-shell");
+  const value = shell ? Number.parseFloat(getComputedStyle(shell).getPropertyValue("--mlq-ui-zoom")) : Number.NaN;
+  return Number.isFinite(value) && value > 0 ? value : 1;
+}
+
+/** The one menu component of the interface: the tab menu and every other menu. */
+export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOutsideClick }: ContextMenuProps) {
+  const menu = useRef<HTMLDivElement>(null);
+  const [position, setPosition] = useState({ left: x, top: y });
+  const enabled = items.map((item, index) => (item.disabled ? -1 : index)).filter((index) => index >= 0);
+
+  useLayoutEffect(() => {
+    const place = () => {
+      const zoom = zoomFactor();
+      const box = menu.current?.getBoundingClientRect();
+      const place = placeInside(x, y, box?.width ?? 0, box?.height ?? 0, window.innerWidth, window.innerHeight);
+      setPosition({ left: place.left / zoom, top: place.top / zoom });
+    };
+    place();
+    const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(place) : null;
+    if (menu.current) observer?.observe(menu.current);
+    const onResize = () => (closeOnOutsideClick ? onClose() : place());
+    window.addEventListener("resize", onResize);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener("resize", onResize);
+    };
+  }, [x, y, closeOnOutsideClick, onClose]);
+
+  useEffect(() => {
+    const first = enabled[0];
+    if (first !== undefined) {
+      menu.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]")[first]?.focus();
+    }
+    // Focus the first enabled item only when the menu opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    const onPress = (event: MouseEvent) => {
+      if (menu.current && !menu.current.contains(event.target as Node)) onClose();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        event.stopPropagation();
+        onClose();
+      }
+    };
+    document.addEventListener("mousedown", onPress);
+    if (closeOnOutsideClick) document.addEventListener("click", onPress);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      document.removeEventListener("mousedown", onPress);
+      document.removeEventListener("click", onPress);
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [onClose, closeOnOutsideClick]);
+
+  const move = (event: React.KeyboardEvent) => {
+    if (enabled.length === 0) return;
+    const buttons = menu.current?.querySelectorAll<HTMLButtonElement>("[role=menuitem]");
+    if (!buttons) return;
+    const current = Array.from(buttons).indexOf(document.activeElement as HTMLButtonElement);
+    const at = enabled.indexOf(current);
+    let next: number | undefined;
+    if (event.key === "ArrowDown") next = enabled[(at + 1) % enabled.length];
+    else if (event.key === "ArrowUp") next = enabled[(at - 1 + enabled.length) % enabled.length];
+    else if (event.key === "Home") next = enabled[0];
+    else if (event.key === "End") next = enabled[enabled.length - 1];
+    if (next !== undefined) {
+      event.preventDefault();
+      buttons[next]?.focus();
+    }
+  };
+
+  return (
+    <div
+      ref={menu}
+      className="context-menu"
+      role="menu"
+      aria-label={label}
+      style={{ left: position.left, top: position.top }}
+      onKeyDown={move}
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      <div className="context-menu-caption">
+        <strong>{label}</strong>
+        {subtitle && <span>{subtitle}</span>}
+      </div>
+      {items.map((item, index) => (
+        <div key={`${item.label}-${index}`} className="context-menu-row">
+          {item.separatorBefore && <hr className="context-menu-separator" />}
+          <button
+            type="button"
+            role="menuitem"
+            className={`context-menu-item${item.danger ? " is-danger" : ""}`}
+            disabled={item.disabled}
+            onClick={() => {
+              onClose();
+              item.action?.();
+            }}
+          >
+            {item.icon}
+            <span>{item.label}</span>
+          </button>
+        </div>
+      ))}
+    </div>
+  );
+}
