@@ -6,12 +6,9 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { binary, freshEnv } from '../app.mjs';
-import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
-
-function git(cwd, ...args) {
-  execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
-}
+import { freshEnv } from '../app.mjs';
+import { git, startMain, tabs } from '../main_window.mjs';
+import { sleep, waitFor } from '../webdriver.mjs';
 
 // Two small repositories: "alpha" on main with a GitHub remote, "beta" on develop with a change.
 function fixtureRepositories() {
@@ -31,25 +28,6 @@ function fixtureRepositories() {
   writeFileSync(join(beta, 'notas.txt'), 'uno\ndos\n');
   return { alpha, beta };
 }
-
-async function startMain(env) {
-  const saved = process.env.XDG_DATA_HOME;
-  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;  // inherited by the driver, then the application
-  const driver = await WebDriver.start();
-  process.env.XDG_DATA_HOME = saved;
-  await driver.newSession(binary, ['--automation']);
-  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
-  await driver.switchTo((await driver.handles())[0]);
-  await driver.find('[data-testid="main-window"]');
-  return driver;
-}
-
-const tabs = (driver) =>
-  driver.execute(`return Array.from(document.querySelectorAll('.repo-tab')).map((tab) => ({
-    name: tab.querySelector('.repo-tab-name').textContent,
-    branch: tab.querySelector('.repo-tab-branch')?.textContent ?? '',
-    active: tab.classList.contains('is-active'),
-  }))`);
 
 const clickCss = (driver, css) => driver.execute(`document.querySelector(arguments[0]).click()`, [css]);
 

@@ -46,7 +46,7 @@ import {
   type RepositoryTab,
   type SavedRepository,
 } from "../shared/repository";
-import { CreateRepositoryForm, useWorkspaceSaving } from "../workspace";
+import { CreateRepositoryForm, useRepositoryWatcher, useWorkspaceSaving } from "../workspace";
 import { useStartupReport } from "./useStartupReport";
 
 declare const __APP_VERSION__: string;
@@ -649,6 +649,10 @@ export function App() {
     [tabs, active?.root, prefs, appearance],
   );
   useWorkspaceSaving(record, workspaceLoaded && restoreFinished);
+
+  // Files of the open repository changed on disk (or, without a watcher, the poll came due):
+  // read the repository again.
+  useRepositoryWatcher(activeNewTabId === null && active ? active.root : null, (root) => reloadRepository(root));
 
   // Keys ------------------------------------------------------------------
 

@@ -1,0 +1,30 @@
+// Helpers for tests that work in the main window.
+import { execFileSync } from 'node:child_process';
+
+import { binary } from './app.mjs';
+import { WebDriver, waitFor } from './webdriver.mjs';
+
+export function git(cwd, ...args) {
+  execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
+}
+
+// Starts the application with this environment's data folder and waits for the main page.
+export async function startMain(env) {
+  const saved = process.env.XDG_DATA_HOME;
+  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;  // inherited by the driver, then the application
+  const driver = await WebDriver.start();
+  process.env.XDG_DATA_HOME = saved;
+  await driver.newSession(binary, ['--automation']);
+  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
+  await driver.switchTo((await driver.handles())[0]);
+  await driver.find('[data-testid="main-window"]');
+  return driver;
+}
+
+// The repository tabs as the page shows them.
+export const tabs = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.repo-tab')).map((tab) => ({
+    name: tab.querySelector('.repo-tab-name').textContent,
+    branch: tab.querySelector('.repo-tab-branch')?.textContent ?? '',
+    active: tab.classList.contains('is-active'),
+  }))`);

@@ -1,0 +1,37 @@
+// The open repository is read again when its files change outside the application.
+import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, startMain, tabs } from '../main_window.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+async function outsideChangeRefreshesTheTab() {
+  const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-refresh-')), 'gamma');
+  git(tmpdir(), 'init', '-q', '-b', 'main', repo);
+  writeFileSync(join(repo, 'a.txt'), 'uno\n');
+  git(repo, 'add', 'a.txt');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+
+  const driver = await startMain(freshEnv());
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'gamma' })).ok);
+    await driver.execute('location.reload()');
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await waitFor('the gamma tab on main', async () => {
+      const list = await tabs(driver);
+      return list.length === 1 && list[0].branch === 'main';
+    }, 10000);
+
+    // A branch switch made in a terminal shows in the tab without any action in the window.
+    git(repo, 'checkout', '-q', '-b', 'desde-fuera');
+    await waitFor('the tab to follow the new branch', async () => (await tabs(driver))[0].branch === 'desde-fuera', 3000, 50);
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['an outside change to the open repository refreshes it', outsideChangeRefreshesTheTab]];
