@@ -28,3 +28,22 @@ export const tabs = (driver) =>
     branch: tab.querySelector('.repo-tab-branch')?.textContent ?? '',
     active: tab.classList.contains('is-active'),
   }))`);
+
+// A key press as the page sees it.
+export const pressKey = (driver, key, init = {}) =>
+  driver.execute(
+    `const target = document.activeElement || document.body;
+     target.dispatchEvent(new KeyboardEvent('keydown', Object.assign({ key: arguments[0], bubbles: true, cancelable: true }, arguments[1])));`,
+    [key, init],
+  );
+
+// Fills the command palette's search field.
+export async function typeInPalette(driver, text) {
+  await driver.execute(
+    `const field = document.querySelector('input[aria-label="Buscar comandos"]');
+     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+     setter.call(field, arguments[0]);
+     field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [text],
+  );
+}

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, startMain, tabs } from '../main_window.mjs';
+import { git, pressKey, startMain, tabs, typeInPalette } from '../main_window.mjs';
 import { sleep, waitFor } from '../webdriver.mjs';
 
 // Two small repositories: "alpha" on main with a GitHub remote, "beta" on develop with a change.
@@ -30,23 +30,6 @@ function fixtureRepositories() {
 }
 
 const clickCss = (driver, css) => driver.execute(`document.querySelector(arguments[0]).click()`, [css]);
-
-const pressKey = (driver, key, init = {}) =>
-  driver.execute(
-    `const target = document.activeElement || document.body;
-     target.dispatchEvent(new KeyboardEvent('keydown', Object.assign({ key: arguments[0], bubbles: true, cancelable: true }, arguments[1])));`,
-    [key, init],
-  );
-
-async function typeInPalette(driver, text) {
-  await driver.execute(
-    `const field = document.querySelector('input[aria-label="Buscar comandos"]');
-     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-     setter.call(field, arguments[0]);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [text],
-  );
-}
 
 async function openTabsThemeAndRestore() {
   const { alpha, beta } = fixtureRepositories();

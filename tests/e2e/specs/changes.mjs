@@ -1,0 +1,175 @@
+// The changes view: staging a hunk and a single line, committing with the
+// commit box after setting the fallback identity, and resolving a
+// cherry-pick conflict in the conflict dialog.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { binary, freshEnv } from '../app.mjs';
+import { git } from '../main_window.mjs';
+import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+
+// Whether the work-tree file still holds conflict markers.
+const hasMarkers = (repo) => readFileSync(join(repo, 'a.txt'), 'utf8').includes('<<<<<<<');
+
+const numbered = (from, to, change = {}) =>
+  Array.from({ length: to - from + 1 }, (_, i) => change[from + i] ?? `linea ${from + i}`).join('\n') + '\n';
+
+// A repository on main with two files, a branch "otra" whose commit conflicts
+// with main on a.txt, and two modified files in the work tree.
+function fixtureRepository() {
+  const base = mkdtempSync(join(tmpdir(), 'tarnwick-changes-'));
+  const repo = join(base, 'cambios');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  writeFileSync(join(repo, 'a.txt'), numbered(1, 20));
+  writeFileSync(join(repo, 'b.txt'), 'uno\ntres\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+  git(repo, 'checkout', '-q', '-b', 'otra');
+  writeFileSync(join(repo, 'a.txt'), numbered(1, 20, { 2: 'linea 2 en otra' }));
+  git(repo, 'commit', '-q', '-am', 'Cambio en otra');
+  const conflicting = read(repo, 'rev-parse', 'HEAD').trim();
+  git(repo, 'checkout', '-q', 'main');
+  // Two hunks in a.txt (lines 2 and 19), two added lines in b.txt.
+  writeFileSync(join(repo, 'a.txt'), numbered(1, 20, { 2: 'linea 2 en main', 19: 'linea 19 cambiada' }));
+  writeFileSync(join(repo, 'b.txt'), 'uno\ndos\ntres\ncuatro\n');
+  return { repo, conflicting };
+}
+
+// The application with its own data folder and home folder, so Git's global
+// settings it writes stay in the temporary home.
+async function startWithHome(env) {
+  const saved = { XDG_DATA_HOME: process.env.XDG_DATA_HOME, HOME: process.env.HOME };
+  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;
+  process.env.HOME = env.HOME;
+  let driver;
+  try {
+    driver = await WebDriver.start();
+  } finally {
+    for (const [key, value] of Object.entries(saved)) {
+      if (value === undefined) delete process.env[key];
+      else process.env[key] = value;
+    }
+  }
+  await driver.newSession(binary, ['--automation']);
+  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
+  await driver.switchTo((await driver.handles())[0]);
+  await driver.find('[data-testid="main-window"]');
+  return driver;
+}
+
+// Clicks the enabled button whose text is exactly `text`, inside `scope` when given.
+const clickButton = (driver, text, scope = 'body') =>
+  driver.execute(
+    `const button = Array.from(document.querySelector(arguments[1])?.querySelectorAll('button') ?? [])
+       .find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+     if (!button) return false;
+     button.click();
+     return true;`,
+    [text, scope],
+  );
+
+const typeInto = (driver, css, text) =>
+  driver.execute(
+    `const field = document.querySelector(arguments[0]);
+     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
+     field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [css, text],
+  );
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+async function stageCommitAndResolve() {
+  const { repo, conflicting } = fixtureRepository();
+  const home = mkdtempSync(join(tmpdir(), 'tarnwick-home-'));
+  const env = freshEnv({ HOME: home });
+  const driver = await startWithHome(env);
+  try {
+    // The fallback identity, set in Settings > Identidad.
+    await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
+    await until(driver, 'the settings', `return !!document.querySelector('.settings-view')`);
+    await until(driver, 'the identity section', `
+      const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Identidad');
+      link?.click();
+      return !!document.querySelector('.settings-profile-page');`);
+    await waitFor('the identity form', () => clickButton(driver, 'Configurar identidad'));
+    await typeInto(driver, '.identity-form input[type="text"]', 'Prueba Tarnwick');
+    await typeInto(driver, '.identity-form input[type="email"]', 'prueba@tarnwick.invalid');
+    await waitFor('the save button', () => clickButton(driver, 'Guardar respaldo local'));
+    await until(driver, 'the saved identity', `return document.querySelector('.settings-profile-page [role=status]')?.textContent === 'Identidad local de respaldo guardada para este dispositivo.'`);
+    assert.equal(execFileSync('git', ['config', '--global', 'user.email'], { env: { ...process.env, HOME: home }, encoding: 'utf8' }).trim(), 'prueba@tarnwick.invalid');
+    await driver.execute(`document.querySelector('.settings-exit').click()`);
+
+    // The repository, opened from the recent list, in the changes view.
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'cambios' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
+    await until(driver, 'the unstaged list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="a.txt"]')`);
+
+    // The first hunk of a.txt.
+    await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="a.txt"]').click()`);
+    await until(driver, 'two hunks of a.txt', `return document.querySelectorAll('[data-testid=hunk]').length === 2`);
+    await driver.execute(`document.querySelector('[data-testid=hunk]').querySelectorAll('.hunk-actions button')[1].click()`);
+    await waitFor('the staged hunk', () => read(repo, 'diff', '--cached', '--', 'a.txt').includes('+linea 2 en main'), 10000);
+
+    // One added line of b.txt.
+    await until(driver, 'b.txt in the list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]')`);
+    await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]').click()`);
+    await until(driver, 'the line of b.txt', `return !!document.querySelector('input[aria-label="Seleccionar línea +cuatro"]')`);
+    await driver.execute(`document.querySelector('input[aria-label="Seleccionar línea +cuatro"]').click()`);
+    await waitFor('the line button', () => clickButton(driver, 'Preparar líneas (1)'));
+    await waitFor('the staged line', () => read(repo, 'show', ':b.txt') === 'uno\ntres\ncuatro\n', 10000);
+
+    const staged = read(repo, 'diff', '--cached');
+    assert.match(staged, /\+linea 2 en main/);
+    assert.doesNotMatch(staged, /linea 19 cambiada/);
+    assert.doesNotMatch(staged, /\+dos/);
+    assert.equal(read(repo, 'show', ':a.txt'), numbered(1, 20, { 2: 'linea 2 en main' }));
+
+    // The commit box, with the identity from the settings.
+    await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
+    await typeInto(driver, 'input[placeholder="Resumen (obligatorio)"]', 'Primer hunk y una línea');
+    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
+    await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid', 15000);
+    await until(driver, 'the history with the commit', `
+      document.querySelector('.view-switch button')?.click();
+      return document.querySelector('.main-view')?.textContent.includes('Primer hunk y una línea');`, [], 15000);
+
+    // The rest of a.txt is discarded, so the cherry-pick below can run.
+    await waitFor('the changes view again', () => clickButton(driver, 'Cambios', '.view-switch'));
+    await until(driver, 'a.txt unstaged', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] li[data-path="a.txt"]')`);
+    await driver.execute(`Array.from(document.querySelectorAll('[role=group][aria-label="Sin preparar"] li[data-path="a.txt"] button')).find((b) => b.textContent === 'Descartar').click()`);
+    await waitFor('the confirmation', () => clickButton(driver, 'Descartar cambios', '.confirm-dialog'));
+    await waitFor('the discarded change', () => read(repo, 'status', '--porcelain', '--', 'a.txt') === '', 10000);
+
+    // A cherry-pick that stops on a conflict, resolved in the dialog.
+    const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });
+    assert.ok(picked.error, 'the cherry-pick stops on the conflict');
+    await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`, [], 20000);
+    await waitFor('the resolve button', () => clickButton(driver, 'Resolver', '.conflict-alert'));
+    await until(driver, 'the dialog with both sides', `return document.querySelector('.conflict-dialog .conflict-pane.is-theirs pre')?.textContent.includes('linea 2 en otra')`);
+    await driver.execute(`document.querySelector('.conflict-dialog .conflict-pane.is-theirs button').click()`);
+    await waitFor('the save button', () => clickButton(driver, 'Guardar resultado', '.conflict-dialog'));
+    await waitFor('the written result', () => read(repo, 'cat-file', '-p', ':3:a.txt') && !hasMarkers(repo), 10000);
+    await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
+    await until(driver, 'the dialog to close', `return !document.querySelector('.conflict-dialog')`);
+    await waitFor('the continue button', () => clickButton(driver, 'Continuar cherry-pick', '.conflict-alert'), 10000);
+    await waitFor('the cherry-pick commit', () => read(repo, 'log', '-1', '--format=%s').trim() === 'Cambio en otra', 15000);
+    assert.equal(read(repo, 'show', 'HEAD:a.txt'), numbered(1, 20, { 2: 'linea 2 en otra' }));
+    assert.equal(read(repo, 'status', '--porcelain', '--', 'b.txt'), ' M b.txt\n', 'the unstaged line of b.txt is still there');
+    await sleep(300);
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['changes: hunk and line staging, commit box, conflict dialog', stageCommitAndResolve, 150000]];
