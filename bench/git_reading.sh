@@ -55,14 +55,7 @@ startup_only() { "$invoke" inspect_repository '{}' >/dev/null; }  # argument err
 "$invoke" list_history "$args_history" | grep -q '^{"ok":\[{"hash"' || { echo "list_history failed" >&2; exit 1; }
 "$invoke" inspect_repository "$args_status" | grep -q '"files":\[{"path":"untracked/' || { echo "inspect failed" >&2; exit 1; }
 
-elapsed_ms() {  # runs "$@" once, prints milliseconds with three decimals
-  local start end
-  start=$(date +%s%N)
-  "$@"
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
-}
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/timing.sh"
 
 declare -A samples
 for name in plain_history ours_history plain_status ours_status startup_only; do "$name"; done  # warm-up
@@ -72,14 +65,7 @@ for _ in $(seq 1 "$runs"); do
   done
 done
 
-report() {
-  local plain ours
-  plain=$(tr ' ' '\n' <<<"${samples[$2]}" | grep . | median)
-  ours=$(tr ' ' '\n' <<<"${samples[$3]}" | grep . | median)
-  awk -v label="$1" -v p="$plain" -v o="$ours" 'BEGIN {printf "%-20s git %8.2f ms   tarnwick-invoke %8.2f ms   ratio %.2f\n", label, p, o, o / p}'
-}
 echo "medians of $runs interleaved runs (20,000 commits, 2,000 untracked files)"
-report "list_history" plain_history ours_history
-report "inspect_repository" plain_status ours_status
-startup=$(tr ' ' '\n' <<<"${samples[startup_only]}" | grep . | median)
-awk -v s="$startup" 'BEGIN {printf "tarnwick-invoke start-up alone (no Git run): %.2f ms\n", s}'
+report 20 "list_history" plain_history ours_history
+report 20 "inspect_repository" plain_status ours_status
+report_startup

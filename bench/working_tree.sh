@@ -63,14 +63,7 @@ reset_index() { git -C "$repo" reset -q; }
 [ "$(git -C "$repo" diff --cached --name-only | wc -l)" = 5000 ] || { echo "folder not staged" >&2; exit 1; }
 reset_index
 
-elapsed_ms() {  # runs "$@" once, prints milliseconds with three decimals
-  local start end
-  start=$(date +%s%N)
-  "$@"
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
-}
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/timing.sh"
 
 names=(plain_line ours_line plain_folder ours_folder startup_only)
 declare -A samples
@@ -82,14 +75,7 @@ for _ in $(seq 1 "$runs"); do
   done
 done
 
-report() {
-  local plain ours
-  plain=$(tr ' ' '\n' <<<"${samples[$2]}" | grep . | median)
-  ours=$(tr ' ' '\n' <<<"${samples[$3]}" | grep . | median)
-  awk -v label="$1" -v p="$plain" -v o="$ours" 'BEGIN {printf "%-34s git %8.2f ms   tarnwick-invoke %8.2f ms   ratio %.2f\n", label, p, o, o / p}'
-}
 echo "medians of $runs interleaved runs"
-report "stage + unstage 1 line (20k lines)" plain_line ours_line
-report "stage folder of 5,000 files" plain_folder ours_folder
-startup=$(tr ' ' '\n' <<<"${samples[startup_only]}" | grep . | median)
-awk -v s="$startup" 'BEGIN {printf "tarnwick-invoke start-up alone (no Git run): %.2f ms\n", s}'
+report 34 "stage + unstage 1 line (20k lines)" plain_line ours_line
+report 34 "stage folder of 5,000 files" plain_folder ours_folder
+report_startup

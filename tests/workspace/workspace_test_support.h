@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../git/git_test_support.h"
 #include "platform/git_lookup.h"
 #include "platform/process.h"
 
@@ -20,24 +21,7 @@ namespace tw::wstest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tw-ws-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& child) const { return path_ + "/" + child; }
-
- private:
-  std::string path_;
-};
+using TempDir = gittest::TempDir;
 
 // Points the application data folder at a fresh temporary folder for one test.
 class DataHome {
