@@ -1,5 +1,6 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { readdirSync, readFileSync } from "node:fs";
+import { relative, resolve } from "node:path";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
 const root = import.meta.dirname;
@@ -15,8 +16,32 @@ const brandChunkModules = [
   /[\\/]src[\\/]shared[\\/]bridge\.ts$/,
 ];
 
+// The PDF preview's support files (character maps, standard fonts, image
+// decoders, colour profiles) are served from the interface's own files under
+// "pdfjs/", never fetched from the network.
+function pdfjsSupportFiles(): Plugin {
+  const source = resolve(root, "node_modules/pdfjs-dist");
+  const folders = ["cmaps", "standard_fonts", "wasm", "iccs"];
+  const walk = (folder: string): string[] =>
+    readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+      entry.isDirectory() ? walk(resolve(folder, entry.name)) : [resolve(folder, entry.name)],
+    );
+  return {
+    name: "tarnwick-pdfjs-support-files",
+    apply: "build",
+    generateBundle() {
+      for (const folder of folders) {
+        for (const file of walk(resolve(source, folder))) {
+          this.emitFile({ type: "asset", fileName: `pdfjs/${relative(source, file).split("\\").join("/")}`, source: readFileSync(file) });
+        }
+      }
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
+  plugins: [pdfjsSupportFiles()],
   define: {
     __APP_VERSION__: JSON.stringify(version),
   },

@@ -34,17 +34,21 @@ export function runToEnd(file, args, env, timeoutMs = 30000) {
   });
 }
 
-// Starts the application; returns the child with a promise of its end.
+// Starts the application; returns the child with a promise of its end. Call stop() in a
+// finally block so a failed test leaves nothing running.
 export function launch(env, args = []) {
   const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
-  const ended = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal, stderr })));
-  return { child, ended };
+  let exited = false;
+  const ended = new Promise((r) => child.on('exit', (code, signal) => { exited = true; r({ code, signal, stderr }); }));
+  const stop = () => { if (!exited) child.kill('SIGKILL'); };
+  return { child, ended, stop };
 }
 
-// Asks the shown window with this title to close, as a window manager would.
-export async function closeWindow(title) {
-  const { code } = await runToEnd(xclose, [title], process.env, 5000);
+// Asks the shown window with this title that belongs to process pid to close, as a window
+// manager would.
+export async function closeWindow(title, pid) {
+  const { code } = await runToEnd(xclose, [title, String(pid)], process.env, 5000);
   return code === 0;
 }

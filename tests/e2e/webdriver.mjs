@@ -1,5 +1,6 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
 import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 export function freePort() {
@@ -11,6 +12,19 @@ export function freePort() {
       server.close(() => resolve(port));
     });
   });
+}
+
+// Every process below pid, so a driven application never outlives its test.
+function descendants(pid) {
+  const out = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) out.push(Number(entry), ...descendants(Number(entry)));
+    } catch { /* gone */ }
+  }
+  return out;
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -105,6 +119,10 @@ export class WebDriver {
       try { await this.request('DELETE', this.s('')); } catch { /* the application may be gone already */ }
       this.session = null;
     }
+    const left = descendants(this.child.pid);
     this.child.kill();
+    for (const pid of left) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+    }
   }
 }

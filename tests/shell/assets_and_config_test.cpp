@@ -43,7 +43,9 @@ TEST(EmbeddedAssets, ScriptHashListHasOneMatchingEntryPerScript) {
   std::vector<std::string> expected;
   for (const EmbeddedAsset& asset : embedded_assets()) {
     const std::string_view path = asset.path;
-    if (path.size() < 3 || path.substr(path.size() - 3) != ".js") continue;
+    const bool script = (path.size() > 3 && path.substr(path.size() - 3) == ".js") ||
+                        (path.size() > 4 && path.substr(path.size() - 4) == ".mjs");
+    if (!script) continue;
     auto bytes = decompress_asset(asset);
     ASSERT_TRUE(bytes.has_value()) << path;
     expected.push_back(sha256_source(*bytes));
@@ -59,7 +61,9 @@ TEST(EmbeddedAssets, ScriptHashListHasOneMatchingEntryPerScript) {
 TEST(EmbeddedAssets, EveryEntryDecompressesAndTheTableIsSorted) {
   auto assets = embedded_assets();
   for (std::size_t i = 0; i < assets.size(); ++i) {
-    if (i > 0) EXPECT_LT(assets[i - 1].path, assets[i].path);
+    if (i > 0) {
+      EXPECT_LT(assets[i - 1].path, assets[i].path);
+    }
     EXPECT_TRUE(decompress_asset(assets[i]).has_value()) << assets[i].path;
   }
 }

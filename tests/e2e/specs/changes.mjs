@@ -98,7 +98,9 @@ async function stageCommitAndResolve() {
       const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Identidad');
       link?.click();
       return !!document.querySelector('.settings-profile-page');`);
+    await until(driver, 'the global identity read', `return document.querySelector('.identity-fallback .identity-status')?.textContent === 'Sin configurar'`);
     await waitFor('the identity form', () => clickButton(driver, 'Configurar identidad'));
+    await until(driver, 'the form', `return !!document.querySelector('.identity-form input[type="email"]')`);
     await typeInto(driver, '.identity-form input[type="text"]', 'Prueba Tarnwick');
     await typeInto(driver, '.identity-form input[type="email"]', 'prueba@tarnwick.invalid');
     await waitFor('the save button', () => clickButton(driver, 'Guardar respaldo local'));

@@ -86,21 +86,27 @@ async function bridgeRefusals() {
 }
 
 async function earlyCloseExitsZero() {
-  const { ended } = launch(freshEnv());
-  await waitFor('the start-up window', () => closeWindow(STARTUP_TITLE), 10000);
-  const { code, stderr } = await ended;
-  assert.equal(code, 0);
-  assert.equal(stderr.includes('No se pudo completar'), false);
+  const { child, ended, stop } = launch(freshEnv());
+  try {
+    await waitFor('the start-up window', () => closeWindow(STARTUP_TITLE, child.pid), 10000);
+    const { code, stderr } = await ended;
+    assert.equal(code, 0);
+    assert.equal(stderr.includes('No se pudo completar'), false);
+  } finally {
+    stop();
+  }
 }
 
 async function closingMainAfterHandOverExitsZero() {
-  const { ended } = launch(freshEnv());
-  // Once the start-up window is gone the hand-over is done; then close the main window.
-  await waitFor('the start-up window', () => runToEnd('xwininfo', ['-name', STARTUP_TITLE], process.env).then((r) => r.code === 0), 10000);
-  await waitFor('the hand-over', () => runToEnd('xwininfo', ['-name', STARTUP_TITLE], process.env).then((r) => r.code !== 0), 20000);
-  await waitFor('the main window', () => closeWindow('Tarnwick'), 10000);
-  const { code } = await ended;
-  assert.equal(code, 0);
+  const { child, ended, stop } = launch(freshEnv());
+  try {
+    // The main window is shown at the hand-over; then close it.
+    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), 20000);
+    const { code } = await ended;
+    assert.equal(code, 0);
+  } finally {
+    stop();
+  }
 }
 
 async function askpassWithoutSignIn() {

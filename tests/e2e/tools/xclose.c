@@ -1,9 +1,11 @@
-/* xclose TITLE: asks the shown top-level X window with this exact title to close, the way a
- * window manager does (WM_DELETE_WINDOW). Exit 0 when a window was asked, 1 otherwise. */
+/* xclose TITLE [PID]: asks the shown top-level X window with this exact title (and, when
+ * given, owned by process PID) to close, the way a window manager does (WM_DELETE_WINDOW).
+ * Exit 0 when a window was asked, 1 otherwise. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int has_title(Display *d, Window w, const char *title) {
@@ -21,6 +23,23 @@ static int has_title(Display *d, Window w, const char *title) {
   return match;
 }
 
+static long wanted_pid = 0;
+
+static int owned(Display *d, Window w) {
+  if (wanted_pid == 0) return 1;
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char *value = NULL;
+  int match = 0;
+  Atom net_pid = XInternAtom(d, "_NET_WM_PID", False);
+  if (XGetWindowProperty(d, w, net_pid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &value) == Success && value) {
+    match = n == 1 && *(unsigned long *)value == (unsigned long)wanted_pid;
+    XFree(value);
+  }
+  return match;
+}
+
 static int viewable(Display *d, Window w) {
   XWindowAttributes a;
   return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
@@ -29,7 +48,7 @@ static int viewable(Display *d, Window w) {
 static Window find(Display *d, Window w, const char *title) {
   Window root, parent, *children = NULL, found = 0;
   unsigned int n = 0;
-  if (has_title(d, w, title) && viewable(d, w)) return w;
+  if (has_title(d, w, title) && viewable(d, w) && owned(d, w)) return w;
   if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
   for (unsigned int i = 0; i < n && !found; i++) found = find(d, children[i], title);
   if (children) XFree(children);
@@ -37,10 +56,11 @@ static Window find(Display *d, Window w, const char *title) {
 }
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: xclose TITLE\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: xclose TITLE [PID]\n");
     return 2;
   }
+  if (argc == 3) wanted_pid = atol(argv[2]);
   Display *d = XOpenDisplay(NULL);
   if (!d) return 1;
   Window w = find(d, DefaultRootWindow(d), argv[1]);

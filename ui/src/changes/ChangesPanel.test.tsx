@@ -117,6 +117,32 @@ describe("ChangesPanel file actions", () => {
   });
 });
 
+describe("ChangesPanel folder actions", () => {
+  it("stages a folder from its menu with the folder's path", async () => {
+    setup([entry("docs/a.md", ".", "M"), entry("docs/sub/b.md", "?", "?", "untracked")]);
+    fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));
+    expect(screen.getByRole("menu", { name: "Carpeta sin preparar" })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Preparar carpeta" })));
+    expect(commandCalls("change_repository_folder")).toEqual([{ repoPath: "/r", folderPath: "docs", action: "stage" }]);
+    expect(progress.success).toHaveBeenCalledWith("Carpeta preparada para commit.", "docs");
+  });
+
+  it("counts the folder's files in the discard confirmation", async () => {
+    setup([entry("docs/a.md", ".", "M"), entry("docs/sub/b.md", "?", "?", "untracked"), entry("src/x.ts", ".", "M")]);
+    fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Descartar todos los cambios de la carpeta" })));
+    expect(screen.getByText("Se descartarán todos los cambios de «docs» y sus subcarpetas (2 archivos).")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
+    expect(commandCalls("change_repository_folder")).toEqual([{ repoPath: "/r", folderPath: "docs", action: "discard" }]);
+  });
+
+  it("keeps the folder stash disabled while a cherry-pick is in progress", () => {
+    setup([entry("docs/a.md", ".", "M")], { cherryPickInProgress: true });
+    fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));
+    expect((screen.getByRole("menuitem", { name: "Guardar carpeta en stash" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
 describe("ChangesPanel review pane", () => {
   async function openDiff() {
     await act(async () => fireEvent.click(screen.getByTitle("a.txt")));

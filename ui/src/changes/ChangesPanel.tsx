@@ -17,6 +17,7 @@ import {
 import { FileTreeList } from "./FileTreeList";
 import { buildPartialHunkPatch, countChangedLines, type HunkPatch } from "./patch/hunks";
 import { ReviewPane, type HunkAction, type ReviewTarget } from "./ReviewPane";
+import { useRowMoveAnimation } from "./useRowMoveAnimation";
 
 export interface ChangesPanelProps {
   status: RepositoryStatus;
@@ -70,6 +71,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [reviewKey, setReviewKey] = useState(0);
   const [menu, setMenu] = useState<Menu | null>(null);
   const running = useRef(false);
+  const panel = useRef<HTMLDivElement>(null);
+  const captureMove = useRowMoveAnimation(panel, '[data-list="unstaged"]', '[data-list="staged"]', status.files);
 
   const staged = useMemo(() => stagedEntries(status.files), [status.files]);
   const unstaged = useMemo(() => unstagedEntries(status.files), [status.files]);
@@ -102,6 +105,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const moveFile = (entry: StatusEntry, direction: "stage" | "unstage") =>
     exclusive(async () => {
       setBusyPath(entry.path);
+      if (direction === "stage") captureMove([entry.path]);
       const progress = showProgress(direction === "stage" ? "Preparando cambio…" : "Quitando del stage…", entry.path);
       try {
         if (direction === "stage") await BackendGateway.stageFile(root, entry.path, entry.oldPath);
@@ -162,6 +166,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
     exclusive(async () => {
       if (unstaged.length === 0) return;
       setBulk("stage");
+      captureMove(null);
       const progress = showProgress("Preparando cambios…", `${unstaged.length} archivos en proceso.`);
       try {
         for (const entry of unstaged) {
@@ -259,6 +264,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
         if (!accepted) return;
       }
       setBulk("folder");
+      if (action === "stage") captureMove(inside.map((file) => file.path));
       const texts = FOLDER_TEXTS[action];
       const progress = showProgress(texts.progress, folder);
       try {
@@ -354,7 +360,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const nothingChanged = staged.length === 0 && unstaged.length === 0;
 
   return (
-    <div className="changes-panel">
+    <div className="changes-panel" ref={panel} data-tour="changes-view">
       <div className="changes-column">
         <ConflictAlert
           status={status}
@@ -382,7 +388,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
           />
         </label>
 
-        <section className="changes-list" aria-labelledby="changes-unstaged-title">
+        <section className="changes-list" data-list="unstaged" aria-labelledby="changes-unstaged-title">
           <header>
             <h3 id="changes-unstaged-title">Sin preparar</h3>
             <span className="changes-count">{unstaged.length}</span>
@@ -411,7 +417,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
           )}
         </section>
 
-        <section className="changes-list" aria-labelledby="changes-staged-title">
+        <section className="changes-list" data-list="staged" aria-labelledby="changes-staged-title">
           <header>
             <h3 id="changes-staged-title">Preparados</h3>
             <span className="changes-count">{staged.length}</span>

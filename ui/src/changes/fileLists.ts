@@ -2,24 +2,9 @@
 // tree the lists are drawn as.
 
 import type { StatusEntry } from "../shared/repository";
+import { isStaged, isUnstaged } from "../shared/workingTree";
 
-export function isConflict(entry: StatusEntry): boolean {
-  return entry.kind === "conflict" || entry.indexStatus === "U" || entry.worktreeStatus === "U";
-}
-
-function isBlank(status: string): boolean {
-  return status === "" || status === " " || status === ".";
-}
-
-/** "Preparados": not a conflict, with a change in the index. */
-export function isStaged(entry: StatusEntry): boolean {
-  return !isConflict(entry) && !isBlank(entry.indexStatus) && entry.indexStatus !== "?";
-}
-
-/** "Sin preparar": not a conflict, with a change in the work tree (untracked files included). */
-export function isUnstaged(entry: StatusEntry): boolean {
-  return entry.kind !== "conflict" && !isBlank(entry.worktreeStatus);
-}
+export { isConflict, isStaged, isUnstaged } from "../shared/workingTree";
 
 export function stagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
   return files.filter(isStaged);

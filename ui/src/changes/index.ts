@@ -2,7 +2,13 @@ import "./changes.css";
 
 export { ChangesPanel } from "./ChangesPanel";
 export type { ChangesPanelProps } from "./ChangesPanel";
-export { buildPartialHunkPatch, splitDiffHunks } from "./patch/hunks";
+export { WorkingTreePanel } from "./WorkingTreePanel";
+export type { WorkingTreePanelProps } from "./WorkingTreePanel";
+export { buildPartialHunkPatch, countChangedLines, splitDiffHunks } from "./patch/hunks";
 export type { HunkLine, HunkLineKind, HunkPatch, PatchDirection } from "./patch/hunks";
 export { selectedIn, toggleLine } from "./patch/selection";
 export type { LineSelection } from "./patch/selection";
+export { useCommitActions } from "./commitActions/useCommitActions";
+export type { CommitActions, CommitActionsOptions } from "./commitActions/useCommitActions";
+export { ResetDialog, RESET_MODES } from "./commitActions/ResetDialog";
+export type { ResetDialogProps, ResetMode } from "./commitActions/ResetDialog";

@@ -8,6 +8,7 @@ import {
 } from "../shared/identity/commitIdentity";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
+import { isStaged } from "../shared/workingTree";
 import {
   COUNTER_FROM,
   descriptionLimit,
@@ -46,9 +47,7 @@ interface CommitRun {
 const CARD_CLOSE_MS = 1050;
 
 function stagedCount(status: RepositoryStatus): number {
-  return status.files.filter(
-    (file) => file.kind !== "conflict" && file.indexStatus !== "U" && file.worktreeStatus !== "U" && ![" ", ".", "?", ""].includes(file.indexStatus),
-  ).length;
+  return status.files.filter(isStaged).length;
 }
 
 function filesText(count: number, word: string): string {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../shared/repository";
 import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
+import { readStoredGraphPreferences } from "./graphPreferences";
 
 const entry = (hash: string, extra: Partial<HistoryEntry>): HistoryEntry => ({
   hash,
@@ -51,5 +52,17 @@ describe("filter helpers", () => {
     [3, "3 commits de origin/main sin integrar", "3 commits remotos pendientes de integrar desde origin/main."],
   ])("words the pending legend for %i", (count, text, title) => {
     expect(pendingLegend(count, "origin/main")).toEqual({ text, title });
+  });
+});
+
+describe("stored graph preferences", () => {
+  const storage = (text: string | null) => ({ getItem: () => text }) as unknown as Storage;
+  it.each([
+    [null, { colorMode: "branch", lineStyle: "curved", density: "comfortable" }],
+    ["not json", { colorMode: "branch", lineStyle: "curved", density: "comfortable" }],
+    ['{"colorMode":"lane","lineStyle":"straight","density":"compact"}', { colorMode: "lane", lineStyle: "straight", density: "compact" }],
+    ['{"density":"huge"}', { colorMode: "branch", lineStyle: "curved", density: "comfortable" }],
+  ])("reads %j", (text, expected) => {
+    expect(readStoredGraphPreferences(storage(text))).toEqual(expected);
   });
 });

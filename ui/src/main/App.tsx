@@ -47,6 +47,8 @@ import {
   type SavedRepository,
 } from "../shared/repository";
 import { CreateRepositoryForm, useRepositoryWatcher, useWorkspaceSaving } from "../workspace";
+import { useHistoryArea } from "./HistoryArea";
+import { useChangesArea } from "./ChangesArea";
 import { useStartupReport } from "./useStartupReport";
 
 declare const __APP_VERSION__: string;
@@ -566,6 +568,43 @@ export function App() {
     setSelection({ kind: "working-tree" });
   }, [setPreference]);
 
+  const historyArea = useHistoryArea({
+    status: active,
+    history: data.history,
+    branches: data.branches,
+    remotes: data.remotes,
+    dataLoading: data.loading,
+    firstLoad: data.firstLoad,
+    selection,
+    setSelection,
+    rightSidebarCollapsed: prefs.isRightSidebarCollapsed,
+    showCommitReferences: prefs.showCommitReferences,
+    compactFileTreePaths: prefs.compactFileTreePaths,
+    reloadRepository,
+    showChanges,
+    showMessage,
+    showProgress,
+    clearMessages,
+    openExternalLink,
+  });
+
+  const changesArea = useChangesArea({
+    status: active,
+    branches: data.branches,
+    remotes: data.remotes,
+    dataVersion: data,
+    compactFileTreePaths: prefs.compactFileTreePaths,
+    commitAndPushByDefault: prefs.commitAndPushByDefault,
+    settingsOpen: overlay === "settings",
+    repositoryActionRunning: remoteAction !== null,
+    reloadRepository,
+    showHistory,
+    openProfiles: () => openSettings("profiles"),
+    openIntegrations: () => setSettingsSection("integrations"),
+    showMessage,
+    showProgress,
+  });
+
   const clearLayers = useCallback(() => {
     setOverlay(null);
     setChooserOpen(false);
@@ -893,7 +932,7 @@ export function App() {
   ];
 
   const settingsContent = {
-    profiles: <div className="settings-slot" data-slot="commit-identity" />,
+    profiles: changesArea.identitySettings,
     integrations: <div className="settings-slot" data-slot="provider-connections" />,
     appearance: <AppearanceSection appearance={appearance} onChange={setAppearance} />,
     git: (
@@ -1049,8 +1088,10 @@ export function App() {
               lists={sidebarLists}
               firstLoad={data.firstLoad}
               slots={{
-                history: <div className="view-slot" data-slot="history-view" data-selection={selection?.kind === "commit" ? selection.hash : selection?.kind ?? ""} />,
-                changes: <div className="view-slot" data-slot="changes-view" />,
+                history: historyArea.history,
+                rightSidebar: historyArea.rightSidebar,
+                changes: changesArea.changes,
+                stashes: changesArea.stashes,
               }}
             />
           </ErrorBoundary>
@@ -1101,6 +1142,8 @@ export function App() {
         />
       )}
 
+      {historyArea.overlays}
+      {changesArea.overlays}
       <CommandPalette open={paletteOpen} entries={paletteEntries} close={() => setPaletteOpen(false)} />
       <NotificationIsland store={notifications.store} hideProgress={switching || loadingOverlay !== null} />
       {loadingOverlay && <RepositoryLoadingOverlay state={loadingOverlay} />}

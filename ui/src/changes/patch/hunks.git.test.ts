@@ -122,4 +122,30 @@ describe("line patches applied by Git", () => {
     expect(readFileSync(join(repo, "f.txt"), "utf8")).toBe("a\nx\nz\n");
     expect(indexContent()).toBe("a\nz\n");
   });
+
+  it("unstages one line of a newly added file: the file stays staged with the other line", () => {
+    git(["commit", "-q", "--allow-empty", "-m", "base"]);
+    writeFileSync(join(repo, "f.txt"), "a\nb\n");
+    git(["add", "f.txt"]);
+    const hunk = onlyHunk(git(["diff", "--cached", "--", "f.txt"]));
+    applyToIndex(buildPartialHunkPatch(hunk, pick(hunk, "added", "b"), "reverse"), true);
+    expect(indexContent()).toBe("a\n");
+  });
+
+  it("stages the removal of one line of a deleted file: the file stays with the other line", () => {
+    commitFile("a\nb\n");
+    rmSync(join(repo, "f.txt"));
+    const hunk = onlyHunk(git(["diff", "--", "f.txt"]));
+    applyToIndex(buildPartialHunkPatch(hunk, pick(hunk, "removed", "a"), "forward"));
+    expect(indexContent()).toBe("b\n");
+  });
+
+  it("unstages a whole added file when every line is selected", () => {
+    git(["commit", "-q", "--allow-empty", "-m", "base"]);
+    writeFileSync(join(repo, "f.txt"), "a\nb\n");
+    git(["add", "f.txt"]);
+    const hunk = onlyHunk(git(["diff", "--cached", "--", "f.txt"]));
+    applyToIndex(buildPartialHunkPatch(hunk, pick(hunk, "added", "a", "b"), "reverse"), true);
+    expect(git(["ls-files", "--", "f.txt"])).toBe("");
+  });
 });

@@ -174,6 +174,25 @@ describe("buildPartialHunkPatch", () => {
     expect(buildPartialHunkPatch(hunk, new Set([0]), "forward")).toBeNull();
   });
 
+  it("turns a part of a new file into a change of the file", () => {
+    const diff = "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..1111111\n--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,2 @@\n+a\n+b\n";
+    const [hunk] = splitDiffHunks(diff);
+    expect(buildPartialHunkPatch(hunk, new Set([1]), "reverse")).toBe(
+      "diff --git a/n.txt b/n.txt\nindex 0000000..1111111\n--- a/n.txt\n+++ b/n.txt\n@@ -1,1 +1,2 @@\n a\n+b\n",
+    );
+    expect(buildPartialHunkPatch(hunk, new Set([0, 1]), "reverse")).toBe(
+      "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..1111111\n--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,2 @@\n+a\n+b\n",
+    );
+  });
+
+  it("turns a part of a deleted file into a change of the file", () => {
+    const diff = "diff --git a/d.txt b/d.txt\ndeleted file mode 100644\nindex 1111111..0000000\n--- a/d.txt\n+++ /dev/null\n@@ -1,2 +0,0 @@\n-a\n-b\n";
+    const [hunk] = splitDiffHunks(diff);
+    expect(buildPartialHunkPatch(hunk, new Set([0]), "forward")).toBe(
+      "diff --git a/d.txt b/d.txt\nindex 1111111..0000000\n--- a/d.txt\n+++ b/d.txt\n@@ -1,2 +1,1 @@\n-a\n b\n",
+    );
+  });
+
   it("gives the whole hunk when nothing is selected", () => {
     const hunk = hunkOf(" a\n-b\n+B\n c\n");
     expect(buildPartialHunkPatch(hunk, new Set(), "forward")).toBe(hunk.patch);

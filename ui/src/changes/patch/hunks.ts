@@ -22,8 +22,6 @@ export interface HunkPatch {
   header: string;
   /** The file header and the whole hunk, each line ended by "\n". */
   patch: string;
-  /** The lines before the first hunk header. */
-  fileHeader: string[];
   lines: HunkLine[];
 }
 
@@ -63,7 +61,6 @@ export function splitDiffHunks(diff: string): HunkPatch[] {
       id: `${header}-${position}`,
       header,
       patch: [...fileHeader, header, ...body].join("\n") + "\n",
-      fileHeader,
       lines: body.map((raw, index) => ({ index, raw, kind: lineKind(raw) })),
     };
   });
@@ -98,7 +95,7 @@ function emit(line: KeptLine, marker: boolean): string[] {
  * lines as context instead. Unselected lines of the other kind are dropped.
  */
 export function buildPartialHunkPatch(
-  hunk: HunkPatch,
+  hunk: Pick<HunkPatch, "header" | "patch" | "lines">,
   selected: ReadonlySet<number>,
   direction: PatchDirection,
 ): string | null {
@@ -110,6 +107,7 @@ export function buildPartialHunkPatch(
   const rest = match[5];
 
   const kept: KeptLine[] = [];
+  let partial = false;
   const lines = hunk.lines;
   for (let at = 0; at < lines.length; at += 1) {
     const line = lines[at];
@@ -124,6 +122,9 @@ export function buildPartialHunkPatch(
     } else if ((line.kind === "removed") === (direction === "forward")) {
       // The target already holds this line: it stays, as context.
       kept.push({ kind: "context", text, noNewline });
+      partial = true;
+    } else {
+      partial = true;
     }
   }
   if (!kept.some((line) => line.kind !== "context")) return null;
@@ -167,11 +168,33 @@ export function buildPartialHunkPatch(
   const fromOld = oldCount > 0 && oldStart === 0 ? 1 : oldStart;
   const fromNew = newCount > 0 && newStart === 0 ? 1 : newStart;
   const header = `@@ -${fromOld},${oldCount} +${fromNew},${newCount} @@${rest}`;
-  const fileHeader = hunk.fileHeader.length > 0 ? hunk.fileHeader.join("\n") + "\n" : "";
+  const at = hunk.patch.startsWith(`${hunk.header}\n`) ? 0 : hunk.patch.indexOf(`\n${hunk.header}\n`) + 1;
+  const fileHeader = partial ? asModification(hunk.patch.slice(0, at)) : hunk.patch.slice(0, at);
   return `${fileHeader}${header}\n${body.join("\n")}\n`;
 }
 
+/**
+ * A part of a file's creation or deletion is a change of the file: the
+ * file exists on both sides of the patch. Without this Git refuses a new
+ * file that "depends on old contents" or a deletion that leaves lines.
+ */
+function asModification(fileHeader: string): string {
+  const lines = fileHeader.split("\n");
+  const oldName = lines.find((line) => line.startsWith("--- "))?.slice(4);
+  const newName = lines.find((line) => line.startsWith("+++ "))?.slice(4);
+  if (oldName === undefined || newName === undefined) return fileHeader;
+  const unprefixed = (name: string, prefix: string) => (name.startsWith(prefix) ? name.slice(prefix.length) : name);
+  return lines
+    .filter((line) => !line.startsWith("new file mode ") && !line.startsWith("deleted file mode "))
+    .map((line) => {
+      if (line === "--- /dev/null") return `--- a/${unprefixed(newName, "b/")}`;
+      if (line === "+++ /dev/null") return `+++ b/${unprefixed(oldName, "a/")}`;
+      return line;
+    })
+    .join("\n");
+}
+
 /** The number of selectable (added or removed) lines among the given indexes. */
-export function countChangedLines(hunk: HunkPatch, selected: ReadonlySet<number>): number {
+export function countChangedLines(hunk: Pick<HunkPatch, "lines">, selected: ReadonlySet<number>): number {
   return hunk.lines.filter((line) => selected.has(line.index) && (line.kind === "added" || line.kind === "removed")).length;
 }

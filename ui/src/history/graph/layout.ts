@@ -129,21 +129,27 @@ function nameHash(name: string): number {
   return hash;
 }
 
-/** Colour number of every commit reached by a branch's first-parent chain. */
-export function computeBranchColors(
-  history: readonly GraphEntry[],
-  currentBranch: string,
-  remoteNames: readonly string[],
-): Map<string, number> {
-  const tips = new Map<string, { hash: string; priority: number }>();
-  for (const entry of history) {
-    for (const reference of entry.refs) {
+interface BranchColoring {
+  /** The colour of each history entry by position, −1 for none. */
+  byIndex: Int16Array;
+  /** Colours of first parents outside the loaded history. */
+  outside: Map<string, number>;
+  indexOf: Map<string, number>;
+  used: Set<number>;
+}
+
+// Works on positions rather than hashes: one map from hash to position, then
+// plain arrays, since this runs over the whole history on every change.
+function branchColoring(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): BranchColoring {
+  const tips = new Map<string, { index: number; priority: number }>();
+  for (let index = 0; index < history.length; index += 1) {
+    for (const reference of history[index].refs) {
       const name = branchNameOfRef(reference, remoteNames);
       if (name === null) continue;
       const priority =
         headArrowName(reference) !== null || name === currentBranch ? 0 : isRemoteTrackingForm(reference, remoteNames) ? 2 : 1;
       const known = tips.get(name);
-      if (!known || priority < known.priority) tips.set(name, { hash: entry.hash, priority });
+      if (!known || priority < known.priority) tips.set(name, { index, priority });
     }
   }
 
@@ -170,23 +176,60 @@ export function computeBranchColors(
     counter += 1;
   }
 
-  const byHash = indexByHash(history);
-  const colors = new Map<string, number>();
+  const indexOf = new Map<string, number>();
+  for (let index = 0; index < history.length; index += 1) {
+    if (!indexOf.has(history[index].hash)) indexOf.set(history[index].hash, index);
+  }
+  const byIndex = new Int16Array(history.length).fill(-1);
+  const outside = new Map<string, number>();
   const ordered = [...colorOfName.entries()].sort(
     ([leftName, leftColor], [rightName, rightColor]) => leftColor - rightColor || plainCollator.compare(leftName, rightName),
   );
   for (const [name, color] of ordered) {
-    let hash: string | undefined = tips.get(name)?.hash;
-    while (hash !== undefined && !colors.has(hash)) {
-      colors.set(hash, color);
-      hash = byHash.get(hash)?.parents[0];
+    let index = (tips.get(name) as { index: number }).index;
+    while (byIndex[index] < 0) {
+      byIndex[index] = color;
+      const parent = history[index].parents[0];
+      if (parent === undefined) break;
+      const next = indexOf.get(parent);
+      if (next === undefined) {
+        if (!outside.has(parent)) outside.set(parent, color);
+        break;
+      }
+      index = next;
     }
   }
+  return { byIndex, outside, indexOf, used: new Set(colorOfName.values()) };
+}
+
+/** Colour number of every commit reached by a branch's first-parent chain. */
+export function computeBranchColors(
+  history: readonly GraphEntry[],
+  currentBranch: string,
+  remoteNames: readonly string[],
+): Map<string, number> {
+  const coloring = branchColoring(history, currentBranch, remoteNames);
+  const colors = new Map<string, number>();
+  coloring.byIndex.forEach((color, index) => {
+    if (color >= 0) colors.set(history[index].hash, color);
+  });
+  for (const [hash, color] of coloring.outside) if (!colors.has(hash)) colors.set(hash, color);
   return colors;
 }
 
+// Every lane has the same fields in the same order (absent ones undefined),
+// so that the engine sees one object shape in the per-row loops.
 function lane(hash: string, colorIndex: number, extra: Partial<GraphLane> = {}): GraphLane {
-  return { hash, colorIndex, ...extra };
+  return {
+    hash,
+    colorIndex,
+    startAtHash: extra.startAtHash,
+    isCurrentBranch: extra.isCurrentBranch,
+    reserved: extra.reserved,
+    isBranchConnector: extra.isBranchConnector,
+    connectorSourceHash: extra.connectorSourceHash,
+    connectorTargetHash: extra.connectorTargetHash,
+  };
 }
 
 export interface LayoutOptions {
@@ -214,13 +257,20 @@ export function layoutCommitGraph(
   options: LayoutOptions,
   leaveOut: ReadonlySet<string> = new Set(),
 ): CommitGraphLayout {
-  const colors = options.colorMode === "branch" ? computeBranchColors(history, options.currentBranch, options.remoteNames) : new Map<string, number>();
+  const coloring = options.colorMode === "branch" ? branchColoring(history, options.currentBranch, options.remoteNames) : null;
+  const colorOf = (hash: string, index?: number): number | undefined => {
+    if (!coloring) return undefined;
+    const position = index ?? coloring.indexOf.get(hash);
+    if (position === undefined) return coloring.outside.get(hash);
+    const color = coloring.byIndex[position];
+    return color < 0 ? undefined : color;
+  };
   const tip = currentTip(history, options.currentBranch, options.remoteNames);
   let lanes: GraphLane[] = tip
-    ? [{ hash: tip, colorIndex: colors.get(tip) ?? 0, startAtHash: tip, isCurrentBranch: true, reserved: true }]
+    ? [lane(tip, colorOf(tip) ?? 0, { startAtHash: tip, isCurrentBranch: true, reserved: true })]
     : [];
 
-  const used = new Set<number>(colors.values());
+  const used = new Set<number>(coloring?.used ?? []);
   for (const lane of lanes) used.add(lane.colorIndex);
   let counter = 0;
   const newColor = () => {
@@ -235,9 +285,11 @@ export function layoutCommitGraph(
   let laneCount = 1;
   // Lane lists are never changed once built, so rows share them: a row's
   // lanes after are the next row's lanes before unless that row opens a lane.
-  for (const entry of history) {
+  const hasLeaveOut = leaveOut.size > 0;
+  for (let row = 0; row < history.length; row += 1) {
+    const entry = history[row];
     const hash = entry.hash;
-    if (leaveOut.has(hash)) {
+    if (hasLeaveOut && leaveOut.has(hash)) {
       rows.push({ currentLaneIndex: -1, currentColorIndex: 0, lanesBefore: lanes, lanesAfter: lanes, parentLanes: [] });
       if (lanes.length > laneCount) laneCount = lanes.length;
       continue;
@@ -251,7 +303,7 @@ export function layoutCommitGraph(
         break;
       }
     }
-    const branchColor = colors.get(hash);
+    const branchColor = colorOf(hash, row);
     if (index < 0) {
       let last = -1;
       for (let position = 0; position < lanes.length; position += 1) {
@@ -278,56 +330,68 @@ export function layoutCommitGraph(
     const onCurrentLine = own.isCurrentBranch === true || hash === tip;
 
     const parentLanes: GraphLane[] = [];
-    for (let position = 0; position < entry.parents.length; position += 1) {
-      const parent = entry.parents[position];
+    const parents = entry.parents;
+    for (let position = 0; position < parents.length; position += 1) {
+      const parent = parents[position];
       let waiting: GraphLane | undefined;
-      for (const candidate of lanes) {
-        if (!candidate.isBranchConnector && candidate.hash === parent) {
-          waiting = candidate;
+      for (let candidate = 0; candidate < lanes.length; candidate += 1) {
+        const other = lanes[candidate];
+        if (!other.isBranchConnector && other.hash === parent) {
+          waiting = other;
           break;
         }
       }
       const continues = onCurrentLine && position === 0;
-      const parentColor = colors.get(parent);
-      if (parentColor !== undefined || waiting || continues) {
-        parentLanes.push({
-          ...waiting,
-          hash: parent,
-          colorIndex: parentColor ?? waiting?.colorIndex ?? currentColor,
-          isCurrentBranch: continues || waiting?.isCurrentBranch === true,
-          reserved: waiting?.reserved === true,
-        });
+      const parentColor = colorOf(parent);
+      if (waiting) {
+        parentLanes.push(
+          lane(parent, parentColor ?? waiting.colorIndex, {
+            startAtHash: waiting.startAtHash,
+            isCurrentBranch: continues || waiting.isCurrentBranch === true,
+            reserved: waiting.reserved === true,
+          }),
+        );
+      } else if (parentColor !== undefined || continues) {
+        parentLanes.push(lane(parent, parentColor ?? currentColor, { isCurrentBranch: continues, reserved: false }));
       } else {
         parentLanes.push(lane(parent, position === 0 ? currentColor : newColor()));
       }
     }
 
     let connector: GraphLane | null = null;
-    const firstParent = entry.parents[0];
-    if (!onCurrentLine && firstParent !== undefined && lanes.some((lane) => !lane.isBranchConnector && lane.isCurrentBranch && lane.hash === firstParent)) {
-      connector = {
-        hash: `branch-connector:${hash}:${firstParent}`,
-        colorIndex: currentColor,
-        isBranchConnector: true,
-        connectorSourceHash: hash,
-        connectorTargetHash: firstParent,
-      };
+    const firstParent = parents[0];
+    if (!onCurrentLine && firstParent !== undefined) {
+      for (let candidate = 0; candidate < lanes.length; candidate += 1) {
+        const waiting = lanes[candidate];
+        if (!waiting.isBranchConnector && waiting.isCurrentBranch && waiting.hash === firstParent) {
+          connector = lane(`branch-connector:${hash}:${firstParent}`, currentColor, {
+            isBranchConnector: true,
+            connectorSourceHash: hash,
+            connectorTargetHash: firstParent,
+          });
+          break;
+        }
+      }
     }
 
     const next: GraphLane[] = [];
-    const keep = (candidate: GraphLane) => {
+    const total = lanes.length - 1 + parentLanes.length;
+    for (let position = 0; position < total; position += 1) {
+      const candidate =
+        position < index ? lanes[position] : position < index + parentLanes.length ? parentLanes[position - index] : lanes[position - parentLanes.length + 1];
       if (candidate.isBranchConnector) {
         if (candidate.connectorTargetHash !== hash) next.push(candidate);
-        return;
+        continue;
       }
-      for (const kept of next) {
-        if (!kept.isBranchConnector && kept.hash === candidate.hash) return;
+      let duplicate = false;
+      for (let kept = 0; kept < next.length; kept += 1) {
+        if (!next[kept].isBranchConnector && next[kept].hash === candidate.hash) {
+          duplicate = true;
+          break;
+        }
       }
-      next.push(candidate);
-    };
-    for (let position = 0; position < index; position += 1) keep(lanes[position]);
-    for (const parentLane of parentLanes) keep(parentLane);
-    for (let position = index + 1; position < lanes.length; position += 1) keep(lanes[position]);
+      if (!duplicate) next.push(candidate);
+    }
     if (connector) next.push(connector);
     lanes = next;
 

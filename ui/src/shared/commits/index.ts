@@ -1,3 +1,5 @@
+import "./commits.css";
+
 export * from "./refs";
 export * from "./format";
 export { ReferenceChip, ReferenceChips } from "./ReferenceChips";
@@ -5,4 +7,3 @@ export type { ReferenceChipsProps } from "./ReferenceChips";
 export { CommitAuthorAvatar, authorAccount, authorInitials, BITBUCKET_AUTH_EVENT } from "./CommitAuthorAvatar";
 export type { AvatarProvider, CommitAuthorAvatarProps } from "./CommitAuthorAvatar";
 export * from "./selection";
-export * from "./actions";

@@ -1,0 +1,96 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../../shared/confirm";
+import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../../shared/testing/fakeShell";
+import { useCommitActions, type CommitActionsOptions } from "./useCommitActions";
+
+const status: RepositoryStatus = {
+  name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: true,
+  mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false, files: [],
+};
+
+function commit(parents: string[], subject = "Arreglo"): HistoryEntry {
+  return { hash: "abcdef0123456789", shortHash: "abcdef0", parents, subject, refs: [], authorName: "", authorEmail: "", authoredAt: "", changedFiles: [] };
+}
+
+let shell: FakeShell;
+beforeEach(() => {
+  localStorage.clear();
+  shell = installFakeShell({ respond: () => Promise.resolve("") });
+});
+afterEach(() => {
+  cleanup();
+  removeFakeShell();
+});
+
+function Harness({ options, entry }: { options: CommitActionsOptions; entry: HistoryEntry }) {
+  const actions = useCommitActions(options);
+  return (
+    <>
+      <button type="button" onClick={() => actions.revert(entry)}>revert</button>
+      <button type="button" onClick={() => actions.cherryPick(entry)}>pick</button>
+      <button type="button" onClick={() => actions.resetToCommit(entry)}>reset</button>
+      {actions.dialog}
+    </>
+  );
+}
+
+function setup(entry: HistoryEntry, reload: CommitActionsOptions["reloadRepository"] = () => Promise.resolve(status)) {
+  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const options: CommitActionsOptions = {
+    status,
+    showMessage: vi.fn(),
+    showProgress: vi.fn(() => progress),
+    reloadRepository: vi.fn(reload),
+    onConflicts: vi.fn(),
+  };
+  render(
+    <ConfirmProvider>
+      <Harness options={options} entry={entry} />
+    </ConfirmProvider>,
+  );
+  return { options, progress };
+}
+
+const calls = (name: string) => shell.calls.filter((call) => call.cmd === name).map((call) => call.args);
+
+describe("commit actions", () => {
+  it("reverts a merge commit with the first mainline after confirmation", async () => {
+    const { progress } = setup(commit(["a", "b"]));
+    await act(async () => fireEvent.click(screen.getByText("revert")));
+    expect(screen.getByText("Se creará un nuevo commit para deshacer «Arreglo» usando la primera línea principal.")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Revertir commit" })));
+    expect(calls("revert_commit")).toEqual([{ repoPath: "/r", commitHash: "abcdef0123456789", mainline: 1 }]);
+    expect(progress.success).toHaveBeenCalledWith("Commit revertido con un nuevo commit.");
+  });
+
+  it("hands a conflicted cherry-pick to the changes view", async () => {
+    shell.respondWith((cmd) => (cmd === "cherry_pick_commit" ? Promise.reject(new Error("CONFLICT")) : Promise.resolve("")));
+    const conflicted = { ...status, cherryPickInProgress: true, files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] };
+    const { options } = setup(commit(["a"], ""), () => Promise.resolve(conflicted));
+    await act(async () => fireEvent.click(screen.getByText("pick")));
+    expect(screen.getByText("Se aplicará «abcdef0» sobre la rama actual «main».")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Aplicar commit" })));
+    expect(options.onConflicts).toHaveBeenCalledWith("a.txt");
+    expect(options.showMessage).toHaveBeenCalledWith("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning");
+  });
+
+  it("asks to acknowledge a hard reset and clears the acknowledgement when the mode changes", async () => {
+    setup(commit(["a"]));
+    fireEvent.click(screen.getByText("reset"));
+    expect(screen.getByRole("button", { name: "Reset mixed" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("radio", { name: /Hard/ }));
+    const apply = screen.getByRole("button", { name: "Reset hard" }) as HTMLButtonElement;
+    expect(apply.disabled).toBe(true);
+    fireEvent.click(screen.getByRole("checkbox", { name: "Entiendo que el reset hard puede eliminar cambios locales." }));
+    expect(apply.disabled).toBe(false);
+    fireEvent.click(screen.getByRole("radio", { name: /Soft/ }));
+    fireEvent.click(screen.getByRole("radio", { name: /Hard/ }));
+    expect((screen.getByRole("button", { name: "Reset hard" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole("radio", { name: /Soft/ }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reset soft" })));
+    expect(calls("reset_to_commit")).toEqual([{ repoPath: "/r", commitHash: "abcdef0123456789", mode: "soft" }]);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});

@@ -1,0 +1,169 @@
+// Revert, cherry-pick and reset of a chosen commit, as the history's commit
+// menu starts them: one history action at a time, each confirmed first.
+
+import { useRef, useState, type ReactNode } from "react";
+import { BackendGateway, errorMessage } from "../../shared/backend";
+import { useConfirmAction } from "../../shared/confirm";
+import type { ShowMessage, ShowProgress } from "../../shared/notify";
+import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
+import { ResetDialog, type ResetMode } from "./ResetDialog";
+
+export interface CommitActionsOptions {
+  status: RepositoryStatus | null;
+  /** The repository lists are loading. */
+  loading?: boolean;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  reloadRepository: (options?: { selectHead?: boolean }) => Promise<RepositoryStatus>;
+  /** A cherry-pick stopped on conflicts: show the changes view and the first conflicted file. */
+  onConflicts: (firstConflictPath: string | null) => void;
+  /** A reset moved the branch: close the review pane and any open diff. */
+  onReset?: () => void;
+  /** A revert created a commit: close any message edit form. */
+  onReverted?: () => void;
+}
+
+export interface CommitActions {
+  /** "revert", "cherry-pick" or "reset" while one runs. */
+  commitAction: string | null;
+  /** Whether cherry-pick and reset are offered now. */
+  canRewrite: boolean;
+  revert: (entry: HistoryEntry) => void;
+  cherryPick: (entry: HistoryEntry) => void;
+  resetToCommit: (entry: HistoryEntry) => void;
+  /** The reset dialog while it is open. */
+  dialog: ReactNode;
+}
+
+function subjectOf(entry: HistoryEntry): string {
+  return entry.subject.trim() === "" ? entry.shortHash : entry.subject;
+}
+
+export function useCommitActions(options: CommitActionsOptions): CommitActions {
+  const { status, showProgress, showMessage } = options;
+  const confirm = useConfirmAction();
+  const [commitAction, setCommitAction] = useState<string | null>(null);
+  const [resetTarget, setResetTarget] = useState<HistoryEntry | null>(null);
+  const running = useRef(false);
+  const operation = status !== null && (status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress);
+  const idle = status !== null && commitAction === null && !options.loading;
+
+  const exclusive = async (name: string, work: () => Promise<void>) => {
+    if (running.current) return;
+    running.current = true;
+    setCommitAction(name);
+    try {
+      await work();
+    } finally {
+      running.current = false;
+      setCommitAction(null);
+    }
+  };
+
+  const revert = (entry: HistoryEntry) => {
+    if (!status || running.current) return;
+    const root = status.root;
+    const merge = entry.parents.length > 1;
+    void (async () => {
+      const accepted = await confirm({
+        title: "Revertir commit",
+        description: merge
+          ? `Se creará un nuevo commit para deshacer «${subjectOf(entry)}» usando la primera línea principal.`
+          : `Se creará un nuevo commit para deshacer «${subjectOf(entry)}».`,
+        consequence: "El commit original se conservará y se añadirá un commit de reversión.",
+        confirmLabel: "Revertir commit",
+        intent: "warning",
+        preference: "history",
+      });
+      if (!accepted) return;
+      await exclusive("revert", async () => {
+        const progress = showProgress("Revirtiendo commit…", "Creando un nuevo commit de reversión.");
+        try {
+          await BackendGateway.revertCommit(root, entry.hash, merge ? 1 : null);
+          await options.reloadRepository({ selectHead: true });
+          options.onReverted?.();
+          progress.success("Commit revertido con un nuevo commit.");
+        } catch (error) {
+          progress.error(errorMessage(error));
+        }
+      });
+    })();
+  };
+
+  const cherryPick = (entry: HistoryEntry) => {
+    if (!status || operation || running.current) return;
+    const root = status.root;
+    void (async () => {
+      const accepted = await confirm({
+        title: "Aplicar cherry-pick",
+        description: `Se aplicará «${subjectOf(entry)}» sobre la rama actual «${status.branch}».`,
+        consequence: "Se creará un nuevo commit con los cambios seleccionados. Si hay conflictos, podrás resolverlos desde Cambios.",
+        confirmLabel: "Aplicar commit",
+        intent: "info",
+        preference: "history",
+      });
+      if (!accepted) return;
+      await exclusive("cherry-pick", async () => {
+        const progress = showProgress("Aplicando cherry-pick…", "Aplicando el commit sobre la rama actual.");
+        try {
+          await BackendGateway.cherryPickCommit(root, entry.hash);
+          await options.reloadRepository({ selectHead: true });
+          progress.success("Cherry-pick aplicado correctamente.");
+        } catch (error) {
+          let next: RepositoryStatus | null = null;
+          try {
+            next = await options.reloadRepository();
+          } catch {
+            next = null;
+          }
+          const conflicted = next?.files.find((file) => file.kind === "conflict") ?? null;
+          if (next && (next.cherryPickInProgress || conflicted)) {
+            progress.dismiss();
+            options.onConflicts(conflicted?.path ?? null);
+            showMessage("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning");
+          } else {
+            progress.error(errorMessage(error));
+          }
+        }
+      });
+    })();
+  };
+
+  const applyReset = (mode: ResetMode) => {
+    if (!status || !resetTarget) return;
+    const root = status.root;
+    const target = resetTarget;
+    void exclusive("reset", async () => {
+      const progress = showProgress(`Aplicando reset ${mode}…`, `Moviendo ${status.branch} hasta ${target.shortHash}.`);
+      try {
+        await BackendGateway.resetToCommit(root, target.hash, mode);
+        options.onReset?.();
+        await options.reloadRepository({ selectHead: true });
+        setResetTarget(null);
+        progress.success(`Reset ${mode} aplicado.`);
+      } catch (error) {
+        progress.error(errorMessage(error));
+      }
+    });
+  };
+
+  return {
+    commitAction,
+    canRewrite: idle && !operation,
+    revert,
+    cherryPick,
+    resetToCommit: (entry) => {
+      if (idle && !operation) setResetTarget(entry);
+    },
+    dialog:
+      resetTarget && status ? (
+        <ResetDialog
+          target={resetTarget}
+          branch={status.branch}
+          running={commitAction === "reset"}
+          onApply={applyReset}
+          onClose={() => setResetTarget(null)}
+        />
+      ) : null,
+  };
+}

@@ -1,0 +1,164 @@
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommitSelection } from "../shared/commits";
+import type { HistoryEntry } from "../shared/repository";
+import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { CommitDetailPanel, type CommitDetailPanelProps } from "./CommitDetailPanel";
+import { ComparisonView, useComparison } from "./ComparisonView";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = installFakeShell();
+});
+afterEach(() => {
+  cleanup();
+  delete window.__TARNWICK__;
+});
+
+const detail = (hash: string, parents: string[], extra: Record<string, unknown> = {}) => ({
+  hash,
+  shortHash: hash.slice(0, 7),
+  parents,
+  subject: `Asunto ${hash.slice(0, 7)}`,
+  body: "",
+  authorName: "Ana",
+  authorEmail: "ana@example.com",
+  authoredAt: "2026-03-03T10:00:00+00:00",
+  files: [{ path: "src/new.ts", oldPath: "src/old.ts", status: "R" }],
+  ...extra,
+});
+
+const entry = (hash: string, parents: string[] = []): HistoryEntry => ({
+  hash,
+  shortHash: hash.slice(0, 7),
+  parents,
+  subject: "",
+  refs: [],
+  authorName: "",
+  authorEmail: "",
+  authoredAt: "",
+  changedFiles: [],
+});
+
+function panel(selection: CommitSelection, overrides: Partial<CommitDetailPanelProps> = {}): CommitDetailPanelProps {
+  return {
+    repoPath: "/r",
+    selection,
+    history: [entry("a".repeat(40)), entry("b".repeat(40))],
+    status: null,
+    branches: [],
+    remotes: [],
+    dataLoading: false,
+    commitAction: null,
+    onCommitActionChange: vi.fn(),
+    onRevert: vi.fn(),
+    reloadRepository: vi.fn(async () => undefined),
+    showMessage: vi.fn(),
+    showProgress: vi.fn(() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })),
+    clearMessages: vi.fn(),
+    openExternalLink: vi.fn(async () => undefined),
+    ...overrides,
+  };
+}
+
+describe("CommitDetailPanel", () => {
+  it("asks the user to select a commit when none is selected", () => {
+    render(<CommitDetailPanel {...panel(null)} />);
+    expect(screen.getByText("Selecciona un commit para ver sus detalles.")).toBeTruthy();
+  });
+
+  it("drops a slow answer for a commit that is no longer selected", async () => {
+    const answers = new Map<string, (value: unknown) => void>();
+    shell.respondWith((_cmd, args) => new Promise((resolve) => answers.set(String(args?.commitHash), resolve)));
+    const { rerender } = render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    rerender(<CommitDetailPanel {...panel({ kind: "commit", hash: "b".repeat(40) })} />);
+    await act(async () => {
+      answers.get("b".repeat(40))?.(detail("b".repeat(40), []));
+      answers.get("a".repeat(40))?.(detail("a".repeat(40), []));
+    });
+    expect(await screen.findByText("COMMIT: bbbbbbb")).toBeTruthy();
+    expect(screen.queryByText("COMMIT: aaaaaaa")).toBeNull();
+  });
+
+  it("loads the same commit again when it is selected again", async () => {
+    shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
+    const hash = "a".repeat(40);
+    const { rerender } = render(<CommitDetailPanel {...panel({ kind: "commit", hash })} />);
+    await screen.findByText("COMMIT: aaaaaaa");
+    rerender(<CommitDetailPanel {...panel({ kind: "commit", hash })} />);
+    await screen.findByText("COMMIT: aaaaaaa");
+    expect(shell.calls.filter((call) => call.cmd === "get_commit_detail")).toHaveLength(2);
+  });
+
+  it("shows the failure text after a failed load", async () => {
+    shell.respondWith(() => Promise.reject("La referencia del commit no es válida."));
+    const props = panel({ kind: "commit", hash: "a".repeat(40) });
+    render(<CommitDetailPanel {...props} />);
+    expect(await screen.findByText("No se pudo cargar el detalle del commit.")).toBeTruthy();
+    expect(props.showMessage).toHaveBeenCalledWith("La referencia del commit no es válida.", "error");
+  });
+
+  it.each([
+    ["a root commit", [], "Commit raíz", null],
+    ["a commit with one parent", ["c".repeat(40)], "Base ccccccc", "c".repeat(40)],
+  ])("opens the diff of a renamed file of %s", async (_name, parents, parentText, parentHash) => {
+    shell.respondWith(async (cmd, args) =>
+      cmd === "get_commit_detail"
+        ? detail(String(args?.commitHash), parents)
+        : { path: "src/new.ts", commitHash: args?.commitHash, parentHash: args?.parentHash, diff: "", contents: { before: "x\n", after: "x\n" } },
+    );
+    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    expect(await screen.findByText("desde src/old.ts")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Ver diferencias de src/new.ts" }));
+    expect(await screen.findByText(parentText)).toBeTruthy();
+    expect(shell.calls.find((call) => call.cmd === "get_commit_file_diff")?.args).toEqual({
+      repoPath: "/r",
+      commitHash: "a".repeat(40),
+      filePath: "src/new.ts",
+      parentHash,
+      oldPath: "src/old.ts",
+    });
+  });
+
+  it("offers one option per parent of a merge, starting with the first", async () => {
+    const parents = ["c".repeat(40), "d".repeat(40)];
+    shell.respondWith(async (cmd, args) =>
+      cmd === "get_commit_detail" ? detail(String(args?.commitHash), parents) : { path: "src/new.ts", diff: "", contents: { before: null, after: null } },
+    );
+    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Ver diferencias de src/new.ts" }));
+    const choice = (await screen.findByRole("combobox", { name: "Elegir padre del commit merge" })) as HTMLSelectElement;
+    expect([...choice.options].map((option) => option.textContent)).toEqual(["Padre 1 · ccccccc", "Padre 2 · ddddddd"]);
+    expect(choice.value).toBe("c".repeat(40));
+  });
+});
+
+describe("comparison", () => {
+  it("closes the view and reports a failed comparison", async () => {
+    shell.respondWith(() => Promise.reject("La rama local «x» no existe."));
+    const showMessage = vi.fn();
+    const { result } = renderHook(() => useComparison("/r", showMessage, vi.fn()));
+    await act(async () => result.current.compareBranchesInView("x", "main"));
+    expect(result.current.open).toBe(false);
+    expect(showMessage).toHaveBeenCalledWith("La rama local «x» no existe.", "error");
+  });
+
+  it("compares the marked commit (left) with the chosen one (right) and clears the mark", async () => {
+    shell.respondWith(async () => ({ leftBranch: "a".repeat(40), rightBranch: "b".repeat(40), leftOnlyCommits: 3, rightOnlyCommits: 2, files: [], diff: "" }));
+    const showMessage = vi.fn();
+    const { result } = renderHook(() => useComparison("/r", showMessage, vi.fn()));
+    act(() => result.current.chooseFromHistory(entry("a".repeat(40))));
+    expect(showMessage).toHaveBeenCalledWith("Commit aaaaaaa seleccionado. Elige otro commit para compararlo.", "info");
+    expect(result.current.baseCommit?.hash).toBe("a".repeat(40));
+    await act(async () => result.current.chooseFromHistory(entry("b".repeat(40))));
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(shell.calls[0]).toEqual({ cmd: "compare_commits", args: { repoPath: "/r", leftCommit: "a".repeat(40), rightCommit: "b".repeat(40) } });
+    expect(result.current.labels).toEqual({ left: "aaaaaaa", right: "bbbbbbb" });
+    expect(result.current.baseCommit).toBeNull();
+
+    render(<ComparisonView labels={result.current.labels!} result={result.current.result} loading={false} onClose={vi.fn()} />);
+    expect(screen.getByRole("dialog", { name: "aaaaaaa bbbbbbb" })).toBeTruthy();
+    expect(screen.getByText(`Solo en ${"a".repeat(40)}`)).toBeTruthy();
+    expect(screen.getByText("Las referencias no tienen diferencias de contenido.")).toBeTruthy();
+  });
+});

@@ -1,0 +1,211 @@
+import { IconX } from "@tabler/icons-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import { DiffLoading, DiffViewer } from "../shared/diff";
+import type { ShowMessage } from "../shared/notify";
+import type { HistoryEntry } from "../shared/repository";
+import { readChangedFiles, type ChangedFile } from "./fileTree";
+
+export interface BranchComparison {
+  leftBranch: string;
+  rightBranch: string;
+  leftOnlyCommits: number;
+  rightOnlyCommits: number;
+  files: ChangedFile[];
+  diff: string;
+}
+
+export function readBranchComparison(value: unknown): BranchComparison {
+  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
+  const count = (key: string) => (typeof record[key] === "number" ? (record[key] as number) : 0);
+  return {
+    leftBranch: typeof record.leftBranch === "string" ? record.leftBranch : "",
+    rightBranch: typeof record.rightBranch === "string" ? record.rightBranch : "",
+    leftOnlyCommits: count("leftOnlyCommits"),
+    rightOnlyCommits: count("rightOnlyCommits"),
+    files: readChangedFiles(record.files),
+    diff: typeof record.diff === "string" ? record.diff : "",
+  };
+}
+
+export interface ComparisonState {
+  open: boolean;
+  labels: { left: string; right: string } | null;
+  result: BranchComparison | null;
+  loading: boolean;
+  baseCommit: HistoryEntry | null;
+}
+
+const closedState: ComparisonState = { open: false, labels: null, result: null, loading: false, baseCommit: null };
+
+/** The comparison of two branches or two commits, and the commit marked as the base of the next one. */
+export function useComparison(repoPath: string | null, showMessage: ShowMessage, clearMessages: () => void) {
+  const [state, setState] = useState<ComparisonState>(closedState);
+  const stateRef = useRef(state);
+  stateRef.current = state;
+  const request = useRef(0);
+
+  useEffect(() => {
+    request.current += 1;
+    setState(closedState);
+  }, [repoPath]);
+
+  const run = useCallback(
+    async (left: string, right: string, call: () => Promise<unknown>, keepBase: boolean) => {
+      const number = ++request.current;
+      setState((current) => ({ open: true, labels: { left, right }, result: null, loading: true, baseCommit: keepBase ? current.baseCommit : null }));
+      clearMessages();
+      try {
+        const result = readBranchComparison(await call());
+        if (number === request.current) setState((current) => ({ ...current, result, loading: false }));
+      } catch (error) {
+        if (number !== request.current) return;
+        setState((current) => ({ ...current, open: false, labels: null, loading: false }));
+        showMessage(errorMessage(error), "error");
+      }
+    },
+    [clearMessages, showMessage],
+  );
+
+  const compareBranchesInView = useCallback(
+    (left: string, right: string) => {
+      if (!repoPath || left === right || stateRef.current.loading) return;
+      void run(left, right, () => BackendGateway.compareBranches(repoPath, left, right), true);
+    },
+    [repoPath, run],
+  );
+
+  const compareCommitsInView = useCallback(
+    (left: HistoryEntry, right: HistoryEntry) => {
+      if (!repoPath || left.hash === right.hash || stateRef.current.loading) return;
+      void run(left.shortHash, right.shortHash, () => BackendGateway.compareCommits(repoPath, left.hash, right.hash), false);
+    },
+    [repoPath, run],
+  );
+
+  const markCommitForComparison = useCallback(
+    (entry: HistoryEntry) => {
+      if (stateRef.current.baseCommit?.hash === entry.hash) {
+        setState((current) => ({ ...current, baseCommit: null }));
+        showMessage("Selección de comparación limpiada.", "info");
+      } else {
+        setState((current) => ({ ...current, baseCommit: entry }));
+        showMessage(`Commit ${entry.shortHash} seleccionado. Elige otro commit para compararlo.`, "info");
+      }
+    },
+    [showMessage],
+  );
+
+  /** The history menu's comparison item: compare with the marked commit, or mark/unmark this one. */
+  const chooseFromHistory = useCallback(
+    (entry: HistoryEntry) => {
+      const base = stateRef.current.baseCommit;
+      if (base && base.hash !== entry.hash) compareCommitsInView(base, entry);
+      else markCommitForComparison(entry);
+    },
+    [compareCommitsInView, markCommitForComparison],
+  );
+
+  const closeComparison = useCallback(() => {
+    if (stateRef.current.loading) return;
+    setState(closedState);
+  }, []);
+
+  const clearBase = useCallback(() => setState((current) => ({ ...current, baseCommit: null })), []);
+
+  return { ...state, compareBranchesInView, compareCommitsInView, markCommitForComparison, chooseFromHistory, closeComparison, clearBase };
+}
+
+export interface ComparisonViewProps {
+  labels: { left: string; right: string };
+  result: BranchComparison | null;
+  loading: boolean;
+  onClose: () => void;
+  onOpenLink?: (url: string, label: string) => void;
+}
+
+/** The modal with the result of a branch or commit comparison. */
+export function ComparisonView({ labels, result, loading, onClose, onOpenLink }: ComparisonViewProps) {
+  const heading = useRef<HTMLHeadingElement>(null);
+  return (
+    <div className="comparison-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div
+        className="comparison-view"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="comparison-heading"
+        onKeyDown={(event) => {
+          if (event.key === "Escape" && !loading) {
+            event.stopPropagation();
+            onClose();
+          }
+        }}
+      >
+        <header className="comparison-header">
+          <div>
+            <span className="comparison-eyebrow">Comparación de referencias</span>
+            <h2 id="comparison-heading" ref={heading}>
+              {labels.left} <span aria-hidden="true">↔</span> {labels.right}
+            </h2>
+            <p>Revisa las diferencias sin cambiarte de rama ni modificar el repositorio.</p>
+          </div>
+          <button type="button" className="comparison-close" aria-label="Cerrar comparación" disabled={loading} onClick={onClose}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="comparison-body">
+          {loading ? (
+            <DiffLoading />
+          ) : !result ? (
+            <p className="diff-empty">No se pudo cargar la comparación.</p>
+          ) : (
+            <>
+              <div className="comparison-cards">
+                <div className="comparison-card">
+                  <span>Solo en {result.leftBranch}</span>
+                  <strong>{result.leftOnlyCommits}</strong>
+                  <span>commits</span>
+                </div>
+                <div className="comparison-card">
+                  <span>Solo en {result.rightBranch}</span>
+                  <strong>{result.rightOnlyCommits}</strong>
+                  <span>commits</span>
+                </div>
+                <div className="comparison-card">
+                  <span>Archivos diferentes</span>
+                  <strong>{result.files.length}</strong>
+                  <span>archivos</span>
+                </div>
+              </div>
+              {result.files.length > 0 && (
+                <section className="comparison-section">
+                  <span className="comparison-eyebrow">Cambios detectados</span>
+                  <h3>
+                    Archivos modificados <span className="comparison-count">{result.files.length}</span>
+                  </h3>
+                  <ul className="comparison-files">
+                    {result.files.map((file) => {
+                      const label = file.oldPath ? `${file.oldPath} → ${file.path}` : file.path;
+                      const style = (file.status.charAt(0) || "m").toLowerCase();
+                      return (
+                        <li key={`${file.oldPath ?? ""}\u0000${file.path}`} title={label}>
+                          <span className={`status-badge is-${style}`}>{file.status}</span>
+                          <span>{label}</span>
+                        </li>
+                      );
+                    })}
+                  </ul>
+                </section>
+              )}
+              <section className="comparison-section">
+                <span className="comparison-eyebrow">Revisión textual</span>
+                <h3>Diff entre referencias</h3>
+                <DiffViewer rawDiff={result.diff} onOpenLink={onOpenLink} emptyMessage="Las referencias no tienen diferencias de contenido." />
+              </section>
+            </>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

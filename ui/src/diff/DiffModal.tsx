@@ -1,0 +1,69 @@
+import { IconX } from "@tabler/icons-react";
+import { useEffect, useRef, type ReactNode } from "react";
+
+export interface DiffModalProps {
+  /** "Revisión de cambios locales" or "Commit {short hash}". */
+  eyebrow: string;
+  path: string;
+  /** Further lines of the header (the commit's subject and parent). */
+  details?: ReactNode;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+/** The window over the workspace that hosts one file's diff. */
+export function DiffModal({ eyebrow, path, details, onClose, children }: DiffModalProps) {
+  const dialog = useRef<HTMLDivElement>(null);
+  const previous = useRef<Element | null>(null);
+
+  useEffect(() => {
+    previous.current = document.activeElement;
+    dialog.current?.querySelector<HTMLElement>(".diff-modal-close")?.focus();
+    return () => {
+      if (previous.current instanceof HTMLElement) previous.current.focus();
+    };
+  }, []);
+
+  return (
+    <div className="diff-modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
+      <div
+        ref={dialog}
+        className="diff-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-label={path}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.stopPropagation();
+            onClose();
+            return;
+          }
+          if (event.key !== "Tab" || !dialog.current) return;
+          const focusable = [...dialog.current.querySelectorAll<HTMLElement>("button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex='0']")];
+          if (focusable.length === 0) return;
+          const first = focusable[0];
+          const last = focusable[focusable.length - 1];
+          if (event.shiftKey && document.activeElement === first) {
+            event.preventDefault();
+            last.focus();
+          } else if (!event.shiftKey && document.activeElement === last) {
+            event.preventDefault();
+            first.focus();
+          }
+        }}
+      >
+        <header className="diff-modal-header">
+          <div className="diff-modal-title">
+            <span className="diff-modal-eyebrow">{eyebrow}</span>
+            <strong title={path}>{path}</strong>
+            {details}
+          </div>
+          <button type="button" className="diff-modal-close" aria-label="Cerrar diferencia" onClick={onClose}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="diff-modal-body">{children}</div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,166 @@
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { DiffViewer } from "./DiffViewer";
+import { LocalDiffViewer, useLocalFileDiff, type FileDiff } from "./LocalDiffViewer";
+import { blockMark, buildMergedMarkdown } from "./markdown";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = installFakeShell();
+});
+afterEach(() => {
+  cleanup();
+  delete window.__TARNWICK__;
+});
+
+const modeButtons = () => within(screen.getByRole("group", { name: "Vista del archivo" })).getAllByRole("button");
+const pressed = () => modeButtons().find((button) => button.getAttribute("aria-pressed") === "true")?.textContent;
+
+describe("DiffViewer modes", () => {
+  it.each([
+    ["README.MARKDOWN", false, ["Lado a lado", "Unificado", "Archivo", "Vista renderizada"], "Lado a lado"],
+    ["notes.txt", false, ["Lado a lado", "Unificado", "Archivo"], "Lado a lado"],
+    ["image.PNG", true, ["Vista previa", "Lado a lado", "Unificado", "Archivo"], "Vista previa"],
+    ["image.PNG", false, ["Lado a lado", "Unificado", "Archivo"], "Lado a lado"],
+  ])("offers the right modes for %s (preview request: %s)", (filePath, withRequest, labels, start) => {
+    shell.respondWith(() => new Promise(() => undefined));
+    render(
+      <DiffViewer
+        rawDiff=""
+        filePath={filePath}
+        contents={{ before: "a\n", after: "b\n" }}
+        previewRequest={withRequest ? { repoPath: "/r", filePath, source: "commit", commitHash: "abcdef1" } : null}
+      />,
+    );
+    expect(modeButtons().map((button) => button.textContent)).toEqual(labels);
+    expect(pressed()).toBe(start);
+  });
+
+  it("disables the whole-file mode without texts and shows the empty message", () => {
+    render(<DiffViewer rawDiff="" filePath="a.txt" contents={{ before: null, after: null }} emptyMessage="Nada que mostrar." />);
+    expect(screen.getByRole("button", { name: "Archivo" }).hasAttribute("disabled")).toBe(true);
+    expect(screen.getByText("Nada que mostrar.")).toBeTruthy();
+  });
+
+  it("shows an untracked file as added lines with its statistics", () => {
+    render(<DiffViewer rawDiff="" filePath="new.txt" contents={{ before: null, after: "uno\ndos\n" }} />);
+    expect(screen.getByLabelText("2 líneas añadidas, 0 líneas eliminadas")).toBeTruthy();
+    expect(screen.getByText("uno")).toBeTruthy();
+  });
+
+  it("marks removed cells with the minus sign and added ones with plus", () => {
+    const { container } = render(<DiffViewer rawDiff={"@@ -1 +1 @@\n-old\n+new\n"} />);
+    const markers = [...container.querySelectorAll(".diff-marker")].map((cell) => cell.textContent);
+    expect(markers).toEqual(["\u2212", "+"]);
+  });
+
+  it("falls back to the old text in the whole-file mode when the new one is missing", () => {
+    render(<DiffViewer rawDiff="" filePath="gone.txt" contents={{ before: "antes\n", after: null }} />);
+    fireEvent.click(screen.getByRole("button", { name: "Archivo" }));
+    expect(screen.getByRole("button", { name: "Antes" }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByText("1 líneas · Archivo completo")).toBeTruthy();
+    expect(screen.getByText("antes")).toBeTruthy();
+  });
+
+  it("renders Markdown without loading images and keeps relative links as text", async () => {
+    const onOpenLink = vi.fn();
+    const after = "# Título\n\n[web](https://example.com) y [local](docs/a.md)\n\n![logo](logo.png)\n\n<b>crudo</b>\n";
+    render(<DiffViewer rawDiff="" filePath="README.md" contents={{ before: null, after }} onOpenLink={onOpenLink} />);
+    fireEvent.click(screen.getByRole("button", { name: "Vista renderizada" }));
+    const view = await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" });
+    expect(view.querySelector("img")).toBeNull();
+    expect(within(view).getByText("Imagen: logo")).toBeTruthy();
+    expect(view.querySelector("b")).toBeNull();
+    expect(within(view).getByText("local").closest("a")).toBeNull();
+    expect(within(view).getByText("local").getAttribute("title")).toBe("docs/a.md");
+    fireEvent.click(within(view).getByText("web"));
+    expect(onOpenLink).toHaveBeenCalledWith("https://example.com", "Enlace del archivo");
+    expect(within(view).getByRole("heading", { name: "Título" }).className).toContain("md-added");
+  });
+});
+
+describe("merged Markdown", () => {
+  it("puts removed lines back before their position and marks added ones", () => {
+    const diff = "@@ -1,3 +1,3 @@\n uno\n-dos\n+DOS\n tres\n";
+    expect(buildMergedMarkdown(diff, { before: "uno\ndos\ntres\n", after: "uno\nDOS\ntres\n" })).toEqual({
+      text: "uno\ndos\nDOS\ntres",
+      marks: ["context", "removed", "added", "context"],
+    });
+  });
+
+  it.each([
+    [["context", "added"], 1, 2, "added"],
+    [["removed", "added"], 1, 2, "changed"],
+    [["removed", "context"], 1, 1, "removed"],
+    [["context"], 1, 1, null],
+  ] as const)("marks a block over %j", (marks, start, end, expected) => {
+    expect(blockMark(marks, start, end)).toBe(expected);
+  });
+});
+
+describe("local diffs", () => {
+  const fileDiff = (staged: string, unstaged: string): FileDiff => ({
+    path: "a.txt",
+    oldPath: null,
+    staged,
+    unstaged,
+    stagedContents: { before: "a\n", after: staged ? "b\n" : "a\n" },
+    unstagedContents: { before: staged ? "b\n" : "a\n", after: "c\n" },
+  });
+
+  it("offers the two parts as tabs and hunk actions for the unstaged part", () => {
+    const onHunkAction = vi.fn();
+    render(
+      <LocalDiffViewer
+        diff={fileDiff("@@ -1 +1 @@\n-a\n+b\n", "@@ -1 +1 @@\n-b\n+c\n")}
+        repoPath="/r"
+        view="unstaged"
+        onHunkAction={onHunkAction}
+        onHunkDiscard={vi.fn()}
+      />,
+    );
+    expect(screen.getByRole("tablist", { name: "Parte del cambio local" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Preparar hunk" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Descartar hunk" })).toBeTruthy();
+    fireEvent.click(screen.getAllByRole("checkbox", { name: "Seleccionar línea 1" })[0]);
+    expect(screen.getByRole("button", { name: "Preparar líneas (1)" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Preparar líneas (1)" }));
+    expect(onHunkAction.mock.calls[0][1]).toBe("unstaged");
+    expect([...onHunkAction.mock.calls[0][2]]).toEqual([0]);
+  });
+
+  it("keeps a line selection in one hunk at a time", () => {
+    const two = "@@ -1,2 +1,2 @@\n-a\n-b\n+A\n+B\n@@ -9 +9 @@\n-y\n+z\n";
+    render(<LocalDiffViewer diff={fileDiff("", two)} repoPath="/r" view="unstaged" onHunkAction={vi.fn()} />);
+    const [first, second] = screen.getAllByRole("region");
+    fireEvent.click(within(first).getAllByRole("checkbox")[0]);
+    fireEvent.click(within(first).getAllByRole("checkbox")[2]);
+    expect(within(first).getByRole("button", { name: "Preparar líneas (2)" })).toBeTruthy();
+    fireEvent.click(within(second).getAllByRole("checkbox")[0]);
+    expect(within(first).queryByRole("button", { name: /Preparar líneas/ })).toBeNull();
+    expect(within(second).getByRole("button", { name: "Preparar líneas (1)" })).toBeTruthy();
+  });
+
+  it("keeps only the newest of two quick openings", async () => {
+    const answers: ((value: unknown) => void)[] = [];
+    shell.respondWith(() => new Promise((resolve) => answers.push(resolve)));
+    const showMessage = vi.fn();
+    const { result } = renderHook(() => useLocalFileDiff("/r", showMessage));
+    const entry = (path: string) => ({ path, oldPath: null, status: "M", indexStatus: ".", worktreeStatus: "M", kind: "modified" });
+    act(() => {
+      void result.current.openLocalFileDiff(entry("first.txt"));
+      void result.current.openLocalFileDiff(entry("second.txt"));
+    });
+    await act(async () => {
+      answers[1]({ path: "second.txt", staged: "", unstaged: "x" });
+      answers[0]({ path: "first.txt", staged: "", unstaged: "y" });
+    });
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(result.current.diff?.path).toBe("second.txt");
+    expect(shell.calls.map((call) => call.args)).toEqual([
+      { repoPath: "/r", filePath: "first.txt", oldPath: null },
+      { repoPath: "/r", filePath: "second.txt", oldPath: null },
+    ]);
+  });
+});

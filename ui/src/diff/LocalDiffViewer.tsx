@@ -1,0 +1,155 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import type { ShowMessage } from "../shared/notify";
+import type { StatusEntry } from "../shared/repository";
+import { DiffViewer, type LineSelection } from "./DiffViewer";
+import type { DiffContents, HunkBlock } from "./parse";
+
+export type LocalPart = "staged" | "unstaged";
+
+export interface FileDiff {
+  path: string;
+  oldPath: string | null;
+  staged: string;
+  unstaged: string;
+  stagedContents: DiffContents;
+  unstagedContents: DiffContents;
+}
+
+function readContents(value: unknown): DiffContents {
+  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
+  return {
+    before: typeof record.before === "string" ? record.before : null,
+    after: typeof record.after === "string" ? record.after : null,
+  };
+}
+
+export function readFileDiff(value: unknown): FileDiff {
+  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
+  return {
+    path: typeof record.path === "string" ? record.path : "",
+    oldPath: typeof record.oldPath === "string" ? record.oldPath : null,
+    staged: typeof record.staged === "string" ? record.staged : "",
+    unstaged: typeof record.unstaged === "string" ? record.unstaged : "",
+    stagedContents: readContents(record.stagedContents),
+    unstagedContents: readContents(record.unstagedContents),
+  };
+}
+
+const partExists = (diff: string, contents: DiffContents) => diff.trim() !== "" || contents.before !== contents.after;
+
+/** Which part of a local change is shown when `requested` was asked for. */
+export function shownPart(diff: FileDiff, requested: LocalPart): LocalPart {
+  const staged = partExists(diff.staged, diff.stagedContents);
+  const unstaged = partExists(diff.unstaged, diff.unstagedContents);
+  if (requested === "staged" && staged) return "staged";
+  if (unstaged) return "unstaged";
+  if (staged) return "staged";
+  return "unstaged";
+}
+
+export interface LocalDiffViewerProps {
+  diff: FileDiff;
+  repoPath: string;
+  view: LocalPart;
+  onViewChange?: (view: LocalPart) => void;
+  onHunkAction?: (block: HunkBlock, part: LocalPart, lines?: ReadonlySet<number>) => void;
+  onHunkDiscard?: (block: HunkBlock, lines?: ReadonlySet<number>) => void;
+  onOpenLink?: (url: string, label: string) => void;
+  isHunkActionBusy?: boolean;
+}
+
+/** One file of a working tree: its staged or unstaged part, with hunk and line actions. */
+export function LocalDiffViewer({ diff, repoPath, view, onViewChange, onHunkAction, onHunkDiscard, onOpenLink, isHunkActionBusy }: LocalDiffViewerProps) {
+  const part = shownPart(diff, view);
+  const both = partExists(diff.staged, diff.stagedContents) && partExists(diff.unstaged, diff.unstagedContents);
+  const rawDiff = part === "staged" ? diff.staged : diff.unstaged;
+  const [selection, setSelection] = useState<LineSelection | null>(null);
+
+  useEffect(() => setSelection(null), [part, rawDiff]);
+
+  const toggle = useCallback((hunkId: string, lineIndex: number) => {
+    setSelection((current) => {
+      const lines = new Set(current?.hunkId === hunkId ? current.lineIndexes : []);
+      if (lines.has(lineIndex)) lines.delete(lineIndex);
+      else lines.add(lineIndex);
+      return { hunkId, lineIndexes: lines };
+    });
+  }, []);
+
+  return (
+    <div className="local-diff-viewer">
+      {both && (
+        <div className="local-diff-tabs" role="tablist" aria-label="Parte del cambio local">
+          <button type="button" role="tab" aria-selected={part === "staged"} onClick={() => onViewChange?.("staged")}>
+            Preparado
+          </button>
+          <button type="button" role="tab" aria-selected={part === "unstaged"} onClick={() => onViewChange?.("unstaged")}>
+            Sin preparar
+          </button>
+        </div>
+      )}
+      <DiffViewer
+        rawDiff={rawDiff}
+        filePath={diff.path}
+        contents={part === "staged" ? diff.stagedContents : diff.unstagedContents}
+        previewRequest={{ repoPath, filePath: diff.path, oldPath: diff.oldPath, source: part, commitHash: null, parentHash: null }}
+        onOpenLink={onOpenLink}
+        emptyMessage="Este archivo no tiene un diff textual disponible todavía."
+        onHunkAction={onHunkAction ? (block, lines) => onHunkAction(block, part, lines) : undefined}
+        onHunkDiscard={onHunkDiscard && part === "unstaged" ? onHunkDiscard : undefined}
+        onLineSelectionChange={toggle}
+        selectedLineSelection={selection}
+        hunkActionLabel={part === "staged" ? "Quitar hunk" : "Preparar hunk"}
+        selectedLinesActionLabel={part === "staged" ? "Quitar líneas" : "Preparar líneas"}
+        hunkDiscardLabel="Descartar hunk"
+        selectedLinesDiscardLabel="Descartar líneas"
+        hunkActionBusy={isHunkActionBusy}
+      />
+    </div>
+  );
+}
+
+export interface LocalFileDiffState {
+  file: StatusEntry | null;
+  repoPath: string | null;
+  part: LocalPart;
+  diff: FileDiff | null;
+  loading: boolean;
+}
+
+/** Loads one working-tree file's change; only the newest request's answer is kept. */
+export function useLocalFileDiff(defaultRepoPath: string | null, showMessage: ShowMessage) {
+  const [state, setState] = useState<LocalFileDiffState>({ file: null, repoPath: null, part: "unstaged", diff: null, loading: false });
+  const request = useRef(0);
+
+  const openLocalFileDiff = useCallback(
+    async (file: StatusEntry, repoPath?: string, part?: LocalPart) => {
+      const root = repoPath ?? defaultRepoPath;
+      if (!root) return;
+      const number = ++request.current;
+      setState({ file, repoPath: root, part: part ?? "unstaged", diff: null, loading: true });
+      try {
+        const diff = readFileDiff(await BackendGateway.getFileDiff(root, file.path, file.oldPath));
+        if (number !== request.current) return;
+        setState((current) => ({ ...current, diff, part: !part && diff.staged.trim() !== "" ? "staged" : current.part }));
+      } catch (error) {
+        if (number !== request.current) return;
+        showMessage(errorMessage(error), "error");
+      } finally {
+        if (number === request.current) setState((current) => ({ ...current, loading: false }));
+      }
+    },
+    [defaultRepoPath, showMessage],
+  );
+
+  /** Forgets the loaded change and drops any pending answer. */
+  const closeLocalFileDiff = useCallback(() => {
+    request.current += 1;
+    setState({ file: null, repoPath: null, part: "unstaged", diff: null, loading: false });
+  }, []);
+
+  const setPart = useCallback((part: LocalPart) => setState((current) => ({ ...current, part })), []);
+
+  return { ...state, openLocalFileDiff, closeLocalFileDiff, setPart };
+}

@@ -1,0 +1,9 @@
+import "./diff.css";
+
+export { DiffViewer, DiffLoading } from "./DiffViewer";
+export type { DiffMode, DiffViewerProps, LineSelection } from "./DiffViewer";
+export { LocalDiffViewer, useLocalFileDiff, readFileDiff, shownPart } from "./LocalDiffViewer";
+export type { FileDiff, LocalDiffViewerProps, LocalFileDiffState, LocalPart } from "./LocalDiffViewer";
+export { DiffModal } from "./DiffModal";
+export type { DiffModalProps } from "./DiffModal";
+export * from "./parse";

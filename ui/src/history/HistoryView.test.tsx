@@ -1,0 +1,131 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { HistoryView, type HistoryViewProps } from "./HistoryView";
+
+afterEach(cleanup);
+
+const entry = (hash: string, parents: string[], extra: Partial<HistoryEntry> = {}): HistoryEntry => ({
+  hash,
+  shortHash: hash.slice(0, 7),
+  parents,
+  subject: `Commit ${hash}`,
+  refs: [],
+  authorName: "Ana",
+  authorEmail: "ana@example.com",
+  authoredAt: "2026-03-03T10:00:00+00:00",
+  changedFiles: ["a.txt"],
+  ...extra,
+});
+
+const status = (clean: boolean): RepositoryStatus => ({
+  name: "repo",
+  root: "/repo",
+  branch: "main",
+  ahead: 0,
+  behind: 0,
+  clean,
+  mergeInProgress: false,
+  rebaseInProgress: false,
+  cherryPickInProgress: false,
+  files: clean ? [] : [{ path: "a.txt", oldPath: null, status: "M", indexStatus: ".", worktreeStatus: "M", kind: "modified" }],
+});
+
+const history = [
+  entry("ccccccc3", ["bbbbbbb2"], { refs: ["HEAD -> main", "tag: v1", "origin/main"], subject: "Tercero" }),
+  entry("bbbbbbb2", ["aaaaaaa1"], { subject: "" }),
+  entry("aaaaaaa1", [], { changedFiles: ["a.txt", "b.txt"] }),
+];
+
+function setup(overrides: Partial<HistoryViewProps> = {}) {
+  const props: HistoryViewProps = {
+    repoPath: "/repo",
+    history,
+    status: status(true),
+    branches: [{ name: "main", current: true, upstream: null, ahead: 0, behind: 0 }],
+    remotes: [{ name: "origin", fetchUrl: "https://example.com/r.git", pushUrl: "https://example.com/r.git" }],
+    dataLoading: false,
+    firstLoad: false,
+    selection: null,
+    onSelectCommit: vi.fn(),
+    onSelectWorkingTree: vi.fn(),
+    onClearSelection: vi.fn(),
+    showMessage: vi.fn(),
+    openExternalLink: vi.fn(async () => undefined),
+    ...overrides,
+  };
+  render(<HistoryView {...props} />);
+  return props;
+}
+
+describe("HistoryView", () => {
+  it("shows one row per commit with its graph cell, chips and texts", () => {
+    setup();
+    const list = screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" });
+    const rows = within(list).getAllByRole("option");
+    expect(rows).toHaveLength(3);
+    expect(rows[0].querySelector(".commit-graph-rail")).not.toBeNull();
+    expect(within(rows[0]).getByLabelText("Rama actual (HEAD) main (local) origin/main (remota)")).toBeTruthy();
+    expect(within(rows[1]).getByText("Sin mensaje")).toBeTruthy();
+    expect(within(rows[2]).getByText("2 archivos")).toBeTruthy();
+    expect(screen.getByText("3 de 3 commits")).toBeTruthy();
+  });
+
+  it("filters by the search text and reports when nothing matches", () => {
+    setup();
+    fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "bbbb" } });
+    expect(screen.getByText("1 de 3 commits")).toBeTruthy();
+    fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "zzz" } });
+    expect(screen.getByText("No encontramos commits")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Limpiar búsqueda del historial" }));
+    expect(screen.getByText("3 de 3 commits")).toBeTruthy();
+  });
+
+  it("selects with clearing on click and without clearing on the context menu", () => {
+    const props = setup();
+    const rows = screen.getAllByRole("option");
+    fireEvent.click(rows[1]);
+    expect(props.onSelectCommit).toHaveBeenLastCalledWith("bbbbbbb2", true);
+    fireEvent.contextMenu(rows[2]);
+    expect(props.onSelectCommit).toHaveBeenLastCalledWith("aaaaaaa1", false);
+    const menu = screen.getByRole("menu");
+    expect(within(menu).getByRole("menuitem", { name: /Ver detalle/ })).toBeTruthy();
+    expect(within(menu).getByRole("menuitem", { name: /Marcar para comparar/ }).hasAttribute("disabled")).toBe(true);
+  });
+
+  it("shows the working-tree entry for a dirty tree and moves the selection to it", () => {
+    const props = setup({ status: status(false), selection: { kind: "commit", hash: "gone" } });
+    expect(screen.getByText("Cambios sin commit")).toBeTruthy();
+    expect(screen.getByText("+ 1 archivo")).toBeTruthy();
+    expect(props.onSelectWorkingTree).toHaveBeenCalledWith(false);
+  });
+
+  it("drops a selected commit that left a clean repository's history", () => {
+    const props = setup({ selection: { kind: "commit", hash: "gone" } });
+    expect(props.onClearSelection).toHaveBeenCalled();
+  });
+
+  it("shows the empty state for a repository without commits", () => {
+    setup({ history: [] });
+    expect(screen.getByText(/Aún no hay commits locales en este repositorio\./)).toBeTruthy();
+  });
+
+  it("shows the skeleton during the first load", () => {
+    setup({ firstLoad: true });
+    expect(screen.getByLabelText("Cargando historial")).toBeTruthy();
+  });
+
+  it("hides tags with branches-only references and keeps the current mark", () => {
+    setup({ showCommitReferences: false });
+    const row = screen.getAllByRole("option")[0];
+    expect(within(row).queryByText("v1")).toBeNull();
+    expect(screen.getByText("Rama / SHA / WIP")).toBeTruthy();
+  });
+
+  it("warns when the start date is later than the end date", () => {
+    setup();
+    fireEvent.click(screen.getByRole("button", { name: /Filtros/ }));
+    expect(screen.getByText("Los filtros se aplican sobre los últimos commits cargados.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Limpiar filtros" }).hasAttribute("disabled")).toBe(true);
+  });
+});

@@ -1,0 +1,551 @@
+import {
+  IconArrowBackUp,
+  IconCopy,
+  IconFilter,
+  IconFolder,
+  IconGitBranch,
+  IconGitCommit,
+  IconGitCompare,
+  IconLink,
+  IconSearch,
+  IconTag,
+  IconX,
+} from "@tabler/icons-react";
+import { useEffect, useMemo, useState, type KeyboardEvent, type MouseEvent } from "react";
+import {
+  CommitAuthorAvatar,
+  ReferenceChips,
+  branchReferencesOnly,
+  fileCount,
+  formatCommitDate,
+  headArrowName,
+  type CommitSelection,
+} from "../shared/commits";
+import type { OpenExternalLink } from "../shared/links";
+import { commitLinks, remoteWebAddress } from "../shared/links";
+import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
+import type { ShowMessage } from "../shared/notify";
+import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { AuthorCombobox } from "./AuthorCombobox";
+import { readStoredGraphPreferences } from "./graphPreferences";
+import { DatePicker } from "./DatePicker";
+import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend, type HistoryFilters } from "./filters";
+import {
+  CommitGraphRail,
+  REMOTE_LANE_SPACING,
+  computeRemoteHistoryLanes,
+  countRemotePendingCommits,
+  layoutCommitGraph,
+  laneX,
+  type ColorMode,
+  type LineStyle,
+} from "./graph";
+
+export interface CommitGraphPreferences {
+  colorMode: ColorMode;
+  lineStyle: LineStyle;
+  density: "compact" | "comfortable" | "spacious";
+}
+
+export const defaultGraphPreferences: CommitGraphPreferences = { colorMode: "branch", lineStyle: "curved", density: "comfortable" };
+
+/** The comparison controls that the host's comparison view offers to the history. */
+export interface HistoryComparison {
+  baseCommit: HistoryEntry | null;
+  loading: boolean;
+  /** Marks, unmarks or compares with the marked commit, as the menu item says. */
+  choose: (entry: HistoryEntry) => void;
+  clearBase: () => void;
+}
+
+/** Actions of the commit menu that other areas carry out; an absent one is offered disabled. */
+export interface HistoryCommitActions {
+  commitAction?: string | null;
+  cherryPick?: (entry: HistoryEntry) => void;
+  revert?: (entry: HistoryEntry) => void;
+  createBranch?: (entry: HistoryEntry) => void;
+  createWorktree?: (entry: HistoryEntry) => void;
+  worktreeBusy?: boolean;
+  resetToCommit?: (entry: HistoryEntry) => void;
+  createTag?: (entry: HistoryEntry, annotated: boolean) => void;
+  tagBusy?: boolean;
+}
+
+export interface HistoryViewProps {
+  repoPath: string;
+  history: readonly HistoryEntry[];
+  status: RepositoryStatus | null;
+  branches: readonly GitBranch[];
+  remotes: readonly GitRemote[];
+  dataLoading: boolean;
+  /** The first load since the repository was opened is running. */
+  firstLoad: boolean;
+  selection: CommitSelection;
+  onSelectCommit: (hash: string, clearMessages: boolean) => void;
+  onSelectWorkingTree: (clearMessages: boolean) => void;
+  /** The selected commit left the history: no selection any more. */
+  onClearSelection: () => void;
+  graphPreferences?: CommitGraphPreferences;
+  showCommitReferences?: boolean;
+  commitMessage?: string;
+  commitBeingSaved?: boolean;
+  rightSidebarCollapsed?: boolean;
+  showMessage: ShowMessage;
+  openExternalLink: OpenExternalLink;
+  comparison?: HistoryComparison;
+  actions?: HistoryCommitActions;
+}
+
+const EMPTY_REMOTES: readonly string[] = [];
+
+export function HistorySkeleton({ detailHidden }: { detailHidden: boolean }) {
+  return (
+    <section className="history-skeleton" aria-label="Cargando historial" aria-busy="true">
+      <div className="history-skeleton-list">
+        <div className="history-skeleton-header">
+          <span />
+          <span />
+          <span />
+        </div>
+        {[0, 1, 2, 3, 4, 5].map((row) => (
+          <div key={row} className="history-skeleton-row">
+            <span className="is-ref" />
+            <span className="is-dot" />
+            <span className="is-subject" />
+          </div>
+        ))}
+      </div>
+      {!detailHidden && (
+        <div className="history-skeleton-detail">
+          {[0, 1, 2, 3, 4, 5, 6].map((bar) => (
+            <span key={bar} />
+          ))}
+        </div>
+      )}
+    </section>
+  );
+}
+
+async function copyText(text: string): Promise<void> {
+  if (!navigator.clipboard) throw new Error("clipboard");
+  await navigator.clipboard.writeText(text);
+}
+
+export function copyCommitHash(hash: string, showMessage: ShowMessage): void {
+  copyText(hash).then(
+    () => showMessage("SHA copiado.", "success"),
+    () => showMessage("No se pudo copiar el SHA.", "error"),
+  );
+}
+
+/** The repository's commits with the graph, newest first, after the uncommitted changes. */
+export function HistoryView(props: HistoryViewProps) {
+  const { history, status, selection, showMessage } = props;
+  const preferences = props.graphPreferences ?? readStoredGraphPreferences();
+  const showReferences = props.showCommitReferences ?? true;
+  const [search, setSearch] = useState("");
+  const [filters, setFilters] = useState<HistoryFilters>(emptyFilters);
+  const [filtersOpen, setFiltersOpen] = useState(false);
+  const [menu, setMenu] = useState<{ entry: HistoryEntry; x: number; y: number } | null>(null);
+
+  useEffect(() => {
+    setSearch("");
+    setFilters(emptyFilters);
+    setFiltersOpen(false);
+    setMenu(null);
+  }, [props.repoPath]);
+
+  const remoteNames = useMemo(() => (props.remotes.length === 0 ? EMPTY_REMOTES : props.remotes.map((remote) => remote.name)), [props.remotes]);
+  const currentBranch = status?.branch ?? "";
+  const upstream = props.branches.find((branch) => branch.current)?.upstream ?? null;
+
+  const remote = useMemo(() => computeRemoteHistoryLanes(history, currentBranch, upstream, remoteNames), [history, currentBranch, upstream, remoteNames]);
+  const layout = useMemo(
+    () => layoutCommitGraph(history, { colorMode: preferences.colorMode, currentBranch, remoteNames }, remote.remoteOnlyHashes),
+    [history, preferences.colorMode, currentBranch, remoteNames, remote],
+  );
+  const pending = useMemo(() => countRemotePendingCommits(history, currentBranch, upstream, remoteNames), [history, currentBranch, upstream, remoteNames]);
+  const graphWidth = layout.graphWidth + REMOTE_LANE_SPACING * remote.remoteLanes.length;
+  const rowIndex = useMemo(() => {
+    const map = new Map<string, number>();
+    history.forEach((entry, index) => map.set(entry.hash, index));
+    return map;
+  }, [history]);
+  const visible = useMemo(() => filterHistory(history, search, filters), [history, search, filters]);
+  const authors = useMemo(() => authorOptions(history), [history]);
+  const visibleHashes = useMemo(() => new Set(visible.map((entry) => entry.hash)), [visible]);
+
+  const headRow = useMemo(() => {
+    if (remote.localHeadHash !== null) {
+      const index = rowIndex.get(remote.localHeadHash);
+      if (index !== undefined) return index;
+    }
+    const index = history.findIndex((entry) => entry.refs.some((ref) => ref.trim() === "HEAD" || headArrowName(ref) !== null));
+    return index >= 0 ? index : null;
+  }, [history, remote, rowIndex]);
+  const worktreeX = headRow === null ? 10 : laneX(Math.max(0, layout.rows[headRow]?.currentLaneIndex ?? 0));
+  const headVisible = headRow !== null && visibleHashes.has(history[headRow].hash);
+  const dirty = status !== null && !status.clean;
+  const bitbucketRepository = props.remotes.some((item) => remoteWebAddress(item.fetchUrl)?.provider === "Bitbucket") ? props.repoPath : null;
+
+  // Keep the selection in step with the data.
+  const selectedHash = selection?.kind === "commit" ? selection.hash : null;
+  const workingTreeSelected = selection?.kind === "working-tree";
+  const { onSelectWorkingTree, onClearSelection } = props;
+  useEffect(() => {
+    if (!status) return;
+    if (workingTreeSelected && !status.clean) return;
+    const fresh = selectedHash !== null && rowIndex.has(selectedHash);
+    if (!status.clean && (selectedHash === null || !fresh)) {
+      if (!workingTreeSelected) onSelectWorkingTree(false);
+    } else if (selectedHash !== null && !fresh) {
+      onClearSelection();
+    }
+  }, [status, selectedHash, workingTreeSelected, rowIndex, onSelectWorkingTree, onClearSelection]);
+
+  if (props.firstLoad) return <HistorySkeleton detailHidden={props.rightSidebarCollapsed ?? false} />;
+  if (history.length === 0 && !dirty && !props.commitBeingSaved) {
+    return (
+      <section className="history-view is-empty" aria-label="Historial del repositorio" data-tour="history-view">
+        <p className="history-empty">
+          <IconGitCommit size={18} aria-hidden="true" /> Aún no hay commits locales en este repositorio.
+        </p>
+      </section>
+    );
+  }
+
+  const filterCount = activeFilterCount(filters);
+  const dateConflict = filters.fromDate !== "" && filters.toDate !== "" && filters.fromDate > filters.toDate;
+  const legend = pending > 0 && upstream ? pendingLegend(pending, upstream) : null;
+  const wipSubject = (props.commitMessage ?? "").split("\n")[0].trim() || "Cambios sin commit";
+  const comparison = props.comparison;
+  const actions = props.actions ?? {};
+  const commitActionRunning = !!actions.commitAction;
+  const operationInProgress = !!status && (status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress);
+
+  const openMenu = (event: MouseEvent, entry: HistoryEntry) => {
+    event.preventDefault();
+    props.onSelectCommit(entry.hash, false);
+    setMenu({ entry, x: event.clientX, y: event.clientY });
+  };
+
+  const menuItems = (entry: HistoryEntry): ContextMenuItem[] => {
+    const links = commitLinks(props.remotes, entry.hash);
+    const base = comparison?.baseCommit ?? null;
+    const compareLabel = !base ? "Marcar para comparar" : base.hash === entry.hash ? "Quitar selección de comparación" : `Comparar con ${base.shortHash}`;
+    const loading = props.dataLoading;
+    const items: ContextMenuItem[] = [
+      { label: "Ver detalle", icon: <IconGitCommit size={14} aria-hidden="true" />, action: () => props.onSelectCommit(entry.hash, true) },
+      { label: "Copiar SHA", icon: <IconCopy size={14} aria-hidden="true" />, action: () => copyCommitHash(entry.hash, showMessage) },
+    ];
+    links.forEach((link, index) => {
+      items.push({
+        label: `Abrir commit en ${link.provider} · ${link.remoteName}`,
+        icon: <IconLink size={14} aria-hidden="true" />,
+        separatorBefore: index === 0,
+        action: () => void props.openExternalLink(link.url, `Commit ${entry.shortHash} en ${link.provider}`),
+      });
+      items.push({
+        label: `Copiar enlace del commit · ${link.remoteName}`,
+        icon: <IconCopy size={14} aria-hidden="true" />,
+        action: () =>
+          copyText(link.url).then(
+            () => showMessage(`Enlace del commit copiado · ${link.remoteName}.`, "success", link.url),
+            () => showMessage("No se pudo copiar el enlace del commit.", "error"),
+          ),
+      });
+    });
+    items.push(
+      {
+        label: compareLabel,
+        icon: <IconGitCompare size={14} aria-hidden="true" />,
+        separatorBefore: true,
+        disabled: !comparison || loading || commitActionRunning || comparison.loading,
+        action: () => comparison?.choose(entry),
+      },
+      {
+        label: "Crear rama desde este commit",
+        icon: <IconGitBranch size={14} aria-hidden="true" />,
+        separatorBefore: true,
+        disabled: !actions.createBranch || loading,
+        action: () => actions.createBranch?.(entry),
+      },
+      {
+        label: "Crear worktree desde este commit",
+        icon: <IconFolder size={14} aria-hidden="true" />,
+        disabled: !actions.createWorktree || !!actions.worktreeBusy,
+        action: () => actions.createWorktree?.(entry),
+      },
+      {
+        label: "Cherry-pick commit",
+        icon: <IconGitCommit size={14} aria-hidden="true" />,
+        separatorBefore: true,
+        disabled: !actions.cherryPick || loading || commitActionRunning || operationInProgress,
+        action: () => actions.cherryPick?.(entry),
+      },
+      {
+        label: "Resetear rama hasta aquí",
+        icon: <IconArrowBackUp size={14} aria-hidden="true" />,
+        disabled: !actions.resetToCommit || loading || commitActionRunning || operationInProgress,
+        action: () => actions.resetToCommit?.(entry),
+      },
+      {
+        label: "Revertir commit",
+        icon: <IconArrowBackUp size={14} aria-hidden="true" />,
+        danger: true,
+        separatorBefore: true,
+        disabled: !actions.revert || loading || commitActionRunning,
+        action: () => actions.revert?.(entry),
+      },
+      {
+        label: "Crear tag ligero aquí",
+        icon: <IconTag size={14} aria-hidden="true" />,
+        separatorBefore: true,
+        disabled: !actions.createTag || loading || !!actions.tagBusy,
+        action: () => actions.createTag?.(entry, false),
+      },
+      {
+        label: "Crear tag anotado aquí",
+        icon: <IconTag size={14} aria-hidden="true" />,
+        disabled: !actions.createTag || loading || !!actions.tagBusy,
+        action: () => actions.createTag?.(entry, true),
+      },
+    );
+    return items;
+  };
+
+  const onRowKey = (event: KeyboardEvent, entry: HistoryEntry) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      props.onSelectCommit(entry.hash, true);
+    }
+  };
+
+  return (
+    <section className="history-view" aria-label="Historial del repositorio" data-tour="history-view">
+      <div
+        className={`history-list-panel graph-density-${preferences.density}`}
+        style={{ ["--history-graph-width" as string]: `${graphWidth}px` }}
+      >
+        <div className="history-toolbar">
+          <div className="history-search">
+            <IconSearch size={15} aria-hidden="true" />
+            <input
+              type="search"
+              value={search}
+              placeholder="Buscar por mensaje, SHA, autor o rama…"
+              aria-label="Buscar en el historial"
+              autoComplete="off"
+              spellCheck={false}
+              onChange={(event) => setSearch(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") {
+                  event.stopPropagation();
+                  setSearch("");
+                  event.currentTarget.blur();
+                }
+              }}
+            />
+            {search !== "" && (
+              <button type="button" className="history-search-clear" aria-label="Limpiar búsqueda del historial" title="Limpiar búsqueda" onClick={() => setSearch("")}>
+                <IconX size={13} aria-hidden="true" />
+              </button>
+            )}
+          </div>
+          <button
+            type="button"
+            className={`history-filter-button${filterCount > 0 ? " is-active" : ""}`}
+            aria-expanded={filtersOpen}
+            aria-controls="history-filter-panel"
+            onClick={() => setFiltersOpen((open) => !open)}
+          >
+            <IconFilter size={14} aria-hidden="true" /> Filtros
+            {filterCount > 0 && <span className="history-filter-count">{filterCount}</span>}
+          </button>
+          <span className="history-count" aria-live="polite">
+            {visible.length} de {history.length} commits
+          </span>
+          {legend && (
+            <span className="history-pending" title={legend.title}>
+              <span className="history-pending-line" aria-hidden="true" />
+              {legend.text}
+            </span>
+          )}
+          {comparison?.baseCommit && (
+            <span className="history-compare-base">
+              <IconGitCompare size={13} aria-hidden="true" /> Base {comparison.baseCommit.shortHash}
+              <button type="button" aria-label="Limpiar commit seleccionado para comparar" title="Limpiar selección" onClick={comparison.clearBase}>
+                <IconX size={12} aria-hidden="true" />
+              </button>
+            </span>
+          )}
+        </div>
+
+        {filtersOpen && (
+          <div id="history-filter-panel" className="history-filter-panel" role="region" aria-label="Filtros del historial">
+            <AuthorCombobox
+              id="history-author-filter"
+              label="Autor"
+              options={authors}
+              value={filters.author}
+              placeholder="Nombre o correo…"
+              onChange={(author) => setFilters((current) => ({ ...current, author }))}
+            />
+            <DatePicker id="history-from-date" label="Desde" value={filters.fromDate} placeholder="Fecha inicial" onChange={(fromDate) => setFilters((current) => ({ ...current, fromDate }))} />
+            <DatePicker id="history-to-date" label="Hasta" value={filters.toDate} placeholder="Fecha final" onChange={(toDate) => setFilters((current) => ({ ...current, toDate }))} />
+            <div className="history-file-filter">
+              <label htmlFor="history-file-filter">Archivo modificado</label>
+              <span className="history-file-input">
+                <IconFolder size={14} aria-hidden="true" />
+                <input
+                  id="history-file-filter"
+                  type="search"
+                  placeholder="src/… o nombre de archivo"
+                  autoComplete="off"
+                  spellCheck={false}
+                  value={filters.file}
+                  onChange={(event) => setFilters((current) => ({ ...current, file: event.target.value }))}
+                />
+              </span>
+            </div>
+            <div className="history-filter-footer">
+              {dateConflict ? (
+                <p role="alert" className="history-filter-alert">
+                  La fecha inicial debe ser anterior o igual a la fecha final.
+                </p>
+              ) : (
+                <p className="history-filter-hint">Los filtros se aplican sobre los últimos commits cargados.</p>
+              )}
+              <button type="button" disabled={filterCount === 0} onClick={() => setFilters(emptyFilters)}>
+                Limpiar filtros
+              </button>
+            </div>
+          </div>
+        )}
+
+        <div className="history-header" role="presentation">
+          <span>{showReferences ? "Branch / tag" : "Rama / SHA / WIP"}</span>
+          <span>Graph</span>
+          <span>Commit message</span>
+          <span className="history-header-order">Más reciente primero</span>
+        </div>
+
+        <div className="history-list" role="listbox" aria-label="Historial de commits y cambios sin confirmar">
+          {dirty && (
+            <button
+              type="button"
+              role="option"
+              aria-selected={workingTreeSelected}
+              className={`history-row is-worktree${workingTreeSelected ? " is-selected" : ""}`}
+              onClick={() => props.onSelectWorkingTree(true)}
+            >
+              <span className="history-cell-refs">
+                <span className="history-wip">// WIP</span>
+                <span className="history-hash">working tree</span>
+              </span>
+              <span className="history-cell-graph">
+                <span className="worktree-node" style={{ left: worktreeX }} aria-hidden="true" />
+                {headVisible && (
+                  <svg className="worktree-line" width={graphWidth} viewBox={`0 0 ${graphWidth} 100`} preserveAspectRatio="none" aria-hidden="true">
+                    <path d={`M ${worktreeX} 50 L ${worktreeX} 100`} vectorEffect="non-scaling-stroke" />
+                  </svg>
+                )}
+              </span>
+              <span className="history-cell-text">
+                <span className="history-subject" title={wipSubject}>
+                  {wipSubject}
+                </span>
+                <span className="history-meta">
+                  <span>+ {fileCount(status?.files.length ?? 0)}</span>
+                  <span>working tree</span>
+                </span>
+              </span>
+            </button>
+          )}
+          {visible.length === 0 ? (
+            <div className="history-no-results">
+              <IconSearch size={18} aria-hidden="true" />
+              <strong>No encontramos commits</strong>
+              <span>Prueba con otro mensaje, SHA, autor, fecha o archivo.</span>
+            </div>
+          ) : (
+            visible.map((entry) => {
+              const index = rowIndex.get(entry.hash) ?? 0;
+              const row = layout.rows[index];
+              const selected = !workingTreeSelected && selectedHash === entry.hash;
+              const references = showReferences ? entry.refs : branchReferencesOnly(entry.refs, currentBranch, remoteNames);
+              const name = entry.authorName.trim() === "" ? "Autor desconocido" : entry.authorName;
+              return (
+                <div
+                  key={entry.hash}
+                  role="option"
+                  tabIndex={0}
+                  aria-selected={selected}
+                  data-hash={entry.hash}
+                  className={`history-row${selected ? " is-selected" : ""}${remote.remoteOnlyHashes.has(entry.hash) ? " is-remote-pending" : ""}`}
+                  onClick={() => props.onSelectCommit(entry.hash, true)}
+                  onKeyDown={(event) => onRowKey(event, entry)}
+                  onContextMenu={(event) => openMenu(event, entry)}
+                >
+                  <span className="history-cell-refs">
+                    {(showReferences || references.length > 0) && (
+                      <ReferenceChips references={references} currentBranch={currentBranch} remoteNames={remoteNames} />
+                    )}
+                    <span className="history-hash">{entry.shortHash}</span>
+                  </span>
+                  <span className="history-cell-graph">
+                    {row && (
+                      <CommitGraphRail
+                        row={row}
+                        laneCount={layout.laneCount}
+                        lineStyle={preferences.lineStyle}
+                        hash={entry.hash}
+                        parents={entry.parents}
+                        remote={remote}
+                        rowIndex={index}
+                        headRowIndex={headRow}
+                        worktreeX={worktreeX}
+                        showWorktreeLine={headVisible && dirty}
+                      />
+                    )}
+                  </span>
+                  <span className="history-cell-text">
+                    <span className="history-subject" title={entry.subject}>
+                      {entry.subject === "" ? "Sin mensaje" : entry.subject}
+                    </span>
+                    <span className="history-meta">
+                      <CommitAuthorAvatar
+                        name={entry.authorName}
+                        email={entry.authorEmail}
+                        size="small"
+                        repoPath={bitbucketRepository}
+                        commitHash={entry.hash}
+                        onOpenProfile={(url, provider) => void props.openExternalLink(url, `Perfil de ${provider}`)}
+                      />
+                      <span className="history-author" title={entry.authorEmail ? `${name} · ${entry.authorEmail}` : name}>
+                        {name}
+                      </span>
+                      {entry.authoredAt !== "" && <time dateTime={entry.authoredAt}>{formatCommitDate(entry.authoredAt)}</time>}
+                      {entry.changedFiles.length > 0 && <span>{fileCount(entry.changedFiles.length)}</span>}
+                    </span>
+                  </span>
+                </div>
+              );
+            })
+          )}
+        </div>
+      </div>
+      {menu && (
+        <ContextMenu
+          label="Commit"
+          subtitle={`${menu.entry.shortHash} · ${menu.entry.subject === "" ? "Sin mensaje" : menu.entry.subject}`}
+          x={menu.x}
+          y={menu.y}
+          items={menuItems(menu.entry)}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </section>
+  );
+}

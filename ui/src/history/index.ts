@@ -1,0 +1,8 @@
+import "./history.css";
+
+export { HistoryView, HistorySkeleton, copyCommitHash, defaultGraphPreferences } from "./HistoryView";
+export type { CommitGraphPreferences, HistoryComparison, HistoryCommitActions, HistoryViewProps } from "./HistoryView";
+export { DatePicker } from "./DatePicker";
+export { AuthorCombobox } from "./AuthorCombobox";
+export * from "./filters";
+export { readStoredGraphPreferences, GRAPH_PREFERENCES_KEY } from "./graphPreferences";

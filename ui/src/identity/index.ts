@@ -1,0 +1,4 @@
+import "./identity.css";
+
+export { CommitIdentitySettings } from "./CommitIdentitySettings";
+export type { CommitIdentitySettingsProps } from "./CommitIdentitySettings";

@@ -1,0 +1,117 @@
+// The working tree of the active repository in the frame's slots: the
+// changes panel with its commit box, the Stashes view, the conflict dialog
+// above the workspace, and the identity section of the settings.
+
+import { useMemo, useState, type ReactNode } from "react";
+import { ChangesPanel } from "../changes";
+import { CommitBox } from "../commit-box";
+import { ConflictDialog } from "../conflicts";
+import { CommitIdentitySettings } from "../identity";
+import { ErrorBoundary } from "../shared/ErrorBoundary";
+import { repositoryCommitProvider } from "../shared/identity/commitIdentity";
+import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
+import { StashesView } from "../stashes";
+
+export interface ChangesAreaInput {
+  status: RepositoryStatus | null;
+  branches: readonly GitBranch[];
+  remotes: readonly GitRemote[];
+  /** Changes whenever the repository's lists were read again. */
+  dataVersion: unknown;
+  compactFileTreePaths: boolean;
+  commitAndPushByDefault: boolean;
+  settingsOpen: boolean;
+  repositoryActionRunning: boolean;
+  reloadRepository: (root: string, operation: string, options: { selectHead?: boolean }) => Promise<RepositoryStatus>;
+  showHistory: () => void;
+  openProfiles: () => void;
+  openIntegrations: () => void;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+}
+
+export function useChangesArea(input: ChangesAreaInput): {
+  changes: ReactNode;
+  stashes: ReactNode;
+  overlays: ReactNode;
+  identitySettings: ReactNode;
+  openConflict: (path: string) => void;
+} {
+  const { status, showMessage, showProgress } = input;
+  const [conflictPath, setConflictPath] = useState<string | null>(null);
+  const provider = useMemo(() => repositoryCommitProvider(input.branches, input.remotes), [input.branches, input.remotes]);
+  const root = status?.root ?? "";
+  const reload = (options?: { selectHead?: boolean }) => input.reloadRepository(root, "Cambios", options ?? {});
+  const conflicts = useMemo(() => status?.files.filter((file) => file.kind === "conflict") ?? [], [status]);
+
+  const identitySettings = (
+    <ErrorBoundary area="identity">
+      <CommitIdentitySettings activeProvider={status ? provider : null} onManageIntegrations={input.openIntegrations} />
+    </ErrorBoundary>
+  );
+
+  if (!status) return { changes: null, stashes: null, overlays: null, identitySettings, openConflict: setConflictPath };
+
+  return {
+    changes: (
+      <ErrorBoundary area="changes">
+        <ChangesPanel
+          key={root}
+          status={status}
+          compactPaths={input.compactFileTreePaths}
+          repositoryActionRunning={input.repositoryActionRunning}
+          showMessage={showMessage}
+          showProgress={showProgress}
+          reloadRepository={reload}
+          onShowHistory={input.showHistory}
+          onResolveConflict={setConflictPath}
+          commitBox={
+            <ErrorBoundary area="commit-box">
+              <CommitBox
+                status={status}
+                branches={input.branches}
+                remotes={input.remotes}
+                pushAfterCommit={input.commitAndPushByDefault}
+                identityPaused={input.settingsOpen}
+                showMessage={showMessage}
+                showProgress={showProgress}
+                reloadRepository={reload}
+                onOpenProfiles={input.openProfiles}
+              />
+            </ErrorBoundary>
+          }
+        />
+      </ErrorBoundary>
+    ),
+    stashes: (
+      <ErrorBoundary area="stashes">
+        <StashesView
+          key={root}
+          repoPath={root}
+          refreshKey={input.dataVersion}
+          repositoryActionRunning={input.repositoryActionRunning}
+          showMessage={showMessage}
+          showProgress={showProgress}
+          reloadRepository={() => reload()}
+        />
+      </ErrorBoundary>
+    ),
+    overlays:
+      conflictPath !== null ? (
+        <ErrorBoundary area="conflicts">
+          <ConflictDialog
+            repoPath={root}
+            path={conflictPath}
+            files={conflicts}
+            showMessage={showMessage}
+            showProgress={showProgress}
+            refresh={() => reload()}
+            onClose={() => setConflictPath(null)}
+          />
+        </ErrorBoundary>
+      ) : null,
+    identitySettings,
+    openConflict: setConflictPath,
+  };
+}

@@ -1,0 +1,79 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { CommitAuthorAvatar } from "./CommitAuthorAvatar";
+import { ReferenceChips } from "./ReferenceChips";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = installFakeShell();
+});
+afterEach(() => {
+  cleanup();
+  delete window.__TARNWICK__;
+});
+
+describe("ReferenceChips", () => {
+  const references = ["HEAD -> main", "origin/main", "dev", "tag: v1", "tag: v2", "origin/HEAD"];
+
+  it("shows three chips, a trigger for the rest and a grouped popover that does not reach the row", () => {
+    const onRowClick = vi.fn();
+    render(
+      <div onClick={onRowClick}>
+        <ReferenceChips references={references} currentBranch="main" remoteNames={["origin"]} />
+      </div>,
+    );
+    expect(document.querySelectorAll(".ref-chips > .ref-chip")).toHaveLength(3);
+    const trigger = screen.getByRole("button", { name: "Mostrar 2 referencias adicionales" });
+    expect(trigger.getAttribute("title")).toBe("2 referencias adicionales");
+    fireEvent.click(trigger);
+    expect(onRowClick).not.toHaveBeenCalled();
+    const popover = screen.getByRole("dialog", { name: "Referencias del commit" });
+    expect([...popover.querySelectorAll(".ref-popover-heading")].map((node) => node.textContent)).toEqual(["ACTUAL", "LOCAL", "ETIQUETAS", "OTRAS"]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("shows a dash without references and every chip without a limit", () => {
+    const { rerender } = render(<ReferenceChips references={[]} currentBranch="main" remoteNames={[]} />);
+    expect(screen.getByText("—")).toBeTruthy();
+    rerender(<ReferenceChips references={references} currentBranch="main" remoteNames={["origin"]} visibleLimit={null} />);
+    expect(document.querySelectorAll(".ref-chips > .ref-chip")).toHaveLength(5);
+    expect(screen.queryByRole("button")).toBeNull();
+  });
+});
+
+describe("CommitAuthorAvatar", () => {
+  it("shows a GitHub author's picture and offers the profile", () => {
+    const onOpenProfile = vi.fn();
+    render(<CommitAuthorAvatar name="Octo Cat" email="1+octocat@users.noreply.github.com" size="large" onOpenProfile={onOpenProfile} />);
+    const avatar = screen.getByTitle("GitHub · @octocat · clic derecho para abrir perfil");
+    expect(avatar.querySelector("img")?.getAttribute("src")).toBe("https://github.com/octocat.png?size=96");
+    expect(avatar.textContent).toBe("OC");
+    fireEvent.contextMenu(avatar, { clientX: 10, clientY: 10 });
+    fireEvent.click(screen.getByRole("menuitem", { name: /Abrir perfil en GitHub/ }));
+    expect(onOpenProfile).toHaveBeenCalledWith("https://github.com/octocat", "GitHub");
+  });
+
+  it("keeps only the initials and no menu for an author of no provider", () => {
+    render(<CommitAuthorAvatar name="" email="ana@example.com" size="small" />);
+    expect(document.querySelector(".commit-avatar")?.textContent).toBe("G");
+    fireEvent.contextMenu(document.querySelector(".commit-avatar") as Element);
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("asks for a GitLab profile once per user id and reports an unavailable one", async () => {
+    shell.respondWith(() => Promise.reject("Command gitlab_get_user_profile not found"));
+    render(
+      <>
+        <CommitAuthorAvatar name="A" email="77-ana@users.noreply.gitlab.com" size="small" />
+        <CommitAuthorAvatar name="A" email="77-ana@users.noreply.gitlab.com" size="small" />
+      </>,
+    );
+    await waitFor(() => expect(shell.calls).toHaveLength(1));
+    await act(async () => undefined);
+    fireEvent.contextMenu(document.querySelectorAll(".commit-avatar")[0]);
+    expect(await screen.findByRole("menuitem", { name: /Perfil de GitLab no disponible/ })).toBeTruthy();
+    expect(shell.calls[0]).toEqual({ cmd: "gitlab_get_user_profile", args: { userId: "77" } });
+  });
+});

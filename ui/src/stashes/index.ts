@@ -1,0 +1,4 @@
+import "./stashes.css";
+
+export { filterStashes, readStashes, StashesView } from "./StashesView";
+export type { StashEntry, StashesViewProps } from "./StashesView";
