@@ -1,3 +1,4 @@
+import { keepTabInside } from "../shared/focusTrap";
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, type ReactNode } from "react";
 
@@ -38,18 +39,7 @@ export function DiffModal({ eyebrow, path, details, onClose, children }: DiffMod
             onClose();
             return;
           }
-          if (event.key !== "Tab" || !dialog.current) return;
-          const focusable = [...dialog.current.querySelectorAll<HTMLElement>("button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex='0']")];
-          if (focusable.length === 0) return;
-          const first = focusable[0];
-          const last = focusable[focusable.length - 1];
-          if (event.shiftKey && document.activeElement === first) {
-            event.preventDefault();
-            last.focus();
-          } else if (!event.shiftKey && document.activeElement === last) {
-            event.preventDefault();
-            first.focus();
-          }
+          keepTabInside(event, dialog.current, "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex='0']");
         }}
       >
         <header className="diff-modal-header">

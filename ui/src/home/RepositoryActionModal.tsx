@@ -1,3 +1,4 @@
+import { keepTabInside } from "../shared/focusTrap";
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, type ReactNode } from "react";
 
@@ -49,18 +50,7 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
             }
             return;
           }
-          if (event.key !== "Tab" || !dialog.current) return;
-          const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(FOCUSABLE));
-          if (items.length === 0) return;
-          const first = items[0];
-          const last = items[items.length - 1];
-          if (event.shiftKey && document.activeElement === first) {
-            event.preventDefault();
-            last.focus();
-          } else if (!event.shiftKey && document.activeElement === last) {
-            event.preventDefault();
-            first.focus();
-          }
+          keepTabInside(event, dialog.current, FOCUSABLE);
         }}
       >
         <header className="repository-action-header">
