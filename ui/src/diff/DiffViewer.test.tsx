@@ -68,7 +68,8 @@ describe("DiffViewer modes", () => {
     const after = "# Título\n\n[web](https://example.com) y [local](docs/a.md)\n\n![logo](logo.png)\n\n<b>crudo</b>\n";
     render(<DiffViewer rawDiff="" filePath="README.md" contents={{ before: null, after }} onOpenLink={onOpenLink} />);
     fireEvent.click(screen.getByRole("button", { name: "Vista renderizada" }));
-    const view = await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" });
+    // The rendered view is loaded on first use; give the dynamic import time on a busy machine.
+    const view = await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" }, { timeout: 10000 });
     expect(view.querySelector("img")).toBeNull();
     expect(within(view).getByText("Imagen: logo")).toBeTruthy();
     expect(view.querySelector("b")).toBeNull();
