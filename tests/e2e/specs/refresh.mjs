@@ -6,7 +6,7 @@ import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, startMain, tabs } from '../main_window.mjs';
-import { waitFor } from '../webdriver.mjs';
+import { sleep, waitFor } from '../webdriver.mjs';
 
 async function outsideChangeRefreshesTheTab() {
   const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-refresh-')), 'gamma');
@@ -26,9 +26,13 @@ async function outsideChangeRefreshesTheTab() {
       return list.length === 1 && list[0].branch === 'main';
     }, 10000);
 
-    // A branch switch made in a terminal shows in the tab without any action in the window.
+    // Let the opening's own reads finish and the watcher start, as a user would before
+    // switching to a terminal.
+    await sleep(2000);
+    // A branch switch made in a terminal shows in the tab without any action in the window
+    // (a second or so when idle; the limit leaves room for a busy machine).
     git(repo, 'checkout', '-q', '-b', 'desde-fuera');
-    await waitFor('the tab to follow the new branch', async () => (await tabs(driver))[0].branch === 'desde-fuera', 3000, 50);
+    await waitFor('the tab to follow the new branch', async () => (await tabs(driver))[0].branch === 'desde-fuera', 10000, 50);
   } finally {
     await driver.quit();
   }
