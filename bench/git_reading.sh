@@ -8,15 +8,8 @@
 # Usage: bench/git_reading.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
-build_dir=${1:-build}
-runs=${2:-21}
-invoke="$(cd "$build_dir" && pwd)/tarnwick-invoke"
-[ -x "$invoke" ] || { echo "no $invoke; build the target tarnwick-invoke first" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-repo="$work/repo"
-export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null LC_ALL=C.UTF-8
+source "$(dirname "$0")/timing.sh"
+bench_setup "$@"
 
 echo "building the repository in $repo ..." >&2
 git init -q -b main "$repo"
@@ -55,7 +48,6 @@ startup_only() { "$invoke" inspect_repository '{}' >/dev/null; }  # argument err
 "$invoke" list_history "$args_history" | grep -q '^{"ok":\[{"hash"' || { echo "list_history failed" >&2; exit 1; }
 "$invoke" inspect_repository "$args_status" | grep -q '"files":\[{"path":"untracked/' || { echo "inspect failed" >&2; exit 1; }
 
-source "$(dirname "$0")/timing.sh"
 
 declare -A samples
 for name in plain_history ours_history plain_status ours_status startup_only; do "$name"; done  # warm-up

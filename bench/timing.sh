@@ -1,5 +1,18 @@
-# Shared by the shell benchmarks: timing one run, medians, and the comparison line.
+# Shared by the shell benchmarks: set-up, timing one run, medians, and the comparison line.
 # Source it; the caller fills the associative array `samples` (name -> "ms ms ms ...").
+
+# bench_setup [BUILD_DIR] [RUNS]: sets invoke, runs, a throwaway work folder with repo inside
+# it, and a Git environment free of the user's configuration.
+bench_setup() {
+  local build_dir=${1:-build}
+  runs=${2:-21}
+  invoke="$(cd "$build_dir" && pwd)/tarnwick-invoke"
+  [ -x "$invoke" ] || { echo "no $invoke; build the target tarnwick-invoke first" >&2; exit 2; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  repo="$work/repo"
+  export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null LC_ALL=C.UTF-8
+}
 
 elapsed_ms() {  # runs "$@" once, prints milliseconds with three decimals
   local start end

@@ -9,15 +9,8 @@
 # Usage: bench/working_tree.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
-build_dir=${1:-build}
-runs=${2:-21}
-invoke="$(cd "$build_dir" && pwd)/tarnwick-invoke"
-[ -x "$invoke" ] || { echo "no $invoke; build the target tarnwick-invoke first" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-repo="$work/repo"
-export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null LC_ALL=C.UTF-8
+source "$(dirname "$0")/timing.sh"
+bench_setup "$@"
 export GIT_AUTHOR_NAME=Bench GIT_AUTHOR_EMAIL=bench@example.com GIT_COMMITTER_NAME=Bench GIT_COMMITTER_EMAIL=bench@example.com
 
 echo "building the repository in $repo ..." >&2
@@ -63,7 +56,6 @@ reset_index() { git -C "$repo" reset -q; }
 [ "$(git -C "$repo" diff --cached --name-only | wc -l)" = 5000 ] || { echo "folder not staged" >&2; exit 1; }
 reset_index
 
-source "$(dirname "$0")/timing.sh"
 
 names=(plain_line ours_line plain_folder ours_folder startup_only)
 declare -A samples
