@@ -14,7 +14,7 @@ import {
   unstagedEntries,
   type FolderNode,
 } from "./fileLists";
-import { FileTreeList } from "./FileTreeList";
+import { FileTreeList, type FileTreeListProps } from "./FileTreeList";
 import { buildPartialHunkPatch, countChangedLines, type HunkPatch } from "./patch/hunks";
 import { ReviewPane, type HunkAction, type ReviewTarget } from "./ReviewPane";
 import { useRowMoveAnimation } from "./useRowMoveAnimation";
@@ -388,59 +388,51 @@ export function ChangesPanel(props: ChangesPanelProps) {
           />
         </label>
 
-        <section className="changes-list" data-list="unstaged" aria-labelledby="changes-unstaged-title">
-          <header>
-            <h3 id="changes-unstaged-title">Sin preparar</h3>
-            <span className="changes-count">{unstaged.length}</span>
-            <button type="button" disabled={unstaged.length === 0 || actionRunning} onClick={() => void stageAll()}>
-              {bulk === "stage" ? "Preparando…" : "Preparar todo"}
-            </button>
-          </header>
-          {shownUnstaged.length === 0 ? (
-            <p className="changes-empty">
-              {searching && unstaged.length > 0
+        <ChangeListSection
+          list="unstaged"
+          title="Sin preparar"
+          count={unstaged.length}
+          bulkLabel={bulk === "stage" ? "Preparando…" : "Preparar todo"}
+          bulkDisabled={unstaged.length === 0 || actionRunning}
+          onBulk={() => void stageAll()}
+          empty={
+            shownUnstaged.length === 0
+              ? searching && unstaged.length > 0
                 ? "No hay archivos que coincidan con tu búsqueda."
                 : nothingChanged
                   ? "No hay cambios pendientes."
-                  : "No quedan cambios sin preparar."}
-            </p>
-          ) : (
-            <FileTreeList
-              label="Sin preparar"
-              nodes={unstagedTree}
-              selectedPath={review?.side === "unstaged" ? review.path : null}
-              renderActions={unstagedActions}
-              onOpen={(entry) => openReview(entry, "unstaged")}
-              onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "unstaged", x, y })}
-              onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "unstaged", x, y })}
-            />
-          )}
-        </section>
+                  : "No quedan cambios sin preparar."
+              : null
+          }
+          nodes={unstagedTree}
+          selectedPath={review?.side === "unstaged" ? review.path : null}
+          renderActions={unstagedActions}
+          onOpen={(entry) => openReview(entry, "unstaged")}
+          onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "unstaged", x, y })}
+          onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "unstaged", x, y })}
+        />
 
-        <section className="changes-list" data-list="staged" aria-labelledby="changes-staged-title">
-          <header>
-            <h3 id="changes-staged-title">Preparados</h3>
-            <span className="changes-count">{staged.length}</span>
-            <button type="button" disabled={staged.length === 0 || actionRunning} onClick={() => void unstageAll()}>
-              {bulk === "unstage" ? "Quitando…" : "Quitar todo"}
-            </button>
-          </header>
-          {shownStaged.length === 0 ? (
-            <p className="changes-empty">
-              {searching && staged.length > 0 ? "No hay archivos que coincidan con tu búsqueda." : "Prepara archivos para incluirlos en el commit."}
-            </p>
-          ) : (
-            <FileTreeList
-              label="Preparados"
-              nodes={stagedTree}
-              selectedPath={review?.side === "staged" ? review.path : null}
-              renderActions={stagedActions}
-              onOpen={(entry) => openReview(entry, "staged")}
-              onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "staged", x, y })}
-              onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "staged", x, y })}
-            />
-          )}
-        </section>
+        <ChangeListSection
+          list="staged"
+          title="Preparados"
+          count={staged.length}
+          bulkLabel={bulk === "unstage" ? "Quitando…" : "Quitar todo"}
+          bulkDisabled={staged.length === 0 || actionRunning}
+          onBulk={() => void unstageAll()}
+          empty={
+            shownStaged.length === 0
+              ? searching && staged.length > 0
+                ? "No hay archivos que coincidan con tu búsqueda."
+                : "Prepara archivos para incluirlos en el commit."
+              : null
+          }
+          nodes={stagedTree}
+          selectedPath={review?.side === "staged" ? review.path : null}
+          renderActions={stagedActions}
+          onOpen={(entry) => openReview(entry, "staged")}
+          onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "staged", x, y })}
+          onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "staged", x, y })}
+        />
 
         {props.commitBox}
       </div>
@@ -469,5 +461,33 @@ export function ChangesPanel(props: ChangesPanelProps) {
         />
       )}
     </div>
+  );
+}
+
+interface ChangeListSectionProps extends Omit<FileTreeListProps, "label"> {
+  list: "unstaged" | "staged";
+  title: string;
+  count: number;
+  bulkLabel: string;
+  bulkDisabled: boolean;
+  onBulk: () => void;
+  /** The text shown instead of the tree, or null when there are files to show. */
+  empty: string | null;
+}
+
+/** One of the two file lists: its header with the count and the bulk action, then its tree. */
+function ChangeListSection({ list, title, count, bulkLabel, bulkDisabled, onBulk, empty, ...tree }: ChangeListSectionProps) {
+  const titleId = `changes-${list}-title`;
+  return (
+    <section className="changes-list" data-list={list} aria-labelledby={titleId}>
+      <header>
+        <h3 id={titleId}>{title}</h3>
+        <span className="changes-count">{count}</span>
+        <button type="button" disabled={bulkDisabled} onClick={onBulk}>
+          {bulkLabel}
+        </button>
+      </header>
+      {empty !== null ? <p className="changes-empty">{empty}</p> : <FileTreeList label={title} {...tree} />}
+    </section>
   );
 }
