@@ -129,12 +129,32 @@ function nameHash(name: string): number {
   return hash;
 }
 
+interface Positions {
+  byHash: Map<string, number>;
+  /** No hash appears twice, so an entry's own position is its first one. */
+  unique: boolean;
+}
+
+// Written backwards so that the first occurrence of a hash wins with one map
+// operation per entry.
+function positionsByHash(history: readonly GraphEntry[]): Positions {
+  const byHash = new Map<string, number>();
+  for (let index = history.length - 1; index >= 0; index -= 1) byHash.set(history[index].hash, index);
+  return { byHash, unique: byHash.size === history.length };
+}
+
+// A parent is most often the very next entry: check that before the map.
+function positionOf(history: readonly GraphEntry[], positions: Positions, hash: string, likely: number): number | undefined {
+  if (positions.unique && likely < history.length && history[likely].hash === hash) return likely;
+  return positions.byHash.get(hash);
+}
+
 interface BranchColoring {
   /** The colour of each history entry by position, −1 for none. */
   byIndex: Int16Array;
   /** Colours of first parents outside the loaded history. */
   outside: Map<string, number>;
-  indexOf: Map<string, number>;
+  positions: Positions;
   used: Set<number>;
 }
 
@@ -176,10 +196,7 @@ function branchColoring(history: readonly GraphEntry[], currentBranch: string, r
     counter += 1;
   }
 
-  const indexOf = new Map<string, number>();
-  for (let index = 0; index < history.length; index += 1) {
-    if (!indexOf.has(history[index].hash)) indexOf.set(history[index].hash, index);
-  }
+  const positions = positionsByHash(history);
   const byIndex = new Int16Array(history.length).fill(-1);
   const outside = new Map<string, number>();
   const ordered = [...colorOfName.entries()].sort(
@@ -191,7 +208,7 @@ function branchColoring(history: readonly GraphEntry[], currentBranch: string, r
       byIndex[index] = color;
       const parent = history[index].parents[0];
       if (parent === undefined) break;
-      const next = indexOf.get(parent);
+      const next = positionOf(history, positions, parent, index + 1);
       if (next === undefined) {
         if (!outside.has(parent)) outside.set(parent, color);
         break;
@@ -199,7 +216,7 @@ function branchColoring(history: readonly GraphEntry[], currentBranch: string, r
       index = next;
     }
   }
-  return { byIndex, outside, indexOf, used: new Set(colorOfName.values()) };
+  return { byIndex, outside, positions, used: new Set(colorOfName.values()) };
 }
 
 /** Colour number of every commit reached by a branch's first-parent chain. */
@@ -219,16 +236,36 @@ export function computeBranchColors(
 
 // Every lane has the same fields in the same order (absent ones undefined),
 // so that the engine sees one object shape in the per-row loops.
-function lane(hash: string, colorIndex: number, extra: Partial<GraphLane> = {}): GraphLane {
+// Fields are positional: this runs for every parent of every row.
+function lane(
+  hash: string,
+  colorIndex: number,
+  startAtHash?: string,
+  isCurrentBranch?: boolean,
+  reserved?: boolean,
+): GraphLane {
   return {
     hash,
     colorIndex,
-    startAtHash: extra.startAtHash,
-    isCurrentBranch: extra.isCurrentBranch,
-    reserved: extra.reserved,
-    isBranchConnector: extra.isBranchConnector,
-    connectorSourceHash: extra.connectorSourceHash,
-    connectorTargetHash: extra.connectorTargetHash,
+    startAtHash,
+    isCurrentBranch,
+    reserved,
+    isBranchConnector: undefined,
+    connectorSourceHash: undefined,
+    connectorTargetHash: undefined,
+  };
+}
+
+function connectorLane(source: string, target: string, colorIndex: number): GraphLane {
+  return {
+    hash: `branch-connector:${source}:${target}`,
+    colorIndex,
+    startAtHash: undefined,
+    isCurrentBranch: undefined,
+    reserved: undefined,
+    isBranchConnector: true,
+    connectorSourceHash: source,
+    connectorTargetHash: target,
   };
 }
 
@@ -258,16 +295,17 @@ export function layoutCommitGraph(
   leaveOut: ReadonlySet<string> = new Set(),
 ): CommitGraphLayout {
   const coloring = options.colorMode === "branch" ? branchColoring(history, options.currentBranch, options.remoteNames) : null;
-  const colorOf = (hash: string, index?: number): number | undefined => {
+  // The branch colour of a commit; `likely` is where it probably sits in the history.
+  const colorOf = (hash: string, likely: number): number | undefined => {
     if (!coloring) return undefined;
-    const position = index ?? coloring.indexOf.get(hash);
+    const position = positionOf(history, coloring.positions, hash, likely);
     if (position === undefined) return coloring.outside.get(hash);
     const color = coloring.byIndex[position];
     return color < 0 ? undefined : color;
   };
   const tip = currentTip(history, options.currentBranch, options.remoteNames);
   let lanes: GraphLane[] = tip
-    ? [lane(tip, colorOf(tip) ?? 0, { startAtHash: tip, isCurrentBranch: true, reserved: true })]
+    ? [lane(tip, colorOf(tip, 0) ?? 0, tip, true, true)]
     : [];
 
   const used = new Set<number>(coloring?.used ?? []);
@@ -281,16 +319,17 @@ export function layoutCommitGraph(
     return color;
   };
 
-  const rows: GraphRow[] = [];
+  const rows: GraphRow[] = new Array<GraphRow>(history.length);
   let laneCount = 1;
   // Lane lists are never changed once built, so rows share them: a row's
   // lanes after are the next row's lanes before unless that row opens a lane.
   const hasLeaveOut = leaveOut.size > 0;
+  const scratch: GraphLane[] = [];
   for (let row = 0; row < history.length; row += 1) {
     const entry = history[row];
     const hash = entry.hash;
     if (hasLeaveOut && leaveOut.has(hash)) {
-      rows.push({ currentLaneIndex: -1, currentColorIndex: 0, lanesBefore: lanes, lanesAfter: lanes, parentLanes: [] });
+      rows[row] = { currentLaneIndex: -1, currentColorIndex: 0, lanesBefore: lanes, lanesAfter: lanes, parentLanes: [] };
       if (lanes.length > laneCount) laneCount = lanes.length;
       continue;
     }
@@ -310,18 +349,20 @@ export function layoutCommitGraph(
         if (lanes[position].isCurrentBranch || lanes[position].isBranchConnector) last = position;
       }
       index = last + 1;
-      const opened = lane(hash, branchColor ?? newColor(), { startAtHash: hash });
+      const opened = lane(hash, branchColor ?? newColor(), hash);
       lanes = [...lanes.slice(0, index), opened, ...lanes.slice(index)];
     } else {
       const found = lanes[index];
       const isTip = hash === tip;
       if ((branchColor !== undefined && branchColor !== found.colorIndex) || isTip) {
         lanes = lanes.slice();
-        lanes[index] = {
-          ...found,
-          colorIndex: branchColor ?? found.colorIndex,
-          ...(isTip ? { isCurrentBranch: true, reserved: false } : {}),
-        };
+        lanes[index] = lane(
+          found.hash,
+          branchColor ?? found.colorIndex,
+          found.startAtHash,
+          isTip ? true : found.isCurrentBranch,
+          isTip ? false : found.reserved,
+        );
       }
     }
     const lanesBefore = lanes;
@@ -329,8 +370,10 @@ export function layoutCommitGraph(
     const currentColor = branchColor ?? own.colorIndex;
     const onCurrentLine = own.isCurrentBranch === true || hash === tip;
 
-    const parentLanes: GraphLane[] = [];
+    // Output arrays are made at their final size: a growing array keeps
+    // spare room, and there are two of them for every row.
     const parents = entry.parents;
+    const parentLanes: GraphLane[] = new Array<GraphLane>(parents.length);
     for (let position = 0; position < parents.length; position += 1) {
       const parent = parents[position];
       let waiting: GraphLane | undefined;
@@ -342,19 +385,19 @@ export function layoutCommitGraph(
         }
       }
       const continues = onCurrentLine && position === 0;
-      const parentColor = colorOf(parent);
+      const parentColor = colorOf(parent, row + 1);
       if (waiting) {
-        parentLanes.push(
-          lane(parent, parentColor ?? waiting.colorIndex, {
-            startAtHash: waiting.startAtHash,
-            isCurrentBranch: continues || waiting.isCurrentBranch === true,
-            reserved: waiting.reserved === true,
-          }),
+        parentLanes[position] = lane(
+          parent,
+          parentColor ?? waiting.colorIndex,
+          waiting.startAtHash,
+          continues || waiting.isCurrentBranch === true,
+          waiting.reserved === true,
         );
       } else if (parentColor !== undefined || continues) {
-        parentLanes.push(lane(parent, parentColor ?? currentColor, { isCurrentBranch: continues, reserved: false }));
+        parentLanes[position] = lane(parent, parentColor ?? currentColor, undefined, continues, false);
       } else {
-        parentLanes.push(lane(parent, position === 0 ? currentColor : newColor()));
+        parentLanes[position] = lane(parent, position === 0 ? currentColor : newColor());
       }
     }
 
@@ -364,38 +407,34 @@ export function layoutCommitGraph(
       for (let candidate = 0; candidate < lanes.length; candidate += 1) {
         const waiting = lanes[candidate];
         if (!waiting.isBranchConnector && waiting.isCurrentBranch && waiting.hash === firstParent) {
-          connector = lane(`branch-connector:${hash}:${firstParent}`, currentColor, {
-            isBranchConnector: true,
-            connectorSourceHash: hash,
-            connectorTargetHash: firstParent,
-          });
+          connector = connectorLane(hash, firstParent, currentColor);
           break;
         }
       }
     }
 
-    const next: GraphLane[] = [];
+    let kept = 0;
     const total = lanes.length - 1 + parentLanes.length;
     for (let position = 0; position < total; position += 1) {
       const candidate =
         position < index ? lanes[position] : position < index + parentLanes.length ? parentLanes[position - index] : lanes[position - parentLanes.length + 1];
       if (candidate.isBranchConnector) {
-        if (candidate.connectorTargetHash !== hash) next.push(candidate);
+        if (candidate.connectorTargetHash !== hash) scratch[kept++] = candidate;
         continue;
       }
       let duplicate = false;
-      for (let kept = 0; kept < next.length; kept += 1) {
-        if (!next[kept].isBranchConnector && next[kept].hash === candidate.hash) {
+      for (let earlier = 0; earlier < kept; earlier += 1) {
+        if (!scratch[earlier].isBranchConnector && scratch[earlier].hash === candidate.hash) {
           duplicate = true;
           break;
         }
       }
-      if (!duplicate) next.push(candidate);
+      if (!duplicate) scratch[kept++] = candidate;
     }
-    if (connector) next.push(connector);
-    lanes = next;
+    if (connector) scratch[kept++] = connector;
+    lanes = scratch.slice(0, kept);
 
-    rows.push({ currentLaneIndex: index, currentColorIndex: currentColor, lanesBefore, lanesAfter: lanes, parentLanes });
+    rows[row] = { currentLaneIndex: index, currentColorIndex: currentColor, lanesBefore, lanesAfter: lanes, parentLanes };
     laneCount = Math.max(laneCount, lanesBefore.length, lanes.length, index + 1);
   }
 
