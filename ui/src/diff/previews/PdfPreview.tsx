@@ -30,7 +30,6 @@ export default function PdfPreview({ base64, label }: PdfPreviewProps) {
     const task = getDocument({
       data: decodeBase64(base64),
       useSystemFonts: true,
-      isEvalSupported: false,
       enableXfa: false,
       cMapUrl: supportFolder("cmaps"),
       cMapPacked: true,
