@@ -133,6 +133,34 @@ describe("CommitDetailPanel", () => {
   });
 });
 
+describe("message edit", () => {
+  const head = "a".repeat(40);
+  const branch = (upstream: string | null, ahead: number) => ({ name: "main", current: true, upstream, ahead, behind: 0 });
+  it.each([
+    ["the unpublished HEAD commit", ["HEAD -> main"], [branch(null, 0)], true],
+    ["HEAD ahead of its upstream", ["HEAD -> main"], [branch("origin/main", 1)], true],
+    ["HEAD already on the remote", ["HEAD -> main", "origin/main"], [branch("origin/main", 0)], false],
+    ["HEAD level with its upstream", ["HEAD -> main"], [branch("origin/main", 0)], false],
+    ["a commit below HEAD", [], [branch(null, 0)], false],
+  ])("offers the edit only for %s", async (_name, refs, branches, enabled) => {
+    shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
+    const history = [{ ...entry(head), refs }, entry("b".repeat(40))];
+    render(
+      <CommitDetailPanel
+        {...panel({ kind: "commit", hash: head }, { history, branches: branches as never, remotes: [{ name: "origin" }] as never })}
+      />,
+    );
+    fireEvent.click(await screen.findByRole("button", { name: "Acciones del commit" }));
+    const item = (await screen.findByRole("menuitem", { name: "Editar mensaje" })) as HTMLButtonElement;
+    expect(item.disabled).toBe(!enabled);
+    expect(item.title).toBe(enabled ? "" : "Solo está disponible para el commit HEAD no publicado");
+    if (enabled) {
+      fireEvent.click(item);
+      expect((screen.getByLabelText("Editar mensaje") as HTMLTextAreaElement).value).toBe("Asunto aaaaaaa");
+    }
+  });
+});
+
 describe("comparison", () => {
   it("closes the view and reports a failed comparison", async () => {
     shell.respondWith(() => Promise.reject("La rama local «x» no existe."));

@@ -337,7 +337,13 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
           y={actionsMenu.y}
           onClose={() => setActionsMenu(null)}
           items={[
-            { label: "Editar mensaje", icon: <IconEdit size={14} aria-hidden="true" />, disabled: busy || !canEdit, action: startEdit },
+            {
+              label: "Editar mensaje",
+              icon: <IconEdit size={14} aria-hidden="true" />,
+              disabled: busy || !canEdit,
+              hint: canEdit ? undefined : "Solo está disponible para el commit HEAD no publicado",
+              action: startEdit,
+            },
             {
               label: "Copiar SHA",
               icon: <IconCopy size={14} aria-hidden="true" />,

@@ -4,6 +4,8 @@ export interface ContextMenuItem {
   label: string;
   icon?: ReactNode;
   disabled?: boolean;
+  /** Shown as the item's tooltip, e.g. why it is disabled. */
+  hint?: string;
   danger?: boolean;
   separatorBefore?: boolean;
   action?: () => void;
@@ -129,6 +131,7 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
             role="menuitem"
             className={`context-menu-item${item.danger ? " is-danger" : ""}`}
             disabled={item.disabled}
+            title={item.hint}
             onClick={() => {
               onClose();
               item.action?.();
