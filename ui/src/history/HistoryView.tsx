@@ -11,27 +11,19 @@ import {
   IconTag,
   IconX,
 } from "@tabler/icons-react";
-import { useEffect, useMemo, useState, type KeyboardEvent, type MouseEvent } from "react";
-import {
-  CommitAuthorAvatar,
-  ReferenceChips,
-  branchReferencesOnly,
-  fileCount,
-  formatCommitDate,
-  headArrowName,
-  type CommitSelection,
-} from "../shared/commits";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { fileCount, headArrowName, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { commitLinks, remoteWebAddress } from "../shared/links";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
 import { AuthorCombobox } from "./AuthorCombobox";
+import { CommitRow } from "./CommitRow";
 import { readStoredGraphPreferences } from "./graphPreferences";
 import { DatePicker } from "./DatePicker";
 import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend, type HistoryFilters } from "./filters";
 import {
-  CommitGraphRail,
   REMOTE_LANE_SPACING,
   computeRemoteHistoryLanes,
   countRemotePendingCommits,
@@ -40,6 +32,7 @@ import {
   type ColorMode,
   type LineStyle,
 } from "./graph";
+import { useRowWindow } from "./rowWindow";
 
 export interface CommitGraphPreferences {
   colorMode: ColorMode;
@@ -97,6 +90,9 @@ export interface HistoryViewProps {
 }
 
 const EMPTY_REMOTES: readonly string[] = [];
+
+/** The least height of a row in each density; rows are measured once shown. */
+const ROW_HEIGHT: Record<CommitGraphPreferences["density"], number> = { compact: 46, comfortable: 54, spacious: 68 };
 
 export function HistorySkeleton({ detailHidden }: { detailHidden: boolean }) {
   return (
@@ -174,6 +170,24 @@ export function HistoryView(props: HistoryViewProps) {
   const visible = useMemo(() => filterHistory(history, search, filters), [history, search, filters]);
   const authors = useMemo(() => authorOptions(history), [history]);
   const visibleHashes = useMemo(() => new Set(visible.map((entry) => entry.hash)), [visible]);
+  const visibleKeys = useMemo(() => visible.map((entry) => entry.hash), [visible]);
+  const [listElement, setListElement] = useState<HTMLDivElement | null>(null);
+  const rowsStartRef = useRef<HTMLDivElement>(null);
+  const segments = useRowWindow(listElement, rowsStartRef, visibleKeys, ROW_HEIGHT[preferences.density] ?? ROW_HEIGHT.comfortable);
+
+  // The rows get callbacks that keep their identity, so a render of the view re-renders only
+  // the rows whose own data changed; the callbacks reach the latest props through this ref.
+  const latest = useRef(props);
+  useLayoutEffect(() => {
+    latest.current = props;
+  });
+  const selectRow = useCallback((hash: string, clearMessages: boolean) => latest.current.onSelectCommit(hash, clearMessages), []);
+  const openMenu = useCallback((event: MouseEvent, entry: HistoryEntry) => {
+    event.preventDefault();
+    latest.current.onSelectCommit(entry.hash, false);
+    setMenu({ entry, x: event.clientX, y: event.clientY });
+  }, []);
+  const openProfile = useCallback((url: string, provider: string) => void latest.current.openExternalLink(url, `Perfil de ${provider}`), []);
 
   const headRow = useMemo(() => {
     if (remote.localHeadHash !== null) {
@@ -221,13 +235,8 @@ export function HistoryView(props: HistoryViewProps) {
   const comparison = props.comparison;
   const actions = props.actions ?? {};
   const commitActionRunning = !!actions.commitAction;
+  const optionCount = visible.length + (dirty ? 1 : 0);
   const operationInProgress = !!status && (status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress);
-
-  const openMenu = (event: MouseEvent, entry: HistoryEntry) => {
-    event.preventDefault();
-    props.onSelectCommit(entry.hash, false);
-    setMenu({ entry, x: event.clientX, y: event.clientY });
-  };
 
   const menuItems = (entry: HistoryEntry): ContextMenuItem[] => {
     const links = commitLinks(props.remotes, entry.hash);
@@ -312,14 +321,6 @@ export function HistoryView(props: HistoryViewProps) {
       },
     );
     return items;
-  };
-
-  const onRowKey = (event: KeyboardEvent, entry: HistoryEntry) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === "Enter" || event.key === " ") {
-      event.preventDefault();
-      props.onSelectCommit(entry.hash, true);
-    }
   };
 
   return (
@@ -431,12 +432,14 @@ export function HistoryView(props: HistoryViewProps) {
           <span className="history-header-order">Más reciente primero</span>
         </div>
 
-        <div className="history-list" role="listbox" aria-label="Historial de commits y cambios sin confirmar">
+        <div ref={setListElement} className="history-list" role="listbox" aria-label="Historial de commits y cambios sin confirmar">
           {dirty && (
             <button
               type="button"
               role="option"
               aria-selected={workingTreeSelected}
+              aria-posinset={1}
+              aria-setsize={optionCount}
               className={`history-row is-worktree${workingTreeSelected ? " is-selected" : ""}`}
               onClick={() => props.onSelectWorkingTree(true)}
             >
@@ -470,69 +473,39 @@ export function HistoryView(props: HistoryViewProps) {
               <span>Prueba con otro mensaje, SHA, autor, fecha o archivo.</span>
             </div>
           ) : (
-            visible.map((entry) => {
-              const index = rowIndex.get(entry.hash) ?? 0;
-              const row = layout.rows[index];
-              const selected = !workingTreeSelected && selectedHash === entry.hash;
-              const references = showReferences ? entry.refs : branchReferencesOnly(entry.refs, currentBranch, remoteNames);
-              const name = entry.authorName.trim() === "" ? "Autor desconocido" : entry.authorName;
-              return (
-                <div
-                  key={entry.hash}
-                  role="option"
-                  tabIndex={0}
-                  aria-selected={selected}
-                  data-hash={entry.hash}
-                  className={`history-row${selected ? " is-selected" : ""}${remote.remoteOnlyHashes.has(entry.hash) ? " is-remote-pending" : ""}`}
-                  onClick={() => props.onSelectCommit(entry.hash, true)}
-                  onKeyDown={(event) => onRowKey(event, entry)}
-                  onContextMenu={(event) => openMenu(event, entry)}
-                >
-                  <span className="history-cell-refs">
-                    {(showReferences || references.length > 0) && (
-                      <ReferenceChips references={references} currentBranch={currentBranch} remoteNames={remoteNames} />
-                    )}
-                    <span className="history-hash">{entry.shortHash}</span>
-                  </span>
-                  <span className="history-cell-graph">
-                    {row && (
-                      <CommitGraphRail
-                        row={row}
-                        laneCount={layout.laneCount}
-                        lineStyle={preferences.lineStyle}
-                        hash={entry.hash}
-                        parents={entry.parents}
-                        remote={remote}
-                        rowIndex={index}
-                        headRowIndex={headRow}
-                        worktreeX={worktreeX}
-                        showWorktreeLine={headVisible && dirty}
-                      />
-                    )}
-                  </span>
-                  <span className="history-cell-text">
-                    <span className="history-subject" title={entry.subject}>
-                      {entry.subject === "" ? "Sin mensaje" : entry.subject}
-                    </span>
-                    <span className="history-meta">
-                      <CommitAuthorAvatar
-                        name={entry.authorName}
-                        email={entry.authorEmail}
-                        size="small"
-                        repoPath={bitbucketRepository}
-                        commitHash={entry.hash}
-                        onOpenProfile={(url, provider) => void props.openExternalLink(url, `Perfil de ${provider}`)}
-                      />
-                      <span className="history-author" title={entry.authorEmail ? `${name} · ${entry.authorEmail}` : name}>
-                        {name}
-                      </span>
-                      {entry.authoredAt !== "" && <time dateTime={entry.authoredAt}>{formatCommitDate(entry.authoredAt)}</time>}
-                      {entry.changedFiles.length > 0 && <span>{fileCount(entry.changedFiles.length)}</span>}
-                    </span>
-                  </span>
-                </div>
-              );
-            })
+            <>
+              <div ref={rowsStartRef} aria-hidden="true" />
+              {segments.map((segment) => {
+                if (segment.kind === "gap") return <div key={segment.key} className="history-rows-gap" style={{ height: segment.height }} aria-hidden="true" />;
+                const entry = visible[segment.index];
+                const index = rowIndex.get(entry.hash) ?? 0;
+                return (
+                  <CommitRow
+                    key={entry.hash}
+                    entry={entry}
+                    position={segment.index + 1 + (dirty ? 1 : 0)}
+                    setSize={optionCount}
+                    selected={!workingTreeSelected && selectedHash === entry.hash}
+                    remotePending={remote.remoteOnlyHashes.has(entry.hash)}
+                    showReferences={showReferences}
+                    currentBranch={currentBranch}
+                    remoteNames={remoteNames}
+                    graphRow={layout.rows[index]}
+                    rowIndex={index}
+                    laneCount={layout.laneCount}
+                    lineStyle={preferences.lineStyle}
+                    remote={remote}
+                    headRowIndex={headRow}
+                    worktreeX={worktreeX}
+                    showWorktreeLine={headVisible && dirty}
+                    bitbucketRepository={bitbucketRepository}
+                    onSelect={selectRow}
+                    onMenu={openMenu}
+                    onOpenProfile={openProfile}
+                  />
+                );
+              })}
+            </>
           )}
         </div>
       </div>

@@ -1,0 +1,176 @@
+// The history list of a repository with 500 commits, measured inside the real web view:
+//   node bench/history_view.mjs [loads] [scroll step in px]     (needs an X display and build/)
+// Prints, as medians over the loads (each one a fresh page that opens the repository from its
+// recent card): the time from the arrival of the list_history answer in the page to the first
+// frame that holds the rows, and to the end of that frame's rendering; then the frame times
+// while the list is scrolled from top to bottom by a fixed step per animation frame.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync } from 'node:fs';
+import { cpus, tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { freshEnv } from '../tests/e2e/app.mjs';
+import { git, startMain } from '../tests/e2e/main_window.mjs';
+import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+
+const loads = Number(process.argv[2] ?? 7);
+const step = Number(process.argv[3] ?? 60);
+const sorted = (xs) => [...xs].sort((a, b) => a - b);
+const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
+const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
+const ms = (x) => `${x.toFixed(1)} ms`;
+
+// 560 commits written by one `git fast-import`: a main line with a feature branch started every
+// 20 commits, each getting a commit every third step and merged back 45 steps later, so two or
+// three branch lanes run beside main at any time. The history reads the newest 500.
+function fixtureRepository() {
+  const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-bench-history-')), 'quinientos');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  const authors = [['Ana Pérez', 'ana@example.com'], ['Bruno Díaz', 'bruno@example.com'], ['Carmen Ruiz', 'carmen@example.com']];
+  const chunks = [];
+  const data = (text) => `data ${Buffer.byteLength(text)}\n${text}\n`;
+  let mark = 0;
+  let time = 1_700_000_000;
+  const tips = new Map();  // branch → mark of its tip
+  const open = [];         // [branch, merge step]
+  const commit = (branch, message, parents, files) => {
+    mark += 1;
+    time += 3600;
+    const [name, email] = authors[mark % authors.length];
+    chunks.push(`commit refs/heads/${branch}\nmark :${mark}\n`,
+      `author ${name} <${email}> ${time} +0000\ncommitter ${name} <${email}> ${time} +0000\n`, data(message));
+    if (parents.length > 0) chunks.push(`from :${parents[0]}\n`);
+    for (const other of parents.slice(1)) chunks.push(`merge :${other}\n`);
+    for (const file of files) chunks.push(`M 100644 inline ${file}\n`, data(`${message}\n${file}\n`));
+    chunks.push('\n');
+    tips.set(branch, mark);
+    return mark;
+  };
+  commit('main', 'Inicio del proyecto', [], ['README.md']);
+  for (let s = 1; mark < 560; s++) {
+    if (s % 20 === 0) {
+      const branch = `feature/tema-${s / 20}`;
+      tips.set(branch, tips.get('main'));
+      open.push([branch, s + 45]);
+    }
+    const due = open.findIndex(([, at]) => at === s);
+    if (due >= 0) {
+      const [branch] = open.splice(due, 1)[0];
+      commit('main', `Merge branch '${branch}'`, [tips.get('main'), tips.get(branch)], []);
+      continue;
+    }
+    const target = s % 3 === 0 && open.length > 0 ? open[s % open.length][0] : 'main';
+    const files = [`src/modulo-${s % 17}.txt`, ...(s % 4 === 0 ? [`docs/nota-${s % 5}.md`] : [])];
+    commit(target, `Cambio ${s} en ${target}: ajusta ${files[0]}`, [tips.get(target)], files);
+  }
+  execFileSync('git', ['fast-import', '--quiet'], { cwd: repo, input: chunks.join('') });
+  git(repo, 'reset', '-q', '--hard', 'main');
+  git(repo, 'tag', 'v1.0', 'main~40');
+  git(repo, 'tag', 'v0.9', 'main~200');
+  return { repo, commits: mark };
+}
+
+// Installed in the fresh page before the repository is opened: polls each animation frame for
+// the first history row; the frame that first holds rows is followed by a task that runs once
+// that frame's style, layout and paint are done.
+const ARM_FIRST_PAINT = `
+  window.__historyPaint = null;
+  const poll = () => {
+    if (!document.querySelector('.history-row[data-hash]')) { requestAnimationFrame(poll); return; }
+    const frame = performance.now();
+    setTimeout(() => {
+      const answer = performance.getEntriesByName('history:answer').pop();
+      window.__historyPaint = {
+        answer: answer ? answer.startTime : null,
+        frame,
+        painted: performance.now(),
+        rows: document.querySelectorAll('.history-row[data-hash]').length,
+        total: document.querySelector('.history-count')?.textContent ?? '',
+      };
+    }, 0);
+  };
+  requestAnimationFrame(poll);
+  document.querySelector('.recent-card-main').click();`;
+
+// Scrolls the list's scroll area from top to bottom by a fixed step per animation frame and
+// records the interval between frames; long tasks are observed too where the engine has them.
+const SCROLL = `
+  window.__historyScroll = null;
+  const list = document.querySelector('.history-list');
+  const step = arguments[0];
+  const types = (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes) || [];
+  const longTasks = [];
+  let observer = null;
+  if (types.includes('longtask')) {
+    observer = new PerformanceObserver((entries) => { for (const e of entries.getEntries()) longTasks.push(e.duration); });
+    observer.observe({ type: 'longtask' });
+  }
+  list.scrollTop = 0;
+  const frames = [];
+  let last = null;
+  const frame = (time) => {
+    if (last !== null) frames.push(time - last);
+    last = time;
+    const before = list.scrollTop;
+    list.scrollTop = before + step;
+    if (list.scrollTop === before && frames.length > 0) {
+      if (observer) observer.disconnect();
+      window.__historyScroll = {
+        frames, longTasks: observer ? longTasks : null,
+        scrollHeight: list.scrollHeight, clientHeight: list.clientHeight,
+        mountedRows: list.querySelectorAll('.history-row[data-hash]').length,
+      };
+      return;
+    }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(() => requestAnimationFrame(frame));`;
+
+const { repo, commits } = fixtureRepository();
+const driver = await startMain(freshEnv());
+const toAnswer = [];
+const toFrame = [];
+const toPainted = [];
+let shown = null;
+let scroll = null;
+let viewport = null;
+try {
+  if (!(await driver.invoke('remember_repository', { path: repo, name: 'quinientos' })).ok) throw new Error('remember_repository failed');
+  // One warm-up load, then the measured ones; each in a fresh page, opened from the recent card.
+  for (let load = -1; load < loads; load++) {
+    // Close the repository first so the fresh page starts on the recent cards, not restored.
+    if (load >= 0) {
+      await driver.execute(`document.querySelector('.repo-tab-close').click()`);
+      await waitFor('the start page', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 20000);
+      await sleep(500);
+    }
+    await driver.execute('window.__stalePage = true; location.reload()');
+    await waitFor('the recent card', () => driver.execute(
+      `return !window.__stalePage && document.querySelectorAll('.recent-card-main').length === 1`), 20000);
+    await driver.execute(ARM_FIRST_PAINT);
+    const paint = await waitFor('the history rows', () => driver.execute('return window.__historyPaint'), 30000, 50);
+    if (paint.answer === null) throw new Error('the page did not mark the list_history answer');
+    if (load < 0) continue;
+    toFrame.push(paint.frame - paint.answer);
+    toPainted.push(paint.painted - paint.answer);
+    shown = paint;
+  }
+  // Let the opening settle (HEAD selection, the commit detail) before scrolling.
+  await waitFor('the commit detail', () => driver.execute(`return !!document.querySelector('.commit-detail-subject')`), 20000);
+  viewport = await driver.execute('return `${innerWidth}×${innerHeight}`');
+  await driver.execute(SCROLL, [step]);
+  scroll = await waitFor('the end of the list', () => driver.execute('return window.__historyScroll'), 300000, 200);
+} finally {
+  await driver.quit();
+}
+
+const frames = scroll.frames;
+console.log(`repository: ${commits} commits (merges and feature branches), the history shows ${shown.total}; window ${viewport}; ${cpus().length} × ${cpus()[0].model.trim()}, software rendering under the current X display`);
+console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the repository from its recent card`);
+console.log(`list_history answer → first frame with the rows: ${ms(median(toFrame))} (median; all ${toFrame.map((x) => x.toFixed(0)).join(', ')})`);
+console.log(`list_history answer → that frame rendered: ${ms(median(toPainted))} (median; all ${toPainted.map((x) => x.toFixed(0)).join(', ')}); ${shown.rows} rows in the page`);
+console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted at the end): frame time median ${ms(median(frames))}, p95 ${ms(quantile(frames, 0.95))}, max ${ms(Math.max(...frames))}; frames over 50 ms: ${frames.filter((x) => x > 50).length}`);
+console.log(scroll.longTasks === null
+  ? 'long tasks: not reported by this engine (no "longtask" entry type); frames over 50 ms stand for them'
+  : `long tasks while scrolling: ${scroll.longTasks.length} (longest ${ms(Math.max(0, ...scroll.longTasks))})`);

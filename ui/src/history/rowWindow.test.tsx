@@ -1,0 +1,136 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { HistoryView } from "./HistoryView";
+import { rowOffsets, rowRange, rowSegments } from "./rowWindow";
+
+afterEach(cleanup);
+
+describe("row window arithmetic", () => {
+  const offsets = rowOffsets(["a", "b", "c", "d", "e"], new Map([["b", 80]]), 50);
+
+  it("adds measured heights and estimates", () => {
+    expect(Array.from(offsets)).toEqual([0, 50, 130, 180, 230, 280]);
+  });
+
+  it("finds the rows that meet a band", () => {
+    expect(rowRange(offsets, 0, 60)).toEqual([0, 2]);
+    expect(rowRange(offsets, 130, 180)).toEqual([2, 3]);
+    expect(rowRange(offsets, -500, 10_000)).toEqual([0, 5]);
+    expect(rowRange(offsets, 10_000, 20_000)).toEqual([4, 5]);
+    expect(rowRange(rowOffsets([], new Map(), 50), 0, 100)).toEqual([0, 0]);
+  });
+
+  it("stands gaps for the rows left out and keeps the pinned row in its place", () => {
+    expect(rowSegments(offsets, 2, 4, null)).toEqual([
+      { kind: "gap", key: "gap-0", height: 130 },
+      { kind: "row", index: 2 },
+      { kind: "row", index: 3 },
+      { kind: "gap", key: "gap-4", height: 50 },
+    ]);
+    expect(rowSegments(offsets, 3, 5, 0)).toEqual([
+      { kind: "row", index: 0 },
+      { kind: "gap", key: "gap-1", height: 130 },
+      { kind: "row", index: 3 },
+      { kind: "row", index: 4 },
+    ]);
+  });
+});
+
+const hashOf = (index: number) => index.toString(16).padStart(8, "0");
+const longHistory: HistoryEntry[] = Array.from({ length: 500 }, (_, index) => ({
+  hash: hashOf(index),
+  shortHash: hashOf(index).slice(0, 7),
+  parents: index === 499 ? [] : [hashOf(index + 1)],
+  subject: `Cambio ${index}`,
+  refs: index === 0 ? ["HEAD -> main"] : [],
+  authorName: "Ana",
+  authorEmail: "ana@example.com",
+  authoredAt: "2026-03-03T10:00:00+00:00",
+  changedFiles: ["a.txt"],
+}));
+
+const status: RepositoryStatus = {
+  name: "repo",
+  root: "/repo",
+  branch: "main",
+  ahead: 0,
+  behind: 0,
+  clean: true,
+  mergeInProgress: false,
+  rebaseInProgress: false,
+  cherryPickInProgress: false,
+  files: [],
+};
+
+function renderLongHistory() {
+  const onSelectCommit = vi.fn();
+  render(
+    <HistoryView
+      repoPath="/repo"
+      history={longHistory}
+      status={status}
+      branches={[{ name: "main", current: true, upstream: null, ahead: 0, behind: 0 }]}
+      remotes={[]}
+      dataLoading={false}
+      firstLoad={false}
+      selection={null}
+      onSelectCommit={onSelectCommit}
+      onSelectWorkingTree={vi.fn()}
+      onClearSelection={vi.fn()}
+      showMessage={vi.fn()}
+      openExternalLink={vi.fn(async () => undefined)}
+    />,
+  );
+  const list = screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" });
+  let scrollTop = 0;
+  Object.defineProperty(list, "scrollTop", { configurable: true, get: () => scrollTop, set: (value: number) => (scrollTop = value) });
+  const scrollTo = (top: number) =>
+    act(() => {
+      list.scrollTop = top;
+      fireEvent.scroll(list);
+    });
+  return { list, scrollTo, onSelectCommit };
+}
+
+describe("HistoryView with a long history", () => {
+  it("mounts the rows near the scrolled-to part and tells each option's place", () => {
+    const { list, scrollTo } = renderLongHistory();
+    let rows = within(list).getAllByRole("option");
+    expect(rows.length).toBeGreaterThan(10);
+    expect(rows.length).toBeLessThan(100);
+    expect(rows[0].getAttribute("aria-posinset")).toBe("1");
+    expect(rows[0].getAttribute("aria-setsize")).toBe("500");
+    expect(screen.getByText("500 de 500 commits")).toBeTruthy();
+
+    scrollTo(250 * 54);
+    rows = within(list).getAllByRole("option");
+    expect(rows.length).toBeLessThan(100);
+    expect(within(list).getByText("Cambio 250")).toBeTruthy();
+    expect(within(list).queryByText("Cambio 0")).toBeNull();
+
+    scrollTo(500 * 54);
+    expect(within(list).getByText("Cambio 499")).toBeTruthy();
+  });
+
+  it("keeps the focused row mounted and working while the list scrolls away from it", () => {
+    const { list, scrollTo, onSelectCommit } = renderLongHistory();
+    const first = within(list).getAllByRole("option")[0];
+    act(() => first.focus());
+    scrollTo(400 * 54);
+    expect(within(list).getByText("Cambio 400")).toBeTruthy();
+    expect(document.activeElement).toBe(first);
+    expect(first.isConnected).toBe(true);
+    fireEvent.keyDown(first, { key: "Enter" });
+    expect(onSelectCommit).toHaveBeenLastCalledWith(hashOf(0), true);
+    act(() => first.blur());
+    expect(within(list).queryByText("Cambio 0")).toBeNull();
+  });
+
+  it("filters over the whole history, not only the mounted rows", () => {
+    const { list } = renderLongHistory();
+    fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "Cambio 498" } });
+    expect(screen.getByText("1 de 500 commits")).toBeTruthy();
+    expect(within(list).getAllByRole("option")).toHaveLength(1);
+  });
+});
