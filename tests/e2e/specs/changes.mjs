@@ -114,12 +114,18 @@ async function stageCommitAndResolve() {
     await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
     await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
-    await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
-    await until(driver, 'the unstaged list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="a.txt"]')`);
+
+    // The history's entry of uncommitted changes shows the working-tree panel beside
+    // the list; a file there opens in the changes view's review.
+    await until(driver, 'the working-tree entry', `
+      const entry = document.querySelector('.history-wip')?.closest('[role=option]');
+      entry?.click();
+      return entry?.getAttribute('aria-selected') === 'true';`);
+    await until(driver, 'the working-tree panel', `return !!document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="a.txt"]')`);
+    await driver.execute(`document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="a.txt"]').click()`);
 
     // The first hunk of a.txt.
-    await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="a.txt"]').click()`);
-    await until(driver, 'two hunks of a.txt', `return document.querySelectorAll('[data-testid=hunk]').length === 2`);
+    await until(driver, 'two hunks of a.txt in the changes view', `return !!document.querySelector('.changes-review') && document.querySelectorAll('[data-testid=hunk]').length === 2`);
     await driver.execute(`document.querySelector('[data-testid=hunk]').querySelectorAll('.hunk-actions button')[1].click()`);
     await waitFor('the staged hunk', () => read(repo, 'diff', '--cached', '--', 'a.txt').includes('+linea 2 en main'), 10000);
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import { ConfirmProvider } from "../shared/confirm";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { ChangesPanel } from "./ChangesPanel";
+import { ChangesPanel, type ChangesPanelProps } from "./ChangesPanel";
 
 function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
   return { path, oldPath: null, status: indexStatus + worktreeStatus, indexStatus, worktreeStatus, kind };
@@ -46,9 +46,10 @@ afterEach(() => {
   removeFakeShell();
 });
 
-function setup(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}) {
+function setup(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}, panel: Partial<ChangesPanelProps> = {}) {
   const status = statusWith(files, extra);
   const props = {
+    ...panel,
     status,
     showMessage: vi.fn(),
     showProgress: vi.fn(() => progress),
@@ -148,6 +149,14 @@ describe("ChangesPanel review pane", () => {
     await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
     await screen.findByTestId("hunk");
   }
+
+  it("opens the file asked for from outside once, and reports it taken", async () => {
+    const taken = vi.fn();
+    setup([entry("a.txt", ".", "M")], {}, { reviewRequest: { path: "a.txt", oldPath: null, side: "unstaged" }, onReviewRequestTaken: taken });
+    await screen.findByTestId("hunk");
+    expect(commandCalls("get_file_diff")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
+    expect(taken).toHaveBeenCalledTimes(1);
+  });
 
   it("stages one selected line with a patch that keeps the removed line as context", async () => {
     setup([entry("a.txt", ".", "M")]);

@@ -1,5 +1,5 @@
 import { IconSearch } from "@tabler/icons-react";
-import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
@@ -39,6 +39,9 @@ export interface ChangesPanelProps {
   onOpenRebaseResolution?: () => void;
   /** The commit box, drawn under the lists. */
   commitBox?: ReactNode;
+  /** A file to show in the review, asked for from outside; taken once, then reported. */
+  reviewRequest?: ReviewTarget | null;
+  onReviewRequestTaken?: () => void;
 }
 
 type Menu =
@@ -69,6 +72,12 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [hunkBusy, setHunkBusy] = useState(false);
   const [review, setReview] = useState<ReviewTarget | null>(null);
   const [reviewKey, setReviewKey] = useState(0);
+  const { reviewRequest, onReviewRequestTaken } = props;
+  useEffect(() => {
+    if (!reviewRequest) return;
+    setReview(reviewRequest);
+    onReviewRequestTaken?.();
+  }, [reviewRequest, onReviewRequestTaken]);
   const [menu, setMenu] = useState<Menu | null>(null);
   const running = useRef(false);
   const panel = useRef<HTMLDivElement>(null);

@@ -2,6 +2,7 @@ import "./changes.css";
 
 export { ChangesPanel } from "./ChangesPanel";
 export type { ChangesPanelProps } from "./ChangesPanel";
+export type { ReviewTarget } from "./ReviewPane";
 export { WorkingTreePanel } from "./WorkingTreePanel";
 export type { WorkingTreePanelProps } from "./WorkingTreePanel";
 export { buildPartialHunkPatch, countChangedLines, splitDiffHunks } from "./patch/hunks";

@@ -195,7 +195,15 @@ export function App() {
     const calls: [ListKey, Promise<unknown>][] = [
       ["branches", BackendGateway.listBranches(root)],
       ["remoteBranches", BackendGateway.listRemoteBranches(root)],
-      ["history", BackendGateway.listHistory(root)],
+      [
+        "history",
+        BackendGateway.listHistory(root).then((history) => {
+          // Marks the arrival of the history for the in-page measurement of its first paint.
+          performance.clearMarks("history:answer");
+          performance.mark("history:answer");
+          return history;
+        }),
+      ],
       ["stashes", BackendGateway.listStashes(root)],
       ["tags", BackendGateway.listTags(root)],
       ["remotes", BackendGateway.listRemotes(root)],
@@ -568,6 +576,24 @@ export function App() {
     setSelection({ kind: "working-tree" });
   }, [setPreference]);
 
+  const changesArea = useChangesArea({
+    status: active,
+    branches: data.branches,
+    remotes: data.remotes,
+    dataVersion: data,
+    compactFileTreePaths: prefs.compactFileTreePaths,
+    commitAndPushByDefault: prefs.commitAndPushByDefault,
+    settingsOpen: overlay === "settings",
+    repositoryActionRunning: remoteAction !== null,
+    reloadRepository,
+    showHistory,
+    showChanges,
+    openProfiles: () => openSettings("profiles"),
+    openIntegrations: () => setSettingsSection("integrations"),
+    showMessage,
+    showProgress,
+  });
+
   const historyArea = useHistoryArea({
     status: active,
     history: data.history,
@@ -586,23 +612,7 @@ export function App() {
     showProgress,
     clearMessages,
     openExternalLink,
-  });
-
-  const changesArea = useChangesArea({
-    status: active,
-    branches: data.branches,
-    remotes: data.remotes,
-    dataVersion: data,
-    compactFileTreePaths: prefs.compactFileTreePaths,
-    commitAndPushByDefault: prefs.commitAndPushByDefault,
-    settingsOpen: overlay === "settings",
-    repositoryActionRunning: remoteAction !== null,
-    reloadRepository,
-    showHistory,
-    openProfiles: () => openSettings("profiles"),
-    openIntegrations: () => setSettingsSection("integrations"),
-    showMessage,
-    showProgress,
+    workingTreePanel: changesArea.workingTreePanel,
   });
 
   const clearLayers = useCallback(() => {

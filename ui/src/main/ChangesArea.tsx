@@ -1,9 +1,10 @@
 // The working tree of the active repository in the frame's slots: the
-// changes panel with its commit box, the Stashes view, the conflict dialog
-// above the workspace, and the identity section of the settings.
+// changes panel with its commit box, the history's panel of uncommitted
+// changes (same commit box), the Stashes view, the conflict dialog above the
+// workspace, and the identity section of the settings.
 
-import { useMemo, useState, type ReactNode } from "react";
-import { ChangesPanel } from "../changes";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
+import { ChangesPanel, WorkingTreePanel, type ReviewTarget } from "../changes";
 import { CommitBox } from "../commit-box";
 import { ConflictDialog } from "../conflicts";
 import { CommitIdentitySettings } from "../identity";
@@ -25,6 +26,7 @@ export interface ChangesAreaInput {
   repositoryActionRunning: boolean;
   reloadRepository: (root: string, operation: string, options: { selectHead?: boolean }) => Promise<RepositoryStatus>;
   showHistory: () => void;
+  showChanges: () => void;
   openProfiles: () => void;
   openIntegrations: () => void;
   showMessage: ShowMessage;
@@ -33,6 +35,7 @@ export interface ChangesAreaInput {
 
 export function useChangesArea(input: ChangesAreaInput): {
   changes: ReactNode;
+  workingTreePanel: ReactNode;
   stashes: ReactNode;
   overlays: ReactNode;
   identitySettings: ReactNode;
@@ -40,6 +43,9 @@ export function useChangesArea(input: ChangesAreaInput): {
 } {
   const { status, showMessage, showProgress } = input;
   const [conflictPath, setConflictPath] = useState<string | null>(null);
+  // A file chosen in the history's panel, shown in the changes view's review once.
+  const [reviewRequest, setReviewRequest] = useState<{ root: string; target: ReviewTarget } | null>(null);
+  const takeReviewRequest = useCallback(() => setReviewRequest(null), []);
   const provider = useMemo(() => repositoryCommitProvider(input.branches, input.remotes), [input.branches, input.remotes]);
   const root = status?.root ?? "";
   const reload = (options?: { selectHead?: boolean }) => input.reloadRepository(root, "Cambios", options ?? {});
@@ -51,7 +57,25 @@ export function useChangesArea(input: ChangesAreaInput): {
     </ErrorBoundary>
   );
 
-  if (!status) return { changes: null, stashes: null, overlays: null, identitySettings, openConflict: setConflictPath };
+  if (!status) {
+    return { changes: null, workingTreePanel: null, stashes: null, overlays: null, identitySettings, openConflict: setConflictPath };
+  }
+
+  const commitBox = (
+    <ErrorBoundary area="commit-box">
+      <CommitBox
+        status={status}
+        branches={input.branches}
+        remotes={input.remotes}
+        pushAfterCommit={input.commitAndPushByDefault}
+        identityPaused={input.settingsOpen}
+        showMessage={showMessage}
+        showProgress={showProgress}
+        reloadRepository={reload}
+        onOpenProfiles={input.openProfiles}
+      />
+    </ErrorBoundary>
+  );
 
   return {
     changes: (
@@ -66,21 +90,25 @@ export function useChangesArea(input: ChangesAreaInput): {
           reloadRepository={reload}
           onShowHistory={input.showHistory}
           onResolveConflict={setConflictPath}
-          commitBox={
-            <ErrorBoundary area="commit-box">
-              <CommitBox
-                status={status}
-                branches={input.branches}
-                remotes={input.remotes}
-                pushAfterCommit={input.commitAndPushByDefault}
-                identityPaused={input.settingsOpen}
-                showMessage={showMessage}
-                showProgress={showProgress}
-                reloadRepository={reload}
-                onOpenProfiles={input.openProfiles}
-              />
-            </ErrorBoundary>
-          }
+          commitBox={commitBox}
+          reviewRequest={reviewRequest?.root === root ? reviewRequest.target : null}
+          onReviewRequestTaken={takeReviewRequest}
+        />
+      </ErrorBoundary>
+    ),
+    workingTreePanel: (
+      <ErrorBoundary area="working-tree">
+        <WorkingTreePanel
+          key={root}
+          status={status}
+          compactPaths={input.compactFileTreePaths}
+          showProgress={showProgress}
+          reloadRepository={reload}
+          onOpenDiff={(entry, side) => {
+            setReviewRequest({ root, target: { path: entry.path, oldPath: entry.oldPath, side } });
+            input.showChanges();
+          }}
+          commitBox={commitBox}
         />
       </ErrorBoundary>
     ),

@@ -4,6 +4,7 @@
 
 import { useCallback, useState, type ReactNode } from "react";
 import { useCommitActions } from "../changes";
+import { useCommitMessage } from "../commit-box";
 import { CommitDetailPanel, ComparisonView, useComparison } from "../commit-detail";
 import { HistoryView } from "../history";
 import type { CommitSelection } from "../shared/commits";
@@ -30,12 +31,15 @@ export interface HistoryAreaInput {
   showProgress: ShowProgress;
   clearMessages: () => void;
   openExternalLink: OpenExternalLink;
+  /** The panel of uncommitted changes, shown while the working tree is selected. */
+  workingTreePanel: ReactNode;
 }
 
 export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; rightSidebar: ReactNode; overlays: ReactNode } {
   const { status, setSelection, showMessage, clearMessages, reloadRepository } = input;
   const root = status?.root ?? null;
   const [editing, setEditing] = useState<"edit" | null>(null);
+  const [commitMessage] = useCommitMessage(root ?? "");
   const comparison = useComparison(root, showMessage, clearMessages);
   const commitActions = useCommitActions({
     status,
@@ -77,6 +81,7 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
           dataLoading={input.dataLoading}
           firstLoad={input.firstLoad}
           selection={input.selection}
+          commitMessage={commitMessage}
           onSelectCommit={selectCommit}
           onSelectWorkingTree={selectWorkingTree}
           onClearSelection={clearSelection}
@@ -95,7 +100,7 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
       </ErrorBoundary>
     ),
     rightSidebar:
-      input.selection?.kind === "working-tree" ? null : (
+      input.selection?.kind === "working-tree" ? input.workingTreePanel : (
         <ErrorBoundary area="commit-detail">
           <CommitDetailPanel
             repoPath={root}
