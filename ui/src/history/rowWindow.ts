@@ -120,7 +120,8 @@ export function useRowWindow(
     element.querySelectorAll<HTMLElement>("[data-row-key]").forEach((row) => {
       const key = row.dataset.rowKey as string;
       const height = row.offsetHeight;
-      if (height > 0 && heights.get(key) !== height) {
+      // A row of the estimated height changes nothing, so most steps render once.
+      if (height > 0 && (heights.get(key) ?? estimate) !== height) {
         changed ??= new Map(heights);
         changed.set(key, height);
       }
