@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { HistoryEntry, RepositoryStatus } from "../shared/repository";
+import type { HistoryEntry } from "../shared/repository";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { HistoryView } from "./HistoryView";
 import { rowOffsets, rowRange, rowSegments } from "./rowWindow";
 
@@ -50,18 +51,7 @@ const longHistory: HistoryEntry[] = Array.from({ length: 500 }, (_, index) => ({
   changedFiles: ["a.txt"],
 }));
 
-const status: RepositoryStatus = {
-  name: "repo",
-  root: "/repo",
-  branch: "main",
-  ahead: 0,
-  behind: 0,
-  clean: true,
-  mergeInProgress: false,
-  rebaseInProgress: false,
-  cherryPickInProgress: false,
-  files: [],
-};
+const status = repositoryStatus();
 
 function renderLongHistory() {
   const onSelectCommit = vi.fn();

@@ -3,22 +3,12 @@ import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { App } from "./App";
 
 type Handler = (args: Record<string, unknown> | undefined) => unknown;
 
-const statusOf = (root: string, branch = "main") => ({
-  name: root.split("/").pop(),
-  root,
-  branch,
-  ahead: 0,
-  behind: 0,
-  clean: true,
-  mergeInProgress: false,
-  rebaseInProgress: false,
-  cherryPickInProgress: false,
-  files: [],
-});
+const statusOf = (root: string, branch = "main") => repositoryStatus({ name: root.split("/").pop() ?? "", root, branch });
 
 const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { RepositoryStatus } from "../shared/repository";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import {
   addMessageEntry,
   centreSections,
@@ -10,19 +11,7 @@ import {
   type NotificationEntry,
 } from "./centre";
 
-const status = (change: Partial<RepositoryStatus> = {}): RepositoryStatus => ({
-  name: "app",
-  root: "/r/app",
-  branch: "main",
-  ahead: 0,
-  behind: 0,
-  clean: true,
-  mergeInProgress: false,
-  rebaseInProgress: false,
-  cherryPickInProgress: false,
-  files: [],
-  ...change,
-});
+const status = (change: Partial<RepositoryStatus> = {}): RepositoryStatus => repositoryStatus({ name: "app", root: "/r/app", ...change });
 
 const conflict = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
 
