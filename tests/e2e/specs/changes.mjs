@@ -132,8 +132,11 @@ async function stageCommitAndResolve() {
     // One added line of b.txt.
     await until(driver, 'b.txt in the list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]')`);
     await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]').click()`);
-    await until(driver, 'the line of b.txt', `return !!document.querySelector('input[aria-label="Seleccionar línea +cuatro"]')`);
-    await driver.execute(`document.querySelector('input[aria-label="Seleccionar línea +cuatro"]').click()`);
+    // The line can be chosen once the reload after the hunk has finished (it is disabled until then).
+    await until(driver, 'the line of b.txt selected', `
+      const box = document.querySelector('input[aria-label="Seleccionar línea +cuatro"]');
+      if (box && !box.checked && !box.disabled) box.click();
+      return !!box?.checked;`);
     await waitFor('the line button', () => clickButton(driver, 'Preparar líneas (1)'));
     await waitFor('the staged line', () => read(repo, 'show', ':b.txt') === 'uno\ntres\ncuatro\n', 10000);
 
