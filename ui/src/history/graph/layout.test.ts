@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import {
   computeBranchColors,
@@ -12,7 +14,7 @@ import {
   type LineStyle,
   type RemoteHistoryLanes,
 } from "./layout";
-import { railDrawing, type RailShape } from "./rail";
+import { DOT_RADIUS, RING_RADIUS, railDrawing, type RailShape } from "./rail";
 
 const commit = (hash: string, parents: string[] = [], refs: string[] = []): GraphEntry => ({ hash, parents, refs });
 
@@ -187,6 +189,22 @@ describe("layoutCommitGraph", () => {
     const { layout } = drawAll(history, { colorMode: "lane", currentBranch: "main" });
     expect(layout.rows.map((row) => [row.currentLaneIndex, row.currentColorIndex])).toEqual([[1, 1], [1, 2], [0, 0]]);
   });
+
+  // The merge's second parent B lies on no branch's first-parent chain, so it
+  // takes the lowest colour that no commit and no lane holds yet.
+  it.each([
+    ["a branch at main's tip, which colours no commit", [commit("M", ["A", "B"], ["HEAD -> main", "feature"]), commit("B", ["A"]), commit("A")], 1],
+    [
+      "a branch with a commit of its own",
+      [commit("M", ["A", "B"], ["HEAD -> main"]), commit("B", ["A"]), commit("F", ["A"], ["feature"]), commit("A")],
+      2,
+    ],
+    ["no branch but main", [commit("M", ["A", "B"], ["HEAD -> main"]), commit("B", ["A"]), commit("A")], 1],
+  ])("in branch colours, gives a merge's second parent a colour unused by commits with %s", (_name, history, expected) => {
+    const { layout } = drawAll(history, { colorMode: "branch", currentBranch: "main" });
+    expect(layout.rows[0].parentLanes.map((lane) => [lane.hash, lane.colorIndex])).toEqual([["A", 0], ["B", expected]]);
+    expect(layout.rows[1].currentColorIndex).toBe(expected);
+  });
 });
 
 describe("computeBranchColors", () => {
@@ -311,5 +329,30 @@ describe("railDrawing", () => {
   it("leaves reserved lanes undrawn", () => {
     const drawing = railDrawing({ ...base, row: row([lane("m", { reserved: true }), lane("x")], [lane("m", { reserved: true })], 1), hash: "x", rowIndex: 0 });
     expect(lines(drawing.shapes)).toEqual([`graph ${G1} M 28 0 L 28 48`]);
+  });
+});
+
+describe("graph marks", () => {
+  // A mark is a box centred on its point, its outline drawn over the circle's
+  // edge: 2 × radius + outline wide, the outline as its border.
+  it.each([
+    ["dot", DOT_RADIUS, 2, "var(--mlq-surface)"],
+    ["tip", DOT_RADIUS, 2, "var(--graph-color)"],
+    ["ring", RING_RADIUS, 1.5, "var(--graph-color)"],
+  ])("sizes the %s from its radius and outline", (kind, radius, outline, outlineColor) => {
+    const sheet = document.createElement("style");
+    sheet.textContent = readFileSync(resolve(import.meta.dirname, "../history.css"), "utf8");
+    document.head.append(sheet);
+    const mark = document.createElement("span");
+    mark.className = `graph-${kind}`;
+    document.body.append(mark);
+    const style = getComputedStyle(mark);
+    expect([style.width, style.height, style.boxSizing]).toEqual([`${2 * radius + outline}px`, `${2 * radius + outline}px`, "border-box"]);
+    // The style engine here does not expand a border that names a variable; read the rule as written.
+    const rules = [...(sheet.sheet as CSSStyleSheet).cssRules] as CSSStyleRule[];
+    const own = rules.find((rule) => rule.selectorText === `.graph-${kind}`);
+    expect(own?.style.cssText).toContain(`border: ${outline}px solid ${outlineColor};`);
+    mark.remove();
+    sheet.remove();
   });
 });

@@ -155,6 +155,7 @@ interface BranchColoring {
   /** Colours of first parents outside the loaded history. */
   outside: Map<string, number>;
   positions: Positions;
+  /** Colours that some commit (or outside first parent) actually received. */
   used: Set<number>;
 }
 
@@ -199,11 +200,15 @@ function branchColoring(history: readonly GraphEntry[], currentBranch: string, r
   const positions = positionsByHash(history);
   const byIndex = new Int16Array(history.length).fill(-1);
   const outside = new Map<string, number>();
+  // A name whose tip an earlier name already coloured gives its colour to no
+  // commit; only colours that reached a commit count as in use.
+  const used = new Set<number>();
   const ordered = [...colorOfName.entries()].sort(
     ([leftName, leftColor], [rightName, rightColor]) => leftColor - rightColor || plainCollator.compare(leftName, rightName),
   );
   for (const [name, color] of ordered) {
     let index = (tips.get(name) as { index: number }).index;
+    if (byIndex[index] < 0) used.add(color);
     while (byIndex[index] < 0) {
       byIndex[index] = color;
       const parent = history[index].parents[0];
@@ -216,7 +221,7 @@ function branchColoring(history: readonly GraphEntry[], currentBranch: string, r
       index = next;
     }
   }
-  return { byIndex, outside, positions, used: new Set(colorOfName.values()) };
+  return { byIndex, outside, positions, used };
 }
 
 /** Colour number of every commit reached by a branch's first-parent chain. */
