@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import type { ReactNode } from "react";
 import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
@@ -163,5 +166,111 @@ describe("local diffs", () => {
       { repoPath: "/r", filePath: "first.txt", oldPath: null },
       { repoPath: "/r", filePath: "second.txt", oldPath: null },
     ]);
+  });
+});
+
+describe("DiffViewer settings and layout", () => {
+  // jsdom applies the style sheet's cascade, though it lays nothing out: the
+  // checks below read the rules that decide the layout.
+  let sheet: HTMLStyleElement;
+  beforeEach(() => {
+    sheet = document.createElement("style");
+    sheet.textContent = readFileSync(resolve(import.meta.dirname, "diff.css"), "utf8");
+    document.head.append(sheet);
+  });
+  afterEach(() => sheet.remove());
+
+  const twoSides = { before: "uno\ndos\n", after: "uno\nDOS\n" };
+  const change = "@@ -1,2 +1,2 @@\n uno\n-dos\n+DOS\n\\ No newline at end of file\n";
+
+  it("keeps the chosen side of the whole file across mode switches", () => {
+    render(<DiffViewer rawDiff={change} filePath="a.txt" contents={twoSides} />);
+    fireEvent.click(screen.getByRole("button", { name: "Archivo" }));
+    expect(screen.getByRole("button", { name: "Después" }).getAttribute("aria-pressed")).toBe("true");
+    fireEvent.click(screen.getByRole("button", { name: "Antes" }));
+    fireEvent.click(screen.getByRole("button", { name: "Unificado" }));
+    fireEvent.click(screen.getByRole("button", { name: "Archivo" }));
+    expect(screen.getByRole("button", { name: "Antes" }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByText("dos")).toBeTruthy();
+    expect(screen.queryByText("DOS")).toBeNull();
+  });
+
+  it.each(["Lado a lado", "Unificado", "Archivo"])("announces the statistics as a named element in the mode %s", (label) => {
+    render(<DiffViewer rawDiff={change} filePath="a.txt" contents={twoSides} />);
+    fireEvent.click(screen.getByRole("button", { name: label }));
+    expect(screen.getByRole("img", { name: "1 líneas añadidas, 1 líneas eliminadas" }).textContent).toBe("+1\u22121");
+  });
+
+  it.each([
+    ["hunk", ".diff-row.is-hunk td"],
+    ["meta", ".diff-row.is-meta td"],
+    ["content", ".diff-text"],
+  ])("wraps %s rows only while lines are wrapped", (_kind, selector) => {
+    const { container } = render(<DiffViewer rawDiff={change} />);
+    const cell = () => container.querySelector(selector) as HTMLElement;
+    expect(getComputedStyle(cell()).whiteSpace).toBe("pre-wrap");
+    fireEvent.click(screen.getByRole("checkbox", { name: "Ajustar líneas" }));
+    expect(getComputedStyle(cell()).whiteSpace).toBe("pre");
+  });
+
+  const modalHost = (viewer: ReactNode) => <div className="diff-modal-body">{viewer}</div>;
+  const reviewHost = (viewer: ReactNode) => (
+    <div className="changes-review">
+      <section className="review-pane">
+        <div className="local-diff-viewer">{viewer}</div>
+      </section>
+    </div>
+  );
+
+  // Every element from the host down to the scrolling element is a flex column
+  // that may shrink, and the scrolling element takes the height left.
+  function expectFills(scroller: HTMLElement, hostClass: string) {
+    expect(getComputedStyle(scroller).flexGrow).toBe("1");
+    expect(getComputedStyle(scroller).maxHeight).toBe("none");
+    let element = scroller.parentElement as HTMLElement;
+    while (!element.classList.contains(hostClass)) {
+      const style = getComputedStyle(element);
+      expect([element.className, style.display, style.flexDirection, style.flexGrow, style.minHeight]).toEqual([
+        element.className,
+        "flex",
+        "column",
+        "1",
+        "0px",
+      ]);
+      element = element.parentElement as HTMLElement;
+    }
+    expect([getComputedStyle(element).display, getComputedStyle(element).flexDirection]).toEqual(["flex", "column"]);
+  }
+
+  it.each([
+    ["the modal", modalHost, "diff-modal-body", "Lado a lado", ".diff-table-scroll"],
+    ["the modal", modalHost, "diff-modal-body", "Archivo", ".diff-table-scroll"],
+    ["the review panel", reviewHost, "changes-review", "Unificado", ".diff-table-scroll"],
+    ["the review panel", reviewHost, "changes-review", "Archivo", ".diff-table-scroll"],
+  ])("fills %s with the table in the mode %s", (_place, host, hostClass, label, selector) => {
+    const { container } = render(host(<DiffViewer rawDiff={change} filePath="a.txt" contents={twoSides} />));
+    fireEvent.click(screen.getByRole("button", { name: label }));
+    expectFills(container.querySelector(selector) as HTMLElement, hostClass);
+  });
+
+  it("fills the review panel with the list of hunks, each table keeping its cap", () => {
+    const { container } = render(reviewHost(<DiffViewer rawDiff={change} onHunkAction={vi.fn()} />));
+    const hunks = container.querySelector(".diff-hunks") as HTMLElement;
+    expectFills(hunks, "changes-review");
+    expect(getComputedStyle(hunks).overflow).toBe("auto");
+    expect(getComputedStyle(container.querySelector(".diff-table-scroll") as HTMLElement).maxHeight).toBe("min(58vh, 640px)");
+  });
+
+  it("fills the modal with the rendered Markdown", async () => {
+    const { container } = render(modalHost(<DiffViewer rawDiff="" filePath="README.md" contents={{ before: null, after: "# Hola\n" }} />));
+    fireEvent.click(screen.getByRole("button", { name: "Vista renderizada" }));
+    await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" }, { timeout: 10000 });
+    expectFills(container.querySelector(".rendered-diff-body") as HTMLElement, "diff-modal-body");
+  });
+
+  it("caps the table elsewhere", () => {
+    const { container } = render(<DiffViewer rawDiff={change} />);
+    const scroller = container.querySelector(".diff-table-scroll") as HTMLElement;
+    expect([getComputedStyle(scroller).maxHeight, getComputedStyle(scroller).overflow]).toEqual(["min(58vh, 640px)", "auto"]);
   });
 });

@@ -178,21 +178,28 @@ function DiffTable({ layout, wrap, children }: { layout: DiffLayout; wrap: boole
   );
 }
 
-function FileView({ contents, wrap }: { contents: DiffContents | null | undefined; wrap: boolean }) {
-  const [side, setSide] = useState<"before" | "after">("after");
+type FileSide = "before" | "after";
+
+// The chosen side belongs to the viewer, so that it outlasts a switch to another mode and back.
+function FileView({ contents, wrap, side, onSide }: {
+  contents: DiffContents | null | undefined;
+  wrap: boolean;
+  side: FileSide;
+  onSide: (side: FileSide) => void;
+}) {
   const before = contents?.before ?? null;
   const after = contents?.after ?? null;
-  const shown: "before" | "after" = side === "before" ? (before !== null ? "before" : "after") : after !== null ? "after" : "before";
+  const shown: FileSide = side === "before" ? (before !== null ? "before" : "after") : after !== null ? "after" : "before";
   const text = shown === "before" ? before : after;
   const lines = textLines(text);
   return (
     <div className="diff-file-view">
       <div className="diff-file-bar">
         <div className="diff-side-switch" role="group" aria-label="Versión del archivo">
-          <button type="button" aria-pressed={shown === "before"} disabled={before === null} onClick={() => setSide("before")}>
+          <button type="button" aria-pressed={shown === "before"} disabled={before === null} onClick={() => onSide("before")}>
             Antes
           </button>
-          <button type="button" aria-pressed={shown === "after"} disabled={after === null} onClick={() => setSide("after")}>
+          <button type="button" aria-pressed={shown === "after"} disabled={after === null} onClick={() => onSide("after")}>
             Después
           </button>
         </div>
@@ -231,6 +238,7 @@ export function DiffViewer(props: DiffViewerProps) {
   const initialMode: DiffMode = previewOffered ? "preview" : "split";
   const [mode, setMode] = useState<DiffMode>(initialMode);
   const [wrap, setWrap] = useState(true);
+  const [fileSide, setFileSide] = useState<FileSide>("after");
 
   useEffect(() => {
     setMode(previewOffered ? "preview" : "split");
@@ -262,7 +270,7 @@ export function DiffViewer(props: DiffViewerProps) {
         </Suspense>
       );
     }
-    if (mode === "file") return <FileView contents={contents} wrap={wrap} />;
+    if (mode === "file") return <FileView contents={contents} wrap={wrap} side={fileSide} onSide={setFileSide} />;
     if (mode === "rendered") {
       return (
         <Suspense fallback={<DiffLoading />}>
@@ -336,7 +344,7 @@ export function DiffViewer(props: DiffViewerProps) {
           ))}
         </div>
         {mode !== "preview" && (
-          <span className="diff-stats" aria-label={`${stats.additions} líneas añadidas, ${stats.deletions} líneas eliminadas`}>
+          <span className="diff-stats" role="img" aria-label={`${stats.additions} líneas añadidas, ${stats.deletions} líneas eliminadas`}>
             <span className="is-added">+{stats.additions}</span>
             <span className="is-removed">
               {MINUS}
