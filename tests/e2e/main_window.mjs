@@ -1,8 +1,11 @@
 // Helpers for tests that work in the main window.
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 import { binary } from './app.mjs';
-import { WebDriver, waitFor } from './webdriver.mjs';
+import { WebDriver, sleep, waitFor } from './webdriver.mjs';
 
 export function git(cwd, ...args) {
   execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
@@ -46,4 +49,15 @@ export async function typeInPalette(driver, text) {
      field.dispatchEvent(new Event('input', { bubbles: true }));`,
     [text],
   );
+}
+
+// Keeps a picture of the window in the temporary folder as tarnwick-NAME.png,
+// a help for reading a failure; a failed screenshot fails nothing.
+export async function saveScreenshot(driver, name) {
+  try {
+    await sleep(300);  // let the page paint what the test just waited for
+    writeFileSync(join(tmpdir(), `tarnwick-${name}.png`), Buffer.from(await driver.screenshot(), 'base64'));
+  } catch {
+    // Only a help.
+  }
 }

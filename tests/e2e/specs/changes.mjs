@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { binary, freshEnv } from '../app.mjs';
-import { git } from '../main_window.mjs';
+import { git, saveScreenshot } from '../main_window.mjs';
 import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
 
 const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
@@ -116,25 +116,36 @@ async function stageCommitAndResolve() {
     await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
 
     // The history's entry of uncommitted changes shows the working-tree panel beside
-    // the list; a file there opens in the changes view's review.
+    // the list; a file there opens in the diff window, where its first hunk is staged.
     await until(driver, 'the working-tree entry', `
       const entry = document.querySelector('.history-wip')?.closest('[role=option]');
       entry?.click();
       return entry?.getAttribute('aria-selected') === 'true';`);
     await until(driver, 'the working-tree panel', `return !!document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="a.txt"]')`);
     await driver.execute(`document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="a.txt"]').click()`);
-
-    // The first hunk of a.txt.
-    await until(driver, 'two hunks of a.txt in the changes view', `return !!document.querySelector('.changes-review') && document.querySelectorAll('[data-testid=hunk]').length === 2`);
-    await driver.execute(`document.querySelector('[data-testid=hunk]').querySelectorAll('.hunk-actions button')[1].click()`);
+    await until(driver, 'two hunks of a.txt in the diff window', `
+      const modal = document.querySelector('.diff-modal');
+      return !!modal && modal.textContent.includes('Revisión de cambios locales') && modal.querySelectorAll('.diff-hunk').length === 2;`);
+    await until(driver, 'the first hunk staged from the window', `
+      const button = Array.from(document.querySelector('.diff-modal .diff-hunk').querySelectorAll('button'))
+        .find((b) => b.textContent.trim() === 'Preparar hunk' && !b.disabled);
+      button?.click();
+      return !!button;`);
     await waitFor('the staged hunk', () => read(repo, 'diff', '--cached', '--', 'a.txt').includes('+linea 2 en main'), 10000);
+    // The window reads the file again: now it has a staged and an unstaged part.
+    await until(driver, 'both parts of a.txt', `return !!document.querySelector('.diff-modal [role=tablist][aria-label="Parte del cambio local"]')`, [], 10000);
+    await saveScreenshot(driver, 'changes-local-diff');
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar diferencia"]').click()`);
+    await until(driver, 'the window to close', `return !document.querySelector('.diff-modal')`);
+    await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
 
     // One added line of b.txt.
     await until(driver, 'b.txt in the list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]')`);
     await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]').click()`);
-    // The line can be chosen once the reload after the hunk has finished (it is disabled until then).
+    // The added line 4 ("cuatro"), chosen once the review shows b.txt.
     await until(driver, 'the line of b.txt selected', `
-      const box = document.querySelector('input[aria-label="Seleccionar línea +cuatro"]');
+      const review = document.querySelector('.changes-review');
+      const box = review?.textContent.includes('cuatro') ? review.querySelector('input[aria-label="Seleccionar línea 4"]') : null;
       if (box && !box.checked && !box.disabled) box.click();
       return !!box?.checked;`);
     await waitFor('the line button', () => clickButton(driver, 'Preparar líneas (1)'));

@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, startMain } from '../main_window.mjs';
-import { sleep, waitFor } from '../webdriver.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 // A 2 × 2 PNG (red, green / blue, white).
 const PNG = Buffer.from(
@@ -68,15 +68,6 @@ function fixtureRepository() {
   return repo;
 }
 
-const saveScreenshot = async (driver, name) => {
-  try {
-    await sleep(300);  // let the page paint what the test just waited for
-    writeFileSync(join(tmpdir(), `tarnwick-history-${name}.png`), Buffer.from(await driver.screenshot(), 'base64'));
-  } catch {
-    // A screenshot is only a help for reading a failure.
-  }
-};
-
 const rowBySubject = (subject) =>
   `Array.from(document.querySelectorAll('.history-row[data-hash]')).find((row) => row.querySelector('.history-subject')?.textContent === ${JSON.stringify(subject)})`;
 
@@ -130,7 +121,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     assert.equal(graph.rings, 1);
     assert.equal(graph.count, '7 de 7 commits');
     assert.equal(graph.head, 'main');
-    await saveScreenshot(driver, 'graph');
+    await saveScreenshot(driver, 'history-graph');
 
     // The HEAD commit is selected after opening; choosing another shows its detail and files.
     await selectRow(driver, 'Renombra notas');
@@ -138,7 +129,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     await openFileDiff(driver, 'docs/notas.txt');
     await waitFor('the diff rows', () => driver.execute(`return document.querySelectorAll('.diff-modal .diff-row').length > 0`), 10000);
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal').textContent.includes('Base ')`));
-    await saveScreenshot(driver, 'diff');
+    await saveScreenshot(driver, 'history-diff');
     await closeDiff(driver);
 
     // The PNG preview: the new image beside its missing older version.
@@ -148,7 +139,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
       driver.execute(`const image = document.querySelector('.diff-modal img[alt="Imagen: Después"]'); return !!image && image.complete && image.naturalWidth === 2`), 15000);
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal').textContent.includes('El archivo no existe en esta versión.')`));
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal img').src.startsWith('blob:')`));
-    await saveScreenshot(driver, 'png');
+    await saveScreenshot(driver, 'history-png');
     await closeDiff(driver);
 
     // The PDF preview: pdf.js draws the only page from the embedded worker and fonts.
@@ -166,7 +157,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     assert.equal(pdf.error, null);
     assert.equal(pdf.width, 300);
     assert.ok(pdf.dark > 20, `dark pixels of the drawn text: ${pdf.dark}`);
-    await saveScreenshot(driver, 'pdf');
+    await saveScreenshot(driver, 'history-pdf');
     await closeDiff(driver);
 
     // Comparing the tips of feature and main: mark one, compare with the other.
@@ -179,7 +170,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
       return { cards: Array.from(view.querySelectorAll('.comparison-card strong')).map((n) => n.textContent), files: view.querySelectorAll('.comparison-files li').length }`);
     assert.deepEqual(comparison.cards, ['0', '5', '4']);
     assert.equal(comparison.files, 4);
-    await saveScreenshot(driver, 'comparison');
+    await saveScreenshot(driver, 'history-comparison');
     await driver.execute(`document.querySelector('button[aria-label="Cerrar comparación"]').click()`);
     await waitFor('the comparison to close', () => driver.execute(`return !document.querySelector('.comparison-view')`));
   } finally {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import { ConfirmProvider } from "../shared/confirm";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { ChangesPanel, type ChangesPanelProps } from "./ChangesPanel";
+import { ChangesPanel } from "./ChangesPanel";
 
 function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
   return { path, oldPath: null, status: indexStatus + worktreeStatus, indexStatus, worktreeStatus, kind };
@@ -46,10 +46,9 @@ afterEach(() => {
   removeFakeShell();
 });
 
-function setup(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}, panel: Partial<ChangesPanelProps> = {}) {
+function setup(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}) {
   const status = statusWith(files, extra);
   const props = {
-    ...panel,
     status,
     showMessage: vi.fn(),
     showProgress: vi.fn(() => progress),
@@ -147,21 +146,15 @@ describe("ChangesPanel folder actions", () => {
 describe("ChangesPanel review pane", () => {
   async function openDiff() {
     await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
-    await screen.findByTestId("hunk");
+    await screen.findByRole("button", { name: "Preparar hunk" });
   }
-
-  it("opens the file asked for from outside once, and reports it taken", async () => {
-    const taken = vi.fn();
-    setup([entry("a.txt", ".", "M")], {}, { reviewRequest: { path: "a.txt", oldPath: null, side: "unstaged" }, onReviewRequestTaken: taken });
-    await screen.findByTestId("hunk");
-    expect(commandCalls("get_file_diff")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
-    expect(taken).toHaveBeenCalledTimes(1);
-  });
+  // The changed row of line 2 has a box on each side: the removed line first.
+  const lineBox = (side: "removed" | "added") => screen.getAllByRole("checkbox", { name: "Seleccionar línea 2" })[side === "removed" ? 0 : 1];
 
   it("stages one selected line with a patch that keeps the removed line as context", async () => {
     setup([entry("a.txt", ".", "M")]);
     await openDiff();
-    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea +TWO")));
+    await act(async () => fireEvent.click(lineBox("added")));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar líneas (1)" })));
     expect(commandCalls("apply_file_hunk")).toEqual([
       {
@@ -178,7 +171,7 @@ describe("ChangesPanel review pane", () => {
   it("stages the whole hunk with the hunk button even with lines selected", async () => {
     setup([entry("a.txt", ".", "M")]);
     await openDiff();
-    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea +TWO")));
+    await act(async () => fireEvent.click(lineBox("added")));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar hunk" })));
     expect(commandCalls("apply_file_hunk")[0]?.patch).toBe(DIFF);
   });
@@ -186,7 +179,7 @@ describe("ChangesPanel review pane", () => {
   it("discards selected lines after confirmation, in reverse on the work tree", async () => {
     setup([entry("a.txt", ".", "M")]);
     await openDiff();
-    await act(async () => fireEvent.click(screen.getByLabelText("Seleccionar línea -two")));
+    await act(async () => fireEvent.click(lineBox("removed")));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar líneas (1)" })));
     expect(screen.getByText("Se descartará 1 líneas seleccionadas de «a.txt».")).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
@@ -198,6 +191,32 @@ describe("ChangesPanel review pane", () => {
         patch: "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,4 +1,3 @@\n one\n-two\n TWO\n three\n",
       },
     ]);
+  });
+});
+
+describe("ChangesPanel review pane with what the viewer cannot show as Git wrote it", () => {
+  it("builds the patch of a CRLF file from the diff text, carriage returns kept", async () => {
+    const crlf = "diff --git a/w.txt b/w.txt\n--- a/w.txt\n+++ b/w.txt\n@@ -1,2 +1,3 @@\n uno\r\n+dos\r\n tres\r\n";
+    shell.respondWith((cmd) => Promise.resolve(cmd === "get_file_diff" ? { path: "w.txt", staged: "", unstaged: crlf } : null));
+    setup([entry("w.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByTitle("w.txt")));
+    await act(async () => fireEvent.click(await screen.findByRole("checkbox", { name: "Seleccionar línea 2" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar líneas (1)" })));
+    expect(commandCalls("apply_file_hunk")[0]?.patch).toBe("diff --git a/w.txt b/w.txt\n--- a/w.txt\n+++ b/w.txt\n@@ -1,2 +1,3 @@\n uno\r\n+dos\r\n tres\r\n");
+  });
+
+  it("says so when the file cannot be read, and reads it again on request", async () => {
+    let fail = true;
+    shell.respondWith((cmd) =>
+      cmd !== "get_file_diff" ? Promise.resolve(null) : fail ? Promise.reject("No se pudo leer a.txt.") : Promise.resolve({ path: "a.txt", staged: "", unstaged: DIFF }),
+    );
+    const props = setup([entry("a.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
+    expect(await screen.findByText("No se pudo cargar este archivo")).toBeTruthy();
+    expect(props.showMessage).toHaveBeenCalledWith("No se pudo leer a.txt.", "error");
+    fail = false;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Volver a intentar" })));
+    expect(await screen.findByRole("button", { name: "Preparar hunk" })).toBeTruthy();
   });
 });
 

@@ -1,5 +1,5 @@
 import { IconSearch } from "@tabler/icons-react";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
@@ -15,8 +15,9 @@ import {
   type FolderNode,
 } from "./fileLists";
 import { FileTreeList, type FileTreeListProps } from "./FileTreeList";
-import { buildPartialHunkPatch, countChangedLines, type HunkPatch } from "./patch/hunks";
-import { ReviewPane, type HunkAction, type ReviewTarget } from "./ReviewPane";
+import type { HunkPatch } from "./patch/hunks";
+import { runHunkAction, type HunkAction } from "./hunkAction";
+import { ReviewPane, type ReviewTarget } from "./ReviewPane";
 import { useRowMoveAnimation } from "./useRowMoveAnimation";
 
 export interface ChangesPanelProps {
@@ -39,9 +40,8 @@ export interface ChangesPanelProps {
   onOpenRebaseResolution?: () => void;
   /** The commit box, drawn under the lists. */
   commitBox?: ReactNode;
-  /** A file to show in the review, asked for from outside; taken once, then reported. */
-  reviewRequest?: ReviewTarget | null;
-  onReviewRequestTaken?: () => void;
+  /** Opens a link of a rendered Markdown file. */
+  onOpenLink?: (url: string, label: string) => void;
 }
 
 type Menu =
@@ -72,12 +72,6 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [hunkBusy, setHunkBusy] = useState(false);
   const [review, setReview] = useState<ReviewTarget | null>(null);
   const [reviewKey, setReviewKey] = useState(0);
-  const { reviewRequest, onReviewRequestTaken } = props;
-  useEffect(() => {
-    if (!reviewRequest) return;
-    setReview(reviewRequest);
-    onReviewRequestTaken?.();
-  }, [reviewRequest, onReviewRequestTaken]);
   const [menu, setMenu] = useState<Menu | null>(null);
   const running = useRef(false);
   const panel = useRef<HTMLDivElement>(null);
@@ -210,50 +204,12 @@ export function ChangesPanel(props: ChangesPanelProps) {
 
   const hunkAction = (action: HunkAction, target: ReviewTarget, hunk: HunkPatch, selected: ReadonlySet<number>) =>
     exclusive(async () => {
-      const direction = action === "stage" ? "forward" : "reverse";
-      const patch = buildPartialHunkPatch(hunk, selected, direction);
-      if (patch === null) {
-        showMessage("Selecciona al menos una línea modificada.", "warning");
-        return;
-      }
-      if (action === "discard") {
-        const count = countChangedLines(hunk, selected);
-        const accepted = await confirm({
-          title: "Descartar cambios",
-          description:
-            selected.size > 0
-              ? `Se descartará ${count} líneas seleccionadas de «${target.path}».`
-              : `Se descartará este hunk de «${target.path}».`,
-          consequence: "El cambio se quitará del working tree y no podrá recuperarse desde Tarnwick.",
-          confirmLabel: "Descartar cambios",
-          intent: "danger",
-          preference: "destructive",
-        });
-        if (!accepted) return;
-      }
-      const repoPath = props.hunkRepoPath ?? root;
-      setHunkBusy(true);
-      const progressTitle =
-        action === "stage" ? "Preparando cambios…" : action === "unstage" ? "Quitando cambios del stage…" : "Descartando cambios…";
-      const progress = showProgress(progressTitle, target.path);
-      try {
-        if (action === "discard") await BackendGateway.discardFileHunk(repoPath, target.path, target.oldPath, patch);
-        else await BackendGateway.applyFileHunk(repoPath, target.path, target.oldPath, patch, action === "unstage");
-        progress.success(
-          action === "stage"
-            ? "Cambios seleccionados preparados para commit."
-            : action === "unstage"
-              ? "Cambios seleccionados retirados del stage."
-              : "Cambios seleccionados descartados.",
-        );
+      const request = { action, repoPath: props.hunkRepoPath ?? root, path: target.path, oldPath: target.oldPath, hunk, selected };
+      await runHunkAction({ confirm, showMessage, showProgress, setBusy: setHunkBusy }, request, async () => {
         setReview(null);
         if (props.hunkRepoPath && props.refreshOperation) await props.refreshOperation();
         else await reloadQuietly();
-      } catch (error) {
-        progress.error(errorMessage(error));
-      } finally {
-        setHunkBusy(false);
-      }
+      });
     });
 
   const folderAction = (folder: string, action: FolderAction) =>
@@ -455,6 +411,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
           clean={status.files.length === 0}
           onClose={() => setReview(null)}
           onShowHistory={props.onShowHistory}
+          showMessage={showMessage}
+          onOpenLink={props.onOpenLink}
           onHunkAction={(action, target, hunk, selected) => void hunkAction(action, target, hunk, selected)}
         />
       </div>

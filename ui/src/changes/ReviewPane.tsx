@@ -1,18 +1,18 @@
 import { IconX } from "@tabler/icons-react";
-import { useEffect, useMemo, useRef, useState } from "react";
-import { BackendGateway } from "../shared/backend";
-import { countChangedLines, splitDiffHunks, type HunkPatch } from "./patch/hunks";
-import { selectedIn, toggleLine, type LineSelection } from "./patch/selection";
+import { useEffect, useRef, useState } from "react";
+import { DiffLoading, LocalDiffViewer, readFileDiff, type FileDiff, type HunkBlock, type LocalPart } from "../diff";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import type { ShowMessage } from "../shared/notify";
+import { hunkAt, type HunkAction } from "./hunkAction";
+import type { HunkPatch } from "./patch/hunks";
 
-export type DiffSide = "staged" | "unstaged";
+export type DiffSide = LocalPart;
 
 export interface ReviewTarget {
   path: string;
   oldPath: string | null;
   side: DiffSide;
 }
-
-export type HunkAction = "stage" | "unstage" | "discard";
 
 export interface ReviewPaneProps {
   repoPath: string;
@@ -23,28 +23,10 @@ export interface ReviewPaneProps {
   clean: boolean;
   onClose: () => void;
   onShowHistory: () => void;
+  showMessage: ShowMessage;
+  onOpenLink?: (url: string, label: string) => void;
   /** `selected` is empty for the whole hunk. */
   onHunkAction: (action: HunkAction, target: ReviewTarget, hunk: HunkPatch, selected: ReadonlySet<number>) => void;
-}
-
-interface LoadedDiff {
-  staged: string;
-  unstaged: string;
-}
-
-function readDiff(value: unknown): LoadedDiff {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    staged: typeof record.staged === "string" ? record.staged : "",
-    unstaged: typeof record.unstaged === "string" ? record.unstaged : "",
-  };
-}
-
-/** The side to show: the one asked for if it has changes, else unstaged, else staged. */
-export function chooseSide(diff: LoadedDiff, wanted: DiffSide): DiffSide {
-  if (diff[wanted].trim() !== "") return wanted;
-  if (diff.unstaged.trim() !== "") return "unstaged";
-  return "staged";
 }
 
 const STEPS = ["Revisa los cambios", "Prepara lo que quieres incluir", "Escribe el mensaje y crea el commit"];
@@ -75,66 +57,49 @@ function EmptyReview({ clean, onShowHistory }: { clean: boolean; onShowHistory: 
   );
 }
 
-/** One file's staged or unstaged diff, with hunk and line actions. */
+/** The changes view's review of one file: the local diff viewer with its hunk and line actions. */
 export function ReviewPane(props: ReviewPaneProps) {
-  const { repoPath, target, reloadKey } = props;
-  const [diff, setDiff] = useState<LoadedDiff | null>(null);
+  const { repoPath, target, reloadKey, showMessage } = props;
+  const [diff, setDiff] = useState<FileDiff | null>(null);
   const [failed, setFailed] = useState(false);
-  const [side, setSide] = useState<DiffSide>("unstaged");
-  const [selection, setSelection] = useState<LineSelection | null>(null);
+  const [part, setPart] = useState<LocalPart>("unstaged");
   const [retry, setRetry] = useState(0);
   const request = useRef(0);
 
   useEffect(() => {
-    if (!target) return;
     const id = ++request.current;
+    if (!target) return;
     setFailed(false);
-    setSelection(null);
+    setPart(target.side);
+    // A reload of the same file keeps it on screen until the new text arrives.
+    setDiff((current) => (current && current.path === target.path ? current : null));
     BackendGateway.getFileDiff(repoPath, target.path, target.oldPath).then(
       (value) => {
-        if (id !== request.current) return;
-        const loaded = readDiff(value);
-        setDiff(loaded);
-        setSide(chooseSide(loaded, target.side));
+        if (id === request.current) setDiff(readFileDiff(value));
       },
-      () => {
+      (error) => {
         if (id !== request.current) return;
         setDiff(null);
         setFailed(true);
+        showMessage(errorMessage(error), "error");
       },
     );
-  }, [repoPath, target, reloadKey, retry]);
-
-  const hunks = useMemo(() => (diff ? splitDiffHunks(diff[side]) : []), [diff, side]);
+  }, [repoPath, target, reloadKey, retry, showMessage]);
 
   if (!target) return <EmptyReview clean={props.clean} onShowHistory={props.onShowHistory} />;
 
-  const bothSides = diff !== null && diff.staged.trim() !== "" && diff.unstaged.trim() !== "";
-  const current: ReviewTarget = { ...target, side };
-  const buttonLabel = (label: string) => (props.busy ? "Aplicando…" : label);
+  // The viewer hands over its own reading of a hunk; the patch is built from
+  // the diff text as Git wrote it, so CRs and end-of-file markers stay.
+  const act = (action: HunkAction, shown: LocalPart, block: HunkBlock, lines: ReadonlySet<number> | undefined) => {
+    if (!diff) return;
+    const hunk = hunkAt(shown === "staged" ? diff.staged : diff.unstaged, block.position);
+    if (hunk) props.onHunkAction(action, { ...target, side: shown }, hunk, lines ?? new Set());
+  };
 
   return (
     <section className="review-pane" aria-label={`Revisión de ${target.path}`}>
       <header className="review-header">
         <strong title={target.path}>{target.path}</strong>
-        {bothSides && (
-          <div className="review-tabs" role="tablist">
-            {(["staged", "unstaged"] as const).map((candidate) => (
-              <button
-                key={candidate}
-                type="button"
-                role="tab"
-                aria-selected={side === candidate}
-                onClick={() => {
-                  setSide(candidate);
-                  setSelection(null);
-                }}
-              >
-                {candidate === "staged" ? "Preparado" : "Sin preparar"}
-              </button>
-            ))}
-          </div>
-        )}
         <button type="button" className="icon-button" aria-label="Cerrar revisión" onClick={props.onClose}>
           <IconX size={16} aria-hidden="true" />
         </button>
@@ -146,78 +111,20 @@ export function ReviewPane(props: ReviewPaneProps) {
             Volver a intentar
           </button>
         </div>
+      ) : diff === null ? (
+        <DiffLoading />
       ) : (
-        <div className="review-hunks">
-          {diff !== null && hunks.length === 0 && <pre className="review-raw">{diff[side]}</pre>}
-          {hunks.map((hunk) => {
-            const selected = selectedIn(selection, hunk.id);
-            const count = countChangedLines(hunk, selected);
-            const act = (action: HunkAction, lines: ReadonlySet<number>) => props.onHunkAction(action, current, hunk, lines);
-            return (
-              <div key={hunk.id} className="hunk" data-testid="hunk">
-                <div className="hunk-header">
-                  <code>{hunk.header}</code>
-                  <div className="hunk-actions">
-                    {side === "unstaged" ? (
-                      <>
-                        <button type="button" disabled={props.busy} onClick={() => act("discard", new Set())}>
-                          {buttonLabel("Descartar hunk")}
-                        </button>
-                        <button type="button" disabled={props.busy} onClick={() => act("stage", new Set())}>
-                          {buttonLabel("Preparar hunk")}
-                        </button>
-                        {count > 0 && (
-                          <>
-                            <button type="button" disabled={props.busy} onClick={() => act("discard", selected)}>
-                              {buttonLabel(`Descartar líneas (${count})`)}
-                            </button>
-                            <button type="button" disabled={props.busy} onClick={() => act("stage", selected)}>
-                              {buttonLabel(`Preparar líneas (${count})`)}
-                            </button>
-                          </>
-                        )}
-                      </>
-                    ) : (
-                      <>
-                        <button type="button" disabled={props.busy} onClick={() => act("unstage", new Set())}>
-                          {buttonLabel("Quitar hunk")}
-                        </button>
-                        {count > 0 && (
-                          <button type="button" disabled={props.busy} onClick={() => act("unstage", selected)}>
-                            {buttonLabel(`Quitar líneas (${count})`)}
-                          </button>
-                        )}
-                      </>
-                    )}
-                  </div>
-                </div>
-                <div className="hunk-lines">
-                  {hunk.lines.map((line) => {
-                    const changed = line.kind === "added" || line.kind === "removed";
-                    return (
-                      <label key={line.index} className={`hunk-line is-${line.kind}`}>
-                        {changed ? (
-                          <input
-                            type="checkbox"
-                            aria-label={`Seleccionar línea ${line.raw.replace(/\r$/, "")}`}
-                            checked={selected.has(line.index)}
-                            disabled={props.busy}
-                            onChange={() => setSelection((value) => toggleLine(value, hunk.id, line.index))}
-                          />
-                        ) : (
-                          <span className="hunk-line-spacer" aria-hidden="true" />
-                        )}
-                        <code>{line.raw.replace(/\r$/, "") || " "}</code>
-                      </label>
-                    );
-                  })}
-                </div>
-              </div>
-            );
-          })}
-        </div>
+        <LocalDiffViewer
+          diff={diff}
+          repoPath={repoPath}
+          view={part}
+          onViewChange={setPart}
+          onHunkAction={(block, shown, lines) => act(shown === "staged" ? "unstage" : "stage", shown, block, lines)}
+          onHunkDiscard={(block, lines) => act("discard", "unstaged", block, lines)}
+          onOpenLink={props.onOpenLink}
+          isHunkActionBusy={props.busy}
+        />
       )}
     </section>
   );
 }
-

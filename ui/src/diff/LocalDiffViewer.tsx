@@ -125,9 +125,10 @@ export function useLocalFileDiff(defaultRepoPath: string | null, showMessage: Sh
 
   const openLocalFileDiff = useCallback(
     async (file: StatusEntry, repoPath?: string, part?: LocalPart) => {
+      // A new request outdates any pending answer, even when this one cannot start.
+      const number = ++request.current;
       const root = repoPath ?? defaultRepoPath;
       if (!root) return;
-      const number = ++request.current;
       setState({ file, repoPath: root, part: part ?? "unstaged", diff: null, loading: true });
       try {
         const diff = readFileDiff(await BackendGateway.getFileDiff(root, file.path, file.oldPath));

@@ -35,6 +35,8 @@ export interface HunkLine {
 
 export interface HunkBlock {
   id: string;
+  /** 0-based place of the hunk among the diff's hunks. */
+  position: number;
   header: string;
   patch: string;
   parsed: ParsedDiff;
@@ -208,6 +210,7 @@ export function splitDiffHunks(text: string, layout: DiffLayout): HunkBlock[] {
     const parsed = parseUnifiedDiff(patch, layout);
     return {
       id: `${header}-${position}`,
+      position,
       header,
       patch,
       parsed: {

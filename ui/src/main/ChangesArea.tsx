@@ -3,12 +3,14 @@
 // changes (same commit box), the Stashes view, the conflict dialog above the
 // workspace, and the identity section of the settings.
 
-import { useCallback, useMemo, useState, type ReactNode } from "react";
-import { ChangesPanel, WorkingTreePanel, type ReviewTarget } from "../changes";
+import { useMemo, useState, type ReactNode } from "react";
+import { ChangesPanel, LocalDiffWindow, WorkingTreePanel } from "../changes";
 import { CommitBox } from "../commit-box";
 import { ConflictDialog } from "../conflicts";
 import { CommitIdentitySettings } from "../identity";
+import { useLocalFileDiff } from "../diff";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
+import type { OpenExternalLink } from "../shared/links";
 import { repositoryCommitProvider } from "../shared/identity/commitIdentity";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
@@ -26,7 +28,7 @@ export interface ChangesAreaInput {
   repositoryActionRunning: boolean;
   reloadRepository: (root: string, operation: string, options: { selectHead?: boolean }) => Promise<RepositoryStatus>;
   showHistory: () => void;
-  showChanges: () => void;
+  openExternalLink: OpenExternalLink;
   openProfiles: () => void;
   openIntegrations: () => void;
   showMessage: ShowMessage;
@@ -43,9 +45,9 @@ export function useChangesArea(input: ChangesAreaInput): {
 } {
   const { status, showMessage, showProgress } = input;
   const [conflictPath, setConflictPath] = useState<string | null>(null);
-  // A file chosen in the history's panel, shown in the changes view's review once.
-  const [reviewRequest, setReviewRequest] = useState<{ root: string; target: ReviewTarget } | null>(null);
-  const takeReviewRequest = useCallback(() => setReviewRequest(null), []);
+  // A file of the history's panel of uncommitted changes, shown in the diff window.
+  const local = useLocalFileDiff(status?.root ?? null, showMessage);
+  const openLink = (url: string, label: string) => void input.openExternalLink(url, label);
   const provider = useMemo(() => repositoryCommitProvider(input.branches, input.remotes), [input.branches, input.remotes]);
   const root = status?.root ?? "";
   const reload = (options?: { selectHead?: boolean }) => input.reloadRepository(root, "Cambios", options ?? {});
@@ -91,8 +93,7 @@ export function useChangesArea(input: ChangesAreaInput): {
           onShowHistory={input.showHistory}
           onResolveConflict={setConflictPath}
           commitBox={commitBox}
-          reviewRequest={reviewRequest?.root === root ? reviewRequest.target : null}
-          onReviewRequestTaken={takeReviewRequest}
+          onOpenLink={openLink}
         />
       </ErrorBoundary>
     ),
@@ -104,10 +105,7 @@ export function useChangesArea(input: ChangesAreaInput): {
           compactPaths={input.compactFileTreePaths}
           showProgress={showProgress}
           reloadRepository={reload}
-          onOpenDiff={(entry, side) => {
-            setReviewRequest({ root, target: { path: entry.path, oldPath: entry.oldPath, side } });
-            input.showChanges();
-          }}
+          onOpenDiff={(entry, side) => void local.openLocalFileDiff(entry, root, side)}
           commitBox={commitBox}
         />
       </ErrorBoundary>
@@ -125,20 +123,34 @@ export function useChangesArea(input: ChangesAreaInput): {
         />
       </ErrorBoundary>
     ),
-    overlays:
-      conflictPath !== null ? (
-        <ErrorBoundary area="conflicts">
-          <ConflictDialog
-            repoPath={root}
-            path={conflictPath}
-            files={conflicts}
-            showMessage={showMessage}
-            showProgress={showProgress}
-            refresh={() => reload()}
-            onClose={() => setConflictPath(null)}
-          />
-        </ErrorBoundary>
-      ) : null,
+    overlays: (
+      <>
+        {conflictPath !== null && (
+          <ErrorBoundary area="conflicts">
+            <ConflictDialog
+              repoPath={root}
+              path={conflictPath}
+              files={conflicts}
+              showMessage={showMessage}
+              showProgress={showProgress}
+              refresh={() => reload()}
+              onClose={() => setConflictPath(null)}
+            />
+          </ErrorBoundary>
+        )}
+        {local.file && (
+          <ErrorBoundary area="diff">
+            <LocalDiffWindow
+              local={local}
+              showMessage={showMessage}
+              showProgress={showProgress}
+              reloadRepository={() => reload()}
+              onOpenLink={openLink}
+            />
+          </ErrorBoundary>
+        )}
+      </>
+    ),
     identitySettings,
     openConflict: setConflictPath,
   };
