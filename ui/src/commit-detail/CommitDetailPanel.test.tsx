@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CommitSelection } from "../shared/commits";
 import type { HistoryEntry } from "../shared/repository";
@@ -62,6 +62,23 @@ function panel(selection: CommitSelection, overrides: Partial<CommitDetailPanelP
 }
 
 describe("CommitDetailPanel", () => {
+  it("names the sidebar «Detalle del commit» and its loading placeholder", async () => {
+    shell.respondWith(() => new Promise(() => undefined));
+    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    const region = await screen.findByRole("region", { name: "Detalle del commit" });
+    expect(within(region).getByRole("status", { name: "Cargando detalle del commit" })).toBeTruthy();
+  });
+
+  it.each([
+    ["without a selection", null, "Selecciona un commit para ver sus detalles."],
+    ["after a failed load", { kind: "commit", hash: "a".repeat(40) } as const, "No se pudo cargar el detalle del commit."],
+  ])("names the sidebar «Detalle del commit» %s", async (_, selection, text) => {
+    shell.respondWith(() => Promise.reject("fallo"));
+    render(<CommitDetailPanel {...panel(selection)} />);
+    const region = await screen.findByRole("region", { name: "Detalle del commit" });
+    expect(await within(region).findByText(text)).toBeTruthy();
+  });
+
   it("asks the user to select a commit when none is selected", () => {
     render(<CommitDetailPanel {...panel(null)} />);
     expect(screen.getByText("Selecciona un commit para ver sus detalles.")).toBeTruthy();

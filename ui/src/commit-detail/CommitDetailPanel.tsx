@@ -168,18 +168,22 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
 
   if (loading) {
     return (
-      <div className="commit-detail is-loading" aria-label="Cargando detalle del commit" aria-busy="true">
-        <DiffLoading />
+      <div className="commit-detail is-loading" role="region" aria-label="Detalle del commit" aria-busy="true">
+        <div className="diff-loading" role="status" aria-label="Cargando detalle del commit">
+          <span />
+          <span />
+          <span />
+        </div>
       </div>
     );
   }
   if (!detail) {
     return selectedHash ? (
-      <div className="commit-detail is-empty">
+      <div className="commit-detail is-empty" role="region" aria-label="Detalle del commit">
         <p>No se pudo cargar el detalle del commit.</p>
       </div>
     ) : (
-      <div className="commit-detail is-empty">
+      <div className="commit-detail is-empty" role="region" aria-label="Detalle del commit">
         <IconGitCommit size={22} aria-hidden="true" />
         <p>Selecciona un commit para ver sus detalles.</p>
       </div>

@@ -1,6 +1,7 @@
 import { IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
+import { keepTabInside } from "../shared/focusTrap";
 import { DiffLoading, DiffViewer } from "../shared/diff";
 import type { ShowMessage } from "../shared/notify";
 import type { HistoryEntry } from "../shared/repository";
@@ -113,7 +114,13 @@ export function useComparison(repoPath: string | null, showMessage: ShowMessage,
 
   const clearBase = useCallback(() => setState((current) => ({ ...current, baseCommit: null })), []);
 
-  return { ...state, compareBranchesInView, compareCommitsInView, markCommitForComparison, chooseFromHistory, closeComparison, clearBase };
+  /** The frame's Escape: the view goes away, even mid-load (its answer is dropped); the marked commit stays. */
+  const dismissComparison = useCallback(() => {
+    request.current += 1;
+    setState((current) => ({ ...closedState, baseCommit: current.baseCommit }));
+  }, []);
+
+  return { ...state, compareBranchesInView, compareCommitsInView, markCommitForComparison, chooseFromHistory, closeComparison, dismissComparison, clearBase };
 }
 
 export interface ComparisonViewProps {
@@ -127,19 +134,21 @@ export interface ComparisonViewProps {
 /** The modal with the result of a branch or commit comparison. */
 export function ComparisonView({ labels, result, loading, onClose, onOpenLink }: ComparisonViewProps) {
   const heading = useRef<HTMLHeadingElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
+  // The focus moves into the dialog when it opens; Escape is the frame's (it closes the view).
+  useEffect(() => {
+    dialog.current?.focus();
+  }, []);
   return (
     <div className="comparison-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
       <div
+        ref={dialog}
         className="comparison-view"
         role="dialog"
         aria-modal="true"
         aria-labelledby="comparison-heading"
-        onKeyDown={(event) => {
-          if (event.key === "Escape" && !loading) {
-            event.stopPropagation();
-            onClose();
-          }
-        }}
+        tabIndex={-1}
+        onKeyDown={(event) => keepTabInside(event, dialog.current)}
       >
         <header className="comparison-header">
           <div>

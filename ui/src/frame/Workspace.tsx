@@ -51,6 +51,8 @@ export interface WorkspaceProps {
   onToggleSection: (section: SidebarSection) => void;
   lists: readonly SidebarList[];
   firstLoad: boolean;
+  /** The history view shows its commit browser; the right sidebar stands beside it only then. */
+  historyBrowserShown?: boolean;
   /** Screens of the other areas, mounted into the frame's slots. */
   slots: {
     history?: ReactNode;
@@ -252,7 +254,7 @@ export function Workspace(props: WorkspaceProps) {
             <div className="main-view" data-slot={`view-${view}`}>
               {mainView}
             </div>
-            {view === "commits" && (
+            {view === "commits" && (props.historyBrowserShown ?? true) && (
               <aside
                 className={`right-sidebar${props.rightCollapsed ? " is-collapsed" : ""}`}
                 style={{ width: props.rightCollapsed ? 38 : props.rightWidth }}

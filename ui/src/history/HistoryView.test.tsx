@@ -129,3 +129,16 @@ describe("HistoryView", () => {
     expect(screen.getByRole("button", { name: "Limpiar filtros" }).hasAttribute("disabled")).toBe(true);
   });
 });
+
+describe("HistoryView Bitbucket authors", () => {
+  it.each([
+    ["https://ana@bitbucket.org/team/repo.git", "Bitbucket · clic derecho para abrir perfil"],
+    ["git@BITBUCKET.org:team/repo.git", "Bitbucket · clic derecho para abrir perfil"],
+    ["https://notbitbucket.org/team/repo.git", null],
+    ["https://example.com/r.git", null],
+  ])("classifies the remote %s by its host", (fetchUrl, hint) => {
+    setup({ remotes: [{ name: "origin", fetchUrl, pushUrl: fetchUrl }], history: [entry("aaaaaaa1", [], { authorEmail: "ana@example.com" })] });
+    const row = within(screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" })).getByRole("option");
+    expect(row.querySelector(".commit-avatar")?.getAttribute("title") ?? null).toBe(hint);
+  });
+});

@@ -14,7 +14,8 @@ import {
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { fileCount, headArrowName, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
-import { commitLinks, remoteWebAddress } from "../shared/links";
+import { commitLinks } from "../shared/links";
+import { providerOfUrl } from "../shared/identity/commitIdentity";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
@@ -22,7 +23,7 @@ import { AuthorCombobox } from "./AuthorCombobox";
 import { CommitRow } from "./CommitRow";
 import { readStoredGraphPreferences } from "./graphPreferences";
 import { DatePicker } from "./DatePicker";
-import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend, type HistoryFilters } from "./filters";
+import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
 import {
   REMOTE_LANE_SPACING,
   computeRemoteHistoryLanes,
@@ -33,6 +34,7 @@ import {
   type LineStyle,
 } from "./graph";
 import { useRowWindow } from "./rowWindow";
+import { useHistorySearch, type HistorySearch } from "./searchState";
 
 export interface CommitGraphPreferences {
   colorMode: ColorMode;
@@ -87,9 +89,25 @@ export interface HistoryViewProps {
   openExternalLink: OpenExternalLink;
   comparison?: HistoryComparison;
   actions?: HistoryCommitActions;
+  /** Search and filters kept by the host, so that they outlive the view; the view keeps its own without. */
+  searchState?: HistorySearch;
 }
 
 const EMPTY_REMOTES: readonly string[] = [];
+
+/**
+ * Whether the view shows the commit browser (and so the right sidebar beside it) rather than
+ * the skeleton of the first load or the empty state of a repository without commits.
+ */
+export function showsCommitBrowser(view: {
+  firstLoad: boolean;
+  history: readonly HistoryEntry[];
+  status: RepositoryStatus | null;
+  commitBeingSaved?: boolean;
+}): boolean {
+  if (view.firstLoad) return false;
+  return view.history.length > 0 || (view.status !== null && !view.status.clean) || !!view.commitBeingSaved;
+}
 
 /** The least height of a row in each density; rows are measured once shown. */
 const ROW_HEIGHT: Record<CommitGraphPreferences["density"], number> = { compact: 46, comfortable: 54, spacious: 68 };
@@ -139,15 +157,11 @@ export function HistoryView(props: HistoryViewProps) {
   const { history, status, selection, showMessage } = props;
   const preferences = props.graphPreferences ?? readStoredGraphPreferences();
   const showReferences = props.showCommitReferences ?? true;
-  const [search, setSearch] = useState("");
-  const [filters, setFilters] = useState<HistoryFilters>(emptyFilters);
-  const [filtersOpen, setFiltersOpen] = useState(false);
+  const ownSearch = useHistorySearch(props.repoPath);
+  const { search, setSearch, filters, setFilters, filtersOpen, setFiltersOpen } = props.searchState ?? ownSearch;
   const [menu, setMenu] = useState<{ entry: HistoryEntry; x: number; y: number } | null>(null);
 
   useEffect(() => {
-    setSearch("");
-    setFilters(emptyFilters);
-    setFiltersOpen(false);
     setMenu(null);
   }, [props.repoPath]);
 
@@ -200,7 +214,7 @@ export function HistoryView(props: HistoryViewProps) {
   const worktreeX = headRow === null ? 10 : laneX(Math.max(0, layout.rows[headRow]?.currentLaneIndex ?? 0));
   const headVisible = headRow !== null && visibleHashes.has(history[headRow].hash);
   const dirty = status !== null && !status.clean;
-  const bitbucketRepository = props.remotes.some((item) => remoteWebAddress(item.fetchUrl)?.provider === "Bitbucket") ? props.repoPath : null;
+  const bitbucketRepository = props.remotes.some((item) => providerOfUrl(item.fetchUrl) === "bitbucket") ? props.repoPath : null;
 
   // Keep the selection in step with the data.
   const selectedHash = selection?.kind === "commit" ? selection.hash : null;
@@ -218,7 +232,7 @@ export function HistoryView(props: HistoryViewProps) {
   }, [status, selectedHash, workingTreeSelected, rowIndex, onSelectWorkingTree, onClearSelection]);
 
   if (props.firstLoad) return <HistorySkeleton detailHidden={props.rightSidebarCollapsed ?? false} />;
-  if (history.length === 0 && !dirty && !props.commitBeingSaved) {
+  if (!showsCommitBrowser(props)) {
     return (
       <section className="history-view is-empty" aria-label="Historial del repositorio" data-tour="history-view">
         <p className="history-empty">

@@ -1,8 +1,10 @@
 import "./history.css";
 
-export { HistoryView, HistorySkeleton, copyCommitHash, defaultGraphPreferences } from "./HistoryView";
+export { HistoryView, HistorySkeleton, copyCommitHash, defaultGraphPreferences, showsCommitBrowser } from "./HistoryView";
 export type { CommitGraphPreferences, HistoryComparison, HistoryCommitActions, HistoryViewProps } from "./HistoryView";
 export { DatePicker } from "./DatePicker";
 export { AuthorCombobox } from "./AuthorCombobox";
 export * from "./filters";
 export { readStoredGraphPreferences, GRAPH_PREFERENCES_KEY } from "./graphPreferences";
+export { useHistorySearch } from "./searchState";
+export type { HistorySearch } from "./searchState";

@@ -183,6 +183,7 @@ describe("opening repositories", () => {
       list_saved_repositories: () => [],
       "plugin:dialog|open": () => "/w/a",
       inspect_repository: (args) => statusOf(String(args?.path), "feature"),
+      list_history: () => [],
       remember_repository: (args) => [{ path: args?.path, name: args?.name, lastOpenedAt: 1 }],
     });
     await renderApp();
@@ -203,6 +204,7 @@ describe("opening repositories", () => {
       load_workspace_state: () => ({}),
       list_saved_repositories: () => [{ path: "/w/x", name: "x", lastOpenedAt: 1 }],
       inspect_repository: (args) => statusOf(String(args?.path)),
+      list_history: () => [],
     });
     await renderApp();
     fireEvent.click(screen.getByTitle("/w/x"));
@@ -249,5 +251,124 @@ describe("keyboard", () => {
     fireEvent.keyDown(window, { key: "Escape" });
     expect(screen.queryByRole("heading", { name: "Prepara tu siguiente repositorio" })).toBeNull();
     expect(tabNames()).toEqual(["Nueva pestaña"]);
+  });
+});
+
+describe("history area", () => {
+  const commit = (hash: string, parents: string[]) => ({
+    hash,
+    shortHash: hash.slice(0, 7),
+    parents,
+    subject: `Commit ${hash}`,
+    refs: [],
+    authorName: "Ana",
+    authorEmail: "ana@example.com",
+    authoredAt: "2026-03-03T10:00:00+00:00",
+    changedFiles: ["a.txt"],
+  });
+  const twoCommits = [commit("bbbbbbbbb2", ["aaaaaaaaa1"]), commit("aaaaaaaaa1", [])];
+
+  function repositoryShell(handlers: Record<string, Handler>): FakeShell {
+    return shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a")], activeRepositoryPath: "/w/a" }),
+      list_saved_repositories: () => [],
+      inspect_repository: (args) => statusOf(String(args?.path)),
+      list_history: () => twoCommits,
+      current_head: () => "bbbbbbbbb2",
+      get_commit_detail: () => new Promise(() => undefined),
+      ...handlers,
+    });
+  }
+
+  const rows = () => within(screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" })).getAllByRole("option");
+  const toasts = () => Array.from(document.querySelectorAll(".toast-card")).map((node) => node.textContent ?? "");
+
+  it("keeps the shown history when a reload cannot read it, and says why", async () => {
+    let failHistory = false;
+    repositoryShell({
+      list_history: () => {
+        if (failHistory) throw "fatal: no se pudo leer el historial";
+        return twoCommits;
+      },
+      fetch_repository: () => null,
+    });
+    await renderApp();
+    expect(rows()).toHaveLength(2);
+    failHistory = true;
+    fireEvent.click(screen.getByRole("button", { name: "Fetch" }));
+    await settle();
+    expect(rows()).toHaveLength(2);
+    // The success of the fetch is shown first; the reason of the failure follows it.
+    await act(async () => void (await vi.advanceTimersByTimeAsync(10_000)));
+    expect(toasts().join()).toContain("fatal: no se pudo leer el historial");
+    expect(rows()).toHaveLength(2);
+  });
+
+  it.each([
+    ["names a loaded commit", "bbbbbbbbb2", ["true", "false"], ["bbbbbbbbb2"]],
+    ["names no loaded commit", "fffffffff9", ["false", "false"], []],
+  ])("selects the head after opening only when it %s", async (_, head, selected, detailCalls) => {
+    const shell = repositoryShell({ current_head: () => head });
+    await renderApp();
+    expect(rows().map((row) => row.getAttribute("aria-selected"))).toEqual(selected);
+    expect([...new Set(calls(shell, "get_commit_detail").map((call) => call.args?.commitHash))]).toEqual(detailCalls);
+  });
+
+  it.each([
+    ["while the first load runs", () => new Promise(() => undefined), "Cargando historial"],
+    ["beside a repository without commits", () => [], "Historial del repositorio"],
+  ])("has no right sidebar %s", async (_, history, label) => {
+    repositoryShell({ list_history: history, current_head: () => "" });
+    await renderApp();
+    expect(screen.getByRole("region", { name: label })).toBeDefined();
+    expect(document.querySelector(".right-sidebar")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Colapsar sidebar derecho" })).toBeNull();
+  });
+
+  it("shows the right sidebar beside the commit list", async () => {
+    repositoryShell({});
+    await renderApp();
+    expect(screen.getByRole("button", { name: "Colapsar sidebar derecho" })).toBeDefined();
+  });
+
+  it("keeps the search, the filters and the open filter panel across views until another repository opens", async () => {
+    repositoryShell({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a"), tab("/w/b")], activeRepositoryPath: "/w/a" }),
+    });
+    await renderApp();
+    fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "bbbb" } });
+    fireEvent.click(screen.getByRole("button", { name: /Filtros/ }));
+    fireEvent.change(screen.getByPlaceholderText("src/… o nombre de archivo"), { target: { value: "a.txt" } });
+    fireEvent.click(screen.getByRole("button", { name: "Cambios" }));
+    await settle();
+    expect(screen.queryByRole("searchbox", { name: "Buscar en el historial" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Historial" }));
+    await settle();
+    expect((screen.getByRole("searchbox", { name: "Buscar en el historial" }) as HTMLInputElement).value).toBe("bbbb");
+    expect((screen.getByPlaceholderText("src/… o nombre de archivo") as HTMLInputElement).value).toBe("a.txt");
+    expect(rows()).toHaveLength(1);
+    const other = screen.getByRole("tab", { name: /^b/ });
+    fireEvent.pointerDown(other, { button: 0, pointerId: 1, clientX: 10, clientY: 10 });
+    fireEvent.pointerUp(other, { button: 0, pointerId: 1, clientX: 10, clientY: 10 });
+    await settle();
+    expect((screen.getByRole("searchbox", { name: "Buscar en el historial" }) as HTMLInputElement).value).toBe("");
+    expect(screen.queryByPlaceholderText("src/… o nombre de archivo")).toBeNull();
+    expect(rows()).toHaveLength(2);
+  });
+
+  it("moves the focus into a commit comparison and closes it with Escape", async () => {
+    repositoryShell({
+      compare_commits: () => ({ leftBranch: "aaaaaaaaa1", rightBranch: "bbbbbbbbb2", leftOnlyCommits: 0, rightOnlyCommits: 1, files: [], diff: "" }),
+    });
+    await renderApp();
+    fireEvent.contextMenu(rows()[1]);
+    fireEvent.click(screen.getByRole("menuitem", { name: /Marcar para comparar/ }));
+    fireEvent.contextMenu(rows()[0]);
+    fireEvent.click(screen.getByRole("menuitem", { name: /Comparar con aaaaaaa/ }));
+    await settle();
+    const dialog = screen.getByRole("dialog", { name: /aaaaaaa.*bbbbbbb/ });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog", { name: /aaaaaaa.*bbbbbbb/ })).toBeNull();
   });
 });

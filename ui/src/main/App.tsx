@@ -137,7 +137,7 @@ export function App() {
   const [saved, setSaved] = useState<SavedRepository[]>([]);
   const [savedLoading, setSavedLoading] = useState(true);
   const [removingPath, setRemovingPath] = useState<string | null>(null);
-  const [data, setData] = useState<RepositoryData>(emptyData);
+  const [data, setDataState] = useState<RepositoryData>(emptyData);
   const [selection, setSelection] = useState<Selection>(null);
   const [settingsSection, setSettingsSection] = useState<SettingsSectionId>("appearance");
   const [paletteOpen, setPaletteOpen] = useState(false);
@@ -171,6 +171,11 @@ export function App() {
   const setActive = useCallback((status: RepositoryStatus | null) => {
     activeRef.current = status;
     setActiveState(status);
+  }, []);
+  const dataRef = useRef(data);
+  const setData = useCallback((update: RepositoryData | ((current: RepositoryData) => RepositoryData)) => {
+    dataRef.current = typeof update === "function" ? update(dataRef.current) : update;
+    setDataState(dataRef.current);
   }, []);
   const setPreference = useCallback((change: Partial<FramePreferences>) => {
     setPrefs((current) => ({ ...current, ...change }));
@@ -216,10 +221,12 @@ export function App() {
       return result.status === "fulfilled" ? result.value : undefined;
     };
     const failed = new Set<ListKey>(calls.filter((_, index) => results[index].status === "rejected").map(([key]) => key));
-    const next: RepositoryData = {
+    // A history that could not be read keeps the list on screen; the reason goes to the user.
+    const historyResult = results[calls.findIndex(([name]) => name === "history")];
+    setData((current) => ({
       branches: readBranches(value("branches")),
       remoteBranches: names(value("remoteBranches")),
-      history: readHistory(value("history")),
+      history: historyResult.status === "fulfilled" ? readHistory(historyResult.value) : current.history,
       stashes: names(value("stashes"), ["message", "reference", "name"]),
       tags: names(value("tags")),
       remotes: readRemotes(value("remotes")),
@@ -227,10 +234,20 @@ export function App() {
       failed,
       firstLoad: false,
       loading: false,
-    };
-    setData(next);
-    return next;
-  }, []);
+    }));
+    if (historyResult.status === "rejected") showMessage(errorMessage(historyResult.reason), "error");
+  }, [setData, showMessage]);
+
+  /** Selects the commit with that hash when the list (the loaded history by default) has it; answers whether it did. */
+  const selectCommit = useCallback(
+    (hash: string, list: readonly HistoryEntry[] = dataRef.current.history, clear = false): boolean => {
+      if (!list.some((entry) => entry.hash === hash)) return false;
+      setSelection({ kind: "commit", hash });
+      if (clear) clearMessages();
+      return true;
+    },
+    [clearMessages],
+  );
 
   const selectHead = useCallback(async (root: string, generation: number) => {
     let head: string | null = null;
@@ -241,10 +258,10 @@ export function App() {
       head = null;
     }
     if (mounted.current && generation === loadGeneration.current && head) {
-      setSelection({ kind: "commit", hash: head });
+      selectCommit(head);
     }
     return head;
-  }, []);
+  }, [selectCommit]);
 
   /** Inspects a repository, makes it active and loads its data behind the overlay. */
   const loadRepository = useCallback(
@@ -303,12 +320,12 @@ export function App() {
           head = null;
         }
         if (head && (options.selectHead || head !== options.selectHeadIfChangedFrom) && generation === loadGeneration.current) {
-          setSelection({ kind: "commit", hash: head });
+          selectCommit(head);
         }
       }
       return status;
     },
-    [loadRepositoryData, setActive, setTabs, updateProblemNotifications],
+    [loadRepositoryData, selectCommit, setActive, setTabs, updateProblemNotifications],
   );
 
   // Opening, switching and closing ----------------------------------------
@@ -587,7 +604,7 @@ export function App() {
     repositoryActionRunning: remoteAction !== null,
     reloadRepository,
     showHistory,
-    showChanges,
+    openExternalLink,
     openProfiles: () => openSettings("profiles"),
     openIntegrations: () => setSettingsSection("integrations"),
     showMessage,
@@ -603,6 +620,7 @@ export function App() {
     firstLoad: data.firstLoad,
     selection,
     setSelection,
+    selectCommit,
     rightSidebarCollapsed: prefs.isRightSidebarCollapsed,
     showCommitReferences: prefs.showCommitReferences,
     compactFileTreePaths: prefs.compactFileTreePaths,
@@ -729,16 +747,18 @@ export function App() {
   );
   useShortcuts({ paletteOpen, hasRepository: active !== null, guideShown: false }, runShortcut);
 
-  const escapeState = useRef({ overlay, tabMenu, chooserOpen, form, terminal: prefs.isTerminalOpen, centreOpen, paletteOpen });
-  escapeState.current = { overlay, tabMenu, chooserOpen, form, terminal: prefs.isTerminalOpen, centreOpen, paletteOpen };
+  const comparison = { open: historyArea.comparisonOpen, dismiss: historyArea.dismissComparison };
+  const escapeState = useRef({ overlay, tabMenu, chooserOpen, form, terminal: prefs.isTerminalOpen, centreOpen, paletteOpen, comparison });
+  escapeState.current = { overlay, tabMenu, chooserOpen, form, terminal: prefs.isTerminalOpen, centreOpen, paletteOpen, comparison };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.ctrlKey) return;
       const state = escapeState.current;
       if (state.paletteOpen) return;
-      const closable = state.overlay || state.tabMenu || state.chooserOpen || state.form || state.terminal || state.centreOpen;
+      const closable = state.overlay || state.comparison.open || state.tabMenu || state.chooserOpen || state.form || state.terminal || state.centreOpen;
       if (!closable) return;
       setOverlay(null);
+      if (state.comparison.open) state.comparison.dismiss();
       setTabMenu(null);
       if (state.form) setForm(null);
       else if (state.chooserOpen) setChooserOpen(false);
@@ -891,7 +911,7 @@ export function App() {
           selectCommit: (hash) => {
             clearLayers();
             showHistory();
-            setSelection({ kind: "commit", hash });
+            selectCommit(hash);
           },
         },
       ),
@@ -915,6 +935,7 @@ export function App() {
       reloadRepository,
       toggleTerminal,
       runRemoteAction,
+      selectCommit,
     ],
   );
 
@@ -1097,6 +1118,7 @@ export function App() {
               }
               lists={sidebarLists}
               firstLoad={data.firstLoad}
+              historyBrowserShown={historyArea.browserShown}
               slots={{
                 history: historyArea.history,
                 rightSidebar: historyArea.rightSidebar,

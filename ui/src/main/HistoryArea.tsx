@@ -6,7 +6,7 @@ import { useCallback, useState, type ReactNode } from "react";
 import { useCommitActions } from "../changes";
 import { useCommitMessage } from "../commit-box";
 import { CommitDetailPanel, ComparisonView, useComparison } from "../commit-detail";
-import { HistoryView } from "../history";
+import { HistoryView, showsCommitBrowser, useHistorySearch } from "../history";
 import type { CommitSelection } from "../shared/commits";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import type { OpenExternalLink } from "../shared/links";
@@ -22,6 +22,8 @@ export interface HistoryAreaInput {
   firstLoad: boolean;
   selection: CommitSelection;
   setSelection: (selection: CommitSelection) => void;
+  /** Selects a commit of the list (the loaded history by default); answers whether it was there. */
+  selectCommit: (hash: string, list?: readonly HistoryEntry[], clear?: boolean) => boolean;
   rightSidebarCollapsed: boolean;
   showCommitReferences: boolean;
   compactFileTreePaths: boolean;
@@ -35,12 +37,25 @@ export interface HistoryAreaInput {
   workingTreePanel: ReactNode;
 }
 
-export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; rightSidebar: ReactNode; overlays: ReactNode } {
+export interface HistoryArea {
+  history: ReactNode;
+  rightSidebar: ReactNode;
+  overlays: ReactNode;
+  /** The commit browser is shown, so the right sidebar belongs beside it. */
+  browserShown: boolean;
+  /** The comparison view is shown; the frame's Escape closes it with `dismissComparison`. */
+  comparisonOpen: boolean;
+  dismissComparison: () => void;
+}
+
+export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
   const { status, setSelection, showMessage, clearMessages, reloadRepository } = input;
   const root = status?.root ?? null;
   const [editing, setEditing] = useState<"edit" | null>(null);
   const [commitMessage] = useCommitMessage(root ?? "");
   const comparison = useComparison(root, showMessage, clearMessages);
+  // Search and filters outlive the view (it unmounts on other views) until another repository opens.
+  const search = useHistorySearch(input.firstLoad ? null : root);
   const commitActions = useCommitActions({
     status,
     loading: input.dataLoading,
@@ -51,13 +66,8 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
   });
   const commitAction = commitActions.commitAction ?? editing;
 
-  const selectCommit = useCallback(
-    (hash: string, clear: boolean) => {
-      setSelection({ kind: "commit", hash });
-      if (clear) clearMessages();
-    },
-    [clearMessages, setSelection],
-  );
+  const { selectCommit: selectInList, history } = input;
+  const selectCommit = useCallback((hash: string, clear: boolean) => void selectInList(hash, history, clear), [history, selectInList]);
   const selectWorkingTree = useCallback(
     (clear: boolean) => {
       setSelection({ kind: "working-tree" });
@@ -67,9 +77,14 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
   );
   const clearSelection = useCallback(() => setSelection(null), [setSelection]);
 
-  if (!status || !root) return { history: null, rightSidebar: null, overlays: null };
+  const comparisonOpen = comparison.open && comparison.labels !== null;
+  const { dismissComparison } = comparison;
+  if (!status || !root) return { history: null, rightSidebar: null, overlays: null, browserShown: false, comparisonOpen: false, dismissComparison };
 
   return {
+    browserShown: showsCommitBrowser({ firstLoad: input.firstLoad, history: input.history, status }),
+    comparisonOpen,
+    dismissComparison,
     history: (
       <ErrorBoundary area="history">
         <HistoryView
@@ -89,6 +104,7 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
           rightSidebarCollapsed={input.rightSidebarCollapsed}
           showMessage={showMessage}
           openExternalLink={input.openExternalLink}
+          searchState={search}
           comparison={{ baseCommit: comparison.baseCommit, loading: comparison.loading, choose: comparison.chooseFromHistory, clearBase: comparison.clearBase }}
           actions={{
             commitAction,
@@ -125,7 +141,7 @@ export function useHistoryArea(input: HistoryAreaInput): { history: ReactNode; r
     overlays: (
       <>
         {commitActions.dialog}
-        {comparison.open && comparison.labels && (
+        {comparisonOpen && comparison.labels && (
           <ErrorBoundary area="comparison">
             <ComparisonView
               labels={comparison.labels}

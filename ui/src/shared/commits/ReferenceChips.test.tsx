@@ -34,6 +34,14 @@ describe("ReferenceChips", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("names each chip by its hint", () => {
+    render(<ReferenceChips references={["HEAD -> main", "origin/main", "tag: v1"]} currentBranch="main" remoteNames={["origin"]} />);
+    const chips = screen.getAllByRole("img");
+    expect(chips.map((chip) => chip.getAttribute("title"))).toEqual(chips.map((chip) => chip.getAttribute("aria-label")));
+    expect(chips[0].getAttribute("aria-label")).toBe("Rama actual (HEAD)\nmain (local)\norigin/main (remota)");
+    expect(screen.getByRole("img", { name: "v1 (etiqueta)" })).toBeTruthy();
+  });
+
   it("shows a dash without references and every chip without a limit", () => {
     const { rerender } = render(<ReferenceChips references={[]} currentBranch="main" remoteNames={[]} />);
     expect(screen.getByText("—")).toBeTruthy();

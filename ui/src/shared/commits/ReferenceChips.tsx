@@ -7,7 +7,7 @@ export function ReferenceChip({ entry }: { entry: ReferenceEntry }) {
   const style = entry.category === "head" ? "head" : entry.category === "remote" ? "remote" : entry.category === "tags" ? "tag" : entry.category === "other" ? "other" : "branch";
   const remoteTitle = entry.remotes.map((remote) => `${remote} (remota)`).join("\n");
   return (
-    <span className={`ref-chip is-${style}`} title={hint} aria-label={hint}>
+    <span className={`ref-chip is-${style}`} role="img" title={hint} aria-label={hint}>
       {entry.current && <IconCheck size={11} aria-hidden="true" />}
       {entry.category === "tags" && <IconTag size={11} aria-hidden="true" />}
       {entry.category === "other" && <IconLink size={11} aria-hidden="true" />}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { authorAccount, authorInitials } from "./CommitAuthorAvatar";
 import { changedFileStatusLabel, formatCommitDate } from "./format";
-import { branchNameOfRef, branchReferencesOnly, groupReferences, localBranchOfRef, referenceHint, remoteRefOfRef } from "./refs";
+import { branchNameOfRef, branchReferencesOnly, groupReferences, localBranchOfRef, referenceCategory, referenceHint, remoteRefOfRef } from "./refs";
 
 const remotes = ["origin", "up"];
 
@@ -57,6 +57,17 @@ describe("groupReferences", () => {
     expect(groupReferences(["HEAD"], "HEAD separado", remotes).map((entry) => [entry.label, entry.category, entry.current])).toEqual([
       ["HEAD", "head", true],
     ]);
+  });
+
+  it.each([
+    ["HEAD", "head"],
+    ["head", "local"],
+    ["Head", "local"],
+    ["origin/HEAD", "other"],
+    ["origin/head", "remote"],
+    ["TAG: v1", "tags"],
+  ])("reads %s in the category %s", (text, category) => {
+    expect(referenceCategory(text, "main", remotes)).toBe(category);
   });
 
   it("has no entries for no references", () => {

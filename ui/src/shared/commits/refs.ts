@@ -1,5 +1,6 @@
 // Reading Git's short decoration texts ("HEAD -> main", "origin/main",
-// "tag: v1.0", ...). The fixed words and prefixes match in any letter case;
+// "tag: v1.0", ...). The tag prefixes match in any letter case; a chip's
+// category reads "HEAD" and a trailing "/HEAD" exactly as Git writes them;
 // remote names are compared exactly.
 
 const HEAD_ARROW = /^HEAD\s*(?:->|→)\s*(.+)$/i;
@@ -130,7 +131,7 @@ export function parseRemoteReference(text: string, remoteNames: readonly string[
 }
 
 function isHeadText(text: string): boolean {
-  return /^head$/i.test(text) || headArrowName(text) !== null;
+  return text === "HEAD" || headArrowName(text) !== null;
 }
 
 export function referenceCategory(text: string, currentBranch: string, remoteNames: readonly string[]): ReferenceCategory {
@@ -138,7 +139,7 @@ export function referenceCategory(text: string, currentBranch: string, remoteNam
   if (TAG_PREFIX.test(text)) return "tags";
   if (currentBranch !== "" && (text === currentBranch || text === `refs/heads/${currentBranch}`)) return "head";
   const remote = parseRemoteReference(text, remoteNames);
-  if (remote && /\/head$/i.test(text)) return "other";
+  if (remote && text.endsWith("/HEAD")) return "other";
   if (remote) return "remote";
   return "local";
 }
