@@ -10,6 +10,7 @@ namespace {
 struct WindowData {
   DesktopApp* app;
   std::string label;
+  gint64 last_recovery_us = 0;
 };
 
 // Pages stay on the asset scheme: navigations elsewhere and new windows are refused;
@@ -30,6 +31,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
   }
   return FALSE;
+}
+
+// A page whose web process died would stay blank: say so on stderr and load it
+// again, unless it died again right after the last reload.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* w = static_cast<WindowData*>(data);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                          : "was ended";
+  g_printerr("tarnwick: the page process of window \"%s\" %s\n", w->label.c_str(), why);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  if (w->last_recovery_us != 0 && now - w->last_recovery_us < 10 * G_USEC_PER_SEC) return;
+  w->last_recovery_us = now;
+  webkit_web_view_reload(view);
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -148,6 +164,7 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), data);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), data);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), data);
 

@@ -1,6 +1,6 @@
 // Starting the real application for end-to-end tests.
 import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -43,7 +43,7 @@ export function launch(env, args = []) {
   let exited = false;
   const ended = new Promise((r) => child.on('exit', (code, signal) => { exited = true; r({ code, signal, stderr }); }));
   const stop = () => { if (!exited) child.kill('SIGKILL'); };
-  return { child, ended, stop };
+  return { child, ended, stop, stderrSoFar: () => stderr };
 }
 
 // Asks the shown window with this title that belongs to process pid to close, as a window
@@ -51,4 +51,26 @@ export function launch(env, args = []) {
 export async function closeWindow(title, pid) {
   const { code } = await runToEnd(xclose, [title, String(pid)], process.env, 5000);
   return code === 0;
+}
+
+// The processes below pid whose name starts with `name` (Linux /proc names are cut at 15 bytes).
+export function descendantsNamed(pid, name) {
+  const parentOf = new Map();
+  const nameOf = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      parentOf.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+      nameOf.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const below = (candidate) => {
+    for (let at = parentOf.get(candidate); at !== undefined && at > 1; at = parentOf.get(at)) if (at === pid) return true;
+    return false;
+  };
+  return [...nameOf].filter(([candidate, n]) => name.startsWith(n.slice(0, 15)) && n.length > 0 && below(candidate)).map(([candidate]) => candidate);
 }

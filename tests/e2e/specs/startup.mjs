@@ -1,8 +1,8 @@
 // Start-up: the start-up window, the hand-over, and how the process ends.
 import assert from 'node:assert/strict';
 
-import { binary, closeWindow, freshEnv, launch, runToEnd } from '../app.mjs';
-import { WebDriver, waitFor } from '../webdriver.mjs';
+import { binary, closeWindow, descendantsNamed, freshEnv, launch, runToEnd } from '../app.mjs';
+import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
 
 const STARTUP_TITLE = 'Tarnwick · Iniciando';
 
@@ -109,6 +109,25 @@ async function closingMainAfterHandOverExitsZero() {
   }
 }
 
+async function aCrashedPageIsLoadedAgain() {
+  const { child, ended, stop, stderrSoFar } = launch(freshEnv());
+  const pages = () => descendantsNamed(child.pid, 'WebKitWebProcess');
+  try {
+    // After the hand-over only the main window's page process is left.
+    await sleep(6000);
+    await waitFor('one page process', () => pages().length === 1, 20000);
+    const [crashed] = pages();
+    process.kill(crashed, 'SIGKILL');
+    await waitFor('the crash reported', () => stderrSoFar().includes('the page process of window "main" crashed'), 10000);
+    await waitFor('a new page process', () => pages().some((pid) => pid !== crashed), 10000);
+    // The application carries on and closes normally.
+    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), 20000);
+    assert.equal((await ended).code, 0);
+  } finally {
+    stop();
+  }
+}
+
 async function askpassWithoutSignIn() {
   for (const [variable, prompt] of [
     ['TARNWICK_GITLAB_ASKPASS', "Username for 'https://gitlab.example': "],
@@ -125,4 +144,5 @@ export const tests = [
   ['closing the start-up window before the hand-over exits with status 0', earlyCloseExitsZero],
   ['closing the main window after the hand-over exits with status 0', closingMainAfterHandOverExitsZero],
   ['askpass mode without a stored sign-in answers nothing and exits 1', askpassWithoutSignIn],
+  ['a page whose process crashed is loaded again', aCrashedPageIsLoadedAgain, 60000],
 ];
