@@ -1,22 +1,12 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { HistoryEntry, RepositoryStatus } from "../shared/repository";
+import type { RepositoryStatus } from "../shared/repository";
+import { historyEntry } from "../shared/testing/fixtures";
 import { HistoryView, type HistoryViewProps } from "./HistoryView";
 
 afterEach(cleanup);
 
-const entry = (hash: string, parents: string[], extra: Partial<HistoryEntry> = {}): HistoryEntry => ({
-  hash,
-  shortHash: hash.slice(0, 7),
-  parents,
-  subject: `Commit ${hash}`,
-  refs: [],
-  authorName: "Ana",
-  authorEmail: "ana@example.com",
-  authoredAt: "2026-03-03T10:00:00+00:00",
-  changedFiles: ["a.txt"],
-  ...extra,
-});
+const entry = historyEntry;
 
 const status = (clean: boolean): RepositoryStatus => ({
   name: "repo",

@@ -3,7 +3,7 @@ import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { repositoryStatus } from "../shared/testing/fixtures";
+import { historyEntry, repositoryStatus } from "../shared/testing/fixtures";
 import { App } from "./App";
 
 type Handler = (args: Record<string, unknown> | undefined) => unknown;
@@ -255,17 +255,7 @@ describe("keyboard", () => {
 });
 
 describe("history area", () => {
-  const commit = (hash: string, parents: string[]) => ({
-    hash,
-    shortHash: hash.slice(0, 7),
-    parents,
-    subject: `Commit ${hash}`,
-    refs: [],
-    authorName: "Ana",
-    authorEmail: "ana@example.com",
-    authoredAt: "2026-03-03T10:00:00+00:00",
-    changedFiles: ["a.txt"],
-  });
+  const commit = (hash: string, parents: string[]) => historyEntry(hash, parents);
   const twoCommits = [commit("bbbbbbbbb2", ["aaaaaaaaa1"]), commit("aaaaaaaaa1", [])];
 
   function repositoryShell(handlers: Record<string, Handler>): FakeShell {

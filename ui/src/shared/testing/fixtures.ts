@@ -1,4 +1,4 @@
-import type { RepositoryStatus } from "../repository";
+import type { HistoryEntry, RepositoryStatus } from "../repository";
 
 /** A clean repository's status on "main", with the given changes to it. */
 export function repositoryStatus(change: Partial<RepositoryStatus> = {}): RepositoryStatus {
@@ -14,5 +14,21 @@ export function repositoryStatus(change: Partial<RepositoryStatus> = {}): Reposi
     cherryPickInProgress: false,
     files: [],
     ...change,
+  };
+}
+
+/** A commit of a history list by Ana, touching a.txt, with the given changes to it. */
+export function historyEntry(hash: string, parents: string[], extra: Partial<HistoryEntry> = {}): HistoryEntry {
+  return {
+    hash,
+    shortHash: hash.slice(0, 7),
+    parents,
+    subject: `Commit ${hash}`,
+    refs: [],
+    authorName: "Ana",
+    authorEmail: "ana@example.com",
+    authoredAt: "2026-03-03T10:00:00+00:00",
+    changedFiles: ["a.txt"],
+    ...extra,
   };
 }
