@@ -4,6 +4,7 @@ import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell, type Responder } from "../shared/testing/fakeShell";
 import { CommitBox } from "./CommitBox";
 import { descriptionLimit, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
+import { isCommitInProgress } from "./progress";
 
 describe("commit message parts", () => {
   it.each([
@@ -128,5 +129,26 @@ describe("CommitBox", () => {
     await act(async () => fireEvent.click(button()));
     expect(calls("push_repository")).toEqual([{ repoPath: "/r" }]);
     expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected");
+  });
+});
+
+describe("commit in progress", () => {
+  it("is known for the repository from the save until the reload ends, and blocks another box meanwhile", async () => {
+    let release!: () => void;
+    shell.respondWith(respond({ commit_changes: () => new Promise<unknown>((resolve) => (release = () => resolve(""))) }));
+    const { props } = setup([entry("a", "M", ".")]);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(isCommitInProgress("/r")).toBe(true);
+    expect(isCommitInProgress("/otro")).toBe(false);
+    cleanup();
+    setCommitMessage("/r", "Otro");
+    setup([entry("b", "M", ".")]);
+    expect(button().disabled).toBe(true);
+    await act(async () => fireEvent.click(button()));
+    expect(calls("commit_changes")).toHaveLength(1);
+    await act(async () => release());
+    expect(props.reloadRepository).toHaveBeenCalledWith({ selectHead: true });
+    expect(isCommitInProgress("/r")).toBe(false);
   });
 });

@@ -18,6 +18,7 @@ import {
   summaryLimit,
   useCommitMessage,
 } from "./message";
+import { isCommitInProgress, setCommitInProgress, useCommitInProgress } from "./progress";
 
 export interface CommitBoxProps {
   status: RepositoryStatus;
@@ -64,6 +65,8 @@ export function CommitBox(props: CommitBoxProps) {
   const [identity, setIdentity] = useState<ResolvedCommitIdentity | null>(null);
   const [resolving, setResolving] = useState(false);
   const [run, setRun] = useState<CommitRun | null>(null);
+  // A commit of this repository started by another box (or by this one before it was shown again).
+  const commitInProgress = useCommitInProgress(root);
   const running = useRef(false);
   const activeRoot = useRef(root);
   activeRoot.current = root;
@@ -97,13 +100,15 @@ export function CommitBox(props: CommitBoxProps) {
       : summary.trim() === ""
         ? "Escribe un resumen del commit"
         : undefined;
-  const disabled = showRun || resolving || blockedTitle !== undefined;
+  const disabled = showRun || commitInProgress || resolving || blockedTitle !== undefined;
   const label = resolving ? "Verificando identidad…" : showRun && !run.settled ? "Guardando…" : props.pushAfterCommit ? "Commit y push" : "Crear commit";
 
   const commit = async () => {
-    if (running.current || firstLine(message).trim() === "" || staged === 0 || conflicted) return;
+    // One commit at a time, also across the boxes of a repository (one may unmount meanwhile).
+    if (running.current || isCommitInProgress(root) || firstLine(message).trim() === "" || staged === 0 || conflicted) return;
     running.current = true;
     const startedIn = root;
+    let saving = false;
     const withPush = props.pushAfterCommit;
     const fileCount = staged;
     try {
@@ -130,6 +135,8 @@ export function CommitBox(props: CommitBoxProps) {
         ? props.showProgress("Creando commit y haciendo push…", "Guardando el cambio y publicándolo en el remoto.")
         : props.showProgress("Creando commit…", "Guardando el cambio en el historial local.");
       setRun({ root: startedIn, phase: "saving", fileCount, settled: false });
+      saving = true;
+      setCommitInProgress(startedIn, true);
       try {
         await BackendGateway.commitChanges(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
@@ -167,6 +174,7 @@ export function CommitBox(props: CommitBoxProps) {
       setRun((current) => current && { ...current, phase: "done", settled: true });
     } finally {
       running.current = false;
+      if (saving) setCommitInProgress(startedIn, false);
     }
 
     function setCommitMessageFor(committedRoot: string) {

@@ -4,7 +4,9 @@ import type { CommitSelection } from "../shared/commits";
 import type { HistoryEntry } from "../shared/repository";
 import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { CommitDetailPanel, type CommitDetailPanelProps } from "./CommitDetailPanel";
+import { CommitDiffModal } from "./CommitDiffModal";
 import { ComparisonView, useComparison } from "./ComparisonView";
+import { useCommitDetailState } from "./useCommitDetailState";
 
 let shell: FakeShell;
 beforeEach(() => {
@@ -40,7 +42,25 @@ const entry = (hash: string, parents: string[] = []): HistoryEntry => ({
   changedFiles: [],
 });
 
-function panel(selection: CommitSelection, overrides: Partial<CommitDetailPanelProps> = {}): CommitDetailPanelProps {
+type PanelProps = Omit<CommitDetailPanelProps, "state">;
+
+/** The panel as its host shows it: the state kept above it, the commit diff beside it, the panel only while `shown`. */
+function Panel({ shown = true, ...props }: PanelProps & { shown?: boolean }) {
+  const state = useCommitDetailState({
+    repoPath: props.repoPath,
+    selection: props.selection,
+    showMessage: props.showMessage,
+    clearMessages: props.clearMessages,
+  });
+  return (
+    <>
+      {shown && <CommitDetailPanel {...props} state={state} />}
+      <CommitDiffModal state={state} openExternalLink={props.openExternalLink} />
+    </>
+  );
+}
+
+function panel(selection: CommitSelection, overrides: Partial<PanelProps> = {}): PanelProps {
   return {
     repoPath: "/r",
     selection,
@@ -64,7 +84,7 @@ function panel(selection: CommitSelection, overrides: Partial<CommitDetailPanelP
 describe("CommitDetailPanel", () => {
   it("names the sidebar «Detalle del commit» and its loading placeholder", async () => {
     shell.respondWith(() => new Promise(() => undefined));
-    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    render(<Panel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
     const region = await screen.findByRole("region", { name: "Detalle del commit" });
     expect(within(region).getByRole("status", { name: "Cargando detalle del commit" })).toBeTruthy();
   });
@@ -74,21 +94,21 @@ describe("CommitDetailPanel", () => {
     ["after a failed load", { kind: "commit", hash: "a".repeat(40) } as const, "No se pudo cargar el detalle del commit."],
   ])("names the sidebar «Detalle del commit» %s", async (_, selection, text) => {
     shell.respondWith(() => Promise.reject("fallo"));
-    render(<CommitDetailPanel {...panel(selection)} />);
+    render(<Panel {...panel(selection)} />);
     const region = await screen.findByRole("region", { name: "Detalle del commit" });
     expect(await within(region).findByText(text)).toBeTruthy();
   });
 
   it("asks the user to select a commit when none is selected", () => {
-    render(<CommitDetailPanel {...panel(null)} />);
+    render(<Panel {...panel(null)} />);
     expect(screen.getByText("Selecciona un commit para ver sus detalles.")).toBeTruthy();
   });
 
   it("drops a slow answer for a commit that is no longer selected", async () => {
     const answers = new Map<string, (value: unknown) => void>();
     shell.respondWith((_cmd, args) => new Promise((resolve) => answers.set(String(args?.commitHash), resolve)));
-    const { rerender } = render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
-    rerender(<CommitDetailPanel {...panel({ kind: "commit", hash: "b".repeat(40) })} />);
+    const { rerender } = render(<Panel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    rerender(<Panel {...panel({ kind: "commit", hash: "b".repeat(40) })} />);
     await act(async () => {
       answers.get("b".repeat(40))?.(detail("b".repeat(40), []));
       answers.get("a".repeat(40))?.(detail("a".repeat(40), []));
@@ -100,9 +120,9 @@ describe("CommitDetailPanel", () => {
   it("loads the same commit again when it is selected again", async () => {
     shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
     const hash = "a".repeat(40);
-    const { rerender } = render(<CommitDetailPanel {...panel({ kind: "commit", hash })} />);
+    const { rerender } = render(<Panel {...panel({ kind: "commit", hash })} />);
     await screen.findByText("COMMIT: aaaaaaa");
-    rerender(<CommitDetailPanel {...panel({ kind: "commit", hash })} />);
+    rerender(<Panel {...panel({ kind: "commit", hash })} />);
     await screen.findByText("COMMIT: aaaaaaa");
     expect(shell.calls.filter((call) => call.cmd === "get_commit_detail")).toHaveLength(2);
   });
@@ -110,7 +130,7 @@ describe("CommitDetailPanel", () => {
   it("shows the failure text after a failed load", async () => {
     shell.respondWith(() => Promise.reject("La referencia del commit no es válida."));
     const props = panel({ kind: "commit", hash: "a".repeat(40) });
-    render(<CommitDetailPanel {...props} />);
+    render(<Panel {...props} />);
     expect(await screen.findByText("No se pudo cargar el detalle del commit.")).toBeTruthy();
     expect(props.showMessage).toHaveBeenCalledWith("La referencia del commit no es válida.", "error");
   });
@@ -124,7 +144,7 @@ describe("CommitDetailPanel", () => {
         ? detail(String(args?.commitHash), parents)
         : { path: "src/new.ts", commitHash: args?.commitHash, parentHash: args?.parentHash, diff: "", contents: { before: "x\n", after: "x\n" } },
     );
-    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    render(<Panel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
     expect(await screen.findByText("desde src/old.ts")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Ver diferencias de src/new.ts" }));
     expect(await screen.findByText(parentText)).toBeTruthy();
@@ -142,7 +162,7 @@ describe("CommitDetailPanel", () => {
     shell.respondWith(async (cmd, args) =>
       cmd === "get_commit_detail" ? detail(String(args?.commitHash), parents) : { path: "src/new.ts", diff: "", contents: { before: null, after: null } },
     );
-    render(<CommitDetailPanel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
+    render(<Panel {...panel({ kind: "commit", hash: "a".repeat(40) })} />);
     fireEvent.click(await screen.findByRole("button", { name: "Ver diferencias de src/new.ts" }));
     const choice = (await screen.findByRole("combobox", { name: "Elegir padre del commit merge" })) as HTMLSelectElement;
     expect([...choice.options].map((option) => option.textContent)).toEqual(["Padre 1 · ccccccc", "Padre 2 · ddddddd"]);
@@ -163,7 +183,7 @@ describe("message edit", () => {
     shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
     const history = [{ ...entry(head), refs }, entry("b".repeat(40))];
     render(
-      <CommitDetailPanel
+      <Panel
         {...panel({ kind: "commit", hash: head }, { history, branches: branches as never, remotes: [{ name: "origin" }] as never })}
       />,
     );
@@ -205,5 +225,82 @@ describe("comparison", () => {
     expect(screen.getByRole("dialog", { name: "aaaaaaa bbbbbbb" })).toBeTruthy();
     expect(screen.getByText(`Solo en ${"a".repeat(40)}`)).toBeTruthy();
     expect(screen.getByText("Las referencias no tienen diferencias de contenido.")).toBeTruthy();
+  });
+});
+
+describe("state kept above the panel", () => {
+  const head = "a".repeat(40);
+  const headHistory = [{ ...entry(head), refs: ["HEAD -> main"] }, entry("b".repeat(40))];
+  const detailCalls = () => shell.calls.filter((call) => call.cmd === "get_commit_detail");
+
+  async function startEdit(props: PanelProps) {
+    const view = render(<Panel {...props} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Acciones del commit" }));
+    fireEvent.click(await screen.findByRole("menuitem", { name: "Editar mensaje" }));
+    fireEvent.change(screen.getByLabelText("Editar mensaje"), { target: { value: "Asunto a medio escribir" } });
+    return view;
+  }
+
+  it("keeps a half-written message edit and the loaded detail while the panel is away", async () => {
+    shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
+    const props = panel({ kind: "commit", hash: head }, { history: headHistory });
+    const { rerender } = await startEdit(props);
+    rerender(<Panel {...props} shown={false} />);
+    expect(screen.queryByRole("region", { name: "Detalle del commit" })).toBeNull();
+    rerender(<Panel {...props} />);
+    expect((screen.getByLabelText("Editar mensaje") as HTMLTextAreaElement).value).toBe("Asunto a medio escribir");
+    expect(screen.getByText("COMMIT: aaaaaaa")).toBeTruthy();
+    expect(detailCalls()).toHaveLength(1);
+  });
+
+  it("closes the edit and empties its text when another commit is selected", async () => {
+    shell.respondWith(async (_cmd, args) => detail(String(args?.commitHash), []));
+    const props = panel({ kind: "commit", hash: head }, { history: headHistory });
+    const { rerender } = await startEdit(props);
+    rerender(<Panel {...props} selection={{ kind: "commit", hash: "b".repeat(40) }} />);
+    await screen.findByText("COMMIT: bbbbbbb");
+    expect(screen.queryByLabelText("Editar mensaje")).toBeNull();
+    rerender(<Panel {...props} selection={{ kind: "commit", hash: head }} />);
+    await screen.findByText("COMMIT: aaaaaaa");
+    expect(screen.queryByLabelText("Editar mensaje")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Acciones del commit" }));
+    fireEvent.click(await screen.findByRole("menuitem", { name: "Editar mensaje" }));
+    expect((screen.getByLabelText("Editar mensaje") as HTMLTextAreaElement).value).toBe("Asunto aaaaaaa");
+  });
+
+  it("drops a slow answer that arrives while the panel is away and another commit is selected", async () => {
+    const answers = new Map<string, (value: unknown) => void>();
+    shell.respondWith((_cmd, args) => new Promise((resolve) => answers.set(String(args?.commitHash), resolve)));
+    const props = panel({ kind: "commit", hash: head });
+    // The same selection object: showing the panel again is no new selection.
+    const other: CommitSelection = { kind: "commit", hash: "b".repeat(40) };
+    const { rerender } = render(<Panel {...props} />);
+    rerender(<Panel {...props} shown={false} />);
+    rerender(<Panel {...props} shown={false} selection={other} />);
+    await act(async () => {
+      answers.get("b".repeat(40))?.(detail("b".repeat(40), []));
+      answers.get(head)?.(detail(head, []));
+    });
+    rerender(<Panel {...props} selection={other} />);
+    expect(screen.getByText("COMMIT: bbbbbbb")).toBeTruthy();
+    expect(screen.queryByText("COMMIT: aaaaaaa")).toBeNull();
+    expect(detailCalls()).toHaveLength(2);
+  });
+
+  it("keeps an open commit diff when the panel goes away", async () => {
+    shell.respondWith(async (cmd, args) =>
+      cmd === "get_commit_detail"
+        ? detail(String(args?.commitHash), ["c".repeat(40)])
+        : { path: "src/new.ts", commitHash: args?.commitHash, parentHash: args?.parentHash, diff: "", contents: { before: "x\n", after: "x\n" } },
+    );
+    const props = panel({ kind: "commit", hash: head });
+    const { rerender } = render(<Panel {...props} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Ver diferencias de src/new.ts" }));
+    expect(await screen.findByText("Base ccccccc")).toBeTruthy();
+    rerender(<Panel {...props} shown={false} />);
+    const dialog = screen.getByRole("dialog", { name: "src/new.ts" });
+    expect(within(dialog).getByText("Commit aaaaaaa")).toBeTruthy();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Cerrar diferencia" }));
+    expect(screen.queryByRole("dialog", { name: "src/new.ts" })).toBeNull();
   });
 });

@@ -1,71 +1,22 @@
 import { IconCheck, IconCopy, IconDots, IconEdit, IconArrowBackUp, IconGitCommit } from "@tabler/icons-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
 import { CommitAuthorAvatar, ReferenceChips, formatCommitDate, type CommitSelection } from "../shared/commits";
-import { DiffLoading, DiffModal, DiffViewer, type DiffContents } from "../shared/diff";
 import type { OpenExternalLink } from "../shared/links";
 import { ContextMenu } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
 import { CommitFileTree } from "./CommitFileTree";
-import { readChangedFiles, type ChangedFile } from "./fileTree";
+import type { CommitDetailState } from "./useCommitDetailState";
 
-export interface CommitDetail {
-  hash: string;
-  shortHash: string;
-  parents: string[];
-  subject: string;
-  body: string;
-  authorName: string;
-  authorEmail: string;
-  authoredAt: string;
-  files: ChangedFile[];
-}
-
-export interface CommitFileDiff {
-  path: string;
-  commitHash: string;
-  parentHash: string | null;
-  diff: string;
-  contents: DiffContents;
-}
-
-const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-export function readCommitDetail(value: unknown): CommitDetail {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    hash: text(record.hash),
-    shortHash: text(record.shortHash),
-    parents: Array.isArray(record.parents) ? record.parents.filter((item): item is string => typeof item === "string") : [],
-    subject: text(record.subject),
-    body: text(record.body),
-    authorName: text(record.authorName),
-    authorEmail: text(record.authorEmail),
-    authoredAt: text(record.authoredAt),
-    files: readChangedFiles(record.files),
-  };
-}
-
-export function readCommitFileDiff(value: unknown): CommitFileDiff {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  const contents = typeof record.contents === "object" && record.contents !== null ? (record.contents as Record<string, unknown>) : {};
-  return {
-    path: text(record.path),
-    commitHash: text(record.commitHash),
-    parentHash: typeof record.parentHash === "string" ? record.parentHash : null,
-    diff: text(record.diff),
-    contents: {
-      before: typeof contents.before === "string" ? contents.before : null,
-      after: typeof contents.after === "string" ? contents.after : null,
-    },
-  };
-}
+export { readCommitDetail, readCommitFileDiff } from "./commitData";
+export type { CommitDetail, CommitFileDiff } from "./commitData";
 
 export interface CommitDetailPanelProps {
   repoPath: string | null;
-  /** A new object for every selection, so that choosing the same commit again reloads it. */
   selection: CommitSelection;
+  /** The detail, the message edit and the commit diff, kept by the host (see `useCommitDetailState`). */
+  state: CommitDetailState;
   history: readonly HistoryEntry[];
   status: RepositoryStatus | null;
   branches: readonly GitBranch[];
@@ -81,15 +32,6 @@ export interface CommitDetailPanelProps {
   showProgress: ShowProgress;
   clearMessages: () => void;
   openExternalLink: OpenExternalLink;
-  /** A working-tree diff shown elsewhere is dropped when a commit diff opens. */
-  onCommitDiffOpen?: () => void;
-}
-
-interface CommitDiffState {
-  file: ChangedFile;
-  parent: string | null;
-  answer: CommitFileDiff | null;
-  loading: boolean;
 }
 
 /** The right sidebar of the history while a commit is selected. */
@@ -97,74 +39,9 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
   const { repoPath, selection, history, showMessage } = props;
   const selectedHash = selection?.kind === "commit" ? selection.hash : null;
   const entry = selectedHash ? history.find((item) => item.hash === selectedHash) ?? null : null;
-  const [detail, setDetail] = useState<CommitDetail | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [edit, setEdit] = useState<{ hash: string; text: string } | null>(null);
+  const { detail, loading, edit, setEdit, commitDiff, openCommitFileDiff } = props.state;
   const [actionsMenu, setActionsMenu] = useState<{ x: number; y: number } | null>(null);
-  const [commitDiff, setCommitDiff] = useState<CommitDiffState | null>(null);
-  const diffRequest = useRef(0);
-  const detailRequest = useRef(0);
   const actionsButton = useRef<HTMLButtonElement>(null);
-
-  // Every change of the inputs starts a new request number; an answer is
-  // used only while its number is still the latest.
-  useEffect(() => {
-    const number = ++detailRequest.current;
-    if (!repoPath || selection?.kind !== "commit") {
-      setDetail(null);
-      setLoading(false);
-      return;
-    }
-    setLoading(true);
-    setDetail(null);
-    BackendGateway.getCommitDetail(repoPath, selection.hash).then(
-      (value) => {
-        if (number !== detailRequest.current) return;
-        setDetail(readCommitDetail(value));
-        setLoading(false);
-      },
-      (error) => {
-        if (number !== detailRequest.current) return;
-        showMessage(errorMessage(error), "error");
-        setLoading(false);
-      },
-    );
-    return () => {
-      detailRequest.current += 1;
-    };
-  }, [repoPath, selection, showMessage]);
-
-  useEffect(() => {
-    setEdit(null);
-  }, [selectedHash]);
-
-  const openCommitFileDiff = useCallback(
-    (file: ChangedFile, parent: string | null) => {
-      if (!repoPath || !selectedHash) return;
-      const number = ++diffRequest.current;
-      props.onCommitDiffOpen?.();
-      setCommitDiff({ file, parent, answer: null, loading: true });
-      props.clearMessages();
-      BackendGateway.getCommitFileDiff(repoPath, selectedHash, file.path, parent, file.oldPath).then(
-        (value) => {
-          if (number === diffRequest.current) setCommitDiff((current) => current && { ...current, answer: readCommitFileDiff(value), loading: false });
-        },
-        (error) => {
-          if (number !== diffRequest.current) return;
-          showMessage(errorMessage(error), "error");
-          setCommitDiff((current) => current && { ...current, loading: false });
-        },
-      );
-    },
-    // The host's callbacks are stable for the panel's life.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [repoPath, selectedHash, showMessage],
-  );
-
-  const closeCommitDiff = () => {
-    diffRequest.current += 1;
-    setCommitDiff(null);
-  };
 
   if (loading) {
     return (
@@ -369,61 +246,6 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
         />
       )}
 
-      {commitDiff && (
-        <DiffModal
-          eyebrow={`Commit ${detail.shortHash}`}
-          path={commitDiff.file.path}
-          onClose={closeCommitDiff}
-          details={
-            <>
-              <span className="diff-modal-subject">{detail.subject === "" ? "Commit histórico" : detail.subject}</span>
-              {detail.parents.length > 1 ? (
-                <label className="diff-modal-parent">
-                  Comparar con{" "}
-                  <select
-                    aria-label="Elegir padre del commit merge"
-                    disabled={commitDiff.loading}
-                    value={commitDiff.parent ?? ""}
-                    onChange={(event) => openCommitFileDiff(commitDiff.file, event.target.value === "" ? null : event.target.value)}
-                  >
-                    {detail.parents.map((parent, index) => (
-                      <option key={parent} value={parent}>
-                        Padre {index + 1} · {parent.slice(0, 7)}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-              ) : detail.parents.length === 1 ? (
-                <span className="diff-modal-parent">Base {detail.parents[0].slice(0, 7)}</span>
-              ) : (
-                <span className="diff-modal-parent">Commit raíz</span>
-              )}
-            </>
-          }
-        >
-          {commitDiff.loading ? (
-            <DiffLoading />
-          ) : commitDiff.answer ? (
-            <DiffViewer
-              rawDiff={commitDiff.answer.diff}
-              filePath={commitDiff.answer.path}
-              contents={commitDiff.answer.contents}
-              previewRequest={{
-                repoPath: repoPath ?? "",
-                filePath: commitDiff.answer.path,
-                oldPath: commitDiff.file.oldPath,
-                source: "commit",
-                commitHash: commitDiff.answer.commitHash,
-                parentHash: commitDiff.answer.parentHash,
-              }}
-              onOpenLink={(url, label) => void props.openExternalLink(url, label)}
-              emptyMessage="Este commit no tiene un diff textual disponible para este archivo."
-            />
-          ) : (
-            <p className="diff-empty">No se pudo cargar la diferencia del commit.</p>
-          )}
-        </DiffModal>
-      )}
     </div>
   );
 }

@@ -361,4 +361,83 @@ describe("history area", () => {
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("dialog", { name: /aaaaaaa.*bbbbbbb/ })).toBeNull();
   });
+
+  describe("commit detail beside the list", () => {
+    const headHistory = [historyEntry("bbbbbbbbb2", ["aaaaaaaaa1"], { refs: ["HEAD -> main"] }), commit("aaaaaaaaa1", [])];
+    const detailOf = (args: Record<string, unknown> | undefined) => ({
+      hash: String(args?.commitHash),
+      shortHash: String(args?.commitHash).slice(0, 7),
+      parents: ["aaaaaaaaa1"],
+      subject: "Segundo",
+      body: "",
+      authorName: "Ana",
+      authorEmail: "ana@example.com",
+      authoredAt: "2026-03-03T10:00:00+00:00",
+      files: [{ path: "a.txt", oldPath: null, status: "M" }],
+    });
+
+    it("keeps a half-written message edit while the right sidebar is collapsed", async () => {
+      const shell = repositoryShell({ list_history: () => headHistory, get_commit_detail: detailOf });
+      await renderApp();
+      fireEvent.click(screen.getByRole("button", { name: "Acciones del commit" }));
+      fireEvent.click(screen.getByRole("menuitem", { name: "Editar mensaje" }));
+      fireEvent.change(screen.getByLabelText("Editar mensaje"), { target: { value: "Segundo, a medio escribir" } });
+      const loads = calls(shell, "get_commit_detail").length;
+      fireEvent.click(screen.getByRole("button", { name: "Colapsar sidebar derecho" }));
+      await settle();
+      expect(screen.queryByLabelText("Editar mensaje")).toBeNull();
+      fireEvent.click(screen.getByRole("button", { name: "Expandir sidebar derecho" }));
+      await settle();
+      expect((screen.getByLabelText("Editar mensaje") as HTMLTextAreaElement).value).toBe("Segundo, a medio escribir");
+      expect(calls(shell, "get_commit_detail")).toHaveLength(loads);
+    });
+
+    it("keeps an open commit diff when the view changes", async () => {
+      repositoryShell({
+        get_commit_detail: detailOf,
+        get_commit_file_diff: (args) => ({ path: "a.txt", commitHash: args?.commitHash, parentHash: args?.parentHash, diff: "", contents: { before: "x\n", after: "x\n" } }),
+      });
+      await renderApp();
+      fireEvent.click(screen.getByRole("button", { name: "Ver diferencias de a.txt" }));
+      await settle();
+      expect(screen.getByRole("dialog", { name: "a.txt" })).toBeDefined();
+      fireEvent.click(screen.getByRole("button", { name: "Cambios" }));
+      await settle();
+      expect(screen.queryByRole("searchbox", { name: "Buscar en el historial" })).toBeNull();
+      const dialog = screen.getByRole("dialog", { name: "a.txt" });
+      expect(within(dialog).getByText("Commit bbbbbbb")).toBeDefined();
+      expect(within(dialog).getByText("Base aaaaaaa")).toBeDefined();
+    });
+  });
+
+  it("keeps the commit browser during a first commit whose status turns clean before the history arrives", async () => {
+    const staged = { path: "a.txt", oldPath: null, status: "A.", indexStatus: "A", worktreeStatus: ".", kind: "added" };
+    let committed = false;
+    let releaseHistory!: (value: unknown) => void;
+    repositoryShell({
+      inspect_repository: (args) =>
+        committed ? statusOf(String(args?.path)) : { ...statusOf(String(args?.path)), clean: false, files: [staged] },
+      list_history: () => (committed ? new Promise((resolve) => (releaseHistory = resolve)) : []),
+      current_head: () => (committed ? "aaaaaaaaa1" : ""),
+      get_global_commit_identity: () => ({ name: "Ana", email: "ana@example.com", source: "global" }),
+      commit_changes: () => {
+        committed = true;
+        return null;
+      },
+    });
+    await renderApp();
+    expect(rows()).toHaveLength(1);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Primero" } });
+    fireEvent.click(screen.getByRole("button", { name: "Crear commit" }));
+    await settle();
+    expect(releaseHistory).toBeDefined();
+    expect(screen.queryByText(/Aún no hay commits locales en este repositorio\./)).toBeNull();
+    expect(screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" })).toBeDefined();
+    expect(screen.getByText("Actualizando el historial…")).toBeDefined();
+    await act(async () => releaseHistory([commit("aaaaaaaaa1", [])]));
+    await settle();
+    expect(screen.queryByText(/Aún no hay commits locales en este repositorio\./)).toBeNull();
+    expect(rows()).toHaveLength(1);
+    expect(rows()[0].getAttribute("aria-selected")).toBe("true");
+  });
 });

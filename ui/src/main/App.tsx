@@ -631,6 +631,7 @@ export function App() {
     clearMessages,
     openExternalLink,
     workingTreePanel: changesArea.workingTreePanel,
+    closeLocalDiff: changesArea.closeLocalDiff,
   });
 
   const clearLayers = useCallback(() => {

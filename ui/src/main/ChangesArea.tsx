@@ -38,6 +38,8 @@ export interface ChangesAreaInput {
 export function useChangesArea(input: ChangesAreaInput): {
   changes: ReactNode;
   workingTreePanel: ReactNode;
+  /** Closes the working-tree diff window and drops its pending answer. */
+  closeLocalDiff: () => void;
   stashes: ReactNode;
   overlays: ReactNode;
   identitySettings: ReactNode;
@@ -60,7 +62,15 @@ export function useChangesArea(input: ChangesAreaInput): {
   );
 
   if (!status) {
-    return { changes: null, workingTreePanel: null, stashes: null, overlays: null, identitySettings, openConflict: setConflictPath };
+    return {
+      changes: null,
+      workingTreePanel: null,
+      closeLocalDiff: local.closeLocalFileDiff,
+      stashes: null,
+      overlays: null,
+      identitySettings,
+      openConflict: setConflictPath,
+    };
   }
 
   const commitBox = (
@@ -151,6 +161,7 @@ export function useChangesArea(input: ChangesAreaInput): {
         )}
       </>
     ),
+    closeLocalDiff: local.closeLocalFileDiff,
     identitySettings,
     openConflict: setConflictPath,
   };

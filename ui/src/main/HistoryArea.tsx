@@ -4,8 +4,8 @@
 
 import { useCallback, useState, type ReactNode } from "react";
 import { useCommitActions } from "../changes";
-import { useCommitMessage } from "../commit-box";
-import { CommitDetailPanel, ComparisonView, useComparison } from "../commit-detail";
+import { useCommitInProgress, useCommitMessage } from "../commit-box";
+import { CommitDetailPanel, CommitDiffModal, ComparisonView, useCommitDetailState, useComparison } from "../commit-detail";
 import { HistoryView, showsCommitBrowser, useHistorySearch } from "../history";
 import type { CommitSelection } from "../shared/commits";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -35,6 +35,8 @@ export interface HistoryAreaInput {
   openExternalLink: OpenExternalLink;
   /** The panel of uncommitted changes, shown while the working tree is selected. */
   workingTreePanel: ReactNode;
+  /** Closes the working-tree diff window: a commit's diff takes its place. */
+  closeLocalDiff: () => void;
 }
 
 export interface HistoryArea {
@@ -53,6 +55,15 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
   const root = status?.root ?? null;
   const [editing, setEditing] = useState<"edit" | null>(null);
   const [commitMessage] = useCommitMessage(root ?? "");
+  const commitBeingSaved = useCommitInProgress(root ?? "");
+  // The detail, its message edit and an open commit diff outlive the sidebar's panel.
+  const detailState = useCommitDetailState({
+    repoPath: root,
+    selection: input.selection,
+    showMessage,
+    clearMessages,
+    onCommitDiffOpen: input.closeLocalDiff,
+  });
   const comparison = useComparison(root, showMessage, clearMessages);
   // Search and filters outlive the view (it unmounts on other views) until another repository opens.
   const search = useHistorySearch(input.firstLoad ? null : root);
@@ -82,7 +93,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
   if (!status || !root) return { history: null, rightSidebar: null, overlays: null, browserShown: false, comparisonOpen: false, dismissComparison };
 
   return {
-    browserShown: showsCommitBrowser({ firstLoad: input.firstLoad, history: input.history, status }),
+    browserShown: showsCommitBrowser({ firstLoad: input.firstLoad, history: input.history, status, commitBeingSaved }),
     comparisonOpen,
     dismissComparison,
     history: (
@@ -97,6 +108,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
           firstLoad={input.firstLoad}
           selection={input.selection}
           commitMessage={commitMessage}
+          commitBeingSaved={commitBeingSaved}
           onSelectCommit={selectCommit}
           onSelectWorkingTree={selectWorkingTree}
           onClearSelection={clearSelection}
@@ -121,6 +133,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
           <CommitDetailPanel
             repoPath={root}
             selection={input.selection}
+            state={detailState}
             history={input.history}
             status={status}
             branches={input.branches}
@@ -141,6 +154,11 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
     overlays: (
       <>
         {commitActions.dialog}
+        {detailState.commitDiff && (
+          <ErrorBoundary area="commit-diff">
+            <CommitDiffModal state={detailState} openExternalLink={input.openExternalLink} />
+          </ErrorBoundary>
+        )}
         {comparisonOpen && comparison.labels && (
           <ErrorBoundary area="comparison">
             <ComparisonView
