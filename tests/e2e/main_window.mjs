@@ -20,7 +20,7 @@ export async function startMain(env) {
   await driver.newSession(binary, ['--automation']);
   await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
   await driver.switchTo((await driver.handles())[0]);
-  await driver.find('[data-testid="main-window"]');
+  await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
   return driver;
 }
 

@@ -54,9 +54,14 @@ async function openTabsThemeAndRestore() {
     // Ctrl+K opens the palette; typing finds beta; Enter opens it in a second tab.
     await pressKey(driver, 'k', { ctrlKey: true });
     await waitFor('the palette', () => driver.execute(`return !!document.querySelector('.command-palette')`));
-    await typeInPalette(driver, 'beta');
-    await waitFor('beta in the palette', () =>
-      driver.execute(`return document.querySelector('.palette-item.is-active')?.textContent.includes('beta')`));
+    // Typed again while the palette still shows something else (it may reset its field as it opens).
+    await waitFor('beta in the palette', async () => {
+      const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes('beta')`);
+      if (!found && (await driver.execute(`return document.querySelector('input[aria-label="Buscar comandos"]')?.value`)) !== 'beta') {
+        await typeInPalette(driver, 'beta');
+      }
+      return found;
+    });
     await pressKey(driver, 'Enter');
     await waitFor('two tabs with beta active', async () => {
       const list = await tabs(driver);

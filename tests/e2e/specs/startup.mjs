@@ -16,7 +16,7 @@ async function startupPageThenHandOver() {
     await driver.newSession(binary, ['--automation']);
     // The start-up page, before the hand-over.
     await waitFor('the start-up window', () => driver.switchToTitle(STARTUP_TITLE), 5000);
-    const page = await driver.find('[data-testid="desktop-startup"]');
+    const page = await waitFor('the start-up page', () => driver.find('[data-testid="desktop-startup"]'), 5000);
     assert.match(await driver.text(page), /Tu Git, bajo tu control\./);
     // The start-up page may not use the main window's facilities.
     const refused = await driver.invoke('plugin:dialog|open', { directory: true });
@@ -26,7 +26,7 @@ async function startupPageThenHandOver() {
     await waitFor('the hand-over', async () => (await driver.handles()).length === 1, 20000);
     await driver.switchTo((await driver.handles())[0]);
     assert.equal(await driver.title(), 'Tarnwick · local-first Git');
-    await driver.find('[data-testid="main-window"]');
+    await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
     await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible', 5000);
   } finally {
     await driver.quit();
