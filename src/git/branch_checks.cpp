@@ -57,7 +57,7 @@ Json to_json(const GitBranch& branch) {
   Json out = Json::object();
   out["name"] = branch.name;
   out["current"] = branch.current;
-  out["upstream"] = branch.upstream ? Json(*branch.upstream) : Json(nullptr);
+  out["upstream"] = optional_json(branch.upstream);
   out["ahead"] = branch.ahead;
   out["behind"] = branch.behind;
   return out;

@@ -38,7 +38,7 @@ Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
 Result<Json> cmd_current_head(const CommandContext& ctx) {
   auto head = read_current_head(ctx.args.str("repoPath"));
   if (!head) return Err(head.error());
-  return head.value() ? Json(*head.value()) : Json(nullptr);
+  return optional_json(head.value());
 }
 
 Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history(ctx.args.str("repoPath"))); }

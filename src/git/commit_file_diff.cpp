@@ -55,7 +55,7 @@ Json to_json(const CommitFileDiff& diff) {
   Json out = Json::object();
   out["path"] = diff.path;
   out["commitHash"] = diff.commit_hash;
-  out["parentHash"] = diff.parent_hash ? Json(*diff.parent_hash) : Json(nullptr);
+  out["parentHash"] = optional_json(diff.parent_hash);
   out["diff"] = diff.diff;
   out["contents"] = to_json(diff.contents);
   return out;

@@ -45,7 +45,7 @@ Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& f
 Json to_json(const FileDiff& diff) {
   Json out = Json::object();
   out["path"] = diff.path;
-  out["oldPath"] = diff.old_path ? Json(*diff.old_path) : Json(nullptr);
+  out["oldPath"] = optional_json(diff.old_path);
   out["staged"] = diff.staged;
   out["unstaged"] = diff.unstaged;
   out["stagedContents"] = to_json(diff.staged_contents);

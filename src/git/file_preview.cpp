@@ -142,8 +142,8 @@ Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
 Json to_json(const PreviewSide& side) {
   Json out = Json::object();
   out["status"] = side.status;
-  out["size"] = side.size ? Json(*side.size) : Json(nullptr);
-  out["base64"] = side.base64 ? Json(*side.base64) : Json(nullptr);
+  out["size"] = optional_json(side.size);
+  out["base64"] = optional_json(side.base64);
   return out;
 }
 

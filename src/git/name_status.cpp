@@ -29,7 +29,7 @@ std::vector<ChangedFile> parse_name_status(std::string_view text) {
 Json to_json(const ChangedFile& file) {
   Json out = Json::object();
   out["path"] = file.path;
-  out["oldPath"] = file.old_path ? Json(*file.old_path) : Json(nullptr);
+  out["oldPath"] = optional_json(file.old_path);
   out["status"] = file.status;
   return out;
 }

@@ -73,6 +73,11 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
 
 std::string trim_git_output(std::string text) { return trim(text); }
 
+Result<std::string> trim_git_output(Result<std::string> run) {
+  if (!run) return Err(run.error());
+  return trim(run.value());
+}
+
 platform::ChildOutcome run_git_raw(std::string_view folder, const GitArgs& args) {
   return start(folder, args, {}, std::nullopt);
 }

@@ -30,6 +30,8 @@ Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& a
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err);
 
 std::string trim_git_output(std::string text);
+// A run's output trimmed; a failure passes through unchanged.
+Result<std::string> trim_git_output(Result<std::string> run);
 
 // Git run with the same lookup and environment whose standard output stays raw bytes.
 platform::ChildOutcome run_git_raw(std::string_view folder, const GitArgs& args);

@@ -97,23 +97,30 @@ std::string repository_name(std::string_view root) {
   return std::string(last);
 }
 
-Result<RepositoryStatus> read_repository_status(std::string_view root) {
+Result<RepositoryStatus> read_working_tree_status(std::string_view root) {
   auto output = run_git(root, status_query());
   if (!output) return Err(output.error());
   RepositoryStatus status;
   parse_status_output(output.value(), status);
+  return status;
+}
+
+Result<RepositoryStatus> read_repository_status(std::string_view root) {
+  auto read = read_working_tree_status(root);
+  if (!read) return read;
+  RepositoryStatus& status = read.value();
   status.merge_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
   status.rebase_in_progress = rebase_in_progress(root);
   status.cherry_pick_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
   status.name = repository_name(root);
   status.root = std::string(root);
-  return status;
+  return read;
 }
 
 Json to_json(const StatusEntry& entry) {
   Json out = Json::object();
   out["path"] = entry.path;
-  out["oldPath"] = entry.old_path ? Json(*entry.old_path) : Json(nullptr);
+  out["oldPath"] = optional_json(entry.old_path);
   out["status"] = entry.status;
   out["indexStatus"] = entry.index_status;
   out["worktreeStatus"] = entry.worktree_status;

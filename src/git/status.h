@@ -47,6 +47,9 @@ std::string repository_name(std::string_view root);
 // Git keeps a rebase-merge or rebase-apply folder (also at an "edit", "break" or "exec" stop).
 bool rebase_in_progress(std::string_view root);
 
+// The status run alone: branch, ahead, behind, clean and files.
+Result<RepositoryStatus> read_working_tree_status(std::string_view root);
+
 // The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
 Result<RepositoryStatus> read_repository_status(std::string_view root);
 

@@ -34,8 +34,8 @@ std::optional<std::string> read_worktree_text(std::string_view root, std::string
 
 Json to_json(const DiffContents& contents) {
   Json out = Json::object();
-  out["before"] = contents.before ? Json(*contents.before) : Json(nullptr);
-  out["after"] = contents.after ? Json(*contents.after) : Json(nullptr);
+  out["before"] = optional_json(contents.before);
+  out["after"] = optional_json(contents.after);
   return out;
 }
 

@@ -1,6 +1,5 @@
 #include "lib/headless_app.h"
 
-
 #include "lib/managed_states.h"
 
 namespace tw {

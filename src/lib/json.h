@@ -4,6 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace tw {
 using Json = nlohmann::ordered_json;
+
+// The value, or null when there is none.
+template <class T>
+Json optional_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 }  // namespace tw

@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-
 #include "lib/managed_states.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"

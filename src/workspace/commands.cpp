@@ -22,6 +22,19 @@ Result<Json> state_json(const WorkspaceState& state) {
   return Json::parse(text.value());
 }
 
+// Reads the saved list, stores it as `change` leaves it and answers the stored list.
+template <class Change>
+Result<Json> change_saved_repositories(Change change) {
+  auto file = saved_repositories_path();
+  if (!file) return Err(file.error());
+  auto list = load_saved_repositories(file.value());
+  if (!list) return Err(list.error());
+  SavedRepositoryList updated = change(std::move(list).value());
+  Status stored = store_saved_repositories(file.value(), updated);
+  if (!stored) return Err(stored.error());
+  return saved_repositories_json(updated);
+}
+
 }  // namespace
 
 Result<Json> cmd_load_workspace_state(const CommandContext&) {
@@ -57,30 +70,18 @@ Result<Json> cmd_list_saved_repositories(const CommandContext&) {
 }
 
 Result<Json> cmd_remember_repository(const CommandContext& ctx) {
-  auto file = saved_repositories_path();
-  if (!file) return Err(file.error());
   const std::uint64_t now = unix_now();
   const std::string& path = ctx.args.str("path");
   const std::string& name = ctx.args.str("name");
   if (git::trim_view(path).empty() || git::trim_view(name).empty())
     return Err("El repositorio no tiene datos suficientes para guardarse.");
-  auto list = load_saved_repositories(file.value());
-  if (!list) return Err(list.error());
-  SavedRepositoryList updated = with_remembered(std::move(list).value(), path, name, now);
-  Status stored = store_saved_repositories(file.value(), updated);
-  if (!stored) return Err(stored.error());
-  return saved_repositories_json(updated);
+  return change_saved_repositories(
+      [&](SavedRepositoryList list) { return with_remembered(std::move(list), path, name, now); });
 }
 
 Result<Json> cmd_forget_repository(const CommandContext& ctx) {
-  auto file = saved_repositories_path();
-  if (!file) return Err(file.error());
-  auto list = load_saved_repositories(file.value());
-  if (!list) return Err(list.error());
-  SavedRepositoryList updated = without(std::move(list).value(), ctx.args.str("path"));
-  Status stored = store_saved_repositories(file.value(), updated);
-  if (!stored) return Err(stored.error());
-  return saved_repositories_json(updated);
+  return change_saved_repositories(
+      [&](SavedRepositoryList list) { return without(std::move(list), ctx.args.str("path")); });
 }
 
 Result<Json> cmd_init_repository(const CommandContext& ctx) {

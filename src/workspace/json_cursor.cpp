@@ -216,17 +216,33 @@ Result<bool> JsonCursor::take_null() {
   return true;
 }
 
-Status JsonCursor::read_object(std::string_view expected, const std::function<Status(std::string key)>& field) {
+Result<bool> JsonCursor::open_container(char opening, char closing, std::string_view expected) {
   skip_space();
-  if (at_end() || text_[at_] != '{') return Err(invalid_type(expected).message);
+  if (at_end() || text_[at_] != opening) return invalid_type(expected);
   if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
   ++at_;
   skip_space();
-  if (!at_end() && text_[at_] == '}') {
-    ++at_, --depth_;
-    return ok_status();
+  if (at_end() || text_[at_] != closing) return false;
+  ++at_, --depth_;
+  return true;
+}
+
+Result<bool> JsonCursor::close_or_continue(char closing, std::string_view container) {
+  skip_space();
+  if (at_end()) return fail(fmt::format("EOF while parsing {}", container));
+  char c = text_[at_++];
+  if (c == closing) {
+    --depth_;
+    return true;
   }
-  for (;;) {
+  if (c != ',') return fail(fmt::format("expected `,` or `{}`", closing));
+  return false;
+}
+
+Status JsonCursor::read_object(std::string_view expected, const std::function<Status(std::string key)>& field) {
+  auto empty = open_container('{', '}', expected);
+  if (!empty) return Err(empty.error());
+  for (bool closed = empty.value(); !closed;) {
     skip_space();
     if (at_end()) return fail("EOF while parsing an object");
     if (text_[at_] != '"') return ++at_, fail("key must be a string");
@@ -238,36 +254,41 @@ Status JsonCursor::read_object(std::string_view expected, const std::function<St
     ++at_;
     Status value = field(std::move(key).value());
     if (!value) return value;
-    skip_space();
-    if (at_end()) return fail("EOF while parsing an object");
-    char c = text_[at_++];
-    if (c == '}') break;
-    if (c != ',') return fail("expected `,` or `}`");
+    auto close = close_or_continue('}', "an object");
+    if (!close) return Err(close.error());
+    closed = close.value();
   }
-  --depth_;
   return ok_status();
 }
 
 Status JsonCursor::read_array(std::string_view expected, const std::function<Status()>& element) {
-  skip_space();
-  if (at_end() || text_[at_] != '[') return Err(invalid_type(expected).message);
-  if (++depth_ > kMaxDepth) return fail("recursion limit exceeded");
-  ++at_;
-  skip_space();
-  if (!at_end() && text_[at_] == ']') {
-    ++at_, --depth_;
-    return ok_status();
-  }
-  for (;;) {
+  auto empty = open_container('[', ']', expected);
+  if (!empty) return Err(empty.error());
+  for (bool closed = empty.value(); !closed;) {
     Status value = element();
     if (!value) return value;
-    skip_space();
-    if (at_end()) return fail("EOF while parsing a list");
-    char c = text_[at_++];
-    if (c == ']') break;
-    if (c != ',') return fail("expected `,` or `]`");
+    auto close = close_or_continue(']', "a list");
+    if (!close) return Err(close.error());
+    closed = close.value();
   }
-  --depth_;
+  return ok_status();
+}
+
+Status JsonCursor::read_record(std::string_view expected, const std::vector<std::string_view>& names,
+                               const std::function<Status(std::size_t index)>& field) {
+  std::vector<bool> seen(names.size());
+  Status s = read_object(expected, [&](const std::string& key) -> Status {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (key != names[i]) continue;
+      if (seen[i]) return fail(fmt::format("duplicate field `{}`", key));
+      seen[i] = true;
+      return field(i);
+    }
+    return skip_value();
+  });
+  if (!s) return s;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!seen[i]) return fail(fmt::format("missing field `{}`", names[i]));
   return ok_status();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.h"
 
@@ -29,6 +30,10 @@ class JsonCursor {
   // An object: `field` is called with each key, the cursor on its value, and must consume it.
   Status read_object(std::string_view expected, const std::function<Status(std::string key)>& field);
   Status read_array(std::string_view expected, const std::function<Status()>& element);
+  // An object with every one of `names` exactly once (other keys are skipped): `field` is
+  // called with the index of each name, the cursor on its value, and must consume it.
+  Status read_record(std::string_view expected, const std::vector<std::string_view>& names,
+                     const std::function<Status(std::size_t index)>& field);
   Status skip_value();
   // Only white space may remain.
   Status finish();
@@ -43,6 +48,11 @@ class JsonCursor {
   // How the value at the cursor is named in a type error; consumes scalars.
   Result<std::string> describe_unexpected();
   Err invalid_type(std::string_view expected);
+  // Consumes an opening bracket; true when the container is empty (its closing bracket
+  // consumed too).
+  Result<bool> open_container(char opening, char closing, std::string_view expected);
+  // After an element: true when the closing bracket ends the container, false after a comma.
+  Result<bool> close_or_continue(char closing, std::string_view container);
 
   std::string_view text_;
   bool positions_;

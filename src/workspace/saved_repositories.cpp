@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <exception>
-#include <fmt/format.h>
 
 #include "git/text.h"
 #include "workspace/json_cursor.h"
@@ -34,29 +32,20 @@ Result<SavedRepositoryList> parse_saved_repositories(std::string_view text) {
   SavedRepositoryList list;
   Status s = in.read_array("a sequence", [&]() -> Status {
     SavedRepository entry;
-    std::bitset<3> seen;
-    constexpr std::string_view names[] = {"path", "name", "lastOpenedAt"};
-    Status fields = in.read_object("struct SavedRepository", [&](const std::string& key) -> Status {
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (key != names[i]) continue;
-        if (seen[i]) return in.fail(fmt::format("duplicate field `{}`", key));
-        seen[i] = true;
-        if (i == 2) {
-          auto n = in.read_unsigned(UINT64_MAX, "u64");
-          if (!n) return Err(n.error());
-          entry.last_opened_at = n.value();
-          return ok_status();
-        }
-        auto v = in.read_string("a string");
-        if (!v) return Err(v.error());
-        (i == 0 ? entry.path : entry.name) = std::move(v).value();
+    auto field = [&](std::size_t i) -> Status {
+      if (i == 2) {
+        auto n = in.read_unsigned(UINT64_MAX, "u64");
+        if (!n) return Err(n.error());
+        entry.last_opened_at = n.value();
         return ok_status();
       }
-      return in.skip_value();
-    });
+      auto v = in.read_string("a string");
+      if (!v) return Err(v.error());
+      (i == 0 ? entry.path : entry.name) = std::move(v).value();
+      return ok_status();
+    };
+    Status fields = in.read_record("struct SavedRepository", {"path", "name", "lastOpenedAt"}, field);
     if (!fields) return fields;
-    for (std::size_t i = 0; i < 3; ++i)
-      if (!seen[i]) return in.fail(fmt::format("missing field `{}`", names[i]));
     list.push_back(std::move(entry));
     return ok_status();
   });

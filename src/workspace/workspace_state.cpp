@@ -5,14 +5,6 @@
 #include "lib/json.h"
 
 namespace tw::workspace {
-namespace {
-
-template <class T>
-Json optional_value(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-}  // namespace
 
 WorkspaceState default_workspace_state() {
   WorkspaceState state;
@@ -30,7 +22,7 @@ Result<std::string> serialize_workspace_state(const WorkspaceState& state) {
   for (const auto& [key, expanded] : state.expanded_tools) tools[key] = expanded;
   Json out = Json::object();
   out["repositoryTabs"] = std::move(tabs);
-  out["activeRepositoryPath"] = optional_value(state.active_repository_path);
+  out["activeRepositoryPath"] = optional_json(state.active_repository_path);
   out["workspaceTab"] = state.workspace_tab;
   out["preferredRepositoryView"] = state.preferred_repository_view;
   out["isTerminalOpen"] = state.is_terminal_open;
@@ -39,14 +31,14 @@ Result<std::string> serialize_workspace_state(const WorkspaceState& state) {
   out["isRightSidebarCollapsed"] = state.is_right_sidebar_collapsed;
   out["rightSidebarWidth"] = state.right_sidebar_width;
   out["expandedTools"] = std::move(tools);
-  out["themeId"] = optional_value(state.theme_id);
-  out["uiZoom"] = optional_value(state.ui_zoom);
-  out["interfaceFontId"] = optional_value(state.interface_font_id);
-  out["monoFontId"] = optional_value(state.mono_font_id);
+  out["themeId"] = optional_json(state.theme_id);
+  out["uiZoom"] = optional_json(state.ui_zoom);
+  out["interfaceFontId"] = optional_json(state.interface_font_id);
+  out["monoFontId"] = optional_json(state.mono_font_id);
   out["mergeStrategy"] = state.merge_strategy;
   out["autoFetchIntervalMinutes"] = state.auto_fetch_interval_minutes;
   out["commitAndPushByDefault"] = state.commit_and_push_by_default;
-  out["terminalShellId"] = optional_value(state.terminal_shell_id);
+  out["terminalShellId"] = optional_json(state.terminal_shell_id);
   out["showCommitReferences"] = state.show_commit_references;
   out["compactFileTreePaths"] = state.compact_file_tree_paths;
   try {

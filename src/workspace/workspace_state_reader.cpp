@@ -65,21 +65,9 @@ Status read_optional(JsonCursor& in, std::optional<T>& out, Read read) {
 }
 
 Status read_tab(JsonCursor& in, WorkspaceRepositoryTab& tab) {
-  constexpr std::array<std::string_view, 3> names = {"root", "name", "branch"};
-  std::bitset<3> seen;
-  Status s = in.read_object("struct WorkspaceRepositoryTab", [&](const std::string& key) -> Status {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (key != names[i]) continue;
-      if (seen[i]) return in.fail(fmt::format("duplicate field `{}`", key));
-      seen[i] = true;
-      return read_text(in, i == 0 ? tab.root : i == 1 ? tab.name : tab.branch);
-    }
-    return in.skip_value();
+  return in.read_record("struct WorkspaceRepositoryTab", {"root", "name", "branch"}, [&](std::size_t i) {
+    return read_text(in, i == 0 ? tab.root : i == 1 ? tab.name : tab.branch);
   });
-  if (!s) return s;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (!seen[i]) return in.fail(fmt::format("missing field `{}`", names[i]));
-  return ok_status();
 }
 
 Status read_tabs(JsonCursor& in, std::vector<WorkspaceRepositoryTab>& tabs) {

@@ -174,7 +174,9 @@ TEST_F(RepositoryWatcherTest, NoChangeWatcherAvailableIsAStartFailure) {
 void nest_folders(const std::string& top, const std::string& name, int levels, bool remove) {
   std::vector<int> fds{::open(top.c_str(), O_RDONLY | O_DIRECTORY)};
   for (int i = 0; i < levels; ++i) {
-    if (!remove) ASSERT_EQ(::mkdirat(fds.back(), name.c_str(), 0700), 0);
+    if (!remove) {
+      ASSERT_EQ(::mkdirat(fds.back(), name.c_str(), 0700), 0);
+    }
     int next = ::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY);
     if (next < 0) break;
     fds.push_back(next);

@@ -19,6 +19,11 @@ class Folders : public WorkingTreeTest {
   std::string folder(const std::string& path, const std::string& action) {
     return call("change_repository_folder", {{"repoPath", repo}, {"folderPath", path}, {"action", action}});
   }
+  // No copy of the index is left beside it.
+  void expect_no_index_copies() {
+    for (const auto& entry : fs::directory_iterator(repo + "/.git"))
+      EXPECT_EQ(entry.path().filename().string().rfind("tarnwick-folder-index-", 0), std::string::npos);
+  }
 };
 
 TEST_F(Folders, StageAndUnstageTakeTheWholeFolderAndNothingElse) {
@@ -79,8 +84,7 @@ TEST_F(Folders, AFailedDiscardPutsTheStagedVersionsBack) {
   EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), index_before);
   EXPECT_EQ(index_of(repo, "docs/a.md"), "staged version\n");
   EXPECT_EQ(read_file(repo + "/docs/a.md"), "staged version\nplus work\n");
-  for (const auto& entry : fs::directory_iterator(repo + "/.git"))
-    EXPECT_EQ(entry.path().filename().string().rfind("tarnwick-folder-index-", 0), std::string::npos);
+  expect_no_index_copies();
 }
 
 TEST_F(Folders, StashingAFolderLeavesOtherFoldersUntouched) {
@@ -104,8 +108,7 @@ TEST_F(Folders, StashingAFolderLeavesOtherFoldersUntouched) {
   EXPECT_EQ(git_out(repo, {"diff", "--name-only", "stash@{0}^1", "stash@{0}^2"}), "docs/a.md\n");
   EXPECT_EQ(git_out(repo, {"diff", "--name-only", "stash@{0}^1", "stash@{0}"}), "docs/a.md\ndocs/deep/b.md\n");
   EXPECT_EQ(git_out(repo, {"ls-tree", "-r", "--name-only", "stash@{0}^3"}), "docs/new.md\n");
-  for (const auto& entry : fs::directory_iterator(repo + "/.git"))
-    EXPECT_EQ(entry.path().filename().string().rfind("tarnwick-folder-index-", 0), std::string::npos);
+  expect_no_index_copies();
 
   // Popping it onto a clean tree brings the folder back as it was.
   git_out(repo, {"reset", "-q", "--hard"});

@@ -24,13 +24,11 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string author = trim(name);
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return Err(valid.error());
-  auto run = run_git_with_env(root, {"commit", "-m", text},
-                              {{"GIT_AUTHOR_NAME", author},
-                               {"GIT_AUTHOR_EMAIL", address},
-                               {"GIT_COMMITTER_NAME", author},
-                               {"GIT_COMMITTER_EMAIL", address}});
-  if (!run) return Err(run.error());
-  return trim_git_output(std::move(run).value());
+  return trim_git_output(run_git_with_env(root, {"commit", "-m", text},
+                                          {{"GIT_AUTHOR_NAME", author},
+                                           {"GIT_AUTHOR_EMAIL", address},
+                                           {"GIT_COMMITTER_NAME", author},
+                                           {"GIT_COMMITTER_EMAIL", address}}));
 }
 
 Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
@@ -51,9 +49,7 @@ Result<std::string> edit_commit_message(const std::string& repo_path, const std:
   if (!target) return Err(target.error());
   if (trim(head.value()) != trim(target.value()))
     return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
-  auto run = run_git_with_stdin(root.value(), {"commit", "--amend", "--only", "-F", "-"}, text);
-  if (!run) return Err(run.error());
-  return trim_git_output(std::move(run).value());
+  return trim_git_output(run_git_with_stdin(root.value(), {"commit", "--amend", "--only", "-F", "-"}, text));
 }
 
 }  // namespace tw::git

@@ -8,8 +8,6 @@
 namespace tw::git {
 namespace {
 
-Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
 // Unmerged entries of exactly this path. A folder's path would otherwise match every
 // conflicted file inside it, and taking a side would then overwrite them all.
 Status require_conflict(const std::string& root, const std::string& path) {
@@ -41,10 +39,10 @@ Result<std::string> checked_root(const std::string& repo_path, const std::string
 Json to_json(const ConflictVersions& versions) {
   Json out = Json::object();
   out["path"] = versions.path;
-  out["base"] = optional_text(versions.base);
-  out["ours"] = optional_text(versions.ours);
-  out["theirs"] = optional_text(versions.theirs);
-  out["result"] = optional_text(versions.result);
+  out["base"] = optional_json(versions.base);
+  out["ours"] = optional_json(versions.ours);
+  out["theirs"] = optional_json(versions.theirs);
+  out["result"] = optional_json(versions.result);
   return out;
 }
 

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "git/validators.h"
-#include "git/working_tree/answers.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/staging.h"
 
@@ -40,7 +39,7 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
     if (!copy) return Err(copy.error());
     snapshot = std::move(copy).value();
   }
-  if (auto unstaged = unstage_folder(root, pathspec); !unstaged) {
+  if (auto unstaged = unstage_folder(root, pathspec, has_head_commit(root)); !unstaged) {
     if (snapshot) remove_index_copy(*snapshot);
     return unstaged;
   }
@@ -55,17 +54,13 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
     remove_index_copy(*snapshot);
     return outcome;
   }
-  if (auto back = put_index_back(*snapshot, index.value()); !back) {
-    remove_index_copy(*snapshot);
-    return Err(with_failed_restore(outcome.error(), "el índice anterior", back.error()));
-  }
-  return outcome;
+  return put_index_back(*snapshot, index.value(), outcome.error());
 }
 
 }  // namespace
 
-Status unstage_folder(std::string_view root, const std::string& pathspec) {
-  if (has_head_commit(root)) return as_status(run_git_with_magic(root, {"reset", "-q", "HEAD", "--", pathspec}));
+Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head) {
+  if (with_head) return as_status(run_git_with_magic(root, {"reset", "-q", "HEAD", "--", pathspec}));
   // Without a first commit there is nothing to reset to: the entries only leave the index.
   return as_status(
       run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
@@ -82,7 +77,7 @@ Status change_repository_folder(const std::string& repo_path, const std::string&
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
   if (action == "stage") return as_status(run_git_with_magic(root.value(), {"add", "-A", "--", pathspec}));
-  if (action == "unstage") return unstage_folder(root.value(), pathspec);
+  if (action == "unstage") return unstage_folder(root.value(), pathspec, has_head_commit(root.value()));
   if (action == "discard") return discard_folder(root.value(), pathspec);
   if (action == "stash") return stash_folder(root.value(), folder_text, pathspec);
   return Err("La acción de carpeta no es válida.");

@@ -14,7 +14,8 @@ namespace tw::git {
 Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
                                 const std::string& action);
 
-Status unstage_folder(std::string_view root, const std::string& pathspec);
+// `with_head`: the repository has a first commit to reset the entries to.
+Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head);
 // folder_text is the folder with one trailing "/"; pathspec its ":(top,literal)" form.
 Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec);
 

@@ -25,7 +25,7 @@ Status stash_folder(std::string_view root, const std::string& folder_text, const
         with_temporary);
     if (!stashed) outcome = Err(stashed.error());
   }
-  if (outcome) outcome = unstage_folder(root, pathspec);
+  if (outcome) outcome = unstage_folder(root, pathspec, true);
   remove_index_copy(temporary.value());
   return outcome;
 }

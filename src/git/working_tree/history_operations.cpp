@@ -9,12 +9,6 @@
 namespace tw::git {
 namespace {
 
-Result<std::string> run_trimmed(const std::string& root, const GitArgs& args) {
-  auto run = run_git(root, args);
-  if (!run) return Err(run.error());
-  return trim_git_output(std::move(run).value());
-}
-
 bool cherry_pick_pending(const std::string& root) {
   return git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
 }
@@ -34,7 +28,7 @@ Result<std::string> revert_commit(const std::string& repo_path, const std::strin
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  return run_trimmed(root.value(), args);
+  return trim_git_output(run_git(root.value(), args));
 }
 
 Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash) {
@@ -44,7 +38,7 @@ Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::
   if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
   if (auto operation = detect_operation_in_progress(root.value()))
     return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  return run_trimmed(root.value(), {"cherry-pick", commit_hash});
+  return trim_git_output(run_git(root.value(), {"cherry-pick", commit_hash}));
 }
 
 Result<std::string> continue_cherry_pick(const std::string& repo_path) {
@@ -52,18 +46,18 @@ Result<std::string> continue_cherry_pick(const std::string& repo_path) {
   if (!root) return Err(root.error());
   if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para continuar.");
-  auto status = read_repository_status(root.value());
+  auto status = read_working_tree_status(root.value());
   if (!status) return Err(status.error());
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
-  return run_trimmed(root.value(), {"-c", "core.editor=true", "cherry-pick", "--continue"});
+  return trim_git_output(run_git(root.value(), {"-c", "core.editor=true", "cherry-pick", "--continue"}));
 }
 
 Result<std::string> abort_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para abortar.");
-  return run_trimmed(root.value(), {"cherry-pick", "--abort"});
+  return trim_git_output(run_git(root.value(), {"cherry-pick", "--abort"}));
 }
 
 Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
@@ -73,11 +67,11 @@ Result<std::string> reset_to_commit(const std::string& repo_path, const std::str
   if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
   if (mode == "hard") {
-    auto status = read_repository_status(root.value());
+    auto status = read_working_tree_status(root.value());
     if (!status) return Err(status.error());
     if (!status.value().clean) return Err("No se puede hacer reset hard mientras haya cambios locales sin commit.");
   }
-  return run_trimmed(root.value(), {"reset", "--" + mode, commit_hash});
+  return trim_git_output(run_git(root.value(), {"reset", "--" + mode, commit_hash}));
 }
 
 }  // namespace tw::git

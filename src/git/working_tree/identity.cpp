@@ -34,12 +34,18 @@ Status restore_global_git_config(const std::string& key, const std::optional<std
   return ok_status();
 }
 
+// The repository's own value, else the global one (read only when needed).
+std::optional<std::string> local_or_global_config(std::string_view root, const std::string& key) {
+  if (auto local = read_git_config(root, "--local", key)) return local;
+  return read_git_config(root, "--global", key);
+}
+
 }  // namespace
 
 Json to_json(const CommitIdentity& identity) {
   Json out = Json::object();
-  out["name"] = identity.name ? Json(*identity.name) : Json(nullptr);
-  out["email"] = identity.email ? Json(*identity.email) : Json(nullptr);
+  out["name"] = optional_json(identity.name);
+  out["email"] = optional_json(identity.email);
   out["source"] = identity.source;
   return out;
 }
@@ -72,12 +78,8 @@ Status validate_commit_identity(std::string_view name, std::string_view email) {
 }
 
 Status require_commit_identity(std::string_view root) {
-  auto local_name = read_git_config(root, "--local", "user.name");
-  auto local_email = read_git_config(root, "--local", "user.email");
-  auto global_name = read_git_config(root, "--global", "user.name");
-  auto global_email = read_git_config(root, "--global", "user.email");
-  const auto& name = local_name ? local_name : global_name;
-  const auto& email = local_email ? local_email : global_email;
+  auto name = local_or_global_config(root, "user.name");
+  auto email = local_or_global_config(root, "user.email");
   if (!name || !email) return Err(kMissingIdentity);
   return validate_commit_identity(*name, *email);
 }

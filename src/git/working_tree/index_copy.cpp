@@ -9,6 +9,7 @@
 
 #include "git/runner.h"
 #include "git/text.h"
+#include "git/working_tree/answers.h"
 
 namespace tw::git {
 namespace {
@@ -72,9 +73,11 @@ Result<std::string> copy_index_beside(const std::string& index_path) {
   return copy;
 }
 
-Status put_index_back(const std::string& copy_path, const std::string& index_path) {
-  if (::rename(copy_path.c_str(), index_path.c_str()) != 0) return Err(os_error());
-  return ok_status();
+Err put_index_back(const std::string& copy_path, const std::string& index_path, std::string failure) {
+  if (::rename(copy_path.c_str(), index_path.c_str()) == 0) return Err(std::move(failure));
+  std::string cause = os_error();
+  remove_index_copy(copy_path);
+  return Err(with_failed_restore(std::move(failure), "el índice anterior", cause));
 }
 
 void remove_index_copy(const std::string& copy_path) { ::unlink(copy_path.c_str()); }

@@ -5,7 +5,6 @@
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/validators.h"
-#include "git/working_tree/answers.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/magic_pathspecs.h"
 #include "git/working_tree/text_rules.h"
@@ -13,18 +12,12 @@
 namespace tw::git {
 namespace {
 
-Result<std::string> run_trimmed(const std::string& root, const GitArgs& args) {
-  auto run = run_git_with_magic(root, args);
-  if (!run) return Err(run.error());
-  return trim_git_output(std::move(run).value());
-}
-
 Result<std::string> on_reference(const std::string& repo_path, const std::string& reference, GitArgs args) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
   if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
   args.push_back(reference);
-  return run_trimmed(root.value(), args);
+  return trim_git_output(run_git_with_magic(root.value(), args));
 }
 
 // Applying with "--index" can fail after Git has already rewritten the index (for example
@@ -39,18 +32,14 @@ Result<std::string> apply_keeping_index(const std::string& repo_path, const std:
   std::optional<std::string> snapshot;
   if (auto copy = copy_index_beside(index.value())) snapshot = std::move(copy).value();
   args.push_back(reference);
-  auto run = run_trimmed(root.value(), args);
+  auto run = trim_git_output(run_git_with_magic(root.value(), args));
   if (!snapshot) return run;
   auto unmerged = run_git(root.value(), {"ls-files", "-u"});
   if (run || !unmerged || !unmerged.value().empty()) {
     remove_index_copy(*snapshot);
     return run;
   }
-  if (auto back = put_index_back(*snapshot, index.value()); !back) {
-    remove_index_copy(*snapshot);
-    return Err(with_failed_restore(run.error(), "el índice anterior", back.error()));
-  }
-  return run;
+  return put_index_back(*snapshot, index.value(), run.error());
 }
 
 }  // namespace
@@ -100,7 +89,7 @@ Result<std::string> create_stash(const std::string& repo_path, const std::string
     case MessageCheck::TooLong: return Err("El mensaje del stash no puede superar 200 caracteres.");
     case MessageCheck::Ok: break;
   }
-  return run_trimmed(root.value(), {"stash", "push", "--include-untracked", "-m", text});
+  return trim_git_output(run_git_with_magic(root.value(), {"stash", "push", "--include-untracked", "-m", text}));
 }
 
 Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference) {
