@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import { ConfirmProvider } from "../shared/confirm";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { ChangesPanel } from "./ChangesPanel";
 
 function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
@@ -10,19 +11,7 @@ function entry(path: string, indexStatus: string, worktreeStatus: string, kind =
 }
 
 function statusWith(files: StatusEntry[], extra: Partial<RepositoryStatus> = {}): RepositoryStatus {
-  return {
-    name: "repo",
-    root: "/r",
-    branch: "main",
-    ahead: 0,
-    behind: 0,
-    clean: files.length === 0,
-    mergeInProgress: false,
-    rebaseInProgress: false,
-    cherryPickInProgress: false,
-    files,
-    ...extra,
-  };
+  return repositoryStatus({ root: "/r", clean: files.length === 0, files, ...extra });
 }
 
 const DIFF = "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n";

@@ -15,6 +15,7 @@ import {
   type FolderNode,
 } from "./fileLists";
 import { FileTreeList, type FileTreeListProps } from "./FileTreeList";
+import { moveFile, stageAllFiles, unstageAllFiles, useExclusive, type MoveDirection } from "./fileMoves";
 import type { HunkPatch } from "./patch/hunks";
 import { runHunkAction, type HunkAction } from "./hunkAction";
 import { ReviewPane, type ReviewTarget } from "./ReviewPane";
@@ -73,7 +74,6 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [review, setReview] = useState<ReviewTarget | null>(null);
   const [reviewKey, setReviewKey] = useState(0);
   const [menu, setMenu] = useState<Menu | null>(null);
-  const running = useRef(false);
   const panel = useRef<HTMLDivElement>(null);
   const captureMove = useRowMoveAnimation(panel, '[data-list="unstaged"]', '[data-list="staged"]', status.files);
 
@@ -85,17 +85,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const unstagedTree = useMemo(() => buildFileTree(shownUnstaged, props.compactPaths), [shownUnstaged, props.compactPaths]);
   const actionRunning = busyPath !== null || bulk !== null || hunkBusy;
   const { showMessage, showProgress, reloadRepository } = props;
-
-  /** Runs one action at a time; a second one while it runs is ignored. */
-  const exclusive = useCallback(async (work: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    try {
-      await work();
-    } finally {
-      running.current = false;
-    }
-  }, []);
+  const exclusive = useExclusive();
 
   const reloadQuietly = useCallback(async () => {
     try {
@@ -105,24 +95,20 @@ export function ChangesPanel(props: ChangesPanelProps) {
     }
   }, [reloadRepository, showMessage]);
 
-  const moveFile = (entry: StatusEntry, direction: "stage" | "unstage") =>
+  const move = (entry: StatusEntry, direction: MoveDirection) =>
     exclusive(async () => {
       setBusyPath(entry.path);
       if (direction === "stage") captureMove([entry.path]);
-      const progress = showProgress(direction === "stage" ? "Preparando cambio…" : "Quitando del stage…", entry.path);
       try {
-        if (direction === "stage") await BackendGateway.stageFile(root, entry.path, entry.oldPath);
-        else await BackendGateway.unstageFile(root, entry.path, entry.oldPath);
-        progress.success(direction === "stage" ? "Cambio preparado para commit." : "Cambio retirado del stage.");
-        const next = await reloadRepository();
-        setReview((current) => {
-          if (!current || current.path !== entry.path) return current;
-          if (!changedIn(next, entry.path)) return null;
-          return { ...current, side: direction === "stage" ? "staged" : "unstaged" };
+        await moveFile(showProgress, root, entry, direction, async () => {
+          const next = await reloadRepository();
+          setReview((current) => {
+            if (!current || current.path !== entry.path) return current;
+            if (!changedIn(next, entry.path)) return null;
+            return { ...current, side: direction === "stage" ? "staged" : "unstaged" };
+          });
+          setReviewKey((key) => key + 1);
         });
-        setReviewKey((key) => key + 1);
-      } catch (error) {
-        progress.error(errorMessage(error));
       } finally {
         setBusyPath(null);
       }
@@ -170,36 +156,20 @@ export function ChangesPanel(props: ChangesPanelProps) {
       if (unstaged.length === 0) return;
       setBulk("stage");
       captureMove(null);
-      const progress = showProgress("Preparando cambios…", `${unstaged.length} archivos en proceso.`);
-      try {
-        for (const entry of unstaged) {
-          await BackendGateway.stageFile(root, entry.path, entry.oldPath);
-        }
-        progress.success("Todos los cambios compatibles están preparados.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      } finally {
-        setReview(null);
-        await reloadQuietly();
-        setBulk(null);
-      }
+      await stageAllFiles(showProgress, root, unstaged);
+      setReview(null);
+      await reloadQuietly();
+      setBulk(null);
     });
 
   const unstageAll = () =>
     exclusive(async () => {
       if (staged.length === 0) return;
       setBulk("unstage");
-      const progress = showProgress("Quitando cambios del stage…", `${staged.length} archivos en proceso.`);
-      try {
-        await BackendGateway.unstageAllFiles(root);
-        progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      } finally {
-        setReview(null);
-        await reloadQuietly();
-        setBulk(null);
-      }
+      await unstageAllFiles(showProgress, root, staged.length);
+      setReview(null);
+      await reloadQuietly();
+      setBulk(null);
     });
 
   const hunkAction = (action: HunkAction, target: ReviewTarget, hunk: HunkPatch, selected: ReadonlySet<number>) =>
@@ -264,7 +234,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
     const untracked = entry.kind === "untracked";
     return (
       <>
-        <button type="button" disabled={disabled} onClick={() => void moveFile(entry, "stage")}>
+        <button type="button" disabled={disabled} onClick={() => void move(entry, "stage")}>
           {busy ? "…" : "Preparar"}
         </button>
         <button
@@ -280,7 +250,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   };
 
   const stagedActions = (entry: StatusEntry) => (
-    <button type="button" disabled={actionRunning} onClick={() => void moveFile(entry, "unstage")}>
+    <button type="button" disabled={actionRunning} onClick={() => void move(entry, "unstage")}>
       {rowBusy(entry) ? "…" : "Quitar"}
     </button>
   );
@@ -294,8 +264,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
         { label: "Mostrar en carpeta", action: () => openFile(entry.path, true) },
         { label: "Copiar ruta", action: () => copyPath(entry.path) },
         list === "staged"
-          ? { label: "Quitar del stage", disabled: actionRunning, action: () => void moveFile(entry, "unstage") }
-          : { label: "Preparar cambio", disabled: actionRunning, action: () => void moveFile(entry, "stage") },
+          ? { label: "Quitar del stage", disabled: actionRunning, action: () => void move(entry, "unstage") }
+          : { label: "Preparar cambio", disabled: actionRunning, action: () => void move(entry, "stage") },
       ];
       if (list === "unstaged") {
         items.push({
@@ -332,12 +302,11 @@ export function ChangesPanel(props: ChangesPanelProps) {
           compactPaths={props.compactPaths}
           busyPath={busyPath}
           disabled={actionRunning}
-          showMessage={showMessage}
           showProgress={showProgress}
           reloadRepository={reloadRepository}
           onDiff={(entry) => openReview(entry, "unstaged")}
           onResolve={props.onResolveConflict}
-          onStageResolved={(entry) => void moveFile(entry, "stage")}
+          onStageResolved={(entry) => void move(entry, "stage")}
           onShowHistory={props.onShowHistory}
           onOpenMergeResolution={props.onOpenMergeResolution}
           onOpenRebaseResolution={props.onOpenRebaseResolution}

@@ -2,7 +2,7 @@ import { IconAlertTriangle } from "@tabler/icons-react";
 import { useMemo, useState } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
 import { useConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { buildFileTree, conflictEntries } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
@@ -12,7 +12,6 @@ export interface ConflictAlertProps {
   compactPaths?: boolean;
   busyPath: string | null;
   disabled: boolean;
-  showMessage: ShowMessage;
   showProgress: ShowProgress;
   reloadRepository: (options?: { selectHead?: boolean }) => Promise<unknown>;
   onDiff: (entry: StatusEntry) => void;

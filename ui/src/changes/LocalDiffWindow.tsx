@@ -23,7 +23,7 @@ export function LocalDiffWindow({ local, showMessage, showProgress, reloadReposi
 
   const act = (action: HunkAction, shown: LocalPart, block: HunkBlock, lines: ReadonlySet<number> | undefined) => {
     if (!diff || busy) return;
-    const hunk = hunkAt(shown === "staged" ? diff.staged : diff.unstaged, block.position);
+    const hunk = hunkAt(diff, shown, block.position);
     if (!hunk) return;
     const request = { action, repoPath, path: file.path, oldPath: file.oldPath, hunk, selected: lines ?? new Set<number>() };
     void runHunkAction({ confirm, showMessage, showProgress, setBusy }, request, async () => {

@@ -6,12 +6,10 @@ import type { ShowMessage } from "../shared/notify";
 import { hunkAt, type HunkAction } from "./hunkAction";
 import type { HunkPatch } from "./patch/hunks";
 
-export type DiffSide = LocalPart;
-
 export interface ReviewTarget {
   path: string;
   oldPath: string | null;
-  side: DiffSide;
+  side: LocalPart;
 }
 
 export interface ReviewPaneProps {
@@ -92,7 +90,7 @@ export function ReviewPane(props: ReviewPaneProps) {
   // the diff text as Git wrote it, so CRs and end-of-file markers stay.
   const act = (action: HunkAction, shown: LocalPart, block: HunkBlock, lines: ReadonlySet<number> | undefined) => {
     if (!diff) return;
-    const hunk = hunkAt(shown === "staged" ? diff.staged : diff.unstaged, block.position);
+    const hunk = hunkAt(diff, shown, block.position);
     if (hunk) props.onHunkAction(action, { ...target, side: shown }, hunk, lines ?? new Set());
   };
 

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import type { StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { WorkingTreePanel } from "./WorkingTreePanel";
 
 function entry(path: string, indexStatus: string, worktreeStatus: string, kind = "modified"): StatusEntry {
@@ -19,11 +20,12 @@ afterEach(() => {
 
 describe("WorkingTreePanel", () => {
   it("lists each file once and moves it to the other side with its button", async () => {
-    const status: RepositoryStatus = {
-      name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: false,
-      mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false,
+    const status = repositoryStatus({
+      name: "r",
+      root: "/r",
+      clean: false,
       files: [entry("both.txt", "M", "M"), entry("c.txt", "U", "U", "conflict")],
-    };
+    });
     render(
       <WorkingTreePanel
         status={status}

@@ -1,9 +1,9 @@
-import { useMemo, useRef, useState, type ReactNode } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { useMemo, useState, type ReactNode } from "react";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { buildFileTree, isStaged, workingTreeSplit } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
+import { moveFile, stageAllFiles, unstageAllFiles, useExclusive } from "./fileMoves";
 
 export interface WorkingTreePanelProps {
   status: RepositoryStatus;
@@ -20,58 +20,35 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
   const { status, showProgress, reloadRepository } = props;
   const { staged, other } = useMemo(() => workingTreeSplit(status.files), [status.files]);
   const [busy, setBusy] = useState<string | null>(null);
-  const running = useRef(false);
+  const exclusive = useExclusive();
+  const stagedTree = useMemo(() => buildFileTree(staged, props.compactPaths), [staged, props.compactPaths]);
+  const otherTree = useMemo(() => buildFileTree(other, props.compactPaths), [other, props.compactPaths]);
   const count = status.files.length;
+  const reloadIgnoringFailure = () => reloadRepository().catch(() => undefined);
 
-  const guarded = async (key: string, work: () => Promise<void>) => {
-    if (running.current) return;
-    running.current = true;
-    setBusy(key);
-    try {
-      await work();
-    } finally {
-      running.current = false;
-      setBusy(null);
-    }
-  };
-
-  const toggle = (entry: StatusEntry) =>
-    guarded(entry.path, async () => {
-      const staging = !isStaged(entry);
-      const progress = showProgress(staging ? "Preparando cambio…" : "Quitando del stage…", entry.path);
+  const guarded = (key: string, work: () => Promise<void>) =>
+    exclusive(async () => {
+      setBusy(key);
       try {
-        if (staging) await BackendGateway.stageFile(status.root, entry.path, entry.oldPath);
-        else await BackendGateway.unstageFile(status.root, entry.path, entry.oldPath);
-        progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
-        await reloadRepository();
-      } catch (error) {
-        progress.error(errorMessage(error));
+        await work();
+      } finally {
+        setBusy(null);
       }
     });
 
+  const toggle = (entry: StatusEntry) =>
+    guarded(entry.path, () => moveFile(showProgress, status.root, entry, isStaged(entry) ? "unstage" : "stage", reloadRepository));
+
   const stageAll = () =>
     guarded("stage-all", async () => {
-      const unstaged = other;
-      const progress = showProgress("Preparando cambios…", `${unstaged.length} archivos en proceso.`);
-      try {
-        for (const entry of unstaged) await BackendGateway.stageFile(status.root, entry.path, entry.oldPath);
-        progress.success("Todos los cambios compatibles están preparados.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      }
-      await reloadRepository().catch(() => undefined);
+      await stageAllFiles(showProgress, status.root, other);
+      await reloadIgnoringFailure();
     });
 
   const unstageAll = () =>
     guarded("unstage-all", async () => {
-      const progress = showProgress("Quitando cambios del stage…", `${staged.length} archivos en proceso.`);
-      try {
-        await BackendGateway.unstageAllFiles(status.root);
-        progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      }
-      await reloadRepository().catch(() => undefined);
+      await unstageAllFiles(showProgress, status.root, staged.length);
+      await reloadIgnoringFailure();
     });
 
   const action = (entry: StatusEntry) => (
@@ -100,13 +77,13 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
       {staged.length === 0 ? (
         <p className="changes-empty">Prepara archivos para incluirlos en el commit.</p>
       ) : (
-        <FileTreeList label="Preparados" nodes={buildFileTree(staged, props.compactPaths)} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "staged")} />
+        <FileTreeList label="Preparados" nodes={stagedTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "staged")} />
       )}
       <h4>Sin preparar</h4>
       {other.length === 0 ? (
         <p className="changes-empty">No hay cambios sin preparar.</p>
       ) : (
-        <FileTreeList label="Sin preparar" nodes={buildFileTree(other, props.compactPaths)} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} />
+        <FileTreeList label="Sin preparar" nodes={otherTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} />
       )}
     </section>
   );

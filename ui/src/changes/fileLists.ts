@@ -4,7 +4,7 @@
 import type { StatusEntry } from "../shared/repository";
 import { isStaged, isUnstaged } from "../shared/workingTree";
 
-export { isConflict, isStaged, isUnstaged } from "../shared/workingTree";
+export { isStaged, isUnstaged } from "../shared/workingTree";
 
 export function stagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
   return files.filter(isStaged);

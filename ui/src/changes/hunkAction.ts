@@ -2,6 +2,7 @@
 // the confirmation of a discard, the command and its progress notice. The
 // changes view's review and the local diff window both run them.
 
+import type { FileDiff, LocalPart } from "../diff";
 import { BackendGateway, errorMessage } from "../shared/backend";
 import type { ConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
@@ -28,9 +29,9 @@ export interface HunkActionHost {
   setBusy: (busy: boolean) => void;
 }
 
-/** The hunk at `position` of a one-file diff, as the patch builder reads it (CRs kept). */
-export function hunkAt(diff: string, position: number): HunkPatch | null {
-  return splitDiffHunks(diff)[position] ?? null;
+/** The hunk at `position` of the shown part of a file's diff, as the patch builder reads it (CRs kept). */
+export function hunkAt(diff: FileDiff, part: LocalPart, position: number): HunkPatch | null {
+  return splitDiffHunks(part === "staged" ? diff.staged : diff.unstaged)[position] ?? null;
 }
 
 /**

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell, type Responder } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { CommitBox } from "./CommitBox";
 import { descriptionLimit, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
 import { isCommitInProgress } from "./progress";
@@ -32,7 +33,7 @@ function entry(path: string, indexStatus: string, worktreeStatus: string, kind =
 }
 
 function status(files: StatusEntry[]): RepositoryStatus {
-  return { name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: false, mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false, files };
+  return repositoryStatus({ name: "r", root: "/r", clean: false, files });
 }
 
 let shell: FakeShell;

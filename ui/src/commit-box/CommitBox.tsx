@@ -7,13 +7,14 @@ import {
   type ResolvedCommitIdentity,
 } from "../shared/identity/commitIdentity";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
+import { conflictCount, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import { isStaged } from "../shared/workingTree";
 import {
   COUNTER_FROM,
   descriptionLimit,
   firstLine,
   joinMessage,
+  MESSAGE_LIMIT,
   splitMessage,
   summaryLimit,
   useCommitMessage,
@@ -91,7 +92,7 @@ export function CommitBox(props: CommitBoxProps) {
   }, [run?.settled]);
 
   const staged = stagedCount(status);
-  const conflicted = status.files.some((file) => file.kind === "conflict");
+  const conflicted = conflictCount(status) > 0;
   const showRun = run !== null && run.root === root;
   const blockedTitle = conflicted
     ? "Resuelve los conflictos pendientes"
@@ -144,7 +145,7 @@ export function CommitBox(props: CommitBoxProps) {
         setRun(null);
         return;
       }
-      setCommitMessageFor(startedIn);
+      if (activeRoot.current === startedIn) setMessage("");
       let pushError: unknown = null;
       if (withPush) {
         setRun((current) => current && { ...current, phase: "pushing" });
@@ -176,13 +177,9 @@ export function CommitBox(props: CommitBoxProps) {
       running.current = false;
       if (saving) setCommitInProgress(startedIn, false);
     }
-
-    function setCommitMessageFor(committedRoot: string) {
-      if (committedRoot === activeRoot.current) setMessage("");
-    }
   };
 
-  const counter = message.length >= COUNTER_FROM ? `${message.length}/500` : null;
+  const counter = message.length >= COUNTER_FROM ? `${message.length}/${MESSAGE_LIMIT}` : null;
   const heading = showRun && run.phase !== "saving" ? `${run.fileCount} guardados` : `${staged} preparados`;
 
   return (

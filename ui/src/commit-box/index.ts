@@ -2,5 +2,5 @@ import "./commit-box.css";
 
 export { CommitBox } from "./CommitBox";
 export type { CommitBoxProps } from "./CommitBox";
-export { setCommitMessage, useCommitMessage } from "./message";
-export { isCommitInProgress, setCommitInProgress, useCommitInProgress } from "./progress";
+export { useCommitMessage } from "./message";
+export { useCommitInProgress } from "./progress";

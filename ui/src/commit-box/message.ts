@@ -1,7 +1,7 @@
 // The commit message as a summary and a description, and the message text
 // shared by every commit box of one repository.
 
-import { useSyncExternalStore } from "react";
+import { createKeyedStore } from "./keyedStore";
 
 export const MESSAGE_LIMIT = 500;
 export const COUNTER_FROM = 400;
@@ -36,22 +36,13 @@ export function firstLine(message: string): string {
   return message.split("\n")[0] ?? "";
 }
 
-const messages = new Map<string, string>();
-const listeners = new Set<() => void>();
-
-function subscribe(listener: () => void) {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
-}
+const messages = createKeyedStore("");
 
 export function setCommitMessage(root: string, message: string) {
-  if (message === "") messages.delete(root);
-  else messages.set(root, message);
-  for (const listener of listeners) listener();
+  messages.set(root, message);
 }
 
 /** The message being written for a repository, the same in every box that shows it. */
 export function useCommitMessage(root: string): [string, (message: string) => void] {
-  const message = useSyncExternalStore(subscribe, () => messages.get(root) ?? "");
-  return [message, (next: string) => setCommitMessage(root, next)];
+  return [messages.useValue(root), (next: string) => setCommitMessage(root, next)];
 }

@@ -5,7 +5,6 @@ import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 
-
 export interface ConflictVersions {
   path: string;
   base: string | null;

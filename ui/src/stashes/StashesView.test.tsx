@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import type { RepositoryStatus } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { filterStashes, readStashes, StashesView } from "./StashesView";
 
 describe("stash list", () => {
@@ -27,7 +28,7 @@ describe("stash list", () => {
 });
 
 let shell: FakeShell;
-const clean: RepositoryStatus = { name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: true, mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false, files: [] };
+const clean = repositoryStatus({ name: "r", root: "/r" });
 
 beforeEach(() => {
   localStorage.clear();

@@ -4,7 +4,7 @@ import { BackendGateway, errorMessage } from "../shared/backend";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { RepositoryStatus } from "../shared/repository";
+import { conflictCount, type RepositoryStatus } from "../shared/repository";
 
 export interface StashEntry {
   reference: string;
@@ -106,7 +106,7 @@ export function StashesView(props: StashesViewProps) {
       try {
         await BackendGateway.applyStash(repoPath, stash.reference);
         const status = await reload();
-        if (status.files.some((file) => file.kind === "conflict")) {
+        if (conflictCount(status) > 0) {
           progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.");
         } else {
           progress.success("Stash aplicado. Sigue disponible en la lista.");

@@ -4,7 +4,7 @@ import type { HistoryEntry } from "../../shared/repository";
 
 export type ResetMode = "soft" | "mixed" | "hard";
 
-export const RESET_MODES: readonly { mode: ResetMode; label: string; description: string; consequence: string }[] = [
+const RESET_MODES: readonly { mode: ResetMode; label: string; description: string; consequence: string }[] = [
   {
     mode: "soft",
     label: "Soft",

@@ -1,14 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../shared/confirm";
-import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
+import type { HistoryEntry } from "../../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../../shared/testing/fakeShell";
+import { repositoryStatus } from "../../shared/testing/fixtures";
 import { useCommitActions, type CommitActionsOptions } from "./useCommitActions";
 
-const status: RepositoryStatus = {
-  name: "r", root: "/r", branch: "main", ahead: 0, behind: 0, clean: true,
-  mergeInProgress: false, rebaseInProgress: false, cherryPickInProgress: false, files: [],
-};
+const status = repositoryStatus({ name: "r", root: "/r" });
 
 function commit(parents: string[], subject = "Arreglo"): HistoryEntry {
   return { hash: "abcdef0123456789", shortHash: "abcdef0", parents, subject, refs: [], authorName: "", authorEmail: "", authoredAt: "", changedFiles: [] };

@@ -3,7 +3,8 @@
 // Used by the commit box and by the identity settings.
 
 import { BackendGateway } from "../backend";
-import type { GitBranch, GitRemote } from "../repository";
+import { BITBUCKET_HOST, GITHUB_HOST, GITLAB_HOST } from "../links/hosts";
+import { isRecord, type GitBranch, type GitRemote } from "../repository";
 
 export type CommitProvider = "github" | "gitlab" | "bitbucket";
 
@@ -34,9 +35,9 @@ export interface ResolvedCommitIdentity {
 export const GITHUB_NOREPLY_DOMAIN = "users.noreply.github.com";
 
 const PROVIDER_HOSTS: readonly [CommitProvider, string][] = [
-  ["github", "github.com"],
-  ["gitlab", "gitlab.com"],
-  ["bitbucket", "bitbucket.org"],
+  ["github", GITHUB_HOST],
+  ["gitlab", GITLAB_HOST],
+  ["bitbucket", BITBUCKET_HOST],
 ];
 
 type Calls = Pick<
@@ -45,7 +46,7 @@ type Calls = Pick<
 >;
 
 function record(value: unknown): Record<string, unknown> | null {
-  return typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+  return isRecord(value) ? value : null;
 }
 
 function text(value: unknown): string {

@@ -1,0 +1,67 @@
+// Moving working-tree files between the lists: one file, every unstaged file,
+// every staged file, each with its progress notice; and the guard that lets
+// one such action run at a time. The changes panel and the history view's
+// working-tree panel both use them.
+
+import { useCallback, useRef } from "react";
+import { BackendGateway, errorMessage } from "../shared/backend";
+import type { ShowProgress } from "../shared/notify";
+import type { StatusEntry } from "../shared/repository";
+
+export type MoveDirection = "stage" | "unstage";
+
+/** Runs one action at a time; a second one while it runs is ignored. */
+export function useExclusive(): (work: () => Promise<void>) => Promise<void> {
+  const running = useRef(false);
+  return useCallback(async (work: () => Promise<void>) => {
+    if (running.current) return;
+    running.current = true;
+    try {
+      await work();
+    } finally {
+      running.current = false;
+    }
+  }, []);
+}
+
+/** Stages or unstages one file; `after` runs on success, and its failure shows on the same notice. */
+export async function moveFile(
+  showProgress: ShowProgress,
+  root: string,
+  entry: StatusEntry,
+  direction: MoveDirection,
+  after: () => Promise<unknown>,
+): Promise<void> {
+  const staging = direction === "stage";
+  const progress = showProgress(staging ? "Preparando cambio…" : "Quitando del stage…", entry.path);
+  try {
+    if (staging) await BackendGateway.stageFile(root, entry.path, entry.oldPath);
+    else await BackendGateway.unstageFile(root, entry.path, entry.oldPath);
+    progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
+    await after();
+  } catch (error) {
+    progress.error(errorMessage(error));
+  }
+}
+
+/** Stages the entries one by one; stops at the first failure. */
+export async function stageAllFiles(showProgress: ShowProgress, root: string, entries: readonly StatusEntry[]): Promise<void> {
+  const progress = showProgress("Preparando cambios…", `${entries.length} archivos en proceso.`);
+  try {
+    for (const entry of entries) await BackendGateway.stageFile(root, entry.path, entry.oldPath);
+    progress.success("Todos los cambios compatibles están preparados.");
+  } catch (error) {
+    progress.error(errorMessage(error));
+  }
+}
+
+/** Unstages every staged file; `count` is how many the notice announces. */
+export async function unstageAllFiles(showProgress: ShowProgress, root: string, count: number): Promise<void> {
+  const progress = showProgress("Quitando cambios del stage…", `${count} archivos en proceso.`);
+  try {
+    await BackendGateway.unstageAllFiles(root);
+    progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
+  } catch (error) {
+    progress.error(errorMessage(error));
+  }
+}
