@@ -1,48 +1,16 @@
 // Restart with two repositories open: time from process start until the main window shows the
 // restored active repository, and idle memory of the process tree afterwards.
 //   node bench/restore.mjs [runs]      (needs an X display and build/)
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { binary, freshEnv } from '../tests/e2e/app.mjs';
-import { git, pressKey, startMain, tabs, typeInPalette } from '../tests/e2e/main_window.mjs';
-import { WebDriver, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { freshEnv } from '../tests/e2e/app.mjs';
+import { git, pressKey, startMain, startSession, tabs, typeInPalette } from '../tests/e2e/main_window.mjs';
+import { descendants, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { median, memoryKb, newestPid, processStartEpochMs } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function procStat(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-}
-function startEpochMs(pid) {
-  const uptime = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
-  return Date.now() - (uptime - Number(procStat(pid)[19]) / 100) * 1000;
-}
-function tree(pid) {
-  const out = [pid];
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try { if (Number(procStat(e)[1]) === pid) out.push(...tree(Number(e))); } catch { /* gone */ }
-  }
-  return out;
-}
-function pssMb(pids) {
-  let kb = 0;
-  for (const p of pids) {
-    try { kb += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]); } catch { /* gone */ }
-  }
-  return kb / 1024;
-}
-function newest(name) {
-  let best = null;
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try { if (readFileSync(`/proc/${e}/comm`, 'utf8').trim() === name && (best === null || Number(e) > best)) best = Number(e); } catch { /* gone */ }
-  }
-  return best;
-}
 
 // Two repositories with some history, remembered and opened once.
 const base = mkdtempSync(join(tmpdir(), 'tarnwick-restore-'));
@@ -78,13 +46,9 @@ const shown = [];
 const rendered = [];
 const idle = [];
 for (let run = 0; run < runs; run++) {
-  const saved = process.env.XDG_DATA_HOME;
-  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;
-  driver = await WebDriver.start();
-  process.env.XDG_DATA_HOME = saved;
-  await driver.newSession(binary, ['--automation']);
-  const pid = newest('mosslantern');
-  const started = startEpochMs(pid);
+  driver = await startSession(env);
+  const pid = newestPid('mosslantern');
+  const started = processStartEpochMs(pid);
   // Find the main page while it is still hidden behind the start-up window.
   await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 10000, 20);
   await waitFor('the restored repository', () => driver.execute(
@@ -94,7 +58,7 @@ for (let run = 0; run < runs; run++) {
   await waitFor('the main window shown', () => driver.execute(`return document.visibilityState === 'visible'`), 20000, 20);
   shown.push(Date.now() - started);
   await sleep(3000);
-  idle.push(pssMb(tree(pid)));
+  idle.push(memoryKb([pid, ...descendants(pid)]).pss / 1024);
   await driver.quit();
 }
 console.log(`restored active repository rendered in the main page: ${median(rendered).toFixed(0)} ms after process start (median)`);

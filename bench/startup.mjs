@@ -4,60 +4,14 @@
 // process start → load end of the main page (hidden at that time), the memory of the
 // process tree at idle after the hand-over, the executable's size, and the median round trip
 // of a trivial command through the page bridge over 10,000 calls.
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 
 import { binary, freshEnv } from '../tests/e2e/app.mjs';
-import { WebDriver, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { startSession } from '../tests/e2e/main_window.mjs';
+import { descendants, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { median, memoryKb, newestPid, processStartEpochMs } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const ticks = 100;  // USER_HZ on Linux
-
-function processStartEpochMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const uptime = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
-  return Date.now() - (uptime - startTicks / ticks) * 1000;
-}
-
-function childrenOf(pid) {
-  const out = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) out.push(Number(entry), ...childrenOf(Number(entry)));
-    } catch { /* gone */ }
-  }
-  return out;
-}
-
-function memoryKb(pids) {
-  let pss = 0;
-  let peak = 0;
-  for (const pid of pids) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      peak += Number(/^VmHWM:\s+(\d+)/m.exec(status)[1]);
-    } catch { /* gone */ }
-  }
-  return { pss, peak };
-}
-
-function newestPid(name) {
-  let best = null;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (readFileSync(`/proc/${entry}/comm`, 'utf8').trim() === name && (best === null || Number(entry) > best)) best = Number(entry);
-    } catch { /* gone */ }
-  }
-  return best;
-}
 
 const firstPaint = [];
 const navStart = [];
@@ -67,12 +21,8 @@ const peakRss = [];
 let roundTrip = null;
 
 for (let run = 0; run < runs; run++) {
-  const saved = process.env.XDG_DATA_HOME;
-  process.env.XDG_DATA_HOME = freshEnv().XDG_DATA_HOME;
-  const driver = await WebDriver.start();
-  process.env.XDG_DATA_HOME = saved;
+  const driver = await startSession(freshEnv());
   try {
-    await driver.newSession(binary, ['--automation']);
     const pid = newestPid('mosslantern');
     const started = processStartEpochMs(pid);
     await waitFor('the start-up window', () => driver.switchToTitle('Tarnwick · Iniciando'), 5000);
@@ -86,7 +36,7 @@ for (let run = 0; run < runs; run++) {
       `const n = performance.getEntriesByType('navigation')[0]; return performance.timeOrigin + n.loadEventEnd;`);
     mainLoaded.push(loaded - started);
     await sleep(3000);
-    const mem = memoryKb([pid, ...childrenOf(pid)]);
+    const mem = memoryKb([pid, ...descendants(pid)]);
     pssIdle.push(mem.pss / 1024);
     peakRss.push(mem.peak / 1024);
     if (run === 0) {

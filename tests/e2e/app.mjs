@@ -1,9 +1,11 @@
 // Starting the real application for end-to-end tests.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { descendants } from './webdriver.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const binary = join(root, 'build/mosslantern');
@@ -55,22 +57,13 @@ export async function closeWindow(title, pid) {
 
 // The processes below pid whose name starts with `name` (Linux /proc names are cut at 15 bytes).
 export function descendantsNamed(pid, name) {
-  const parentOf = new Map();
-  const nameOf = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
+  return descendants(pid).filter((candidate) => {
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      parentOf.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
-      nameOf.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      const stat = readFileSync(`/proc/${candidate}/stat`, 'utf8');
+      const n = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      return n.length > 0 && name.startsWith(n.slice(0, 15));
     } catch {
-      // The process ended meanwhile.
+      return false;  // The process ended meanwhile.
     }
-  }
-  const below = (candidate) => {
-    for (let at = parentOf.get(candidate); at !== undefined && at > 1; at = parentOf.get(at)) if (at === pid) return true;
-    return false;
-  };
-  return [...nameOf].filter(([candidate, n]) => name.startsWith(n.slice(0, 15)) && n.length > 0 && below(candidate)).map(([candidate]) => candidate);
+  });
 }

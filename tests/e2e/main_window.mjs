@@ -11,13 +11,36 @@ export function git(cwd, ...args) {
   execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
 }
 
-// Starts the application with this environment's data folder and waits for the main page.
+// Starts the application in a driver session with this environment's data and home folders
+// (inherited by the driver, then the application), without waiting for any window.
+export async function startSession(env) {
+  const inherited = ['XDG_DATA_HOME', 'HOME'];
+  const saved = Object.fromEntries(inherited.map((key) => [key, process.env[key]]));
+  const put = (values) => {
+    for (const key of inherited) {
+      if (values[key] === undefined) delete process.env[key];
+      else process.env[key] = values[key];
+    }
+  };
+  put(env);
+  let driver;
+  try {
+    driver = await WebDriver.start();
+  } finally {
+    put(saved);
+  }
+  try {
+    await driver.newSession(binary, ['--automation']);
+  } catch (error) {
+    await driver.quit();
+    throw error;
+  }
+  return driver;
+}
+
+// Starts the application as `startSession` does and waits for the main page.
 export async function startMain(env) {
-  const saved = process.env.XDG_DATA_HOME;
-  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;  // inherited by the driver, then the application
-  const driver = await WebDriver.start();
-  process.env.XDG_DATA_HOME = saved;
-  await driver.newSession(binary, ['--automation']);
+  const driver = await startSession(env);
   await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
   await driver.switchTo((await driver.handles())[0]);
   await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);

@@ -15,7 +15,7 @@ export function freePort() {
 }
 
 // Every process below pid, so a driven application never outlives its test.
-function descendants(pid) {
+export function descendants(pid) {
   const out = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;

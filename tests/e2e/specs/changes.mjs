@@ -7,9 +7,9 @@ import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { binary, freshEnv } from '../app.mjs';
-import { git, saveScreenshot } from '../main_window.mjs';
-import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { sleep, waitFor } from '../webdriver.mjs';
 
 const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
 
@@ -41,28 +41,6 @@ function fixtureRepository() {
   return { repo, conflicting };
 }
 
-// The application with its own data folder and home folder, so Git's global
-// settings it writes stay in the temporary home.
-async function startWithHome(env) {
-  const saved = { XDG_DATA_HOME: process.env.XDG_DATA_HOME, HOME: process.env.HOME };
-  process.env.XDG_DATA_HOME = env.XDG_DATA_HOME;
-  process.env.HOME = env.HOME;
-  let driver;
-  try {
-    driver = await WebDriver.start();
-  } finally {
-    for (const [key, value] of Object.entries(saved)) {
-      if (value === undefined) delete process.env[key];
-      else process.env[key] = value;
-    }
-  }
-  await driver.newSession(binary, ['--automation']);
-  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
-  await driver.switchTo((await driver.handles())[0]);
-  await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
-  return driver;
-}
-
 // Clicks the enabled button whose text is exactly `text`, inside `scope` when given.
 const clickButton = (driver, text, scope = 'body') =>
   driver.execute(
@@ -89,7 +67,8 @@ async function stageCommitAndResolve() {
   const { repo, conflicting } = fixtureRepository();
   const home = mkdtempSync(join(tmpdir(), 'tarnwick-home-'));
   const env = freshEnv({ HOME: home });
-  const driver = await startWithHome(env);
+  // Its own home folder, so the Git settings the application writes stay in it.
+  const driver = await startMain(env);
   try {
     // The fallback identity, set in Settings > Identidad.
     await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);

@@ -1,21 +1,14 @@
-import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
 import type { CommitSelection } from "../shared/commits";
-import type { HistoryEntry } from "../shared/repository";
-import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { fakeShellForEachTest } from "../shared/testing/fakeShell";
+import { blankHistoryEntry } from "../shared/testing/fixtures";
 import { CommitDetailPanel, type CommitDetailPanelProps } from "./CommitDetailPanel";
 import { CommitDiffModal } from "./CommitDiffModal";
 import { ComparisonView, useComparison } from "./ComparisonView";
 import { useCommitDetailState } from "./useCommitDetailState";
 
-let shell: FakeShell;
-beforeEach(() => {
-  shell = installFakeShell();
-});
-afterEach(() => {
-  cleanup();
-  delete window.__TARNWICK__;
-});
+const shell = fakeShellForEachTest();
 
 const detail = (hash: string, parents: string[], extra: Record<string, unknown> = {}) => ({
   hash,
@@ -30,17 +23,7 @@ const detail = (hash: string, parents: string[], extra: Record<string, unknown> 
   ...extra,
 });
 
-const entry = (hash: string, parents: string[] = []): HistoryEntry => ({
-  hash,
-  shortHash: hash.slice(0, 7),
-  parents,
-  subject: "",
-  refs: [],
-  authorName: "",
-  authorEmail: "",
-  authoredAt: "",
-  changedFiles: [],
-});
+const entry = (hash: string, parents: string[] = []) => blankHistoryEntry(hash, parents);
 
 type PanelProps = Omit<CommitDetailPanelProps, "state">;
 

@@ -1,7 +1,7 @@
 import { IconCheck, IconCopy, IconDots, IconEdit, IconArrowBackUp, IconGitCommit } from "@tabler/icons-react";
 import { useRef, useState } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
-import { CommitAuthorAvatar, ReferenceChips, formatCommitDate, type CommitSelection } from "../shared/commits";
+import { CommitAuthorAvatar, ReferenceChips, copyCommitHash, formatCommitDate, isHeadReference, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { ContextMenu } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
@@ -71,7 +71,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
   const currentBranch = props.branches.find((branch) => branch.current);
   const busy = props.dataLoading || !!props.commitAction;
   const refs = entry?.refs ?? [];
-  const isHead = refs.some((ref) => ref.trim() === "HEAD" || ref.trim().startsWith("HEAD -> "));
+  const isHead = refs.some(isHeadReference);
   const published = refs.some((ref) => remoteNames.some((name) => ref.trim() === name || ref.trim().startsWith(`${name}/`)));
   const unpushed = !currentBranch?.upstream || currentBranch.ahead > 0;
   const canEdit = isHead && !published && unpushed && !props.commitAction;
@@ -229,11 +229,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
               label: "Copiar SHA",
               icon: <IconCopy size={14} aria-hidden="true" />,
               disabled: busy,
-              action: () =>
-                (navigator.clipboard ? navigator.clipboard.writeText(detail.hash) : Promise.reject(new Error("clipboard"))).then(
-                  () => showMessage("SHA copiado.", "success"),
-                  () => showMessage("No se pudo copiar el SHA.", "error"),
-                ),
+              action: () => void copyCommitHash(detail.hash, showMessage),
             },
             {
               label: "Revertir commit",

@@ -1,7 +1,7 @@
 import { IconChevronDown, IconChevronRight, IconCopy, IconExternalLink, IconFileDiff, IconFolder, IconFolderOpen } from "@tabler/icons-react";
 import { useMemo, useState, type MouseEvent } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
-import { changedFileStatusLabel } from "../shared/commits";
+import { changedFileStatusLabel, copyText } from "../shared/commits";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
 import { buildFileTree, countFiles, type ChangedFile, type TreeNode } from "./fileTree";
@@ -34,13 +34,7 @@ export function CommitFileTree({ repoPath, files, compactPaths, diffLoading, can
   const [closed, setClosed] = useState<ReadonlySet<string>>(new Set());
   const [menu, setMenu] = useState<Menu | null>(null);
 
-  const copyPath = (path: string) => {
-    const clipboard = navigator.clipboard;
-    (clipboard ? clipboard.writeText(path) : Promise.reject(new Error("clipboard"))).then(
-      () => showMessage("Ruta copiada.", "success"),
-      () => showMessage("No se pudo copiar la ruta.", "error"),
-    );
-  };
+  const copyPath = (path: string) => void copyText(path, showMessage, "Ruta copiada.", "No se pudo copiar la ruta.");
   const open = (path: string, showInFolder: boolean, failure: string) => {
     BackendGateway.openRepositoryFile(repoPath, path, showInFolder).catch((error) => showMessage(failure, "error", errorMessage(error)));
   };

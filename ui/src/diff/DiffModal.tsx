@@ -39,7 +39,7 @@ export function DiffModal({ eyebrow, path, details, onClose, children }: DiffMod
             onClose();
             return;
           }
-          keepTabInside(event, dialog.current, "button:not(:disabled), select:not(:disabled), input:not(:disabled), [tabindex='0']");
+          keepTabInside(event, dialog.current);
         }}
       >
         <header className="diff-modal-header">

@@ -1,21 +1,14 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import type { ReactNode } from "react";
-import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { fakeShellForEachTest } from "../shared/testing/fakeShell";
 import { DiffViewer } from "./DiffViewer";
 import { LocalDiffViewer, useLocalFileDiff, type FileDiff } from "./LocalDiffViewer";
 import { blockMark, buildMergedMarkdown } from "./markdown";
 
-let shell: FakeShell;
-beforeEach(() => {
-  shell = installFakeShell();
-});
-afterEach(() => {
-  cleanup();
-  delete window.__TARNWICK__;
-});
+const shell = fakeShellForEachTest();
 
 const modeButtons = () => within(screen.getByRole("group", { name: "Vista del archivo" })).getAllByRole("button");
 const pressed = () => modeButtons().find((button) => button.getAttribute("aria-pressed") === "true")?.textContent;

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import { usePressOutside } from "../shared/pressOutside";
 
 export interface AuthorComboboxProps {
   id: string;
@@ -19,14 +20,7 @@ export function AuthorCombobox({ id, label, options, value, placeholder, onChang
   const typed = value.toLocaleLowerCase();
   const matches = (typed === "" ? options : options.filter((option) => option.toLocaleLowerCase().includes(typed))).slice(0, LIMIT);
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPress, true);
-    return () => document.removeEventListener("pointerdown", onPress, true);
-  }, [open]);
+  usePressOutside(box, open, () => setOpen(false));
 
   useEffect(() => {
     if (active >= 0) document.getElementById(`${id}-option-${active}`)?.scrollIntoView?.({ block: "nearest" });

@@ -1,5 +1,6 @@
 import { IconCalendar, IconChevronLeft, IconChevronRight } from "@tabler/icons-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { usePressOutside } from "../shared/pressOutside";
 
 export interface DatePickerProps {
   id: string;
@@ -61,14 +62,7 @@ export function DatePicker({ id, label, value, placeholder = "Elegir fecha", onC
     if (focusTrigger) trigger.current?.focus();
   };
 
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPress, true);
-    return () => document.removeEventListener("pointerdown", onPress, true);
-  }, [open]);
+  usePressOutside(box, open, () => setOpen(false));
 
   useEffect(() => {
     if (open && focusDay.current) {

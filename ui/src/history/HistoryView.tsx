@@ -12,7 +12,7 @@ import {
   IconX,
 } from "@tabler/icons-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
-import { fileCount, headArrowName, type CommitSelection } from "../shared/commits";
+import { copyCommitHash, copyText, fileCount, isHeadReference, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { commitLinks } from "../shared/links";
 import { providerOfUrl } from "../shared/identity/commitIdentity";
@@ -41,8 +41,6 @@ export interface CommitGraphPreferences {
   lineStyle: LineStyle;
   density: "compact" | "comfortable" | "spacious";
 }
-
-export const defaultGraphPreferences: CommitGraphPreferences = { colorMode: "branch", lineStyle: "curved", density: "comfortable" };
 
 /** The comparison controls that the host's comparison view offers to the history. */
 export interface HistoryComparison {
@@ -140,18 +138,6 @@ export function HistorySkeleton({ detailHidden }: { detailHidden: boolean }) {
   );
 }
 
-async function copyText(text: string): Promise<void> {
-  if (!navigator.clipboard) throw new Error("clipboard");
-  await navigator.clipboard.writeText(text);
-}
-
-export function copyCommitHash(hash: string, showMessage: ShowMessage): void {
-  copyText(hash).then(
-    () => showMessage("SHA copiado.", "success"),
-    () => showMessage("No se pudo copiar el SHA.", "error"),
-  );
-}
-
 /** The repository's commits with the graph, newest first, after the uncommitted changes. */
 export function HistoryView(props: HistoryViewProps) {
   const { history, status, selection, showMessage } = props;
@@ -208,7 +194,7 @@ export function HistoryView(props: HistoryViewProps) {
       const index = rowIndex.get(remote.localHeadHash);
       if (index !== undefined) return index;
     }
-    const index = history.findIndex((entry) => entry.refs.some((ref) => ref.trim() === "HEAD" || headArrowName(ref) !== null));
+    const index = history.findIndex((entry) => entry.refs.some(isHeadReference));
     return index >= 0 ? index : null;
   }, [history, remote, rowIndex]);
   const worktreeX = headRow === null ? 10 : laneX(Math.max(0, layout.rows[headRow]?.currentLaneIndex ?? 0));
@@ -259,7 +245,7 @@ export function HistoryView(props: HistoryViewProps) {
     const loading = props.dataLoading;
     const items: ContextMenuItem[] = [
       { label: "Ver detalle", icon: <IconGitCommit size={14} aria-hidden="true" />, action: () => props.onSelectCommit(entry.hash, true) },
-      { label: "Copiar SHA", icon: <IconCopy size={14} aria-hidden="true" />, action: () => copyCommitHash(entry.hash, showMessage) },
+      { label: "Copiar SHA", icon: <IconCopy size={14} aria-hidden="true" />, action: () => void copyCommitHash(entry.hash, showMessage) },
     ];
     links.forEach((link, index) => {
       items.push({
@@ -272,10 +258,7 @@ export function HistoryView(props: HistoryViewProps) {
         label: `Copiar enlace del commit · ${link.remoteName}`,
         icon: <IconCopy size={14} aria-hidden="true" />,
         action: () =>
-          copyText(link.url).then(
-            () => showMessage(`Enlace del commit copiado · ${link.remoteName}.`, "success", link.url),
-            () => showMessage("No se pudo copiar el enlace del commit.", "error"),
-          ),
+          void copyText(link.url, showMessage, `Enlace del commit copiado · ${link.remoteName}.`, "No se pudo copiar el enlace del commit.", link.url),
       });
     });
     items.push(

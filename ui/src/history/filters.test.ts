@@ -1,20 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../shared/repository";
+import { blankHistoryEntry } from "../shared/testing/fixtures";
 import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
 import { readStoredGraphPreferences } from "./graphPreferences";
 
-const entry = (hash: string, extra: Partial<HistoryEntry>): HistoryEntry => ({
-  hash,
-  shortHash: hash.slice(0, 7),
-  parents: [],
-  subject: "",
-  refs: [],
-  authorName: "",
-  authorEmail: "",
-  authoredAt: "",
-  changedFiles: [],
-  ...extra,
-});
+const entry = (hash: string, extra: Partial<HistoryEntry>) => blankHistoryEntry(hash, [], extra);
 
 const history = [
   entry("aaaaaaa1111", { subject: "Añade el lector", authorName: "Ana", authorEmail: "ana@example.com", authoredAt: "2026-03-03T23:30:00-05:00", changedFiles: ["src/reader.ts"], refs: ["HEAD -> main"] }),

@@ -1,6 +1,6 @@
 import "./history.css";
 
-export { HistoryView, HistorySkeleton, copyCommitHash, defaultGraphPreferences, showsCommitBrowser } from "./HistoryView";
+export { HistoryView, HistorySkeleton, showsCommitBrowser } from "./HistoryView";
 export type { CommitGraphPreferences, HistoryComparison, HistoryCommitActions, HistoryViewProps } from "./HistoryView";
 export { DatePicker } from "./DatePicker";
 export { AuthorCombobox } from "./AuthorCombobox";

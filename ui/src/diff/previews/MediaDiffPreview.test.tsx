@@ -1,17 +1,12 @@
-import { cleanup, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "../../shared/testing/fakeShell";
+import { render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeShellForEachTest } from "../../shared/testing/fakeShell";
 import MediaDiffPreview from "./MediaDiffPreview";
 
-let shell: FakeShell;
+const shell = fakeShellForEachTest();
 beforeEach(() => {
-  shell = installFakeShell();
   URL.createObjectURL = vi.fn(() => "blob:preview");
   URL.revokeObjectURL = vi.fn();
-});
-afterEach(() => {
-  cleanup();
-  delete window.__TARNWICK__;
 });
 
 const request = { repoPath: "/r", filePath: "img.png", oldPath: null, source: "staged", commitHash: null, parentHash: null };

@@ -94,6 +94,9 @@ function bitbucketProfile(repoPath: string, commitHash: string): Promise<Profile
   return answer;
 }
 
+// No lookup: one shared value, so that setting it again on a row that has none renders nothing.
+const NO_LOOKUP: { loading: boolean; profile: Profile | null } = { loading: false, profile: null };
+
 export const BITBUCKET_AUTH_EVENT = "tarnwick:bitbucket-auth-changed";
 
 if (typeof window !== "undefined") {
@@ -130,7 +133,7 @@ export function CommitAuthorAvatar({ name, email, size, repoPath = null, commitH
   const login = account?.provider === "GitHub" ? account.login : null;
   const userId = account?.provider === "GitLab" ? account.userId : null;
   const generation = useAuthGeneration();
-  const [lookup, setLookup] = useState<{ loading: boolean; profile: Profile | null }>({ loading: false, profile: null });
+  const [lookup, setLookup] = useState(NO_LOOKUP);
   const [near, setNear] = useState(false);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
   const [pictureFailed, setPictureFailed] = useState(false);
@@ -164,7 +167,7 @@ export function CommitAuthorAvatar({ name, email, size, repoPath = null, commitH
     if (userId !== null) request = gitlabProfile(userId);
     else if (provider === "Bitbucket" && (near || menu) && repoPath && commitHash) request = bitbucketProfile(repoPath, commitHash);
     if (!request) {
-      setLookup({ loading: false, profile: null });
+      setLookup(NO_LOOKUP);
       return;
     }
     setLookup({ loading: true, profile: null });

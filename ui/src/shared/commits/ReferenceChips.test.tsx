@@ -1,17 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "../testing/fakeShell";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { fakeShellForEachTest } from "../testing/fakeShell";
 import { CommitAuthorAvatar } from "./CommitAuthorAvatar";
 import { ReferenceChips } from "./ReferenceChips";
 
-let shell: FakeShell;
-beforeEach(() => {
-  shell = installFakeShell();
-});
-afterEach(() => {
-  cleanup();
-  delete window.__TARNWICK__;
-});
+const shell = fakeShellForEachTest();
 
 describe("ReferenceChips", () => {
   const references = ["HEAD -> main", "origin/main", "dev", "tag: v1", "tag: v2", "origin/HEAD"];

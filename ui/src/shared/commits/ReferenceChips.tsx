@@ -1,5 +1,6 @@
 import { IconCheck, IconCloud, IconDeviceDesktop, IconLink, IconTag } from "@tabler/icons-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { usePressOutside } from "../pressOutside";
 import { CATEGORY_HEADINGS, REFERENCE_CATEGORIES, groupReferences, referenceHint, type ReferenceEntry } from "./refs";
 
 export function ReferenceChip({ entry }: { entry: ReferenceEntry }) {
@@ -41,20 +42,14 @@ export function ReferenceChips({ references, currentBranch, remoteNames, visible
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLSpanElement>(null);
 
+  usePressOutside(box, open, () => setOpen(false));
   useEffect(() => {
     if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) setOpen(false);
-    };
     const onKey = (event: globalThis.KeyboardEvent) => {
       if (event.key === "Escape") setOpen(false);
     };
-    document.addEventListener("pointerdown", onPress, true);
     document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPress, true);
-      document.removeEventListener("keydown", onKey);
-    };
+    return () => document.removeEventListener("keydown", onKey);
   }, [open]);
 
   if (entries.length === 0) return <span className="ref-chips is-empty">—</span>;

@@ -130,12 +130,14 @@ export function parseRemoteReference(text: string, remoteNames: readonly string[
   return remote === null ? null : { name: text.slice(remote.length + 1), ref: text };
 }
 
-function isHeadText(text: string): boolean {
+/** Whether a decoration marks the checked-out commit: "HEAD" or a HEAD arrow ("HEAD -> main"). */
+export function isHeadReference(reference: string): boolean {
+  const text = reference.trim();
   return text === "HEAD" || headArrowName(text) !== null;
 }
 
 export function referenceCategory(text: string, currentBranch: string, remoteNames: readonly string[]): ReferenceCategory {
-  if (isHeadText(text)) return "head";
+  if (isHeadReference(text)) return "head";
   if (TAG_PREFIX.test(text)) return "tags";
   if (currentBranch !== "" && (text === currentBranch || text === `refs/heads/${currentBranch}`)) return "head";
   const remote = parseRemoteReference(text, remoteNames);

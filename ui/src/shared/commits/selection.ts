@@ -2,6 +2,3 @@
 // object, so that choosing the same commit again reloads its detail.
 
 export type CommitSelection = { kind: "commit"; hash: string } | { kind: "working-tree" } | null;
-
-export const selectCommitOf = (hash: string): CommitSelection => ({ kind: "commit", hash });
-export const selectWorkingTreeOf = (): CommitSelection => ({ kind: "working-tree" });

@@ -1,3 +1,5 @@
+import { cleanup } from "@testing-library/react";
+import { afterEach, beforeEach } from "vitest";
 import type { EventHandler, JsonArgs, ShellBridge } from "../bridge";
 
 export interface RecordedCall {
@@ -76,4 +78,35 @@ export function deferred<T = unknown>() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+/**
+ * For a test file whose tests each need a fresh fake shell: installs one before every test and,
+ * after it, unmounts what the test rendered and removes the shell. The returned shell stands for
+ * the current test's.
+ */
+export function fakeShellForEachTest(options: { windowLabel?: string; respond?: Responder } = {}): FakeShell {
+  let current: FakeShell | null = null;
+  beforeEach(() => {
+    current = installFakeShell(options);
+  });
+  afterEach(() => {
+    cleanup();
+    removeFakeShell();
+    current = null;
+  });
+  const active = (): FakeShell => {
+    if (!current) throw new Error("The fake shell exists only while a test runs.");
+    return current;
+  };
+  return {
+    get calls() {
+      return active().calls;
+    },
+    get bridge() {
+      return active().bridge;
+    },
+    respondWith: (responder) => active().respondWith(responder),
+    emit: (event, payload) => active().emit(event, payload),
+  };
 }

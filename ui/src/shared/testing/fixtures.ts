@@ -32,3 +32,8 @@ export function historyEntry(hash: string, parents: string[], extra: Partial<His
     ...extra,
   };
 }
+
+/** A commit with nothing but its hash and parents (no subject, author, date or files), with the given changes to it. */
+export function blankHistoryEntry(hash: string, parents: string[] = [], extra: Partial<HistoryEntry> = {}): HistoryEntry {
+  return historyEntry(hash, parents, { subject: "", authorName: "", authorEmail: "", authoredAt: "", changedFiles: [], ...extra });
+}
