@@ -12,6 +12,7 @@ import {
   presetFor,
   themes,
   ZOOM_STEP,
+  type FontOption,
   type ThemeOption,
 } from "./catalogue";
 import type { Appearance } from "./stores";
@@ -46,6 +47,29 @@ function ThemeCard({ theme, selected, onChoose }: { theme: ThemeOption; selected
         <IconCheck size={14} />
       </span>
     </button>
+  );
+}
+
+function FontPicker(props: {
+  label: string;
+  ariaLabel: string;
+  fonts: readonly FontOption[];
+  value: string;
+  description: string;
+  onChange: (id: string) => void;
+}) {
+  return (
+    <label className="font-picker">
+      <span>{props.label}</span>
+      <select aria-label={props.ariaLabel} value={props.value} onChange={(event) => props.onChange(event.target.value)}>
+        {props.fonts.map((font) => (
+          <option key={font.id} value={font.id}>
+            {font.name}
+          </option>
+        ))}
+      </select>
+      <small>{props.description}</small>
+    </label>
   );
 }
 
@@ -121,36 +145,22 @@ export function AppearanceSection({ appearance, onChange }: AppearanceSectionPro
           })}
         </div>
         <div className="font-pickers">
-          <label className="font-picker">
-            <span>Interfaz</span>
-            <select
-              aria-label="Fuente de interfaz"
-              value={appearance.interfaceFontId}
-              onChange={(event) => onChange({ interfaceFontId: event.target.value })}
-            >
-              {interfaceFonts.map((font) => (
-                <option key={font.id} value={font.id}>
-                  {font.name}
-                </option>
-              ))}
-            </select>
-            <small>{interfaceFont(appearance.interfaceFontId).description}</small>
-          </label>
-          <label className="font-picker">
-            <span>Git y código</span>
-            <select
-              aria-label="Fuente para Git y código"
-              value={appearance.monoFontId}
-              onChange={(event) => onChange({ monoFontId: event.target.value })}
-            >
-              {monoFonts.map((font) => (
-                <option key={font.id} value={font.id}>
-                  {font.name}
-                </option>
-              ))}
-            </select>
-            <small>{monoFont(appearance.monoFontId).description}</small>
-          </label>
+          <FontPicker
+            label="Interfaz"
+            ariaLabel="Fuente de interfaz"
+            fonts={interfaceFonts}
+            value={appearance.interfaceFontId}
+            description={interfaceFont(appearance.interfaceFontId).description}
+            onChange={(interfaceFontId) => onChange({ interfaceFontId })}
+          />
+          <FontPicker
+            label="Git y código"
+            ariaLabel="Fuente para Git y código"
+            fonts={monoFonts}
+            value={appearance.monoFontId}
+            description={monoFont(appearance.monoFontId).description}
+            onChange={(monoFontId) => onChange({ monoFontId })}
+          />
         </div>
       </SettingsPanel>
 

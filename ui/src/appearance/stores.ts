@@ -12,6 +12,7 @@ import {
   isThemeId,
   normaliseZoom,
 } from "./catalogue";
+import { readStoredText, writeStoredText } from "../shared/storage";
 
 export const THEME_KEY = "mosslantern.theme";
 export const ZOOM_KEY = "mosslantern.ui-zoom";
@@ -40,22 +41,15 @@ function readZoom(text: string | null): number {
 }
 
 export function readStoredAppearance(storage: Storage | undefined = globalThis.localStorage): Appearance {
-  try {
-    if (!storage) {
-      return { ...defaultAppearance };
-    }
-    const theme = storage.getItem(THEME_KEY);
-    const sans = storage.getItem(INTERFACE_FONT_KEY);
-    const mono = storage.getItem(MONO_FONT_KEY);
-    return {
-      themeId: isThemeId(theme) ? theme : DEFAULT_THEME_ID,
-      uiZoom: readZoom(storage.getItem(ZOOM_KEY)),
-      interfaceFontId: isInterfaceFontId(sans) ? sans : DEFAULT_INTERFACE_FONT_ID,
-      monoFontId: isMonoFontId(mono) ? mono : DEFAULT_MONO_FONT_ID,
-    };
-  } catch {
-    return { ...defaultAppearance };
-  }
+  const theme = readStoredText(THEME_KEY, storage);
+  const sans = readStoredText(INTERFACE_FONT_KEY, storage);
+  const mono = readStoredText(MONO_FONT_KEY, storage);
+  return {
+    themeId: isThemeId(theme) ? theme : DEFAULT_THEME_ID,
+    uiZoom: readZoom(readStoredText(ZOOM_KEY, storage)),
+    interfaceFontId: isInterfaceFontId(sans) ? sans : DEFAULT_INTERFACE_FONT_ID,
+    monoFontId: isMonoFontId(mono) ? mono : DEFAULT_MONO_FONT_ID,
+  };
 }
 
 export function writeStoredAppearance(
@@ -69,11 +63,7 @@ export function writeStoredAppearance(
     [MONO_FONT_KEY, appearance.monoFontId],
   ];
   for (const [key, value] of pairs) {
-    try {
-      storage?.setItem(key, value);
-    } catch {
-      // A full or disabled storage keeps the value for this page's life only.
-    }
+    writeStoredText(key, value, storage);
   }
 }
 

@@ -16,9 +16,9 @@ import {
   IconTerminal2,
   IconTransfer,
 } from "@tabler/icons-react";
-import { useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
-import { LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
+import { clampWidth, LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
 
 export interface SidebarList {
   key: SidebarSection;
@@ -79,16 +79,14 @@ export function conflictStripText(status: RepositoryStatus): { count: string; hi
   return { count: count === 1 ? "1 conflicto pendiente" : `${count} conflictos pendientes`, hint };
 }
 
-function useResize(onMove: (x: number) => void) {
-  const active = useRef(false);
+/** A pointer-down handler that follows the pointer until it is released. */
+function dragHandler(onMove: (x: number) => void) {
   return (event: React.PointerEvent) => {
     event.preventDefault();
-    active.current = true;
     const root = document.documentElement;
     root.classList.add("is-resizing-columns");
-    const move = (moveEvent: PointerEvent) => active.current && onMove(moveEvent.clientX);
+    const move = (moveEvent: PointerEvent) => onMove(moveEvent.clientX);
     const up = () => {
-      active.current = false;
       root.classList.remove("is-resizing-columns");
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
@@ -108,14 +106,10 @@ function zoomFactor(): number {
 export function Workspace(props: WorkspaceProps) {
   const { status, view, slots } = props;
   const conflicts = conflictStripText(status);
-  const startLeft = useResize((x) => {
-    const width = Math.round(x / zoomFactor());
-    props.onLayoutChange({ leftWidth: Math.min(LEFT_WIDTH.max, Math.max(LEFT_WIDTH.min, width)) });
-  });
-  const startRight = useResize((x) => {
-    const width = Math.round((window.innerWidth - x) / zoomFactor());
-    props.onLayoutChange({ rightWidth: Math.min(RIGHT_WIDTH.max, Math.max(RIGHT_WIDTH.min, width)) });
-  });
+  const startLeft = dragHandler((x) => props.onLayoutChange({ leftWidth: clampWidth(x / zoomFactor(), LEFT_WIDTH) }));
+  const startRight = dragHandler((x) =>
+    props.onLayoutChange({ rightWidth: clampWidth((window.innerWidth - x) / zoomFactor(), RIGHT_WIDTH) }),
+  );
   const mainView =
     view === "commits" ? slots.history : view === "changes" ? slots.changes : view === "branches" ? slots.branches : view === "stashes" ? slots.stashes : slots.tags;
 

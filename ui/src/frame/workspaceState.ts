@@ -1,8 +1,8 @@
 // The workspace state record: how a stored record is read back (with its
 // checks and clamps) and how the frame's values are written into it.
 
-import type { RepositoryTab } from "../shared/repository";
-import { MAX_TABS } from "../shared/repository";
+import type { Appearance } from "../appearance/stores";
+import { isRecord, MAX_TABS, type RepositoryTab } from "../shared/repository";
 import { trimTabs } from "./tabs";
 
 export type WorkspaceView = "commits" | "changes" | "branches" | "stashes" | "tags";
@@ -69,10 +69,6 @@ export function clampWidth(value: unknown, range: { min: number; max: number; st
   return Math.min(range.max, Math.max(range.min, Math.round(value)));
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 export interface RestoredWorkspace {
   tabs: RepositoryTab[];
   /** True when more tabs were stored than the limit allows. */
@@ -124,19 +120,12 @@ export function restoreWorkspace(value: unknown): RestoredWorkspace {
   };
 }
 
-export interface AppearanceFields {
-  themeId: string;
-  uiZoom: number;
-  interfaceFontId: string;
-  monoFontId: string;
-}
-
 /** The record handed to `save_workspace_state`, in its field order. */
 export function buildWorkspaceState(
   tabs: readonly RepositoryTab[],
   activeRepositoryPath: string | null,
   preferences: FramePreferences,
-  appearance: AppearanceFields,
+  appearance: Appearance,
 ): Record<string, unknown> {
   return {
     repositoryTabs: tabs

@@ -1,5 +1,6 @@
 import { IconCloudDownload, IconPlus } from "@tabler/icons-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { CommitSelection } from "../shared/commits";
 import { AppearanceSection, mergeStoredAppearance, useAppearance } from "../appearance";
 import {
   buildWorkspaceState,
@@ -31,7 +32,9 @@ import { createExternalLinkOpener, interceptExternalLinks, remoteWebAddress } fr
 import { ContextMenu } from "../shared/menu/ContextMenu";
 import { repositoryMenuItems, useRemoteLinks } from "../shared/menu/repositoryMenu";
 import {
+  conflictCount,
   folderName,
+  isRecord,
   MAX_TABS,
   readBranches,
   readHistory,
@@ -96,24 +99,31 @@ const emptyData: RepositoryData = {
   loading: false,
 };
 
-/** A commit hash, the working-tree entry, or nothing. */
-type Selection = { kind: "commit"; hash: string } | { kind: "working-tree" } | null;
-
 // The names in a list answer, whatever shape its records take.
 function names(value: unknown, fields: readonly string[] = ["name"]): string[] {
   if (!Array.isArray(value)) return [];
   return value
     .map((item) => {
       if (typeof item === "string") return item;
-      if (typeof item === "object" && item !== null) {
+      if (isRecord(item)) {
         for (const field of fields) {
-          const text = (item as Record<string, unknown>)[field];
+          const text = item[field];
           if (typeof text === "string" && text !== "") return text;
         }
       }
       return null;
     })
     .filter((item): item is string => item !== null);
+}
+
+/** The hash of HEAD, or null when it cannot be read. */
+async function readHead(root: string): Promise<string | null> {
+  try {
+    const value = await BackendGateway.currentHead(root);
+    return typeof value === "string" && value !== "" ? value : null;
+  } catch {
+    return null;
+  }
 }
 
 function repositoryTabOf(status: RepositoryStatus): RepositoryTab {
@@ -138,7 +148,7 @@ export function App() {
   const [savedLoading, setSavedLoading] = useState(true);
   const [removingPath, setRemovingPath] = useState<string | null>(null);
   const [data, setDataState] = useState<RepositoryData>(emptyData);
-  const [selection, setSelection] = useState<Selection>(null);
+  const [selection, setSelection] = useState<CommitSelection>(null);
   const [settingsSection, setSettingsSection] = useState<SettingsSectionId>("appearance");
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [centreOpen, setCentreOpen] = useState(false);
@@ -250,13 +260,7 @@ export function App() {
   );
 
   const selectHead = useCallback(async (root: string, generation: number) => {
-    let head: string | null = null;
-    try {
-      const value = await BackendGateway.currentHead(root);
-      head = typeof value === "string" && value !== "" ? value : null;
-    } catch {
-      head = null;
-    }
+    const head = await readHead(root);
     if (mounted.current && generation === loadGeneration.current && head) {
       selectCommit(head);
     }
@@ -310,15 +314,9 @@ export function App() {
       const operationRunning = status.mergeInProgress || status.rebaseInProgress;
       if (operationRunning) setSelection({ kind: "working-tree" });
       await loadRepositoryData(status.root, generation, false);
-      const conflicted = status.files.some((file) => file.kind === "conflict");
+      const conflicted = conflictCount(status) > 0;
       if (options.selectHead || (options.selectHeadIfChangedFrom !== undefined && !operationRunning && !conflicted)) {
-        let head: string | null = null;
-        try {
-          const value = await BackendGateway.currentHead(status.root);
-          head = typeof value === "string" && value !== "" ? value : null;
-        } catch {
-          head = null;
-        }
+        const head = await readHead(status.root);
         if (head && (options.selectHead || head !== options.selectHeadIfChangedFrom) && generation === loadGeneration.current) {
           selectCommit(head);
         }
@@ -424,13 +422,12 @@ export function App() {
   );
 
   const goHome = useCallback(() => {
-    setChooserOpen(false);
-    setForm(null);
+    closeLayersForRepository();
     setOverlay(null);
     setActiveNewTabId(null);
     setActive(null);
     setPreference({ isTerminalOpen: false });
-  }, [setActive, setActiveNewTabId, setPreference]);
+  }, [closeLayersForRepository, setActive, setActiveNewTabId, setPreference]);
 
   const isActiveTab = useCallback((root: string) => {
     if (activeNewTabRef.current !== null) return activeNewTabRef.current === root;
@@ -496,35 +493,40 @@ export function App() {
     [isActiveTab, setActiveNewTabId, setTabs, switchToTab],
   );
 
-  const openRepositoryWithDialog = useCallback(async () => {
-    setSwitching(true);
-    clearMessages();
-    try {
-      const path = await openDialog({ directory: true, multiple: false, title: "Selecciona un repositorio Git" });
-      if (typeof path !== "string" || path === "") return;
-      showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
-      await openRepositoryInTab(path);
-    } catch (error) {
-      showMessage(errorMessage(error), "error");
-    } finally {
-      if (mounted.current) setSwitching(false);
-    }
-  }, [clearMessages, openRepositoryInTab, showMessage, showProgress]);
-
-  const openRecentRepository = useCallback(
-    async (path: string) => {
+  /** Runs an opening with the switching flag set and its failure reported. */
+  const whileSwitching = useCallback(
+    async (run: () => Promise<void>) => {
       setSwitching(true);
       clearMessages();
-      showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
       try {
-        await openRepositoryInTab(path);
+        await run();
       } catch (error) {
         showMessage(errorMessage(error), "error");
       } finally {
         if (mounted.current) setSwitching(false);
       }
     },
-    [clearMessages, openRepositoryInTab, showMessage, showProgress],
+    [clearMessages, showMessage],
+  );
+
+  const openRepositoryWithDialog = useCallback(
+    () =>
+      whileSwitching(async () => {
+        const path = await openDialog({ directory: true, multiple: false, title: "Selecciona un repositorio Git" });
+        if (typeof path !== "string" || path === "") return;
+        showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
+        await openRepositoryInTab(path);
+      }),
+    [openRepositoryInTab, showProgress, whileSwitching],
+  );
+
+  const openRecentRepository = useCallback(
+    (path: string) =>
+      whileSwitching(async () => {
+        showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
+        await openRepositoryInTab(path);
+      }),
+    [openRepositoryInTab, showProgress, whileSwitching],
   );
 
   const forgetRecentRepository = useCallback(
@@ -597,7 +599,8 @@ export function App() {
     status: active,
     branches: data.branches,
     remotes: data.remotes,
-    dataVersion: data,
+    // A new list each time the repository was read again (not when a read starts).
+    dataVersion: data.stashes,
     compactFileTreePaths: prefs.compactFileTreePaths,
     commitAndPushByDefault: prefs.commitAndPushByDefault,
     settingsOpen: overlay === "settings",
@@ -817,9 +820,7 @@ export function App() {
           setSelection({ kind: "working-tree" });
           break;
         case "resolve-conflicts":
-          setOverlay(null);
-          setPreference({ workspaceTab: "changes" });
-          setSelection({ kind: "working-tree" });
+          showChanges();
           break;
         case "open-repository":
           openNewTab("choose");
@@ -828,7 +829,7 @@ export function App() {
           break;
       }
     },
-    [openNewTab, runRemoteAction, setPreference, showMessage, switchToTab],
+    [openNewTab, runRemoteAction, setPreference, showChanges, showMessage, switchToTab],
   );
 
   // Palette ---------------------------------------------------------------
@@ -841,82 +842,85 @@ export function App() {
     return null;
   }, [data.remotes]);
 
+  /** Runs a checkout in the active repository and shows its head afterwards. */
+  const checkout = useCallback(
+    (run: (root: string) => Promise<unknown>) => {
+      const current = activeRef.current;
+      if (!current) return;
+      run(current.root).then(
+        () => reloadRepository(current.root, "Checkout", { selectHead: true }),
+        (error) => showMessage(errorMessage(error), "error"),
+      );
+    },
+    [reloadRepository, showMessage],
+  );
+
+  // Built only while the palette is open: the list covers every loaded commit.
   const paletteEntries = useMemo(
     () =>
-      buildPaletteEntries(
-        {
-          saved,
-          tabs,
-          active,
-          branches: data.branches,
-          remoteBranches: data.remoteBranches,
-          history: data.history,
-          terminalOpen: prefs.isTerminalOpen,
-          remoteActionRunning: remoteAction !== null,
-          busy: remoteAction !== null || (active?.rebaseInProgress ?? false),
-          dataLoading: data.loading,
-          mergeStored: false,
-          rebaseStored: false,
-          branchOperationRunning: false,
-          githubRepository,
-          rewrittenBranch: null,
-        },
-        {
-          openNewTab: (mode) => openNewTab(mode),
-          openSettings: (section) => {
-            setPaletteOpen(false);
-            openSettings(section as SettingsSectionId | undefined);
-          },
-          openRecentRepository: (path) => void openRecentRepository(path),
-          openRepositoryInTab: (root) => {
-            void openRepositoryInTab(root).catch((error: unknown) => showMessage(errorMessage(error), "error"));
-          },
-          showHistory: () => {
-            clearLayers();
-            showHistory();
-          },
-          showChanges: () => {
-            clearLayers();
-            showChanges();
-          },
-          reloadRepository: () => {
-            const current = activeRef.current;
-            if (current) void reloadRepository(current.root).catch((error) => showMessage(errorMessage(error), "error"));
-          },
-          toggleTerminal,
-          fetch: () => void runRemoteAction("fetch"),
-          pull: () => void runRemoteAction("pull"),
-          push: () => void runRemoteAction("push"),
-          openMerge: () => undefined,
-          openRebase: () => undefined,
-          openManager: (manager) => {
-            clearLayers();
-            setOverlay(manager);
-          },
-          switchBranch: (name) => {
-            const current = activeRef.current;
-            if (!current) return;
-            BackendGateway.checkoutBranch(current.root, name).then(
-              () => reloadRepository(current.root, "Checkout", { selectHead: true }),
-              (error) => showMessage(errorMessage(error), "error"),
-            );
-          },
-          openRemoteBranch: (name) => {
-            const current = activeRef.current;
-            if (!current) return;
-            BackendGateway.checkoutRemoteBranch(current.root, name).then(
-              () => reloadRepository(current.root, "Checkout", { selectHead: true }),
-              (error) => showMessage(errorMessage(error), "error"),
-            );
-          },
-          selectCommit: (hash) => {
-            clearLayers();
-            showHistory();
-            selectCommit(hash);
-          },
-        },
-      ),
+      !paletteOpen
+        ? []
+        : buildPaletteEntries(
+            {
+              saved,
+              tabs,
+              active,
+              branches: data.branches,
+              remoteBranches: data.remoteBranches,
+              history: data.history,
+              terminalOpen: prefs.isTerminalOpen,
+              remoteActionRunning: remoteAction !== null,
+              busy: remoteAction !== null || (active?.rebaseInProgress ?? false),
+              dataLoading: data.loading,
+              mergeStored: false,
+              rebaseStored: false,
+              branchOperationRunning: false,
+              githubRepository,
+              rewrittenBranch: null,
+            },
+            {
+              openNewTab: (mode) => openNewTab(mode),
+              openSettings: (section) => {
+                setPaletteOpen(false);
+                openSettings(section as SettingsSectionId | undefined);
+              },
+              openRecentRepository: (path) => void openRecentRepository(path),
+              openRepositoryInTab: (root) => {
+                void openRepositoryInTab(root).catch((error: unknown) => showMessage(errorMessage(error), "error"));
+              },
+              showHistory: () => {
+                clearLayers();
+                showHistory();
+              },
+              showChanges: () => {
+                clearLayers();
+                showChanges();
+              },
+              reloadRepository: () => {
+                const current = activeRef.current;
+                if (current) void reloadRepository(current.root).catch((error) => showMessage(errorMessage(error), "error"));
+              },
+              toggleTerminal,
+              fetch: () => void runRemoteAction("fetch"),
+              pull: () => void runRemoteAction("pull"),
+              push: () => void runRemoteAction("push"),
+              openMerge: () => undefined,
+              openRebase: () => undefined,
+              openManager: (manager) => {
+                clearLayers();
+                setOverlay(manager);
+              },
+              switchBranch: (name) => checkout((root) => BackendGateway.checkoutBranch(root, name)),
+              openRemoteBranch: (name) => checkout((root) => BackendGateway.checkoutRemoteBranch(root, name)),
+              selectCommit: (hash) => {
+                clearLayers();
+                showHistory();
+                selectCommit(hash);
+              },
+            },
+          ),
     [
+      paletteOpen,
       saved,
       tabs,
       active,
@@ -937,6 +941,7 @@ export function App() {
       toggleTerminal,
       runRemoteAction,
       selectCommit,
+      checkout,
     ],
   );
 
@@ -958,7 +963,7 @@ export function App() {
     { key: "branches", title: "Local", items: data.branches.map((branch) => branch.name), failed: data.failed.has("branches") },
     { key: "remotes", title: "Remote", items: data.remoteBranches, failed: data.failed.has("remoteBranches") },
     { key: "worktrees", title: "Worktrees", items: data.worktrees, failed: data.failed.has("worktrees") },
-    { key: "pullRequests", title: "Pull requests", items: [], failed: false },
+    { key: "pullRequests", title: "Pull Requests", items: [], failed: false },
     { key: "stashes", title: "Stashes", items: data.stashes, failed: data.failed.has("stashes") },
     { key: "tags", title: "Tags", items: data.tags, failed: data.failed.has("tags") },
   ];

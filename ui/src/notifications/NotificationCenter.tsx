@@ -85,8 +85,7 @@ function DetailsDialog({
             <button
               type="button"
               onClick={() => {
-                const text = technical || entry.message || entry.title;
-                navigator.clipboard?.writeText(text).then(
+                navigator.clipboard?.writeText(technical).then(
                   () => setCopied(true),
                   () => undefined,
                 );

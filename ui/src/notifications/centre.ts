@@ -2,47 +2,24 @@
 // that decides what is recorded, building entries, and the repository
 // problem entries kept in step with each status read.
 
-import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
-import { conflictCount, type RepositoryStatus } from "../shared/repository";
+import { ACTION_KINDS, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
+import { conflictCount, isRecord, type RepositoryStatus } from "../shared/repository";
+import { readStoredText, writeStoredJson } from "../shared/storage";
 
 export const CENTRE_KEY = "mosslantern.notification-center.v1";
 export const CENTRE_LIMIT = 100;
 
 export type EntryStatus = "unread" | "read" | "dismissed" | "resolved";
 
-export interface NotificationEntry {
+/** A recorded message: the message's options (less the recording flags) and its place in the list. */
+export interface NotificationEntry extends Omit<MessageOptions, "record" | "active"> {
   id: string;
   type: MessageType;
   title: string;
-  message?: string;
-  details?: string;
   occurredAt: number;
-  repositoryPath?: string;
-  repositoryName?: string;
-  branch?: string;
-  remote?: string;
-  operation?: string;
-  command?: string;
-  action?: { kind: NotificationActionKind; label: string };
   status: EntryStatus;
   active: boolean;
-  problemKey?: string;
 }
-
-export const ACTION_KINDS: readonly NotificationActionKind[] = [
-  "details",
-  "resolve-conflicts",
-  "resolve-merge",
-  "resolve-rebase",
-  "fetch",
-  "pull",
-  "push",
-  "retry",
-  "publish-branch",
-  "open-remotes",
-  "configure-git",
-  "open-repository",
-];
 
 const TYPES: readonly MessageType[] = ["info", "success", "warning", "error"];
 const STATUSES: readonly EntryStatus[] = ["unread", "read", "dismissed", "resolved"];
@@ -57,10 +34,6 @@ const OPTIONAL_TEXTS = [
   "command",
   "problemKey",
 ] as const;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function nonEmptyText(value: unknown): value is string {
   return typeof value === "string" && value.trim() !== "";
@@ -110,19 +83,11 @@ export function parseStoredEntries(text: string | null): NotificationEntry[] {
 }
 
 export function readEntries(storage: Storage | undefined = globalThis.localStorage): NotificationEntry[] {
-  try {
-    return parseStoredEntries(storage?.getItem(CENTRE_KEY) ?? null);
-  } catch {
-    return [];
-  }
+  return parseStoredEntries(readStoredText(CENTRE_KEY, storage));
 }
 
 export function writeEntries(entries: readonly NotificationEntry[], storage: Storage | undefined = globalThis.localStorage): void {
-  try {
-    storage?.setItem(CENTRE_KEY, JSON.stringify(entries));
-  } catch {
-    // Storage errors leave the list in memory only.
-  }
+  writeStoredJson(CENTRE_KEY, entries, storage);
 }
 
 function containsAny(text: string, words: readonly string[]): boolean {
@@ -256,6 +221,32 @@ const RESOLVED: Readonly<Record<string, { title: string; message: string }>> = {
   rebase: { title: "Rebase resuelto", message: "El repositorio ya no tiene un rebase pendiente." },
 };
 
+/** The interrupted operations a status can show, each with its problem entry. */
+const PENDING_OPERATIONS: readonly (Omit<Problem, "key"> & { pending: "mergeInProgress" | "rebaseInProgress"; name: string })[] = [
+  {
+    pending: "mergeInProgress",
+    name: "merge",
+    type: "warning",
+    title: "Merge interrumpido",
+    message: "Git dejó una integración pendiente en este repositorio.",
+    details: "Continúa o cancela el merge desde el flujo de resolución.",
+    operation: "Merge",
+    command: "git merge --continue",
+    action: { kind: "resolve-merge", label: "Resolver merge" },
+  },
+  {
+    pending: "rebaseInProgress",
+    name: "rebase",
+    type: "warning",
+    title: "Rebase interrumpido",
+    message: "Git dejó un rebase pendiente en este repositorio.",
+    details: "Continúa, omite o cancela el rebase desde el flujo de resolución.",
+    operation: "Rebase",
+    command: "git rebase --continue",
+    action: { kind: "resolve-rebase", label: "Resolver rebase" },
+  },
+];
+
 export function currentProblems(status: RepositoryStatus, operation: string): Problem[] {
   const conflicts = conflictCount(status);
   const root = status.root;
@@ -273,32 +264,10 @@ export function currentProblems(status: RepositoryStatus, operation: string): Pr
       },
     ];
   }
-  const problems: Problem[] = [];
-  if (status.mergeInProgress) {
-    problems.push({
-      type: "warning",
-      title: "Merge interrumpido",
-      message: "Git dejó una integración pendiente en este repositorio.",
-      details: "Continúa o cancela el merge desde el flujo de resolución.",
-      operation: "Merge",
-      command: "git merge --continue",
-      action: { kind: "resolve-merge", label: "Resolver merge" },
-      key: `merge:${root}`,
-    });
-  }
-  if (status.rebaseInProgress) {
-    problems.push({
-      type: "warning",
-      title: "Rebase interrumpido",
-      message: "Git dejó un rebase pendiente en este repositorio.",
-      details: "Continúa, omite o cancela el rebase desde el flujo de resolución.",
-      operation: "Rebase",
-      command: "git rebase --continue",
-      action: { kind: "resolve-rebase", label: "Resolver rebase" },
-      key: `rebase:${root}`,
-    });
-  }
-  return problems;
+  return PENDING_OPERATIONS.filter(({ pending }) => status[pending]).map(({ pending: _pending, name, ...problem }) => ({
+    ...problem,
+    key: `${name}:${root}`,
+  }));
 }
 
 /**

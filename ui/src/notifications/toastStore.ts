@@ -5,18 +5,6 @@ import type { ToastAction } from "../shared/notify";
 
 export type ToastType = "success" | "info" | "warning" | "error" | "progress";
 
-export interface Toast {
-  id: number;
-  type: ToastType;
-  title: string;
-  message?: string;
-  action?: ToastAction;
-  persistent: boolean;
-  duration?: number;
-  groupKey?: string;
-  repeatCount: number;
-}
-
 export interface ToastInput {
   type: ToastType;
   title: string;
@@ -25,6 +13,12 @@ export interface ToastInput {
   persistent?: boolean;
   duration?: number;
   groupKey?: string;
+}
+
+export interface Toast extends ToastInput {
+  id: number;
+  persistent: boolean;
+  repeatCount: number;
 }
 
 export type ToastChange = Partial<Omit<ToastInput, "groupKey">>;
@@ -99,11 +93,7 @@ export class ToastStore {
       const grouped = [this.shown, ...this.queue].find((toast) => toast?.groupKey === input.groupKey);
       if (grouped) {
         this.merge(grouped, input, true);
-        if (grouped === this.shown) {
-          this.pausedRemaining = null;
-          this.startTimer();
-        }
-        this.notify();
+        this.changed(grouped);
         return this.handle(grouped.id);
       }
     }
@@ -134,11 +124,7 @@ export class ToastStore {
       return;
     }
     this.merge(toast, change, false);
-    if (toast === this.shown) {
-      this.pausedRemaining = null;
-      this.startTimer();
-    }
-    this.notify();
+    this.changed(toast);
   }
 
   dismiss(id: number): void {
@@ -180,6 +166,15 @@ export class ToastStore {
     const remaining = this.pausedRemaining;
     this.pausedRemaining = null;
     this.startTimer(remaining);
+  }
+
+  /** After a toast changed: the shown one's timer starts again. */
+  private changed(toast: Toast): void {
+    if (toast === this.shown) {
+      this.pausedRemaining = null;
+      this.startTimer();
+    }
+    this.notify();
   }
 
   private find(id: number): Toast | undefined {

@@ -83,8 +83,7 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
 
   const showProgress: ShowProgress = useCallback(
     (title: string, message?: string): ProgressHandle => {
-      progress.current = null;
-      store.clear();
+      clearMessages();
       const handle = store.show({ type: "progress", title, message, groupKey: OPERATION_GROUP });
       progress.current = handle;
       return {
@@ -93,7 +92,7 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
         dismiss: () => handle.dismiss(),
       };
     },
-    [showMessage, store],
+    [clearMessages, showMessage, store],
   );
 
   const updateProblemNotifications = useCallback((status: RepositoryStatus, operation = "Pull") => {

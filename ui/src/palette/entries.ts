@@ -80,11 +80,6 @@ export interface PaletteInputs {
   rewrittenBranch: string | null;
 }
 
-// Paths are compared the way the tab list compares them.
-function listedKey(path: string): string {
-  return path;
-}
-
 function pullHint(active: RepositoryStatus): string {
   if (active.behind > 0) {
     return active.behind === 1
@@ -109,6 +104,17 @@ function pushHint(active: RepositoryStatus, branches: readonly GitBranch[], rewr
   }
   return "Publicar la rama actual en un remoto.";
 }
+
+type Manager = Parameters<PaletteActions["openManager"]>[0];
+
+/** The managers the palette opens, in their list order: manager, id, label, description, icon, keywords. */
+const MANAGER_ENTRIES: readonly [Manager, string, string, string, PaletteIcon, string[]][] = [
+  ["branches", "open-branches", "Administrar ramas", "Cambia, crea, compara o elimina ramas locales.", "branch", ["branch", "checkout", "comparar"]],
+  ["remotes", "open-remotes", "Administrar remotos", "Revisa URLs, upstream y acciones de sincronización.", "remote", ["origin", "remote", "url"]],
+  ["worktrees", "open-worktrees", "Administrar worktrees", "Crea, abre y elimina worktrees secundarios de forma segura.", "switch", ["worktree", "carpeta", "checkout aislado"]],
+  ["stashes", "open-stashes", "Abrir stash", "Guarda o recupera cambios apartados.", "stash", ["stash", "guardar cambios", "reserva"]],
+  ["tags", "open-tags", "Abrir tags", "Consulta y crea referencias etiquetadas.", "tag", ["tag", "etiqueta", "release"]],
+];
 
 export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActions): PaletteEntry[] {
   const entries: PaletteEntry[] = [
@@ -144,7 +150,7 @@ export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActio
 
   const listed = new Set<string>();
   for (const repository of inputs.saved) {
-    listed.add(listedKey(repository.path));
+    listed.add(repository.path);
     entries.push({
       id: `repository-${encodeURIComponent(repository.path)}`,
       label: repository.name,
@@ -157,8 +163,8 @@ export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActio
     });
   }
   for (const tab of inputs.tabs) {
-    if (tab.kind !== "repository" || listed.has(listedKey(tab.root))) continue;
-    listed.add(listedKey(tab.root));
+    if (tab.kind !== "repository" || listed.has(tab.root)) continue;
+    listed.add(tab.root);
     entries.push({
       id: `open-tab-repository-${encodeURIComponent(tab.root)}`,
       label: tab.name,
@@ -278,63 +284,21 @@ export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActio
       disabled: busy || active.mergeInProgress || inputs.mergeStored,
       run: actions.openRebase,
     },
-    {
-      id: "open-branches",
-      label: "Administrar ramas",
-      description: "Cambia, crea, compara o elimina ramas locales.",
-      group: "Acciones",
-      icon: "branch",
-      keywords: ["branch", "checkout", "comparar"],
-      run: () => actions.openManager("branches"),
-    },
-    {
-      id: "open-remotes",
-      label: "Administrar remotos",
-      description: "Revisa URLs, upstream y acciones de sincronización.",
-      group: "Acciones",
-      icon: "remote",
-      keywords: ["origin", "remote", "url"],
-      run: () => actions.openManager("remotes"),
-    },
-    {
-      id: "open-worktrees",
-      label: "Administrar worktrees",
-      description: "Crea, abre y elimina worktrees secundarios de forma segura.",
-      group: "Acciones",
-      icon: "switch",
-      keywords: ["worktree", "carpeta", "checkout aislado"],
-      run: () => actions.openManager("worktrees"),
-    },
-    {
-      id: "open-stashes",
-      label: "Abrir stash",
-      description: "Guarda o recupera cambios apartados.",
-      group: "Acciones",
-      icon: "stash",
-      keywords: ["stash", "guardar cambios", "reserva"],
-      run: () => actions.openManager("stashes"),
-    },
-    {
-      id: "open-tags",
-      label: "Abrir tags",
-      description: "Consulta y crea referencias etiquetadas.",
-      group: "Acciones",
-      icon: "tag",
-      keywords: ["tag", "etiqueta", "release"],
-      run: () => actions.openManager("tags"),
-    },
-    {
-      id: "open-pull-requests",
-      label: "Abrir Pull Requests",
-      description: inputs.githubRepository
-        ? `GitHub · ${inputs.githubRepository}`
-        : "Detecta un remoto de GitHub y abre el flujo de revisión.",
-      group: "Acciones",
-      icon: "pull",
-      keywords: ["pr", "pull request", "github", "revisión", "review"],
-      run: () => actions.openManager("pull-requests"),
-    },
   );
+  for (const [manager, id, label, description, icon, keywords] of MANAGER_ENTRIES) {
+    entries.push({ id, label, description, group: "Acciones", icon, keywords, run: () => actions.openManager(manager) });
+  }
+  entries.push({
+    id: "open-pull-requests",
+    label: "Abrir Pull Requests",
+    description: inputs.githubRepository
+      ? `GitHub · ${inputs.githubRepository}`
+      : "Detecta un remoto de GitHub y abre el flujo de revisión.",
+    group: "Acciones",
+    icon: "pull",
+    keywords: ["pr", "pull request", "github", "revisión", "review"],
+    run: () => actions.openManager("pull-requests"),
+  });
 
   for (const branch of inputs.branches) {
     const counts = branch.ahead !== 0 || branch.behind !== 0 ? `↑${branch.ahead} ↓${branch.behind}` : undefined;

@@ -52,6 +52,37 @@ function GraphPreview({ mode }: { mode: CommitGraphPreferences["colorMode"] }) {
   );
 }
 
+const LINE_STYLES: readonly [CommitGraphPreferences["lineStyle"], string][] = [
+  ["curved", "Curvos"],
+  ["straight", "Rectos"],
+];
+
+const DENSITIES: readonly [CommitGraphPreferences["density"], string][] = [
+  ["compact", "Compacto"],
+  ["comfortable", "Cómodo"],
+  ["spacious", "Amplio"],
+];
+
+function SegmentedChoice<T extends string>(props: {
+  legend: string;
+  name: string;
+  options: readonly [T, string][];
+  value: T;
+  onChange: (value: T) => void;
+}) {
+  return (
+    <fieldset className="settings-segmented">
+      <legend>{props.legend}</legend>
+      {props.options.map(([value, label]) => (
+        <label key={value} className={props.value === value ? "is-selected" : undefined}>
+          <input type="radio" name={props.name} checked={props.value === value} onChange={() => props.onChange(value)} />
+          {label}
+        </label>
+      ))}
+    </fieldset>
+  );
+}
+
 function CommitGraphSettingsPanel() {
   const { preferences, update } = useGraphPreferences();
   return (
@@ -71,24 +102,20 @@ function CommitGraphSettingsPanel() {
           <GraphPreview mode="lane" />
         </ChoiceCard>
       </fieldset>
-      <fieldset className="settings-segmented">
-        <legend>Conectores</legend>
-        {(["curved", "straight"] as const).map((style) => (
-          <label key={style} className={preferences.lineStyle === style ? "is-selected" : undefined}>
-            <input type="radio" name="graph-lines" checked={preferences.lineStyle === style} onChange={() => update({ lineStyle: style })} />
-            {style === "curved" ? "Curvos" : "Rectos"}
-          </label>
-        ))}
-      </fieldset>
-      <fieldset className="settings-segmented">
-        <legend>Espaciado</legend>
-        {(["compact", "comfortable", "spacious"] as const).map((density) => (
-          <label key={density} className={preferences.density === density ? "is-selected" : undefined}>
-            <input type="radio" name="graph-density" checked={preferences.density === density} onChange={() => update({ density })} />
-            {density === "compact" ? "Compacto" : density === "comfortable" ? "Cómodo" : "Amplio"}
-          </label>
-        ))}
-      </fieldset>
+      <SegmentedChoice
+        legend="Conectores"
+        name="graph-lines"
+        options={LINE_STYLES}
+        value={preferences.lineStyle}
+        onChange={(lineStyle) => update({ lineStyle })}
+      />
+      <SegmentedChoice
+        legend="Espaciado"
+        name="graph-density"
+        options={DENSITIES}
+        value={preferences.density}
+        onChange={(density) => update({ density })}
+      />
     </SettingsPanel>
   );
 }

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { BackendGateway, errorMessage } from "../shared/backend";
+import { isRecord } from "../shared/repository";
 import { SettingsPanel } from "../shared/SettingsPanel";
 
 interface TerminalShell {
@@ -13,7 +14,7 @@ type Detection = { status: "loading" } | { status: "failed"; error: string } | {
 function readShells(value: unknown): TerminalShell[] {
   if (!Array.isArray(value)) return [];
   return value
-    .filter((item): item is Record<string, unknown> => typeof item === "object" && item !== null)
+    .filter(isRecord)
     .filter((item) => typeof item.id === "string" && typeof item.label === "string")
     .map((item) => ({ id: item.id as string, label: item.label as string, isDefault: item.isDefault === true }));
 }

@@ -1,56 +1,20 @@
-// How the commit graph is drawn, kept as one JSON object in local storage.
+// How the commit graph is drawn: the settings view edits the preferences the
+// history reads from local storage.
 
 import { useCallback, useState } from "react";
+import { GRAPH_PREFERENCES_KEY, readStoredGraphPreferences } from "../history/graphPreferences";
+import type { CommitGraphPreferences } from "../history/HistoryView";
+import { writeStoredJson } from "../shared/storage";
 
-export const GRAPH_PREFERENCES_KEY = "tarnwick.commit-graph-preferences.v1";
-
-export interface CommitGraphPreferences {
-  colorMode: "branch" | "lane";
-  lineStyle: "curved" | "straight";
-  density: "compact" | "comfortable" | "spacious";
-}
-
-export const defaultGraphPreferences: CommitGraphPreferences = {
-  colorMode: "branch",
-  lineStyle: "curved",
-  density: "comfortable",
-};
-
-export function parseGraphPreferences(text: string | null): CommitGraphPreferences {
-  if (text === null) return { ...defaultGraphPreferences };
-  let value: unknown;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return { ...defaultGraphPreferences };
-  }
-  const stored = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    colorMode: stored.colorMode === "lane" ? "lane" : "branch",
-    lineStyle: stored.lineStyle === "straight" ? "straight" : "curved",
-    density: stored.density === "compact" || stored.density === "spacious" ? stored.density : "comfortable",
-  };
-}
-
-function read(): CommitGraphPreferences {
-  try {
-    return parseGraphPreferences(globalThis.localStorage?.getItem(GRAPH_PREFERENCES_KEY) ?? null);
-  } catch {
-    return { ...defaultGraphPreferences };
-  }
-}
+export type { CommitGraphPreferences };
 
 function write(preferences: CommitGraphPreferences): void {
-  try {
-    globalThis.localStorage?.setItem(GRAPH_PREFERENCES_KEY, JSON.stringify(preferences));
-  } catch {
-    // The value holds for this page's life.
-  }
+  writeStoredJson(GRAPH_PREFERENCES_KEY, preferences);
 }
 
 export function useGraphPreferences() {
   const [preferences, setPreferences] = useState<CommitGraphPreferences>(() => {
-    const initial = read();
+    const initial = readStoredGraphPreferences();
     write(initial);
     return initial;
   });

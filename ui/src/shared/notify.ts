@@ -2,19 +2,22 @@
 
 export type MessageType = "success" | "info" | "warning" | "error";
 
-export type NotificationActionKind =
-  | "details"
-  | "resolve-conflicts"
-  | "resolve-merge"
-  | "resolve-rebase"
-  | "fetch"
-  | "pull"
-  | "push"
-  | "retry"
-  | "publish-branch"
-  | "open-remotes"
-  | "configure-git"
-  | "open-repository";
+export const ACTION_KINDS = [
+  "details",
+  "resolve-conflicts",
+  "resolve-merge",
+  "resolve-rebase",
+  "fetch",
+  "pull",
+  "push",
+  "retry",
+  "publish-branch",
+  "open-remotes",
+  "configure-git",
+  "open-repository",
+] as const;
+
+export type NotificationActionKind = (typeof ACTION_KINDS)[number];
 
 export interface ToastAction {
   label: string;

@@ -86,12 +86,17 @@ export function conflictCount(status: RepositoryStatus): number {
   return status.files.filter((file) => file.kind === "conflict").length;
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
+/** A plain object (not null, not an array). */
+export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function text(value: unknown, fallback = ""): string {
   return typeof value === "string" ? value : fallback;
+}
+
+function strings(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
 }
 
 function whole(value: unknown): number {
@@ -132,15 +137,13 @@ export function readHistory(value: unknown): HistoryEntry[] {
   return value.filter(isRecord).map((entry) => ({
     hash: text(entry.hash),
     shortHash: text(entry.shortHash, text(entry.hash).slice(0, 7)),
-    parents: Array.isArray(entry.parents) ? entry.parents.filter((p): p is string => typeof p === "string") : [],
+    parents: strings(entry.parents),
     subject: text(entry.subject),
-    refs: Array.isArray(entry.refs) ? entry.refs.filter((r): r is string => typeof r === "string") : [],
+    refs: strings(entry.refs),
     authorName: text(entry.authorName),
     authorEmail: text(entry.authorEmail),
     authoredAt: text(entry.authoredAt),
-    changedFiles: Array.isArray(entry.changedFiles)
-      ? entry.changedFiles.filter((f): f is string => typeof f === "string")
-      : [],
+    changedFiles: strings(entry.changedFiles),
   }));
 }
 

@@ -52,6 +52,8 @@ interface FormValues {
   licenseTemplate: string;
 }
 
+const NO_FIELDS: Record<Field, boolean> = { name: false, location: false, branch: false };
+
 const INITIAL_VALUES: FormValues = {
   name: "",
   location: "",
@@ -86,8 +88,8 @@ export function CreateRepositoryForm({
   currentYear = () => new Date().getFullYear(),
 }: CreateRepositoryFormProps) {
   const [values, setValues] = useState<FormValues>(INITIAL_VALUES);
-  const [edited, setEdited] = useState<Record<Field, boolean>>({ name: false, location: false, branch: false });
-  const [left, setLeft] = useState<Record<Field, boolean>>({ name: false, location: false, branch: false });
+  const [edited, setEdited] = useState(NO_FIELDS);
+  const [left, setLeft] = useState(NO_FIELDS);
   const [submitted, setSubmitted] = useState(false);
   const [creating, setCreating] = useState(false);
   const [browsing, setBrowsing] = useState(false);
@@ -189,8 +191,8 @@ export function CreateRepositoryForm({
     }
     if (mounted.current) {
       setValues(INITIAL_VALUES);
-      setEdited({ name: false, location: false, branch: false });
-      setLeft({ name: false, location: false, branch: false });
+      setEdited(NO_FIELDS);
+      setLeft(NO_FIELDS);
       setSubmitted(false);
       setCreating(false);
     }

@@ -23,11 +23,8 @@ export function useRepositoryWatcher(
   reloadRef.current = reload;
 
   useEffect(() => {
-    if (root === null) {
-      setStatus("idle");
-      return undefined;
-    }
     setStatus("idle");
+    if (root === null) return undefined;
     const deps: LiveRefreshDeps = {
       subscribe: subscribeToChanges,
       startWatcher: (path) => BackendGateway.startRepositoryWatcher(path),

@@ -1,3 +1,5 @@
+import { readStoredText, writeStoredJson } from "../storage";
+
 export type ConfirmCategory = "remote" | "destructive" | "history";
 
 export type ConfirmationPreferences = Record<ConfirmCategory, boolean>;
@@ -30,20 +32,12 @@ export function parseConfirmationPreferences(text: string | null): ConfirmationP
 }
 
 export function readConfirmationPreferences(storage: Storage | undefined = globalThis.localStorage): ConfirmationPreferences {
-  try {
-    return parseConfirmationPreferences(storage?.getItem(CONFIRMATION_KEY) ?? null);
-  } catch {
-    return { ...defaultConfirmationPreferences };
-  }
+  return parseConfirmationPreferences(readStoredText(CONFIRMATION_KEY, storage));
 }
 
 export function writeConfirmationPreferences(
   preferences: ConfirmationPreferences,
   storage: Storage | undefined = globalThis.localStorage,
 ): void {
-  try {
-    storage?.setItem(CONFIRMATION_KEY, JSON.stringify(preferences));
-  } catch {
-    // The preference still applies until the page reloads.
-  }
+  writeStoredJson(CONFIRMATION_KEY, preferences, storage);
 }

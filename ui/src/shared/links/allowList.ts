@@ -9,18 +9,9 @@ import {
   GITLAB_CALLBACK,
   GITLAB_HOST,
 } from "./hosts";
-import { isValidRefComponent, providerOfHost, repositoryWebAddress } from "./webAddress";
+import { CONTROL, decodeSegment, isValidRefComponent, parseUrl, providerOfHost, repositoryWebAddress } from "./webAddress";
 
-const CONTROL = /[\u0000-\u001f\u007f]/;
 const HEX_HASH = /^[0-9a-f]{7,64}$/i;
-
-function parse(text: string): URL | null {
-  try {
-    return new URL(text);
-  } catch {
-    return null;
-  }
-}
 
 // The URL parser drops an empty "?" or "#"; the raw text must not carry them either.
 function hasQuery(url: URL, raw: string): boolean {
@@ -31,12 +22,17 @@ function hasFragment(url: URL, raw: string): boolean {
   return url.hash !== "" || raw.includes("#");
 }
 
+/** No port, no query and no fragment. */
+function isBarePage(url: URL, raw: string): boolean {
+  return url.port === "" && !hasQuery(url, raw) && !hasFragment(url, raw);
+}
+
 function pathSegments(url: URL): string[] {
   return url.pathname.replace(/^\/+/, "").replace(/\/+$/, "").split("/");
 }
 
 function isProfilePage(url: URL, raw: string): boolean {
-  if (url.port !== "" || hasQuery(url, raw) || hasFragment(url, raw)) {
+  if (!isBarePage(url, raw)) {
     return false;
   }
   const provider = providerOfHost(url.hostname);
@@ -59,7 +55,7 @@ function isProfilePage(url: URL, raw: string): boolean {
 }
 
 function isRepositoryPage(url: URL, raw: string): boolean {
-  if (url.port !== "" || hasQuery(url, raw) || hasFragment(url, raw)) {
+  if (!isBarePage(url, raw)) {
     return false;
   }
   return repositoryWebAddress(url.hostname, url.pathname) !== null;
@@ -72,13 +68,8 @@ function decodedSegments(url: URL, extraForbidden: RegExp | null): string[] | nu
     if (segment === "") {
       return null;
     }
-    let value: string;
-    try {
-      value = decodeURIComponent(segment);
-    } catch {
-      return null;
-    }
-    if (value.includes("/") || (extraForbidden && extraForbidden.test(value))) {
+    const value = decodeSegment(segment);
+    if (value === null || value.includes("/") || (extraForbidden && extraForbidden.test(value))) {
       return null;
     }
     decoded.push(value);
@@ -110,7 +101,7 @@ function markerIndex(provider: string, segments: string[], github: string, bitbu
 }
 
 function isBranchPage(url: URL, raw: string): boolean {
-  if (url.port !== "" || hasQuery(url, raw) || hasFragment(url, raw)) {
+  if (!isBarePage(url, raw)) {
     return false;
   }
   const provider = providerOfHost(url.hostname);
@@ -130,7 +121,7 @@ function isBranchPage(url: URL, raw: string): boolean {
 }
 
 function isCommitPage(url: URL, raw: string): boolean {
-  if (url.port !== "" || hasQuery(url, raw) || hasFragment(url, raw)) {
+  if (!isBarePage(url, raw)) {
     return false;
   }
   const provider = providerOfHost(url.hostname);
@@ -204,13 +195,7 @@ function isBitbucketAuthorize(url: URL, raw: string): boolean {
 }
 
 function isFixedPage(url: URL, raw: string, host: string, paths: readonly string[]): boolean {
-  return (
-    url.hostname === host &&
-    url.port === "" &&
-    paths.includes(url.pathname) &&
-    !hasQuery(url, raw) &&
-    !hasFragment(url, raw)
-  );
+  return url.hostname === host && paths.includes(url.pathname) && isBarePage(url, raw);
 }
 
 /** Whether the interface may open this address in the system browser. */
@@ -218,7 +203,7 @@ export function isAllowedExternalUrl(text: string): boolean {
   if (CONTROL.test(text)) {
     return false;
   }
-  const url = parse(text);
+  const url = parseUrl(text);
   if (!url || url.protocol !== "https:" || url.username !== "" || url.password !== "") {
     return false;
   }

@@ -14,9 +14,9 @@ export interface RemoteLink extends WebAddress {
 }
 
 // U+0000..U+001F and U+007F.
-const CONTROL = /[\u0000-\u001f\u007f]/;
+export const CONTROL = /[\u0000-\u001f\u007f]/;
 
-function decodeSegment(segment: string): string | null {
+export function decodeSegment(segment: string): string | null {
   try {
     return decodeURIComponent(segment);
   } catch {
@@ -70,7 +70,7 @@ export function repositoryWebAddress(host: string, path: string): WebAddress | n
   };
 }
 
-function parseUrl(text: string): URL | null {
+export function parseUrl(text: string): URL | null {
   try {
     return new URL(text);
   } catch {

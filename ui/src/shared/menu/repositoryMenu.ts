@@ -8,6 +8,7 @@ import { errorMessage } from "../backend/errors";
 import { repositoryLinks, type OpenExternalLink, type RemoteLink } from "../links";
 import type { ShowMessage } from "../notify";
 import { readRemotes } from "../repository";
+import { readStoredText } from "../storage";
 import type { ContextMenuItem } from "./ContextMenu";
 
 export type RemoteLinksState =
@@ -43,7 +44,7 @@ export interface PreferredEditor {
 /** The editor chosen in the tools settings, if one is stored and readable. */
 export function readPreferredEditor(storage: Storage | undefined = globalThis.localStorage): PreferredEditor | null {
   try {
-    const value: unknown = JSON.parse(storage?.getItem(EDITOR_KEY) ?? "null");
+    const value: unknown = JSON.parse(readStoredText(EDITOR_KEY, storage) ?? "null");
     if (typeof value === "object" && value !== null) {
       const { path, label } = value as Record<string, unknown>;
       if (typeof path === "string" && path !== "" && typeof label === "string" && label !== "") {
