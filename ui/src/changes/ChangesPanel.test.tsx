@@ -61,6 +61,8 @@ describe("ChangesPanel lists", () => {
     expect(within(screen.getByRole("group", { name: "Sin preparar" })).getByText("a.txt")).toBeTruthy();
     expect(within(screen.getByRole("group", { name: "Preparados" })).getByText("a.txt")).toBeTruthy();
     expect(within(screen.getByRole("group", { name: "Archivos en conflicto" })).getByText("c.txt")).toBeTruthy();
+    expect(within(screen.getByRole("group", { name: "Sin preparar" })).queryByText("c.txt")).toBeNull();
+    expect(within(screen.getByRole("group", { name: "Preparados" })).queryByText("c.txt")).toBeNull();
   });
 
   it("explains empty lists and searches without hits", () => {

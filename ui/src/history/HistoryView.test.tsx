@@ -116,7 +116,23 @@ describe("HistoryView", () => {
     setup();
     fireEvent.click(screen.getByRole("button", { name: /Filtros/ }));
     expect(screen.getByText("Los filtros se aplican sobre los últimos commits cargados.")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.getByRole("button", { name: "Limpiar filtros" }).hasAttribute("disabled")).toBe(true);
+    // Both calendars open on the same month, so only the order of the days differs.
+    const pick = (label: "Desde" | "Hasta", day: string) => {
+      fireEvent.click(screen.getByRole("button", { name: new RegExp(`^${label}: `) }));
+      const calendar = screen.getByRole("dialog");
+      const cell = within(calendar)
+        .getAllByRole("gridcell")
+        .find((candidate) => candidate.textContent === day && !candidate.classList.contains("is-outside"));
+      fireEvent.click(cell as HTMLElement);
+    };
+    pick("Desde", "20");
+    pick("Hasta", "10");
+    expect(screen.getByRole("alert").textContent).toBe("La fecha inicial debe ser anterior o igual a la fecha final.");
+    expect(screen.queryByText("Los filtros se aplican sobre los últimos commits cargados.")).toBeNull();
+    pick("Hasta", "25");
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });
 
