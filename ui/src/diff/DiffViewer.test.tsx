@@ -2,13 +2,19 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import type { ReactNode } from "react";
 import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeShellForEachTest } from "../shared/testing/fakeShell";
 import { DiffViewer } from "./DiffViewer";
 import { LocalDiffViewer, useLocalFileDiff, type FileDiff } from "./LocalDiffViewer";
 import { blockMark, buildMergedMarkdown } from "./markdown";
 
 const shell = fakeShellForEachTest();
+
+// The rendered and preview views are imported on first use. Loading them once here keeps that
+// import (seconds on a loaded machine) out of the tests that open them.
+beforeAll(async () => {
+  await Promise.all([import("./RenderedDiffView"), import("./previews/MediaDiffPreview")]);
+});
 
 const modeButtons = () => within(screen.getByRole("group", { name: "Vista del archivo" })).getAllByRole("button");
 const pressed = () => modeButtons().find((button) => button.getAttribute("aria-pressed") === "true")?.textContent;
@@ -64,8 +70,7 @@ describe("DiffViewer modes", () => {
     const after = "# Título\n\n[web](https://example.com) y [local](docs/a.md)\n\n![logo](logo.png)\n\n<b>crudo</b>\n";
     render(<DiffViewer rawDiff="" filePath="README.md" contents={{ before: null, after }} onOpenLink={onOpenLink} />);
     fireEvent.click(screen.getByRole("button", { name: "Vista renderizada" }));
-    // The rendered view is loaded on first use; give the dynamic import time on a busy machine.
-    const view = await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" }, { timeout: 10000 });
+    const view = await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" });
     expect(view.querySelector("img")).toBeNull();
     expect(within(view).getByText("Imagen: logo")).toBeTruthy();
     expect(view.querySelector("b")).toBeNull();
@@ -257,7 +262,7 @@ describe("DiffViewer settings and layout", () => {
   it("fills the modal with the rendered Markdown", async () => {
     const { container } = render(modalHost(<DiffViewer rawDiff="" filePath="README.md" contents={{ before: null, after: "# Hola\n" }} />));
     fireEvent.click(screen.getByRole("button", { name: "Vista renderizada" }));
-    await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" }, { timeout: 10000 });
+    await screen.findByRole("region", { name: "Diferencias renderizadas de Markdown" });
     expectFills(container.querySelector(".rendered-diff-body") as HTMLElement, "diff-modal-body");
   });
 
