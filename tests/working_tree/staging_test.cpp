@@ -128,11 +128,16 @@ TEST_F(Staging, DiscardOfAFullyStagedFileChangesNothing) {
 
 TEST_F(Staging, KindIsComparedExactly) {
   write_file(repo + "/new.txt", "n\n");
-  // "Untracked" is not "untracked": Git is asked to restore, and refuses an unknown file.
-  std::string answer =
-      call("discard_file", {{"repoPath", repo}, {"filePath", "new.txt"}, {"oldPath", nullptr}, {"kind", "Untracked"}});
-  EXPECT_EQ(answer, "error:error: pathspec 'new.txt' did not match any file(s) known to git");
-  EXPECT_TRUE(fs::exists(repo + "/new.txt"));
+  write_file(repo + "/a.txt", "edited\n");
+  // Only the kinds of a status entry are known; nothing else is read as "modified".
+  for (const char* kind : {"Untracked", "", "modificado", "untracked ", "ignored"}) {
+    SCOPED_TRACE(kind);
+    for (const char* path : {"new.txt", "a.txt"})
+      EXPECT_EQ(call("discard_file", {{"repoPath", repo}, {"filePath", path}, {"oldPath", nullptr}, {"kind", kind}}),
+                "error:El tipo de cambio del archivo no es válido.");
+  }
+  EXPECT_EQ(read_file(repo + "/new.txt"), "n\n");
+  EXPECT_EQ(read_file(repo + "/a.txt"), "edited\n");
 }
 
 TEST_F(Staging, BadPathsAndRepositoriesAreRefusedBeforeGitRuns) {

@@ -1,5 +1,6 @@
 #include "git/working_tree/commit.h"
 
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/validators.h"
@@ -24,6 +25,7 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string author = trim(name);
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return Err(valid.error());
+  IndexWriteTurn turn(root);
   return trim_git_output(run_git_with_env(root, {"commit", "-m", text},
                                           {{"GIT_AUTHOR_NAME", author},
                                            {"GIT_AUTHOR_EMAIL", address},
@@ -43,6 +45,7 @@ Result<std::string> edit_commit_message(const std::string& repo_path, const std:
     case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 65.536 caracteres.");
     case MessageCheck::Ok: break;
   }
+  IndexWriteTurn turn(root.value());
   auto head = run_git(root.value(), {"rev-parse", "HEAD"});
   if (!head) return Err(head.error());
   auto target = run_git(root.value(), {"rev-parse", commit_hash});

@@ -86,27 +86,33 @@ Result<std::string> resolve_conflict_path(std::string_view root, std::string_vie
   return checked.value().joined;
 }
 
-Result<std::string> read_conflict_file(std::string_view root, std::string_view path) {
+Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path) {
   auto checked = check(root, path);
   if (!checked) return Err(checked.error());
   auto folder = open_folder(checked.value());
   if (!folder) return Err(folder.error());
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Err(os_error(errno));
+  if (fd < 0 && errno == ENOENT) return std::optional<std::string>();
+  if (fd < 0 && errno == ELOOP) return Err(kThroughLink);
+  if (fd < 0) return Err("No se pudo abrir el resultado del conflicto: " + os_error(errno));
   struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Err("No se pudo abrir el resultado del conflicto: no es un archivo regular.");
+  }
   std::string bytes;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string failure;
   char buffer[1 << 16];
-  while (ok) {
+  for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
+    if (got < 0) failure = os_error(errno);
     if (got <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  if (!ok || !is_valid_utf8(bytes)) return Err("El resultado del conflicto no se puede leer como texto.");
-  return bytes;
+  if (!failure.empty()) return Err("No se pudo leer el resultado del conflicto: " + failure);
+  return std::optional<std::string>(std::move(bytes));
 }
 
 Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content) {

@@ -3,6 +3,7 @@
 // then opened relative to that open folder, so a link swapped in afterwards is not followed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,9 @@ namespace tw::git {
 // The checked full path (root joined with the relative path, not canonicalised).
 Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path);
 
-// The whole file as text; fails when it is missing, not a regular file or not UTF-8.
-Result<std::string> read_conflict_file(std::string_view root, std::string_view path);
+// The whole file's bytes unchanged; none when it does not exist. Fails when it is not a
+// regular file, cannot be read or fails the path checks.
+Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path);
 
 // Creates or truncates the file and writes the bytes unchanged, flushed to disk.
 Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content);

@@ -1,9 +1,11 @@
 #include "git/working_tree/conflicts.h"
 
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/conflict_file.h"
+#include "git/working_tree/stored_bytes.h"
 
 namespace tw::git {
 namespace {
@@ -20,10 +22,38 @@ Status require_conflict(const std::string& root, const std::string& path) {
   return Err("El archivo seleccionado ya no tiene un conflicto pendiente.");
 }
 
-std::optional<std::string> read_conflict_stage(const std::string& root, int stage, const std::string& path) {
-  auto shown = run_git(root, {"show", ":" + std::to_string(stage) + ":" + path});
-  if (!shown) return std::nullopt;
-  return std::move(shown).value();
+constexpr const char* kNotText =
+    "Este archivo en conflicto no es texto UTF-8; Tarnwick no puede guardar un resultado editado. "
+    "Elige una de las versiones completas.";
+
+// Stage 1, 2 and 3 as Git stores them; none where a stage does not exist.
+struct StageBytes {
+  std::optional<std::string> stage[3];
+  bool all_text() const {
+    for (const auto& bytes : stage)
+      if (bytes && !is_plain_text(*bytes)) return false;
+    return true;
+  }
+};
+
+StageBytes read_stages(const std::string& root, const std::string& path) {
+  StageBytes stages;
+  for (int number = 1; number <= 3; ++number) stages.stage[number - 1] = index_stage_bytes(root, number, path);
+  return stages;
+}
+
+std::optional<std::string> as_text(const std::optional<std::string>& bytes) {
+  if (!bytes) return std::nullopt;
+  return decode_utf8_lossy(*bytes);
+}
+
+// An empty result is only saved when it loses nothing: the file is already empty or gone,
+// or one of the versions really is empty.
+bool empty_result_allowed(const StageBytes& stages, const std::optional<std::string>& current) {
+  if (!current || current->empty()) return true;
+  for (const auto& bytes : stages.stage)
+    if (bytes && bytes->empty()) return true;
+  return false;
 }
 
 Result<std::string> checked_root(const std::string& repo_path, const std::string& file_path) {
@@ -43,6 +73,7 @@ Json to_json(const ConflictVersions& versions) {
   out["ours"] = optional_json(versions.ours);
   out["theirs"] = optional_json(versions.theirs);
   out["result"] = optional_json(versions.result);
+  out["isText"] = versions.is_text;
   return out;
 }
 
@@ -52,10 +83,14 @@ Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, con
   if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
   ConflictVersions versions;
   versions.path = file_path;
-  versions.base = read_conflict_stage(root.value(), 1, file_path);
-  versions.ours = read_conflict_stage(root.value(), 2, file_path);
-  versions.theirs = read_conflict_stage(root.value(), 3, file_path);
-  if (auto text = read_conflict_file(root.value(), file_path)) versions.result = std::move(text).value();
+  StageBytes stages = read_stages(root.value(), file_path);
+  versions.base = as_text(stages.stage[0]);
+  versions.ours = as_text(stages.stage[1]);
+  versions.theirs = as_text(stages.stage[2]);
+  versions.is_text = stages.all_text();
+  auto current = read_conflict_bytes(root.value(), file_path);
+  if (current && current.value() && !is_plain_text(*current.value())) versions.is_text = false;
+  if (current && current.value() && is_valid_utf8(*current.value())) versions.result = std::move(*current.value());
   return versions;
 }
 
@@ -63,6 +98,7 @@ Status resolve_conflict(const std::string& repo_path, const std::string& file_pa
   auto root = checked_root(repo_path, file_path);
   if (!root) return Err(root.error());
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
+  IndexWriteTurn turn(root.value());
   if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
   auto run = run_git(root.value(), {"checkout", "--" + side, "--", file_path});
   if (!run) return Err(run.error());
@@ -72,7 +108,15 @@ Status resolve_conflict(const std::string& repo_path, const std::string& file_pa
 Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content) {
   auto root = checked_root(repo_path, file_path);
   if (!root) return Err(root.error());
+  IndexWriteTurn turn(root.value());
   if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
+  auto current = read_conflict_bytes(root.value(), file_path);
+  if (!current) return Err(current.error());
+  StageBytes stages = read_stages(root.value(), file_path);
+  if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
+  if (content.empty() && !empty_result_allowed(stages, current.value()))
+    return Err("El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
+               "de las versiones antes de guardar.");
   return write_conflict_file(root.value(), file_path, content);
 }
 

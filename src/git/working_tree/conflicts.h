@@ -14,6 +14,9 @@ namespace tw::git {
 struct ConflictVersions {
   std::string path;
   std::optional<std::string> base, ours, theirs, result;
+  // Every present version and the work-tree file are UTF-8 text without NUL bytes, so an
+  // edited result can be saved; otherwise only a whole side can be taken.
+  bool is_text = true;
 };
 
 Json to_json(const ConflictVersions& versions);

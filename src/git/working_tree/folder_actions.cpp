@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "git/index_writes.h"
 #include "git/validators.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/staging.h"
@@ -76,6 +77,7 @@ Status change_repository_folder(const std::string& repo_path, const std::string&
   if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
+  IndexWriteTurn turn(root.value());
   if (action == "stage") return as_status(run_git_with_magic(root.value(), {"add", "-A", "--", pathspec}));
   if (action == "unstage") return unstage_folder(root.value(), pathspec, has_head_commit(root.value()));
   if (action == "discard") return discard_folder(root.value(), pathspec);

@@ -1,13 +1,40 @@
 #include "git/working_tree/history_operations.h"
 
+#include <sys/stat.h>
+
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/status.h"
+#include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
 #include "git/working_tree/operation_probe.h"
 
 namespace tw::git {
 namespace {
+
+constexpr const char* kLocalChanges = "No se puede hacer reset hard mientras haya cambios locales sin commit.";
+
+// Ignored files do not show in the status, yet `reset --hard` silently replaces one that
+// the target commit tracks (or a file or folder standing where that commit has a folder or
+// a file). Any such path in the work tree counts as a local change.
+Result<bool> local_files_in_the_way(const std::string& root, const std::string& commit_hash) {
+  auto added = run_git(root, {"diff", "--cached", "-R", "--name-only", "-z", "--no-renames", "--no-color",
+                              "--no-ext-diff", "--diff-filter=A", "--end-of-options", commit_hash, "--"});
+  if (!added) return Err(added.error());
+  for (std::string_view path : split(added.value(), '\0')) {
+    if (path.empty()) continue;
+    // The path itself, or one of its folders standing as something other than a folder.
+    for (std::size_t end = path.find('/'); ; end = path.find('/', end + 1)) {
+      std::string prefix(path.substr(0, end));
+      struct stat info {};
+      bool last = end == std::string_view::npos;
+      if (::lstat((root + "/" + prefix).c_str(), &info) == 0 && (last || !S_ISDIR(info.st_mode))) return true;
+      if (last) break;
+    }
+  }
+  return false;
+}
 
 bool cherry_pick_pending(const std::string& root) {
   return git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
@@ -22,6 +49,7 @@ Result<std::string> revert_commit(const std::string& repo_path, const std::strin
   if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
   if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
   if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
+  IndexWriteTurn turn(root.value());
   GitArgs args = {"revert", "--no-edit"};
   if (mainline) {
     args.push_back("-m");
@@ -36,6 +64,7 @@ Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::
   if (!root) return Err(root.error());
   if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
   if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  IndexWriteTurn turn(root.value());
   if (auto operation = detect_operation_in_progress(root.value()))
     return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   return trim_git_output(run_git(root.value(), {"cherry-pick", commit_hash}));
@@ -45,6 +74,7 @@ Result<std::string> continue_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
   if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  IndexWriteTurn turn(root.value());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root.value());
   if (!status) return Err(status.error());
@@ -56,6 +86,7 @@ Result<std::string> continue_cherry_pick(const std::string& repo_path) {
 Result<std::string> abort_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
+  IndexWriteTurn turn(root.value());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(root.value(), {"cherry-pick", "--abort"}));
 }
@@ -66,10 +97,14 @@ Result<std::string> reset_to_commit(const std::string& repo_path, const std::str
   if (!root) return Err(root.error());
   if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
+  IndexWriteTurn turn(root.value());
   if (mode == "hard") {
     auto status = read_working_tree_status(root.value());
     if (!status) return Err(status.error());
-    if (!status.value().clean) return Err("No se puede hacer reset hard mientras haya cambios locales sin commit.");
+    if (!status.value().clean) return Err(kLocalChanges);
+    auto overwritten = local_files_in_the_way(root.value(), commit_hash);
+    if (!overwritten) return Err(overwritten.error());
+    if (overwritten.value()) return Err(kLocalChanges);
   }
   return trim_git_output(run_git(root.value(), {"reset", "--" + mode, commit_hash}));
 }

@@ -1,19 +1,50 @@
 #include "git/working_tree/hunk_patch.h"
 
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/validators.h"
+#include "git/working_tree/file_target.h"
+#include "git/working_tree/patch_paths.h"
+#include "git/working_tree/stored_bytes.h"
 
 namespace tw::git {
 namespace {
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Hunks reach the interface as UTF-8 text: a file in another encoding comes back with
+// U+FFFD in place of its bytes, and applying such a patch would write those into the file.
+// The work-tree file and its index and HEAD versions (under the former path too) must be
+// valid UTF-8, and the patch may only hold U+FFFD where the file itself does.
+Status require_utf8_versions(const CheckedTarget& target, std::string_view patch) {
+  std::vector<std::optional<std::string>> versions;
+  for (const std::string& path : target.pathspecs()) {
+    versions.push_back(work_tree_bytes(target.root, path));
+    versions.push_back(index_stage_bytes(target.root, 0, path));
+    versions.push_back(head_bytes(target.root, path));
+  }
+  bool replacement_in_file = false;
+  for (const auto& bytes : versions) {
+    if (!bytes) continue;
+    if (!is_valid_utf8(*bytes)) return Err("Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
+    if (bytes->find(kReplacement) != std::string::npos) replacement_in_file = true;
+  }
+  if (!replacement_in_file && patch.find(kReplacement) != std::string_view::npos)
+    return Err("Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
+  return ok_status();
+}
+
 Status apply_patch(const FileTarget& target, const std::string& patch, GitArgs args) {
   auto root = resolve_repository_root(target.repo_path);
   if (!root) return Err(root.error());
-  // The patch names its files itself; the paths are only checked.
-  auto paths = collect_pathspecs(target.file_path, target.old_path);
-  if (!paths) return Err(paths.error());
+  IndexWriteTurn turn(root.value());
+  auto checked = check_file_target(root.value(), target);
+  if (!checked) return Err(checked.error());
   if (auto valid = validate_hunk_patch(patch); !valid) return Err(valid.error());
+  if (auto named = check_patch_paths(patch, checked.value().file_path, checked.value().old_path); !named)
+    return Err(named.error());
+  if (auto text = require_utf8_versions(checked.value(), patch); !text) return Err(text.error());
   auto run = run_git_with_stdin(root.value(), args, patch);
   if (!run) return Err(run.error());
   return ok_status();

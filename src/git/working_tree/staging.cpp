@@ -2,49 +2,45 @@
 
 #include <sys/stat.h>
 
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/validators.h"
+#include "git/working_tree/file_target.h"
 
 namespace tw::git {
 namespace {
 
-struct Prepared {
-  std::string root;
-  std::vector<std::string> paths;
-};
-
-Result<Prepared> prepare(const FileTarget& target) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return Err(root.error());
-  auto paths = collect_pathspecs(target.file_path, target.old_path);
-  if (!paths) return Err(paths.error());
-  if (auto clean = refuse_nul(paths.value()); !clean) return Err(clean.error());
-  return Prepared{std::move(root).value(), std::move(paths).value()};
-}
-
-bool in_work_tree(const std::string& root, const std::string& path) {
-  struct stat info {};
-  return ::lstat((root + "/" + path).c_str(), &info) == 0;
-}
-
-bool in_index(const std::string& root, const std::string& path) {
-  auto listed = run_git(root, {"ls-files", "-z", "--", path});
-  return listed && !listed.value().empty();
-}
-
-// A file renamed in the index and then edited reports its former path, which no longer
-// exists anywhere Git looks; naming it would make Git refuse the whole command.
-void drop_vanished_old_path(Prepared& prepared) {
-  if (prepared.paths.size() < 2) return;
-  const std::string& old = prepared.paths.front();
-  if (!in_work_tree(prepared.root, old) && !in_index(prepared.root, old)) prepared.paths.erase(prepared.paths.begin());
-}
-
-Status run_with_paths(const Prepared& prepared, GitArgs args) {
+Status run_with_paths(const std::string& root, const std::vector<std::string>& paths, GitArgs args) {
   args.push_back("--");
-  args.insert(args.end(), prepared.paths.begin(), prepared.paths.end());
-  auto run = run_git(prepared.root, args);
+  args.insert(args.end(), paths.begin(), paths.end());
+  auto run = run_git(root, args);
   if (!run) return Err(run.error());
+  return ok_status();
+}
+
+Status unstage_paths(const std::string& root, const std::vector<std::string>& paths) {
+  // Without a first commit there is nothing to restore from: leave the index instead.
+  if (!has_head_commit(root)) return run_with_paths(root, paths, {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"});
+  return run_with_paths(root, paths, {"restore", "--staged"});
+}
+
+bool is_known_kind(const std::string& kind) {
+  for (const char* known : {"untracked", "conflict", "added", "deleted", "renamed", "modified"})
+    if (kind == known) return true;
+  return false;
+}
+
+// `git clean` never removes a repository nested inside the work tree and silently skips a
+// path it does not see as untracked: both are said instead of answering success.
+Status delete_untracked(const CheckedTarget& target) {
+  if (target.nested_repository)
+    return Err("«" + target.file_path +
+               "» es un repositorio Git independiente dentro de esta carpeta; Tarnwick no lo elimina. "
+               "Bórralo desde el explorador de archivos si ya no lo necesitas.");
+  if (auto cleaned = run_with_paths(target.root, {target.file_path}, {"clean", "-f"}); !cleaned) return cleaned;
+  struct stat info {};
+  if (::lstat((target.root + "/" + target.file_path).c_str(), &info) == 0)
+    return Err("No se eliminó «" + target.file_path + "»: Git no lo considera un archivo no rastreado.");
   return ok_status();
 }
 
@@ -59,35 +55,41 @@ Status refuse_nul(const std::vector<std::string>& paths) {
 bool has_head_commit(std::string_view root) { return git_succeeds(root, {"rev-parse", "--verify", "-q", "HEAD"}); }
 
 Status stage_file(const FileTarget& target) {
-  auto prepared = prepare(target);
-  if (!prepared) return Err(prepared.error());
-  drop_vanished_old_path(prepared.value());
-  return run_with_paths(prepared.value(), {"add", "-A"});
+  auto root = resolve_repository_root(target.repo_path);
+  if (!root) return Err(root.error());
+  IndexWriteTurn turn(root.value());
+  auto checked = check_file_target(root.value(), target);
+  if (!checked) return Err(checked.error());
+  drop_vanished_old_path(checked.value());
+  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"add", "-A"});
 }
 
 Status unstage_file(const FileTarget& target) {
-  auto prepared = prepare(target);
-  if (!prepared) return Err(prepared.error());
-  // Without a first commit there is nothing to restore from: leave the index instead.
-  if (!has_head_commit(prepared.value().root))
-    return run_with_paths(prepared.value(), {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"});
-  return run_with_paths(prepared.value(), {"restore", "--staged"});
+  auto root = resolve_repository_root(target.repo_path);
+  if (!root) return Err(root.error());
+  IndexWriteTurn turn(root.value());
+  auto checked = check_file_target(root.value(), target);
+  if (!checked) return Err(checked.error());
+  return unstage_paths(checked.value().root, checked.value().pathspecs());
 }
 
 Status unstage_all_files(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
-  Prepared all{std::move(root).value(), {"."}};
-  if (!has_head_commit(all.root)) return run_with_paths(all, {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"});
-  return run_with_paths(all, {"restore", "--staged"});
+  IndexWriteTurn turn(root.value());
+  return unstage_paths(root.value(), {"."});
 }
 
 Status discard_file(const FileTarget& target, const std::string& kind) {
-  auto prepared = prepare(target);
-  if (!prepared) return Err(prepared.error());
-  if (kind == "untracked") return run_with_paths(prepared.value(), {"clean", "-f"});
-  drop_vanished_old_path(prepared.value());
-  return run_with_paths(prepared.value(), {"restore", "--worktree"});
+  auto root = resolve_repository_root(target.repo_path);
+  if (!root) return Err(root.error());
+  IndexWriteTurn turn(root.value());
+  auto checked = check_file_target(root.value(), target);
+  if (!checked) return Err(checked.error());
+  if (!is_known_kind(kind)) return Err("El tipo de cambio del archivo no es válido.");
+  if (kind == "untracked") return delete_untracked(checked.value());
+  drop_vanished_old_path(checked.value());
+  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"});
 }
 
 }  // namespace tw::git

@@ -20,7 +20,8 @@ struct FileTarget {
 Status stage_file(const FileTarget& target);
 Status unstage_file(const FileTarget& target);
 Status unstage_all_files(const std::string& repo_path);
-// kind "untracked" deletes the file; any other kind restores it from the index.
+// kind "untracked" deletes the file; the other kinds of a status entry ("conflict", "added",
+// "deleted", "renamed", "modified") restore it from the index; anything else is refused.
 Status discard_file(const FileTarget& target, const std::string& kind);
 
 // True once the repository has a first commit.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/text.h"
 #include "git/validators.h"
@@ -12,12 +13,20 @@
 namespace tw::git {
 namespace {
 
-Result<std::string> on_reference(const std::string& repo_path, const std::string& reference, GitArgs args) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
-  args.push_back(reference);
-  return trim_git_output(run_git_with_magic(root.value(), args));
+// The entry is in the list. Git would read a number past the end as a date and pick the
+// oldest entry instead (or, dropping, answer "Dropped" and drop nothing).
+Status require_stash_entry(const std::string& root, const std::string& reference) {
+  auto listed = run_git(root, {"stash", "list", "--format=%H"});
+  if (!listed) return Err(listed.error());
+  std::size_t count = 0;
+  for (std::string_view line : split_lines(listed.value()))
+    if (!trim_view(line).empty()) ++count;
+  std::string_view digits(reference);
+  digits = digits.substr(7, digits.size() - 8);  // between "stash@{" and "}"
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  auto index = parse_u64(digits);
+  if (!index || *index >= count) return Err("El stash " + reference + " ya no existe.");
+  return ok_status();
 }
 
 // Applying with "--index" can fail after Git has already rewritten the index (for example
@@ -27,6 +36,7 @@ Result<std::string> apply_keeping_index(const std::string& repo_path, const std:
   auto root = resolve_repository_root(repo_path);
   if (!root) return Err(root.error());
   if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  IndexWriteTurn turn(root.value());
   auto index = repository_index_path(root.value());
   if (!index) return Err(index.error());
   std::optional<std::string> snapshot;
@@ -89,6 +99,7 @@ Result<std::string> create_stash(const std::string& repo_path, const std::string
     case MessageCheck::TooLong: return Err("El mensaje del stash no puede superar 200 caracteres.");
     case MessageCheck::Ok: break;
   }
+  IndexWriteTurn turn(root.value());
   return trim_git_output(run_git_with_magic(root.value(), {"stash", "push", "--include-untracked", "-m", text}));
 }
 
@@ -100,8 +111,18 @@ Result<std::string> pop_stash(const std::string& repo_path, const std::string& r
   return apply_keeping_index(repo_path, reference, {"stash", "pop", "--index"});
 }
 
+// Git answers "Dropped" even for an index past the end of the list (it drops nothing, or
+// another entry); the entry is checked first, and the answer must name it.
 Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference) {
-  return on_reference(repo_path, reference, {"stash", "drop"});
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return Err(root.error());
+  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  IndexWriteTurn turn(root.value());
+  if (auto entry = require_stash_entry(root.value(), reference); !entry) return Err(entry.error());
+  auto run = trim_git_output(run_git_with_magic(root.value(), {"stash", "drop", reference}));
+  if (run && run.value().find(reference) == std::string::npos)
+    return Err("Git no confirmó que se eliminara " + reference + ": " + run.value());
+  return run;
 }
 
 }  // namespace tw::git
