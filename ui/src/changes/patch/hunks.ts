@@ -5,6 +5,8 @@
 // line, so the patch matches the file byte for byte. "\ No newline at end of
 // file" markers travel with the line they describe.
 
+import { partialFileHeader } from "./fileHeader";
+
 export type HunkLineKind = "added" | "removed" | "context" | "meta";
 
 export interface HunkLine {
@@ -77,6 +79,18 @@ function isNoNewlineMarker(line: HunkLine | undefined): boolean {
   return line !== undefined && line.kind === "meta" && line.raw.startsWith("\\");
 }
 
+/** Whether most lines of the hunk that end with a newline end with CRLF. */
+function endsLinesWithCrlf(lines: readonly HunkLine[]): boolean {
+  let crlf = 0;
+  let lf = 0;
+  lines.forEach((line, at) => {
+    if (line.kind === "meta" || isNoNewlineMarker(lines[at + 1])) return;
+    if (line.raw.endsWith("\r")) crlf += 1;
+    else lf += 1;
+  });
+  return crlf > lf;
+}
+
 function emit(line: KeptLine, marker: boolean): string[] {
   const prefix = line.kind === "added" ? "+" : line.kind === "removed" ? "-" : " ";
   const out = [prefix + line.text];
@@ -140,26 +154,27 @@ export function buildPartialHunkPatch(
     if (onResult(line)) lastResult = index;
   });
 
+  const crlf = endsLinesWithCrlf(lines);
   const body: string[] = [];
   let oldCount = 0;
   let newCount = 0;
   kept.forEach((line, index) => {
     const endsEarly = line.noNewline !== null && onResult(line) && index !== lastResult;
+    // The newline it gains is the hunk's own kind, so a CRLF file stays CRLF.
+    const closed = endsEarly && crlf && !line.text.endsWith("\r") ? { ...line, text: `${line.text}\r` } : line;
     if (endsEarly && line.kind === "context") {
       // Unchanged on the matched side (no newline), but followed by more
       // lines on the result side: remove it and add it back with a newline.
-      const removed: KeptLine = { ...line, kind: "removed" };
-      const added: KeptLine = { ...line, kind: "added" };
       if (direction === "forward") {
-        body.push(...emit(removed, true), ...emit(added, false));
+        body.push(...emit({ ...line, kind: "removed" }, true), ...emit({ ...closed, kind: "added" }, false));
       } else {
-        body.push(...emit(removed, false), ...emit(added, true));
+        body.push(...emit({ ...closed, kind: "removed" }, false), ...emit({ ...line, kind: "added" }, true));
       }
       oldCount += 1;
       newCount += 1;
       return;
     }
-    body.push(...emit(line, !endsEarly));
+    body.push(...emit(closed, !endsEarly));
     if (line.kind !== "added") oldCount += 1;
     if (line.kind !== "removed") newCount += 1;
   });
@@ -169,29 +184,8 @@ export function buildPartialHunkPatch(
   const fromNew = newCount > 0 && newStart === 0 ? 1 : newStart;
   const header = `@@ -${fromOld},${oldCount} +${fromNew},${newCount} @@${rest}`;
   const at = hunk.patch.startsWith(`${hunk.header}\n`) ? 0 : hunk.patch.indexOf(`\n${hunk.header}\n`) + 1;
-  const fileHeader = partial ? asModification(hunk.patch.slice(0, at)) : hunk.patch.slice(0, at);
+  const fileHeader = partialFileHeader(hunk.patch.slice(0, at), direction, partial);
   return `${fileHeader}${header}\n${body.join("\n")}\n`;
-}
-
-/**
- * A part of a file's creation or deletion is a change of the file: the
- * file exists on both sides of the patch. Without this Git refuses a new
- * file that "depends on old contents" or a deletion that leaves lines.
- */
-function asModification(fileHeader: string): string {
-  const lines = fileHeader.split("\n");
-  const oldName = lines.find((line) => line.startsWith("--- "))?.slice(4);
-  const newName = lines.find((line) => line.startsWith("+++ "))?.slice(4);
-  if (oldName === undefined || newName === undefined) return fileHeader;
-  const unprefixed = (name: string, prefix: string) => (name.startsWith(prefix) ? name.slice(prefix.length) : name);
-  return lines
-    .filter((line) => !line.startsWith("new file mode ") && !line.startsWith("deleted file mode "))
-    .map((line) => {
-      if (line === "--- /dev/null") return `--- a/${unprefixed(newName, "b/")}`;
-      if (line === "+++ /dev/null") return `+++ b/${unprefixed(oldName, "a/")}`;
-      return line;
-    })
-    .join("\n");
 }
 
 /** The number of selectable (added or removed) lines among the given indexes. */
