@@ -1,11 +1,10 @@
 // Starting the real application for end-to-end tests.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { descendants } from './webdriver.mjs';
+import { descendants, spawnTracked } from './processes.mjs';
+import { scratchDir } from './scratch.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const binary = join(root, 'build/mosslantern');
@@ -13,14 +12,14 @@ export const xclose = join(root, 'build/xclose');
 
 // A fresh data folder per run, so no test sees another's stored state.
 export function freshEnv(extra = {}) {
-  const data = mkdtempSync(join(tmpdir(), 'tarnwick-e2e-'));
+  const data = scratchDir('data-');
   return { ...process.env, XDG_DATA_HOME: data, ...extra };
 }
 
 // Runs a program to its end and collects its output.
 export function runToEnd(file, args, env, timeoutMs = 30000) {
   return new Promise((resolvePromise, reject) => {
-    const child = spawn(file, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawnTracked(file, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (d) => (stdout += d));
@@ -39,7 +38,7 @@ export function runToEnd(file, args, env, timeoutMs = 30000) {
 // Starts the application; returns the child with a promise of its end. Call stop() in a
 // finally block so a failed test leaves nothing running.
 export function launch(env, args = []) {
-  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawnTracked(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
   let exited = false;
@@ -55,6 +54,12 @@ export async function closeWindow(title, pid) {
   return code === 0;
 }
 
+// Whether a window with this title that belongs to process pid is shown.
+export async function windowShown(title, pid) {
+  const { code } = await runToEnd(xclose, ['-n', title, String(pid)], process.env, 5000);
+  return code === 0;
+}
+
 // The processes below pid whose name starts with `name` (Linux /proc names are cut at 15 bytes).
 export function descendantsNamed(pid, name) {
   return descendants(pid).filter((candidate) => {
@@ -64,6 +69,32 @@ export function descendantsNamed(pid, name) {
       return n.length > 0 && name.startsWith(n.slice(0, 15));
     } catch {
       return false;  // The process ended meanwhile.
+    }
+  });
+}
+
+// Whether process pid holds an inotify watch on this folder (its own inode on its device), as
+// /proc/PID/fdinfo tells for every inotify descriptor.
+export function watchesFolder(pid, folder) {
+  const { ino, dev } = statSync(folder, { bigint: true });
+  const wanted = `ino:${ino.toString(16)} `;
+  // fdinfo gives the device as the kernel's dev_t in hex: major << 20 | minor.
+  const major = (dev >> 8n) & 0xfffn;
+  const minor = (dev & 0xffn) | ((dev >> 12n) & 0xfff00n);
+  const device = `sdev:${((major << 20n) | minor).toString(16)}`;
+  let fds;
+  try {
+    fds = readdirSync(`/proc/${pid}/fdinfo`);
+  } catch {
+    return false;  // The process ended meanwhile.
+  }
+  return fds.some((fd) => {
+    try {
+      return readFileSync(`/proc/${pid}/fdinfo/${fd}`, 'utf8')
+        .split('\n')
+        .some((line) => line.startsWith('inotify ') && line.includes(wanted) && line.includes(device));
+    } catch {
+      return false;
     }
   });
 }

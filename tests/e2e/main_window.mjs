@@ -1,11 +1,11 @@
 // Helpers for tests that work in the main window.
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { binary } from './app.mjs';
-import { WebDriver, sleep, waitFor } from './webdriver.mjs';
+import { scratchRoot } from './scratch.mjs';
+import { WebDriver, waitFor } from './webdriver.mjs';
 
 export function git(cwd, ...args) {
   execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
@@ -74,12 +74,17 @@ export async function typeInPalette(driver, text) {
   );
 }
 
-// Keeps a picture of the window in the temporary folder as tarnwick-NAME.png,
+// The page has painted what it shows now: two animation frames have passed.
+export const painted = (driver) =>
+  driver.executeAsync(`const done = arguments[arguments.length - 1];
+     requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
+
+// Keeps a picture of the window in the scratch folder as tarnwick-NAME.png,
 // a help for reading a failure; a failed screenshot fails nothing.
 export async function saveScreenshot(driver, name) {
   try {
-    await sleep(300);  // let the page paint what the test just waited for
-    writeFileSync(join(tmpdir(), `tarnwick-${name}.png`), Buffer.from(await driver.screenshot(), 'base64'));
+    await painted(driver);  // what the test just waited for is on the screen
+    writeFileSync(join(scratchRoot(), `tarnwick-${name}.png`), Buffer.from(await driver.screenshot(), 'base64'));
   } catch {
     // Only a help.
   }

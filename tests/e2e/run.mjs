@@ -1,11 +1,23 @@
 // End-to-end tests: the real executable in real windows under the current X display.
-import { readdirSync } from 'node:fs';
+// Usage: node tests/e2e/run.mjs [part of a test name]
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { stopAllAndWait } from './processes.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const only = process.argv[2];
 const files = readdirSync(join(here, 'specs')).filter((f) => f.endsWith('.mjs')).sort();
+
+// Run on its own, the runner makes the scratch folder scripts/test.sh would have made.
+if (!process.env.TARNWICK_TEST_SCRATCH) {
+  const scratch = mkdtempSync(join(tmpdir(), 'tarnwick-e2e-'));
+  process.env.TARNWICK_TEST_SCRATCH = scratch;
+  process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
+}
+console.log(`scratch folder (data, repositories, screenshots): ${process.env.TARNWICK_TEST_SCRATCH}`);
 
 let failed = 0;
 let passed = 0;
@@ -24,9 +36,12 @@ for (const file of files) {
       console.log(`ok   ${file} › ${name} (${Date.now() - started} ms)`);
     } catch (error) {
       failed++;
-      console.log(`FAIL ${file} › ${name}\n     ${error && error.stack ? error.stack : error}`);
+      console.log(`FAIL ${file} › ${name} (${Date.now() - started} ms)\n     ${error && error.stack ? error.stack : error}`);
     } finally {
       clearTimeout(timer);
+      // A test that timed out is still running: end its driver and application before the
+      // next test starts, so neither outlives it nor competes with the next one.
+      await stopAllAndWait();
     }
   }
 }

@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
-import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
+
+import { descendants, spawnTracked } from './processes.mjs';
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -12,19 +12,6 @@ export function freePort() {
       server.close(() => resolve(port));
     });
   });
-}
-
-// Every process below pid, so a driven application never outlives its test.
-export function descendants(pid) {
-  const out = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) out.push(Number(entry), ...descendants(Number(entry)));
-    } catch { /* gone */ }
-  }
-  return out;
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -47,7 +34,7 @@ export async function waitFor(what, fn, timeoutMs = 15000, everyMs = 100) {
 export class WebDriver {
   static async start() {
     const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawnTracked('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
     const driver = new WebDriver(`http://127.0.0.1:${port}`, child);
     await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready, 10000);
     return driver;

@@ -3,13 +3,13 @@
 // cherry-pick conflict in the conflict dialog.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, saveScreenshot, startMain } from '../main_window.mjs';
-import { sleep, waitFor } from '../webdriver.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
 
@@ -22,7 +22,7 @@ const numbered = (from, to, change = {}) =>
 // A repository on main with two files, a branch "otra" whose commit conflicts
 // with main on a.txt, and two modified files in the work tree.
 function fixtureRepository() {
-  const base = mkdtempSync(join(tmpdir(), 'tarnwick-changes-'));
+  const base = scratchDir('changes-');
   const repo = join(base, 'cambios');
   mkdirSync(repo);
   git(repo, 'init', '-q', '-b', 'main');
@@ -65,7 +65,7 @@ const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(wh
 
 async function stageCommitAndResolve() {
   const { repo, conflicting } = fixtureRepository();
-  const home = mkdtempSync(join(tmpdir(), 'tarnwick-home-'));
+  const home = scratchDir('home-');
   const env = freshEnv({ HOME: home });
   // Its own home folder, so the Git settings the application writes stay in it.
   const driver = await startMain(env);
@@ -138,8 +138,16 @@ async function stageCommitAndResolve() {
 
     // The commit box, with the identity from the settings.
     await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
-    await typeInto(driver, 'input[placeholder="Resumen (obligatorio)"]', 'Primer hunk y una línea');
-    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
+    // The box is drawn again while the staging's status refresh settles and may come back with
+    // an empty summary: type it again until the box holds it, then commit.
+    const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
+    await waitFor('the commit button', async () => {
+      if ((await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField])) !== 'Primer hunk y una línea') {
+        await typeInto(driver, summaryField, 'Primer hunk y una línea');
+        return false;
+      }
+      return clickButton(driver, 'Crear commit');
+    }, 30000);
     await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid', 15000);
     await until(driver, 'the history with the commit', `
       document.querySelector('.view-switch button')?.click();
@@ -167,7 +175,8 @@ async function stageCommitAndResolve() {
     await waitFor('the cherry-pick commit', () => read(repo, 'log', '-1', '--format=%s').trim() === 'Cambio en otra', 15000);
     assert.equal(read(repo, 'show', 'HEAD:a.txt'), numbered(1, 20, { 2: 'linea 2 en otra' }));
     assert.equal(read(repo, 'status', '--porcelain', '--', 'b.txt'), ' M b.txt\n', 'the unstaged line of b.txt is still there');
-    await sleep(300);
+    // The page has read the finished cherry-pick: its alert is gone.
+    await until(driver, 'the cherry-pick alert to go', `return !document.querySelector('.conflict-alert')`);
   } finally {
     await driver.quit();
   }

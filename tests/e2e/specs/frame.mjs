@@ -2,17 +2,17 @@
 // appearance settings, and restoring both after a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, pressKey, startMain, tabs, typeInPalette } from '../main_window.mjs';
-import { sleep, waitFor } from '../webdriver.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 // Two small repositories: "alpha" on main with a GitHub remote, "beta" on develop with a change.
 function fixtureRepositories() {
-  const base = mkdtempSync(join(tmpdir(), 'tarnwick-frame-'));
+  const base = scratchDir('frame-');
   const alpha = join(base, 'alpha');
   const beta = join(base, 'beta');
   execFileSync('mkdir', ['-p', alpha, beta]);
@@ -82,7 +82,13 @@ async function openTabsThemeAndRestore() {
       driver.execute(`return document.documentElement.dataset.theme === 'nord' && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === '1.1'`));
     assert.equal(await driver.execute(`return localStorage.getItem('mosslantern.theme')`), 'nord');
     await clickCss(driver, '.settings-exit');
-    await sleep(600);  // the workspace state is saved 250 ms after the last change
+    // The workspace state is saved shortly after the last change: wait until the stored state
+    // holds both tabs with alpha active.
+    await waitFor('the saved workspace state', async () => {
+      const { ok } = await driver.invoke('load_workspace_state', {});
+      const state = typeof ok === 'string' ? JSON.parse(ok) : ok;
+      return JSON.stringify(state ?? null).includes(JSON.stringify(beta)) && state.activeRepositoryPath === alpha;
+    });
   } finally {
     await driver.quit();
   }

@@ -3,12 +3,12 @@
 // and a comparison of two branch tips.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
 // A 2 × 2 PNG (red, green / blue, white).
@@ -41,7 +41,7 @@ function minimalPdf() {
 }
 
 function fixtureRepository() {
-  const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-history-')), 'historia');
+  const repo = join(scratchDir('history-'), 'historia');
   mkdirSync(repo);
   git(repo, 'init', '-q', '-b', 'main');
   writeFileSync(join(repo, 'README.md'), '# Historia\n');

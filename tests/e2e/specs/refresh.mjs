@@ -1,16 +1,17 @@
 // The open repository is read again when its files change outside the application.
 import assert from 'node:assert/strict';
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { freshEnv } from '../app.mjs';
+import { descendantsNamed, freshEnv, watchesFolder } from '../app.mjs';
 import { git, startMain, tabs } from '../main_window.mjs';
-import { sleep, waitFor } from '../webdriver.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 async function outsideChangeRefreshesTheTab() {
-  const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-refresh-')), 'gamma');
-  git(tmpdir(), 'init', '-q', '-b', 'main', repo);
+  const base = scratchDir('refresh-');
+  const repo = join(base, 'gamma');
+  git(base, 'init', '-q', '-b', 'main', repo);
   writeFileSync(join(repo, 'a.txt'), 'uno\n');
   git(repo, 'add', 'a.txt');
   git(repo, 'commit', '-q', '-m', 'Inicio');
@@ -26,9 +27,9 @@ async function outsideChangeRefreshesTheTab() {
       return list.length === 1 && list[0].branch === 'main';
     }, 10000);
 
-    // Let the opening's own reads finish and the watcher start, as a user would before
-    // switching to a terminal.
-    await sleep(2000);
+    // The application watches the repository's folder before anything changes outside it.
+    await waitFor('the watcher on the repository', () =>
+      descendantsNamed(driver.child.pid, 'mosslantern').some((pid) => watchesFolder(pid, repo)), 15000);
     // A branch switch made in a terminal shows in the tab without any action in the window
     // (a second or so when idle; the limit leaves room for a busy machine).
     git(repo, 'checkout', '-q', '-b', 'desde-fuera');

@@ -1,8 +1,9 @@
 // Start-up: the start-up window, the hand-over, and how the process ends.
 import assert from 'node:assert/strict';
 
-import { binary, closeWindow, descendantsNamed, freshEnv, launch, runToEnd } from '../app.mjs';
-import { WebDriver, sleep, waitFor } from '../webdriver.mjs';
+import { binary, closeWindow, descendantsNamed, freshEnv, launch, runToEnd, windowShown } from '../app.mjs';
+import { painted } from '../main_window.mjs';
+import { WebDriver, waitFor } from '../webdriver.mjs';
 
 const STARTUP_TITLE = 'Tarnwick · Iniciando';
 
@@ -76,9 +77,13 @@ async function bridgeRefusals() {
     assert.match(assets[0].type, /^text\/html/);
     assert.match(assets[0].csp, /script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]+'/);
     assert.equal(assets[1], 'refused');
-    // Navigation away from the application is refused.
-    await driver.execute(`window.location.href = 'https://example.invalid/'`);
-    await new Promise((r) => setTimeout(r, 500));
+    // Navigation away from the application is refused. A call through the bridge made after
+    // the attempt is answered only once the application has handled the attempt; then the
+    // page is still the same document, painted, at the same address.
+    await driver.execute(`window.__stayed = true; window.location.href = 'https://example.invalid/'`);
+    assert.deepEqual(await driver.invoke('startup_ready', {}), { ok: null });
+    await painted(driver);
+    assert.equal(await driver.execute('return window.__stayed === true'), true, 'the page was left');
     assert.match(await driver.url(), /^tarnwick:\/\/localhost\/index\.html/);
   } finally {
     await driver.quit();
@@ -113,8 +118,9 @@ async function aCrashedPageIsLoadedAgain() {
   const { child, ended, stop, stderrSoFar } = launch(freshEnv());
   const pages = () => descendantsNamed(child.pid, 'WebKitWebProcess');
   try {
-    // After the hand-over only the main window's page process is left.
-    await sleep(6000);
+    // After the hand-over (the main window shown, the start-up window gone) only the main
+    // window's page process is left.
+    await waitFor('the hand-over', async () => (await windowShown('Tarnwick', child.pid)) && !(await windowShown(STARTUP_TITLE, child.pid)), 30000);
     await waitFor('one page process', () => pages().length === 1, 20000);
     const [crashed] = pages();
     process.kill(crashed, 'SIGKILL');

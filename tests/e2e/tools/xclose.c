@@ -1,6 +1,7 @@
-/* xclose TITLE [PID]: asks the shown top-level X window with this exact title (and, when
+/* xclose [-n] TITLE [PID]: asks the shown top-level X window with this exact title (and, when
  * given, owned by process PID) to close, the way a window manager does (WM_DELETE_WINDOW).
- * Exit 0 when a window was asked, 1 otherwise. */
+ * Exit 0 when a window was asked, 1 otherwise. With -n it asks nothing and only tells, by
+ * the same exit status, whether such a window is shown. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -56,15 +57,23 @@ static Window find(Display *d, Window w, const char *title) {
 }
 
 int main(int argc, char **argv) {
+  int only_tell = argc > 1 && strcmp(argv[1], "-n") == 0;
+  if (only_tell) {
+    argv++;
+    argc--;
+  }
   if (argc != 2 && argc != 3) {
-    fprintf(stderr, "usage: xclose TITLE [PID]\n");
+    fprintf(stderr, "usage: xclose [-n] TITLE [PID]\n");
     return 2;
   }
   if (argc == 3) wanted_pid = atol(argv[2]);
   Display *d = XOpenDisplay(NULL);
   if (!d) return 1;
   Window w = find(d, DefaultRootWindow(d), argv[1]);
-  if (!w) return 1;
+  if (!w || only_tell) {
+    XCloseDisplay(d);
+    return w ? 0 : 1;
+  }
   XEvent e;
   memset(&e, 0, sizeof e);
   e.xclient.type = ClientMessage;
