@@ -4,6 +4,8 @@
 # a private D-Bus session with an unlocked keyring, and a virtual display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/node.sh
+. "$root/scripts/node.sh"
 
 if [ "${TARNWICK_TEST_INSIDE:-}" != 1 ]; then
   "$root/scripts/build.sh"
@@ -19,6 +21,8 @@ if [ "${TARNWICK_TEST_INSIDE:-}" != 1 ]; then
 fi
 
 cd "$root"
+# The same Node the interface was built with.
+tarnwick_use_node "$root"
 printf %s tarnwick-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 gdbus wait --session --timeout 10 org.freedesktop.secrets
 
