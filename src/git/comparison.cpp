@@ -31,8 +31,8 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
   auto names = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status",
                               "-r", "--find-renames", left, right, "--"});
   if (!names) return Err(names.error());
-  auto diff = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--unified=3",
-                             "--find-renames", left, right, "--"});
+  auto diff = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color",
+                             "--unified=3", "--find-renames", left, right, "--"});
   if (!diff) return Err(diff.error());
   return BranchComparison{std::move(left_label), std::move(right_label),           *left_count,
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};

@@ -16,7 +16,7 @@ Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& f
   if (!pathspecs) return Err(pathspecs.error());
 
   auto diff_args = [&](bool cached) {
-    GitArgs args{"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--unified=3"};
+    GitArgs args{"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color", "--unified=3"};
     if (cached) args.push_back("--cached");
     args.push_back("--");
     args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());

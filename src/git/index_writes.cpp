@@ -6,13 +6,23 @@
 namespace tw::git {
 namespace {
 
+// The work tree that owns the index: the folder itself or its nearest parent holding a
+// ".git" entry (a folder, or the file of a linked worktree or submodule, each with its own
+// index). Absolute and without ".", ".." or symbolic links, so every spelling of one
+// repository, its subfolders included, gives one key.
 std::string turn_key(std::string_view repo_path) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::path(repo_path), error);
-  if (error) path = std::filesystem::path(repo_path).lexically_normal();
-  std::string key = path.string();
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
+  fs::path absolute = fs::absolute(fs::path(repo_path), error);
+  if (error) absolute = fs::path(repo_path);
+  fs::path path = fs::weakly_canonical(absolute, error);
+  if (error) path = absolute.lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();  // a trailing "/"
+  for (fs::path folder = path; !folder.empty(); folder = folder.parent_path()) {
+    if (fs::exists(folder / ".git", error)) return folder.string();
+    if (folder == folder.root_path()) break;
+  }
+  return path.string();
 }
 
 std::shared_ptr<std::mutex> mutex_for(const std::string& key) {

@@ -13,8 +13,9 @@ namespace tw::git {
 
 class IndexWriteTurn {
  public:
-  // Waits for the repository's turn; the key is the repository folder made absolute and
-  // normalised, so two spellings of one folder share their turn.
+  // Waits for the repository's turn. The key is the work tree holding the folder, made
+  // absolute and normalised, so every spelling of one repository (a trailing "/", ".",
+  // "..", a symbolic link, a subfolder) shares its turn.
   explicit IndexWriteTurn(std::string_view repo_path);
   IndexWriteTurn(const IndexWriteTurn&) = delete;
   IndexWriteTurn& operator=(const IndexWriteTurn&) = delete;

@@ -1,35 +1,46 @@
 #include "git/runner.h"
 
+#include <chrono>
+#include <thread>
+
+#include "git/lock_retry.h"
+#include "git/run_settings.h"
 #include "git/text.h"
 #include "platform/git_lookup.h"
 
 namespace tw::git {
 namespace {
 
-// What `git rev-parse --local-env-vars` lists (they would point Git at another repository
-// than the working folder's), and LANGUAGE, which would translate Git's messages.
-const std::vector<std::string>& removed_variables() {
-  static const std::vector<std::string> names = {
-      "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG",     "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",
-      "GIT_OBJECT_DIRECTORY",             "GIT_DIR",        "GIT_WORK_TREE",         "GIT_IMPLICIT_WORK_TREE",
-      "GIT_GRAFT_FILE",                   "GIT_INDEX_FILE", "GIT_NO_REPLACE_OBJECTS", "GIT_REPLACE_REF_BASE",
-      "GIT_PREFIX",                       "GIT_INTERNAL_SUPER_PREFIX", "GIT_SHALLOW_FILE", "GIT_COMMON_DIR",
-      "LANGUAGE"};
-  return names;
-}
-
-platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
-                             std::optional<std::string_view> input) {
+platform::ChildOutcome start_once(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
+                                  std::optional<std::string_view> input) {
   platform::ChildSpec spec;
   spec.program = platform::find_git_executable();
-  spec.args = args;
+  spec.args = pinned_config_args();
+  spec.args.insert(spec.args.end(), args.begin(), args.end());
   spec.cwd = std::string(folder);
-  spec.env_remove = removed_variables();
-  spec.env_set = {
-      {"GIT_TERMINAL_PROMPT", "0"}, {"GIT_EDITOR", "true"}, {"LC_ALL", "C.UTF-8"}, {"GIT_LITERAL_PATHSPECS", "1"}};
+  spec.env_remove = removed_environment();
+  spec.env_set = fixed_environment();
   spec.env_set.insert(spec.env_set.end(), extra.begin(), extra.end());
   spec.input = input;
   return platform::run_child(spec);
+}
+
+bool refused_by_index_lock(const platform::ChildOutcome& run) {
+  return run.failure == platform::ChildFailure::None && run.exit_code != 0 && is_index_lock_refusal(run.err);
+}
+
+// One run, repeated after growing pauses while another program's index.lock refuses a
+// command for which that is safe; the last refusal is what the caller sees.
+platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
+                             std::optional<std::string_view> input) {
+  platform::ChildOutcome run = start_once(folder, args, extra, input);
+  if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(args)) return run;
+  for (std::chrono::milliseconds pause : index_lock_pauses()) {
+    std::this_thread::sleep_for(pause);
+    run = start_once(folder, args, extra, input);
+    if (!refused_by_index_lock(run)) break;
+  }
+  return run;
 }
 
 // Only a run with input tells a failed wait apart; the others report it like a failed start.

@@ -2,10 +2,19 @@
 // argument unchanged (never a shell line), runs in the given working folder and maps the
 // finished process to Git's standard output or one message.
 //
-// Git's environment: the inherited one without the repository-location variables and
-// LANGUAGE, plus GIT_TERMINAL_PROMPT=0, GIT_EDITOR=true, LC_ALL=C.UTF-8 (Git's messages stay
-// in the English the interface recognises) and GIT_LITERAL_PATHSPECS=1 (a file called "*.log"
-// or ":!x" is only ever that file). Pairs given to run_git_with_env come last and win.
+// Every run is given the pinned settings of run_settings.h before its own arguments
+// (patch prefixes "a/" and "b/", no colour, renames only, UTF-8 paths and log text, ...),
+// so a user's configuration never changes what the readers parse or hand back to Git.
+//
+// Git's environment: the inherited one without the repository-location variables,
+// LANGUAGE, GIT_EXTERNAL_DIFF and GIT_DIFF_OPTS, plus GIT_TERMINAL_PROMPT=0, GIT_EDITOR=true,
+// LC_ALL=C.UTF-8 (Git's messages stay in the English the interface recognises),
+// GIT_LITERAL_PATHSPECS=1 (a file called "*.log" or ":!x" is only ever that file) and
+// GIT_OPTIONAL_LOCKS=0 (reads never take index.lock). Pairs given to run_git_with_env come
+// last and win.
+//
+// A run that another program's index.lock refuses is repeated for up to about three seconds
+// when the command is one that changes nothing before taking that lock (lock_retry.h).
 #pragma once
 
 #include <string>

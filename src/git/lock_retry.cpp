@@ -1,0 +1,48 @@
+#include "git/lock_retry.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tw::git {
+namespace {
+
+// The subcommand: the first argument after Git's own options ("-c name=value", "-C dir",
+// "--literal-pathspecs", ...).
+std::string_view subcommand(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-c" || arg == "-C") {
+      ++i;
+      continue;
+    }
+    if (!arg.empty() && arg.front() == '-') continue;
+    return arg;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_index_lock_refusal(std::string_view standard_error) {
+  return standard_error.find("Unable to create '") != std::string_view::npos &&
+         standard_error.find("index.lock': File exists") != std::string_view::npos;
+}
+
+bool index_lock_retry_is_safe(const std::vector<std::string>& args) {
+  // Each of these takes index.lock before its first change and keeps it until it is done,
+  // so a refusal to take it means nothing was changed.
+  static constexpr std::array<std::string_view, 11> single_lock_commands = {
+      "add", "apply", "checkout", "commit", "mv", "read-tree", "reset", "restore", "rm", "switch", "update-index"};
+  std::string_view name = subcommand(args);
+  return std::find(single_lock_commands.begin(), single_lock_commands.end(), name) != single_lock_commands.end();
+}
+
+const std::vector<std::chrono::milliseconds>& index_lock_pauses() {
+  using std::chrono::milliseconds;
+  static const std::vector<milliseconds> pauses = {milliseconds(50),  milliseconds(100), milliseconds(200),
+                                                   milliseconds(400), milliseconds(700), milliseconds(700),
+                                                   milliseconds(700)};
+  return pauses;
+}
+
+}  // namespace tw::git

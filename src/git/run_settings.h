@@ -1,0 +1,21 @@
+// What every Git run is given besides its own arguments: the user settings that would
+// change output we read or hand back to Git, pinned to Git's defaults, and the environment
+// changes. Kept in one place so no reader has to remember them.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tw::git {
+
+// "-c" pairs placed before the subcommand; a caller's own "-c" comes later and wins.
+const std::vector<std::string>& pinned_config_args();
+
+// Variables removed from the inherited environment before the pairs below are added.
+const std::vector<std::string>& removed_environment();
+
+// Pairs every run gets (a caller's own pairs come later and win).
+const std::vector<std::pair<std::string, std::string>>& fixed_environment();
+
+}  // namespace tw::git
