@@ -1,12 +1,14 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import type { StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { ConflictDialog, type ConflictContext } from "./ConflictDialog";
+import { ConflictDialog, readConflictVersions, type ConflictContext } from "./ConflictDialog";
 
 let shell: FakeShell;
 let onDisk: string;
+/** Fields of the `get_conflict_versions` answer that a test changes. */
+let answer: Record<string, unknown>;
 
 function conflicted(path: string, oldPath: string | null = null): StatusEntry {
   return { path, oldPath, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
@@ -15,10 +17,11 @@ function conflicted(path: string, oldPath: string | null = null): StatusEntry {
 beforeEach(() => {
   localStorage.clear();
   onDisk = "<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> b\n";
+  answer = {};
   shell = installFakeShell({
     respond: (cmd, args) => {
       if (cmd === "get_conflict_versions") {
-        return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\r\n", theirs: null, result: onDisk });
+        return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\r\n", theirs: null, result: onDisk, ...answer });
       }
       if (cmd === "write_conflict_result") onDisk = String(args?.content);
       return Promise.resolve(null);
@@ -48,6 +51,11 @@ function setup(files: StatusEntry[] = [conflicted("a.txt")], context: ConflictCo
     </ConfirmProvider>,
   );
   return props;
+}
+
+/** Waits until the versions are shown: "Preparar resuelto" is enabled once they are. */
+async function loaded() {
+  await waitFor(() => expect((screen.getByRole("button", { name: "Preparar resuelto" }) as HTMLButtonElement).disabled).toBe(false));
 }
 
 const calls = (name: string) => shell.calls.filter((call) => call.cmd === name).map((call) => call.args);
@@ -109,5 +117,91 @@ describe("ConflictDialog", () => {
         "Workspace actual: main. La resolución ocurre en un worktree aislado; tu workspace actual no se modificará. Commit actual: abcdef1. Progreso: 1 de 3 commits.",
       ),
     ).toBeTruthy();
+  });
+});
+
+const NOT_TEXT = "Este archivo no se puede editar como texto porque no está codificado en UTF-8. Elige una de las versiones completas.";
+
+describe("ConflictDialog with a file that is not UTF-8 text", () => {
+  beforeEach(() => {
+    answer = { base: "caf\uFFFD base", ours: "caf\uFFFD nuestro", theirs: "caf\uFFFD suyo", result: null, isText: false };
+  });
+
+  it("says why, shows no editor and no garbled text, and offers no save", async () => {
+    setup();
+    expect(await screen.findByText(NOT_TEXT)).toBeTruthy();
+    expect(screen.queryByLabelText("Resultado")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Guardar resultado" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Usar en resultado" })).toBeNull();
+    expect(screen.queryByText(/caf\uFFFD/)).toBeNull();
+    expect((screen.getByRole("button", { name: "Preparar resuelto" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("takes a whole side into the work tree after confirming, and never writes a text result", async () => {
+    const props = setup();
+    await screen.findByText(NOT_TEXT);
+    const [, useTheirs] = screen.getAllByRole("button", { name: "Usar esta versión completa" });
+    await act(async () => fireEvent.click(useTheirs));
+    expect(screen.getByText("Se escribirá la versión elegida en «a.txt».")).toBeTruthy();
+    expect(calls("resolve_conflict")).toEqual([]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Usar esta versión" })));
+    expect(calls("resolve_conflict")).toEqual([{ repoPath: "/r", filePath: "a.txt", side: "theirs" }]);
+    expect(calls("write_conflict_result")).toEqual([]);
+    expect(props.refresh).toHaveBeenCalled();
+    expect(screen.getByText("Versión aplicada. El archivo sigue pendiente de preparar.")).toBeTruthy();
+  });
+
+  it("disables the choice of a side that has no version", async () => {
+    answer = { ...answer, theirs: null };
+    setup();
+    await screen.findByText(NOT_TEXT);
+    const [useOurs, useTheirs] = screen.getAllByRole("button", { name: "Usar esta versión completa" }) as HTMLButtonElement[];
+    expect(useOurs.disabled).toBe(false);
+    expect(useTheirs.disabled).toBe(true);
+  });
+});
+
+describe("ConflictDialog refuses results that would lose the file", () => {
+  const EMPTY = "El resultado está vacío. Usa una de las versiones o escribe el resultado antes de guardar.";
+  const REPLACED = "El resultado contiene caracteres no válidos (U+FFFD) que no están en ninguna versión del archivo. Revísalo antes de guardar.";
+
+  it.each([
+    { name: "an editor left empty because the file could not be read", fields: { result: null }, edit: null, refusal: EMPTY },
+    { name: "text with U+FFFD that no version has", fields: {}, edit: "caf\uFFFD", refusal: REPLACED },
+    { name: "text with U+FFFD that a version has", fields: { theirs: "caf\uFFFD" }, edit: "caf\uFFFD", refusal: null },
+    { name: "a result the user emptied", fields: {}, edit: "", refusal: null },
+    { name: "an empty file left empty", fields: { result: "" }, edit: null, refusal: null },
+  ])("$name", async ({ fields, edit, refusal }) => {
+    answer = fields;
+    const props = setup();
+    await loaded();
+    if (edit !== null) fireEvent.change(screen.getByLabelText("Resultado"), { target: { value: edit } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    if (refusal === null) {
+      expect(calls("write_conflict_result")).toEqual([{ repoPath: "/r", filePath: "a.txt", content: edit ?? "" }]);
+    } else {
+      expect(props.showMessage).toHaveBeenCalledWith(refusal, "warning");
+      expect(calls("write_conflict_result")).toEqual([]);
+    }
+  });
+
+  it("saves an empty version taken on purpose", async () => {
+    answer = { ours: "", result: null };
+    setup();
+    await loaded();
+    fireEvent.click(screen.getAllByRole("button", { name: "Usar en resultado" })[0]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    expect(calls("write_conflict_result")).toEqual([{ repoPath: "/r", filePath: "a.txt", content: "" }]);
+  });
+});
+
+describe("readConflictVersions", () => {
+  it.each([
+    [undefined, true],
+    [true, true],
+    [false, false],
+    ["no", true],
+  ])("reads isText %j as %s", (isText, expected) => {
+    expect(readConflictVersions({ path: "a", base: null, ours: null, theirs: null, result: null, isText }, "a").isText).toBe(expected);
   });
 });

@@ -4,28 +4,13 @@ import { BackendGateway, ConflictService, errorMessage } from "../shared/backend
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
+import { ConflictPanes, type ConflictSide } from "./ConflictPanes";
+import { ContextBanner, type ConflictContext } from "./labels";
+import { NOT_TEXT_MESSAGE, readConflictVersions, resultRefusal, type ConflictVersions } from "./versions";
 
-export interface ConflictVersions {
-  path: string;
-  base: string | null;
-  ours: string | null;
-  theirs: string | null;
-  result: string | null;
-}
-
-export type ConflictContext =
-  | { kind: "merge"; source: string; target: string; currentBranch: string }
-  | {
-      kind: "rebase";
-      branch: string;
-      base: string;
-      currentBranch: string;
-      isolated: boolean;
-      commit?: string | null;
-      applied?: number | null;
-      total?: number | null;
-    }
-  | null;
+export type { ConflictContext } from "./labels";
+export type { ConflictVersions } from "./versions";
+export { readConflictVersions } from "./versions";
 
 export interface ConflictDialogProps {
   /** The open repository, or the temporary worktree of the operation being resolved. */
@@ -45,67 +30,7 @@ export interface ConflictDialogProps {
   service?: ConflictService;
 }
 
-function textOrNull(value: unknown): string | null {
-  return typeof value === "string" ? value : null;
-}
-
-export function readConflictVersions(value: unknown, path: string): ConflictVersions {
-  const data = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    path: typeof data.path === "string" ? data.path : path,
-    base: textOrNull(data.base),
-    ours: textOrNull(data.ours),
-    theirs: textOrNull(data.theirs),
-    result: textOrNull(data.result),
-  };
-}
-
-const SAVED_NOTICE_MS = 1400;
-
-function sideLabels(context: ConflictContext) {
-  if (context?.kind === "rebase") {
-    return {
-      ours: { eyebrow: "Estado de la base", title: "Base actual", button: "Usar base en resultado" },
-      theirs: { eyebrow: "Commit reaplicado", title: "Cambio que se está reaplicando", button: "Usar cambio en resultado" },
-    };
-  }
-  if (context?.kind === "merge") {
-    return {
-      ours: { eyebrow: "Rama destino", title: `${context.target} · Ours`, button: "Usar en resultado" },
-      theirs: { eyebrow: "Rama origen", title: `${context.source} · Theirs`, button: "Usar en resultado" },
-    };
-  }
-  return {
-    ours: { eyebrow: "Tu rama", title: "Ours · versión actual", button: "Usar en resultado" },
-    theirs: { eyebrow: "Rama integrada", title: "Theirs · versión entrante", button: "Usar en resultado" },
-  };
-}
-
-function ContextBanner({ context }: { context: ConflictContext }) {
-  if (!context) return null;
-  if (context.kind === "merge") {
-    return (
-      <div className="conflict-banner">
-        <strong>Merge en curso</strong>
-        <span>{`${context.source} → ${context.target}`}</span>
-        <p>{`Workspace actual: ${context.currentBranch}. Estás resolviendo un merge aislado; tu workspace actual no se modificará.`}</p>
-      </div>
-    );
-  }
-  let text = `Workspace actual: ${context.currentBranch}. `;
-  text += context.isolated
-    ? "La resolución ocurre en un worktree aislado; tu workspace actual no se modificará."
-    : "La resolución ocurre en la rama activa.";
-  if (context.commit) text += ` Commit actual: ${context.commit.slice(0, 7)}.`;
-  if (context.applied != null && context.total != null) text += ` Progreso: ${context.applied} de ${context.total} commits.`;
-  return (
-    <div className="conflict-banner">
-      <strong>Rebase en curso</strong>
-      <span>{`${context.branch} sobre ${context.base}`}</span>
-      <p>{text}</p>
-    </div>
-  );
-}
+const NOTICE_MS = 1400;
 
 /** The three-way conflict editor of one file. */
 export function ConflictDialog(props: ConflictDialogProps) {
@@ -115,15 +40,23 @@ export function ConflictDialog(props: ConflictDialogProps) {
   const [path, setPath] = useState(props.path);
   const [versions, setVersions] = useState<ConflictVersions | null>(null);
   const [editor, setEditor] = useState("");
-  const [busy, setBusy] = useState<"save" | "stage" | null>(null);
-  const [savedNotice, setSavedNotice] = useState(false);
+  // The user typed in the editor or took a version: an empty text is then meant.
+  const [edited, setEdited] = useState(false);
+  const [busy, setBusy] = useState<"save" | "stage" | "choose" | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
   const request = useRef(0);
   const { onClose, showMessage } = props;
 
   const loaded = versions?.result ?? "";
-  const dirty = versions !== null && editor !== loaded;
+  const dirty = versions !== null && versions.isText && editor !== loaded;
   const dirtyRef = useRef(dirty);
   dirtyRef.current = dirty;
+
+  const show = useCallback((next: ConflictVersions, fallback: string) => {
+    setVersions(next);
+    setEditor(next.result ?? fallback);
+    setEdited(false);
+  }, []);
 
   const load = useCallback(
     (file: string) => {
@@ -131,10 +64,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       setPath(file);
       service.versions(repoPath, file).then(
         (value) => {
-          if (id !== request.current) return;
-          const next = readConflictVersions(value, file);
-          setVersions(next);
-          setEditor(next.result ?? "");
+          if (id === request.current) show(readConflictVersions(value, file), "");
         },
         (error) => {
           if (id !== request.current) return;
@@ -143,7 +73,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
         },
       );
     },
-    [repoPath, service, onClose, showMessage],
+    [repoPath, service, onClose, showMessage, show],
   );
 
   // Opening a file asked for from outside; unsaved edits are confirmed first.
@@ -166,10 +96,10 @@ export function ConflictDialog(props: ConflictDialogProps) {
   }, [props.path, confirm, load]);
 
   useEffect(() => {
-    if (!savedNotice) return;
-    const timer = window.setTimeout(() => setSavedNotice(false), SAVED_NOTICE_MS);
+    if (notice === null) return;
+    const timer = window.setTimeout(() => setNotice(null), NOTICE_MS);
     return () => window.clearTimeout(timer);
-  }, [savedNotice]);
+  }, [notice]);
 
   const position = files.findIndex((file) => file.path === path);
   const entry = position >= 0 ? files[position] : undefined;
@@ -190,23 +120,58 @@ export function ConflictDialog(props: ConflictDialogProps) {
     load(next.path);
   };
 
+  /** Reads the versions again after a write; `written` stays in the editor if that fails. */
+  const reread = async (written: string) => {
+    await props.refresh().catch(() => undefined);
+    try {
+      show(readConflictVersions(await service.versions(repoPath, path), path), written);
+    } catch {
+      setVersions((current) => current && { ...current, result: written });
+      setEdited(false);
+    }
+  };
+
   const save = async () => {
     if (busy || versions === null) return;
+    const written = editor;
+    const refusal = resultRefusal(versions, written, edited);
+    if (refusal !== null) {
+      showMessage(refusal, "warning");
+      return;
+    }
     setBusy("save");
     const progress = props.showProgress("Guardando resultado del conflicto…", path);
-    const written = editor;
     try {
       await service.writeResult(repoPath, path, written);
       progress.dismiss();
-      await props.refresh().catch(() => undefined);
-      try {
-        const next = readConflictVersions(await service.versions(repoPath, path), path);
-        setVersions(next);
-        setEditor(next.result ?? written);
-      } catch {
-        setVersions((current) => current && { ...current, result: written });
-      }
-      setSavedNotice(true);
+      await reread(written);
+      setNotice("Resultado guardado. El archivo sigue pendiente de preparar.");
+    } catch (error) {
+      progress.error(errorMessage(error));
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  // A file that is not text: a whole version goes into the work tree.
+  const choose = async (side: ConflictSide) => {
+    if (busy || versions === null) return;
+    const accepted = await confirm({
+      title: "Usar versión completa",
+      description: `Se escribirá la versión elegida en «${path}».`,
+      consequence: "El contenido actual del archivo en el working tree se reemplazará y no podrá recuperarse desde Tarnwick.",
+      confirmLabel: "Usar esta versión",
+      intent: "danger",
+      preference: "destructive",
+    });
+    if (!accepted) return;
+    setBusy("choose");
+    const progress = props.showProgress("Aplicando la versión elegida…", path);
+    try {
+      await service.choose(repoPath, path, side);
+      progress.dismiss();
+      await reread("");
+      setNotice("Versión aplicada. El archivo sigue pendiente de preparar.");
     } catch (error) {
       progress.error(errorMessage(error));
     } finally {
@@ -246,21 +211,6 @@ export function ConflictDialog(props: ConflictDialogProps) {
       if (!accepted) return;
     }
     onClose();
-  };
-
-  const labels = sideLabels(context);
-  const side = (key: "ours" | "theirs") => {
-    const value = versions?.[key] ?? null;
-    return (
-      <section className={`conflict-pane is-${key}`} aria-label={labels[key].title}>
-        <p className="settings-eyebrow">{labels[key].eyebrow}</p>
-        <h3>{labels[key].title}</h3>
-        {value === null ? <p className="conflict-missing">Esta versión no contiene el archivo.</p> : <pre>{value}</pre>}
-        <button type="button" disabled={value === null || busy !== null} onClick={() => value !== null && setEditor(value)}>
-          {labels[key].button}
-        </button>
-      </section>
-    );
   };
 
   return (
@@ -306,28 +256,28 @@ export function ConflictDialog(props: ConflictDialogProps) {
             {busy === "stage" ? "Preparando…" : dirty ? "Guardar antes de preparar" : "Preparar resuelto"}
           </button>
         </div>
-        <div className="conflict-panes">
-          <section className="conflict-pane is-base" aria-label="Base antes de las dos modificaciones">
-            <p className="settings-eyebrow">Ancestro común</p>
-            <h3>Base antes de las dos modificaciones</h3>
-            {versions?.base == null ? <p className="conflict-missing">Git no tiene una base para esta versión.</p> : <pre>{versions.base}</pre>}
-          </section>
-          {side("ours")}
-          {side("theirs")}
-          <section className="conflict-pane is-result" aria-label="Versión final editable">
-            <p className="settings-eyebrow">Resultado</p>
-            <h3>Versión final editable</h3>
-            <textarea aria-label="Resultado" value={editor} spellCheck={false} onChange={(event) => setEditor(event.target.value)} />
-            <button type="button" disabled={busy !== null || versions === null} onClick={() => void save()}>
-              {busy === "save" ? "Guardando…" : "Guardar resultado"}
-            </button>
-            {savedNotice && (
-              <p role="status" className="conflict-saved">
-                Resultado guardado. El archivo sigue pendiente de preparar.
-              </p>
-            )}
-          </section>
-        </div>
+        {versions !== null && !versions.isText && (
+          <p role="alert" className="conflict-not-text">
+            {NOT_TEXT_MESSAGE}
+          </p>
+        )}
+        <ConflictPanes
+          versions={versions}
+          context={context}
+          editor={editor}
+          busy={busy}
+          notice={notice}
+          onEdit={(text) => {
+            setEditor(text);
+            setEdited(true);
+          }}
+          onTake={(_side, text) => {
+            setEditor(text);
+            setEdited(true);
+          }}
+          onChoose={(side) => void choose(side)}
+          onSave={() => void save()}
+        />
         <p className="conflict-help">
           Usa los botones para llevar una versión completa al resultado y luego ajusta líneas manualmente. Guardar solo escribe el
           working tree; cuando el resultado esté correcto, pulsa «Preparar resuelto» para que Git lo marque como resuelto.
