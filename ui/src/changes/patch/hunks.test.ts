@@ -137,6 +137,22 @@ const cases: Case[] = [
     expected: "@@ -1,2 +1,1 @@\n a\n-b\n\\ No newline at end of file\n",
   },
   {
+    name: "in a CRLF hunk, a last line without newline that gains one gets CRLF",
+    header: "@@ -1,2 +1,3 @@",
+    body: " a\r\n-b\n\\ No newline at end of file\n+b\r\n+c\r\n",
+    selected: [4],
+    direction: "forward",
+    expected: "@@ -1,2 +1,3 @@\n a\r\n-b\n\\ No newline at end of file\n+b\r\n+c\r\n",
+  },
+  {
+    name: "reverse, CRLF: a restored line without newline gets CRLF when kept lines follow",
+    header: "@@ -1,2 +1,2 @@",
+    body: " a\r\n-b\n\\ No newline at end of file\n+c\r\n",
+    selected: [1],
+    direction: "reverse",
+    expected: "@@ -1,3 +1,2 @@\n a\r\n-b\r\n c\r\n",
+  },
+  {
     name: "reverse: a restored line without newline gets one when kept lines follow",
     header: "@@ -1,2 +1,2 @@",
     body: " a\n-b\n\\ No newline at end of file\n+c\n",
@@ -191,6 +207,32 @@ describe("buildPartialHunkPatch", () => {
     expect(buildPartialHunkPatch(hunk, new Set([0]), "forward")).toBe(
       "diff --git a/d.txt b/d.txt\nindex 1111111..0000000\n--- a/d.txt\n+++ b/d.txt\n@@ -1,2 +1,1 @@\n-a\n b\n",
     );
+  });
+
+  it("keeps a part of a new file with a quoted name under that name", () => {
+    const diff = 'diff --git "a/x\\"y z" "b/x\\"y z"\nnew file mode 100644\nindex 0000000..1111111\n--- /dev/null\n+++ "b/x\\"y z"\n@@ -0,0 +1,2 @@\n+a\n+b\n';
+    const [hunk] = splitDiffHunks(diff);
+    expect(buildPartialHunkPatch(hunk, new Set([1]), "reverse")).toBe(
+      'diff --git "a/x\\"y z" "b/x\\"y z"\nindex 0000000..1111111\n--- "a/x\\"y z"\t\n+++ "b/x\\"y z"\n@@ -1,1 +1,2 @@\n a\n+b\n',
+    );
+  });
+
+  it("keeps a part of a file deleted on the target's side as a deletion, so reversing it recreates the file", () => {
+    const diff = "diff --git a/d.txt b/d.txt\ndeleted file mode 100644\nindex 1111111..0000000\n--- a/d.txt\n+++ /dev/null\n@@ -1,2 +0,0 @@\n-a\n-b\n";
+    const [hunk] = splitDiffHunks(diff);
+    expect(buildPartialHunkPatch(hunk, new Set([1]), "reverse")).toBe(
+      "diff --git a/d.txt b/d.txt\ndeleted file mode 100644\nindex 1111111..0000000\n--- a/d.txt\n+++ /dev/null\n@@ -1,1 +0,0 @@\n-b\n",
+    );
+  });
+
+  it("changes only the content of a moved file in reverse, on its new path", () => {
+    const diff =
+      "diff --git a/old.txt b/new name.txt\nsimilarity index 90%\nrename from old.txt\nrename to new name.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n+++ b/new name.txt\t\n@@ -1,2 +1,3 @@\n a\n+x\n+y\n b\n";
+    const [hunk] = splitDiffHunks(diff);
+    expect(buildPartialHunkPatch(hunk, new Set([1]), "reverse")).toBe(
+      "diff --git a/new name.txt b/new name.txt\nindex 1111111..2222222 100644\n--- a/new name.txt\t\n+++ b/new name.txt\t\n@@ -1,3 +1,4 @@\n a\n+x\n y\n b\n",
+    );
+    expect(buildPartialHunkPatch(hunk, new Set([1]), "forward")).toBe(`${diff.slice(0, diff.indexOf("@@"))}@@ -1,2 +1,3 @@\n a\n+x\n b\n`);
   });
 
   it("gives the whole hunk when nothing is selected", () => {
