@@ -117,5 +117,40 @@ TEST_F(History, ResetModes) {
   EXPECT_EQ(answer, "ok:\"HEAD is now at " + second.substr(0, 7) + " second\"");
 }
 
+// Ignored files are not in the status, yet reset --hard replaces one the target commit
+// tracks, or one standing where that commit has a folder: such files block the reset too.
+TEST_F(History, ResetHardIsBlockedByIgnoredFilesTheTargetTracks) {
+  struct Case { const char* name; std::vector<std::pair<std::string, std::string>> at_target; std::string local; };
+  const Case cases[] = {
+      {"the same file", {{"build.log", "from the commit\n"}}, "build.log"},
+      {"a file where the commit has a folder", {{"out.log/x.txt", "from the commit\n"}}, "out.log"},
+      {"a file in an ignored folder", {{"cache/deep/y.txt", "from the commit\n"}}, "cache/deep/y.txt"},
+  };
+  write_file(repo + "/.gitignore", "*.log\ncache/\n");
+  git_out(repo, {"add", ".gitignore"});
+  git_out(repo, {"commit", "-q", "-m", "ignore"});
+  std::string start = head(repo);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [path, content] : c.at_target) write_file(repo + "/" + path, content);
+    git_out(repo, {"add", "-f", "--", "."});
+    git_out(repo, {"commit", "-q", "-m", c.name});
+    std::string target = head(repo);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    write_file(repo + "/" + c.local, "precious local work\n");
+    EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", target}, {"mode", "hard"}}),
+              "error:No se puede hacer reset hard mientras haya cambios locales sin commit.");
+    EXPECT_EQ(read_file(repo + "/" + c.local), "precious local work\n");
+    EXPECT_EQ(head(repo), start);
+    // Without the local file in the way the reset goes ahead.
+    fs::remove_all(repo + "/" + c.local.substr(0, c.local.find('/')));
+    EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", target}, {"mode", "hard"}}).substr(0, 19),
+              "ok:\"HEAD is now at ");
+    EXPECT_EQ(head(repo), target);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    git_out(repo, {"clean", "-fdqx"});
+  }
+}
+
 }  // namespace
 }  // namespace tw::git

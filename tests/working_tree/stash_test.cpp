@@ -134,5 +134,22 @@ TEST_F(Stashes, ARefusedApplyKeepsWhatWasStaged) {
   }
 }
 
+// Git reads a number past the end of the list as a date and answers "Dropped" for it: a
+// missing entry is refused and the list stays as it was.
+TEST_F(Stashes, DroppingAnEntryPastTheEndOfTheListIsRefused) {
+  for (const char* message : {"uno", "dos"}) {
+    write_file(repo + "/f.txt", std::string(message) + "\n");
+    EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", message}}).substr(0, 4), "ok:\"");
+  }
+  std::string before = list();
+  for (const char* missing : {"stash@{2}", "stash@{5}", "stash@{4294967296}", "stash@{99999999999}"}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(call("drop_stash", ref(missing)), "error:El stash " + std::string(missing) + " ya no existe.");
+    EXPECT_EQ(list(), before);
+  }
+  EXPECT_EQ(call("drop_stash", ref("stash@{01}")).substr(0, 24), "ok:\"Dropped stash@{01} (");
+  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: dos"}])");
+}
+
 }  // namespace
 }  // namespace tw::git

@@ -65,6 +65,22 @@ class WorkingTreeTest : public ::testing::Test {
     return answer ? "ok:" + answer.value().dump() : "error:" + answer.error();
   }
 
+  // The settings users commonly have that change what Git prints, in a global
+  // configuration the application's runs read (the fixture's own git_out runs do not).
+  void use_hostile_global_config() {
+    std::string config = home + "/hostile.gitconfig";
+    write_file(config,
+               "[diff]\n\tnoprefix = true\n\tmnemonicPrefix = true\n\trenames = copies\n\tsuppressBlankEmpty = true\n"
+               "[status]\n\trenames = copies\n[color]\n\tui = always\n[core]\n\tquotePath = true\n");
+    env.set("GIT_CONFIG_GLOBAL", config);
+  }
+
+  // Everything Git can tell about the work tree and the index, to compare before and after.
+  std::string whole_state(const std::string& dir) {
+    return git_out(dir, {"status", "--porcelain=v2", "-uall", "--ignored"}) + git_out(dir, {"ls-files", "-s"}) +
+           git_out(dir, {"diff"}) + git_out(dir, {"diff", "--cached"});
+  }
+
   std::string staged(const std::string& dir) { return git_out(dir, {"diff", "--cached", "--name-status"}); }
   std::string index_of(const std::string& dir, const std::string& path) { return git_out(dir, {"show", ":" + path}); }
   std::string porcelain(const std::string& dir) { return git_out(dir, {"status", "--porcelain", "-uall"}); }

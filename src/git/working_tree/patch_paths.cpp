@@ -73,7 +73,9 @@ Status check_patch_paths(std::string_view patch, const std::string& file_path,
   Allowed allowed{file_path, old_path};
   bool in_hunks = false;
   int git_headers = 0;
-  for (std::string_view line : split(patch, '\n')) {
+  std::vector<std::string_view> lines = split(patch, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the final line break
+  for (std::string_view line : lines) {
     if (!in_hunks && starts_with(line, "@@")) in_hunks = true;
     if (in_hunks) {
       if (!hunk_line(line)) return Err(refused);
