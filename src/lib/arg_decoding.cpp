@@ -1,10 +1,11 @@
 // Decoding of a command's JSON arguments against its declared list, with the shell's
-// English argument errors.
+// English argument errors; a folder argument that is not absolute is refused here, in Spanish.
 #include <fmt/format.h>
 
 #include <limits>
 
 #include "lib/dispatcher.h"
+#include "lib/path_arguments.h"
 
 namespace tw {
 namespace {
@@ -93,6 +94,8 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       case ArgType::String:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
+        if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
+          return Err(std::move(*refusal));
         out.set(spec.key, value->get<std::string>());
         break;
       case ArgType::Bool:

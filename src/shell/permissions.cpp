@@ -1,5 +1,7 @@
 #include "shell/permissions.h"
 
+#include "shell/link_allow_list.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -83,13 +85,6 @@ std::string not_allowed_text(std::string_view operation) {
   return fmt::format("Command {} not allowed by ACL", operation);
 }
 
-bool opener_url_allowed(std::string_view url) {
-  auto starts = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), url.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-  };
-  return starts("mailto:") || starts("tel:") || starts("http://") || starts("https://");
-}
+bool opener_url_allowed(std::string_view url) { return is_allowed_external_url(url); }
 
 }  // namespace tw

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
+#include "lib/app_paths.h"
+#include "workspace/damaged_files.h"
 
 namespace tw {
 namespace {
@@ -72,6 +75,8 @@ void run_desktop_app(int argc, char** argv) {
   }
   g_set_prgname(config->package_name.c_str());
   g_set_application_name(config->product_name.c_str());
+  // Temporary files of saves that an earlier run could not finish.
+  if (auto folder = app_data_dir()) workspace::remove_interrupted_saves(folder.value(), std::time(nullptr) - 60);
   static DesktopApp* app = new DesktopApp(std::move(*config), std::move(options));  // lives until exit
   std::fflush(stdout);
   std::exit(app->run());

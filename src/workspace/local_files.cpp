@@ -68,25 +68,54 @@ Result<std::string> read_whole_file(const std::string& path) {
   return out;
 }
 
-Status replace_file_atomically(const std::string& path, std::string_view contents) {
-  std::string temp = path + ".XXXXXX";
+namespace {
+
+// Writes the contents to a new temporary file beside `path` and flushes it; its name.
+Result<std::string> write_temporary_beside(const std::string& path, std::string_view contents) {
+  std::string temp = path + std::string(kTemporarySuffix) + "XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return Err(os_error(errno));
   Status written = write_all(fd, contents);
   if (written && ::fsync(fd) != 0) written = Err(os_error(errno));
   if (::close(fd) != 0 && written) written = Err(os_error(errno));
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Err(os_error(errno));
   if (!written) {
     ::unlink(temp.c_str());
-    return written;
+    return Err(written.error());
   }
-  // Make the rename itself durable.
+  return temp;
+}
+
+// Makes a change of the folder's entries durable.
+void sync_folder(const std::string& path) {
   int dir = ::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+}  // namespace
+
+Status replace_file_atomically(const std::string& path, std::string_view contents) {
+  auto temp = write_temporary_beside(path, contents);
+  if (!temp) return Err(temp.error());
+  if (::rename(temp.value().c_str(), path.c_str()) != 0) {
+    int code = errno;
+    ::unlink(temp.value().c_str());
+    return Err(os_error(code));
+  }
+  sync_folder(path);
   return ok_status();
+}
+
+Status create_file_atomically(const std::string& path, std::string_view contents) {
+  auto temp = write_temporary_beside(path, contents);
+  if (!temp) return Err(temp.error());
+  // Unlike rename, link never replaces a file that is already there.
+  Status linked = ::link(temp.value().c_str(), path.c_str()) == 0 ? ok_status() : Status(Err(os_error(errno)));
+  ::unlink(temp.value().c_str());
+  if (linked) sync_folder(path);
+  return linked;
 }
 
 Status write_new_file(const std::string& path, std::string_view contents) {
@@ -94,6 +123,8 @@ Status write_new_file(const std::string& path, std::string_view contents) {
   if (fd < 0) return Err(os_error(errno));
   Status written = write_all(fd, contents);
   if (::close(fd) != 0 && written) written = Err(os_error(errno));
+  // The file is new, so a partly written one is removed again.
+  if (!written) ::unlink(path.c_str());
   return written;
 }
 

@@ -19,11 +19,19 @@ std::string parent_folder(const std::string& file);
 // Whole file as bytes; the error is the operating system's description.
 Result<std::string> read_whole_file(const std::string& path);
 
+// The temporary files of the two writes below are named "{path}.tmp.XXXXXX"; one left by
+// an interrupted save can be recognised and removed at the next start.
+inline constexpr std::string_view kTemporarySuffix = ".tmp.";
+
 // Writes a temporary file in the same folder, flushes it to disk and renames it over `path`;
 // on any failure the old file stays as it was and the temporary file is removed.
 Status replace_file_atomically(const std::string& path, std::string_view contents);
 
-// Writes a new file (refusing one that exists); the error is the system's description.
+// The same, but only when nothing is at `path` yet (then the error is "File exists").
+Status create_file_atomically(const std::string& path, std::string_view contents);
+
+// Writes a new file (refusing one that exists, never following a link); a file that could
+// not be written whole is removed again. The error is the system's description.
 Status write_new_file(const std::string& path, std::string_view contents);
 
 }  // namespace tw::workspace

@@ -1,13 +1,16 @@
 #include "workspace/repository_creation.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "git/runner.h"
 #include "git/text.h"
+#include "lib/path_arguments.h"
 #include "workspace/file_templates.h"
 #include "workspace/local_files.h"
 
@@ -18,7 +21,8 @@ namespace fs = std::filesystem;
 
 std::string invalid_branch(const std::string& branch) { return "«" + branch + "» no es un nombre de rama válido."; }
 
-// What this call put on disk, removed again when a later step fails.
+// What this call put on disk, removed again when a later step fails: only entries it
+// really created, and each folder only while nothing else has appeared in it.
 class CreatedPaths {
  public:
   void folder(fs::path path) { folders_.push_back(std::move(path)); }
@@ -27,8 +31,8 @@ class CreatedPaths {
   ~CreatedPaths() {
     std::error_code ignored;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) fs::remove_all(*it, ignored);
-    // Innermost first: every folder here was created empty by this call.
-    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove_all(*it, ignored);
+    // Deepest first; rmdir refuses a folder that is not empty.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) ::rmdir(it->c_str());
   }
 
  private:
@@ -36,17 +40,31 @@ class CreatedPaths {
   std::vector<fs::path> entries_;
 };
 
-// Creates `destination` and its missing parents, outermost first, noting each one.
+// The destination as one absolute path without "." or ".." parts and without a trailing
+// slash, so every check below looks at the folder that will really be used.
+fs::path normalised_destination(const std::string& destination) {
+  fs::path path = fs::path(destination).lexically_normal();
+  if (!path.has_filename() && path != path.root_path()) path = path.parent_path();
+  return path;
+}
+
+// Creates `destination` and its missing parents, outermost first, noting only the folders
+// that this call's mkdir made.
 Status create_folders(const fs::path& destination, CreatedPaths& created) {
-  std::vector<fs::path> missing;
-  std::error_code ec;
-  for (fs::path p = destination; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
-    missing.push_back(p);
+  std::vector<fs::path> chain;
+  for (fs::path p = destination; !p.empty(); p = p.parent_path()) {
+    chain.push_back(p);
     if (p == p.parent_path()) break;
   }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, ec) && ec) return Err(ec.message());
-    created.folder(*it);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) == 0) {
+      created.folder(*it);
+      continue;
+    }
+    const int code = errno;
+    struct stat info {};
+    if (code == EEXIST && ::stat(it->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    return Err(std::error_code(code == EEXIST ? ENOTDIR : code, std::system_category()).message());
   }
   return ok_status();
 }
@@ -59,11 +77,11 @@ Result<bool> folder_is_empty(const fs::path& folder) {
   return it == fs::directory_iterator();
 }
 
-// The folder was empty, so a file of this name (whole or partly written) is ours.
+// Writes a file that must not exist yet; only a file this call created is noted.
 Status write_file(const fs::path& path, std::string_view text, std::string_view name, CreatedPaths& created) {
-  created.entry(path);
   Status written = write_new_file(path.string(), text);
   if (!written) return Err("No se pudo crear " + std::string(name) + ": " + written.error());
+  created.entry(path);
   return ok_status();
 }
 
@@ -121,10 +139,12 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   Status branch_ok = check_new_branch_name(branch);
   if (!branch_ok) return Err(branch_ok.error());
 
-  const fs::path folder(destination);
+  if (!is_absolute_path(destination)) return Err("La carpeta destino debe indicarse con una ruta absoluta.");
+  const fs::path folder = normalised_destination(destination);
+  const std::string target = folder.string();
   CreatedPaths created;
   struct stat info {};
-  if (::stat(destination.c_str(), &info) == 0) {
+  if (::stat(target.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) return Err("La ruta elegida ya existe y no es una carpeta.");
     auto empty = folder_is_empty(folder);
     if (!empty) return Err(empty.error());
@@ -134,8 +154,9 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     if (!made) return Err("No se pudo crear la carpeta destino: " + made.error());
   }
 
+  // The folder is empty or new, so whatever ".git" holds after this point is ours.
   created.entry(folder / ".git");
-  auto init = git::run_git(destination, {"init", "--initial-branch=" + branch});
+  auto init = git::run_git(target, {"init", "--initial-branch=" + branch});
   if (!init) return Err(init.error());
   if (request.include_readme) {
     Status s = write_file(folder / "README.md", "# " + name + "\n\n", "README.md", created);
@@ -149,7 +170,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
     if (!s) return Err(s.error());
   }
-  auto root = resolve_created_repository_root(destination);
+  auto root = resolve_created_repository_root(target);
   if (root) created.keep();
   return root;
 }

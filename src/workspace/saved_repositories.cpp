@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "git/text.h"
+#include "workspace/damaged_files.h"
 #include "workspace/json_cursor.h"
 #include "workspace/local_files.h"
 
@@ -60,10 +61,14 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   if (::stat(file.c_str(), &info) != 0) return SavedRepositoryList{};
   auto text = read_whole_file(file);
   if (!text) return Err("No se pudo leer la configuración local: " + text.error());
+  // A damaged list is kept in a copy, so the user keeps it whatever happens to the file.
+  auto damaged = [&](const std::string& message) {
+    return Err(damaged_file_report(message, file, keep_damaged_copy(parent_folder(file), "repositories", "json", text.value())));
+  };
   if (!git::is_valid_utf8(text.value()))
-    return Err("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
+    return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
   auto list = parse_saved_repositories(text.value());
-  if (!list) return Err("La configuración local está dañada: " + list.error());
+  if (!list) return damaged("La configuración local está dañada: " + list.error());
   return list;
 }
 

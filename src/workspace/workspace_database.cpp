@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "git/text.h"
+#include "workspace/damaged_files.h"
 #include "workspace/local_files.h"
 
 namespace tw::workspace {
@@ -57,7 +58,27 @@ Status keep_damaged_payload(sqlite3* db, const std::string& path) {
   if (!current.value()) return ok_status();
   const std::string& text = *current.value();
   if (git::is_valid_utf8(text) && parse_workspace_state(text)) return ok_status();
-  return replace_file_atomically(parent_folder(path) + "/" + std::string(kDamagedPayloadFile), text);
+  auto copy = keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", text);
+  if (!copy) return Err(copy.error());
+  return ok_status();
+}
+
+// A load that found the stored payload unreadable: its bytes are kept in a copy first.
+Err damaged_payload(const std::string& path, const std::string& message, std::string_view bytes) {
+  return Err(damaged_file_report(message, path, keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", bytes)));
+}
+
+// The database file itself is damaged: the answer names it and a copy of it.
+bool is_damaged_database(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xFF;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+std::string damaged_database(const std::string& path, const std::string& message) {
+  auto bytes = read_whole_file(path);
+  Result<std::string> copy = bytes ? keep_damaged_copy(parent_folder(path), "mosslantern", "sqlite3", bytes.value())
+                                   : Result<std::string>(Err(bytes.error()));
+  return damaged_file_report(message, path, copy);
 }
 
 Status store_row(sqlite3* db, const std::string& path, const std::string& payload) {
@@ -100,7 +121,11 @@ Result<Connection> open_workspace_database(const std::string& path) {
   if (sqlite3_busy_timeout(db.get(), kBusyMillis) != SQLITE_OK)
     return Err("No se pudo abrir la base local de Tarnwick: " + db_error(db.get()));
   Status schema = execute(db.get(), std::string(kWorkspaceSchema).c_str());
-  if (!schema) return Err("No se pudo preparar el esquema local: " + schema.error());
+  if (!schema) {
+    std::string message = "No se pudo preparar el esquema local: " + schema.error();
+    if (is_damaged_database(db.get())) message = damaged_database(path, message);
+    return Err(message);
+  }
   return db;
 }
 
@@ -129,14 +154,14 @@ Result<WorkspaceState> read_workspace_state(const std::string& path) {
   int step = sqlite3_step(stmt.get());
   if (step == SQLITE_DONE) return default_workspace_state();
   if (step != SQLITE_ROW) return Err("No se pudo leer el workspace persistido: " + db_error(conn));
-  if (sqlite3_column_type(stmt.get(), 0) != SQLITE_TEXT)
-    return Err("No se pudo leer el workspace persistido: el valor guardado no es texto");
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+  const bool is_text = sqlite3_column_type(stmt.get(), 0) == SQLITE_TEXT;
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+  if (!is_text) return damaged_payload(path, "No se pudo leer el workspace persistido: el valor guardado no es texto", text);
   if (!git::is_valid_utf8(text))
-    return Err("No se pudo leer el workspace persistido: el texto guardado no es UTF-8 válido");
+    return damaged_payload(path, "No se pudo leer el workspace persistido: el texto guardado no es UTF-8 válido", text);
   auto state = parse_workspace_state(text);
-  if (!state) return Err("El workspace persistido está dañado: " + state.error());
+  if (!state) return damaged_payload(path, "El workspace persistido está dañado: " + state.error(), text);
   return state;
 }
 

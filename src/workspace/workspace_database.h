@@ -21,8 +21,10 @@ inline constexpr std::string_view kWorkspaceSchema =
     "                );";
 inline constexpr const char* kStoreStatement = "INSERT OR REPLACE INTO workspace_state (id, payload) VALUES (1, ?1)";
 inline constexpr const char* kReadStatement = "SELECT payload FROM workspace_state WHERE id = 1";
-// Where a stored payload that could not be read is kept before a save replaces it.
-inline constexpr std::string_view kDamagedPayloadFile = "workspace-state.damaged.json";
+// A stored payload that cannot be read is kept beside the database, as
+// "workspace-state.damaged.json" (then "-2", "-3"... for other damaged payloads), when a
+// load meets it and before a save replaces it.
+inline constexpr std::string_view kDamagedPayloadStem = "workspace-state";
 
 struct ConnectionCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }

@@ -124,9 +124,11 @@ TEST(Permissions, TableShapeAndWhoMayCallWhat) {
     EXPECT_EQ(facility_allowed(c.op, c.label, c.own), c.allowed) << c.op << " from " << c.label;
   EXPECT_EQ(not_allowed_text("plugin:dialog|open"), "Command plugin:dialog|open not allowed by ACL");
 
-  for (const char* url : {"https://github.com/x", "http://example.invalid", "mailto:a@b.c", "tel:+34123", "HTTPS://X"})
+  // The opener's scope is the interface's allow-list (the full table is in opener_allow_list_test).
+  for (const char* url : {"https://github.com/x", "https://gitlab.com/group/project", "https://git-scm.com/install/"})
     EXPECT_TRUE(opener_url_allowed(url)) << url;
-  for (const char* url : {"ftp://x", "file:///etc/passwd", "javascript:alert(1)", "", "https:/x", "tarnwick://localhost/"})
+  for (const char* url : {"http://example.invalid", "mailto:a@b.c", "tel:+34123", "HTTPS://X", "https://example.com/x",
+                          "ftp://x", "file:///etc/passwd", "javascript:alert(1)", "", "https:/x", "tarnwick://localhost/"})
     EXPECT_FALSE(opener_url_allowed(url)) << url;
 }
 

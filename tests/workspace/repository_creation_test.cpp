@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "lib/headless_app.h"
 #include "workspace/file_templates.h"
 #include "workspace/repository_creation.h"
@@ -163,6 +165,88 @@ TEST_F(RepositoryCreation, AFailureAfterTheFolderWasMadeRemovesWhatThisCallCreat
   // So a second attempt can succeed.
   args["licenseTemplate"] = "mit";
   EXPECT_TRUE(create(args));
+}
+
+// Every regular file below `folder` with its contents, to show nothing was changed.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = read_file(e.path());
+  return files;
+}
+
+TEST_F(RepositoryCreation, ADestinationThatLeadsBackIntoAnExistingRepositoryRemovesNothing) {
+  const std::string repo = dir / "repo";
+  fs::create_directory(repo);
+  git(repo, {"init", "-q", "-b", "main"});
+  write_file(repo + "/README.md", "# mine\n");
+  write_file(repo + "/src/main.c", "int main;\n");
+  git(repo, {"add", "."});
+  git(repo, {"commit", "-q", "-m", "first"});
+  write_file(repo + "/src/main.c", "int main; /* unsaved edit */\n");
+  const auto before = snapshot(repo);
+  const std::string head = git(repo, {"rev-parse", "HEAD"});
+
+  std::string winding = repo + "/nuevo";
+  while (winding.size() < 5000) winding += "/../nuevo";  // longer than PATH_MAX until resolved
+  const std::string long_name(300, 'x');
+  struct Case { std::string destination; std::string error; };
+  const Case cases[] = {
+      {repo + "/nuevo/..", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+      {repo + "/nuevo/../", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+      {repo + "/./src/../nuevo/..", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+      {winding + "/..", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+      {repo + "/nuevo/" + long_name, "No se pudo crear la carpeta destino: File name too long"},
+      {repo + "/nuevo/../" + long_name, "No se pudo crear la carpeta destino: File name too long"},
+      {repo + "/README.md/..", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination.substr(0, 200));
+    Json args = request(c.destination);
+    args["includeReadme"] = true;
+    args["gitignoreTemplate"] = "rust";
+    auto answer = create(args);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), c.error);
+    EXPECT_EQ(snapshot(repo), before);
+    EXPECT_FALSE(fs::exists(repo + "/nuevo"));
+    EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), head);
+    EXPECT_EQ(git(repo, {"status", "--porcelain"}), " M src/main.c");
+  }
+  EXPECT_EQ(entries_of(dir.path()), std::vector<std::string>{"repo"});
+}
+
+TEST_F(RepositoryCreation, ADestinationWithDotPartsIsCreatedWhereItResolves) {
+  fs::create_directory(dir / "base");
+  auto root = create(request(dir / "base/./x/../nuevo/"));
+  ASSERT_TRUE(root) << root.error();
+  EXPECT_EQ(root.value(), fs::canonical(dir / "base/nuevo").string());
+  EXPECT_EQ(entries_of(dir / "base"), std::vector<std::string>{"nuevo"});
+}
+
+TEST_F(RepositoryCreation, ACleanupRemovesOnlyTheFoldersThisCallMadeAndOnlyWhileEmpty) {
+  // Files may grow to 4 KiB: git init (without sample hooks) fits, the Apache licence does not.
+  const std::string templates = dir / "no-templates";
+  fs::create_directory(templates);
+  write_file(dir / "kept/own.txt", "mine");
+  ::setenv("GIT_TEMPLATE_DIR", templates.c_str(), 1);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  Json args = request(dir / "kept/a/../new/deeper");
+  args["includeReadme"] = true;
+  args["licenseTemplate"] = "apache-2.0";
+  auto answer = create(args);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  ::unsetenv("GIT_TEMPLATE_DIR");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "No se pudo crear LICENSE: File too large");
+  EXPECT_EQ(entries_of(dir / "kept"), std::vector<std::string>{"own.txt"});
+  EXPECT_EQ(read_file(dir / "kept/own.txt"), "mine");
 }
 
 TEST_F(RepositoryCreation, TheCreatedRootIsResolvedByGit) {

@@ -97,8 +97,11 @@ TEST_F(WorkspaceDatabase, ADamagedPayloadIsReportedAndLeftAsItWas) {
   exec(db(), "INSERT INTO workspace_state (id, payload) VALUES (1, '" + damaged + "')");
   auto loaded = app.call("load_workspace_state", Json::object());
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "El workspace persistido está dañado: missing field `workspaceTab` at line 1 column 44");
+  EXPECT_EQ(loaded.error(), "El workspace persistido está dañado: missing field `workspaceTab` at line 1 column 44. "
+                            "Archivo dañado: «" + db() + "». Se guardó una copia en «" +
+                                home.file("workspace-state.damaged.json") + "».");
   EXPECT_EQ(query(db(), "SELECT payload FROM workspace_state"), std::vector<std::string>{damaged});
+  EXPECT_EQ(read_file(home.file("workspace-state.damaged.json")), damaged);
 }
 
 TEST_F(WorkspaceDatabase, ASaveOverADamagedPayloadKeepsACopyBesideTheDatabase) {
@@ -129,9 +132,12 @@ TEST_F(WorkspaceDatabase, AFileThatIsNotADatabaseFailsBothCommandsAndIsKept) {
   for (const char* name : {"load_workspace_state", "save_workspace_state"}) {
     auto answer = app.call(name, Json{{"state", a_state("/r")}});
     ASSERT_FALSE(answer) << name;
-    EXPECT_EQ(answer.error(), "No se pudo preparar el esquema local: file is not a database") << name;
+    EXPECT_EQ(answer.error(), "No se pudo preparar el esquema local: file is not a database. Archivo dañado: «" + db() +
+                                  "». Se guardó una copia en «" + home.file("mosslantern.damaged.sqlite3") + "».")
+        << name;
   }
   EXPECT_EQ(read_file(db()), "this is not a database, just some text that is long enough");
+  EXPECT_EQ(read_file(home.file("mosslantern.damaged.sqlite3")), read_file(db()));
 }
 
 TEST_F(WorkspaceDatabase, ADataFolderThatCannotBeCreatedIsReported) {

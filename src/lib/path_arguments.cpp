@@ -1,0 +1,53 @@
+#include "lib/path_arguments.h"
+
+#include <array>
+
+#include "git/text.h"
+
+namespace tw {
+namespace {
+
+// How one folder argument is read by its command. The first row that names the argument
+// decides; a row without a refusal exempts it.
+struct FolderArgument {
+  std::string_view command;  // empty: every command with this key
+  std::string_view key;
+  bool trimmed;          // the command trims the value before using it
+  bool blank_is_own;     // the command answers a blank value with its own message
+  std::string_view refusal;
+};
+
+constexpr std::string_view kRepositoryRefusal =
+    "La carpeta del repositorio debe indicarse con una ruta absoluta.";
+
+// Clone destinations are not listed: the clone makes them absolute from "~/" itself.
+// Worktree locations have their own check with their own messages. A stop of the watcher
+// only compares its text with the watched path and touches no folder.
+constexpr std::array<FolderArgument, 6> kFolderArguments{{
+    {"stop_repository_watcher", "repoPath", false, false, ""},
+    {"start_repository_watcher", "repoPath", true, true, kRepositoryRefusal},
+    {"", "repoPath", false, false, kRepositoryRefusal},
+    {"inspect_repository", "path", false, false, kRepositoryRefusal},
+    {"remember_repository", "path", false, true,
+     "Solo se pueden guardar repositorios indicados con una ruta absoluta."},
+    {"init_repository", "destination", true, true,
+     "La carpeta destino debe indicarse con una ruta absoluta."},
+}};
+
+}  // namespace
+
+bool is_absolute_path(std::string_view text) { return !text.empty() && text.front() == '/'; }
+
+std::optional<std::string> path_argument_error(std::string_view command, std::string_view key, std::string_view value) {
+  for (const FolderArgument& arg : kFolderArguments) {
+    if (arg.key != key || (!arg.command.empty() && arg.command != command)) continue;
+    if (arg.refusal.empty()) return std::nullopt;
+    const std::string_view used = arg.trimmed ? git::trim_view(value) : value;
+    if (arg.blank_is_own && git::trim_view(value).empty()) return std::nullopt;
+    if (is_absolute_path(used)) return std::nullopt;
+    return std::string(arg.refusal);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tw

@@ -1,0 +1,143 @@
+// Damaged files of ours are reported with where they are and where a copy was kept; copies
+// are never overwritten; temporary files of interrupted saves go at the next start.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "lib/headless_app.h"
+#include "workspace/damaged_files.h"
+#include "workspace/workspace_state.h"
+#include "workspace_test_support.h"
+
+namespace tw::workspace {
+namespace {
+
+using namespace tw::wstest;
+
+void store_payload(const std::string& db_path, const std::string& payload) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO workspace_state (id, payload) VALUES (1, ?1)", -1, &stmt,
+                               nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(stmt, 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+std::string report(const std::string& message, const std::string& file, const std::string& copy) {
+  return message + ". Archivo dañado: «" + file + "». Se guardó una copia en «" + copy + "».";
+}
+
+Json a_state(const std::string& root) {
+  Json state = Json::parse(serialize_workspace_state(default_workspace_state()).value());
+  state["repositoryTabs"] = Json::array({Json{{"root", root}, {"name", "n"}, {"branch", "main"}}});
+  return state;
+}
+
+class DamagedFiles : public ::testing::Test {
+ protected:
+  DataHome home;
+  HeadlessApp app;
+  std::string db() const { return home.file("mosslantern.sqlite3"); }
+};
+
+TEST_F(DamagedFiles, EachDamagedPayloadIsReportedWithItsOwnCopyAndNoCopyIsOverwritten) {
+  ASSERT_TRUE(app.call("load_workspace_state", Json::object()));
+  struct Case { std::string payload; std::string message; std::string copy; };
+  const Case cases[] = {
+      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2", "workspace-state.damaged.json"},
+      {"{}", "El workspace persistido está dañado: missing field `repositoryTabs` at line 1 column 2",
+       "workspace-state.damaged-2.json"},
+      // The first one again: its copy is found, not made twice.
+      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2", "workspace-state.damaged.json"},
+  };
+  for (const Case& c : cases) {
+    store_payload(db(), c.payload);
+    auto loaded = app.call("load_workspace_state", Json::object());
+    ASSERT_FALSE(loaded) << c.payload;
+    EXPECT_EQ(loaded.error(), report(c.message, db(), home.file(c.copy)));
+    EXPECT_EQ(read_file(home.file(c.copy)), c.payload);
+    // The save that follows a failed load replaces the row; every copy stays as it was.
+    ASSERT_TRUE(app.call("save_workspace_state", Json{{"state", a_state("/r")}}));
+  }
+  EXPECT_EQ(read_file(home.file("workspace-state.damaged.json")), "not json");
+  EXPECT_EQ(read_file(home.file("workspace-state.damaged-2.json")), "{}");
+  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"mosslantern.sqlite3", "workspace-state.damaged-2.json",
+                                                                  "workspace-state.damaged.json"}));
+}
+
+TEST_F(DamagedFiles, ASaveOverADamagedPayloadNeverLoadedKeepsItBesideTheEarlierCopy) {
+  ASSERT_TRUE(app.call("load_workspace_state", Json::object()));
+  write_file(home.file("workspace-state.damaged.json"), "an older copy");
+  store_payload(db(), "[1,2");
+  ASSERT_TRUE(app.call("save_workspace_state", Json{{"state", a_state("/r")}}));
+  EXPECT_EQ(read_file(home.file("workspace-state.damaged.json")), "an older copy");
+  EXPECT_EQ(read_file(home.file("workspace-state.damaged-2.json")), "[1,2");
+}
+
+TEST_F(DamagedFiles, ADamagedSavedListIsReportedWithACopyByEveryCommandAndLeftAsItWas) {
+  const std::string file = home.file("repositories.json");
+  const std::string damaged = R"([{"path":"/a","name":"a"}])";
+  write_file(file, damaged);
+  const std::string expected = report("La configuración local está dañada: missing field `lastOpenedAt` at line 1 column 25",
+                                      file, home.file("repositories.damaged.json"));
+  for (const auto& [name, args] : {std::pair{"list_saved_repositories", Json::object()},
+                                   std::pair{"remember_repository", Json{{"path", "/n"}, {"name", "n"}}},
+                                   std::pair{"forget_repository", Json{{"path", "/a"}}}}) {
+    auto answer = app.call(name, args);
+    ASSERT_FALSE(answer) << name;
+    EXPECT_EQ(answer.error(), expected) << name;
+  }
+  EXPECT_EQ(read_file(file), damaged);
+  EXPECT_EQ(read_file(home.file("repositories.damaged.json")), damaged);
+  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"repositories.damaged.json", "repositories.json"}));
+}
+
+TEST_F(DamagedFiles, ACopyThatCannotBeKeptIsSaidSo) {
+  write_file(home.file("repositories.json"), "[");
+  fs::create_directory(home.file("repositories.damaged.json"));  // taken by a folder...
+  auto copy = keep_damaged_copy(home.app_dir(), "repositories", "json", "[");
+  ASSERT_TRUE(copy) << copy.error();  // ...so the next free name is used
+  EXPECT_EQ(copy.value(), home.file("repositories.damaged-2.json"));
+  EXPECT_EQ(damaged_file_report("M", "/f", Result<std::string>(Err("Permission denied"))),
+            "M. Archivo dañado: «/f». No se pudo guardar una copia: Permission denied.");
+}
+
+TEST_F(DamagedFiles, TemporaryFilesOfInterruptedSavesAreRemovedAndNothingElse) {
+  const std::vector<std::string> leftovers = {"repositories.json.tmp.Ab12Cd", "repositories.json.x9Y8z7",
+                                              "workspace-state.damaged.json.tmp.q1w2e3",
+                                              "mosslantern.damaged.sqlite3.tmp.zzzzzz"};
+  const std::vector<std::string> kept = {"repositories.json", "mosslantern.sqlite3", "mosslantern.sqlite3-journal",
+                                         "notes.txt.tmp.abcdef", "repositories.json.tmp.toolong1", "repositories.json.tmp.a-b_cd",
+                                         "workspace-state.damaged.json"};
+  for (const auto& name : leftovers) write_file(home.file(name), "partial");
+  for (const auto& name : kept) write_file(home.file(name), "keep");
+  fs::create_directory(home.file("repositories.json.tmp.folder"));
+  const std::time_t old = std::time(nullptr) - 3600;
+  for (const auto& name : leftovers) {
+    const timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, home.file(name).c_str(), times, 0), 0);
+  }
+  for (const auto& name : kept) {
+    const timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, home.file(name).c_str(), times, 0), 0);
+  }
+  write_file(home.file("repositories.json.tmp.NoW123"), "being written right now");
+
+  remove_interrupted_saves(home.app_dir(), std::time(nullptr) - 60);
+  std::vector<std::string> expected = kept;
+  expected.push_back("repositories.json.tmp.NoW123");
+  expected.push_back("repositories.json.tmp.folder");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries_of(home.app_dir()), expected);
+  remove_interrupted_saves(home.file("missing"), std::time(nullptr));  // no folder: nothing to do
+}
+
+}  // namespace
+}  // namespace tw::workspace
