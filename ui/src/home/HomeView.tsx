@@ -12,6 +12,8 @@ export const RECENT_LIMIT = 6;
 export interface HomeViewProps {
   saved: readonly SavedRepository[];
   savedLoading: boolean;
+  /** Why the saved list could not be read (the backend's message), or null. */
+  savedError?: string | null;
   switching: boolean;
   removingPath: string | null;
   version: string;
@@ -173,6 +175,11 @@ export function HomeView(props: HomeViewProps) {
               );
             })}
           </ul>
+        ) : props.savedError ? (
+          <div className="home-empty is-error" role="alert">
+            <strong>No se pudo leer la lista de repositorios recientes.</strong>
+            <span>{props.savedError}</span>
+          </div>
         ) : (
           <div className="home-empty">
             <strong>Abre tu primer repositorio</strong>

@@ -12,8 +12,10 @@ const statusOf = (root: string, branch = "main") => repositoryStatus({ name: roo
 
 const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
 
-// Answers by command name; a missing command answers as the backend does.
-function shellWith(handlers: Record<string, Handler>): FakeShell {
+// Answers by command name; a missing command answers as the backend does. Saves of the
+// workspace succeed unless a test says otherwise (a failed save is reported to the user).
+function shellWith(given: Record<string, Handler>): FakeShell {
+  const handlers: Record<string, Handler> = { save_workspace_state: () => null, ...given };
   return installFakeShell({
     windowLabel: "main",
     respond: (cmd, args) => {
@@ -97,6 +99,67 @@ describe("App start", () => {
     shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
     await renderApp();
     expect(logged).toHaveBeenCalledWith("Tarnwick startup:", "Command startup_ready not found");
+  });
+});
+
+describe("damaged local data", () => {
+  const damagedWorkspace =
+    "El workspace persistido está dañado: missing field `workspaceTab` at line 1 column 44. Archivo dañado: «/d/mosslantern.sqlite3». Se guardó una copia en «/d/workspace-state.damaged.json».";
+  const damagedList =
+    "La configuración local está dañada: EOF while parsing a value. Archivo dañado: «/d/repositories.json». Se guardó una copia en «/d/repositories.damaged.json».";
+  const centre = () => JSON.parse(localStorage.getItem("mosslantern.notification-center.v1") ?? "[]") as Record<string, unknown>[];
+
+  it("keeps a notice naming the damaged workspace file and its copy until the user closes it", async () => {
+    shellWith({
+      load_workspace_state: () => {
+        throw damagedWorkspace;
+      },
+      list_saved_repositories: () => [],
+      startup_ready: () => null,
+    });
+    await renderApp();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(60_000)));
+    expect(toastText()).toContain("No se pudo leer el workspace guardado.");
+    expect(toastText()).toContain("«/d/workspace-state.damaged.json»");
+    expect(centre().filter((entry) => entry.problemKey === "local-data:workspace")).toMatchObject([
+      { title: "No se pudo leer el workspace guardado.", active: true, message: damagedWorkspace },
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar el aviso de datos guardados" }));
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1_000)));
+    expect(toastText()).not.toContain("No se pudo leer el workspace guardado.");
+  });
+
+  it("shows on the home view that the recent list could not be read, instead of an empty list", async () => {
+    shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [] }),
+      list_saved_repositories: () => {
+        throw damagedList;
+      },
+      startup_ready: () => null,
+    });
+    await renderApp();
+    const notice = screen.getAllByRole("alert").find((node) => node.classList.contains("home-empty"))!;
+    expect(notice.textContent).toContain("No se pudo leer la lista de repositorios recientes.");
+    expect(notice.textContent).toContain("«/d/repositories.damaged.json»");
+    expect(screen.queryByText("Abre tu primer repositorio")).toBeNull();
+    expect(centre().some((entry) => entry.problemKey === "local-data:saved-repositories")).toBe(true);
+  });
+
+  it("says that a save failed instead of dropping it", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [] }),
+      list_saved_repositories: () => [],
+      save_workspace_state: () => {
+        throw "No se pudo guardar el workspace: disk I/O error";
+      },
+      startup_ready: () => null,
+    });
+    await renderApp();
+    await act(async () => void (await vi.advanceTimersByTimeAsync(1_000)));
+    expect(calls(shell, "save_workspace_state").length).toBeGreaterThan(0);
+    expect(centre().filter((entry) => entry.title === "No se pudo guardar el workspace.")).toMatchObject([
+      { type: "error", message: "No se pudo guardar el workspace: disk I/O error" },
+    ]);
   });
 });
 

@@ -22,7 +22,15 @@ import {
   type WorkspaceView,
 } from "../frame";
 import { HomeView, RepositoryActionModal, RepositoryChooser } from "../home";
-import { NotificationCenter, NotificationIsland, useNotifications, type NotificationEntry } from "../notifications";
+import {
+  createFailureReporter,
+  NotificationCenter,
+  NotificationIsland,
+  reportUnreadableLocalData,
+  SAVE_FAILURE_TITLE,
+  useNotifications,
+  type NotificationEntry,
+} from "../notifications";
 import { buildPaletteEntries, CommandPalette, useShortcuts, type ShortcutCommand } from "../palette";
 import { GitSection, QuickStartCard, SettingsView, TerminalShellPanel, type SettingsSectionId } from "../settings";
 import { BackendGateway, errorMessage } from "../shared/backend";
@@ -146,6 +154,7 @@ export function App() {
   const [restoreFinished, setRestoreFinished] = useState(false);
   const [saved, setSaved] = useState<SavedRepository[]>([]);
   const [savedLoading, setSavedLoading] = useState(true);
+  const [savedError, setSavedError] = useState<string | null>(null);
   const [removingPath, setRemovingPath] = useState<string | null>(null);
   const [data, setDataState] = useState<RepositoryData>(emptyData);
   const [selection, setSelection] = useState<CommitSelection>(null);
@@ -350,7 +359,10 @@ export function App() {
       }
       try {
         const list = await BackendGateway.rememberRepository(status.root, status.name);
-        if (mounted.current) setSaved(readSavedRepositories(list));
+        if (mounted.current) {
+          setSaved(readSavedRepositories(list));
+          setSavedError(null);
+        }
         showMessage(`${status.name} está listo.`, "success");
       } catch {
         showMessage(`${status.name} está listo, pero no se pudo guardar en recientes.`, "info");
@@ -534,7 +546,10 @@ export function App() {
       setRemovingPath(path);
       try {
         const list = await BackendGateway.forgetRepository(path);
-        if (mounted.current) setSaved(readSavedRepositories(list));
+        if (mounted.current) {
+          setSaved(readSavedRepositories(list));
+          setSavedError(null);
+        }
         showMessage("Repositorio quitado de recientes.", "success");
       } catch (error) {
         showMessage(errorMessage(error), "error");
@@ -668,17 +683,24 @@ export function App() {
         storedTerminal.current = restored.preferences.isTerminalOpen;
         setWorkspaceLoaded(true);
       },
-      () => {
+      (error: unknown) => {
         if (!alive) return;
         storedActivePath.current = null;
         setWorkspaceLoaded(true);
         setRestoreFinished(true);
+        // Tarnwick goes on with its own values; the user is told what could not be read.
+        reportUnreadableLocalData(showMessage, "workspace", errorMessage(error));
       },
     );
     BackendGateway.listSavedRepositories()
       .then(
         (value) => alive && setSaved(readSavedRepositories(value)),
-        () => undefined,
+        (error: unknown) => {
+          if (!alive) return;
+          const message = errorMessage(error);
+          setSavedError(message);
+          reportUnreadableLocalData(showMessage, "saved-repositories", message);
+        },
       )
       .finally(() => alive && setSavedLoading(false));
     return () => {
@@ -719,7 +741,13 @@ export function App() {
     () => buildWorkspaceState(tabs, active?.root ?? null, prefs, appearance),
     [tabs, active?.root, prefs, appearance],
   );
-  useWorkspaceSaving(record, workspaceLoaded && restoreFinished);
+  const saveFailures = useMemo(
+    () => createFailureReporter((message) => showMessage(SAVE_FAILURE_TITLE, "error", message)),
+    [showMessage],
+  );
+  useWorkspaceSaving(record, workspaceLoaded && restoreFinished, (failure) =>
+    failure === null ? saveFailures.succeeded() : saveFailures.failed(failure),
+  );
 
   // Files of the open repository changed on disk (or, without a watcher, the poll came due):
   // read the repository again.
@@ -1138,6 +1166,7 @@ export function App() {
             <HomeView
               saved={saved}
               savedLoading={savedLoading}
+              savedError={savedError}
               switching={switching}
               removingPath={removingPath}
               version={__APP_VERSION__}

@@ -93,4 +93,22 @@ describe("useWorkspaceSaving", () => {
     expect(second.workspaceTab).toBe("tags");
     expect(second.saveSequence as number).toBeGreaterThan(first.saveSequence as number);
   });
+
+  it("tells how every save ended instead of dropping a failure", async () => {
+    const answers = ["No se pudo guardar el workspace: disk I/O error", null, "No se pudo guardar el workspace: disk I/O error"];
+    shell.respondWith(() => {
+      const answer = answers.shift();
+      return answer ? Promise.reject(answer) : Promise.resolve(null);
+    });
+    const outcomes: (string | null)[] = [];
+    const { rerender } = renderHook(({ tab }) => useWorkspaceSaving({ workspaceTab: tab }, true, (o) => outcomes.push(o)), {
+      initialProps: { tab: "commits" },
+    });
+    for (const tab of ["changes", "tags"]) {
+      await vi.advanceTimersByTimeAsync(250);
+      rerender({ tab });
+    }
+    await vi.advanceTimersByTimeAsync(250);
+    expect(outcomes).toEqual(["No se pudo guardar el workspace: disk I/O error", null, "No se pudo guardar el workspace: disk I/O error"]);
+  });
 });
