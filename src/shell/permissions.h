@@ -23,7 +23,7 @@ bool facility_allowed(std::string_view operation, std::string_view label, bool o
 
 std::string not_allowed_text(std::string_view operation);
 
-// The opener's scope: mailto:, tel:, http:// and https:// addresses only.
+// The opener's scope: the interface's allow-list of external addresses (shell/link_allow_list.h).
 bool opener_url_allowed(std::string_view url);
 
 }  // namespace tw
