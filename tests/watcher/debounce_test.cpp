@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "quiet_windows.h"
 #include "watcher/debounce.h"
 
 namespace tw::watcher {
@@ -21,17 +22,17 @@ struct Running {
       thread.join();
     }
   }
-  void wait_until_quiet() { std::this_thread::sleep_for(kQuietWindow + 400ms); }
 };
 
 TEST(Debounce, WatchErrorsNeverAnnounceChangesDoOncePerBurst) {
   Running r;
   r.mailbox.post_error();
-  r.wait_until_quiet();
+  ASSERT_TRUE(let_quiet_windows_pass());
   EXPECT_EQ(r.announced, 0);
   for (int i = 0; i < 5; ++i) r.mailbox.post_change();
   r.mailbox.post_error();
-  r.wait_until_quiet();
+  ASSERT_TRUE(eventually([&] { return r.announced >= 1; }));
+  ASSERT_TRUE(let_quiet_windows_pass());
   EXPECT_EQ(r.announced, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../workspace/workspace_test_support.h"
+#include "quiet_windows.h"
 #include "lib/headless_app.h"
 #include "platform/file_watcher.h"
 #include "watcher/change_filter.h"
@@ -51,11 +52,8 @@ class RepositoryWatcherTest : public ::testing::Test {
   }
   // Waits (at most a generous while) until `count` events have arrived.
   bool wait_for_events(std::size_t count) {
-    for (int i = 0; i < 500 && payloads().size() < count; ++i) std::this_thread::sleep_for(10ms);
-    return payloads().size() >= count;
+    return eventually([&] { return payloads().size() >= count; });
   }
-  // Lets a burst settle: longer than the quiet window plus scheduling slack.
-  static void settle() { std::this_thread::sleep_for(kQuietWindow + 650ms); }
 };
 
 TEST_F(RepositoryWatcherTest, AWorkingTreeChangeIsAnnouncedWithTheTrimmedPath) {
@@ -72,7 +70,7 @@ TEST_F(RepositoryWatcherTest, IgnoredChangesAnnounceNothing) {
   write_file(repo + "/node_modules/pkg/index.js", "changed");
   write_file(repo + "/dist/app.js", "built");
   write_file(repo + "/.git/objects/ab/cd", "o");
-  settle();
+  ASSERT_TRUE(let_quiet_windows_pass());
   EXPECT_TRUE(payloads().empty());
 }
 
@@ -80,22 +78,18 @@ TEST_F(RepositoryWatcherTest, ReferencesAndFoldersCreatedLaterAreFollowed) {
   ASSERT_TRUE(start(repo));
   write_file(repo + "/.git/refs/heads/feature/x", "0000000000000000000000000000000000000000\n");
   ASSERT_TRUE(wait_for_events(1));
-  settle();
+  // The new folders are themselves a change; once it is announced they are followed.
   fs::create_directories(repo + "/src/deep");
-  settle();
-  const std::size_t before = payloads().size();
+  ASSERT_TRUE(wait_for_events(2));
   write_file(repo + "/src/deep/file.txt", "x");
-  EXPECT_TRUE(wait_for_events(before + 1));
+  EXPECT_TRUE(wait_for_events(3));
 }
 
 TEST_F(RepositoryWatcherTest, ABurstOfChangesIsAnnouncedOnce) {
   ASSERT_TRUE(start(repo));
-  for (int i = 0; i < 10; ++i) {
-    write_file(repo + "/file.txt", std::to_string(i));
-    std::this_thread::sleep_for(50ms);
-  }
+  for (int i = 0; i < 10; ++i) write_file(repo + "/file" + std::to_string(i % 3) + ".txt", std::to_string(i));
   ASSERT_TRUE(wait_for_events(1));
-  settle();
+  ASSERT_TRUE(let_quiet_windows_pass());
   EXPECT_EQ(payloads().size(), 1u);
 }
 
@@ -129,7 +123,7 @@ TEST_F(RepositoryWatcherTest, StopMatchesTheStoredPathExactly) {
   EXPECT_TRUE(stopped.value().is_null());
   const std::size_t before = payloads().size();
   write_file(repo + "/b.txt", "x");
-  settle();
+  ASSERT_TRUE(let_quiet_windows_pass());
   EXPECT_EQ(payloads().size(), before);
 }
 

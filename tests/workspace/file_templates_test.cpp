@@ -73,8 +73,11 @@ TEST(FileTemplates, MitHasItsHeadingCopyrightLineAndWrappedParagraphs) {
   std::size_t empty_lines = 0;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     EXPECT_LE(lines[i].size(), 107u) << lines[i];
-    if (!lines[i].empty()) EXPECT_NE(lines[i].back(), ' ') << lines[i];
-    if (lines[i].empty()) ++empty_lines;
+    if (lines[i].empty()) {
+      ++empty_lines;
+    } else {
+      EXPECT_NE(lines[i].back(), ' ') << lines[i];
+    }
     // Greedy: the next line's first word would not have fitted.
     if (i >= 4 && !lines[i].empty() && !lines[i + 1].empty()) {
       auto word = lines[i + 1].substr(0, lines[i + 1].find(' '));
@@ -99,8 +102,11 @@ TEST(FileTemplates, ApacheFillsItsTwoFieldsYearFirst) {
   auto plain = license_template("apache-2.0", 2031, std::nullopt).value();
   EXPECT_EQ(plain.find("[yyyy]"), std::string::npos);
   EXPECT_NE(plain.find("Copyright 2031 [nombre del titular]\n"), std::string::npos);
-  for (auto line : lines_of(plain))
-    if (!line.empty()) EXPECT_NE(line.back(), ' ') << line;
+  for (auto line : lines_of(plain)) {
+    if (!line.empty()) {
+      EXPECT_NE(line.back(), ' ') << line;
+    }
+  }
 }
 
 TEST(FileTemplates, BsdStartsWithItsCopyrightSentenceAndHasFiveParagraphs) {
