@@ -2,7 +2,6 @@ import { readdirSync, readFileSync } from "node:fs";
 import { relative, resolve } from "node:path";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
-import { TEST_TIMEOUT_MS } from "./src/shared/testing/timeouts";
 
 const root = import.meta.dirname;
 const { version } = JSON.parse(readFileSync(resolve(root, "package.json"), "utf8")) as { version: string };
@@ -76,10 +75,12 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/shared/testing/setup.ts"],
     restoreMocks: true,
-    // Limits that hold on a loaded two-core machine. A test's own waits (findBy…, waitFor) end
-    // well before the test's limit, so a missing element fails with its own message; see
-    // src/shared/testing/timeouts.ts.
-    testTimeout: TEST_TIMEOUT_MS,
-    hookTimeout: TEST_TIMEOUT_MS,
+    // Limits that hold on a loaded two-core machine, many times slower than an idle one; they
+    // only decide how long a real failure takes to be reported. A test's own waits (findBy…,
+    // waitFor; set from `asyncWaitMs` in the set-up file) end well before the test's limit, so
+    // a missing element fails with its own message.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    provide: { asyncWaitMs: 20_000 },
   },
 });
