@@ -1,6 +1,6 @@
 // Helpers for tests that work in the main window.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { binary } from './app.mjs';
@@ -88,4 +88,21 @@ export async function saveScreenshot(driver, name) {
   } catch {
     // Only a help.
   }
+}
+
+// Whether the web view has written these page storage (localStorage) entries to its files in
+// the data folder `dataHome`, so they outlive the application. The web view keeps them in
+// SQLite files (and their write-ahead logs): keys as text, values as UTF-16.
+export function storedLocally(dataHome, entries) {
+  const files = readdirSync(dataHome, { recursive: true })
+    .filter((name) => name.split('/').includes('localstorage'))
+    .map((name) => {
+      try {
+        return readFileSync(join(dataHome, name));
+      } catch {
+        return Buffer.alloc(0);  // a folder, or a file being replaced
+      }
+    });
+  return Object.entries(entries).every(([key, value]) =>
+    files.some((content) => content.includes(Buffer.from(key)) && content.includes(Buffer.from(value, 'utf16le'))));
 }

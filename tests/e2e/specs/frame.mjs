@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, startMain, tabs, typeInPalette } from '../main_window.mjs';
+import { git, pressKey, startMain, storedLocally, tabs, typeInPalette } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -80,8 +80,12 @@ async function openTabsThemeAndRestore() {
     await clickCss(driver, 'button[aria-label="Aumentar zoom"]');
     await waitFor('the theme on the page', () =>
       driver.execute(`return document.documentElement.dataset.theme === 'nord' && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === '1.1'`));
-    assert.equal(await driver.execute(`return localStorage.getItem('mosslantern.theme')`), 'nord');
     await clickCss(driver, '.settings-exit');
+    // The appearance lives in the page's storage, which the web view writes to disk on its own
+    // schedule: wait for the files to hold it before the application is stopped.
+    const appearance = await driver.execute(`return Object.fromEntries(['mosslantern.theme', 'mosslantern.ui-zoom'].map((key) => [key, localStorage.getItem(key)]))`);
+    assert.equal(appearance['mosslantern.theme'], 'nord');
+    await waitFor('the appearance on disk', () => storedLocally(env.XDG_DATA_HOME, appearance));
     // The workspace state is saved shortly after the last change: wait until the stored state
     // holds both tabs with alpha active.
     await waitFor('the saved workspace state', async () => {
