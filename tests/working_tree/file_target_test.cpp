@@ -93,10 +93,9 @@ TEST_F(FileTargets, FilesOfEveryKindAreStillAccepted) {
   }
 }
 
-// A copy reported as a move (status.renames=copies) names its source, which still exists
+// A copy reported as a move (status.renames=copies, set for every test) names its source, which still exists
 // with an edit of its own: no command may touch that edit.
 TEST_F(FileTargets, ACopyNeverTouchesItsSourceFile) {
-  use_hostile_global_config();
   struct Case { const char* command; std::function<void(const std::string&)> prepare; };
   const Case cases[] = {
       {"stage_file", [](const std::string&) {}},
@@ -120,7 +119,6 @@ TEST_F(FileTargets, ACopyNeverTouchesItsSourceFile) {
 }
 
 TEST_F(FileTargets, ARealMoveStillCarriesItsFormerPath) {
-  use_hostile_global_config();
   // Moved in the work tree only: staging both sides records the move.
   fs::rename(repo + "/sub/b.txt", repo + "/moved b.txt");
   EXPECT_EQ(run("stage_file", "moved b.txt", "sub/b.txt"), "ok:null");

@@ -54,6 +54,8 @@ class Identity : public WorkingTreeTest {
  protected:
   void SetUp() override {
     WorkingTreeTest::SetUp();
+    // These tests read and write the global file itself, found through HOME.
+    env.set("GIT_CONFIG_GLOBAL", std::nullopt);
     init_repo(repo);
   }
   void set_global(const std::string& key, const std::string& value) {

@@ -41,7 +41,8 @@ class ScopedEnv {
 };
 
 // A test with its own repository folder and its own empty home: Git's global and system
-// configuration of the machine are never read or written.
+// configuration of the machine are never read or written. The application's Git runs read
+// a global configuration with the settings users commonly have that change Git's output.
 class WorkingTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,7 +50,7 @@ class WorkingTreeTest : public ::testing::Test {
     env.set("HOME", home);
     env.set("XDG_CONFIG_HOME", home + "/.config");
     env.set("GIT_CONFIG_NOSYSTEM", "1");
-    env.set("GIT_CONFIG_GLOBAL", std::nullopt);
+    use_hostile_global_config();
   }
 
   // A repository with a local identity, so Git can create commits in it.

@@ -105,8 +105,6 @@ std::vector<std::string> CheckedTarget::pathspecs() const {
   return {file_path};
 }
 
-bool in_index(const std::string& root, const std::string& path) { return index_mode(root, path).has_value(); }
-
 Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target) {
   auto paths = collect_pathspecs(target.file_path, target.old_path);
   if (!paths) return Err(paths.error());
@@ -126,7 +124,7 @@ void drop_vanished_old_path(CheckedTarget& target) {
   if (!target.old_path) return;
   struct stat info {};
   bool in_work_tree = ::lstat((target.root + "/" + *target.old_path).c_str(), &info) == 0;
-  if (!in_work_tree && !in_index(target.root, *target.old_path)) target.old_path.reset();
+  if (!in_work_tree && !index_mode(target.root, *target.old_path)) target.old_path.reset();
 }
 
 }  // namespace tw::git

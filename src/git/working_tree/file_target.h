@@ -34,7 +34,4 @@ Result<CheckedTarget> check_file_target(const std::string& root, const FileTarge
 // Git looks, and naming it would make Git refuse the whole command.
 void drop_vanished_old_path(CheckedTarget& target);
 
-// True when the index holds an entry at exactly this path (any stage).
-bool in_index(const std::string& root, const std::string& path);
-
 }  // namespace tw::git
