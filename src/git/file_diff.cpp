@@ -15,10 +15,14 @@ Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& f
   auto pathspecs = collect_pathspecs(file_path, old_path);
   if (!pathspecs) return Err(pathspecs.error());
 
+  // Index against the work tree through `diff-files`: `git diff` would take index.lock to
+  // store refreshed file times (whatever GIT_OPTIONAL_LOCKS says) and could make a
+  // concurrent stage fail; the patch text is the same.
   auto diff_args = [&](bool cached) {
-    GitArgs args{"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color", "--unified=3"};
-    if (cached) args.push_back("--cached");
-    args.push_back("--");
+    GitArgs args{"-c", "core.quotePath=false"};
+    if (cached) args.insert(args.end(), {"diff", "--cached"});
+    else args.insert(args.end(), {"diff-files", "-p"});
+    args.insert(args.end(), {"--no-ext-diff", "--no-textconv", "--no-color", "--unified=3", "--"});
     args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());
     return args;
   };
