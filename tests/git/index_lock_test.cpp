@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -111,12 +113,12 @@ TEST(IndexWriteTurn, TurnsOfOneRepositoryNeverOverlap) {
 // Each holds its own repository's turn until it has seen the other hold its own: turns
 // of two repositories, also one nested inside the other, never wait for each other.
 TEST(IndexWriteTurn, TwoRepositoriesHoldTheirTurnsTogether) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   std::string outer = dir.path(), inner = dir / "inner";
   init_repo(outer);
   init_repo(inner);
-  for (const auto& [first, second] : {std::pair{outer, dir / "other"}, std::pair{outer, inner}}) {
-    if (!fs::exists(second + "/.git")) init_repo(second);
+  init_repo(elsewhere.path());
+  for (const auto& [first, second] : {std::pair{outer, elsewhere.path()}, std::pair{outer, inner}}) {
     Signal first_held, second_held;
     bool first_saw = false, second_saw = false;
     std::thread a([&, first = first] {
