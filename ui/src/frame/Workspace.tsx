@@ -18,6 +18,7 @@ import {
 } from "@tabler/icons-react";
 import type { ReactNode } from "react";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
+import type { ManagerScreen } from "../shared/screens";
 import { clampWidth, LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
 
 export interface SidebarList {
@@ -40,7 +41,7 @@ export interface WorkspaceProps {
   onPush: () => void;
   onMerge: () => void;
   onRebase: () => void;
-  onOpenManager: (manager: "branches" | "stashes" | "tags") => void;
+  onOpenManager: (manager: ManagerScreen) => void;
   onShowWorkingTree: () => void;
   leftCollapsed: boolean;
   leftWidth: number;

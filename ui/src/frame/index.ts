@@ -6,5 +6,4 @@ export { TabStrip } from "./TabStrip";
 export { TopBar } from "./TopBar";
 export { Workspace } from "./Workspace";
 export type { SidebarList } from "./Workspace";
-export * from "./tabs";
 export * from "./workspaceState";

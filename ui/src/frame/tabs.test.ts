@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RepositoryTab } from "../shared/repository";
 import { sameRepositoryPath } from "../shared/repository";
-import { createNewTab, moveTab, newTabId, successorAfterClose, trimTabs, upsertTab } from "./tabs";
+import { createNewTab, moveTab, newTabId, successorAfterClose, trimTabs, upsertTab } from "../shared/tabs";
 import { restoreWorkspace, buildWorkspaceState, defaultFramePreferences } from "./workspaceState";
 
 const repo = (root: string, branch = "main"): RepositoryTab => ({ kind: "repository", root, name: root.slice(1), branch });

@@ -3,7 +3,7 @@
 
 import type { Appearance } from "../appearance/stores";
 import { isRecord, MAX_TABS, type RepositoryTab } from "../shared/repository";
-import { trimTabs } from "./tabs";
+import { trimTabs } from "../shared/tabs";
 
 export type WorkspaceView = "commits" | "changes" | "branches" | "stashes" | "tags";
 export type RepositoryView = "commits" | "changes";

@@ -14,19 +14,21 @@ import type { OpenExternalLink } from "../shared/links";
 import { repositoryCommitProvider } from "../shared/identity/commitIdentity";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch, GitRemote, RepositoryStatus } from "../shared/repository";
+import { HEAD_LISTS, type ReloadOptions, type RepositoryData } from "../session";
 import { StashesView } from "../stashes";
 
 export interface ChangesAreaInput {
   status: RepositoryStatus | null;
   branches: readonly GitBranch[];
   remotes: readonly GitRemote[];
-  /** Changes whenever the repository's lists were read again. */
-  dataVersion: unknown;
+  stashes: RepositoryData["stashes"];
+  /** The lists are being read. */
+  dataLoading: boolean;
   compactFileTreePaths: boolean;
   commitAndPushByDefault: boolean;
   settingsOpen: boolean;
   repositoryActionRunning: boolean;
-  reloadRepository: (root: string, operation: string, options: { selectHead?: boolean }) => Promise<RepositoryStatus>;
+  reloadRepository: (root: string, options: ReloadOptions) => Promise<RepositoryStatus>;
   showHistory: () => void;
   openExternalLink: OpenExternalLink;
   openProfiles: () => void;
@@ -52,7 +54,10 @@ export function useChangesArea(input: ChangesAreaInput): {
   const openLink = (url: string, label: string) => void input.openExternalLink(url, label);
   const provider = useMemo(() => repositoryCommitProvider(input.branches, input.remotes), [input.branches, input.remotes]);
   const root = status?.root ?? "";
-  const reload = (options?: { selectHead?: boolean }) => input.reloadRepository(root, "Cambios", options ?? {});
+  // Work-tree actions read the status again; those that move HEAD also the commits and branches.
+  const reload = (options?: { selectHead?: boolean }) =>
+    input.reloadRepository(root, { operation: "Cambios", selectHead: options?.selectHead, lists: options?.selectHead ? HEAD_LISTS : [] });
+  const reloadStashes = () => input.reloadRepository(root, { operation: "Cambios", lists: ["stashes"] });
   const conflicts = useMemo(() => status?.files.filter((file) => file.kind === "conflict") ?? [], [status]);
 
   const identitySettings = (
@@ -125,11 +130,11 @@ export function useChangesArea(input: ChangesAreaInput): {
         <StashesView
           key={root}
           repoPath={root}
-          refreshKey={input.dataVersion}
+          stashes={input.stashes}
+          loading={input.dataLoading}
           repositoryActionRunning={input.repositoryActionRunning}
-          showMessage={showMessage}
           showProgress={showProgress}
-          reloadRepository={() => reload()}
+          reloadRepository={reloadStashes}
         />
       </ErrorBoundary>
     ),

@@ -12,6 +12,7 @@ import { ErrorBoundary } from "../shared/ErrorBoundary";
 import type { OpenExternalLink } from "../shared/links";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { HEAD_LISTS, type ReloadOptions } from "../session";
 
 export interface HistoryAreaInput {
   status: RepositoryStatus | null;
@@ -27,7 +28,7 @@ export interface HistoryAreaInput {
   rightSidebarCollapsed: boolean;
   showCommitReferences: boolean;
   compactFileTreePaths: boolean;
-  reloadRepository: (root: string, operation: string, options: { selectHead?: boolean }) => Promise<RepositoryStatus>;
+  reloadRepository: (root: string, options: ReloadOptions) => Promise<RepositoryStatus>;
   showChanges: () => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
@@ -51,8 +52,11 @@ export interface HistoryArea {
 }
 
 export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
-  const { status, setSelection, showMessage, clearMessages, reloadRepository } = input;
+  const { status, setSelection, showMessage, clearMessages } = input;
   const root = status?.root ?? null;
+  // Commit actions that move HEAD read the commits and branches again; the others only the status.
+  const reloadRepository = (repoPath: string, options?: { selectHead?: boolean }) =>
+    input.reloadRepository(repoPath, { operation: "Commit", selectHead: options?.selectHead, lists: options?.selectHead ? HEAD_LISTS : [] });
   const [editing, setEditing] = useState<"edit" | null>(null);
   const [commitMessage] = useCommitMessage(root ?? "");
   const commitBeingSaved = useCommitInProgress(root ?? "");
@@ -72,7 +76,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
     loading: input.dataLoading,
     showMessage,
     showProgress: input.showProgress,
-    reloadRepository: (options) => reloadRepository(root ?? "", "Commit", options ?? {}),
+    reloadRepository: (options) => reloadRepository(root ?? "", options),
     onConflicts: () => input.showChanges(),
   });
   const commitAction = commitActions.commitAction ?? editing;
@@ -143,7 +147,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
             commitAction={commitAction}
             onCommitActionChange={setEditing}
             onRevert={commitActions.revert}
-            reloadRepository={(options) => reloadRepository(root, "Commit", options)}
+            reloadRepository={(options) => reloadRepository(root, options)}
             showMessage={showMessage}
             showProgress={input.showProgress}
             clearMessages={clearMessages}

@@ -2,6 +2,7 @@
 // and the plain substring filter over them.
 
 import type { GitBranch, HistoryEntry, RepositoryStatus, RepositoryTab, SavedRepository } from "../shared/repository";
+import type { ManagerScreen } from "../shared/screens";
 
 export type PaletteGroup = "Acciones" | "Repositorios" | "Ramas" | "Commits";
 export const GROUP_ORDER: readonly PaletteGroup[] = ["Acciones", "Repositorios", "Ramas", "Commits"];
@@ -54,7 +55,7 @@ export interface PaletteActions {
   push: () => void;
   openMerge: () => void;
   openRebase: () => void;
-  openManager: (manager: "branches" | "remotes" | "worktrees" | "stashes" | "tags" | "pull-requests") => void;
+  openManager: (manager: ManagerScreen) => void;
   switchBranch: (name: string) => void;
   openRemoteBranch: (name: string) => void;
   selectCommit: (hash: string) => void;
@@ -105,10 +106,8 @@ function pushHint(active: RepositoryStatus, branches: readonly GitBranch[], rewr
   return "Publicar la rama actual en un remoto.";
 }
 
-type Manager = Parameters<PaletteActions["openManager"]>[0];
-
 /** The managers the palette opens, in their list order: manager, id, label, description, icon, keywords. */
-const MANAGER_ENTRIES: readonly [Manager, string, string, string, PaletteIcon, string[]][] = [
+const MANAGER_ENTRIES: readonly [ManagerScreen, string, string, string, PaletteIcon, string[]][] = [
   ["branches", "open-branches", "Administrar ramas", "Cambia, crea, compara o elimina ramas locales.", "branch", ["branch", "checkout", "comparar"]],
   ["remotes", "open-remotes", "Administrar remotos", "Revisa URLs, upstream y acciones de sincronización.", "remote", ["origin", "remote", "url"]],
   ["worktrees", "open-worktrees", "Administrar worktrees", "Crea, abre y elimina worktrees secundarios de forma segura.", "switch", ["worktree", "carpeta", "checkout aislado"]],

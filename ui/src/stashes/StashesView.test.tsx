@@ -4,15 +4,9 @@ import { ConfirmProvider } from "../shared/confirm";
 import type { RepositoryStatus } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
-import { filterStashes, readStashes, StashesView } from "./StashesView";
+import { filterStashes, StashesView } from "./StashesView";
 
 describe("stash list", () => {
-  it("reads entries and skips records without reference", () => {
-    expect(readStashes([{ reference: "stash@{0}", message: "" }, { reference: "", message: "x" }, "bad"])).toEqual([
-      { reference: "stash@{0}", message: "" },
-    ]);
-  });
-
   it.each([
     ["", 2],
     ["WIP", 1],
@@ -33,7 +27,7 @@ const clean = repositoryStatus({ name: "r", root: "/r" });
 beforeEach(() => {
   localStorage.clear();
   shell = installFakeShell({
-    respond: (cmd) => (cmd === "list_stashes" ? Promise.resolve([{ reference: "stash@{0}", message: "" }]) : Promise.resolve("")),
+    respond: () => Promise.resolve(""),
   });
 });
 
@@ -45,7 +39,7 @@ afterEach(() => {
 describe("StashesView", () => {
   async function setup(status: RepositoryStatus = clean) {
     const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
-    const props = { repoPath: "/r", showMessage: vi.fn(), showProgress: vi.fn(() => progress), reloadRepository: vi.fn(() => Promise.resolve(status)) };
+    const props = { repoPath: "/r", stashes: [{ reference: "stash@{0}", message: "" }], showMessage: vi.fn(), showProgress: vi.fn(() => progress), reloadRepository: vi.fn(() => Promise.resolve(status)) };
     await act(async () => {
       render(
         <ConfirmProvider>

@@ -1,23 +1,11 @@
 import { IconDots, IconSearch } from "@tabler/icons-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { useMemo, useState } from "react";
+import { errorMessage } from "../shared/backend";
+import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { ShowProgress } from "../shared/notify";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
-
-export interface StashEntry {
-  reference: string;
-  message: string;
-}
-
-export function readStashes(value: unknown): StashEntry[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter((item): item is Record<string, unknown> => typeof item === "object" && item !== null)
-    .filter((item) => typeof item.reference === "string" && item.reference !== "")
-    .map((item) => ({ reference: item.reference as string, message: typeof item.message === "string" ? item.message : "" }));
-}
 
 export function filterStashes(stashes: readonly StashEntry[], search: string): StashEntry[] {
   const needle = search.trim().toLowerCase();
@@ -31,10 +19,12 @@ export interface StashesViewProps {
   variant?: "view" | "dialog";
   /** Another repository action runs. */
   repositoryActionRunning?: boolean;
-  /** Bumped by the frame whenever the repository view is reloaded. */
-  refreshKey?: unknown;
-  showMessage: ShowMessage;
+  /** The repository's stashes, as the session last read them. */
+  stashes: readonly StashEntry[];
+  /** The stashes are being read. */
+  loading?: boolean;
   showProgress: ShowProgress;
+  /** Reads the status and the stashes again. */
   reloadRepository: () => Promise<RepositoryStatus>;
 }
 
@@ -42,38 +32,15 @@ const MESSAGE_LIMIT = 200;
 
 /** The local stashes: saving, applying, applying and dropping, and dropping. */
 export function StashesView(props: StashesViewProps) {
-  const { repoPath, showProgress, showMessage } = props;
+  const { repoPath, showProgress } = props;
   const confirm = useConfirmAction();
-  const [stashes, setStashes] = useState<StashEntry[]>([]);
-  const [loading, setLoading] = useState(true);
+  const { stashes } = props;
+  const loading = props.loading === true;
   const [message, setMessage] = useState("");
   const [search, setSearch] = useState("");
   const [actionKey, setActionKey] = useState<string | null>(null);
   const [menu, setMenu] = useState<{ stash: StashEntry; x: number; y: number } | null>(null);
-  const request = useRef(0);
-
-  const load = useCallback(async () => {
-    const id = ++request.current;
-    setLoading(true);
-    try {
-      const list = readStashes(await BackendGateway.listStashes(repoPath));
-      if (id === request.current) setStashes(list);
-    } catch (error) {
-      if (id === request.current) showMessage(errorMessage(error), "error");
-    } finally {
-      if (id === request.current) setLoading(false);
-    }
-  }, [repoPath, showMessage]);
-
-  useEffect(() => {
-    void load();
-  }, [load, props.refreshKey]);
-
-  const reload = async () => {
-    const status = await props.reloadRepository();
-    await load();
-    return status;
-  };
+  const reload = props.reloadRepository;
 
   const blocked = actionKey !== null || props.repositoryActionRunning === true || loading;
 
@@ -91,7 +58,7 @@ export function StashesView(props: StashesViewProps) {
     run("create-stash", async () => {
       const progress = showProgress("Guardando stash…", "Conservando los cambios en el repositorio local.");
       try {
-        await BackendGateway.createStash(repoPath, message);
+        await stashClient.create(repoPath, message);
         await reload();
         setMessage("");
         progress.success("Cambios guardados en un stash local.");
@@ -104,7 +71,7 @@ export function StashesView(props: StashesViewProps) {
     run(`apply-stash:${stash.reference}`, async () => {
       const progress = showProgress("Aplicando stash…", stash.reference);
       try {
-        await BackendGateway.applyStash(repoPath, stash.reference);
+        await stashClient.apply(repoPath, stash.reference);
         const status = await reload();
         if (conflictCount(status) > 0) {
           progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.");
@@ -121,7 +88,7 @@ export function StashesView(props: StashesViewProps) {
     run(`pop-stash:${stash.reference}`, async () => {
       const progress = showProgress("Aplicando y quitando stash…", stash.reference);
       try {
-        await BackendGateway.popStash(repoPath, stash.reference);
+        await stashClient.pop(repoPath, stash.reference);
         await reload();
         progress.success("Stash aplicado y eliminado de la lista.");
       } catch (error) {
@@ -144,7 +111,7 @@ export function StashesView(props: StashesViewProps) {
     await run(`drop-stash:${stash.reference}`, async () => {
       const progress = showProgress("Eliminando stash…", stash.reference);
       try {
-        await BackendGateway.dropStash(repoPath, stash.reference);
+        await stashClient.drop(repoPath, stash.reference);
         await reload();
         progress.success("Stash eliminado.");
       } catch (error) {

@@ -1,4 +1,4 @@
 import "./stashes.css";
 
-export { filterStashes, readStashes, StashesView } from "./StashesView";
-export type { StashEntry, StashesViewProps } from "./StashesView";
+export { filterStashes, StashesView } from "./StashesView";
+export type { StashesViewProps } from "./StashesView";

@@ -1,7 +1,7 @@
 // The list of repository tabs: new tabs, the upsert of an opened
 // repository, removal and reordering, and the trim to the tab limit.
 
-import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "../shared/repository";
+import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "./repository";
 
 export const NEW_TAB_NAME = "Nueva pestaña";
 const NEW_TAB_PREFIX = "mosslantern:new-tab:";

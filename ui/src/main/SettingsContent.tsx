@@ -1,0 +1,43 @@
+import type { ReactNode } from "react";
+import { AppearanceSection, type AppearanceControls } from "../appearance";
+import type { FramePreferences } from "../frame";
+import { GitSection, QuickStartCard, TerminalShellPanel, type SettingsSectionId } from "../settings";
+
+/** The content of each settings section. */
+export function settingsContent(input: {
+  identitySettings: ReactNode;
+  appearance: AppearanceControls["appearance"];
+  setAppearance: AppearanceControls["setAppearance"];
+  prefs: FramePreferences;
+  setPreference: (change: Partial<FramePreferences>) => void;
+}): Record<SettingsSectionId, ReactNode> {
+  const { prefs, setPreference } = input;
+  return {
+    profiles: input.identitySettings,
+    integrations: <div className="settings-slot" data-slot="provider-connections" />,
+    appearance: <AppearanceSection appearance={input.appearance} onChange={input.setAppearance} />,
+    git: (
+      <GitSection
+        values={prefs}
+        onChange={setPreference}
+        autoFetch={{ error: null, lastSuccessAt: null }}
+        onAutoFetchIntervalChosen={() => undefined}
+        environmentSlot={<div className="settings-slot" data-slot="git-environment" />}
+        mergeStrategySlot={<div className="settings-slot" data-slot="merge-strategy" />}
+      />
+    ),
+    tools: (
+      <>
+        <div className="settings-slot" data-slot="external-editor" />
+        <TerminalShellPanel shellId={prefs.terminalShellId} onChange={(terminalShellId) => setPreference({ terminalShellId })} />
+      </>
+    ),
+    updates: <div className="settings-slot" data-slot="updates" />,
+    help: (
+      <>
+        <QuickStartCard />
+        <div className="settings-slot" data-slot="user-manual" />
+      </>
+    ),
+  };
+}

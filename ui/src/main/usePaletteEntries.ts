@@ -1,0 +1,99 @@
+// The command palette's entries over the session and the window's actions;
+// built only while the palette is open, so that the list covers every loaded commit.
+
+import { useMemo } from "react";
+import { buildPaletteEntries, type PaletteEntry } from "../palette";
+import type { SessionState, SessionStore } from "../session";
+import type { SettingsSectionId } from "../settings";
+import { errorMessage } from "../shared/backend";
+import { repositoryClient } from "../shared/backend/clients";
+import { remoteWebAddress } from "../shared/links";
+import type { ShowMessage } from "../shared/notify";
+import type { GitRemote } from "../shared/repository";
+import type { RemoteAction } from "./useRemoteAction";
+import type { WindowActions } from "./useWindowActions";
+import type { WindowLayers } from "./useWindowLayers";
+
+/** The "owner/name" of the first remote on GitHub, if any. */
+function githubRepositoryOf(remotes: readonly GitRemote[]): string | null {
+  for (const remote of remotes) {
+    const address = remoteWebAddress(remote.fetchUrl) ?? remoteWebAddress(remote.pushUrl);
+    if (address?.provider === "GitHub") return address.url.replace(/^https:\/\/[^/]+\//, "");
+  }
+  return null;
+}
+
+export interface PaletteInput {
+  store: SessionStore;
+  session: SessionState;
+  layers: WindowLayers;
+  actions: WindowActions;
+  terminalOpen: boolean;
+  remoteAction: RemoteAction | null;
+  runRemoteAction: (kind: RemoteAction) => void;
+  showMessage: ShowMessage;
+}
+
+export function usePaletteEntries({ store, session, layers, actions, terminalOpen, remoteAction, runRemoteAction, showMessage }: PaletteInput): PaletteEntry[] {
+  const { paletteOpen, setPaletteOpen, setOverlay } = layers;
+  const { active, data } = session;
+  const githubRepository = useMemo(() => githubRepositoryOf(data.remotes), [data.remotes]);
+  return useMemo(() => {
+    if (!paletteOpen) return [];
+    const failed = (error: unknown) => showMessage(errorMessage(error), "error");
+    return buildPaletteEntries(
+      {
+        saved: session.recent.list,
+        tabs: session.tabs,
+        active,
+        branches: data.branches,
+        remoteBranches: data.remoteBranches,
+        history: data.history,
+        terminalOpen,
+        remoteActionRunning: remoteAction !== null,
+        busy: remoteAction !== null || (active?.rebaseInProgress ?? false),
+        dataLoading: data.loading,
+        mergeStored: false,
+        rebaseStored: false,
+        branchOperationRunning: false,
+        githubRepository,
+        rewrittenBranch: null,
+      },
+      {
+        openNewTab: (mode) => actions.openNewTab(mode),
+        openSettings: (section) => {
+          setPaletteOpen(false);
+          actions.openSettings(section as SettingsSectionId | undefined);
+        },
+        openRecentRepository: (path) => void store.openRecent(path),
+        openRepositoryInTab: (root) => void store.openInTab(root).catch(failed),
+        showHistory: () => {
+          actions.clearLayers();
+          actions.showHistory();
+        },
+        showChanges: () => {
+          actions.clearLayers();
+          actions.showChanges();
+        },
+        reloadRepository: () => void store.reloadActive()?.catch(failed),
+        toggleTerminal: actions.toggleTerminal,
+        fetch: () => runRemoteAction("fetch"),
+        pull: () => runRemoteAction("pull"),
+        push: () => runRemoteAction("push"),
+        openMerge: () => undefined,
+        openRebase: () => undefined,
+        openManager: (manager) => {
+          actions.clearLayers();
+          setOverlay(manager);
+        },
+        switchBranch: (name) => store.checkout((root) => repositoryClient.checkoutBranch(root, name)),
+        openRemoteBranch: (name) => store.checkout((root) => repositoryClient.checkoutRemoteBranch(root, name)),
+        selectCommit: (hash) => {
+          actions.clearLayers();
+          actions.showHistory();
+          store.selectCommit(hash);
+        },
+      },
+    );
+  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, setOverlay, runRemoteAction, showMessage]);
+}

@@ -1,0 +1,129 @@
+// What the frame, the palette, the keys and the notifications ask of the
+// window: showing views and screens, opening tabs and repositories.
+
+import { useMemo } from "react";
+import type { FramePreferences } from "../frame";
+import type { NotificationEntry } from "../notifications";
+import type { NewTabMode, SessionStore } from "../session";
+import type { SettingsSectionId } from "../settings";
+import { openDialog } from "../shared/bridge";
+import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { RemoteAction } from "./useRemoteAction";
+import type { WindowLayers } from "./useWindowLayers";
+
+export interface WindowActionsInput {
+  store: SessionStore;
+  layers: WindowLayers;
+  setPreference: (change: Partial<FramePreferences>) => void;
+  setPrefs: (update: (current: FramePreferences) => FramePreferences) => void;
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+  runRemoteAction: (kind: RemoteAction) => void;
+}
+
+export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction }: WindowActionsInput) {
+  return useMemo(() => {
+    const showHistory = () => {
+      layers.setOverlay(null);
+      setPreference({ workspaceTab: "commits" });
+    };
+    const showChanges = () => {
+      layers.setOverlay(null);
+      setPreference({ workspaceTab: "changes" });
+      store.selectWorkingTree();
+    };
+    const openSettings = (section?: SettingsSectionId) => {
+      layers.closeChooser();
+      store.leaveNewTab();
+      if (section) layers.setSettingsSection(section);
+      layers.setOverlay("settings");
+    };
+    const clearLayers = () => {
+      layers.setOverlay(null);
+      layers.closeChooser();
+      store.leaveNewTab();
+      layers.setTabMenu(null);
+    };
+    const openNewTab = (mode: NewTabMode) => {
+      layers.setOverlay(null);
+      layers.setTabMenu(null);
+      store.openNewTab(mode);
+    };
+    const openRepositoryWithDialog = () =>
+      store.whileSwitching(async () => {
+        const path = await openDialog({ directory: true, multiple: false, title: "Selecciona un repositorio Git" });
+        if (typeof path !== "string" || path === "") return;
+        showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
+        await store.openInTab(path);
+      });
+    const runNotificationAction = async (entry: NotificationEntry) => {
+      layers.setCentreOpen(false);
+      const current = store.getState().active;
+      if (entry.repositoryPath && (!current || current.root !== entry.repositoryPath)) {
+        const tab = store.getState().tabs.find((candidate) => candidate.kind === "repository" && candidate.root === entry.repositoryPath);
+        if (!tab) {
+          showMessage("El repositorio de esta notificación no está abierto.", "info");
+          return;
+        }
+        await store.switchTo(tab);
+      }
+      switch (entry.action?.kind) {
+        case "fetch":
+        case "pull":
+        case "push":
+          runRemoteAction(entry.action.kind);
+          break;
+        case "retry": {
+          const word = entry.operation?.toLowerCase();
+          runRemoteAction(word === "fetch" || word === "pull" ? word : "push");
+          break;
+        }
+        case "open-remotes":
+          layers.setOverlay("remotes");
+          break;
+        case "resolve-merge":
+        case "resolve-rebase":
+          setPreference({ workspaceTab: "changes" });
+          store.selectWorkingTree();
+          break;
+        case "resolve-conflicts":
+          showChanges();
+          break;
+        case "open-repository":
+          openNewTab("choose");
+          break;
+        default:
+          break;
+      }
+    };
+    return {
+      showHistory,
+      showChanges,
+      openSettings,
+      clearLayers,
+      openNewTab,
+      openRepositoryWithDialog,
+      runNotificationAction,
+      goHome: () => {
+        layers.closeChooser();
+        layers.setOverlay(null);
+        store.goHome();
+      },
+      toggleTerminal: () => {
+        if (!store.getState().active) return;
+        setPrefs((current) => ({ ...current, isTerminalOpen: !current.isTerminalOpen }));
+      },
+      /** Leaves the chooser of a new tab for the view behind it. */
+      leaveChooser: () => {
+        layers.closeChooser();
+        store.leaveNewTab();
+      },
+      closeTab: (tab: Parameters<SessionStore["closeTab"]>[0], close: (tab: Parameters<SessionStore["closeTab"]>[0]) => void = store.closeTab) => {
+        layers.setTabMenu(null);
+        close(tab);
+      },
+    };
+  }, [store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
+}
+
+export type WindowActions = ReturnType<typeof useWindowActions>;

@@ -1,0 +1,56 @@
+// The layers of the main window above the workspace or the home view: the
+// overlaid screen, the repository chooser and its form, the palette, the
+// notification centre and a tab's menu.
+
+import { useMemo, useState } from "react";
+import type { SettingsSectionId } from "../settings";
+import type { RepositoryTab } from "../shared/repository";
+import type { OverlayScreen } from "../shared/screens";
+
+export type RepositoryForm = "clone" | "create";
+
+export interface TabMenuState {
+  tab: RepositoryTab;
+  x: number;
+  y: number;
+}
+
+export function useWindowLayers() {
+  const [overlay, setOverlay] = useState<OverlayScreen | null>(null);
+  const [chooserOpen, setChooserOpen] = useState(false);
+  const [form, setForm] = useState<RepositoryForm | null>(null);
+  const [formBusy, setFormBusy] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [centreOpen, setCentreOpen] = useState(false);
+  const [tabMenu, setTabMenu] = useState<TabMenuState | null>(null);
+  const [settingsSection, setSettingsSection] = useState<SettingsSectionId>("appearance");
+
+  const actions = useMemo(
+    () => ({
+      setOverlay,
+      setChooserOpen,
+      setForm,
+      setFormBusy,
+      setPaletteOpen,
+      setCentreOpen,
+      setTabMenu,
+      setSettingsSection,
+      /** Closes the chooser and its form. */
+      closeChooser: () => {
+        setChooserOpen(false);
+        setForm(null);
+      },
+      /** Shows the chooser of a new tab with the form of `mode` ("choose": none). */
+      openChooser: (mode: "choose" | RepositoryForm) => {
+        setChooserOpen(true);
+        setForm(mode === "choose" ? null : mode);
+        setTabMenu(null);
+      },
+    }),
+    [],
+  );
+
+  return { overlay, chooserOpen, form, formBusy, paletteOpen, centreOpen, tabMenu, settingsSection, ...actions };
+}
+
+export type WindowLayers = ReturnType<typeof useWindowLayers>;

@@ -1,0 +1,108 @@
+// The lists of the open repository and how a reload reads only some of them.
+
+import { repositoryClient, stashClient, type StashEntry } from "../shared/backend/clients";
+import type { GitBranch, GitRemote, HistoryEntry } from "../shared/repository";
+
+export interface RepositoryLists {
+  branches: GitBranch[];
+  remoteBranches: string[];
+  history: HistoryEntry[];
+  stashes: StashEntry[];
+  tags: string[];
+  remotes: GitRemote[];
+  worktrees: string[];
+}
+
+/** A list of the open repository, as a reload names what it reads again. */
+export type ListScope = keyof RepositoryLists;
+
+export const ALL_LISTS: readonly ListScope[] = ["branches", "remoteBranches", "history", "stashes", "tags", "remotes", "worktrees"];
+/** What a moved HEAD changes: the commits, the branches' counts and the published branches. */
+export const HEAD_LISTS: readonly ListScope[] = ["history", "branches", "remoteBranches"];
+
+export interface RepositoryData extends RepositoryLists {
+  /** The lists whose last reading failed. */
+  failed: ReadonlySet<ListScope>;
+  /** The first load of this repository has not finished yet. */
+  firstLoad: boolean;
+  loading: boolean;
+}
+
+export const emptyData: RepositoryData = {
+  branches: [],
+  remoteBranches: [],
+  history: [],
+  stashes: [],
+  tags: [],
+  remotes: [],
+  worktrees: [],
+  failed: new Set(),
+  firstLoad: true,
+  loading: false,
+};
+
+const readers: { [K in ListScope]: (root: string) => Promise<RepositoryLists[K]> } = {
+  branches: repositoryClient.branches,
+  remoteBranches: repositoryClient.remoteBranches,
+  history: (root) =>
+    repositoryClient.history(root).then((history) => {
+      // Marks the arrival of the history for the in-page measurement of its first paint.
+      performance.clearMarks("history:answer");
+      performance.mark("history:answer");
+      return history;
+    }),
+  stashes: stashClient.list,
+  tags: repositoryClient.tags,
+  remotes: repositoryClient.remotes,
+  worktrees: repositoryClient.worktrees,
+};
+
+export interface ListsReading {
+  /** The lists that were read; the others keep their values. */
+  values: Partial<RepositoryLists>;
+  failed: Set<ListScope>;
+  /** Why the history could not be read, when it could not. */
+  historyError?: unknown;
+}
+
+/** Reads the lists of `scopes` together; a list that fails leaves the others alone. */
+export async function readLists(root: string, scopes: readonly ListScope[]): Promise<ListsReading> {
+  const results = await Promise.allSettled(scopes.map((scope) => readers[scope](root)));
+  const values: Record<string, unknown> = {};
+  const failed = new Set<ListScope>();
+  let historyError: unknown;
+  let historyFailed = false;
+  scopes.forEach((scope, index) => {
+    const result = results[index];
+    if (result.status === "fulfilled") {
+      values[scope] = result.value;
+    } else {
+      failed.add(scope);
+      if (scope === "history") {
+        historyFailed = true;
+        historyError = result.reason;
+      }
+    }
+  });
+  return { values: values as Partial<RepositoryLists>, failed, ...(historyFailed ? { historyError } : {}) };
+}
+
+/**
+ * The data after a reading: the lists read replace theirs; a list that failed
+ * is emptied, except the history, which stays on screen.
+ */
+export function applyReading(current: RepositoryData, scopes: readonly ListScope[], reading: ListsReading): RepositoryData {
+  const next: RepositoryData = { ...current, firstLoad: false, loading: false };
+  const failed = new Set(current.failed);
+  for (const scope of scopes) {
+    if (reading.failed.has(scope)) {
+      failed.add(scope);
+      if (scope !== "history") (next as unknown as Record<string, unknown>)[scope] = [];
+    } else {
+      failed.delete(scope);
+      (next as unknown as Record<string, unknown>)[scope] = reading.values[scope];
+    }
+  }
+  next.failed = failed;
+  return next;
+}

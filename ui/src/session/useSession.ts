@@ -1,0 +1,7 @@
+import { useSyncExternalStore } from "react";
+import type { SessionState, SessionStore } from "./sessionStore";
+
+/** The session's state, read again whenever it changes. */
+export function useSession(store: SessionStore): SessionState {
+  return useSyncExternalStore(store.subscribe, store.getState);
+}

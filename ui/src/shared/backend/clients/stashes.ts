@@ -1,0 +1,26 @@
+// The stashes of a repository: reading the list and the four actions on it.
+
+import { isRecord } from "../../repository";
+import { BackendGateway } from "../gateway";
+
+export interface StashEntry {
+  reference: string;
+  message: string;
+}
+
+/** Narrows a `list_stashes` answer: entries without a reference are left out. */
+export function readStashes(value: unknown): StashEntry[] {
+  if (!Array.isArray(value)) return [];
+  return value
+    .filter(isRecord)
+    .filter((item) => typeof item.reference === "string" && item.reference !== "")
+    .map((item) => ({ reference: item.reference as string, message: typeof item.message === "string" ? item.message : "" }));
+}
+
+export const stashClient = {
+  list: async (repoPath: string): Promise<StashEntry[]> => readStashes(await BackendGateway.listStashes(repoPath)),
+  create: async (repoPath: string, message: string): Promise<void> => void (await BackendGateway.createStash(repoPath, message)),
+  apply: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.applyStash(repoPath, reference)),
+  pop: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.popStash(repoPath, reference)),
+  drop: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.dropStash(repoPath, reference)),
+};
