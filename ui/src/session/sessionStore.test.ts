@@ -1,0 +1,160 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { JsonArgs } from "../shared/bridge";
+import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { historyEntry, repositoryStatus } from "../shared/testing/fixtures";
+import { ALL_LISTS, HEAD_LISTS, type ListScope } from "./lists";
+import { createSessionStore, type SessionHost } from "./sessionStore";
+
+const LIST_COMMANDS: Record<ListScope, string> = {
+  branches: "list_branches",
+  remoteBranches: "list_remote_branches",
+  history: "list_history",
+  stashes: "list_stashes",
+  tags: "list_tags",
+  remotes: "list_remotes",
+  worktrees: "list_worktrees",
+};
+
+type Answer = (args: JsonArgs | undefined) => unknown;
+
+const answers = (): Record<string, Answer> => ({
+  inspect_repository: (args) => repositoryStatus({ root: String(args?.path), name: "r" }),
+  current_head: () => "bbbbbbb2",
+  list_branches: () => [{ name: "main", current: true }],
+  list_remote_branches: () => ["origin/main"],
+  list_history: () => [historyEntry("bbbbbbb2", ["aaaaaaa1"]), historyEntry("aaaaaaa1", [])],
+  list_stashes: () => [{ reference: "stash@{0}", message: "wip" }],
+  list_tags: () => [{ name: "v1" }],
+  list_remotes: () => [{ name: "origin", fetchUrl: "https://example.com/r.git", pushUrl: "" }],
+  list_worktrees: () => [{ path: "/w/other" }],
+  remember_repository: () => [],
+});
+
+function shellWith(handlers: Record<string, Answer>): FakeShell {
+  return installFakeShell({
+    respond: async (cmd, args) => {
+      const handler = handlers[cmd];
+      if (!handler) throw `Command ${cmd} not found`;
+      return handler(args);
+    },
+  });
+}
+
+function hostSpy(): SessionHost & { messages: string[] } {
+  const messages: string[] = [];
+  return {
+    messages,
+    showMessage: (title) => void messages.push(title),
+    showProgress: () => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() }),
+    clearMessages: vi.fn(),
+    updateProblemNotifications: vi.fn(),
+    closeTerminal: vi.fn(),
+    showPreferredView: vi.fn(),
+    closeChooser: vi.fn(),
+    openChooser: vi.fn(),
+  };
+}
+
+const listCalls = (shell: FakeShell) => shell.calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith("list_")).sort();
+
+async function opened(handlers: Record<string, Answer> = answers()) {
+  const shell = shellWith(handlers);
+  const store = createSessionStore();
+  const host = hostSpy();
+  store.attach(host);
+  await store.load("/w/r");
+  shell.calls.length = 0;
+  return { shell, store, host };
+}
+
+afterEach(() => removeFakeShell());
+
+describe("repository session", () => {
+  it("opens a repository with its status, all seven lists and HEAD selected", async () => {
+    const { store } = await opened();
+    const state = store.getState();
+    expect(state.active?.root).toBe("/w/r");
+    expect(state.tabs).toEqual([{ kind: "repository", root: "/w/r", name: "r", branch: "main" }]);
+    expect(state.data).toMatchObject({
+      branches: [{ name: "main", current: true }],
+      remoteBranches: ["origin/main"],
+      stashes: [{ reference: "stash@{0}", message: "wip" }],
+      tags: ["v1"],
+      worktrees: ["/w/other"],
+      firstLoad: false,
+      loading: false,
+    });
+    expect(state.data.history).toHaveLength(2);
+    expect(state.selection).toEqual({ kind: "commit", hash: "bbbbbbb2" });
+  });
+
+  it.each<[string, readonly ListScope[] | undefined, readonly ListScope[]]>([
+    ["a work-tree action reads the status alone", [], []],
+    ["a stash action reads the stashes", ["stashes"], ["stashes"]],
+    ["an action that moves HEAD reads the commits and branches", HEAD_LISTS, HEAD_LISTS],
+    ["a reload that names nothing reads every list", undefined, ALL_LISTS],
+  ])("%s", async (_, lists, expected) => {
+    const { shell, store } = await opened();
+    await store.reload("/w/r", lists === undefined ? {} : { lists });
+    expect(shell.calls.filter((call) => call.cmd === "inspect_repository")).toHaveLength(1);
+    expect(listCalls(shell)).toEqual(expected.map((scope) => LIST_COMMANDS[scope]).sort());
+  });
+
+  it("keeps the lists a scoped reload did not read", async () => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    handlers.list_stashes = () => [];
+    handlers.list_tags = () => [{ name: "v2" }];
+    await store.reload("/w/r", { lists: ["stashes"] });
+    expect(store.getState().data.stashes).toEqual([]);
+    expect(store.getState().data.tags).toEqual(["v1"]);
+  });
+
+  it("marks a list that cannot be read and clears the mark when it is read again", async () => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    handlers.list_tags = () => {
+      throw "fatal: tags";
+    };
+    await store.reload("/w/r", { lists: ["tags"] });
+    expect(store.getState().data.tags).toEqual([]);
+    expect([...store.getState().data.failed]).toEqual(["tags"]);
+    await store.reload("/w/r", { lists: ["stashes"] });
+    expect([...store.getState().data.failed]).toEqual(["tags"]);
+    handlers.list_tags = () => [{ name: "v3" }];
+    await store.reload("/w/r", { lists: ["tags"] });
+    expect(store.getState().data.tags).toEqual(["v3"]);
+    expect(store.getState().data.failed.size).toBe(0);
+  });
+
+  it("keeps the shown history when it cannot be read again, and says why", async () => {
+    const handlers = answers();
+    const { store, host } = await opened(handlers);
+    handlers.list_history = () => {
+      throw "fatal: no se pudo leer el historial";
+    };
+    await store.reload("/w/r", { lists: HEAD_LISTS });
+    expect(store.getState().data.history).toHaveLength(2);
+    expect(host.messages).toEqual(["fatal: no se pudo leer el historial"]);
+  });
+
+  it("drops the answers of a reload that another opening overtook", async () => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    const slow = deferred();
+    handlers.inspect_repository = (args) => (args?.path === "/w/r" ? slow.promise : repositoryStatus({ root: "/w/s", name: "s" }));
+    const reload = store.reload("/w/r");
+    await store.load("/w/s");
+    slow.resolve(repositoryStatus({ root: "/w/r", name: "r", branch: "other" }));
+    await reload;
+    expect(store.getState().active?.root).toBe("/w/s");
+  });
+
+  it("selects the working tree after a reload that finds a merge in progress", async () => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    handlers.inspect_repository = () => repositoryStatus({ root: "/w/r", name: "r", mergeInProgress: true, clean: false });
+    await store.reload("/w/r", { lists: [] });
+    expect(store.getState().selection).toEqual({ kind: "working-tree" });
+  });
+});
