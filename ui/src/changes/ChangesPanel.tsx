@@ -1,6 +1,7 @@
 import { IconSearch } from "@tabler/icons-react";
 import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { repositoryClient, workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
@@ -140,7 +141,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       setBusyPath(entry.path);
       const progress = showProgress(untracked ? "Eliminando archivo…" : "Descartando cambios…", entry.path);
       try {
-        await BackendGateway.discardFile(root, entry.path, entry.oldPath, entry.kind);
+        await workingTreeClient.discard(root, entry.path, entry.oldPath, entry.kind);
         progress.success(untracked ? "Archivo eliminado." : "Cambios descartados.");
         setReview(null);
         await reloadQuietly();
@@ -203,7 +204,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       const texts = FOLDER_TEXTS[action];
       const progress = showProgress(texts.progress, folder);
       try {
-        await BackendGateway.changeRepositoryFolder(root, folder, action);
+        await workingTreeClient.changeFolder(root, folder, action);
         setReview(null);
         await reloadRepository();
         progress.success(texts.success, folder);
@@ -223,7 +224,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   };
 
   const openFile = (path: string, showInFolder: boolean) => {
-    BackendGateway.openRepositoryFile(root, path, showInFolder).catch((error) => showMessage(errorMessage(error), "error"));
+    repositoryClient.openFile(root, path, showInFolder).catch((error) => showMessage(errorMessage(error), "error"));
   };
 
   const rowBusy = (entry: StatusEntry) => busyPath === entry.path || bulk !== null;

@@ -1,6 +1,7 @@
 import { IconAlertTriangle } from "@tabler/icons-react";
 import { useMemo, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { commitClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
@@ -45,7 +46,7 @@ export function ConflictAlert(props: ConflictAlertProps) {
     setCherryPick("continue");
     const progress = props.showProgress("Continuando cherry-pick…", "Creando el commit después de resolver los conflictos.");
     try {
-      await BackendGateway.continueCherryPick(status.root);
+      await commitClient.continueCherryPick(status.root);
       await props.reloadRepository({ selectHead: true });
       props.onShowHistory();
       progress.success("Cherry-pick completado.");
@@ -71,7 +72,7 @@ export function ConflictAlert(props: ConflictAlertProps) {
     setCherryPick("abort");
     const progress = props.showProgress("Abortando cherry-pick…", "Restaurando el estado anterior de la rama.");
     try {
-      await BackendGateway.abortCherryPick(status.root);
+      await commitClient.abortCherryPick(status.root);
       await reloadIgnoringFailure();
       props.onShowHistory();
       progress.success("Cherry-pick abortado.");

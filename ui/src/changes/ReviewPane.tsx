@@ -1,7 +1,8 @@
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
-import { DiffLoading, LocalDiffViewer, readFileDiff, type FileDiff, type HunkBlock, type LocalPart } from "../diff";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { DiffLoading, LocalDiffViewer, type FileDiff, type HunkBlock, type LocalPart } from "../diff";
+import { errorMessage } from "../shared/backend";
+import { diffClient } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import { hunkAt, type HunkAction } from "./hunkAction";
 import type { HunkPatch } from "./patch/hunks";
@@ -71,9 +72,9 @@ export function ReviewPane(props: ReviewPaneProps) {
     setPart(target.side);
     // A reload of the same file keeps it on screen until the new text arrives.
     setDiff((current) => (current && current.path === target.path ? current : null));
-    BackendGateway.getFileDiff(repoPath, target.path, target.oldPath).then(
+    diffClient.fileDiff(repoPath, target.path, target.oldPath).then(
       (value) => {
-        if (id === request.current) setDiff(readFileDiff(value));
+        if (id === request.current) setDiff(value);
       },
       (error) => {
         if (id !== request.current) return;

@@ -4,7 +4,8 @@
 // working-tree panel both use them.
 
 import { useCallback, useRef } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { workingTreeClient } from "../shared/backend/clients";
 import type { ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 
@@ -35,8 +36,8 @@ export async function moveFile(
   const staging = direction === "stage";
   const progress = showProgress(staging ? "Preparando cambio…" : "Quitando del stage…", entry.path);
   try {
-    if (staging) await BackendGateway.stageFile(root, entry.path, entry.oldPath);
-    else await BackendGateway.unstageFile(root, entry.path, entry.oldPath);
+    if (staging) await workingTreeClient.stage(root, entry.path, entry.oldPath);
+    else await workingTreeClient.unstage(root, entry.path, entry.oldPath);
     progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
     await after();
   } catch (error) {
@@ -48,7 +49,7 @@ export async function moveFile(
 export async function stageAllFiles(showProgress: ShowProgress, root: string, entries: readonly StatusEntry[]): Promise<void> {
   const progress = showProgress("Preparando cambios…", `${entries.length} archivos en proceso.`);
   try {
-    for (const entry of entries) await BackendGateway.stageFile(root, entry.path, entry.oldPath);
+    for (const entry of entries) await workingTreeClient.stage(root, entry.path, entry.oldPath);
     progress.success("Todos los cambios compatibles están preparados.");
   } catch (error) {
     progress.error(errorMessage(error));
@@ -59,7 +60,7 @@ export async function stageAllFiles(showProgress: ShowProgress, root: string, en
 export async function unstageAllFiles(showProgress: ShowProgress, root: string, count: number): Promise<void> {
   const progress = showProgress("Quitando cambios del stage…", `${count} archivos en proceso.`);
   try {
-    await BackendGateway.unstageAllFiles(root);
+    await workingTreeClient.unstageAll(root);
     progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
   } catch (error) {
     progress.error(errorMessage(error));

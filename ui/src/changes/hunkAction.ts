@@ -3,7 +3,8 @@
 // changes view's review and the local diff window both run them.
 
 import type { FileDiff, LocalPart } from "../diff";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { workingTreeClient } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { buildPartialHunkPatch, countChangedLines, splitDiffHunks, type HunkPatch } from "./patch/hunks";
@@ -61,8 +62,8 @@ export async function runHunkAction(host: HunkActionHost, request: HunkActionReq
   const title = action === "stage" ? "Preparando cambios…" : action === "unstage" ? "Quitando cambios del stage…" : "Descartando cambios…";
   const progress = host.showProgress(title, path);
   try {
-    if (action === "discard") await BackendGateway.discardFileHunk(request.repoPath, path, request.oldPath, patch);
-    else await BackendGateway.applyFileHunk(request.repoPath, path, request.oldPath, patch, action === "unstage");
+    if (action === "discard") await workingTreeClient.discardHunk(request.repoPath, path, request.oldPath, patch);
+    else await workingTreeClient.applyHunk(request.repoPath, path, request.oldPath, patch, action === "unstage");
     progress.success(
       action === "stage"
         ? "Cambios seleccionados preparados para commit."

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { commitClient, repositoryClient } from "../shared/backend/clients";
 import {
   initialsOf,
   repositoryCommitProvider,
@@ -139,7 +140,7 @@ export function CommitBox(props: CommitBoxProps) {
       saving = true;
       setCommitInProgress(startedIn, true);
       try {
-        await BackendGateway.commitChanges(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
+        await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
         progress.error(errorMessage(error));
         setRun(null);
@@ -150,7 +151,7 @@ export function CommitBox(props: CommitBoxProps) {
       if (withPush) {
         setRun((current) => current && { ...current, phase: "pushing" });
         try {
-          await (props.pushRepository ?? BackendGateway.pushRepository)(startedIn);
+          await (props.pushRepository ?? repositoryClient.push)(startedIn);
         } catch (error) {
           pushError = error;
         }

@@ -1,6 +1,7 @@
 import { IconCheck, IconCopy, IconDots, IconEdit, IconArrowBackUp, IconGitCommit } from "@tabler/icons-react";
 import { useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { commitClient } from "../shared/backend/clients";
 import { CommitAuthorAvatar, ReferenceChips, copyCommitHash, formatCommitDate, isHeadReference, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { ContextMenu } from "../shared/menu/ContextMenu";
@@ -9,8 +10,7 @@ import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../sh
 import { CommitFileTree } from "./CommitFileTree";
 import type { CommitDetailState } from "./useCommitDetailState";
 
-export { readCommitDetail, readCommitFileDiff } from "./commitData";
-export type { CommitDetail, CommitFileDiff } from "./commitData";
+export type { CommitDetail, CommitFileDiff } from "../shared/backend/clients";
 
 export interface CommitDetailPanelProps {
   repoPath: string | null;
@@ -89,7 +89,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
     props.onCommitActionChange("edit");
     const progress = props.showProgress("Actualizando mensaje…", "Guardando el nuevo mensaje del commit.");
     try {
-      await BackendGateway.editCommitMessage(repoPath, detail.hash, edit.text);
+      await commitClient.editMessage(repoPath, detail.hash, edit.text);
       await props.reloadRepository({ selectHead: true });
       setEdit(null);
       progress.success("Mensaje del commit actualizado.");

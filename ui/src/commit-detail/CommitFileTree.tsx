@@ -1,6 +1,7 @@
 import { IconChevronDown, IconChevronRight, IconCopy, IconExternalLink, IconFileDiff, IconFolder, IconFolderOpen } from "@tabler/icons-react";
 import { useMemo, useState, type MouseEvent } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { repositoryClient } from "../shared/backend/clients";
 import { changedFileStatusLabel, copyText } from "../shared/commits";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
@@ -36,7 +37,7 @@ export function CommitFileTree({ repoPath, files, compactPaths, diffLoading, can
 
   const copyPath = (path: string) => void copyText(path, showMessage, "Ruta copiada.", "No se pudo copiar la ruta.");
   const open = (path: string, showInFolder: boolean, failure: string) => {
-    BackendGateway.openRepositoryFile(repoPath, path, showInFolder).catch((error) => showMessage(failure, "error", errorMessage(error)));
+    repositoryClient.openFile(repoPath, path, showInFolder).catch((error) => showMessage(failure, "error", errorMessage(error)));
   };
   const onMenu = (event: MouseEvent, target: { file: ChangedFile } | { folder: string }) => {
     event.preventDefault();

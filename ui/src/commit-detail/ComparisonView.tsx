@@ -1,33 +1,13 @@
 import { IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { commitClient, type BranchComparison } from "../shared/backend/clients";
 import { keepTabInside } from "../shared/focusTrap";
 import { DiffLoading, DiffViewer } from "../shared/diff";
 import type { ShowMessage } from "../shared/notify";
 import type { HistoryEntry } from "../shared/repository";
-import { readChangedFiles, type ChangedFile } from "./fileTree";
 
-export interface BranchComparison {
-  leftBranch: string;
-  rightBranch: string;
-  leftOnlyCommits: number;
-  rightOnlyCommits: number;
-  files: ChangedFile[];
-  diff: string;
-}
-
-export function readBranchComparison(value: unknown): BranchComparison {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  const count = (key: string) => (typeof record[key] === "number" ? (record[key] as number) : 0);
-  return {
-    leftBranch: typeof record.leftBranch === "string" ? record.leftBranch : "",
-    rightBranch: typeof record.rightBranch === "string" ? record.rightBranch : "",
-    leftOnlyCommits: count("leftOnlyCommits"),
-    rightOnlyCommits: count("rightOnlyCommits"),
-    files: readChangedFiles(record.files),
-    diff: typeof record.diff === "string" ? record.diff : "",
-  };
-}
+export type { BranchComparison };
 
 export interface ComparisonState {
   open: boolean;
@@ -52,12 +32,12 @@ export function useComparison(repoPath: string | null, showMessage: ShowMessage,
   }, [repoPath]);
 
   const run = useCallback(
-    async (left: string, right: string, call: () => Promise<unknown>, keepBase: boolean) => {
+    async (left: string, right: string, call: () => Promise<BranchComparison>, keepBase: boolean) => {
       const number = ++request.current;
       setState((current) => ({ open: true, labels: { left, right }, result: null, loading: true, baseCommit: keepBase ? current.baseCommit : null }));
       clearMessages();
       try {
-        const result = readBranchComparison(await call());
+        const result = await call();
         if (number === request.current) setState((current) => ({ ...current, result, loading: false }));
       } catch (error) {
         if (number !== request.current) return;
@@ -71,7 +51,7 @@ export function useComparison(repoPath: string | null, showMessage: ShowMessage,
   const compareBranchesInView = useCallback(
     (left: string, right: string) => {
       if (!repoPath || left === right || stateRef.current.loading) return;
-      void run(left, right, () => BackendGateway.compareBranches(repoPath, left, right), true);
+      void run(left, right, () => commitClient.compareBranches(repoPath, left, right), true);
     },
     [repoPath, run],
   );
@@ -79,7 +59,7 @@ export function useComparison(repoPath: string | null, showMessage: ShowMessage,
   const compareCommitsInView = useCallback(
     (left: HistoryEntry, right: HistoryEntry) => {
       if (!repoPath || left.hash === right.hash || stateRef.current.loading) return;
-      void run(left.shortHash, right.shortHash, () => BackendGateway.compareCommits(repoPath, left.hash, right.hash), false);
+      void run(left.shortHash, right.shortHash, () => commitClient.compareCommits(repoPath, left.hash, right.hash), false);
     },
     [repoPath, run],
   );

@@ -1,12 +1,9 @@
 // The changed files of a commit as a tree of folders.
 
+import type { ChangedFile } from "../shared/backend/clients";
 import { looseCollator } from "../shared/commits";
 
-export interface ChangedFile {
-  path: string;
-  oldPath: string | null;
-  status: string;
-}
+export type { ChangedFile };
 
 export interface FolderNode {
   kind: "folder";
@@ -65,15 +62,4 @@ export function buildFileTree(files: readonly ChangedFile[], compactPaths: boole
 
 export function countFiles(node: TreeNode): number {
   return node.kind === "file" ? 1 : node.children.reduce((sum, child) => sum + countFiles(child), 0);
-}
-
-export function readChangedFiles(value: unknown): ChangedFile[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter((item): item is Record<string, unknown> => typeof item === "object" && item !== null)
-    .map((item) => ({
-      path: typeof item.path === "string" ? item.path : "",
-      oldPath: typeof item.oldPath === "string" ? item.oldPath : null,
-      status: typeof item.status === "string" ? item.status : "",
-    }));
 }

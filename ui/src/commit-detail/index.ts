@@ -1,12 +1,12 @@
 import "./commit-detail.css";
 
-export { CommitDetailPanel, readCommitDetail, readCommitFileDiff } from "./CommitDetailPanel";
+export { CommitDetailPanel } from "./CommitDetailPanel";
 export type { CommitDetail, CommitDetailPanelProps, CommitFileDiff } from "./CommitDetailPanel";
 export { CommitDiffModal } from "./CommitDiffModal";
 export type { CommitDiffModalProps } from "./CommitDiffModal";
 export { useCommitDetailState } from "./useCommitDetailState";
 export type { CommitDetailState, CommitDetailStateInput, CommitDiffState, DiffCommit, MessageEdit } from "./useCommitDetailState";
-export { ComparisonView, useComparison, readBranchComparison } from "./ComparisonView";
+export { ComparisonView, useComparison } from "./ComparisonView";
 export type { BranchComparison, ComparisonState, ComparisonViewProps } from "./ComparisonView";
 export { CommitFileTree, StatusBadge } from "./CommitFileTree";
 export * from "./fileTree";

@@ -4,11 +4,10 @@
 // and the diff window (which stays open across views).
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { commitClient, type ChangedFile, type CommitDetail, type CommitFileDiff } from "../shared/backend/clients";
 import type { CommitSelection } from "../shared/commits";
 import type { ShowMessage } from "../shared/notify";
-import { readCommitDetail, readCommitFileDiff, type CommitDetail, type CommitFileDiff } from "./commitData";
-import type { ChangedFile } from "./fileTree";
 
 /** The commit whose file diff is open, as it was when the diff opened. */
 export type DiffCommit = Pick<CommitDetail, "hash" | "shortHash" | "subject" | "parents">;
@@ -71,10 +70,10 @@ export function useCommitDetailState(input: CommitDetailStateInput): CommitDetai
     }
     setLoading(true);
     setDetail(null);
-    BackendGateway.getCommitDetail(repoPath, selection.hash).then(
+    commitClient.detail(repoPath, selection.hash).then(
       (value) => {
         if (number !== detailRequest.current) return;
-        setDetail(readCommitDetail(value));
+        setDetail(value);
         setLoading(false);
       },
       (error) => {
@@ -115,9 +114,9 @@ export function useCommitDetailState(input: CommitDetailStateInput): CommitDetai
         loading: true,
       });
       latest.current.clearMessages();
-      BackendGateway.getCommitFileDiff(repoPath, selectedHash, file.path, parent, file.oldPath).then(
+      commitClient.fileDiff(repoPath, selectedHash, file.path, parent, file.oldPath).then(
         (value) => {
-          if (number === diffRequest.current) setCommitDiff((current) => current && { ...current, answer: readCommitFileDiff(value), loading: false });
+          if (number === diffRequest.current) setCommitDiff((current) => current && { ...current, answer: value, loading: false });
         },
         (error) => {
           if (number !== diffRequest.current) return;

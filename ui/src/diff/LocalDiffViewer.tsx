@@ -1,40 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { diffClient, type FileDiff } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { DiffViewer, type LineSelection } from "./DiffViewer";
+
+export type { FileDiff };
 import type { DiffContents, HunkBlock } from "./parse";
 
 export type LocalPart = "staged" | "unstaged";
-
-export interface FileDiff {
-  path: string;
-  oldPath: string | null;
-  staged: string;
-  unstaged: string;
-  stagedContents: DiffContents;
-  unstagedContents: DiffContents;
-}
-
-function readContents(value: unknown): DiffContents {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    before: typeof record.before === "string" ? record.before : null,
-    after: typeof record.after === "string" ? record.after : null,
-  };
-}
-
-export function readFileDiff(value: unknown): FileDiff {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    path: typeof record.path === "string" ? record.path : "",
-    oldPath: typeof record.oldPath === "string" ? record.oldPath : null,
-    staged: typeof record.staged === "string" ? record.staged : "",
-    unstaged: typeof record.unstaged === "string" ? record.unstaged : "",
-    stagedContents: readContents(record.stagedContents),
-    unstagedContents: readContents(record.unstagedContents),
-  };
-}
 
 const partExists = (diff: string, contents: DiffContents) => diff.trim() !== "" || contents.before !== contents.after;
 
@@ -131,7 +105,7 @@ export function useLocalFileDiff(defaultRepoPath: string | null, showMessage: Sh
       if (!root) return;
       setState({ file, repoPath: root, part: part ?? "unstaged", diff: null, loading: true });
       try {
-        const diff = readFileDiff(await BackendGateway.getFileDiff(root, file.path, file.oldPath));
+        const diff = await diffClient.fileDiff(root, file.path, file.oldPath);
         if (number !== request.current) return;
         setState((current) => ({ ...current, diff, part: !part && diff.staged.trim() !== "" ? "staged" : current.part }));
       } catch (error) {

@@ -1,6 +1,10 @@
 // Git's unified diff text turned into display rows. The backend hands the
 // text over unchanged; all parsing, pairing and counting happens here.
 
+import type { DiffContents } from "../shared/backend/clients";
+
+export type { DiffContents };
+
 export type DiffLayout = "split" | "unified";
 
 export type DiffRow =
@@ -22,10 +26,6 @@ export interface ParsedDiff {
   deletions: number;
 }
 
-export interface DiffContents {
-  before: string | null;
-  after: string | null;
-}
 
 export interface HunkLine {
   index: number;

@@ -1,6 +1,7 @@
 import { IconBrandBitbucket, IconBrandGithub, IconBrandGitlab, IconGitCommit, IconLink } from "@tabler/icons-react";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { identityCalls, type IdentityCalls } from "../shared/backend/clients";
 import {
   isCompleteIdentity,
   looksLikeEmail,
@@ -28,15 +29,8 @@ export interface CommitIdentitySettingsProps {
   /** The provider of the active repository's remote, when there is one. */
   activeProvider: CommitProvider | null;
   onManageIntegrations: () => void;
-  gateway?: Pick<
-    BackendGateway,
-    | "githubAuthStatus"
-    | "gitlabAuthStatus"
-    | "bitbucketAuthStatus"
-    | "bitbucketCurrentCommitIdentity"
-    | "getGlobalCommitIdentity"
-    | "saveGlobalCommitIdentity"
-  >;
+  /** The identity calls; a test hands its own. */
+  gateway?: IdentityCalls;
 }
 
 function providerStatus(entry: ProviderState, active: boolean): string {
@@ -54,7 +48,7 @@ function providerStatus(entry: ProviderState, active: boolean): string {
 }
 
 /** The "Identidad" section: the local fallback identity and the providers' identities. */
-export function CommitIdentitySettings({ activeProvider, onManageIntegrations, gateway = BackendGateway }: CommitIdentitySettingsProps) {
+export function CommitIdentitySettings({ activeProvider, onManageIntegrations, gateway = identityCalls }: CommitIdentitySettingsProps) {
   const [providers, setProviders] = useState<Record<CommitProvider, ProviderState>>({
     github: { state: "loading" },
     gitlab: { state: "loading" },

@@ -1,23 +1,9 @@
 import { useEffect, useState } from "react";
-import { BackendGateway, errorMessage } from "../shared/backend";
-import { isRecord } from "../shared/repository";
+import { errorMessage } from "../shared/backend";
+import { settingsClient, type TerminalShell } from "../shared/backend/clients";
 import { SettingsPanel } from "../shared/SettingsPanel";
 
-interface TerminalShell {
-  id: string;
-  label: string;
-  isDefault: boolean;
-}
-
 type Detection = { status: "loading" } | { status: "failed"; error: string } | { status: "ready"; shells: TerminalShell[] };
-
-function readShells(value: unknown): TerminalShell[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter(isRecord)
-    .filter((item) => typeof item.id === "string" && typeof item.label === "string")
-    .map((item) => ({ id: item.id as string, label: item.label as string, isDefault: item.isDefault === true }));
-}
 
 export interface TerminalShellPanelProps {
   shellId: string | null;
@@ -32,10 +18,9 @@ export function TerminalShellPanel({ shellId, onChange }: TerminalShellPanelProp
 
   useEffect(() => {
     let alive = true;
-    BackendGateway.listTerminalShells().then(
-      (value) => {
+    settingsClient.terminalShells().then(
+      (shells) => {
         if (!alive) return;
-        const shells = readShells(value);
         setDetection({ status: "ready", shells });
         if (shellId !== null && !shells.some((shell) => shell.id === shellId)) {
           onChange(null);

@@ -3,7 +3,8 @@
 
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import "./workspace.css";
-import { BackendGateway, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { identityClient, repositoriesClient } from "../shared/backend/clients";
 import { openDialog } from "../shared/bridge";
 import {
   finalRepositoryFolder,
@@ -70,9 +71,7 @@ function pickFolder(): Promise<string | null> {
 // The trimmed global user name, or null when it is empty or cannot be read.
 async function licenceHolder(): Promise<string | null> {
   try {
-    const identity = (await BackendGateway.getGlobalCommitIdentity()) as { name?: unknown } | null;
-    const name = typeof identity?.name === "string" ? identity.name.trim() : "";
-    return name === "" ? null : name;
+    return (await identityClient.global()).name;
   } catch {
     return null;
   }
@@ -161,17 +160,15 @@ export function CreateRepositoryForm({
     let root: string;
     try {
       const holder = values.licenseTemplate !== "" ? await licenceHolder() : null;
-      root = String(
-        await BackendGateway.initRepository(finalRepositoryFolder(values.location, values.name), {
-          repositoryName: values.name.trim(),
-          initialBranchName: values.branch.trim(),
-          includeReadme: values.includeReadme,
-          gitignoreTemplate: values.gitignoreTemplate === "" ? null : values.gitignoreTemplate,
-          licenseTemplate: values.licenseTemplate === "" ? null : values.licenseTemplate,
-          licenseYear: currentYear(),
-          copyrightHolder: holder,
-        }),
-      );
+      root = await repositoriesClient.init(finalRepositoryFolder(values.location, values.name), {
+        repositoryName: values.name.trim(),
+        initialBranchName: values.branch.trim(),
+        includeReadme: values.includeReadme,
+        gitignoreTemplate: values.gitignoreTemplate === "" ? null : values.gitignoreTemplate,
+        licenseTemplate: values.licenseTemplate === "" ? null : values.licenseTemplate,
+        licenseYear: currentYear(),
+        copyrightHolder: holder,
+      });
     } catch (error) {
       onProgress?.(null);
       const message = errorMessage(error);

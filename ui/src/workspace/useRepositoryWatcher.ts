@@ -2,7 +2,7 @@
 // active repository and answers the watch status for the status bar.
 
 import { useEffect, useRef, useState } from "react";
-import { BackendGateway } from "../shared/backend";
+import { localDataClient } from "../shared/backend/clients";
 import { listen, unlisten } from "../shared/bridge";
 import { watchRepository, type LiveRefreshDeps, type WatchStatus } from "./liveRefresh";
 
@@ -27,8 +27,8 @@ export function useRepositoryWatcher(
     if (root === null) return undefined;
     const deps: LiveRefreshDeps = {
       subscribe: subscribeToChanges,
-      startWatcher: (path) => BackendGateway.startRepositoryWatcher(path),
-      stopWatcher: (path) => BackendGateway.stopRepositoryWatcher(path),
+      startWatcher: (path) => localDataClient.startWatcher(path),
+      stopWatcher: (path) => localDataClient.stopWatcher(path),
       reload: (path) => reloadRef.current(path),
       onStatus: setStatus,
     };

@@ -1,7 +1,8 @@
 // Saves the workspace state whenever it changes while saving is ready.
 
 import { useEffect, useRef } from "react";
-import { BackendGateway, errorMessage, type WorkspaceState } from "../shared/backend";
+import { errorMessage, type WorkspaceState } from "../shared/backend";
+import { localDataClient } from "../shared/backend/clients";
 import { createWorkspaceSaver, flushOnPageHide, type WorkspaceSaver } from "./workspaceSaver";
 
 /** Hears how each save ended: the rejection's text, or null for a stored save. */
@@ -18,7 +19,7 @@ export function useWorkspaceSaving(state: WorkspaceState | null, ready: boolean,
 
   useEffect(() => {
     const created = createWorkspaceSaver((next) =>
-      BackendGateway.saveWorkspaceState(next).then(
+      localDataClient.saveWorkspace(next).then(
         (value) => {
           outcome.current?.(null);
           return value;
@@ -38,9 +39,11 @@ export function useWorkspaceSaving(state: WorkspaceState | null, ready: boolean,
     };
   }, []);
 
+  // The serialised state stands for the state: a new object with the same content saves nothing.
   const key = state === null ? null : JSON.stringify(state);
+  const latest = useRef(state);
+  latest.current = state;
   useEffect(() => {
-    if (ready && state !== null) saver.current?.schedule(state);
-    // The serialised state stands for the state: a new object with the same content saves nothing.
+    if (ready && key !== null && latest.current !== null) saver.current?.schedule(latest.current);
   }, [ready, key]);
 }

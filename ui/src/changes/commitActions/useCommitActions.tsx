@@ -2,7 +2,8 @@
 // menu starts them: one history action at a time, each confirmed first.
 
 import { useRef, useState, type ReactNode } from "react";
-import { BackendGateway, errorMessage } from "../../shared/backend";
+import { errorMessage } from "../../shared/backend";
+import { commitClient } from "../../shared/backend/clients";
 import { useConfirmAction } from "../../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../../shared/notify";
 import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
@@ -79,7 +80,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
       await exclusive("revert", async () => {
         const progress = showProgress("Revirtiendo commit…", "Creando un nuevo commit de reversión.");
         try {
-          await BackendGateway.revertCommit(root, entry.hash, merge ? 1 : null);
+          await commitClient.revert(root, entry.hash, merge ? 1 : null);
           await options.reloadRepository({ selectHead: true });
           options.onReverted?.();
           progress.success("Commit revertido con un nuevo commit.");
@@ -106,7 +107,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
       await exclusive("cherry-pick", async () => {
         const progress = showProgress("Aplicando cherry-pick…", "Aplicando el commit sobre la rama actual.");
         try {
-          await BackendGateway.cherryPickCommit(root, entry.hash);
+          await commitClient.cherryPick(root, entry.hash);
           await options.reloadRepository({ selectHead: true });
           progress.success("Cherry-pick aplicado correctamente.");
         } catch (error) {
@@ -136,7 +137,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
     void exclusive("reset", async () => {
       const progress = showProgress(`Aplicando reset ${mode}…`, `Moviendo ${status.branch} hasta ${target.shortHash}.`);
       try {
-        await BackendGateway.resetToCommit(root, target.hash, mode);
+        await commitClient.reset(root, target.hash, mode);
         options.onReset?.();
         await options.reloadRepository({ selectHead: true });
         setResetTarget(null);

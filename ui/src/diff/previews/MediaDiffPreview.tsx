@@ -1,45 +1,14 @@
 import { IconFile } from "@tabler/icons-react";
 import { Suspense, lazy, useEffect, useRef, useState } from "react";
-import { BackendGateway, errorMessage, type FilePreviewRequest } from "../../shared/backend";
+import { errorMessage, type FilePreviewRequest } from "../../shared/backend";
+import { diffClient, type FilePreview, type PreviewSide } from "../../shared/backend/clients";
 import { decodeBase64, sizeText } from "./size";
 import "./previews.css";
 
 const PdfPreview = lazy(() => import("./PdfPreview"));
 
-export interface PreviewSide {
-  status: string;
-  size: number | null;
-  base64: string | null;
-}
-
-export interface FilePreview {
-  mimeType: string;
-  kind: string;
-  before: PreviewSide;
-  after: PreviewSide;
-}
-
 type Choice = "compare" | "before" | "after";
 type Zoom = "fit" | "1" | "2";
-
-function readSide(value: unknown): PreviewSide {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    status: typeof record.status === "string" ? record.status : "unavailable",
-    size: typeof record.size === "number" ? record.size : null,
-    base64: typeof record.base64 === "string" ? record.base64 : null,
-  };
-}
-
-export function readFilePreview(value: unknown): FilePreview {
-  const record = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    mimeType: typeof record.mimeType === "string" ? record.mimeType : "application/octet-stream",
-    kind: typeof record.kind === "string" ? record.kind : "",
-    before: readSide(record.before),
-    after: readSide(record.after),
-  };
-}
 
 /** A local address for the decoded bytes of one version, released when the version changes or goes away. */
 function useObjectUrl(base64: string | null, mimeType: string, kind: string): string | null {
@@ -139,9 +108,9 @@ export default function MediaDiffPreview(props: { request: FilePreviewRequest })
     setPreview(null);
     setError(null);
     setChoice("compare");
-    BackendGateway.getFilePreview({ repoPath, filePath, oldPath: oldPath ?? null, source, commitHash: commitHash ?? null, parentHash: parentHash ?? null }).then(
+    diffClient.preview({ repoPath, filePath, oldPath: oldPath ?? null, source, commitHash: commitHash ?? null, parentHash: parentHash ?? null }).then(
       (value) => {
-        if (number === request.current) setPreview(readFilePreview(value));
+        if (number === request.current) setPreview(value);
       },
       (failure) => {
         if (number === request.current) setError(errorMessage(failure));

@@ -1,14 +1,11 @@
 import { IconLink } from "@tabler/icons-react";
 import { useEffect, useRef, useState, type MouseEvent } from "react";
-import { BackendGateway } from "../backend";
+import { providerClient, type AuthorProfile } from "../backend/clients";
 import { ContextMenu } from "../menu/ContextMenu";
 
 export type AvatarProvider = "GitHub" | "GitLab" | "Bitbucket";
 
-interface Profile {
-  avatarUrl: string | null;
-  profileUrl: string | null;
-}
+type Profile = AuthorProfile;
 
 const GITHUB_WEB = "https://github.com/";
 const GITHUB_NOREPLY = /^(?:\d+\+)?([A-Za-z0-9](?:[A-Za-z0-9-]{0,37}[A-Za-z0-9])?)@users\.noreply\.github\.com$/i;
@@ -37,13 +34,6 @@ export function authorAccount(email: string, repoPath: string | null, commitHash
   return null;
 }
 
-function readProfile(value: unknown): Profile | null {
-  if (typeof value !== "object" || value === null) return null;
-  const record = value as Record<string, unknown>;
-  const text = (key: string) => (typeof record[key] === "string" && record[key] !== "" ? (record[key] as string) : null);
-  return { avatarUrl: text("avatarUrl"), profileUrl: text("profileUrl") };
-}
-
 // Lookups shared by every avatar for the life of the page.
 const gitlabProfiles = new Map<string, Promise<Profile | null>>();
 const bitbucketProfiles = new Map<string, Promise<Profile | null>>();
@@ -54,7 +44,7 @@ let authGeneration = 0;
 function gitlabProfile(userId: string): Promise<Profile | null> {
   let answer = gitlabProfiles.get(userId);
   if (!answer) {
-    answer = BackendGateway.gitlabGetUserProfile(userId).then(readProfile, () => null);
+    answer = providerClient.gitlabUserProfile(userId).catch(() => null);
     gitlabProfiles.set(userId, answer);
   }
   return answer;
@@ -63,10 +53,7 @@ function gitlabProfile(userId: string): Promise<Profile | null> {
 function bitbucketConnected(): Promise<boolean> {
   const now = Date.now();
   if (!bitbucketConnection || now - bitbucketConnection.at > 5000) {
-    const answer = BackendGateway.bitbucketAuthStatus().then(
-      (value) => typeof value === "object" && value !== null && !!(value as Record<string, unknown>).account,
-      () => false,
-    );
+    const answer = providerClient.bitbucketConnected().catch(() => false);
     bitbucketConnection = { at: now, answer };
   }
   return bitbucketConnection.answer;
@@ -82,7 +69,7 @@ function bitbucketProfile(repoPath: string, commitHash: string): Promise<Profile
       return null;
     }
     try {
-      return readProfile(await BackendGateway.bitbucketGetCommitAuthorProfile(repoPath, commitHash));
+      return await providerClient.bitbucketCommitAuthor(repoPath, commitHash);
     } catch {
       return null;
     }

@@ -3,11 +3,10 @@
 // repository's remotes.
 
 import { useEffect, useState } from "react";
-import { BackendGateway } from "../backend";
+import { repositoryClient } from "../backend/clients";
 import { errorMessage } from "../backend/errors";
 import { repositoryLinks, type OpenExternalLink, type RemoteLink } from "../links";
 import type { ShowMessage } from "../notify";
-import { readRemotes } from "../repository";
 import { readStoredText } from "../storage";
 import type { ContextMenuItem } from "./ContextMenu";
 
@@ -23,8 +22,8 @@ export function useRemoteLinks(repoPath: string | null): RemoteLinksState {
     if (repoPath === null) return;
     let alive = true;
     setState({ status: "loading" });
-    BackendGateway.listRemotes(repoPath).then(
-      (value) => alive && setState({ status: "ready", links: repositoryLinks(readRemotes(value)) }),
+    repositoryClient.remotes(repoPath).then(
+      (remotes) => alive && setState({ status: "ready", links: repositoryLinks(remotes) }),
       () => alive && setState({ status: "failed" }),
     );
     return () => {
@@ -74,7 +73,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
     {
       label: "Abrir carpeta",
       action: () => {
-        BackendGateway.openRepositoryFolder(repoPath).then(
+        repositoryClient.openFolder(repoPath).then(
           () => showMessage("Carpeta del repositorio abierta.", "success", undefined, undefined, { record: false }),
           (error) => showMessage("No se pudo abrir la carpeta del repositorio.", "error", errorMessage(error)),
         );
@@ -84,7 +83,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
       ? {
           label: `Abrir en ${editor.label}`,
           action: () => {
-            BackendGateway.openRepositoryInEditor(repoPath, editor.path).then(
+            repositoryClient.openInEditor(repoPath, editor.path).then(
               () => showMessage(`Repositorio abierto en ${editor.label}.`, "success", undefined, undefined, { record: false }),
               (error) => showMessage("No se pudo abrir el repositorio en el IDE.", "error", errorMessage(error)),
             );

@@ -1,7 +1,14 @@
 // One client per area: each calls its commands, reads the answers once and
 // hands the screens models. Screens reach the backend only through these.
 
-export { localDataClient } from "./localData";
+export * from "./commits";
+export * from "./diffs";
+export * from "./identity";
 export { readNames } from "./lists";
+export { localDataClient } from "./localData";
+export * from "./providers";
+export { repositoriesClient } from "./repositories";
 export { repositoryClient } from "./repository";
+export * from "./settings";
 export { readStashes, stashClient, type StashEntry } from "./stashes";
+export { workingTreeClient } from "./workingTree";

@@ -1,0 +1,11 @@
+// Small readers the clients narrow answers with.
+
+export const recordOf = (value: unknown): Record<string, unknown> =>
+  typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
+
+export const textOf = (value: unknown, fallback = ""): string => (typeof value === "string" ? value : fallback);
+
+export const textOrNull = (value: unknown): string | null => (typeof value === "string" ? value : null);
+
+export const stringsOf = (value: unknown): string[] =>
+  Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
