@@ -1,5 +1,5 @@
 // Lint of the interface: the recommended JavaScript and TypeScript rules and
-// the two rules of hooks, over the sources and their tests.
+// the rules of hooks, over the sources, their tests and this configuration.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
@@ -9,11 +9,36 @@ export default tseslint.config(
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
-    files: ["src/**/*.{ts,tsx}"],
+    files: ["**/*.{ts,tsx}"],
     plugins: { "react-hooks": reactHooks },
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
+      // A key is left out of a record by destructuring it into a name that is not used.
+      "@typescript-eslint/no-unused-vars": ["error", { ignoreRestSiblings: true }],
+      // Paths, addresses and names are checked for control characters on purpose, with
+      // expressions that name them.
+      "no-control-regex": "off",
+    },
+  },
+  {
+    // Screens reach the backend through the clients of shared/backend/clients, which read
+    // each answer once. The conflict dialog still calls the gateway.
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/shared/backend/**", "src/shared/identity/**", "src/conflicts/**", "**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/shared/backend", "**/backend", "**/shared/backend/gateway", "**/backend/gateway", "**/backend/services"],
+              importNames: ["BackendGateway", "ConflictService", "MergeService", "RebaseService", "RemoteBranchService", "TerminalService"],
+              message: "Use the area's client from shared/backend/clients.",
+            },
+          ],
+        },
+      ],
     },
   },
 );

@@ -113,7 +113,9 @@ export function useRowWindow(
   }, [element, start]);
 
   // Measure the mounted rows before the frame is painted; a row without a layout (height 0)
-  // keeps its estimate.
+  // keeps its estimate. It runs after every render, because any render may mount other rows;
+  // it sets the heights only when one differs, so the measuring settles.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- measured after every render on purpose
   useLayoutEffect(() => {
     if (!element) return;
     let changed: Map<string, number> | null = null;

@@ -111,7 +111,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           await options.reloadRepository({ selectHead: true });
           progress.success("Cherry-pick aplicado correctamente.");
         } catch (error) {
-          let next: RepositoryStatus | null = null;
+          let next: RepositoryStatus | null;
           try {
             next = await options.reloadRepository();
           } catch {

@@ -7,7 +7,7 @@ import type { InteractiveRebaseStep, WorkspaceState } from "./types";
 
 type Answer = Promise<unknown>;
 
-export type GatewayMethod = (...args: any[]) => Answer;
+export type GatewayMethod = (...args: never[]) => Answer;
 
 export interface CommandEntry<F extends GatewayMethod> {
   readonly command: string;

@@ -128,7 +128,7 @@ export async function providerCommitIdentity(provider: CommitProvider, calls: Ca
   }
   const account = record(record(await calls.bitbucketAuthStatus())?.account);
   if (!account) return null;
-  let suggestion: Record<string, unknown> = {};
+  let suggestion: Record<string, unknown>;
   try {
     suggestion = record(await calls.bitbucketCurrentCommitIdentity()) ?? {};
   } catch {
