@@ -504,3 +504,39 @@ describe("history area", () => {
     expect(rows()[0].getAttribute("aria-selected")).toBe("true");
   });
 });
+
+describe("reloads after actions", () => {
+  const modified = { path: "a.txt", oldPath: null, status: ".M", indexStatus: ".", worktreeStatus: "M", kind: "modified" };
+  // The lists of the open repository (not the recent list of the home view).
+  const listCommands = (shell: FakeShell) =>
+    shell.calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith("list_") && cmd !== "list_saved_repositories").sort();
+  const allLists = ["list_branches", "list_history", "list_remote_branches", "list_remotes", "list_stashes", "list_tags", "list_worktrees"];
+
+  it.each([
+    ["staging every change reads the status alone", "Preparar todo", []],
+    ["a fetch reads every list", "Fetch", allLists],
+  ])("%s", async (_, button, lists) => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a")], activeRepositoryPath: "/w/a", workspaceTab: "changes" }),
+      list_saved_repositories: () => [],
+      inspect_repository: (args) => ({ ...statusOf(String(args?.path)), clean: false, files: [modified] }),
+      list_history: () => [historyEntry("aaaaaaaaa1", [])],
+      list_branches: () => [{ name: "main", current: true }],
+      list_remote_branches: () => [],
+      list_stashes: () => [],
+      list_tags: () => [],
+      list_remotes: () => [],
+      list_worktrees: () => [],
+      current_head: () => "aaaaaaaaa1",
+      stage_file: () => null,
+      fetch_repository: () => null,
+    });
+    await renderApp();
+    expect(listCommands(shell)).toEqual(allLists);
+    shell.calls.length = 0;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: button })));
+    await settle();
+    expect(calls(shell, "inspect_repository")).toHaveLength(1);
+    expect(listCommands(shell)).toEqual(lists);
+  });
+});
