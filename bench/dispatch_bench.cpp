@@ -1,9 +1,9 @@
 // Cost of selecting a command by name, decoding its arguments, and a whole synchronous dispatch.
 #include <benchmark/benchmark.h>
 
-#include "lib/dispatcher.h"
-#include "lib/headless_app.h"
 #include "../tests/support/sample_commands.h"
+#include "app/dispatcher.h"
+#include "app/headless_app.h"
 
 namespace tw {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/askpass.h"
+#include "app/askpass.h"
 #include "shell/run_desktop_app.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 
 namespace {
 int usage(const char* why) {

@@ -1,4 +1,4 @@
-#include "lib/app_handle.h"
+#include "app/app_handle.h"
 
 #include <future>
 

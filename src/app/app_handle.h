@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/json.h"
-#include "lib/result.h"
-#include "lib/state_registry.h"
+#include "app/state_registry.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "lib/dispatcher.h"
-#include "lib/path_arguments.h"
+#include "app/dispatcher.h"
+#include "app/path_arguments.h"
 
 namespace tw {
 namespace {

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "lib/command.h"
+#include "app/command.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "lib/askpass.h"
+#include "app/askpass.h"
 
 #include <glib.h>
 

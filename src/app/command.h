@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace tw {
 

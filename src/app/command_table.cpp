@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "app/dispatcher.h"
 #include "git/command_rows.h"
 #include "git/working_tree_rows.h"
-#include "lib/dispatcher.h"
 #include "startup/command_rows.h"
 #include "watcher/command_rows.h"
 #include "workspace/command_rows.h"

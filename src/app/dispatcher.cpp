@@ -1,11 +1,11 @@
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 
 #include <fmt/format.h>
 
 #include <memory>
 
+#include "app/managed_states.h"
 #include "background/runtime.h"
-#include "lib/managed_states.h"
 
 namespace tw {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/app_handle.h"
-#include "lib/command.h"
+#include "app/app_handle.h"
+#include "app/command.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 
-#include "lib/managed_states.h"
+#include "app/managed_states.h"
 
 namespace tw {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/app_handle.h"
-#include "lib/dispatcher.h"
+#include "app/app_handle.h"
+#include "app/dispatcher.h"
 
 namespace tw {
 

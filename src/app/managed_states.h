@@ -1,12 +1,12 @@
 // The application's managed state objects and their registration order.
 #pragma once
 
+#include "app/state_registry.h"
 #include "bitbucket/auth_state.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/rebase_operations/rebase_coordinator.h"
 #include "github/auth_state.h"
 #include "gitlab/auth_state.h"
-#include "lib/state_registry.h"
 #include "startup/startup_state.h"
 #include "terminal/session_store.h"
 #include "watcher/watcher_manager.h"

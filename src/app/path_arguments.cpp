@@ -1,8 +1,8 @@
-#include "lib/path_arguments.h"
+#include "app/path_arguments.h"
 
 #include <array>
 
-#include "git/text.h"
+#include "core/text.h"
 
 namespace tw {
 namespace {
@@ -42,8 +42,8 @@ std::optional<std::string> path_argument_error(std::string_view command, std::st
   for (const FolderArgument& arg : kFolderArguments) {
     if (arg.key != key || (!arg.command.empty() && arg.command != command)) continue;
     if (arg.refusal.empty()) return std::nullopt;
-    const std::string_view used = arg.trimmed ? git::trim_view(value) : value;
-    if (arg.blank_is_own && git::trim_view(value).empty()) return std::nullopt;
+    const std::string_view used = arg.trimmed ? tw::trim_view(value) : value;
+    if (arg.blank_is_own && tw::trim_view(value).empty()) return std::nullopt;
     if (is_absolute_path(used)) return std::nullopt;
     return std::string(arg.refusal);
   }

@@ -1,5 +1,5 @@
-// Text helpers shared by the Git readers: decoding Git's bytes, Unicode-aware trimming,
-// splitting, number reading and C-unquoting of the paths Git quotes.
+// Text helpers of the base layer: UTF-8 decoding, Unicode-aware trimming, splitting and
+// number reading.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw::git {
+namespace tw {
 
 // UTF-8 with every invalid sequence replaced by U+FFFD (maximal subparts).
 std::string decode_utf8_lossy(std::string_view bytes);
@@ -33,9 +33,6 @@ std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 std::optional<std::int32_t> parse_i32(std::string_view text);
 
-// A path as Git prints it: a text in double quotes is C-unquoted, anything else is kept.
-std::string unquote_git_path(std::string_view field);
-
 bool starts_with(std::string_view text, std::string_view prefix);
 
-}  // namespace tw::git
+}  // namespace tw

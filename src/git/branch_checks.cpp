@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

@@ -1,8 +1,8 @@
 // The repository-reading commands as rows of the command table.
 #pragma once
 
+#include "app/command.h"
 #include "git/commands.h"
-#include "lib/command.h"
 
 namespace tw::git {
 

@@ -1,7 +1,7 @@
 // The repository-reading commands served to the interface.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 
 namespace tw::git {
 

@@ -1,7 +1,7 @@
 #include "git/commit_detail.h"
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

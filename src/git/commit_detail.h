@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
+#include "core/result.h"
 #include "git/name_status.h"
-#include "lib/json.h"
-#include "lib/result.h"
 
 namespace tw::git {
 

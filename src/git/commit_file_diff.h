@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
+#include "core/result.h"
 #include "git/text_contents.h"
-#include "lib/json.h"
-#include "lib/result.h"
 
 namespace tw::git {
 

@@ -1,8 +1,8 @@
 #include "git/comparison.h"
 
+#include "core/text.h"
 #include "git/branch_checks.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

@@ -1,9 +1,9 @@
 #include "git/file_preview.h"
 
+#include "core/text.h"
 #include "git/base64.h"
 #include "git/file_diff.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 #include "git/worktree_files.h"
 

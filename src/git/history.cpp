@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "git/name_status.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

@@ -1,6 +1,7 @@
 #include "git/name_status.h"
 
-#include "git/text.h"
+#include "core/text.h"
+#include "git/quoted_path.h"
 
 namespace tw::git {
 

@@ -1,7 +1,7 @@
 #include "git/remotes.h"
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 
 namespace tw::git {
 namespace {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "core/text.h"
 #include "git/lock_retry.h"
 #include "git/run_settings.h"
-#include "git/text.h"
 #include "platform/git_lookup.h"
 
 namespace tw::git {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.h"
+#include "core/result.h"
 #include "platform/process.h"
 
 namespace tw::git {

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "core/text.h"
+#include "git/quoted_path.h"
 #include "git/runner.h"
-#include "git/text.h"
 
 namespace tw::git {
 namespace {

@@ -1,7 +1,7 @@
 #include "git/text_contents.h"
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/worktree_files.h"
 
 namespace tw::git {

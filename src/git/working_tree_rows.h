@@ -1,8 +1,8 @@
 // The working-tree and commit commands as rows of the command table.
 #pragma once
 
+#include "app/command.h"
 #include "git/working_tree/commands.h"
-#include "lib/command.h"
 
 namespace tw::git {
 

@@ -1,7 +1,7 @@
 // The GitHub sign-in flow in progress, shared by the github_auth_* commands.
 #pragma once
 
-#include "lib/guarded.h"
+#include "core/guarded.h"
 #include "oauth_broker/flow_state.h"
 
 namespace tw {

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "lib/app_config.h"
-#include "lib/app_paths.h"
+#include "app/app_config.h"
+#include "app/app_paths.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
 

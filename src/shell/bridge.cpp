@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "shell/asset_scheme.h"
 #include "shell/desktop_app.h"
 #include "shell/facilities.h"

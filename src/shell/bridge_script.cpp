@@ -1,4 +1,4 @@
-#include "lib/json.h"
+#include "core/json.h"
 #include "shell/bridge.h"
 
 namespace tw {

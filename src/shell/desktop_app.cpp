@@ -2,7 +2,7 @@
 
 #include <sys/random.h>
 
-#include "lib/managed_states.h"
+#include "app/managed_states.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "lib/app_config.h"
-#include "lib/app_handle.h"
+#include "app/app_config.h"
+#include "app/app_handle.h"
 
 namespace tw {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/json.h"
-#include "lib/result.h"
+#include "core/json.h"
+#include "core/result.h"
 
 namespace tw {
 class DesktopApp;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "git/text.h"
+#include "core/text.h"
 
 namespace tw {
 namespace {
@@ -79,7 +79,7 @@ std::optional<std::string> decode_segment(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '%' && !hex_pair_at(text, i)) return std::nullopt;
   std::string decoded = percent_decode(text);
-  if (!git::is_valid_utf8(decoded)) return std::nullopt;
+  if (!tw::is_valid_utf8(decoded)) return std::nullopt;
   return decoded;
 }
 
@@ -456,7 +456,7 @@ bool is_fixed_page(const Context& ctx, std::string_view host, std::initializer_l
 }  // namespace
 
 bool is_allowed_external_url(std::string_view text) {
-  if (contains_control(text) || !git::is_valid_utf8(text)) return false;
+  if (contains_control(text) || !tw::is_valid_utf8(text)) return false;
   const auto url = parse_https(text);
   if (!url) return false;
   if (url->host == kGitHubHost && url->default_port) return true;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "app/app_paths.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
-#include "lib/app_paths.h"
 #include "workspace/damaged_files.h"
 
 namespace tw {

@@ -1,7 +1,7 @@
 // The start-up command as a row of the command table.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 #include "startup/startup_ready.h"
 
 namespace tw::startup {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "lib/app_handle.h"
-#include "lib/result.h"
+#include "app/app_handle.h"
+#include "core/result.h"
 
 namespace tw::startup {
 

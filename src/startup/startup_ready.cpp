@@ -1,6 +1,6 @@
 #include "startup/startup_ready.h"
 
-#include "lib/app_handle.h"
+#include "app/app_handle.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
 

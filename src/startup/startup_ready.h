@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 
 namespace tw::startup {
 // Records that the calling window's page is ready and attempts the hand-over.

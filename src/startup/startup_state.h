@@ -1,7 +1,7 @@
 // Readiness of the two start-up pages and whether the hand-over has begun.
 #pragma once
 
-#include "lib/guarded.h"
+#include "core/guarded.h"
 
 namespace tw {
 

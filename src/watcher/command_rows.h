@@ -1,7 +1,7 @@
 // The repository watcher commands as rows of the command table.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 #include "watcher/commands.h"
 
 namespace tw::watcher {

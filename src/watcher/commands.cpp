@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "git/text.h"
-#include "lib/app_handle.h"
+#include "app/app_handle.h"
+#include "core/text.h"
 #include "watcher/repository_watcher.h"
 
 namespace tw::watcher {
@@ -25,7 +25,7 @@ void stop_active_watcher(RepositoryWatcherManager& manager, const std::optional<
 
 Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   auto& manager = *ctx.app.states().find<RepositoryWatcherManager>();
-  std::string path = git::trim(ctx.args.str("repoPath"));
+  std::string path = tw::trim(ctx.args.str("repoPath"));
   if (path.empty()) return Err("El repositorio no tiene una ruta válida para observar.");
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/command.h"
+#include "app/command.h"
 #include "watcher/watcher_manager.h"
 
 namespace tw::watcher {

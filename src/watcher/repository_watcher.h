@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/result.h"
+#include "core/result.h"
 #include "watcher/mailbox.h"
 
 namespace tw::watcher {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lib/guarded.h"
+#include "core/guarded.h"
 
 namespace tw {
 

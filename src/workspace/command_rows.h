@@ -2,7 +2,7 @@
 // the command table.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 #include "workspace/commands.h"
 
 namespace tw::workspace {

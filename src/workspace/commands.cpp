@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "git/text.h"
-#include "lib/app_paths.h"
+#include "app/app_paths.h"
+#include "core/text.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"
 #include "workspace/workspace_database.h"
@@ -73,7 +73,7 @@ Result<Json> cmd_remember_repository(const CommandContext& ctx) {
   const std::uint64_t now = unix_now();
   const std::string& path = ctx.args.str("path");
   const std::string& name = ctx.args.str("name");
-  if (git::trim_view(path).empty() || git::trim_view(name).empty())
+  if (tw::trim_view(path).empty() || tw::trim_view(name).empty())
     return Err("El repositorio no tiene datos suficientes para guardarse.");
   return change_saved_repositories(
       [&](SavedRepositoryList list) { return with_remembered(std::move(list), path, name, now); });

@@ -1,7 +1,7 @@
 // The workspace persistence, saved repository and repository creation commands.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 
 namespace tw::workspace {
 

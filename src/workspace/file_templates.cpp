@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "git/text.h"
+#include "core/text.h"
 #include "workspace/license_texts.h"
 
 namespace tw::workspace {
@@ -35,7 +35,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kGitignor
 // Greedy wrapping at blanks into lines of at most `width` characters.
 void append_wrapped(std::string& out, std::string_view paragraph, std::size_t width) {
   std::string line;
-  for (std::string_view word : git::split(paragraph, ' ')) {
+  for (std::string_view word : tw::split(paragraph, ' ')) {
     if (!line.empty() && line.size() + 1 + word.size() > width) {
       out += line + '\n';
       line.clear();
@@ -75,7 +75,7 @@ std::string license_holder(const std::optional<std::string>& holder) {
       cleaned += static_cast<char>(c);
     }
   }
-  std::string trimmed = git::trim(cleaned);
+  std::string trimmed = tw::trim(cleaned);
   return trimmed.empty() ? std::string(kHolderPlaceholder) : trimmed;
 }
 

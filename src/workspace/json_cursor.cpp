@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "lib/json.h"
+#include "core/json.h"
 
 namespace tw::workspace {
 namespace {

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/path_arguments.h"
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
-#include "lib/path_arguments.h"
 #include "workspace/file_templates.h"
 #include "workspace/local_files.h"
 
@@ -94,7 +94,7 @@ std::string destination_read_error(const std::error_code& error) {
 Result<std::string> resolve_created_repository_root(const std::string& folder) {
   auto out = git::run_git(folder, {"rev-parse", "--show-toplevel"});
   if (!out) return Err(out.error());
-  std::string root = git::trim(out.value());
+  std::string root = tw::trim(out.value());
   if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");
   return root;
 }
@@ -116,9 +116,9 @@ Status check_new_branch_name(const std::string& branch) {
 }
 
 Result<std::string> create_local_repository(const RepositoryCreation& request) {
-  const std::string name = git::trim(request.repository_name);
-  const std::string branch = git::trim(request.initial_branch_name);
-  const std::string destination = git::trim(request.destination);
+  const std::string name = tw::trim(request.repository_name);
+  const std::string branch = tw::trim(request.initial_branch_name);
+  const std::string destination = tw::trim(request.destination);
   if (name.empty()) return Err("Escribe un nombre para el repositorio.");
   if (branch.empty()) return Err("Escribe un nombre para la rama inicial.");
   if (branch.front() == '-') return Err(invalid_branch(branch));

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "lib/result.h"
+#include "core/result.h"
 
 namespace tw::workspace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <exception>
 
-#include "git/text.h"
+#include "core/text.h"
 #include "workspace/damaged_files.h"
 #include "workspace/json_cursor.h"
 #include "workspace/local_files.h"
@@ -65,7 +65,7 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   auto damaged = [&](const std::string& message) {
     return Err(damaged_file_report(message, file, keep_damaged_copy(parent_folder(file), "repositories", "json", text.value())));
   };
-  if (!git::is_valid_utf8(text.value()))
+  if (!tw::is_valid_utf8(text.value()))
     return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
   auto list = parse_saved_repositories(text.value());
   if (!list) return damaged("La configuración local está dañada: " + list.error());

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "git/text.h"
+#include "core/text.h"
 #include "workspace/damaged_files.h"
 #include "workspace/local_files.h"
 
@@ -57,7 +57,7 @@ Status keep_damaged_payload(sqlite3* db, const std::string& path) {
   if (!current) return Err(current.error());
   if (!current.value()) return ok_status();
   const std::string& text = *current.value();
-  if (git::is_valid_utf8(text) && parse_workspace_state(text)) return ok_status();
+  if (tw::is_valid_utf8(text) && parse_workspace_state(text)) return ok_status();
   auto copy = keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", text);
   if (!copy) return Err(copy.error());
   return ok_status();
@@ -158,7 +158,7 @@ Result<WorkspaceState> read_workspace_state(const std::string& path) {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
   if (!is_text) return damaged_payload(path, "No se pudo leer el workspace persistido: el valor guardado no es texto", text);
-  if (!git::is_valid_utf8(text))
+  if (!tw::is_valid_utf8(text))
     return damaged_payload(path, "No se pudo leer el workspace persistido: el texto guardado no es UTF-8 válido", text);
   auto state = parse_workspace_state(text);
   if (!state) return damaged_payload(path, "El workspace persistido está dañado: " + state.error(), text);

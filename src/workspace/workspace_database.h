@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/result.h"
+#include "core/result.h"
 #include "workspace/workspace_state.h"
 
 namespace tw::workspace {

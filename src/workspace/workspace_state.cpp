@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "lib/json.h"
+#include "core/json.h"
 
 namespace tw::workspace {
 

@@ -1,8 +1,8 @@
 // Argument decoding against declared lists, with the exact texts pages receive.
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.h"
 #include "../support/sample_commands.h"
+#include "app/dispatcher.h"
 
 namespace tw {
 namespace {

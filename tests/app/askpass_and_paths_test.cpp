@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/app_paths.h"
-#include "lib/askpass.h"
+#include "app/app_paths.h"
+#include "app/askpass.h"
 
 namespace tw {
 namespace {

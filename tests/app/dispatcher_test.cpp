@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "app/headless_app.h"
 #include "background/runtime.h"
-#include "lib/headless_app.h"
 
 namespace tw {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <typeindex>
 
-#include "lib/managed_states.h"
+#include "app/managed_states.h"
 
 namespace tw {
 namespace {

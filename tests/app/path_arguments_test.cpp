@@ -6,8 +6,8 @@
 #include <set>
 
 #include "../workspace/workspace_test_support.h"
-#include "lib/headless_app.h"
-#include "lib/path_arguments.h"
+#include "app/headless_app.h"
+#include "app/path_arguments.h"
 
 namespace tw {
 namespace {

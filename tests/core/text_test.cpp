@@ -1,8 +1,8 @@
-#include "git/text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 
-namespace tw::git {
+namespace tw {
 namespace {
 
 TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
@@ -61,20 +61,5 @@ TEST(Numbers, ReadDecimalWithOptionalSign) {
   EXPECT_FALSE(parse_i32("x"));
 }
 
-TEST(UnquoteGitPath, DecodesCQuotedPathsAndKeepsOthers) {
-  struct Case {
-    std::string field, expected;
-  };
-  const Case cases[] = {
-      {"plain name.txt", "plain name.txt"},
-      {"\"tab\\there\"", "tab\there"},
-      {"\"new\\nline\"", "new\nline"},
-      {"\"quote\\\"and\\\\slash\"", "quote\"and\\slash"},
-      {"\"canci\\303\\263n.txt\"", "canci\xC3\xB3n.txt"},
-      {"\"", "\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(unquote_git_path(c.field), c.expected) << c.field;
-}
-
 }  // namespace
-}  // namespace tw::git
+}  // namespace tw

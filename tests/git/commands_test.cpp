@@ -2,8 +2,8 @@
 // command runner: every byte of the answer, keys in order.
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "git_test_support.h"
-#include "lib/json.h"
 
 namespace tw::git {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "lib/app_config.h"
+#include "app/app_config.h"
 #include "shell/embedded_assets.h"
 #include "shell/permissions.h"
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "lib/json.h"
+#include "core/json.h"
 #include "shell/link_allow_list.h"
 #include "shell/permissions.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "../workspace/workspace_test_support.h"
-#include "quiet_windows.h"
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "platform/file_watcher.h"
+#include "quiet_windows.h"
 #include "watcher/change_filter.h"
 #include "watcher/debounce.h"
 #include "watcher/repository_watcher.h"

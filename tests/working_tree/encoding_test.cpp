@@ -1,7 +1,7 @@
 // Files that are not UTF-8 reach the interface with U+FFFD in place of their bytes: hunk
 // actions and conflict results built from that text are refused, whole-file actions and
 // whole sides still work, and the file's bytes never change.
-#include "git/text.h"
+#include "core/text.h"
 #include "working_tree_support.h"
 
 namespace tw::git {

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "../git/git_test_support.h"
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "platform/git_lookup.h"
 
 namespace tw::wttest {

@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "workspace/damaged_files.h"
 #include "workspace/workspace_state.h"
 #include "workspace_test_support.h"

@@ -1,7 +1,7 @@
 // The .gitignore and licence texts of a new repository.
 #include <gtest/gtest.h>
 
-#include "git/text.h"
+#include "core/text.h"
 #include "workspace/file_templates.h"
 #include "workspace/license_texts.h"
 
@@ -58,7 +58,7 @@ TEST(FileTemplates, TheHolderIsCleanedOrReplacedByThePlaceholder) {
   for (const Case& c : cases) EXPECT_EQ(license_holder(c.given), c.holder) << c.holder;
 }
 
-std::vector<std::string_view> lines_of(const std::string& text) { return git::split(text, '\n'); }
+std::vector<std::string_view> lines_of(const std::string& text) { return tw::split(text, '\n'); }
 
 TEST(FileTemplates, MitHasItsHeadingCopyrightLineAndWrappedParagraphs) {
   auto text = license_template("mit", 2024, std::string("Ana Pérez")).value();

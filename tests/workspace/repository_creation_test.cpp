@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "workspace/file_templates.h"
 #include "workspace/repository_creation.h"
 #include "workspace_test_support.h"

@@ -1,7 +1,7 @@
 // The saved repository list: repositories.json in a private data folder, through the commands.
 #include <gtest/gtest.h>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "workspace/local_files.h"
 #include "workspace/saved_repositories.h"
 #include "workspace_test_support.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "lib/headless_app.h"
+#include "app/headless_app.h"
 #include "workspace/workspace_database.h"
 #include "workspace_test_support.h"
 

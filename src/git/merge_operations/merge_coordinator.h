@@ -1,8 +1,8 @@
 // Serialises merge operations: held for a whole merge command; the records live in files.
 #pragma once
 
-#include "lib/guarded.h"
-#include "lib/result.h"
+#include "core/guarded.h"
+#include "core/result.h"
 
 namespace tw {
 struct MergeCoordinator : Guarded<Unit> {};

@@ -1,8 +1,8 @@
 // Serialises rebase operations: held for a whole rebase command; the records live in files.
 #pragma once
 
-#include "lib/guarded.h"
-#include "lib/result.h"
+#include "core/guarded.h"
+#include "core/result.h"
 
 namespace tw {
 struct RebaseCoordinator : Guarded<Unit> {};

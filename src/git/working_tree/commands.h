@@ -2,7 +2,7 @@
 // itself (the command layer has) and answers null, a text or a record.
 #pragma once
 
-#include "lib/command.h"
+#include "app/command.h"
 
 namespace tw::git {
 

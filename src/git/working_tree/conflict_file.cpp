@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "git/text.h"
+#include "core/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

@@ -1,8 +1,8 @@
 #include "git/working_tree/conflicts.h"
 
+#include "core/text.h"
 #include "git/index_writes.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/conflict_file.h"
 #include "git/working_tree/stored_bytes.h"

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 
 namespace tw::git {

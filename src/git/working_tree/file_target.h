@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "git/working_tree/staging.h"
-#include "lib/result.h"
 
 namespace tw::git {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "git/working_tree/magic_pathspecs.h"
-#include "lib/result.h"
 
 namespace tw::git {
 

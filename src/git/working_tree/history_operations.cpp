@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include "core/text.h"
 #include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/status.h"
-#include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
 #include "git/working_tree/operation_probe.h"

@@ -1,8 +1,8 @@
 #include "git/working_tree/hunk_patch.h"
 
+#include "core/text.h"
 #include "git/index_writes.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/file_target.h"
 #include "git/working_tree/patch_paths.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "git/working_tree/staging.h"
-#include "lib/result.h"
 
 namespace tw::git {
 

@@ -1,7 +1,7 @@
 #include "git/working_tree/identity.h"
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/working_tree/answers.h"
 #include "git/working_tree/text_rules.h"
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/working_tree/answers.h"
 
 namespace tw::git {

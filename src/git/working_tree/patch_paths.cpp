@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "git/text.h"
+#include "core/text.h"
+#include "git/quoted_path.h"
 
 namespace tw::git {
 namespace {

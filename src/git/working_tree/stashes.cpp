@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "core/text.h"
 #include "git/index_writes.h"
 #include "git/runner.h"
-#include "git/text.h"
 #include "git/validators.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/magic_pathspecs.h"

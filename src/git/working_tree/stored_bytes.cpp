@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/text.h"
 #include "git/runner.h"
-#include "git/text.h"
 
 namespace tw::git {
 
