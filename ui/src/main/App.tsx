@@ -19,7 +19,7 @@ import { sidebarListsOf } from "./sidebarLists";
 import { TabMenu } from "./TabMenu";
 import { usePaletteEntries } from "./usePaletteEntries";
 import { usePreferences } from "./usePreferences";
-import { useRemoteAction } from "./useRemoteAction";
+import { useRemoteAction, type RemoteAction } from "./useRemoteAction";
 import { useSessionHost, useSessionStore } from "./useSessionStore";
 import { useWindowActions } from "./useWindowActions";
 import { useWindowKeys } from "./useWindowKeys";
@@ -44,7 +44,8 @@ export function App() {
   useEffect(() => interceptExternalLinks(openExternalLink), [openExternalLink]);
 
   const remote = useRemoteAction(store, showMessage, showProgress);
-  const runRemoteAction = useCallback((kind: "fetch" | "pull" | "push") => void remote.run(kind), [remote]);
+  const { run: runRemote } = remote;
+  const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
   const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction });
   const reportFailure = (error: unknown) => showMessage(errorMessage(error), "error");
 
@@ -134,7 +135,7 @@ export function App() {
             switching={switching}
             newTabDisabled={false}
             onSwitch={(tab) => void store.switchTo(tab)}
-            onClose={(tab) => actions.closeTab(tab)}
+            onClose={(tab) => actions.closeTabs(tab)}
             onNewTab={() => actions.openNewTab("choose")}
             onMove={store.moveTab}
             onMenu={(tab, x, y) => layers.setTabMenu({ tab, x, y })}
@@ -253,9 +254,9 @@ export function App() {
           y={layers.tabMenu.y}
           tabs={tabs}
           onClose={() => layers.setTabMenu(null)}
-          onCloseTab={(tab) => actions.closeTab(tab)}
-          onCloseOthers={(tab) => actions.closeTab(tab, store.closeOtherTabs)}
-          onCloseRight={(tab) => actions.closeTab(tab, store.closeTabsToTheRight)}
+          onCloseTab={(tab) => actions.closeTabs(tab)}
+          onCloseOthers={(tab) => actions.closeTabs(tab, "others")}
+          onCloseRight={(tab) => actions.closeTabs(tab, "right")}
           showMessage={showMessage}
           openExternalLink={openExternalLink}
           onOpenTools={() => actions.openSettings("tools")}

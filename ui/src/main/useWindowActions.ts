@@ -8,6 +8,7 @@ import type { NewTabMode, SessionStore } from "../session";
 import type { SettingsSectionId } from "../settings";
 import { openDialog } from "../shared/bridge";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { RepositoryTab } from "../shared/repository";
 import type { RemoteAction } from "./useRemoteAction";
 import type { WindowLayers } from "./useWindowLayers";
 
@@ -22,31 +23,32 @@ export interface WindowActionsInput {
 }
 
 export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction }: WindowActionsInput) {
+  const { closeChooser, setCentreOpen, setOverlay, setSettingsSection, setTabMenu } = layers;
   return useMemo(() => {
     const showHistory = () => {
-      layers.setOverlay(null);
+      setOverlay(null);
       setPreference({ workspaceTab: "commits" });
     };
     const showChanges = () => {
-      layers.setOverlay(null);
+      setOverlay(null);
       setPreference({ workspaceTab: "changes" });
       store.selectWorkingTree();
     };
     const openSettings = (section?: SettingsSectionId) => {
-      layers.closeChooser();
+      closeChooser();
       store.leaveNewTab();
-      if (section) layers.setSettingsSection(section);
-      layers.setOverlay("settings");
+      if (section) setSettingsSection(section);
+      setOverlay("settings");
     };
     const clearLayers = () => {
-      layers.setOverlay(null);
-      layers.closeChooser();
+      setOverlay(null);
+      closeChooser();
       store.leaveNewTab();
-      layers.setTabMenu(null);
+      setTabMenu(null);
     };
     const openNewTab = (mode: NewTabMode) => {
-      layers.setOverlay(null);
-      layers.setTabMenu(null);
+      setOverlay(null);
+      setTabMenu(null);
       store.openNewTab(mode);
     };
     const openRepositoryWithDialog = () =>
@@ -57,7 +59,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
         await store.openInTab(path);
       });
     const runNotificationAction = async (entry: NotificationEntry) => {
-      layers.setCentreOpen(false);
+      setCentreOpen(false);
       const current = store.getState().active;
       if (entry.repositoryPath && (!current || current.root !== entry.repositoryPath)) {
         const tab = store.getState().tabs.find((candidate) => candidate.kind === "repository" && candidate.root === entry.repositoryPath);
@@ -79,7 +81,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
           break;
         }
         case "open-remotes":
-          layers.setOverlay("remotes");
+          setOverlay("remotes");
           break;
         case "resolve-merge":
         case "resolve-rebase":
@@ -105,8 +107,8 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
       openRepositoryWithDialog,
       runNotificationAction,
       goHome: () => {
-        layers.closeChooser();
-        layers.setOverlay(null);
+        closeChooser();
+        setOverlay(null);
         store.goHome();
       },
       toggleTerminal: () => {
@@ -115,15 +117,18 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
       },
       /** Leaves the chooser of a new tab for the view behind it. */
       leaveChooser: () => {
-        layers.closeChooser();
+        closeChooser();
         store.leaveNewTab();
       },
-      closeTab: (tab: Parameters<SessionStore["closeTab"]>[0], close: (tab: Parameters<SessionStore["closeTab"]>[0]) => void = store.closeTab) => {
-        layers.setTabMenu(null);
-        close(tab);
+      /** Closes the tab, the other tabs or the tabs to its right, and the tab menu. */
+      closeTabs: (tab: RepositoryTab, which: "tab" | "others" | "right" = "tab") => {
+        setTabMenu(null);
+        if (which === "others") store.closeOtherTabs(tab);
+        else if (which === "right") store.closeTabsToTheRight(tab);
+        else store.closeTab(tab);
       },
     };
-  }, [store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
+  }, [store, closeChooser, setCentreOpen, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
 }
 
 export type WindowActions = ReturnType<typeof useWindowActions>;

@@ -1,5 +1,7 @@
 export { createSessionStore } from "./sessionStore";
-export type { NewTabMode, RecentRepositories, ReloadOptions, SessionHost, SessionLoading, SessionState, SessionStore } from "./sessionStore";
+export type { SessionStore } from "./sessionStore";
+export type { ReloadOptions } from "./repositoryReading";
+export type { NewTabMode, RecentRepositories, SessionHost, SessionLoading, SessionState } from "./sessionState";
 export { useSession } from "./useSession";
 export { ALL_LISTS, HEAD_LISTS, emptyData } from "./lists";
 export type { ListScope, RepositoryData, RepositoryLists } from "./lists";

@@ -3,7 +3,8 @@ import type { JsonArgs } from "../shared/bridge";
 import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { historyEntry, repositoryStatus } from "../shared/testing/fixtures";
 import { ALL_LISTS, HEAD_LISTS, type ListScope } from "./lists";
-import { createSessionStore, type SessionHost } from "./sessionStore";
+import { createSessionStore } from "./sessionStore";
+import type { SessionHost } from "./sessionState";
 
 const LIST_COMMANDS: Record<ListScope, string> = {
   branches: "list_branches",

@@ -1,5 +1,6 @@
 import { useSyncExternalStore } from "react";
-import type { SessionState, SessionStore } from "./sessionStore";
+import type { SessionState } from "./sessionState";
+import type { SessionStore } from "./sessionStore";
 
 /** The session's state, read again whenever it changes. */
 export function useSession(store: SessionStore): SessionState {

@@ -1,0 +1,102 @@
+// Opening the active repository and reading it again: its status, the lists
+// a reload names, and the selected commit. Each opening starts a generation;
+// answers of an older one are dropped.
+
+import { errorMessage } from "../shared/backend";
+import { repositoryClient } from "../shared/backend/clients";
+import { folderName, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
+import { upsertTab } from "../shared/tabs";
+import { ALL_LISTS, applyReading, emptyData, readLists, type ListScope } from "./lists";
+import type { SessionCore } from "./sessionState";
+
+export interface ReloadOptions {
+  /** Names the operation in problem notifications. */
+  operation?: string;
+  /** The lists read again with the status; every list when left out. */
+  lists?: readonly ListScope[];
+  /** Selects HEAD afterwards. */
+  selectHead?: boolean;
+}
+
+function repositoryTabOf(status: RepositoryStatus): RepositoryTab {
+  return { kind: "repository", root: status.root, name: status.name, branch: status.branch };
+}
+
+export function createRepositoryReading(core: SessionCore) {
+  const { get, set } = core;
+  let generation = 0;
+
+  async function readData(root: string, at: number, first: boolean, lists: readonly ListScope[]) {
+    set({ data: first ? { ...emptyData, loading: true } : { ...get().data, loading: true } });
+    const reading = await readLists(root, lists);
+    if (at !== generation) return;
+    set({ data: applyReading(get().data, lists, reading) });
+    // A history that could not be read keeps the list on screen; the reason goes to the user.
+    if (reading.failed.has("history")) core.host().showMessage(errorMessage(reading.historyError), "error");
+  }
+
+  /** Selects the commit with that hash when the list (the loaded history by default) has it; answers whether it did. */
+  function selectCommit(hash: string, list: readonly HistoryEntry[] = get().data.history, clear = false): boolean {
+    if (!list.some((entry) => entry.hash === hash)) return false;
+    set({ selection: { kind: "commit", hash } });
+    if (clear) core.host().clearMessages();
+    return true;
+  }
+
+  function showStatus(status: RepositoryStatus, operation?: string) {
+    core.host().updateProblemNotifications(status, operation);
+    set({ active: status, tabs: upsertTab(get().tabs, repositoryTabOf(status), get().newTabId) });
+  }
+
+  /** Inspects a repository, makes it active and loads its data behind the overlay. */
+  async function load(path: string, cloning = false): Promise<RepositoryStatus> {
+    const at = ++generation;
+    const kind = cloning ? "clone" : "repository";
+    set({ loading: { kind, name: folderName(path), stage: "inspect" }, data: emptyData, selection: null });
+    core.host().closeTerminal();
+    try {
+      const status = await repositoryClient.inspect(path);
+      if (at !== generation) return status;
+      showStatus(status);
+      set({ loading: { kind, name: status.name, stage: "workspace" } });
+      await readData(status.root, at, true, ALL_LISTS);
+      if (!status.clean) {
+        set({ selection: { kind: "working-tree" } });
+      } else {
+        const head = await repositoryClient.head(status.root);
+        if (at === generation && head) selectCommit(head);
+      }
+      return status;
+    } finally {
+      if (at === generation) set({ loading: null });
+    }
+  }
+
+  /** Reads the status of the active repository again, and the lists the options name, without the overlay. */
+  async function reload(root: string, options: ReloadOptions = {}): Promise<RepositoryStatus> {
+    const at = generation;
+    const status = await repositoryClient.inspect(root);
+    if (at !== generation) return status;
+    showStatus(status, options.operation ?? "Pull");
+    if (status.mergeInProgress || status.rebaseInProgress) set({ selection: { kind: "working-tree" } });
+    const lists = options.lists ?? ALL_LISTS;
+    if (lists.length > 0) await readData(status.root, at, false, lists);
+    if (options.selectHead) {
+      const head = await repositoryClient.head(status.root);
+      if (head && at === generation) selectCommit(head);
+    }
+    return status;
+  }
+
+  return {
+    load,
+    reload,
+    selectCommit,
+    /** Drops the answers of every reading under way. */
+    forgetReadings: () => {
+      generation += 1;
+    },
+  };
+}
+
+export type RepositoryReading = ReturnType<typeof createRepositoryReading>;
