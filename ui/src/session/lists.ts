@@ -1,50 +1,13 @@
 // The lists of the open repository and how a reload reads only some of them.
 
-import { repositoryClient, stashClient, type StashEntry } from "../shared/backend/clients";
-import type { GitBranch, GitRemote, HistoryEntry } from "../shared/repository";
+import { repositoryClient, stashClient } from "../shared/backend/clients";
 
-export interface RepositoryLists {
-  branches: GitBranch[];
-  remoteBranches: string[];
-  history: HistoryEntry[];
-  stashes: StashEntry[];
-  tags: string[];
-  remotes: GitRemote[];
-  worktrees: string[];
-}
-
-/** A list of the open repository, as a reload names what it reads again. */
-export type ListScope = keyof RepositoryLists;
-
-export const ALL_LISTS: readonly ListScope[] = ["branches", "remoteBranches", "history", "stashes", "tags", "remotes", "worktrees"];
-/** What a moved HEAD changes: the commits, the branches' counts and the published branches. */
-export const HEAD_LISTS: readonly ListScope[] = ["history", "branches", "remoteBranches"];
-
-export interface RepositoryData extends RepositoryLists {
-  /** The lists whose last reading failed. */
-  failed: ReadonlySet<ListScope>;
-  /** The first load of this repository has not finished yet. */
-  firstLoad: boolean;
-  loading: boolean;
-}
-
-export const emptyData: RepositoryData = {
-  branches: [],
-  remoteBranches: [],
-  history: [],
-  stashes: [],
-  tags: [],
-  remotes: [],
-  worktrees: [],
-  failed: new Set(),
-  firstLoad: true,
-  loading: false,
-};
-
-const readers: { [K in ListScope]: (root: string) => Promise<RepositoryLists[K]> } = {
+// Each list of the open repository and how it is read; a new list is one entry here
+// (and its place in the sidebar).
+const listReaders = {
   branches: repositoryClient.branches,
   remoteBranches: repositoryClient.remoteBranches,
-  history: (root) =>
+  history: (root: string) =>
     repositoryClient.history(root).then((history) => {
       // Marks the arrival of the history for the in-page measurement of its first paint.
       performance.clearMarks("history:answer");
@@ -57,6 +20,30 @@ const readers: { [K in ListScope]: (root: string) => Promise<RepositoryLists[K]>
   worktrees: repositoryClient.worktrees,
 };
 
+export type RepositoryLists = { [K in keyof typeof listReaders]: Awaited<ReturnType<(typeof listReaders)[K]>> };
+
+/** A list of the open repository, as a reload names what it reads again. */
+export type ListScope = keyof RepositoryLists;
+
+export const ALL_LISTS = Object.keys(listReaders) as readonly ListScope[];
+/** What a moved HEAD changes: the commits, the branches' counts and the published branches. */
+export const HEAD_LISTS: readonly ListScope[] = ["history", "branches", "remoteBranches"];
+
+export interface RepositoryData extends RepositoryLists {
+  /** The lists whose last reading failed. */
+  failed: ReadonlySet<ListScope>;
+  /** The first load of this repository has not finished yet. */
+  firstLoad: boolean;
+  loading: boolean;
+}
+
+export const emptyData: RepositoryData = {
+  ...(Object.fromEntries(ALL_LISTS.map((scope) => [scope, []])) as unknown as RepositoryLists),
+  failed: new Set(),
+  firstLoad: true,
+  loading: false,
+};
+
 export interface ListsReading {
   /** The lists that were read; the others keep their values. */
   values: Partial<RepositoryLists>;
@@ -67,7 +54,7 @@ export interface ListsReading {
 
 /** Reads the lists of `scopes` together; a list that fails leaves the others alone. */
 export async function readLists(root: string, scopes: readonly ListScope[]): Promise<ListsReading> {
-  const results = await Promise.allSettled(scopes.map((scope) => readers[scope](root)));
+  const results = await Promise.allSettled(scopes.map((scope) => listReaders[scope](root)));
   const values: Record<string, unknown> = {};
   const failed = new Set<ListScope>();
   let historyError: unknown;
