@@ -4,7 +4,6 @@
 export * from "./commits";
 export * from "./diffs";
 export * from "./identity";
-export { readNames } from "./lists";
 export { localDataClient } from "./localData";
 export * from "./providers";
 export { repositoriesClient } from "./repositories";
