@@ -1,42 +1,41 @@
-// The served commands: every subsystem lists its rows in its own command_rows.h; here they
-// are merged and ordered by name length at compile time, so selection only compares names of
-// the requested length and nothing is built at start. A row is added when its command is built.
+// The served commands: every area lists its rows in its own commands.cpp; here they are
+// merged once, on first use, and ordered by name length, so selection only compares names of
+// the requested length.
 #include <algorithm>
-#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
+#include "app/command_areas.h"
 #include "app/dispatcher.h"
-#include "git/command_rows.h"
-#include "git/working_tree_rows.h"
-#include "startup/command_rows.h"
-#include "watcher/command_rows.h"
-#include "workspace/command_rows.h"
 
 namespace tw {
 namespace {
 
-template <std::size_t... N>
-constexpr auto merge_rows(const CommandDef (&... lists)[N]) {
-  std::array<CommandDef, (N + ...)> rows{};
-  std::size_t at = 0;
-  ((std::copy(std::begin(lists), std::end(lists), rows.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+std::vector<CommandDef> merged_rows() {
+  std::vector<CommandDef> rows;
+  for (std::span<const CommandDef> area :
+       {startup::command_rows(), git::reading_command_rows(), git::working_tree_command_rows(),
+        workspace::command_rows(), watcher::command_rows()})
+    rows.insert(rows.end(), area.begin(), area.end());
   std::sort(rows.begin(), rows.end(), [](const CommandDef& a, const CommandDef& b) {
     return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
   });
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i - 1].name == rows[i].name) {
+      std::fprintf(stderr, "the command %.*s is listed twice\n", static_cast<int>(rows[i].name.size()),
+                   rows[i].name.data());
+      std::abort();
+    }
+  }
   return rows;
 }
 
-constexpr auto kCommands = merge_rows(startup::kCommandRows, git::kCommandRows, git::kWorkingTreeRows,
-                                      workspace::kCommandRows, watcher::kCommandRows);
-
-constexpr bool names_unique() {
-  for (std::size_t i = 1; i < kCommands.size(); ++i)
-    if (kCommands[i - 1].name == kCommands[i].name) return false;
-  return true;
-}
-static_assert(names_unique(), "a command name is listed twice");
-
 }  // namespace
 
-std::span<const CommandDef> command_table() { return kCommands; }
+std::span<const CommandDef> command_table() {
+  static const std::vector<CommandDef> rows = merged_rows();
+  return rows;
+}
 
 }  // namespace tw

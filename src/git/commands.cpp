@@ -1,4 +1,5 @@
-#include "git/commands.h"
+// The repository-reading commands: their rows of the command table and the bodies they name.
+#include "app/command_areas.h"
 
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
@@ -13,6 +14,9 @@
 namespace tw::git {
 namespace {
 
+using enum ArgType;
+using enum Mode;
+
 template <class T>
 Result<Json> answer(Result<T> result) {
   if (!result) return Err(result.error());
@@ -26,8 +30,6 @@ Result<Json> answer_list(Result<std::vector<T>> result) {
   for (const T& item : result.value()) out.push_back(to_json(item));
   return out;
 }
-
-}  // namespace
 
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
   auto root = resolve_repository_root(ctx.args.str("path"));
@@ -75,5 +77,31 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
       read_file_preview({ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
                          ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
+
+constexpr CommandDef kRows[] = {
+    {"current_head", AsyncPool, {}, {{"repoPath", String}}, &cmd_current_head},
+    {"list_history", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_history},
+    {"list_remotes", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_remotes},
+    {"get_file_diff", AsyncPool, {}, {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
+     &cmd_get_file_diff},
+    {"compare_commits", Sync, {}, {{"repoPath", String}, {"leftCommit", String}, {"rightCommit", String}},
+     &cmd_compare_commits},
+    {"compare_branches", Sync, {}, {{"repoPath", String}, {"leftBranch", String}, {"rightBranch", String}},
+     &cmd_compare_branches},
+    {"get_file_preview", AsyncPool, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}, {"source", String},
+      {"commitHash", OptString}, {"parentHash", OptString}},
+     &cmd_get_file_preview},
+    {"get_commit_detail", AsyncPool, {}, {{"repoPath", String}, {"commitHash", String}}, &cmd_get_commit_detail},
+    {"inspect_repository", AsyncPool, {}, {{"path", String}}, &cmd_inspect_repository},
+    {"get_commit_file_diff", Sync, {},
+     {{"repoPath", String}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
+      {"oldPath", OptString}},
+     &cmd_get_commit_file_diff},
+};
+
+}  // namespace
+
+std::span<const CommandDef> reading_command_rows() { return kRows; }
 
 }  // namespace tw::git

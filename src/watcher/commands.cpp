@@ -1,4 +1,5 @@
-#include "watcher/commands.h"
+// The repository watcher commands: their rows of the command table and the bodies they name.
+#include "app/command_areas.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +11,16 @@
 #include "app/app_handle.h"
 #include "core/text.h"
 #include "watcher/repository_watcher.h"
+#include "watcher/watcher_manager.h"
 
 namespace tw::watcher {
+namespace {
+
+using enum ArgType;
+using enum Mode;
+
+// Stops the active watcher when `path` is none or equals its path byte for byte, and waits
+// for its thread. Does nothing when the manager's lock is unusable.
 
 void stop_active_watcher(RepositoryWatcherManager& manager, const std::optional<std::string>& path) {
   std::shared_ptr<RepositoryWatcher> taken;
@@ -58,5 +67,16 @@ Result<Json> cmd_stop_repository_watcher(const CommandContext& ctx) {
   stop_active_watcher(*ctx.app.states().find<RepositoryWatcherManager>(), ctx.args.opt_str("repoPath"));
   return Json(nullptr);
 }
+
+constexpr CommandDef kRows[] = {
+    {"start_repository_watcher", Sync, {StateNeed::WatcherManager}, {{"repoPath", String}},
+     &cmd_start_repository_watcher},
+    {"stop_repository_watcher", Sync, {StateNeed::WatcherManager}, {{"repoPath", OptString}},
+     &cmd_stop_repository_watcher},
+};
+
+}  // namespace
+
+std::span<const CommandDef> command_rows() { return kRows; }
 
 }  // namespace tw::watcher

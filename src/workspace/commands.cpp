@@ -1,4 +1,6 @@
-#include "workspace/commands.h"
+// The workspace persistence, saved repository and repository creation commands: their rows
+// of the command table and the bodies they name.
+#include "app/command_areas.h"
 
 #include <fmt/format.h>
 
@@ -11,6 +13,12 @@
 
 namespace tw::workspace {
 namespace {
+
+using enum ArgType;
+using enum Mode;
+
+// The optional key of the `state` argument that orders saves from the interface.
+constexpr const char* kSaveSequenceKey = "saveSequence";
 
 Err argument_error(const CommandContext& ctx, std::string_view key, const std::string& detail) {
   return Err(fmt::format("invalid args `{}` for command `{}`: {}", key, ctx.name, detail));
@@ -34,8 +42,6 @@ Result<Json> change_saved_repositories(Change change) {
   if (!stored) return Err(stored.error());
   return saved_repositories_json(updated);
 }
-
-}  // namespace
 
 Result<Json> cmd_load_workspace_state(const CommandContext&) {
   auto path = database_path();
@@ -93,5 +99,22 @@ Result<Json> cmd_init_repository(const CommandContext& ctx) {
   if (!root) return Err(root.error());
   return Json(root.value());
 }
+
+constexpr CommandDef kRows[] = {
+    {"load_workspace_state", AsyncPool, {}, {}, &cmd_load_workspace_state},
+    {"save_workspace_state", AsyncPool, {}, {{"state", Record}}, &cmd_save_workspace_state},
+    {"list_saved_repositories", AsyncPool, {}, {}, &cmd_list_saved_repositories},
+    {"remember_repository", Sync, {}, {{"path", String}, {"name", String}}, &cmd_remember_repository},
+    {"forget_repository", Sync, {}, {{"path", String}}, &cmd_forget_repository},
+    {"init_repository", Sync, {},
+     {{"destination", String}, {"repositoryName", String}, {"initialBranchName", String}, {"includeReadme", Bool},
+      {"gitignoreTemplate", OptString}, {"licenseTemplate", OptString}, {"licenseYear", U16},
+      {"copyrightHolder", OptString}},
+     &cmd_init_repository},
+};
+
+}  // namespace
+
+std::span<const CommandDef> command_rows() { return kRows; }
 
 }  // namespace tw::workspace

@@ -1,11 +1,14 @@
-#include "startup/startup_ready.h"
+// The start-up command: its row of the command table and its body.
+#include "app/command_areas.h"
 
 #include "app/app_handle.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
 
 namespace tw::startup {
+namespace {
 
+// Records that the calling window's page is ready and attempts the hand-over.
 Result<Json> cmd_startup_ready(const CommandContext& ctx) {
   auto& state = *ctx.app.states().find<StartupState>();
   {
@@ -23,5 +26,13 @@ Result<Json> cmd_startup_ready(const CommandContext& ctx) {
   if (!done) return Err(done.error());
   return Json(nullptr);
 }
+
+constexpr CommandDef kRows[] = {
+    {"startup_ready", Mode::AsyncTask, {StateNeed::Window, StateNeed::StartupState}, {}, &cmd_startup_ready},
+};
+
+}  // namespace
+
+std::span<const CommandDef> command_rows() { return kRows; }
 
 }  // namespace tw::startup

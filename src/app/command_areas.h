@@ -1,0 +1,25 @@
+// The command areas. Each area's commands.cpp holds its rows of the command table next to the
+// bodies they name, so a new command is one edit there; a new area adds its line here and in
+// command_table.cpp.
+#pragma once
+
+#include <span>
+
+#include "app/command.h"
+
+namespace tw::startup {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::startup
+
+namespace tw::git {
+std::span<const CommandDef> reading_command_rows();
+std::span<const CommandDef> working_tree_command_rows();
+}  // namespace tw::git
+
+namespace tw::workspace {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::workspace
+
+namespace tw::watcher {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::watcher

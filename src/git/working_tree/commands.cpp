@@ -1,0 +1,191 @@
+// The working-tree and commit commands: their rows of the command table and the bodies they
+// name. Each decodes nothing itself (the dispatcher has) and answers null, a text or a record.
+#include "app/command_areas.h"
+
+#include "git/validators.h"
+#include "git/working_tree/answers.h"
+#include "git/working_tree/commit.h"
+#include "git/working_tree/conflicts.h"
+#include "git/working_tree/folder_actions.h"
+#include "git/working_tree/history_operations.h"
+#include "git/working_tree/hunk_patch.h"
+#include "git/working_tree/identity.h"
+#include "git/working_tree/staging.h"
+#include "git/working_tree/stashes.h"
+
+namespace tw::git {
+namespace {
+
+using enum ArgType;
+using enum Mode;
+
+FileTarget target_of(const Args& args) {
+  return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")};
+}
+
+
+Result<Json> cmd_stage_file(const CommandContext& ctx) { return null_answer(stage_file(target_of(ctx.args))); }
+
+Result<Json> cmd_unstage_file(const CommandContext& ctx) { return null_answer(unstage_file(target_of(ctx.args))); }
+
+Result<Json> cmd_unstage_all_files(const CommandContext& ctx) {
+  return null_answer(unstage_all_files(ctx.args.str("repoPath")));
+}
+
+Result<Json> cmd_discard_file(const CommandContext& ctx) {
+  return null_answer(discard_file(target_of(ctx.args), ctx.args.str("kind")));
+}
+
+Result<Json> cmd_apply_file_hunk(const CommandContext& ctx) {
+  return null_answer(apply_file_hunk(target_of(ctx.args), ctx.args.str("patch"), ctx.args.flag("reverse")));
+}
+
+Result<Json> cmd_discard_file_hunk(const CommandContext& ctx) {
+  return null_answer(discard_file_hunk(target_of(ctx.args), ctx.args.str("patch")));
+}
+
+Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
+  return null_answer(
+      change_repository_folder(ctx.args.str("repoPath"), ctx.args.str("folderPath"), ctx.args.str("action")));
+}
+
+Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
+  auto versions = get_conflict_versions(ctx.args.str("repoPath"), ctx.args.str("filePath"));
+  if (!versions) return Err(versions.error());
+  return to_json(versions.value());
+}
+
+Result<Json> cmd_resolve_conflict(const CommandContext& ctx) {
+  return null_answer(resolve_conflict(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.str("side")));
+}
+
+Result<Json> cmd_write_conflict_result(const CommandContext& ctx) {
+  return null_answer(
+      write_conflict_result(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.str("content")));
+}
+
+Result<Json> cmd_commit_changes(const CommandContext& ctx) {
+  auto root = resolve_repository_root(ctx.args.str("repoPath"));
+  if (!root) return Err(root.error());
+  return text_answer(create_commit(root.value(), ctx.args.str("message"), ctx.args.str("identityName"),
+                                   ctx.args.str("identityEmail")));
+}
+
+Result<Json> cmd_edit_commit_message(const CommandContext& ctx) {
+  return text_answer(edit_commit_message(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
+}
+
+Result<Json> cmd_get_global_commit_identity(const CommandContext&) { return to_json(global_commit_identity()); }
+
+Result<Json> cmd_save_global_commit_identity(const CommandContext& ctx) {
+  auto saved = save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"));
+  if (!saved) return Err(saved.error());
+  return to_json(saved.value());
+}
+
+Result<Json> cmd_create_stash(const CommandContext& ctx) {
+  return text_answer(create_stash(ctx.args.str("repoPath"), ctx.args.str("message")));
+}
+
+Result<Json> cmd_list_stashes(const CommandContext& ctx) {
+  auto entries = list_stashes(ctx.args.str("repoPath"));
+  if (!entries) return Err(entries.error());
+  Json out = Json::array();
+  for (const StashEntry& entry : entries.value()) out.push_back(to_json(entry));
+  return out;
+}
+
+Result<Json> cmd_apply_stash(const CommandContext& ctx) {
+  return text_answer(apply_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+}
+
+Result<Json> cmd_pop_stash(const CommandContext& ctx) {
+  return text_answer(pop_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+}
+
+Result<Json> cmd_drop_stash(const CommandContext& ctx) {
+  return text_answer(drop_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+}
+
+Result<Json> cmd_revert_commit(const CommandContext& ctx) {
+  return text_answer(revert_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
+}
+
+Result<Json> cmd_cherry_pick_commit(const CommandContext& ctx) {
+  return text_answer(cherry_pick_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash")));
+}
+
+Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
+  return text_answer(continue_cherry_pick(ctx.args.str("repoPath")));
+}
+
+Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
+  return text_answer(abort_cherry_pick(ctx.args.str("repoPath")));
+}
+
+Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
+  return text_answer(reset_to_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("mode")));
+}
+
+constexpr CommandDef kRows[] = {
+    {"stage_file", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
+    {"unstage_file", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
+     &cmd_unstage_file},
+    {"unstage_all_files", Sync, {}, {{"repoPath", String}}, &cmd_unstage_all_files},
+    {"discard_file", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+      {"kind", String}},
+     &cmd_discard_file},
+    {"apply_file_hunk", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+      {"patch", String}, {"reverse", Bool}},
+     &cmd_apply_file_hunk},
+    {"discard_file_hunk", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+      {"patch", String}},
+     &cmd_discard_file_hunk},
+    {"change_repository_folder", AsyncPool, {},
+     {{"repoPath", String}, {"folderPath", String}, {"action", String}},
+     &cmd_change_repository_folder},
+    {"get_conflict_versions", Sync, {}, {{"repoPath", String}, {"filePath", String}},
+     &cmd_get_conflict_versions},
+    {"resolve_conflict", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"side", String}},
+     &cmd_resolve_conflict},
+    {"write_conflict_result", Sync, {},
+     {{"repoPath", String}, {"filePath", String}, {"content", String}},
+     &cmd_write_conflict_result},
+    {"commit_changes", AsyncPool, {},
+     {{"repoPath", String}, {"message", String}, {"identityName", String},
+      {"identityEmail", String}},
+     &cmd_commit_changes},
+    {"edit_commit_message", Sync, {},
+     {{"repoPath", String}, {"commitHash", String}, {"message", String}},
+     &cmd_edit_commit_message},
+    {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
+    {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}},
+     &cmd_save_global_commit_identity},
+    {"create_stash", Sync, {}, {{"repoPath", String}, {"message", String}}, &cmd_create_stash},
+    {"list_stashes", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_stashes},
+    {"apply_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_apply_stash},
+    {"pop_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_pop_stash},
+    {"drop_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_drop_stash},
+    {"revert_commit", Sync, {},
+     {{"repoPath", String}, {"commitHash", String}, {"mainline", OptU8}},
+     &cmd_revert_commit},
+    {"cherry_pick_commit", Sync, {}, {{"repoPath", String}, {"commitHash", String}},
+     &cmd_cherry_pick_commit},
+    {"continue_cherry_pick", Sync, {}, {{"repoPath", String}}, &cmd_continue_cherry_pick},
+    {"abort_cherry_pick", Sync, {}, {{"repoPath", String}}, &cmd_abort_cherry_pick},
+    {"reset_to_commit", Sync, {},
+     {{"repoPath", String}, {"commitHash", String}, {"mode", String}},
+     &cmd_reset_to_commit},
+};
+
+}  // namespace
+
+std::span<const CommandDef> working_tree_command_rows() { return kRows; }
+
+}  // namespace tw::git
