@@ -25,7 +25,7 @@ export default tseslint.config(
     // Screens reach the backend through the clients of shared/backend/clients, which read
     // each answer once. The conflict dialog still calls the gateway.
     files: ["src/**/*.{ts,tsx}"],
-    ignores: ["src/shared/backend/**", "src/shared/identity/**", "src/conflicts/**", "**/*.test.{ts,tsx}"],
+    ignores: ["src/shared/backend/**", "src/shared/identity/**", "**/*.test.{ts,tsx}"],
     rules: {
       "no-restricted-imports": [
         "error",

@@ -1,16 +1,17 @@
 import { IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { BackendGateway, ConflictService, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
+import { conflictClient, workingTreeClient, type ConflictClient, type ConflictVersions } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { ConflictPanes, type ConflictSide } from "./ConflictPanes";
 import { ContextBanner, type ConflictContext } from "./labels";
-import { NOT_TEXT_MESSAGE, readConflictVersions, resultRefusal, type ConflictVersions } from "./versions";
+import { NOT_TEXT_MESSAGE, resultRefusal } from "./versions";
 
 export type { ConflictContext } from "./labels";
-export type { ConflictVersions } from "./versions";
-export { readConflictVersions } from "./versions";
+export type { ConflictVersions } from "../shared/backend/clients";
+export { readConflictVersions } from "../shared/backend/clients";
 
 export interface ConflictDialogProps {
   /** The open repository, or the temporary worktree of the operation being resolved. */
@@ -27,7 +28,7 @@ export interface ConflictDialogProps {
   onClose: () => void;
   /** Called after the file was staged, before the dialog closes. */
   onStaged?: () => void;
-  service?: ConflictService;
+  service?: ConflictClient;
 }
 
 const NOTICE_MS = 1400;
@@ -35,7 +36,7 @@ const NOTICE_MS = 1400;
 /** The three-way conflict editor of one file. */
 export function ConflictDialog(props: ConflictDialogProps) {
   const { repoPath, files, context = null } = props;
-  const service = props.service ?? defaultService;
+  const service = props.service ?? conflictClient;
   const confirm = useConfirmAction();
   const [path, setPath] = useState(props.path);
   const [versions, setVersions] = useState<ConflictVersions | null>(null);
@@ -64,7 +65,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       setPath(file);
       service.versions(repoPath, file).then(
         (value) => {
-          if (id === request.current) show(readConflictVersions(value, file), "");
+          if (id === request.current) show(value, "");
         },
         (error) => {
           if (id !== request.current) return;
@@ -124,7 +125,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
   const reread = async (written: string) => {
     await props.refresh().catch(() => undefined);
     try {
-      show(readConflictVersions(await service.versions(repoPath, path), path), written);
+      show(await service.versions(repoPath, path), written);
     } catch {
       setVersions((current) => current && { ...current, result: written });
       setEdited(false);
@@ -187,7 +188,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
     }
     setBusy("stage");
     try {
-      await BackendGateway.stageFile(repoPath, path, entry?.oldPath ?? null);
+      await workingTreeClient.stage(repoPath, path, entry?.oldPath ?? null);
       props.onStaged?.();
       await props.refresh().catch(() => undefined);
       onClose();
@@ -287,4 +288,3 @@ export function ConflictDialog(props: ConflictDialogProps) {
   );
 }
 
-const defaultService = new ConflictService();

@@ -4,7 +4,7 @@
 
 import type { ConflictContext } from "./labels";
 import { sideLabels } from "./labels";
-import type { ConflictVersions } from "./versions";
+import type { ConflictVersions } from "../shared/backend/clients";
 
 export type ConflictSide = "ours" | "theirs";
 

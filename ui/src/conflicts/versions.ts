@@ -1,34 +1,6 @@
-// The versions of a conflicted file as the backend answers them, and the
-// checks a result passes before it may be written over the file.
+// The checks a result passes before it may be written over a conflicted file.
 
-export interface ConflictVersions {
-  path: string;
-  base: string | null;
-  ours: string | null;
-  theirs: string | null;
-  result: string | null;
-  /**
-   * False when a version or the work-tree file is not UTF-8 text: their
-   * texts then lost bytes, and only a whole version can be taken.
-   */
-  isText: boolean;
-}
-
-function textOrNull(value: unknown): string | null {
-  return typeof value === "string" ? value : null;
-}
-
-export function readConflictVersions(value: unknown, path: string): ConflictVersions {
-  const data = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
-  return {
-    path: typeof data.path === "string" ? data.path : path,
-    base: textOrNull(data.base),
-    ours: textOrNull(data.ours),
-    theirs: textOrNull(data.theirs),
-    result: textOrNull(data.result),
-    isText: data.isText !== false,
-  };
-}
+import type { ConflictVersions } from "../shared/backend/clients";
 
 export const NOT_TEXT_MESSAGE =
   "Este archivo no se puede editar como texto porque no está codificado en UTF-8. Elige una de las versiones completas.";

@@ -2,6 +2,7 @@
 // hands the screens models. Screens reach the backend only through these.
 
 export * from "./commits";
+export { conflictClient, readConflictVersions, type ConflictClient, type ConflictVersions } from "./conflicts";
 export * from "./diffs";
 export * from "./identity";
 export { localDataClient } from "./localData";
