@@ -79,7 +79,7 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     auto args = read_request(*def, app, request);
     auto respond = std::move(request.respond);
     if (!args) {
-      respond(Err(args.error()));
+      respond(args.err());
     } else {
       respond(run_body(*def, app, args.value(), request.window_label));
     }
@@ -96,7 +96,7 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
   Runtime::instance().spawn([def, &app, moved] {
     auto args = read_request(*def, app, *moved);
     if (!args) {
-      moved->respond(Err(args.error()));
+      moved->respond(args.err());
       return;
     }
     if (def->mode == Mode::AsyncTask) {

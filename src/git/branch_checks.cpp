@@ -91,7 +91,7 @@ std::vector<GitBranch> parse_local_branches(std::string_view text) {
 
 Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
   auto output = run_git(root, local_branch_query());
-  if (!output) return Err(output.error());
+  if (!output) return output.err();
   for (const GitBranch& branch : parse_local_branches(output.value()))
     if (branch.name == name) return true;
   return false;
@@ -115,8 +115,8 @@ Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_v
   if (slash == std::string_view::npos) return Err("La rama remota debe tener el formato remoto/rama.");
   std::string remote(text.substr(0, slash));
   std::string branch(text.substr(slash + 1));
-  if (auto checked = validate_remote_name(root, remote); !checked) return Err(checked.error());
-  if (auto checked = validate_branch_name(root, branch); !checked) return Err(checked.error());
+  if (auto checked = validate_remote_name(root, remote); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, branch); !checked) return checked.err();
   if (!run_git(root, {"show-ref", "--verify", "--quiet", "refs/remotes/" + std::string(text)}))
     return Err("La rama remota «" + std::string(text) + "» no está disponible. Haz Fetch primero.");
   return std::make_pair(std::move(remote), std::move(branch));

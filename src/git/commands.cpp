@@ -19,13 +19,13 @@ using enum Mode;
 
 template <class T>
 Result<Json> answer(Result<T> result) {
-  if (!result) return Err(result.error());
+  if (!result) return result.err();
   return to_json(result.value());
 }
 
 template <class T>
 Result<Json> answer_list(Result<std::vector<T>> result) {
-  if (!result) return Err(result.error());
+  if (!result) return result.err();
   Json out = Json::array();
   for (const T& item : result.value()) out.push_back(to_json(item));
   return out;
@@ -33,13 +33,13 @@ Result<Json> answer_list(Result<std::vector<T>> result) {
 
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
   auto root = resolve_repository_root(ctx.args.str("path"));
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   return answer(read_repository_status(root.value()));
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
   auto head = read_current_head(ctx.args.str("repoPath"));
-  if (!head) return Err(head.error());
+  if (!head) return head.err();
   return optional_json(head.value());
 }
 
@@ -47,7 +47,7 @@ Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(re
 
 Result<Json> cmd_list_remotes(const CommandContext& ctx) {
   auto root = resolve_repository_root(ctx.args.str("repoPath"));
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   return answer_list(read_remotes(root.value()));
 }
 

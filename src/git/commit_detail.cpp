@@ -35,11 +35,11 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std:
 
 Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::string& commit_hash) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_commit_hash(commit_hash); !valid) return Err(valid.error());
+  if (!root) return root.err();
+  if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
   auto show = run_git(root.value(), {"show", "-s", "--no-color",
                                      "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
-  if (!show) return Err(show.error());
+  if (!show) return show.err();
   std::vector<std::string> parents = parse_commit_parents(show.value());
   GitArgs files_args =
       parents.size() < 2
@@ -48,7 +48,7 @@ Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::s
           : GitArgs{"-c", "core.quotePath=false", "diff",          "--no-ext-diff", "--no-color", "--name-status",
                     "-r", "--find-renames",       parents.front(), commit_hash,     "--"};
   auto files = run_git(root.value(), files_args);
-  if (!files) return Err(files.error());
+  if (!files) return files.err();
   auto detail = parse_commit_detail(show.value(), files.value());
   if (!detail) return Err("Git no devolvió los detalles del commit seleccionado.");
   return std::move(*detail);

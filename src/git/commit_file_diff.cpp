@@ -7,11 +7,11 @@ namespace tw::git {
 
 Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& request) {
   auto root_result = resolve_repository_root(request.repo_path);
-  if (!root_result) return Err(root_result.error());
+  if (!root_result) return root_result.err();
   const std::string& root = root_result.value();
-  if (auto valid = validate_commit_hash(request.commit_hash); !valid) return Err(valid.error());
+  if (auto valid = validate_commit_hash(request.commit_hash); !valid) return valid.err();
   auto pathspecs = collect_pathspecs(request.file_path, request.old_path);
-  if (!pathspecs) return Err(pathspecs.error());
+  if (!pathspecs) return pathspecs.err();
 
   CommitFileDiff result{request.file_path, request.commit_hash, request.parent_hash, "", {}};
   GitArgs args;
@@ -29,7 +29,7 @@ Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& reques
             request.commit_hash,
             "--"};
   } else {
-    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return Err(valid.error());
+    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return valid.err();
     args = {"-c",
             "core.quotePath=false",
             "diff",
@@ -43,7 +43,7 @@ Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& reques
   }
   args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());
   auto diff = run_git(root, args);
-  if (!diff) return Err(diff.error());
+  if (!diff) return diff.err();
   result.diff = std::move(diff).value();
 
   if (request.parent_hash)

@@ -11,17 +11,17 @@ std::string invalid_commit_count_error() { return "Git devolvió un conteo de co
 
 Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name) {
   auto local = local_branch_exists(root, name);
-  if (!local) return Err(local.error());
+  if (!local) return local.err();
   if (local.value()) return "refs/heads/" + name;
   if (name.find('/') == std::string::npos) return Err("La rama local «" + name + "» no existe.");
-  if (auto remote = validate_remote_branch(root, name); !remote) return Err(remote.error());
+  if (auto remote = validate_remote_branch(root, name); !remote) return remote.err();
   return "refs/remotes/" + name;
 }
 
 Result<BranchComparison> compare_revisions(std::string_view root, const std::string& left, const std::string& right,
                                            std::string left_label, std::string right_label) {
   auto counts = run_git(root, {"rev-list", "--left-right", "--count", left + "..." + right});
-  if (!counts) return Err(counts.error());
+  if (!counts) return counts.err();
   auto words = split_whitespace(counts.value());
   if (words.size() < 2) return Err(invalid_commit_count_error());
   auto left_count = parse_u32(words[0]);
@@ -30,10 +30,10 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
 
   auto names = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status",
                               "-r", "--find-renames", left, right, "--"});
-  if (!names) return Err(names.error());
+  if (!names) return names.err();
   auto diff = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color",
                              "--unified=3", "--find-renames", left, right, "--"});
-  if (!diff) return Err(diff.error());
+  if (!diff) return diff.err();
   return BranchComparison{std::move(left_label), std::move(right_label),           *left_count,
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
 }
@@ -41,28 +41,28 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
 Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
                                           const std::string& right) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_branch_name(root.value(), left); !valid) return Err(valid.error());
-  if (auto valid = validate_branch_name(root.value(), right); !valid) return Err(valid.error());
+  if (!root) return root.err();
+  if (auto valid = validate_branch_name(root.value(), left); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root.value(), right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
   auto left_ref = ensure_comparison_branch(root.value(), left);
-  if (!left_ref) return Err(left_ref.error());
+  if (!left_ref) return left_ref.err();
   auto right_ref = ensure_comparison_branch(root.value(), right);
-  if (!right_ref) return Err(right_ref.error());
+  if (!right_ref) return right_ref.err();
   return compare_revisions(root.value(), left_ref.value(), right_ref.value(), left, right);
 }
 
 Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left,
                                          const std::string& right) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_commit_hash(left); !valid) return Err(valid.error());
-  if (auto valid = validate_commit_hash(right); !valid) return Err(valid.error());
+  if (!root) return root.err();
+  if (auto valid = validate_commit_hash(left); !valid) return valid.err();
+  if (auto valid = validate_commit_hash(right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
   auto left_full = run_git(root.value(), {"rev-parse", "--verify", left + "^{commit}"});
-  if (!left_full) return Err(left_full.error());
+  if (!left_full) return left_full.err();
   auto right_full = run_git(root.value(), {"rev-parse", "--verify", right + "^{commit}"});
-  if (!right_full) return Err(right_full.error());
+  if (!right_full) return right_full.err();
   std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
   if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
   return compare_revisions(root.value(), left_hash, right_hash, left_hash, right_hash);

@@ -10,10 +10,10 @@ std::string index_blob(std::string_view path) { return ":0:" + std::string(path)
 Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
                                 const std::optional<std::string>& old_path) {
   auto root_result = resolve_repository_root(repo_path);
-  if (!root_result) return Err(root_result.error());
+  if (!root_result) return root_result.err();
   const std::string& root = root_result.value();
   auto pathspecs = collect_pathspecs(file_path, old_path);
-  if (!pathspecs) return Err(pathspecs.error());
+  if (!pathspecs) return pathspecs.err();
 
   // Index against the work tree through `diff-files`: `git diff` would take index.lock to
   // store refreshed file times (whatever GIT_OPTIONAL_LOCKS says) and could make a
@@ -30,10 +30,10 @@ Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& f
   result.path = file_path;
   result.old_path = old_path;
   auto staged = run_git(root, diff_args(true));
-  if (!staged) return Err(staged.error());
+  if (!staged) return staged.err();
   result.staged = std::move(staged).value();
   auto unstaged = run_git(root, diff_args(false));
-  if (!unstaged) return Err(unstaged.error());
+  if (!unstaged) return unstaged.err();
   result.unstaged = std::move(unstaged).value();
 
   result.staged_contents.before = read_blob_text(root, "HEAD:" + old_path.value_or(file_path));

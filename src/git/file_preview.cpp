@@ -41,10 +41,10 @@ Result<FilePreview> commit_sides(std::string_view root, const FilePreviewRequest
                                  const std::string& older_path, FilePreview preview) {
   if (!request.commit_hash) return Err("Selecciona un commit para visualizar el archivo.");
   const std::string& commit = *request.commit_hash;
-  if (auto valid = validate_commit_hash(commit); !valid) return Err(valid.error());
+  if (auto valid = validate_commit_hash(commit); !valid) return valid.err();
   std::optional<std::string> parent;
   if (request.parent_hash) {
-    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return Err(valid.error());
+    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return valid.err();
     parent = request.parent_hash;
   } else if (auto found = run_git(root, {"rev-parse", "--verify", commit + "^"})) {
     parent = trim(found.value());
@@ -115,10 +115,10 @@ PreviewSide read_worktree_preview(std::string_view root, std::string_view file_p
 
 Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
   auto root_result = resolve_repository_root(request.repo_path);
-  if (!root_result) return Err(root_result.error());
+  if (!root_result) return root_result.err();
   const std::string& root = root_result.value();
   if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs)
-    return Err(pathspecs.error());
+    return pathspecs.err();
   auto type = preview_type_for_path(request.file_path);
   if (!type) return Err("Este formato no tiene vista previa integrada.");
   const std::string& older_path = request.old_path ? *request.old_path : request.file_path;

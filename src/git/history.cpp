@@ -87,16 +87,16 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
 
 Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   if (!git_succeeds(root.value(), {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
   auto output = run_git(root.value(), history_query());
-  if (!output) return Err(output.error());
+  if (!output) return output.err();
   return parse_history(output.value());
 }
 
 Result<std::optional<std::string>> read_current_head(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   auto head = run_git(root.value(), {"rev-parse", "--verify", "HEAD"});
   if (!head) return std::optional<std::string>{};
   std::string hash = trim(head.value());

@@ -87,9 +87,9 @@ std::vector<GitRemote> parse_remotes(std::string_view text) {
   return remotes;
 }
 
-Result<std::vector<GitRemote>> read_remotes(std::string_view root) {
-  auto output = run_git(root, {"remote", "-v"});
-  if (!output) return Err(output.error());
+Result<std::vector<GitRemote>> read_remotes(std::string_view root, GitRunner& git) {
+  auto output = run_git(git, root, {"remote", "-v"});
+  if (!output) return output.err();
   return parse_remotes(output.value());
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -24,7 +25,7 @@ std::vector<GitRemote> parse_remotes(std::string_view text);
 std::string mask_remote_url(std::string_view url);
 
 // `git remote -v` in the root, parsed.
-Result<std::vector<GitRemote>> read_remotes(std::string_view root);
+Result<std::vector<GitRemote>> read_remotes(std::string_view root, GitRunner& git = system_git());
 
 Json to_json(const GitRemote& remote);
 

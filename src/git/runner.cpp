@@ -11,17 +11,17 @@
 namespace tw::git {
 namespace {
 
-platform::ChildOutcome start_once(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
-                                  std::optional<std::string_view> input) {
+platform::ChildOutcome start_once(const GitCall& call) {
   platform::ChildSpec spec;
   spec.program = platform::find_git_executable();
   spec.args = pinned_config_args();
-  spec.args.insert(spec.args.end(), args.begin(), args.end());
-  spec.cwd = std::string(folder);
+  spec.args.insert(spec.args.end(), call.args.begin(), call.args.end());
+  spec.cwd = call.folder;
   spec.env_remove = removed_environment();
   spec.env_set = fixed_environment();
-  spec.env_set.insert(spec.env_set.end(), extra.begin(), extra.end());
-  spec.input = input;
+  spec.env_set.insert(spec.env_set.end(), call.env.begin(), call.env.end());
+  spec.input = call.input;
+  spec.time_limit = call.time_limit;
   return platform::run_child(spec);
 }
 
@@ -31,21 +31,35 @@ bool refused_by_index_lock(const platform::ChildOutcome& run) {
 
 // One run, repeated after growing pauses while another program's index.lock refuses a
 // command for which that is safe; the last refusal is what the caller sees.
+class SystemGitRunner final : public GitRunner {
+ public:
+  platform::ChildOutcome run(const GitCall& call) override {
+    platform::ChildOutcome run = start_once(call);
+    if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(call.args)) return run;
+    for (std::chrono::milliseconds pause : index_lock_pauses()) {
+      std::this_thread::sleep_for(pause);
+      run = start_once(call);
+      if (!refused_by_index_lock(run)) break;
+    }
+    return run;
+  }
+};
+
+GitCall call_of(std::string_view folder, const GitArgs& args, const EnvPairs& extra = {},
+                std::optional<std::string_view> input = std::nullopt) {
+  return GitCall{std::string(folder), args, extra, input};
+}
+
 platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
                              std::optional<std::string_view> input) {
-  platform::ChildOutcome run = start_once(folder, args, extra, input);
-  if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(args)) return run;
-  for (std::chrono::milliseconds pause : index_lock_pauses()) {
-    std::this_thread::sleep_for(pause);
-    run = start_once(folder, args, extra, input);
-    if (!refused_by_index_lock(run)) break;
-  }
-  return run;
+  return system_git().run(call_of(folder, args, extra, input));
 }
 
 // Only a run with input tells a failed wait apart; the others report it like a failed start.
-Result<std::string> finish(const platform::ChildOutcome& run, bool with_input) {
+Result<std::string> finish(const platform::ChildOutcome& run, bool with_input, std::chrono::milliseconds limit) {
   switch (run.failure) {
+    case platform::ChildFailure::Timeout:
+      return Err(ErrKind::Timeout, time_limit_message(limit));
     case platform::ChildFailure::None:
       return map_git_output(run.exit_code, run.out, run.err);
     case platform::ChildFailure::Write:
@@ -62,16 +76,39 @@ Result<std::string> finish(const platform::ChildOutcome& run, bool with_input) {
 
 }  // namespace
 
+GitRunner& system_git() {
+  static SystemGitRunner runner;
+  return runner;
+}
+
+std::string time_limit_message(std::chrono::milliseconds limit) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
+  return "Git no respondió en " + std::to_string(seconds) + " segundos y se detuvo.";
+}
+
+Result<std::string> run_git(GitRunner& git, const GitCall& call) {
+  return finish(git.run(call), call.input.has_value(), call.time_limit);
+}
+
+Result<std::string> run_git(GitRunner& git, std::string_view folder, const GitArgs& args) {
+  return run_git(git, call_of(folder, args));
+}
+
+bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args) {
+  platform::ChildOutcome run = git.run(call_of(folder, args));
+  return run.failure == platform::ChildFailure::None && run.exit_code == 0;
+}
+
 Result<std::string> run_git(std::string_view folder, const GitArgs& args) {
-  return finish(start(folder, args, {}, std::nullopt), false);
+  return finish(start(folder, args, {}, std::nullopt), false, kLocalGitTimeLimit);
 }
 
 Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env) {
-  return finish(start(folder, args, env, std::nullopt), false);
+  return finish(start(folder, args, env, std::nullopt), false, kLocalGitTimeLimit);
 }
 
 Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input) {
-  return finish(start(folder, args, {}, input), true);
+  return finish(start(folder, args, {}, input), true, kLocalGitTimeLimit);
 }
 
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err) {
@@ -79,13 +116,13 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
   std::string message = trim(decode_utf8_lossy(err));
   if (message.empty()) message = trim(decode_utf8_lossy(out));
   if (message.empty()) message = "Git devolvió un error desconocido";
-  return Err(std::move(message));
+  return Err::git(std::move(message), exit_code, std::string(err));
 }
 
 std::string trim_git_output(std::string text) { return trim(text); }
 
 Result<std::string> trim_git_output(Result<std::string> run) {
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return trim(run.value());
 }
 

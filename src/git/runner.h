@@ -17,6 +17,8 @@
 // when the command is one that changes nothing before taking that lock (lock_retry.h).
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,12 +32,47 @@ namespace tw::git {
 using GitArgs = std::vector<std::string>;
 using EnvPairs = std::vector<std::pair<std::string, std::string>>;
 
+// How long a local Git run may take before it is stopped. Runs that reach the network
+// report progress and are given their own limit.
+inline constexpr std::chrono::seconds kLocalGitTimeLimit{600};
+
+// One Git run: where, with which arguments (the pinned settings are added by the runner),
+// which extra environment pairs, what standard input, and how long it may take.
+struct GitCall {
+  std::string folder;
+  GitArgs args;
+  EnvPairs env;
+  std::optional<std::string_view> input;
+  std::chrono::milliseconds time_limit = kLocalGitTimeLimit;
+};
+
+// Starts Git. Commands take the runner as a parameter, so their argument lists can be held
+// against a recording runner in tests while their behaviour is tested on real repositories.
+class GitRunner {
+ public:
+  virtual ~GitRunner() = default;
+  // The finished run with its outputs unchanged, or the step that failed.
+  virtual platform::ChildOutcome run(const GitCall& call) = 0;
+};
+
+// The runner that starts the installed Git.
+GitRunner& system_git();
+
+// The message of a run stopped at its time limit.
+std::string time_limit_message(std::chrono::milliseconds limit);
+
+// A run through `git` mapped like run_git: output on success, else one message.
+Result<std::string> run_git(GitRunner& git, std::string_view folder, const GitArgs& args);
+Result<std::string> run_git(GitRunner& git, const GitCall& call);
+bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args);
+
 Result<std::string> run_git(std::string_view folder, const GitArgs& args);
 Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env);
 Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input);
 
 // Exit code 0: standard output decoded (lossy UTF-8), untrimmed. Otherwise the trimmed
-// standard error, else the trimmed standard output, else a fixed sentence.
+// standard error, else the trimmed standard output, else a fixed sentence, as an Err of
+// kind Git that keeps the exit code and the standard error.
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err);
 
 std::string trim_git_output(std::string text);

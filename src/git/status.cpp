@@ -100,7 +100,7 @@ std::string repository_name(std::string_view root) {
 
 Result<RepositoryStatus> read_working_tree_status(std::string_view root) {
   auto output = run_git(root, status_query());
-  if (!output) return Err(output.error());
+  if (!output) return output.err();
   RepositoryStatus status;
   parse_status_output(output.value(), status);
   return status;

@@ -15,13 +15,18 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 }  // namespace
 
-Result<std::string> resolve_repository_root(std::string_view folder) {
+Result<std::string> resolve_repository_root(std::string_view folder, GitRunner& git) {
   struct stat info {};
   std::string path(folder);
   if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Err("El repositorio seleccionado ya no está disponible.");
-  auto top = run_git(path, {"rev-parse", "--show-toplevel"});
-  if (!top) return Err("La carpeta seleccionada no es un repositorio Git.");
+    return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+  auto top = run_git(git, path, {"rev-parse", "--show-toplevel"});
+  if (!top) {
+    // Git's own words stay beside ours for whoever reads the failure further.
+    Err refused = top.err().with_message("La carpeta seleccionada no es un repositorio Git.");
+    if (refused.kind == ErrKind::Git) refused.kind = ErrKind::NotFound;
+    return refused;
+  }
   std::string root = trim(top.value());
   if (root.empty()) return Err("Git no devolvió la raíz del repositorio.");
   return root;
@@ -63,9 +68,9 @@ Status validate_relative_path(std::string_view path) {
 
 Result<std::vector<std::string>> collect_pathspecs(const std::string& path,
                                                    const std::optional<std::string>& old_path) {
-  if (auto checked = validate_relative_path(path); !checked) return Err(checked.error());
+  if (auto checked = validate_relative_path(path); !checked) return checked.err();
   if (old_path && !old_path->empty() && *old_path != path) {
-    if (auto checked = validate_relative_path(*old_path); !checked) return Err(checked.error());
+    if (auto checked = validate_relative_path(*old_path); !checked) return checked.err();
     return std::vector<std::string>{*old_path, path};
   }
   return std::vector<std::string>{path};

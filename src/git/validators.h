@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
 // The top-level folder of the work tree that contains `folder`, as Git prints it.
-Result<std::string> resolve_repository_root(std::string_view folder);
+Result<std::string> resolve_repository_root(std::string_view folder, GitRunner& git = system_git());
 
 // 7 to 64 ASCII hexadecimal digits, untrimmed.
 Status validate_commit_hash(std::string_view text);

@@ -185,7 +185,7 @@ Result<std::unique_ptr<FileWatcher>> create_file_watcher(FileEventHandler handle
   }
   auto watcher = std::make_unique<InotifyWatcher>(inotify, wake, std::move(handler));
   Status started = watcher->start_reader();
-  if (!started) return Err(started.error());
+  if (!started) return started.err();
   return std::unique_ptr<FileWatcher>(std::move(watcher));
 }
 

@@ -2,6 +2,7 @@
 // its own session, with both outputs drained concurrently until it exits.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,12 @@ struct ChildSpec {
   std::vector<std::string> env_remove;                       // removed from the inherited set
   std::vector<std::pair<std::string, std::string>> env_set;  // added afterwards; later pairs win
   std::optional<std::string_view> input;                     // standard input bytes; none means /dev/null
+  // How long the child may run; when reached its whole process group is killed. None: no limit.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // Which step failed; the outputs are meaningful only for None.
-enum class ChildFailure { None, Start, Write, Read, Wait };
+enum class ChildFailure { None, Start, Write, Read, Wait, Timeout };
 
 struct ChildOutcome {
   ChildFailure failure = ChildFailure::None;

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -185,9 +187,23 @@ ChildOutcome run_child(const ChildSpec& spec) {
 
   char buffer[65536];
   int write_error = 0, read_error = 0;
+  bool timed_out = false;
+  const auto deadline = spec.time_limit ? std::chrono::steady_clock::now() + *spec.time_limit
+                                        : std::chrono::steady_clock::time_point::max();
   while (out_read.get() >= 0 || err_read.get() >= 0 || in_write.get() >= 0) {
     pollfd fds[3] = {{out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}, {in_write.get(), POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    int wait_ms = -1;
+    if (spec.time_limit) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        // The child is the leader of its own session: the whole group goes, helpers included.
+        ::kill(-pid, SIGKILL);
+        timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000));
+    }
+    if (::poll(fds, 3, wait_ms) < 0) {
       if (errno == EINTR) continue;
       read_error = errno;
       break;
@@ -228,6 +244,11 @@ ChildOutcome run_child(const ChildSpec& spec) {
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
+  if (timed_out) {
+    outcome.failure = ChildFailure::Timeout;
+    outcome.failure_text = "time limit reached";
+    return outcome;
+  }
   if (write_error != 0) return failed(ChildFailure::Write, write_error);
   if (waited < 0) return failed(ChildFailure::Wait, errno);
   if (read_error != 0) return failed(ChildFailure::Read, read_error);

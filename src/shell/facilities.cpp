@@ -54,7 +54,7 @@ Result<Json> resolve_directory(const Json& args) {
     path = home ? Result<std::string>(std::string(home)) : Result<std::string>(Err("Sin carpeta personal."));
   }
   if (which == "appLocalData") path = platform::local_app_data_folder();
-  if (!path) return Err(path.error());
+  if (!path) return path.err();
   return Json(path.value());
 }
 

@@ -23,7 +23,7 @@ Result<Json> cmd_startup_ready(const CommandContext& ctx) {
     }
   }
   Status done = finish_startup(ctx.app, false);
-  if (!done) return Err(done.error());
+  if (!done) return done.err();
   return Json(nullptr);
 }
 

@@ -49,7 +49,7 @@ Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   auto started = RepositoryWatcher::start(path, canonical, [app](const std::string& announced) {
     app->emit(kRepositoryChangedEvent, Json(announced));
   });
-  if (!started) return Err(started.error());
+  if (!started) return started.err();
   std::shared_ptr<RepositoryWatcher> fresh = std::move(started).value();
   {
     auto slot = manager.lock();

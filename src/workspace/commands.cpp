@@ -34,20 +34,20 @@ Result<Json> state_json(const WorkspaceState& state) {
 template <class Change>
 Result<Json> change_saved_repositories(Change change) {
   auto file = saved_repositories_path();
-  if (!file) return Err(file.error());
+  if (!file) return file.err();
   auto list = load_saved_repositories(file.value());
-  if (!list) return Err(list.error());
+  if (!list) return list.err();
   SavedRepositoryList updated = change(std::move(list).value());
   Status stored = store_saved_repositories(file.value(), updated);
-  if (!stored) return Err(stored.error());
+  if (!stored) return stored.err();
   return saved_repositories_json(updated);
 }
 
 Result<Json> cmd_load_workspace_state(const CommandContext&) {
   auto path = database_path();
-  if (!path) return Err(path.error());
+  if (!path) return path.err();
   auto state = read_workspace_state(path.value());
-  if (!state) return Err(state.error());
+  if (!state) return state.err();
   return state_json(state.value());
 }
 
@@ -61,17 +61,17 @@ Result<Json> cmd_save_workspace_state(const CommandContext& ctx) {
     sequence = it->get<std::uint64_t>();
   }
   auto path = database_path();
-  if (!path) return Err(path.error());
+  if (!path) return path.err();
   Status written = write_workspace_state(path.value(), state.value(), sequence);
-  if (!written) return Err(written.error());
+  if (!written) return written.err();
   return Json(nullptr);
 }
 
 Result<Json> cmd_list_saved_repositories(const CommandContext&) {
   auto file = saved_repositories_path();
-  if (!file) return Err(file.error());
+  if (!file) return file.err();
   auto list = load_saved_repositories(file.value());
-  if (!list) return Err(list.error());
+  if (!list) return list.err();
   return saved_repositories_json(list.value());
 }
 
@@ -96,7 +96,7 @@ Result<Json> cmd_init_repository(const CommandContext& ctx) {
                              a.flag("includeReadme"),        a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
                              a.uint("licenseYear"),          a.opt_str("copyrightHolder")};
   auto root = create_local_repository(request);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   return Json(root.value());
 }
 

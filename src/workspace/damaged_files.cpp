@@ -60,7 +60,7 @@ Result<std::string> keep_damaged_copy(const std::string& folder, std::string_vie
     if (errno != ENOENT) return Err(os_error(errno));
     Status made = create_file_atomically(path, contents);
     if (made) return path;
-    if (made.error() != os_error(EEXIST)) return Err(made.error());
+    if (made.error() != os_error(EEXIST)) return made.err();
   }
   return Err("demasiadas copias guardadas");
 }

@@ -155,12 +155,12 @@ Result<std::string> JsonCursor::describe_unexpected() {
   }
   if (c == 't' || c == 'f') {
     Status word = expect_word(c == 't' ? "true" : "false");
-    if (!word) return Err(word.error());
+    if (!word) return word.err();
     return fmt::format("boolean `{}`", c == 't');
   }
   if (c == 'n') {
     Status word = expect_word("null");
-    if (!word) return Err(word.error());
+    if (!word) return word.err();
     return std::string("null");
   }
   if (c == '-' || is_digit(c)) {
@@ -177,7 +177,7 @@ Result<std::string> JsonCursor::describe_unexpected() {
 
 Err JsonCursor::invalid_type(std::string_view expected) {
   auto what = describe_unexpected();
-  if (!what) return Err(what.error());
+  if (!what) return what.err();
   return fail(fmt::format("invalid type: {}, expected {}", what.value(), expected));
 }
 
@@ -199,7 +199,7 @@ Result<std::uint64_t> JsonCursor::read_unsigned(std::uint64_t max, std::string_v
   if (at_end() || !(text_[at_] == '-' || is_digit(text_[at_]))) return invalid_type(expected);
   bool integral = false;
   auto n = lex_number(integral);
-  if (!n) return Err(n.error());
+  if (!n) return n.err();
   const std::string& digits = n.value();
   if (!integral) return fail(fmt::format("invalid type: floating point `{}`, expected {}", digits, expected));
   std::uint64_t value = 0;
@@ -241,13 +241,13 @@ Result<bool> JsonCursor::close_or_continue(char closing, std::string_view contai
 
 Status JsonCursor::read_object(std::string_view expected, const std::function<Status(std::string key)>& field) {
   auto empty = open_container('{', '}', expected);
-  if (!empty) return Err(empty.error());
+  if (!empty) return empty.err();
   for (bool closed = empty.value(); !closed;) {
     skip_space();
     if (at_end()) return fail("EOF while parsing an object");
     if (text_[at_] != '"') return ++at_, fail("key must be a string");
     auto key = lex_string();
-    if (!key) return Err(key.error());
+    if (!key) return key.err();
     skip_space();
     if (at_end()) return fail("EOF while parsing an object");
     if (text_[at_] != ':') return ++at_, fail("expected `:`");
@@ -255,7 +255,7 @@ Status JsonCursor::read_object(std::string_view expected, const std::function<St
     Status value = field(std::move(key).value());
     if (!value) return value;
     auto close = close_or_continue('}', "an object");
-    if (!close) return Err(close.error());
+    if (!close) return close.err();
     closed = close.value();
   }
   return ok_status();
@@ -263,12 +263,12 @@ Status JsonCursor::read_object(std::string_view expected, const std::function<St
 
 Status JsonCursor::read_array(std::string_view expected, const std::function<Status()>& element) {
   auto empty = open_container('[', ']', expected);
-  if (!empty) return Err(empty.error());
+  if (!empty) return empty.err();
   for (bool closed = empty.value(); !closed;) {
     Status value = element();
     if (!value) return value;
     auto close = close_or_continue(']', "a list");
-    if (!close) return Err(close.error());
+    if (!close) return close.err();
     closed = close.value();
   }
   return ok_status();
@@ -299,7 +299,7 @@ Status JsonCursor::skip_value() {
   if (c == '{') return read_object("any value", [this](const std::string&) { return skip_value(); });
   if (c == '[') return read_array("any value", [this] { return skip_value(); });
   auto scalar = describe_unexpected();
-  if (!scalar) return Err(scalar.error());
+  if (!scalar) return scalar.err();
   return ok_status();
 }
 

@@ -80,7 +80,7 @@ Result<std::string> write_temporary_beside(const std::string& path, std::string_
   if (::close(fd) != 0 && written) written = Err(os_error(errno));
   if (!written) {
     ::unlink(temp.c_str());
-    return Err(written.error());
+    return written.err();
   }
   return temp;
 }
@@ -98,7 +98,7 @@ void sync_folder(const std::string& path) {
 
 Status replace_file_atomically(const std::string& path, std::string_view contents) {
   auto temp = write_temporary_beside(path, contents);
-  if (!temp) return Err(temp.error());
+  if (!temp) return temp.err();
   if (::rename(temp.value().c_str(), path.c_str()) != 0) {
     int code = errno;
     ::unlink(temp.value().c_str());
@@ -110,7 +110,7 @@ Status replace_file_atomically(const std::string& path, std::string_view content
 
 Status create_file_atomically(const std::string& path, std::string_view contents) {
   auto temp = write_temporary_beside(path, contents);
-  if (!temp) return Err(temp.error());
+  if (!temp) return temp.err();
   // Unlike rename, link never replaces a file that is already there.
   Status linked = ::link(temp.value().c_str(), path.c_str()) == 0 ? ok_status() : Status(Err(os_error(errno)));
   ::unlink(temp.value().c_str());

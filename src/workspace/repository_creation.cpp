@@ -93,7 +93,7 @@ std::string destination_read_error(const std::error_code& error) {
 
 Result<std::string> resolve_created_repository_root(const std::string& folder) {
   auto out = git::run_git(folder, {"rev-parse", "--show-toplevel"});
-  if (!out) return Err(out.error());
+  if (!out) return out.err();
   std::string root = tw::trim(out.value());
   if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");
   return root;
@@ -127,17 +127,17 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   std::optional<std::string_view> gitignore;
   if (request.gitignore_template) {
     auto text = gitignore_template(*request.gitignore_template);
-    if (!text) return Err(text.error());
+    if (!text) return text.err();
     gitignore = text.value();
   }
   std::optional<std::string> license;
   if (request.license_template) {
     auto text = license_template(*request.license_template, request.license_year, request.copyright_holder);
-    if (!text) return Err(text.error());
+    if (!text) return text.err();
     license = std::move(text).value();
   }
   Status branch_ok = check_new_branch_name(branch);
-  if (!branch_ok) return Err(branch_ok.error());
+  if (!branch_ok) return branch_ok.err();
 
   if (!is_absolute_path(destination)) return Err("La carpeta destino debe indicarse con una ruta absoluta.");
   const fs::path folder = normalised_destination(destination);
@@ -147,7 +147,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   if (::stat(target.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) return Err("La ruta elegida ya existe y no es una carpeta.");
     auto empty = folder_is_empty(folder);
-    if (!empty) return Err(empty.error());
+    if (!empty) return empty.err();
     if (!empty.value()) return Err("La carpeta destino debe estar vacía para crear un repositorio nuevo.");
   } else {
     Status made = create_folders(folder, created);
@@ -157,18 +157,18 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   // The folder is empty or new, so whatever ".git" holds after this point is ours.
   created.entry(folder / ".git");
   auto init = git::run_git(target, {"init", "--initial-branch=" + branch});
-  if (!init) return Err(init.error());
+  if (!init) return init.err();
   if (request.include_readme) {
     Status s = write_file(folder / "README.md", "# " + name + "\n\n", "README.md", created);
-    if (!s) return Err(s.error());
+    if (!s) return s.err();
   }
   if (gitignore) {
     Status s = write_file(folder / ".gitignore", *gitignore, ".gitignore", created);
-    if (!s) return Err(s.error());
+    if (!s) return s.err();
   }
   if (license) {
     Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
-    if (!s) return Err(s.error());
+    if (!s) return s.err();
   }
   auto root = resolve_created_repository_root(target);
   if (root) created.keep();

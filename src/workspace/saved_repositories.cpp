@@ -36,12 +36,12 @@ Result<SavedRepositoryList> parse_saved_repositories(std::string_view text) {
     auto field = [&](std::size_t i) -> Status {
       if (i == 2) {
         auto n = in.read_unsigned(UINT64_MAX, "u64");
-        if (!n) return Err(n.error());
+        if (!n) return n.err();
         entry.last_opened_at = n.value();
         return ok_status();
       }
       auto v = in.read_string("a string");
-      if (!v) return Err(v.error());
+      if (!v) return v.err();
       (i == 0 ? entry.path : entry.name) = std::move(v).value();
       return ok_status();
     };
@@ -50,9 +50,9 @@ Result<SavedRepositoryList> parse_saved_repositories(std::string_view text) {
     list.push_back(std::move(entry));
     return ok_status();
   });
-  if (!s) return Err(s.error());
+  if (!s) return s.err();
   Status end = in.finish();
-  if (!end) return Err(end.error());
+  if (!end) return end.err();
   return list;
 }
 

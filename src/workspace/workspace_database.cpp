@@ -54,12 +54,12 @@ Status execute(sqlite3* db, const char* sql) {
 // Keeps a stored payload that cannot be read beside the database before it is replaced.
 Status keep_damaged_payload(sqlite3* db, const std::string& path) {
   auto current = stored_payload(db);
-  if (!current) return Err(current.error());
+  if (!current) return current.err();
   if (!current.value()) return ok_status();
   const std::string& text = *current.value();
   if (tw::is_valid_utf8(text) && parse_workspace_state(text)) return ok_status();
   auto copy = keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", text);
-  if (!copy) return Err(copy.error());
+  if (!copy) return copy.err();
   return ok_status();
 }
 
@@ -77,7 +77,7 @@ bool is_damaged_database(sqlite3* db) {
 std::string damaged_database(const std::string& path, const std::string& message) {
   auto bytes = read_whole_file(path);
   Result<std::string> copy = bytes ? keep_damaged_copy(parent_folder(path), "mosslantern", "sqlite3", bytes.value())
-                                   : Result<std::string>(Err(bytes.error()));
+                                   : Result<std::string>(bytes.err());
   return damaged_file_report(message, path, copy);
 }
 
@@ -136,7 +136,7 @@ Status write_workspace_state(const std::string& path, const WorkspaceState& stat
   std::lock_guard<std::mutex> lock(order.mutex);
   if (sequence && order.newest && *sequence <= *order.newest) return ok_status();
   auto db = open_workspace_database(path);
-  if (!db) return Err(db.error());
+  if (!db) return db.err();
   Status stored = store_row(db.value().get(), path, payload.value());
   if (!stored) return Err("No se pudo guardar el workspace: " + stored.error());
   if (sequence) order.newest = sequence;
@@ -145,7 +145,7 @@ Status write_workspace_state(const std::string& path, const WorkspaceState& stat
 
 Result<WorkspaceState> read_workspace_state(const std::string& path) {
   auto db = open_workspace_database(path);
-  if (!db) return Err(db.error());
+  if (!db) return db.err();
   sqlite3* conn = db.value().get();
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(conn, kReadStatement, -1, &raw, nullptr) != SQLITE_OK)

@@ -31,21 +31,21 @@ int key_index(std::string_view key) {
 
 Status read_text(JsonCursor& in, std::string& out) {
   auto v = in.read_string(kString);
-  if (!v) return Err(v.error());
+  if (!v) return v.err();
   out = std::move(v).value();
   return ok_status();
 }
 
 Status read_flag(JsonCursor& in, bool& out) {
   auto v = in.read_bool(kBool);
-  if (!v) return Err(v.error());
+  if (!v) return v.err();
   out = v.value();
   return ok_status();
 }
 
 Status read_u16(JsonCursor& in, std::uint16_t& out) {
   auto v = in.read_unsigned(65535, kU16);
-  if (!v) return Err(v.error());
+  if (!v) return v.err();
   out = static_cast<std::uint16_t>(v.value());
   return ok_status();
 }
@@ -53,7 +53,7 @@ Status read_u16(JsonCursor& in, std::uint16_t& out) {
 template <class T, class Read>
 Status read_optional(JsonCursor& in, std::optional<T>& out, Read read) {
   auto null = in.take_null();
-  if (!null) return Err(null.error());
+  if (!null) return null.err();
   if (null.value()) {
     out.reset();
     return ok_status();
@@ -124,11 +124,11 @@ Result<WorkspaceState> read_state(std::string_view text, bool positions) {
     seen[index] = true;
     return read_field(in, index, state);
   });
-  if (!s) return Err(s.error());
+  if (!s) return s.err();
   for (int index : kRequired)
     if (!seen[index]) return in.fail(fmt::format("missing field `{}`", kKeys[index]));
   Status end = in.finish();
-  if (!end) return Err(end.error());
+  if (!end) return end.err();
   return state;
 }
 

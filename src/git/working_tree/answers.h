@@ -10,12 +10,12 @@
 namespace tw::git {
 
 inline Result<Json> null_answer(const Status& status) {
-  if (!status) return Err(status.error());
+  if (!status) return status.err();
   return Json(nullptr);
 }
 
 inline Result<Json> text_answer(Result<std::string> text) {
-  if (!text) return Err(text.error());
+  if (!text) return text.err();
   return Json(std::move(text).value());
 }
 

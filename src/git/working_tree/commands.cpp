@@ -51,7 +51,7 @@ Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
 
 Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
   auto versions = get_conflict_versions(ctx.args.str("repoPath"), ctx.args.str("filePath"));
-  if (!versions) return Err(versions.error());
+  if (!versions) return versions.err();
   return to_json(versions.value());
 }
 
@@ -66,7 +66,7 @@ Result<Json> cmd_write_conflict_result(const CommandContext& ctx) {
 
 Result<Json> cmd_commit_changes(const CommandContext& ctx) {
   auto root = resolve_repository_root(ctx.args.str("repoPath"));
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   return text_answer(create_commit(root.value(), ctx.args.str("message"), ctx.args.str("identityName"),
                                    ctx.args.str("identityEmail")));
 }
@@ -79,7 +79,7 @@ Result<Json> cmd_get_global_commit_identity(const CommandContext&) { return to_j
 
 Result<Json> cmd_save_global_commit_identity(const CommandContext& ctx) {
   auto saved = save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"));
-  if (!saved) return Err(saved.error());
+  if (!saved) return saved.err();
   return to_json(saved.value());
 }
 
@@ -89,7 +89,7 @@ Result<Json> cmd_create_stash(const CommandContext& ctx) {
 
 Result<Json> cmd_list_stashes(const CommandContext& ctx) {
   auto entries = list_stashes(ctx.args.str("repoPath"));
-  if (!entries) return Err(entries.error());
+  if (!entries) return entries.err();
   Json out = Json::array();
   for (const StashEntry& entry : entries.value()) out.push_back(to_json(entry));
   return out;

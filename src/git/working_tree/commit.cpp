@@ -24,7 +24,7 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   }
   std::string author = trim(name);
   std::string address = trim(email);
-  if (auto valid = validate_commit_identity(author, address); !valid) return Err(valid.error());
+  if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
   return trim_git_output(run_git_with_env(root, {"commit", "-m", text},
                                           {{"GIT_AUTHOR_NAME", author},
@@ -36,9 +36,9 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
 Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
                                         const std::string& message) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (!root) return root.err();
+  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   std::string text = trim(message);
   switch (check_message(text, 65536)) {
     case MessageCheck::Empty: return Err(kEmptyMessage);
@@ -47,9 +47,9 @@ Result<std::string> edit_commit_message(const std::string& repo_path, const std:
   }
   IndexWriteTurn turn(root.value());
   auto head = run_git(root.value(), {"rev-parse", "HEAD"});
-  if (!head) return Err(head.error());
+  if (!head) return head.err();
   auto target = run_git(root.value(), {"rev-parse", commit_hash});
-  if (!target) return Err(target.error());
+  if (!target) return target.err();
   if (trim(head.value()) != trim(target.value()))
     return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
   return trim_git_output(run_git_with_stdin(root.value(), {"commit", "--amend", "--only", "-F", "-"}, text));

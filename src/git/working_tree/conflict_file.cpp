@@ -49,7 +49,7 @@ struct Checked {
 };
 
 Result<Checked> check(std::string_view root, std::string_view path) {
-  if (auto relative = validate_relative_path(path); !relative) return Err(relative.error());
+  if (auto relative = validate_relative_path(path); !relative) return relative.err();
   if (path.find('\0') != std::string_view::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
   std::string joined = std::string(root) + "/" + std::string(path);
   auto canonical_root = canonical(std::string(root));
@@ -82,15 +82,15 @@ Result<OpenFolder> open_folder(const Checked& checked) {
 
 Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path) {
   auto checked = check(root, path);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   return checked.value().joined;
 }
 
 Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path) {
   auto checked = check(root, path);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   auto folder = open_folder(checked.value());
-  if (!folder) return Err(folder.error());
+  if (!folder) return folder.err();
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::optional<std::string>();
   if (fd < 0 && errno == ELOOP) return Err(kThroughLink);
@@ -117,9 +117,9 @@ Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, st
 
 Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content) {
   auto checked = check(root, path);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   auto folder = open_folder(checked.value());
-  if (!folder) return Err(folder.error());
+  if (!folder) return folder.err();
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(),
                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {

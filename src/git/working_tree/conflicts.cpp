@@ -14,7 +14,7 @@ namespace {
 // conflicted file inside it, and taking a side would then overwrite them all.
 Status require_conflict(const std::string& root, const std::string& path) {
   auto listed = run_git(root, {"ls-files", "-u", "-z", "--", path});
-  if (!listed) return Err(listed.error());
+  if (!listed) return listed.err();
   for (std::string_view record : split(listed.value(), '\0')) {
     std::size_t tab = record.find('\t');
     if (tab != std::string_view::npos && record.substr(tab + 1) == path) return ok_status();
@@ -58,8 +58,8 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
 
 Result<std::string> checked_root(const std::string& repo_path, const std::string& file_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto relative = validate_relative_path(file_path); !relative) return Err(relative.error());
+  if (!root) return root.err();
+  if (auto relative = validate_relative_path(file_path); !relative) return relative.err();
   if (file_path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
   return root;
 }
@@ -79,8 +79,8 @@ Json to_json(const ConflictVersions& versions) {
 
 Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path) {
   auto root = checked_root(repo_path, file_path);
-  if (!root) return Err(root.error());
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
+  if (!root) return root.err();
+  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
   ConflictVersions versions;
   versions.path = file_path;
   StageBytes stages = read_stages(root.value(), file_path);
@@ -96,22 +96,22 @@ Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, con
 
 Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side) {
   auto root = checked_root(repo_path, file_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
   IndexWriteTurn turn(root.value());
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
+  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
   auto run = run_git(root.value(), {"checkout", "--" + side, "--", file_path});
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return ok_status();
 }
 
 Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content) {
   auto root = checked_root(repo_path, file_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return Err(pending.error());
+  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
   auto current = read_conflict_bytes(root.value(), file_path);
-  if (!current) return Err(current.error());
+  if (!current) return current.err();
   StageBytes stages = read_stages(root.value(), file_path);
   if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
   if (content.empty() && !empty_result_allowed(stages, current.value()))

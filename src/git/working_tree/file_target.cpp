@@ -107,11 +107,11 @@ std::vector<std::string> CheckedTarget::pathspecs() const {
 
 Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target) {
   auto paths = collect_pathspecs(target.file_path, target.old_path);
-  if (!paths) return Err(paths.error());
-  if (auto clean = refuse_nul(paths.value()); !clean) return Err(clean.error());
+  if (!paths) return paths.err();
+  if (auto clean = refuse_nul(paths.value()); !clean) return clean.err();
   CheckedTarget checked{root, target.file_path, std::nullopt, false};
   auto file = require_file(root, target.file_path);
-  if (!file) return Err(file.error());
+  if (!file) return file.err();
   checked.nested_repository = file.value();
   if (paths.value().size() < 2) return checked;
   const std::string& old = paths.value().front();

@@ -25,7 +25,7 @@ bool plain_components(std::string_view path) {
 }
 
 Status as_status(const Result<std::string>& run) {
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return ok_status();
 }
 
@@ -33,11 +33,11 @@ Status as_status(const Result<std::string>& run) {
 // so that staged versions the work tree no longer holds are not lost with the failure.
 Status discard_folder(std::string_view root, const std::string& pathspec) {
   auto index = repository_index_path(root);
-  if (!index) return Err(index.error());
+  if (!index) return index.err();
   std::optional<std::string> snapshot;
   if (::access(index.value().c_str(), F_OK) == 0) {
     auto copy = copy_index_beside(index.value());
-    if (!copy) return Err(copy.error());
+    if (!copy) return copy.err();
     snapshot = std::move(copy).value();
   }
   if (auto unstaged = unstage_folder(root, pathspec, has_head_commit(root)); !unstaged) {
@@ -46,7 +46,7 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
   }
   Status outcome = ok_status();
   auto tracked = run_git_with_magic(root, {"ls-files", "--", pathspec});
-  if (!tracked) outcome = Err(tracked.error());
+  if (!tracked) outcome = tracked.err();
   if (outcome && !tracked.value().empty())
     outcome = as_status(run_git_with_magic(root, {"restore", "--worktree", "--", pathspec}));
   if (outcome) outcome = as_status(run_git_with_magic(root, {"clean", "-fd", "--", pathspec}));
@@ -70,8 +70,8 @@ Status unstage_folder(std::string_view root, const std::string& pathspec, bool w
 Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
                                 const std::string& action) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto relative = validate_relative_path(folder_path); !relative) return Err(relative.error());
+  if (!root) return root.err();
+  if (auto relative = validate_relative_path(folder_path); !relative) return relative.err();
   std::string folder = folder_path;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");

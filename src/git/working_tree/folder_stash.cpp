@@ -10,20 +10,20 @@ namespace tw::git {
 Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec) {
   if (!has_head_commit(root)) return Err("Crea el primer commit antes de guardar un stash.");
   auto index = repository_index_path(root);
-  if (!index) return Err(index.error());
+  if (!index) return index.err();
   auto temporary = copy_index_beside(index.value());
-  if (!temporary) return Err(temporary.error());
+  if (!temporary) return temporary.err();
   EnvPairs with_temporary = {{"GIT_INDEX_FILE", temporary.value()}};
   std::string exclusion = ":(top,literal,exclude)" + folder_text;
 
   Status outcome = ok_status();
   if (auto kept = run_git_with_magic(root, {"reset", "-q", "HEAD", "--", ".", exclusion}, with_temporary); !kept)
-    outcome = Err(kept.error());
+    outcome = kept.err();
   if (outcome) {
     auto stashed = run_git_with_magic(
         root, {"stash", "push", "--include-untracked", "-m", "Cambios en " + folder_text, "--", pathspec},
         with_temporary);
-    if (!stashed) outcome = Err(stashed.error());
+    if (!stashed) outcome = stashed.err();
   }
   if (outcome) outcome = unstage_folder(root, pathspec, true);
   remove_index_copy(temporary.value());

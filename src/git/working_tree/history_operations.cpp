@@ -21,7 +21,7 @@ constexpr const char* kLocalChanges = "No se puede hacer reset hard mientras hay
 Result<bool> local_files_in_the_way(const std::string& root, const std::string& commit_hash) {
   auto added = run_git(root, {"diff", "--cached", "-R", "--name-only", "-z", "--no-renames", "--no-color",
                               "--no-ext-diff", "--diff-filter=A", "--end-of-options", commit_hash, "--"});
-  if (!added) return Err(added.error());
+  if (!added) return added.err();
   for (std::string_view path : split(added.value(), '\0')) {
     if (path.empty()) continue;
     // The path itself, or one of its folders standing as something other than a folder.
@@ -45,9 +45,9 @@ bool cherry_pick_pending(const std::string& root) {
 Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
                                   std::optional<std::uint64_t> mainline) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (!root) return root.err();
+  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
   IndexWriteTurn turn(root.value());
   GitArgs args = {"revert", "--no-edit"};
@@ -61,9 +61,9 @@ Result<std::string> revert_commit(const std::string& repo_path, const std::strin
 
 Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (!root) return root.err();
+  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root.value());
   if (auto operation = detect_operation_in_progress(root.value()))
     return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
@@ -72,12 +72,12 @@ Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::
 
 Result<std::string> continue_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto identity = require_commit_identity(root.value()); !identity) return Err(identity.error());
+  if (!root) return root.err();
+  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
   IndexWriteTurn turn(root.value());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root.value());
-  if (!status) return Err(status.error());
+  if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
   return trim_git_output(run_git(root.value(), {"-c", "core.editor=true", "cherry-pick", "--continue"}));
@@ -85,7 +85,7 @@ Result<std::string> continue_cherry_pick(const std::string& repo_path) {
 
 Result<std::string> abort_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
   if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(root.value(), {"cherry-pick", "--abort"}));
@@ -94,16 +94,16 @@ Result<std::string> abort_cherry_pick(const std::string& repo_path) {
 Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
                                     const std::string& mode) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return Err(hash.error());
+  if (!root) return root.err();
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
   IndexWriteTurn turn(root.value());
   if (mode == "hard") {
     auto status = read_working_tree_status(root.value());
-    if (!status) return Err(status.error());
+    if (!status) return status.err();
     if (!status.value().clean) return Err(kLocalChanges);
     auto overwritten = local_files_in_the_way(root.value(), commit_hash);
-    if (!overwritten) return Err(overwritten.error());
+    if (!overwritten) return overwritten.err();
     if (overwritten.value()) return Err(kLocalChanges);
   }
   return trim_git_output(run_git(root.value(), {"reset", "--" + mode, commit_hash}));

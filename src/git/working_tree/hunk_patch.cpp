@@ -37,16 +37,16 @@ Status require_utf8_versions(const CheckedTarget& target, std::string_view patch
 
 Status apply_patch(const FileTarget& target, const std::string& patch, GitArgs args) {
   auto root = resolve_repository_root(target.repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
   auto checked = check_file_target(root.value(), target);
-  if (!checked) return Err(checked.error());
-  if (auto valid = validate_hunk_patch(patch); !valid) return Err(valid.error());
+  if (!checked) return checked.err();
+  if (auto valid = validate_hunk_patch(patch); !valid) return valid.err();
   if (auto named = check_patch_paths(patch, checked.value().file_path, checked.value().old_path); !named)
-    return Err(named.error());
-  if (auto text = require_utf8_versions(checked.value(), patch); !text) return Err(text.error());
+    return named.err();
+  if (auto text = require_utf8_versions(checked.value(), patch); !text) return text.err();
   auto run = run_git_with_stdin(root.value(), args, patch);
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return ok_status();
 }
 

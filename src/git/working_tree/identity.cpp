@@ -29,7 +29,7 @@ Status restore_global_git_config(const std::string& key, const std::optional<std
   if (!run) {
     // Unsetting a key that is already gone is not a failure of the restore.
     if (!previous && !read_global_git_config(key)) return ok_status();
-    return Err(run.error());
+    return run.err();
   }
   return ok_status();
 }
@@ -87,15 +87,15 @@ Status require_commit_identity(std::string_view root) {
 Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, const std::string& email_arg) {
   std::string name = trim(name_arg);
   std::string email = trim(email_arg);
-  if (auto valid = validate_commit_identity(name, email); !valid) return Err(valid.error());
+  if (auto valid = validate_commit_identity(name, email); !valid) return valid.err();
   auto previous_name = read_global_git_config("user.name");
   auto previous_email = read_global_git_config("user.email");
   if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.name", name}); !written)
-    return Err(written.error());
+    return written.err();
   if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.email", email}); !written) {
     auto name_back = restore_global_git_config("user.name", previous_name);
     auto email_back = restore_global_git_config("user.email", previous_email);
-    if (name_back && email_back) return Err(written.error());
+    if (name_back && email_back) return written.err();
     // The user must know that the configuration was left half written.
     const std::string& cause = !name_back ? name_back.error() : email_back.error();
     return Err(with_failed_restore(written.error(), "la identidad global anterior", cause));

@@ -47,13 +47,13 @@ bool copy_bytes(int from, int to) {
 
 Result<std::string> repository_index_path(std::string_view root) {
   auto run = run_git(root, {"rev-parse", "--path-format=absolute", "--git-path", "index"});
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return trim(run.value());
 }
 
 Result<std::string> copy_index_beside(const std::string& index_path) {
   auto name = unique_name();
-  if (!name) return Err(name.error());
+  if (!name) return name.err();
   std::string folder = index_path.substr(0, index_path.rfind('/') + 1);
   std::string copy = folder + name.value();
   int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

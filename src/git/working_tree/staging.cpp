@@ -10,18 +10,20 @@
 namespace tw::git {
 namespace {
 
-Status run_with_paths(const std::string& root, const std::vector<std::string>& paths, GitArgs args) {
+Status run_with_paths(const std::string& root, const std::vector<std::string>& paths, GitArgs args,
+                      GitRunner& git = system_git()) {
   args.push_back("--");
   args.insert(args.end(), paths.begin(), paths.end());
-  auto run = run_git(root, args);
-  if (!run) return Err(run.error());
+  auto run = run_git(git, root, args);
+  if (!run) return run.err();
   return ok_status();
 }
 
-Status unstage_paths(const std::string& root, const std::vector<std::string>& paths) {
+Status unstage_paths(const std::string& root, const std::vector<std::string>& paths, GitRunner& git = system_git()) {
   // Without a first commit there is nothing to restore from: leave the index instead.
-  if (!has_head_commit(root)) return run_with_paths(root, paths, {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"});
-  return run_with_paths(root, paths, {"restore", "--staged"});
+  if (!has_head_commit(root, git))
+    return run_with_paths(root, paths, {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"}, git);
+  return run_with_paths(root, paths, {"restore", "--staged"}, git);
 }
 
 bool is_known_kind(const std::string& kind) {
@@ -52,40 +54,42 @@ Status refuse_nul(const std::vector<std::string>& paths) {
   return ok_status();
 }
 
-bool has_head_commit(std::string_view root) { return git_succeeds(root, {"rev-parse", "--verify", "-q", "HEAD"}); }
+bool has_head_commit(std::string_view root, GitRunner& git) {
+  return git_succeeds(git, root, {"rev-parse", "--verify", "-q", "HEAD"});
+}
 
 Status stage_file(const FileTarget& target) {
   auto root = resolve_repository_root(target.repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
   auto checked = check_file_target(root.value(), target);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   drop_vanished_old_path(checked.value());
   return run_with_paths(checked.value().root, checked.value().pathspecs(), {"add", "-A"});
 }
 
 Status unstage_file(const FileTarget& target) {
   auto root = resolve_repository_root(target.repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
   auto checked = check_file_target(root.value(), target);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   return unstage_paths(checked.value().root, checked.value().pathspecs());
 }
 
-Status unstage_all_files(const std::string& repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+Status unstage_all_files(const std::string& repo_path, GitRunner& git) {
+  auto root = resolve_repository_root(repo_path, git);
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
-  return unstage_paths(root.value(), {"."});
+  return unstage_paths(root.value(), {"."}, git);
 }
 
 Status discard_file(const FileTarget& target, const std::string& kind) {
   auto root = resolve_repository_root(target.repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   IndexWriteTurn turn(root.value());
   auto checked = check_file_target(root.value(), target);
-  if (!checked) return Err(checked.error());
+  if (!checked) return checked.err();
   if (!is_known_kind(kind)) return Err("El tipo de cambio del archivo no es válido.");
   if (kind == "untracked") return delete_untracked(checked.value());
   drop_vanished_old_path(checked.value());

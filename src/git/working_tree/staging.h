@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -19,13 +20,13 @@ struct FileTarget {
 
 Status stage_file(const FileTarget& target);
 Status unstage_file(const FileTarget& target);
-Status unstage_all_files(const std::string& repo_path);
+Status unstage_all_files(const std::string& repo_path, GitRunner& git = system_git());
 // kind "untracked" deletes the file; the other kinds of a status entry ("conflict", "added",
 // "deleted", "renamed", "modified") restore it from the index; anything else is refused.
 Status discard_file(const FileTarget& target, const std::string& kind);
 
 // True once the repository has a first commit.
-bool has_head_commit(std::string_view root);
+bool has_head_commit(std::string_view root, GitRunner& git = system_git());
 
 // A path list for Git: NUL bytes are refused (they would cut the argument short).
 Status refuse_nul(const std::vector<std::string>& paths);

@@ -17,7 +17,7 @@ namespace {
 // oldest entry instead (or, dropping, answer "Dropped" and drop nothing).
 Status require_stash_entry(const std::string& root, const std::string& reference) {
   auto listed = run_git(root, {"stash", "list", "--format=%H"});
-  if (!listed) return Err(listed.error());
+  if (!listed) return listed.err();
   std::size_t count = 0;
   for (std::string_view line : split_lines(listed.value()))
     if (!trim_view(line).empty()) ++count;
@@ -34,11 +34,11 @@ Status require_stash_entry(const std::string& root, const std::string& reference
 // A failure that left no conflict to resolve puts the index back as it was.
 Result<std::string> apply_keeping_index(const std::string& repo_path, const std::string& reference, GitArgs args) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  if (!root) return root.err();
+  if (auto valid = validate_stash_reference(reference); !valid) return valid.err();
   IndexWriteTurn turn(root.value());
   auto index = repository_index_path(root.value());
-  if (!index) return Err(index.error());
+  if (!index) return index.err();
   std::optional<std::string> snapshot;
   if (auto copy = copy_index_beside(index.value())) snapshot = std::move(copy).value();
   args.push_back(reference);
@@ -84,15 +84,15 @@ std::vector<StashEntry> parse_stash_entries(std::string_view output) {
 
 Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   auto run = run_git(root.value(), {"stash", "list", "--pretty=format:%gd%x1f%gs"});
-  if (!run) return Err(run.error());
+  if (!run) return run.err();
   return parse_stash_entries(run.value());
 }
 
 Result<std::string> create_stash(const std::string& repo_path, const std::string& message) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
+  if (!root) return root.err();
   std::string text = trim(message);
   switch (check_message(text, 200)) {
     case MessageCheck::Empty: return Err("Escribe un mensaje para guardar el stash.");
@@ -115,10 +115,10 @@ Result<std::string> pop_stash(const std::string& repo_path, const std::string& r
 // another entry); the entry is checked first, and the answer must name it.
 Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference) {
   auto root = resolve_repository_root(repo_path);
-  if (!root) return Err(root.error());
-  if (auto valid = validate_stash_reference(reference); !valid) return Err(valid.error());
+  if (!root) return root.err();
+  if (auto valid = validate_stash_reference(reference); !valid) return valid.err();
   IndexWriteTurn turn(root.value());
-  if (auto entry = require_stash_entry(root.value(), reference); !entry) return Err(entry.error());
+  if (auto entry = require_stash_entry(root.value(), reference); !entry) return entry.err();
   auto run = trim_git_output(run_git_with_magic(root.value(), {"stash", "drop", reference}));
   if (run && run.value().find(reference) == std::string::npos)
     return Err("Git no confirmó que se eliminara " + reference + ": " + run.value());

@@ -1,0 +1,92 @@
+// The exact argument lists commands give Git, held against a recording runner. What those
+// runs do to a repository is tested on real repositories next to each command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "../support/recording_git_runner.h"
+#include "git/remotes.h"
+#include "git/validators.h"
+#include "git/working_tree/staging.h"
+#include "git_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace gittest;
+using testing::RecordingGitRunner;
+
+struct ArgvCase {
+  const char* name;
+  std::function<void(RecordingGitRunner&)> script;  // replies the case needs
+  std::function<bool(GitRunner&, const std::string& folder)> run;  // true when the command succeeded
+  bool succeeds;
+  std::vector<GitArgs> expected;
+};
+
+TEST(ArgumentLists, CommandsGiveGitExactlyTheseArguments) {
+  TempDir dir;  // an existing folder: the root check looks at the disk before asking Git
+  const std::string folder = dir.path();
+  const std::string root_line = folder + "\n";
+  const ArgvCase cases[] = {
+      {"resolve the repository root",
+       [&](RecordingGitRunner& git) { git.reply({"rev-parse", "--show-toplevel"}, 0, root_line); },
+       [](GitRunner& git, const std::string& f) { return resolve_repository_root(f, git).ok(); }, true,
+       {{"rev-parse", "--show-toplevel"}}},
+      {"unstage everything with a first commit",
+       [&](RecordingGitRunner& git) { git.reply({"rev-parse", "--show-toplevel"}, 0, root_line); },
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, true,
+       {{"rev-parse", "--show-toplevel"}, {"rev-parse", "--verify", "-q", "HEAD"}, {"restore", "--staged", "--", "."}}},
+      {"unstage everything before the first commit",
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--show-toplevel"}, 0, root_line).reply({"rev-parse", "--verify"}, 1);
+       },
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, true,
+       {{"rev-parse", "--show-toplevel"},
+        {"rev-parse", "--verify", "-q", "HEAD"},
+        {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch", "--", "."}}},
+      {"unstage in a folder Git refuses stops after the root check",
+       [&](RecordingGitRunner& git) { git.reply({"rev-parse"}, 128, "", "fatal: not a git repository"); },
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, false,
+       {{"rev-parse", "--show-toplevel"}}},
+      {"list the remotes",
+       [&](RecordingGitRunner& git) { git.reply({"remote"}, 0, "origin\thttps://example.test/r.git (fetch)\n"); },
+       [](GitRunner& git, const std::string& f) { return read_remotes(f, git).ok(); }, true,
+       {{"remote", "-v"}}},
+  };
+  for (const ArgvCase& c : cases) {
+    RecordingGitRunner git;
+    c.script(git);
+    EXPECT_EQ(c.run(git, folder), c.succeeds) << c.name;
+    EXPECT_EQ(git.argument_lists(), c.expected) << c.name;
+    for (const GitCall& call : git.calls()) {
+      EXPECT_EQ(call.folder, folder) << c.name;
+      EXPECT_EQ(call.time_limit, kLocalGitTimeLimit) << c.name;
+    }
+  }
+}
+
+TEST(ArgumentLists, AFailedRunKeepsGitsExitCodeAndStandardErrorBesideTheMessage) {
+  RecordingGitRunner git;
+  git.reply({"remote"}, 129, "", "  error: unknown switch\n");
+  auto run = run_git(git, "/", {"remote", "-v"});
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), "error: unknown switch");
+  EXPECT_EQ(run.err().kind, ErrKind::Git);
+  EXPECT_EQ(run.err().exit_code, 129);
+  EXPECT_EQ(run.err().git_stderr, "  error: unknown switch\n");
+
+  // A message given in place of Git's keeps what Git said.
+  RecordingGitRunner refusing;
+  refusing.reply({"rev-parse"}, 128, "", "fatal: not a git repository\n");
+  auto root = resolve_repository_root("/", refusing);
+  ASSERT_FALSE(root);
+  EXPECT_EQ(root.error(), "La carpeta seleccionada no es un repositorio Git.");
+  EXPECT_EQ(root.err().kind, ErrKind::NotFound);
+  EXPECT_EQ(root.err().exit_code, 128);
+  EXPECT_EQ(root.err().git_stderr, "fatal: not a git repository\n");
+}
+
+}  // namespace
+}  // namespace tw::git

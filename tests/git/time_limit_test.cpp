@@ -1,0 +1,84 @@
+// A Git that does not answer is stopped at the run's time limit, with its whole process
+// group, and the caller gets the Spanish sentence that says so.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "git/runner.h"
+#include "git_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace gittest;
+
+// Puts a fake `git` first on PATH for the test's duration.
+class FakeGitOnPath {
+ public:
+  FakeGitOnPath(const TempDir& dir, const std::string& script) {
+    const std::string program = dir / "git";
+    write_file(program, script);
+    ::chmod(program.c_str(), 0755);
+    const char* saved = std::getenv("PATH");
+    saved_ = saved ? saved : "";
+    ::setenv("PATH", std::string(dir.path()).c_str(), 1);
+  }
+  ~FakeGitOnPath() { ::setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
+bool process_gone(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST(GitTimeLimit, AGitThatDoesNotAnswerIsStoppedWithItsHelpers) {
+  TempDir dir;
+  const std::string pid_file = dir / "helper.pid";
+  // The fake starts a helper of its own, then waits far beyond the limit.
+  FakeGitOnPath fake(dir, "#!/bin/sh\n/bin/sleep 300 &\necho $! > '" + pid_file + "'\n/bin/sleep 300\n");
+  const auto started = std::chrono::steady_clock::now();
+  auto run = run_git(system_git(), GitCall{dir.path(), {"status"}, {}, std::nullopt, std::chrono::seconds(1)});
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), "Git no respondió en 1 segundos y se detuvo.");
+  EXPECT_EQ(run.err().kind, ErrKind::Timeout);
+  EXPECT_LT(took, std::chrono::seconds(120));
+
+  const int helper = std::stoi(trimmed(read_file(pid_file)));
+  bool gone = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !gone && std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    gone = process_gone(helper);
+  if (!gone) ::kill(helper, SIGKILL);
+  EXPECT_TRUE(gone) << "the fake's helper outlived the limit";
+}
+
+TEST(GitTimeLimit, MessageNamesTheLimitInWholeSeconds) {
+  EXPECT_EQ(time_limit_message(kLocalGitTimeLimit), "Git no respondió en 600 segundos y se detuvo.");
+  EXPECT_EQ(time_limit_message(std::chrono::milliseconds(1500)), "Git no respondió en 2 segundos y se detuvo.");
+}
+
+TEST(GitTimeLimit, ARunWithinItsLimitIsUntouched) {
+  TempDir dir;
+  FakeGitOnPath fake(dir, "#!/bin/sh\necho answered\n");
+  auto run = run_git(system_git(), GitCall{dir.path(), {"status"}, {}, std::nullopt, std::chrono::seconds(60)});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run.value(), "answered\n");
+}
+
+}  // namespace
+}  // namespace tw::git

@@ -1,0 +1,57 @@
+// A Git runner for argument-list tests: it records every call and answers from a small
+// script of replies keyed by the leading arguments, so a test can hold a command's exact
+// argument lists without a repository.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "git/runner.h"
+
+namespace tw::git::testing {
+
+class RecordingGitRunner final : public GitRunner {
+ public:
+  struct Reply {
+    GitArgs leading;  // the call's first arguments this reply answers
+    int exit_code = 0;
+    std::string out;
+    std::string err;
+  };
+
+  // Answers calls whose arguments start with `leading`; the first matching reply wins and
+  // a call no reply matches succeeds with no output.
+  RecordingGitRunner& reply(GitArgs leading, int exit_code, std::string out = {}, std::string err = {}) {
+    replies_.push_back({std::move(leading), exit_code, std::move(out), std::move(err)});
+    return *this;
+  }
+
+  platform::ChildOutcome run(const GitCall& call) override {
+    calls_.push_back(call);
+    platform::ChildOutcome outcome;
+    outcome.exit_code = 0;
+    for (const Reply& r : replies_) {
+      if (r.leading.size() > call.args.size() || !std::equal(r.leading.begin(), r.leading.end(), call.args.begin()))
+        continue;
+      outcome.exit_code = r.exit_code;
+      outcome.out = r.out;
+      outcome.err = r.err;
+      break;
+    }
+    return outcome;
+  }
+
+  const std::vector<GitCall>& calls() const { return calls_; }
+  std::vector<GitArgs> argument_lists() const {
+    std::vector<GitArgs> out;
+    for (const GitCall& call : calls_) out.push_back(call.args);
+    return out;
+  }
+
+ private:
+  std::vector<Reply> replies_;
+  std::vector<GitCall> calls_;
+};
+
+}  // namespace tw::git::testing
