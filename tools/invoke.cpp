@@ -1,47 +1,67 @@
 // tarnwick-invoke [--window LABEL] NAME [JSON]
-// Runs one backend command through the application's dispatcher and prints one JSON line:
-// {"ok":VALUE} or {"error":"TEXT"}. Exit status 0 either way; 2 for usage errors.
+// tarnwick-invoke [--window LABEL] --lines
+// Runs backend commands through the application's dispatcher. With a NAME: one command and
+// one JSON line, {"ok":VALUE} or {"error":"TEXT"}. With --lines: every line
+// "NAME<TAB>JSON-ARGS" of standard input, answered in order with one such line each, until
+// the end of the input; state (watchers, sessions) lives from one line to the next.
+// Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/headless_app.h"
+#include "invoke_lines.h"
 
 namespace {
+
 int usage(const char* why) {
-  std::fprintf(stderr, "tarnwick-invoke: %s\nusage: tarnwick-invoke [--window LABEL] NAME [JSON-ARGS]\n", why);
+  std::fprintf(stderr,
+               "tarnwick-invoke: %s\n"
+               "usage: tarnwick-invoke [--window LABEL] NAME [JSON-ARGS]\n"
+               "       tarnwick-invoke [--window LABEL] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n",
+               why);
   return 2;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<std::string> window;
+  bool lines = false;
   int i = 1;
-  if (i < argc && std::strcmp(argv[i], "--window") == 0) {
-    if (i + 1 >= argc) return usage("--window needs a label");
-    window = argv[i + 1];
-    i += 2;
+  for (; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--window") == 0) {
+      if (window) return usage("--window is given twice");
+      if (i + 1 >= argc) return usage("--window needs a label");
+      window = argv[++i];
+    } else if (std::strcmp(argv[i], "--lines") == 0) {
+      if (lines) return usage("--lines is given twice");
+      lines = true;
+    } else {
+      break;
+    }
   }
-  if (i >= argc) return usage("missing command name");
+
+  if (lines) {
+    if (i < argc) return usage("--lines takes its commands from standard input");
+    tw::HeadlessApp app;
+    int status = tw::invoke::serve_lines(app, stdin, stdout, window);
+    std::_Exit(status);  // watchers and tasks of other threads end with the process
+  }
+
+  if (i >= argc) return usage(tw::invoke::kMissingName);
   std::string name = argv[i++];
-  tw::Json args = tw::Json::object();
+  tw::Result<tw::Json> args = tw::Json::object();
   if (i < argc) {
-    args = tw::Json::parse(argv[i++], nullptr, false);
-    if (args.is_discarded()) return usage("the arguments are not valid JSON");
+    const char* text = argv[i++];
+    args = *text == '\0' ? tw::Result<tw::Json>(tw::Err(tw::invoke::kBadJson)) : tw::invoke::parse_arguments(text);
   }
+  if (!args) return usage(args.error().c_str());
   if (i < argc) return usage("too many arguments");
 
   tw::HeadlessApp app;
-  tw::Result<tw::Json> result = app.call(name, std::move(args), window);
-  tw::Json line = tw::Json::object();
-  if (result) {
-    line["ok"] = std::move(result).value();
-  } else {
-    line["error"] = result.error();
-  }
-  std::cout << line.dump(-1, ' ', false, tw::Json::error_handler_t::replace) << '\n';
-  std::cout.flush();
-  std::_Exit(0);  // tasks of other threads are dropped with the process
+  std::string line = tw::invoke::answer_line(app.call(name, std::move(args).value(), window));
+  bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+  std::_Exit(written ? 0 : 1);  // tasks of other threads are dropped with the process
 }

@@ -1,0 +1,61 @@
+#include "invoke_lines.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <utility>
+
+namespace tw::invoke {
+
+Result<Json> parse_arguments(std::string_view text) {
+  if (text.empty()) return Json::object();
+  Json args = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (args.is_discarded()) return Err(kBadJson);
+  return args;
+}
+
+Result<Request> parse_request_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::size_t tab = line.find('\t');
+  std::string_view name = line.substr(0, tab);
+  if (name.empty()) return Err(kMissingName);
+  std::string_view rest = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+  auto args = parse_arguments(rest);
+  if (!args) return Err(args.error());
+  return Request{std::string(name), std::move(args).value()};
+}
+
+std::string answer_line(Result<Json> result) {
+  Json line = Json::object();
+  if (result) {
+    line["ok"] = std::move(result).value();
+  } else {
+    line["error"] = result.error();
+  }
+  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  text += '\n';
+  return text;
+}
+
+int serve_lines(HeadlessApp& app, std::FILE* in, std::FILE* out, const std::optional<std::string>& window) {
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  int status = 0;
+  for (;;) {
+    ssize_t read = ::getline(&buffer, &capacity, in);
+    if (read < 0) break;
+    std::string_view line(buffer, static_cast<std::size_t>(read));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    auto request = parse_request_line(line);
+    std::string answer = request ? answer_line(app.call(request.value().name, std::move(request.value().args), window))
+                                 : answer_line(Err(request.error()));
+    if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
+      status = 1;
+      break;
+    }
+  }
+  ::free(buffer);
+  return status;
+}
+
+}  // namespace tw::invoke
