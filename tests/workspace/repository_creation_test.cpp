@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "app/headless_app.h"
 #include "workspace/file_templates.h"
@@ -21,6 +22,32 @@ Json request(const std::string& destination) {
               {"includeReadme", false},     {"gitignoreTemplate", nullptr}, {"licenseTemplate", nullptr},
               {"licenseYear", 2024},        {"copyrightHolder", nullptr}};
 }
+
+// While it lives, files this process writes may grow to 4 KiB only (a larger write fails
+// with "File too large" instead of a signal), and git init copies no sample hooks.
+class SmallFiles {
+ public:
+  explicit SmallFiles(const std::string& empty_templates) {
+    fs::create_directory(empty_templates);
+    ::setenv("GIT_TEMPLATE_DIR", empty_templates.c_str(), 1);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+    rlimit small = old_limit_;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~SmallFiles() {
+    ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+    ::signal(SIGXFSZ, old_handler_);
+    ::unsetenv("GIT_TEMPLATE_DIR");
+  }
+  SmallFiles(const SmallFiles&) = delete;
+  SmallFiles& operator=(const SmallFiles&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
 
 class RepositoryCreation : public ::testing::Test {
  protected:
@@ -134,16 +161,7 @@ TEST_F(RepositoryCreation, TheBranchCheckIgnoresTheRepositoryTheProcessRunsIn) {
 }
 
 TEST_F(RepositoryCreation, AFailureAfterTheFolderWasMadeRemovesWhatThisCallCreated) {
-  // Files may grow to 4 KiB: git init (without sample hooks) fits, the Apache licence does not.
-  const std::string templates = dir / "no-templates";
-  fs::create_directory(templates);
-  ::setenv("GIT_TEMPLATE_DIR", templates.c_str(), 1);
-  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::optional<SmallFiles> small_files(std::in_place, dir / "no-templates");
 
   Json args = request(dir / "made/deeper");
   args["includeReadme"] = true;
@@ -153,9 +171,7 @@ TEST_F(RepositoryCreation, AFailureAfterTheFolderWasMadeRemovesWhatThisCallCreat
   args["destination"] = dir / "reused";
   auto reused = create(args);
 
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::signal(SIGXFSZ, old_handler);
-  ::unsetenv("GIT_TEMPLATE_DIR");
+  small_files.reset();
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "No se pudo crear LICENSE: File too large");
   EXPECT_FALSE(fs::exists(dir / "made"));
@@ -225,24 +241,13 @@ TEST_F(RepositoryCreation, ADestinationWithDotPartsIsCreatedWhereItResolves) {
 }
 
 TEST_F(RepositoryCreation, ACleanupRemovesOnlyTheFoldersThisCallMadeAndOnlyWhileEmpty) {
-  // Files may grow to 4 KiB: git init (without sample hooks) fits, the Apache licence does not.
-  const std::string templates = dir / "no-templates";
-  fs::create_directory(templates);
   write_file(dir / "kept/own.txt", "mine");
-  ::setenv("GIT_TEMPLATE_DIR", templates.c_str(), 1);
-  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::optional<SmallFiles> small_files(std::in_place, dir / "no-templates");
   Json args = request(dir / "kept/a/../new/deeper");
   args["includeReadme"] = true;
   args["licenseTemplate"] = "apache-2.0";
   auto answer = create(args);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  ::signal(SIGXFSZ, old_handler);
-  ::unsetenv("GIT_TEMPLATE_DIR");
+  small_files.reset();
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "No se pudo crear LICENSE: File too large");
   EXPECT_EQ(entries_of(dir / "kept"), std::vector<std::string>{"own.txt"});
