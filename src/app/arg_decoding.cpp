@@ -92,6 +92,7 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
     std::string detail;
     switch (spec.type) {
       case ArgType::String:
+      case ArgType::Repo:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))

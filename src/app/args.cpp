@@ -33,4 +33,13 @@ std::optional<std::uint64_t> Args::opt_uint(std::string_view key) const {
 
 const Json& Args::json(std::string_view key) const { return std::get<Json>(find(key)); }
 
+const std::string& Args::repo(std::string_view key) const {
+  for (const auto& [k, root] : roots_)
+    if (k == key) return root;
+  // A body asking for a root its row does not declare as a repository is a programming error.
+  std::abort();
+}
+
+void Args::set_root(std::string_view key, std::string root) { roots_.emplace_back(key, std::move(root)); }
+
 }  // namespace tw

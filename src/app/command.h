@@ -28,6 +28,7 @@ enum class Mode : std::uint8_t {
 // The JSON shapes an argument may take.
 enum class ArgType : std::uint8_t {
   String,     // required string
+  Repo,       // required absolute folder; the dispatcher resolves it to its repository's root
   OptString,  // string, null or missing
   Bool,       // required boolean
   OptU8,      // 0..255, null or missing
@@ -85,10 +86,15 @@ class Args {
   std::uint64_t uint(std::string_view key) const;
   std::optional<std::uint64_t> opt_uint(std::string_view key) const;
   const Json& json(std::string_view key) const;
+  // The top-level folder of the repository a Repo argument names, as the dispatcher
+  // resolved it before the body runs.
+  const std::string& repo(std::string_view key) const;
+  void set_root(std::string_view key, std::string root);
 
  private:
   const ArgValue& find(std::string_view key) const;
   std::vector<std::pair<std::string_view, ArgValue>> values_;
+  std::vector<std::pair<std::string_view, std::string>> roots_;
 };
 
 // Everything a body may use.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/managed_states.h"
+#include "app/repository_roots.h"
 #include "background/runtime.h"
 
 namespace tw {
@@ -60,7 +61,16 @@ Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRe
   return decode_arguments(def, request.args);
 }
 
-Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& args, std::string_view window) {
+// Resolves the repository arguments (after every argument decoded, on the thread the body
+// runs on), then runs the body; a folder that is no repository answers instead of the body.
+Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded, std::string_view window) {
+  Args args = decoded;
+  for (const ArgSpec& spec : def.args) {
+    if (spec.type != ArgType::Repo) continue;
+    auto root = resolve_repository_argument(args.str(spec.key));
+    if (!root) return root.err();
+    args.set_root(spec.key, std::move(root).value());
+  }
   return def.body(CommandContext{def.name, args, app, window});
 }
 

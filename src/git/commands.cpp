@@ -32,9 +32,7 @@ Result<Json> answer_list(Result<std::vector<T>> result) {
 }
 
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
-  auto root = resolve_repository_root(ctx.args.str("path"));
-  if (!root) return root.err();
-  return answer(read_repository_status(root.value()));
+  return answer(read_repository_status(ctx.args.repo("path")));
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
@@ -45,11 +43,7 @@ Result<Json> cmd_current_head(const CommandContext& ctx) {
 
 Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history(ctx.args.str("repoPath"))); }
 
-Result<Json> cmd_list_remotes(const CommandContext& ctx) {
-  auto root = resolve_repository_root(ctx.args.str("repoPath"));
-  if (!root) return root.err();
-  return answer_list(read_remotes(root.value()));
-}
+Result<Json> cmd_list_remotes(const CommandContext& ctx) { return answer_list(read_remotes(ctx.args.repo("repoPath"))); }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
   return answer(read_commit_detail(ctx.args.str("repoPath"), ctx.args.str("commitHash")));
@@ -81,7 +75,7 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", String}}, &cmd_current_head},
     {"list_history", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_history},
-    {"list_remotes", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_remotes},
+    {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
     {"get_file_diff", AsyncPool, {}, {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
      &cmd_get_file_diff},
     {"compare_commits", Sync, {}, {{"repoPath", String}, {"leftCommit", String}, {"rightCommit", String}},
@@ -93,7 +87,7 @@ constexpr CommandDef kRows[] = {
       {"commitHash", OptString}, {"parentHash", OptString}},
      &cmd_get_file_preview},
     {"get_commit_detail", AsyncPool, {}, {{"repoPath", String}, {"commitHash", String}}, &cmd_get_commit_detail},
-    {"inspect_repository", AsyncPool, {}, {{"path", String}}, &cmd_inspect_repository},
+    {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository},
     {"get_commit_file_diff", Sync, {},
      {{"repoPath", String}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
       {"oldPath", OptString}},

@@ -72,8 +72,10 @@ TEST(Selection, RowsMatchTheCommandTableData) {
       const Json& a = (*row)["args"][i++];
       EXPECT_EQ(a["key"].get<std::string>(), spec.key);
       const std::string type = a["type"];
+      // A repository argument is a string on the wire that the dispatcher resolves further.
+      const ArgType wire = spec.type == ArgType::Repo ? ArgType::String : spec.type;
       if (type.rfind("list", 0) == 0) EXPECT_EQ(spec.type, ArgType::PlanList);
-      else EXPECT_EQ(types.at(type), spec.type) << spec.key;
+      else EXPECT_EQ(types.at(type), wire) << spec.key;
     }
   }
 }

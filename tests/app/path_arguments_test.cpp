@@ -23,7 +23,7 @@ Json filler_arguments(const CommandDef& def) {
   for (const ArgSpec& spec : def.args) {
     const std::string key(spec.key);
     switch (spec.type) {
-      case ArgType::String: args[key] = "x"; break;
+      case ArgType::String: case ArgType::Repo: args[key] = "x"; break;
       case ArgType::OptString: case ArgType::OptU8: case ArgType::OptU64: args[key] = nullptr; break;
       case ArgType::Bool: args[key] = false; break;
       case ArgType::U16: case ArgType::U64: args[key] = 1; break;

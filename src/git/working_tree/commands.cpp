@@ -65,9 +65,7 @@ Result<Json> cmd_write_conflict_result(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_commit_changes(const CommandContext& ctx) {
-  auto root = resolve_repository_root(ctx.args.str("repoPath"));
-  if (!root) return root.err();
-  return text_answer(create_commit(root.value(), ctx.args.str("message"), ctx.args.str("identityName"),
+  return text_answer(create_commit(ctx.args.repo("repoPath"), ctx.args.str("message"), ctx.args.str("identityName"),
                                    ctx.args.str("identityEmail")));
 }
 
@@ -158,7 +156,7 @@ constexpr CommandDef kRows[] = {
      {{"repoPath", String}, {"filePath", String}, {"content", String}},
      &cmd_write_conflict_result},
     {"commit_changes", AsyncPool, {},
-     {{"repoPath", String}, {"message", String}, {"identityName", String},
+     {{"repoPath", Repo}, {"message", String}, {"identityName", String},
       {"identityEmail", String}},
      &cmd_commit_changes},
     {"edit_commit_message", Sync, {},

@@ -1,0 +1,165 @@
+// The repository argument is resolved once by the dispatcher, before the body runs. Every
+// command answers each kind of folder exactly as it did when its body resolved the folder
+// itself, and a remembered resolution is never answered once the folder stopped being
+// that repository.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../workspace/workspace_test_support.h"
+#include "app/headless_app.h"
+
+namespace tw {
+namespace {
+
+using namespace tw::gittest;
+namespace fs = std::filesystem;
+
+constexpr const char* kGone = "El repositorio seleccionado ya no está disponible.";
+constexpr const char* kNotRepository = "La carpeta seleccionada no es un repositorio Git.";
+constexpr const char* kRelative = "La carpeta del repositorio debe indicarse con una ruta absoluta.";
+
+// A repository with one commit, a subfolder, a plain folder beside it and a file.
+struct Layout {
+  TempDir dir;
+  std::string repo = dir / "repo";
+  std::string sub = repo + "/inner/deeper";
+  std::string plain = dir / "plain";
+  std::string file = dir / "file.txt";
+  std::string missing = dir / "missing";
+  Layout() {
+    init_repo(repo);
+    commit_files(repo, {{"inner/deeper/a.txt", "a\n"}}, "first");
+    fs::create_directories(plain);
+    write_file(file, "x");
+  }
+};
+
+struct CommandCase {
+  const char* command;
+  const char* key;
+  Json extra;  // the command's other arguments
+};
+
+std::vector<CommandCase> command_cases() {
+  return {
+      {"list_remotes", "repoPath", Json::object()},
+      {"list_history", "repoPath", Json::object()},
+      {"list_stashes", "repoPath", Json::object()},
+      {"inspect_repository", "path", Json::object()},
+      {"commit_changes", "repoPath",
+       Json{{"message", "m"}, {"identityName", "Ana"}, {"identityEmail", "ana@example.com"}}},
+      {"get_commit_detail", "repoPath", Json{{"commitHash", "zz"}}},
+      {"unstage_all_files", "repoPath", Json::object()},
+  };
+}
+
+Result<Json> call_with(HeadlessApp& app, const CommandCase& c, const std::string& folder) {
+  Json args = c.extra;
+  args[c.key] = folder;
+  return app.call(c.command, args);
+}
+
+std::string describe(const Result<Json>& answer) {
+  return answer.ok() ? "ok " + answer.value().dump() : "error " + answer.error();
+}
+
+TEST(RepositoryArgument, EveryKindOfFolderGetsTheSameAnswerAsBefore) {
+  wstest::DataHome home;
+  Layout layout;
+  HeadlessApp app;
+  for (const CommandCase& c : command_cases()) {
+    SCOPED_TRACE(c.command);
+    struct Row {
+      std::string folder;
+      const char* message;
+    };
+    const std::vector<Row> failures{
+        {layout.plain, kNotRepository}, {layout.missing, kGone},       {layout.file, kGone},
+        {"relative/repo", kRelative},   {std::string("repo"), kRelative}, {"", kRelative},
+    };
+    for (const Row& row : failures) {
+      SCOPED_TRACE(row.folder);
+      auto answer = call_with(app, c, row.folder);
+      ASSERT_FALSE(answer.ok()) << describe(answer);
+      EXPECT_EQ(answer.error(), row.message);
+    }
+    // The root and a folder inside it are the same repository, answered the same.
+    const auto from_root = call_with(app, c, layout.repo);
+    const auto from_sub = call_with(app, c, layout.sub);
+    EXPECT_EQ(describe(from_root), describe(from_sub));
+    EXPECT_EQ(describe(from_root), describe(call_with(app, c, layout.repo)));
+  }
+}
+
+TEST(RepositoryArgument, TheCommitDetailRefusesABadHashInARepositoryAndTheFolderFirstOtherwise) {
+  wstest::DataHome home;
+  Layout layout;
+  HeadlessApp app;
+  auto bad_hash = app.call("get_commit_detail", Json{{"repoPath", layout.repo}, {"commitHash", "zz"}});
+  ASSERT_FALSE(bad_hash.ok());
+  EXPECT_EQ(bad_hash.error(), "La referencia del commit no es válida.");
+  auto bad_both = app.call("get_commit_detail", Json{{"repoPath", layout.plain}, {"commitHash", "zz"}});
+  ASSERT_FALSE(bad_both.ok());
+  EXPECT_EQ(bad_both.error(), kNotRepository);
+}
+
+// What a remembered resolution must not outlive: each change leaves the argument's text
+// naming no repository any more.
+TEST(RepositoryArgument, ARememberedRootIsCheckedOnEveryUse) {
+  wstest::DataHome home;
+  struct Change {
+    const char* name;
+    void (*apply)(const Layout&);
+    const char* folder_suffix;  // "" for the root, else a folder inside it
+    const char* message;
+  };
+  const std::vector<Change> changes{
+      {"git folder removed", [](const Layout& l) { fs::remove_all(l.repo + "/.git"); }, "", kNotRepository},
+      {"git folder removed, asked from inside", [](const Layout& l) { fs::remove_all(l.repo + "/.git"); },
+       "/inner/deeper", kNotRepository},
+      {"repository deleted", [](const Layout& l) { fs::remove_all(l.repo); }, "", kGone},
+      {"repository moved away",
+       [](const Layout& l) { fs::rename(l.repo, l.dir / "elsewhere"); }, "", kGone},
+      {"repository replaced by a plain folder",
+       [](const Layout& l) {
+         fs::rename(l.repo, l.dir / "elsewhere");
+         fs::create_directories(l.repo);
+       },
+       "", kNotRepository},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    Layout layout;
+    HeadlessApp app;
+    const std::string folder = layout.repo + change.folder_suffix;
+    for (const char* command : {"list_remotes", "list_history"}) {
+      ASSERT_TRUE(app.call(command, Json{{"repoPath", folder}}).ok());
+    }
+    change.apply(layout);
+    for (const char* command : {"list_remotes", "list_history"}) {
+      auto answer = app.call(command, Json{{"repoPath", folder}});
+      ASSERT_FALSE(answer.ok()) << command << " " << describe(answer);
+      EXPECT_EQ(answer.error(), change.message) << command;
+    }
+  }
+}
+
+// A repository made inside a remembered one becomes the root of the folders in it.
+TEST(RepositoryArgument, ARepositoryCreatedInsideARememberedOneTakesItsFolders) {
+  wstest::DataHome home;
+  Layout layout;
+  HeadlessApp app;
+  auto before = app.call("inspect_repository", Json{{"path", layout.sub}});
+  ASSERT_TRUE(before.ok()) << describe(before);
+  init_repo(layout.repo + "/inner");
+  auto after = app.call("inspect_repository", Json{{"path", layout.sub}});
+  ASSERT_TRUE(after.ok()) << describe(after);
+  EXPECT_NE(before.value().dump(), after.value().dump());
+  auto history = app.call("list_history", Json{{"repoPath", layout.sub}});
+  ASSERT_TRUE(history.ok()) << describe(history);
+  EXPECT_TRUE(history.value().empty());
+}
+
+}  // namespace
+}  // namespace tw
