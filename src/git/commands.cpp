@@ -9,7 +9,6 @@
 #include "git/history.h"
 #include "git/remotes.h"
 #include "git/status.h"
-#include "git/validators.h"
 
 namespace tw::git {
 namespace {
@@ -36,60 +35,60 @@ Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
-  auto head = read_current_head(ctx.args.str("repoPath"));
+  auto head = read_current_head_at(ctx.args.repo("repoPath"));
   if (!head) return head.err();
   return optional_json(head.value());
 }
 
-Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history(ctx.args.str("repoPath"))); }
+Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history_at(ctx.args.repo("repoPath"))); }
 
 Result<Json> cmd_list_remotes(const CommandContext& ctx) { return answer_list(read_remotes(ctx.args.repo("repoPath"))); }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
-  return answer(read_commit_detail(ctx.args.str("repoPath"), ctx.args.str("commitHash")));
+  return answer(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
-  return answer(read_commit_file_diff({ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
+  return answer(read_commit_file_diff_at(ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
                                        ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
 }
 
 Result<Json> cmd_compare_branches(const CommandContext& ctx) {
-  return answer(compare_branches(ctx.args.str("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
+  return answer(compare_branches_at(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
 }
 
 Result<Json> cmd_compare_commits(const CommandContext& ctx) {
-  return answer(compare_commits(ctx.args.str("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
+  return answer(compare_commits_at(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
 }
 
 Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
-  return answer(read_file_diff(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
+  return answer(read_file_diff_at(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
 }
 
 Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
   return answer(
-      read_file_preview({ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
+      read_file_preview_at(ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
                          ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
 constexpr CommandDef kRows[] = {
-    {"current_head", AsyncPool, {}, {{"repoPath", String}}, &cmd_current_head},
-    {"list_history", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_history},
+    {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
+    {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history},
     {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
-    {"get_file_diff", AsyncPool, {}, {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
+    {"get_file_diff", AsyncPool, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
      &cmd_get_file_diff},
-    {"compare_commits", Sync, {}, {{"repoPath", String}, {"leftCommit", String}, {"rightCommit", String}},
+    {"compare_commits", Sync, {}, {{"repoPath", Repo}, {"leftCommit", String}, {"rightCommit", String}},
      &cmd_compare_commits},
-    {"compare_branches", Sync, {}, {{"repoPath", String}, {"leftBranch", String}, {"rightBranch", String}},
+    {"compare_branches", Sync, {}, {{"repoPath", Repo}, {"leftBranch", String}, {"rightBranch", String}},
      &cmd_compare_branches},
     {"get_file_preview", AsyncPool, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}, {"source", String},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"source", String},
       {"commitHash", OptString}, {"parentHash", OptString}},
      &cmd_get_file_preview},
-    {"get_commit_detail", AsyncPool, {}, {{"repoPath", String}, {"commitHash", String}}, &cmd_get_commit_detail},
+    {"get_commit_detail", AsyncPool, {}, {{"repoPath", Repo}, {"commitHash", String}}, &cmd_get_commit_detail},
     {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository},
     {"get_commit_file_diff", Sync, {},
-     {{"repoPath", String}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
+     {{"repoPath", Repo}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
       {"oldPath", OptString}},
      &cmd_get_commit_file_diff},
 };

@@ -30,6 +30,8 @@ std::vector<std::string> parse_commit_parents(std::string_view show_text);
 std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std::string_view file_list_text);
 
 Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::string& commit_hash);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash);
 
 Json to_json(const CommitDetail& detail);
 

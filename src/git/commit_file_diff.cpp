@@ -5,10 +5,7 @@
 
 namespace tw::git {
 
-Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& request) {
-  auto root_result = resolve_repository_root(request.repo_path);
-  if (!root_result) return root_result.err();
-  const std::string& root = root_result.value();
+Result<CommitFileDiff> read_commit_file_diff_at(const std::string& root, const CommitFileDiffRequest& request) {
   if (auto valid = validate_commit_hash(request.commit_hash); !valid) return valid.err();
   auto pathspecs = collect_pathspecs(request.file_path, request.old_path);
   if (!pathspecs) return pathspecs.err();
@@ -51,6 +48,12 @@ Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& reques
         read_blob_text(root, *request.parent_hash + ":" + request.old_path.value_or(request.file_path));
   result.contents.after = read_blob_text(root, request.commit_hash + ":" + request.file_path);
   return result;
+}
+
+Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& request) {
+  auto root = resolve_repository_root(request.repo_path);
+  if (!root) return root.err();
+  return read_commit_file_diff_at(root.value(), request);
 }
 
 Json to_json(const CommitFileDiff& diff) {

@@ -28,6 +28,8 @@ struct CommitFileDiff {
 };
 
 Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& request);
+// The same (the request's folder unused), in a repository root already resolved (the dispatcher's repository argument).
+Result<CommitFileDiff> read_commit_file_diff_at(const std::string& root, const CommitFileDiffRequest& request);
 
 Json to_json(const CommitFileDiff& diff);
 

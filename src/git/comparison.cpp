@@ -38,34 +38,42 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
 }
 
+Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left, const std::string& right) {
+  if (auto valid = validate_branch_name(root, left); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, right); !valid) return valid.err();
+  if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
+  auto left_ref = ensure_comparison_branch(root, left);
+  if (!left_ref) return left_ref.err();
+  auto right_ref = ensure_comparison_branch(root, right);
+  if (!right_ref) return right_ref.err();
+  return compare_revisions(root, left_ref.value(), right_ref.value(), left, right);
+}
+
 Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
                                           const std::string& right) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (auto valid = validate_branch_name(root.value(), left); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root.value(), right); !valid) return valid.err();
-  if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
-  auto left_ref = ensure_comparison_branch(root.value(), left);
-  if (!left_ref) return left_ref.err();
-  auto right_ref = ensure_comparison_branch(root.value(), right);
-  if (!right_ref) return right_ref.err();
-  return compare_revisions(root.value(), left_ref.value(), right_ref.value(), left, right);
+  return compare_branches_at(root.value(), left, right);
+}
+
+Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right) {
+  if (auto valid = validate_commit_hash(left); !valid) return valid.err();
+  if (auto valid = validate_commit_hash(right); !valid) return valid.err();
+  if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
+  auto left_full = run_git(root, {"rev-parse", "--verify", left + "^{commit}"});
+  if (!left_full) return left_full.err();
+  auto right_full = run_git(root, {"rev-parse", "--verify", right + "^{commit}"});
+  if (!right_full) return right_full.err();
+  std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
+  if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
+  return compare_revisions(root, left_hash, right_hash, left_hash, right_hash);
 }
 
 Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left,
                                          const std::string& right) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (auto valid = validate_commit_hash(left); !valid) return valid.err();
-  if (auto valid = validate_commit_hash(right); !valid) return valid.err();
-  if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
-  auto left_full = run_git(root.value(), {"rev-parse", "--verify", left + "^{commit}"});
-  if (!left_full) return left_full.err();
-  auto right_full = run_git(root.value(), {"rev-parse", "--verify", right + "^{commit}"});
-  if (!right_full) return right_full.err();
-  std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
-  if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
-  return compare_revisions(root.value(), left_hash, right_hash, left_hash, right_hash);
+  return compare_commits_at(root.value(), left, right);
 }
 
 Json to_json(const BranchComparison& comparison) {

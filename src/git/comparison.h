@@ -34,6 +34,9 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
 Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
                                           const std::string& right);
 Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left, const std::string& right);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left, const std::string& right);
+Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right);
 
 Json to_json(const BranchComparison& comparison);
 

@@ -7,11 +7,7 @@ namespace tw::git {
 
 std::string index_blob(std::string_view path) { return ":0:" + std::string(path); }
 
-Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
-                                const std::optional<std::string>& old_path) {
-  auto root_result = resolve_repository_root(repo_path);
-  if (!root_result) return root_result.err();
-  const std::string& root = root_result.value();
+Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path, const std::optional<std::string>& old_path) {
   auto pathspecs = collect_pathspecs(file_path, old_path);
   if (!pathspecs) return pathspecs.err();
 
@@ -44,6 +40,13 @@ Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& f
     result.unstaged_contents.before = read_blob_text(root, index_blob(*old_path));
   result.unstaged_contents.after = read_worktree_text(root, file_path);
   return result;
+}
+
+Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
+                                const std::optional<std::string>& old_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  return read_file_diff_at(root.value(), file_path, old_path);
 }
 
 Json to_json(const FileDiff& diff) {

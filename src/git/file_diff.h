@@ -26,6 +26,9 @@ std::string index_blob(std::string_view path);
 
 Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
                                 const std::optional<std::string>& old_path);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path,
+                                   const std::optional<std::string>& old_path);
 
 Json to_json(const FileDiff& diff);
 

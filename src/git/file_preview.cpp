@@ -113,10 +113,7 @@ PreviewSide read_worktree_preview(std::string_view root, std::string_view file_p
   return build_preview_side(std::move(bytes));
 }
 
-Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
-  auto root_result = resolve_repository_root(request.repo_path);
-  if (!root_result) return root_result.err();
-  const std::string& root = root_result.value();
+Result<FilePreview> read_file_preview_at(const std::string& root, const FilePreviewRequest& request) {
   if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs)
     return pathspecs.err();
   auto type = preview_type_for_path(request.file_path);
@@ -137,6 +134,12 @@ Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
     return Err("La versión de vista previa no es válida.");
   }
   return preview;
+}
+
+Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
+  auto root = resolve_repository_root(request.repo_path);
+  if (!root) return root.err();
+  return read_file_preview_at(root.value(), request);
 }
 
 Json to_json(const PreviewSide& side) {

@@ -48,6 +48,8 @@ PreviewSide read_blob_preview_at(std::string_view root, const std::string& revis
 PreviewSide read_worktree_preview(std::string_view root, std::string_view file_path);
 
 Result<FilePreview> read_file_preview(const FilePreviewRequest& request);
+// The same (the request's folder unused), in a repository root already resolved (the dispatcher's repository argument).
+Result<FilePreview> read_file_preview_at(const std::string& root, const FilePreviewRequest& request);
 
 Json to_json(const PreviewSide& side);
 Json to_json(const FilePreview& preview);

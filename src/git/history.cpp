@@ -85,23 +85,31 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
   return entries;
 }
 
+Result<std::vector<HistoryEntry>> read_history_at(const std::string& root) {
+  if (!git_succeeds(root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
+  auto output = run_git(root, history_query());
+  if (!output) return output.err();
+  return parse_history(output.value());
+}
+
 Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (!git_succeeds(root.value(), {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
-  auto output = run_git(root.value(), history_query());
-  if (!output) return output.err();
-  return parse_history(output.value());
+  return read_history_at(root.value());
+}
+
+Result<std::optional<std::string>> read_current_head_at(const std::string& root) {
+  auto head = run_git(root, {"rev-parse", "--verify", "HEAD"});
+  if (!head) return std::optional<std::string>{};
+  std::string hash = trim(head.value());
+  if (hash.empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(hash));
 }
 
 Result<std::optional<std::string>> read_current_head(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  auto head = run_git(root.value(), {"rev-parse", "--verify", "HEAD"});
-  if (!head) return std::optional<std::string>{};
-  std::string hash = trim(head.value());
-  if (hash.empty()) return std::optional<std::string>{};
-  return std::optional<std::string>(std::move(hash));
+  return read_current_head_at(root.value());
 }
 
 Json to_json(const HistoryEntry& entry) {

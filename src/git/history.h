@@ -36,6 +36,9 @@ std::vector<HistoryEntry> parse_history(std::string_view text);
 Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path);
 // The full hash HEAD points at, or none.
 Result<std::optional<std::string>> read_current_head(std::string_view repo_path);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<std::vector<HistoryEntry>> read_history_at(const std::string& root);
+Result<std::optional<std::string>> read_current_head_at(const std::string& root);
 
 Json to_json(const HistoryEntry& entry);
 

@@ -51,6 +51,12 @@ std::vector<CommandCase> command_cases() {
        Json{{"message", "m"}, {"identityName", "Ana"}, {"identityEmail", "ana@example.com"}}},
       {"get_commit_detail", "repoPath", Json{{"commitHash", "zz"}}},
       {"unstage_all_files", "repoPath", Json::object()},
+      {"current_head", "repoPath", Json::object()},
+      {"compare_commits", "repoPath", Json{{"leftCommit", "zz"}, {"rightCommit", "zz"}}},
+      {"compare_branches", "repoPath", Json{{"leftBranch", "main"}, {"rightBranch", "main"}}},
+      {"get_file_diff", "repoPath", Json{{"filePath", "inner/deeper/a.txt"}}},
+      {"get_file_preview", "repoPath", Json{{"filePath", "inner/deeper/a.png"}, {"source", "worktree"}}},
+      {"get_commit_file_diff", "repoPath", Json{{"commitHash", "zz"}, {"filePath", "inner/deeper/a.txt"}}},
   };
 }
 
