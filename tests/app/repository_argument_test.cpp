@@ -57,6 +57,14 @@ std::vector<CommandCase> command_cases() {
       {"get_file_diff", "repoPath", Json{{"filePath", "inner/deeper/a.txt"}}},
       {"get_file_preview", "repoPath", Json{{"filePath", "inner/deeper/a.png"}, {"source", "worktree"}}},
       {"get_commit_file_diff", "repoPath", Json{{"commitHash", "zz"}, {"filePath", "inner/deeper/a.txt"}}},
+      {"create_stash", "repoPath", Json{{"message", "guardado"}}},
+      {"drop_stash", "repoPath", Json{{"reference", "stash@{0}"}}},
+      {"pop_stash", "repoPath", Json{{"reference", "stash@{3}"}}},
+      {"reset_to_commit", "repoPath", Json{{"commitHash", "zz"}, {"mode", "soft"}}},
+      {"abort_cherry_pick", "repoPath", Json::object()},
+      {"revert_commit", "repoPath", Json{{"commitHash", "zz"}}},
+      {"edit_commit_message", "repoPath", Json{{"commitHash", "zz"}, {"message", "m"}}},
+      {"change_repository_folder", "repoPath", Json{{"folderPath", "../fuera"}, {"action", "stage"}}},
   };
 }
 

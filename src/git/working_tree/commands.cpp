@@ -2,7 +2,6 @@
 // name. Each decodes nothing itself (the dispatcher has) and answers null, a text or a record.
 #include "app/command_areas.h"
 
-#include "git/validators.h"
 #include "git/working_tree/answers.h"
 #include "git/working_tree/commit.h"
 #include "git/working_tree/conflicts.h"
@@ -46,7 +45,7 @@ Result<Json> cmd_discard_file_hunk(const CommandContext& ctx) {
 
 Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
   return null_answer(
-      change_repository_folder(ctx.args.str("repoPath"), ctx.args.str("folderPath"), ctx.args.str("action")));
+      change_repository_folder_at(ctx.args.repo("repoPath"), ctx.args.str("folderPath"), ctx.args.str("action")));
 }
 
 Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
@@ -70,7 +69,7 @@ Result<Json> cmd_commit_changes(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_edit_commit_message(const CommandContext& ctx) {
-  return text_answer(edit_commit_message(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
+  return text_answer(edit_commit_message_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
 }
 
 Result<Json> cmd_get_global_commit_identity(const CommandContext&) { return to_json(global_commit_identity()); }
@@ -82,11 +81,11 @@ Result<Json> cmd_save_global_commit_identity(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_create_stash(const CommandContext& ctx) {
-  return text_answer(create_stash(ctx.args.str("repoPath"), ctx.args.str("message")));
+  return text_answer(create_stash_at(ctx.args.repo("repoPath"), ctx.args.str("message")));
 }
 
 Result<Json> cmd_list_stashes(const CommandContext& ctx) {
-  auto entries = list_stashes(ctx.args.str("repoPath"));
+  auto entries = list_stashes_at(ctx.args.repo("repoPath"));
   if (!entries) return entries.err();
   Json out = Json::array();
   for (const StashEntry& entry : entries.value()) out.push_back(to_json(entry));
@@ -94,35 +93,35 @@ Result<Json> cmd_list_stashes(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_apply_stash(const CommandContext& ctx) {
-  return text_answer(apply_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+  return text_answer(apply_stash_at(ctx.args.repo("repoPath"), ctx.args.str("reference")));
 }
 
 Result<Json> cmd_pop_stash(const CommandContext& ctx) {
-  return text_answer(pop_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+  return text_answer(pop_stash_at(ctx.args.repo("repoPath"), ctx.args.str("reference")));
 }
 
 Result<Json> cmd_drop_stash(const CommandContext& ctx) {
-  return text_answer(drop_stash(ctx.args.str("repoPath"), ctx.args.str("reference")));
+  return text_answer(drop_stash_at(ctx.args.repo("repoPath"), ctx.args.str("reference")));
 }
 
 Result<Json> cmd_revert_commit(const CommandContext& ctx) {
-  return text_answer(revert_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
+  return text_answer(revert_commit_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
 }
 
 Result<Json> cmd_cherry_pick_commit(const CommandContext& ctx) {
-  return text_answer(cherry_pick_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash")));
+  return text_answer(cherry_pick_commit_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
-  return text_answer(continue_cherry_pick(ctx.args.str("repoPath")));
+  return text_answer(continue_cherry_pick_at(ctx.args.repo("repoPath")));
 }
 
 Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
-  return text_answer(abort_cherry_pick(ctx.args.str("repoPath")));
+  return text_answer(abort_cherry_pick_at(ctx.args.repo("repoPath")));
 }
 
 Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
-  return text_answer(reset_to_commit(ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("mode")));
+  return text_answer(reset_to_commit_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("mode")));
 }
 
 constexpr CommandDef kRows[] = {
@@ -145,7 +144,7 @@ constexpr CommandDef kRows[] = {
       {"patch", String}},
      &cmd_discard_file_hunk},
     {"change_repository_folder", AsyncPool, {},
-     {{"repoPath", String}, {"folderPath", String}, {"action", String}},
+     {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
      &cmd_change_repository_folder},
     {"get_conflict_versions", Sync, {}, {{"repoPath", String}, {"filePath", String}},
      &cmd_get_conflict_versions},
@@ -160,25 +159,25 @@ constexpr CommandDef kRows[] = {
       {"identityEmail", String}},
      &cmd_commit_changes},
     {"edit_commit_message", Sync, {},
-     {{"repoPath", String}, {"commitHash", String}, {"message", String}},
+     {{"repoPath", Repo}, {"commitHash", String}, {"message", String}},
      &cmd_edit_commit_message},
     {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
     {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}},
      &cmd_save_global_commit_identity},
-    {"create_stash", Sync, {}, {{"repoPath", String}, {"message", String}}, &cmd_create_stash},
-    {"list_stashes", AsyncPool, {}, {{"repoPath", String}}, &cmd_list_stashes},
-    {"apply_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_apply_stash},
-    {"pop_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_pop_stash},
-    {"drop_stash", Sync, {}, {{"repoPath", String}, {"reference", String}}, &cmd_drop_stash},
+    {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &cmd_create_stash},
+    {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
+    {"apply_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_apply_stash},
+    {"pop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_pop_stash},
+    {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash},
     {"revert_commit", Sync, {},
-     {{"repoPath", String}, {"commitHash", String}, {"mainline", OptU8}},
+     {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}},
      &cmd_revert_commit},
-    {"cherry_pick_commit", Sync, {}, {{"repoPath", String}, {"commitHash", String}},
+    {"cherry_pick_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}},
      &cmd_cherry_pick_commit},
-    {"continue_cherry_pick", Sync, {}, {{"repoPath", String}}, &cmd_continue_cherry_pick},
-    {"abort_cherry_pick", Sync, {}, {{"repoPath", String}}, &cmd_abort_cherry_pick},
+    {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_continue_cherry_pick},
+    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_abort_cherry_pick},
     {"reset_to_commit", Sync, {},
-     {{"repoPath", String}, {"commitHash", String}, {"mode", String}},
+     {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}},
      &cmd_reset_to_commit},
 };
 

@@ -33,11 +33,8 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
                                            {"GIT_COMMITTER_EMAIL", address}}));
 }
 
-Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
-                                        const std::string& message) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
+Result<std::string> edit_commit_message_at(const std::string& root, const std::string& commit_hash, const std::string& message) {
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   std::string text = trim(message);
   switch (check_message(text, 65536)) {
@@ -45,14 +42,21 @@ Result<std::string> edit_commit_message(const std::string& repo_path, const std:
     case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 65.536 caracteres.");
     case MessageCheck::Ok: break;
   }
-  IndexWriteTurn turn(root.value());
-  auto head = run_git(root.value(), {"rev-parse", "HEAD"});
+  IndexWriteTurn turn(root);
+  auto head = run_git(root, {"rev-parse", "HEAD"});
   if (!head) return head.err();
-  auto target = run_git(root.value(), {"rev-parse", commit_hash});
+  auto target = run_git(root, {"rev-parse", commit_hash});
   if (!target) return target.err();
   if (trim(head.value()) != trim(target.value()))
     return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
-  return trim_git_output(run_git_with_stdin(root.value(), {"commit", "--amend", "--only", "-F", "-"}, text));
+  return trim_git_output(run_git_with_stdin(root, {"commit", "--amend", "--only", "-F", "-"}, text));
+}
+
+Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
+                                        const std::string& message) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  return edit_commit_message_at(root.value(), commit_hash, message);
 }
 
 }  // namespace tw::git

@@ -15,5 +15,8 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
 // Rewrites the message of HEAD only (the index stays out of the amended commit).
 Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
                                         const std::string& message);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<std::string> edit_commit_message_at(const std::string& root, const std::string& commit_hash,
+                                           const std::string& message);
 
 }  // namespace tw::git

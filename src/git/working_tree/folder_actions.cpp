@@ -67,22 +67,26 @@ Status unstage_folder(std::string_view root, const std::string& pathspec, bool w
       run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
 }
 
-Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
-                                const std::string& action) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
+Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action) {
   if (auto relative = validate_relative_path(folder_path); !relative) return relative.err();
   std::string folder = folder_path;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
-  IndexWriteTurn turn(root.value());
-  if (action == "stage") return as_status(run_git_with_magic(root.value(), {"add", "-A", "--", pathspec}));
-  if (action == "unstage") return unstage_folder(root.value(), pathspec, has_head_commit(root.value()));
-  if (action == "discard") return discard_folder(root.value(), pathspec);
-  if (action == "stash") return stash_folder(root.value(), folder_text, pathspec);
+  IndexWriteTurn turn(root);
+  if (action == "stage") return as_status(run_git_with_magic(root, {"add", "-A", "--", pathspec}));
+  if (action == "unstage") return unstage_folder(root, pathspec, has_head_commit(root));
+  if (action == "discard") return discard_folder(root, pathspec);
+  if (action == "stash") return stash_folder(root, folder_text, pathspec);
   return Err("La acción de carpeta no es válida.");
+}
+
+Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
+                                const std::string& action) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  return change_repository_folder_at(root.value(), folder_path, action);
 }
 
 }  // namespace tw::git

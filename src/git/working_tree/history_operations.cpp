@@ -42,71 +42,91 @@ bool cherry_pick_pending(const std::string& root) {
 
 }  // namespace
 
-Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
-                                  std::optional<std::uint64_t> mainline) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
+Result<std::string> revert_commit_at(const std::string& root, const std::string& commit_hash, std::optional<std::uint64_t> mainline) {
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
-  IndexWriteTurn turn(root.value());
+  IndexWriteTurn turn(root);
   GitArgs args = {"revert", "--no-edit"};
   if (mainline) {
     args.push_back("-m");
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  return trim_git_output(run_git(root.value(), args));
+  return trim_git_output(run_git(root, args));
+}
+
+Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
+                                  std::optional<std::uint64_t> mainline) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  return revert_commit_at(root.value(), commit_hash, mainline);
+}
+
+Result<std::string> cherry_pick_commit_at(const std::string& root, const std::string& commit_hash) {
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
+  IndexWriteTurn turn(root);
+  if (auto operation = detect_operation_in_progress(root))
+    return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+  return trim_git_output(run_git(root, {"cherry-pick", commit_hash}));
 }
 
 Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
-  IndexWriteTurn turn(root.value());
-  if (auto operation = detect_operation_in_progress(root.value()))
-    return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  return trim_git_output(run_git(root.value(), {"cherry-pick", commit_hash}));
+  return cherry_pick_commit_at(root.value(), commit_hash);
+}
+
+Result<std::string> continue_cherry_pick_at(const std::string& root) {
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  IndexWriteTurn turn(root);
+  if (!cherry_pick_pending(root)) return Err("No hay un cherry-pick pendiente para continuar.");
+  auto status = read_working_tree_status(root);
+  if (!status) return status.err();
+  for (const StatusEntry& entry : status.value().files)
+    if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
+  return trim_git_output(run_git(root, {"-c", "core.editor=true", "cherry-pick", "--continue"}));
 }
 
 Result<std::string> continue_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (auto identity = require_commit_identity(root.value()); !identity) return identity.err();
-  IndexWriteTurn turn(root.value());
-  if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para continuar.");
-  auto status = read_working_tree_status(root.value());
-  if (!status) return status.err();
-  for (const StatusEntry& entry : status.value().files)
-    if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
-  return trim_git_output(run_git(root.value(), {"-c", "core.editor=true", "cherry-pick", "--continue"}));
+  return continue_cherry_pick_at(root.value());
+}
+
+Result<std::string> abort_cherry_pick_at(const std::string& root) {
+  IndexWriteTurn turn(root);
+  if (!cherry_pick_pending(root)) return Err("No hay un cherry-pick pendiente para abortar.");
+  return trim_git_output(run_git(root, {"cherry-pick", "--abort"}));
 }
 
 Result<std::string> abort_cherry_pick(const std::string& repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  IndexWriteTurn turn(root.value());
-  if (!cherry_pick_pending(root.value())) return Err("No hay un cherry-pick pendiente para abortar.");
-  return trim_git_output(run_git(root.value(), {"cherry-pick", "--abort"}));
+  return abort_cherry_pick_at(root.value());
+}
+
+Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash, const std::string& mode) {
+  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
+  if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
+  IndexWriteTurn turn(root);
+  if (mode == "hard") {
+    auto status = read_working_tree_status(root);
+    if (!status) return status.err();
+    if (!status.value().clean) return Err(kLocalChanges);
+    auto overwritten = local_files_in_the_way(root, commit_hash);
+    if (!overwritten) return overwritten.err();
+    if (overwritten.value()) return Err(kLocalChanges);
+  }
+  return trim_git_output(run_git(root, {"reset", "--" + mode, commit_hash}));
 }
 
 Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
                                     const std::string& mode) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
-  if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
-  IndexWriteTurn turn(root.value());
-  if (mode == "hard") {
-    auto status = read_working_tree_status(root.value());
-    if (!status) return status.err();
-    if (!status.value().clean) return Err(kLocalChanges);
-    auto overwritten = local_files_in_the_way(root.value(), commit_hash);
-    if (!overwritten) return overwritten.err();
-    if (overwritten.value()) return Err(kLocalChanges);
-  }
-  return trim_git_output(run_git(root.value(), {"reset", "--" + mode, commit_hash}));
+  return reset_to_commit_at(root.value(), commit_hash, mode);
 }
 
 }  // namespace tw::git

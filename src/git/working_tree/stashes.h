@@ -28,5 +28,11 @@ Result<std::string> create_stash(const std::string& repo_path, const std::string
 Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference);
 Result<std::string> pop_stash(const std::string& repo_path, const std::string& reference);
 Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference);
+// The same, in a repository root already resolved (the dispatcher's repository argument).
+Result<std::vector<StashEntry>> list_stashes_at(const std::string& root);
+Result<std::string> create_stash_at(const std::string& root, const std::string& message);
+Result<std::string> apply_stash_at(const std::string& root, const std::string& reference);
+Result<std::string> pop_stash_at(const std::string& root, const std::string& reference);
+Result<std::string> drop_stash_at(const std::string& root, const std::string& reference);
 
 }  // namespace tw::git
