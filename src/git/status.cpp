@@ -1,9 +1,8 @@
 #include "git/status.h"
 
-#include <sys/stat.h>
-
 #include "core/text.h"
 #include "git/quoted_path.h"
+#include "git/repository_state.h"
 #include "git/runner.h"
 
 namespace tw::git {
@@ -50,25 +49,7 @@ void read_change(std::string_view line, RepositoryStatus& status) {
   status.files.push_back(std::move(entry));
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
-
-// A rebase is in progress while Git keeps its state folder, also when it stopped at a
-// step without a current patch (an "edit", a "break" or an "exec").
-bool rebase_in_progress(std::string_view root) {
-  auto paths = run_git(root, {"rev-parse", "--git-path", "rebase-merge", "--git-path", "rebase-apply"});
-  if (!paths) return false;
-  for (std::string_view line : split_lines(paths.value())) {
-    if (line.empty()) continue;
-    std::string path = line.front() == '/' ? std::string(line) : std::string(root) + "/" + std::string(line);
-    if (is_folder(path)) return true;
-  }
-  return false;
-}
 
 std::vector<std::string> status_query() {
   return {"-c", "core.quotePath=false", "status", "--porcelain=v2", "--branch", "--untracked-files=all"};
@@ -110,9 +91,9 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
   auto read = read_working_tree_status(root);
   if (!read) return read;
   RepositoryStatus& status = read.value();
-  status.merge_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
+  status.merge_in_progress = merge_in_progress(root);
   status.rebase_in_progress = rebase_in_progress(root);
-  status.cherry_pick_in_progress = git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
+  status.cherry_pick_in_progress = cherry_pick_in_progress(root);
   status.name = repository_name(root);
   status.root = std::string(root);
   return read;

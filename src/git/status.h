@@ -44,9 +44,6 @@ void parse_status_output(std::string_view text, RepositoryStatus& status);
 // The last component of the root, or "Repositorio".
 std::string repository_name(std::string_view root);
 
-// Git keeps a rebase-merge or rebase-apply folder (also at an "edit", "break" or "exec" stop).
-bool rebase_in_progress(std::string_view root);
-
 // The status run alone: branch, ahead, behind, clean and files.
 Result<RepositoryStatus> read_working_tree_status(std::string_view root);
 

@@ -4,11 +4,11 @@
 
 #include "core/text.h"
 #include "git/index_writes.h"
+#include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
-#include "git/working_tree/operation_probe.h"
 
 namespace tw::git {
 namespace {
@@ -34,10 +34,6 @@ Result<bool> local_files_in_the_way(const std::string& root, const std::string& 
     }
   }
   return false;
-}
-
-bool cherry_pick_pending(const std::string& root) {
-  return git_succeeds(root, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"});
 }
 
 }  // namespace
@@ -67,7 +63,7 @@ Result<std::string> cherry_pick_commit_at(const std::string& root, const std::st
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
-  if (auto operation = detect_operation_in_progress(root))
+  if (auto operation = operation_in_progress(root))
     return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   return trim_git_output(run_git(root, {"cherry-pick", commit_hash}));
 }
@@ -81,7 +77,7 @@ Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::
 Result<std::string> continue_cherry_pick_at(const std::string& root) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   IndexWriteTurn turn(root);
-  if (!cherry_pick_pending(root)) return Err("No hay un cherry-pick pendiente para continuar.");
+  if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
@@ -97,7 +93,7 @@ Result<std::string> continue_cherry_pick(const std::string& repo_path) {
 
 Result<std::string> abort_cherry_pick_at(const std::string& root) {
   IndexWriteTurn turn(root);
-  if (!cherry_pick_pending(root)) return Err("No hay un cherry-pick pendiente para abortar.");
+  if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(root, {"cherry-pick", "--abort"}));
 }
 

@@ -1,0 +1,28 @@
+// Which Git operation a repository is in the middle of, read from Git's own state in the
+// folder's git directory (a linked worktree's own one). The one place that decides it:
+// the status snapshot, the working-tree operations and their refusals all ask here. The
+// probes never fail: any Git failure reads as "not in progress".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::git {
+
+// MERGE_HEAD names a commit.
+bool merge_in_progress(std::string_view folder);
+// Git keeps a rebase-merge or rebase-apply folder (also at an "edit", "break" or "exec"
+// stop, where Git shows no current patch).
+bool rebase_in_progress(std::string_view folder);
+// CHERRY_PICK_HEAD names a commit.
+bool cherry_pick_in_progress(std::string_view folder);
+// REVERT_HEAD names a commit.
+bool revert_in_progress(std::string_view folder);
+
+// "merge", "rebase" or none, in that order.
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder);
+// "merge", "rebase", "cherry-pick", "revert" or none, in that order.
+std::optional<std::string> operation_in_progress(std::string_view folder);
+
+}  // namespace tw::git
