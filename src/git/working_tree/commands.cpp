@@ -23,24 +23,24 @@ FileTarget target_of(const Args& args) {
 }
 
 
-Result<Json> cmd_stage_file(const CommandContext& ctx) { return null_answer(stage_file(target_of(ctx.args))); }
+Result<Json> cmd_stage_file(const CommandContext& ctx) { return null_answer(stage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args))); }
 
-Result<Json> cmd_unstage_file(const CommandContext& ctx) { return null_answer(unstage_file(target_of(ctx.args))); }
+Result<Json> cmd_unstage_file(const CommandContext& ctx) { return null_answer(unstage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args))); }
 
 Result<Json> cmd_unstage_all_files(const CommandContext& ctx) {
-  return null_answer(unstage_all_files(ctx.args.str("repoPath")));
+  return null_answer(unstage_all_files_at(ctx.args.repo("repoPath")));
 }
 
 Result<Json> cmd_discard_file(const CommandContext& ctx) {
-  return null_answer(discard_file(target_of(ctx.args), ctx.args.str("kind")));
+  return null_answer(discard_file_at(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("kind")));
 }
 
 Result<Json> cmd_apply_file_hunk(const CommandContext& ctx) {
-  return null_answer(apply_file_hunk(target_of(ctx.args), ctx.args.str("patch"), ctx.args.flag("reverse")));
+  return null_answer(apply_file_hunk_at(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"), ctx.args.flag("reverse")));
 }
 
 Result<Json> cmd_discard_file_hunk(const CommandContext& ctx) {
-  return null_answer(discard_file_hunk(target_of(ctx.args), ctx.args.str("patch")));
+  return null_answer(discard_file_hunk_at(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch")));
 }
 
 Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
@@ -49,18 +49,18 @@ Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
-  auto versions = get_conflict_versions(ctx.args.str("repoPath"), ctx.args.str("filePath"));
+  auto versions = get_conflict_versions_at(ctx.args.repo("repoPath"), ctx.args.str("filePath"));
   if (!versions) return versions.err();
   return to_json(versions.value());
 }
 
 Result<Json> cmd_resolve_conflict(const CommandContext& ctx) {
-  return null_answer(resolve_conflict(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.str("side")));
+  return null_answer(resolve_conflict_at(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("side")));
 }
 
 Result<Json> cmd_write_conflict_result(const CommandContext& ctx) {
   return null_answer(
-      write_conflict_result(ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.str("content")));
+      write_conflict_result_at(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("content")));
 }
 
 Result<Json> cmd_commit_changes(const CommandContext& ctx) {
@@ -126,33 +126,33 @@ Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
 
 constexpr CommandDef kRows[] = {
     {"stage_file", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
     {"unstage_file", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString}},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
      &cmd_unstage_file},
-    {"unstage_all_files", Sync, {}, {{"repoPath", String}}, &cmd_unstage_all_files},
+    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &cmd_unstage_all_files},
     {"discard_file", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
       {"kind", String}},
      &cmd_discard_file},
     {"apply_file_hunk", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
       {"patch", String}, {"reverse", Bool}},
      &cmd_apply_file_hunk},
     {"discard_file_hunk", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"oldPath", OptString},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
       {"patch", String}},
      &cmd_discard_file_hunk},
     {"change_repository_folder", AsyncPool, {},
      {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
      &cmd_change_repository_folder},
-    {"get_conflict_versions", Sync, {}, {{"repoPath", String}, {"filePath", String}},
+    {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}},
      &cmd_get_conflict_versions},
     {"resolve_conflict", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"side", String}},
+     {{"repoPath", Repo}, {"filePath", String}, {"side", String}},
      &cmd_resolve_conflict},
     {"write_conflict_result", Sync, {},
-     {{"repoPath", String}, {"filePath", String}, {"content", String}},
+     {{"repoPath", Repo}, {"filePath", String}, {"content", String}},
      &cmd_write_conflict_result},
     {"commit_changes", AsyncPool, {},
      {{"repoPath", Repo}, {"message", String}, {"identityName", String},

@@ -56,12 +56,10 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
   return false;
 }
 
-Result<std::string> checked_root(const std::string& repo_path, const std::string& file_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
+Status check_conflict_path(const std::string& file_path) {
   if (auto relative = validate_relative_path(file_path); !relative) return relative.err();
   if (file_path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
-  return root;
+  return ok_status();
 }
 
 }  // namespace
@@ -77,47 +75,62 @@ Json to_json(const ConflictVersions& versions) {
   return out;
 }
 
-Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path) {
-  auto root = checked_root(repo_path, file_path);
-  if (!root) return root.err();
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
+Result<ConflictVersions> get_conflict_versions_at(const std::string& root, const std::string& file_path) {
+  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
+  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
   ConflictVersions versions;
   versions.path = file_path;
-  StageBytes stages = read_stages(root.value(), file_path);
+  StageBytes stages = read_stages(root, file_path);
   versions.base = as_text(stages.stage[0]);
   versions.ours = as_text(stages.stage[1]);
   versions.theirs = as_text(stages.stage[2]);
   versions.is_text = stages.all_text();
-  auto current = read_conflict_bytes(root.value(), file_path);
+  auto current = read_conflict_bytes(root, file_path);
   if (current && current.value() && !is_plain_text(*current.value())) versions.is_text = false;
   if (current && current.value() && is_valid_utf8(*current.value())) versions.result = std::move(*current.value());
   return versions;
 }
 
-Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side) {
-  auto root = checked_root(repo_path, file_path);
+Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path) {
+  auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
+  return get_conflict_versions_at(root.value(), file_path);
+}
+
+Status resolve_conflict_at(const std::string& root, const std::string& file_path, const std::string& side) {
+  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
-  IndexWriteTurn turn(root.value());
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
-  auto run = run_git(root.value(), {"checkout", "--" + side, "--", file_path});
+  IndexWriteTurn turn(root);
+  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
+  auto run = run_git(root, {"checkout", "--" + side, "--", file_path});
   if (!run) return run.err();
   return ok_status();
 }
 
-Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content) {
-  auto root = checked_root(repo_path, file_path);
+Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side) {
+  auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
-  IndexWriteTurn turn(root.value());
-  if (auto pending = require_conflict(root.value(), file_path); !pending) return pending.err();
-  auto current = read_conflict_bytes(root.value(), file_path);
+  return resolve_conflict_at(root.value(), file_path, side);
+}
+
+Status write_conflict_result_at(const std::string& root, const std::string& file_path, const std::string& content) {
+  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
+  IndexWriteTurn turn(root);
+  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
+  auto current = read_conflict_bytes(root, file_path);
   if (!current) return current.err();
-  StageBytes stages = read_stages(root.value(), file_path);
+  StageBytes stages = read_stages(root, file_path);
   if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
   if (content.empty() && !empty_result_allowed(stages, current.value()))
     return Err("El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
                "de las versiones antes de guardar.");
-  return write_conflict_file(root.value(), file_path, content);
+  return write_conflict_file(root, file_path, content);
+}
+
+Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  return write_conflict_result_at(root.value(), file_path, content);
 }
 
 }  // namespace tw::git

@@ -35,17 +35,15 @@ Status require_utf8_versions(const CheckedTarget& target, std::string_view patch
   return ok_status();
 }
 
-Status apply_patch(const FileTarget& target, const std::string& patch, GitArgs args) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  IndexWriteTurn turn(root.value());
-  auto checked = check_file_target(root.value(), target);
+Status apply_patch_at(const std::string& root, const FileTarget& target, const std::string& patch, GitArgs args) {
+  IndexWriteTurn turn(root);
+  auto checked = check_file_target(root, target);
   if (!checked) return checked.err();
   if (auto valid = validate_hunk_patch(patch); !valid) return valid.err();
   if (auto named = check_patch_paths(patch, checked.value().file_path, checked.value().old_path); !named)
     return named.err();
   if (auto text = require_utf8_versions(checked.value(), patch); !text) return text.err();
-  auto run = run_git_with_stdin(root.value(), args, patch);
+  auto run = run_git_with_stdin(root, args, patch);
   if (!run) return run.err();
   return ok_status();
 }
@@ -60,15 +58,27 @@ Status validate_hunk_patch(std::string_view patch) {
   return Err("El patch debe contener al menos un hunk @@ válido.");
 }
 
-Status apply_file_hunk(const FileTarget& target, const std::string& patch, bool reverse) {
+Status apply_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse) {
   GitArgs args = {"apply", "--recount", "--cached"};
   if (reverse) args.push_back("--reverse");
   args.push_back("-");
-  return apply_patch(target, patch, std::move(args));
+  return apply_patch_at(root, target, patch, std::move(args));
+}
+
+Status apply_file_hunk(const FileTarget& target, const std::string& patch, bool reverse) {
+  auto root = resolve_repository_root(target.repo_path);
+  if (!root) return root.err();
+  return apply_file_hunk_at(root.value(), target, patch, reverse);
+}
+
+Status discard_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch) {
+  return apply_patch_at(root, target, patch, {"apply", "--recount", "--reverse", "-"});
 }
 
 Status discard_file_hunk(const FileTarget& target, const std::string& patch) {
-  return apply_patch(target, patch, {"apply", "--recount", "--reverse", "-"});
+  auto root = resolve_repository_root(target.repo_path);
+  if (!root) return root.err();
+  return discard_file_hunk_at(root.value(), target, patch);
 }
 
 }  // namespace tw::git

@@ -18,5 +18,9 @@ Status validate_hunk_patch(std::string_view patch);
 Status apply_file_hunk(const FileTarget& target, const std::string& patch, bool reverse);
 // Work tree only: removes the hunk's change from the file.
 Status discard_file_hunk(const FileTarget& target, const std::string& patch);
+// The same, in a repository root already resolved (the dispatcher's repository argument);
+// the target's folder is unused.
+Status apply_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse);
+Status discard_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch);
 
 }  // namespace tw::git
