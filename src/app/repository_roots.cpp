@@ -148,6 +148,11 @@ class RootMemory {
     return root;
   }
 
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+  }
+
   void keep(Remembered r) {
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
@@ -171,13 +176,15 @@ RootMemory& memory() {
 
 }  // namespace
 
-Result<std::string> resolve_repository_argument(std::string_view text) {
+Result<std::string> resolve_repository_argument(std::string_view text, git::GitRunner& git) {
   if (text.find('\0') == std::string_view::npos)
     if (auto root = memory().find(text)) return *root;
-  auto root = git::resolve_repository_root(text);
+  auto root = git::resolve_repository_root(text, git);
   if (!root) return root;
   if (auto kept = picture(text, root.value())) memory().keep(std::move(*kept));
   return root;
 }
+
+std::size_t remembered_repository_roots() { return memory().size(); }
 
 }  // namespace tw

@@ -10,11 +10,15 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw {
 
 // Resolves the argument text, answering from the shared memory when it still holds.
-Result<std::string> resolve_repository_argument(std::string_view text);
+Result<std::string> resolve_repository_argument(std::string_view text, git::GitRunner& git = git::system_git());
+
+// How many resolutions are remembered now.
+std::size_t remembered_repository_roots();
 
 // How many resolutions are remembered at most; the oldest one goes first.
 inline constexpr std::size_t kRememberedRepositoryRoots = 64;

@@ -8,6 +8,7 @@
 
 #include "../workspace/workspace_test_support.h"
 #include "app/headless_app.h"
+#include "app/repository_roots.h"
 
 namespace tw {
 namespace {
@@ -181,6 +182,52 @@ TEST(RepositoryArgument, ARepositoryCreatedInsideARememberedOneTakesItsFolders) 
   auto history = app.call("list_history", Json{{"repoPath", layout.sub}});
   ASSERT_TRUE(history.ok()) << describe(history);
   EXPECT_TRUE(history.value().empty());
+}
+
+// Runs the real Git and counts the runs.
+class CountingGit final : public git::GitRunner {
+ public:
+  platform::ChildOutcome run(const git::GitCall& call) override {
+    ++runs;
+    return git::system_git().run(call);
+  }
+  int runs = 0;
+};
+
+// A remembered resolution that still holds answers without Git; one that no longer holds
+// goes through Git again.
+TEST(RepositoryArgument, ARootThatStillHoldsIsAnsweredWithoutGit) {
+  Layout layout;
+  CountingGit git;
+  auto first = resolve_repository_argument(layout.sub, git);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(git.runs, 1);
+  auto again = resolve_repository_argument(layout.sub, git);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value(), first.value());
+  EXPECT_EQ(git.runs, 1);
+  // The same folder under another spelling is another text, resolved on its own.
+  auto spelled = resolve_repository_argument(layout.sub + "/", git);
+  ASSERT_TRUE(spelled.ok());
+  EXPECT_EQ(spelled.value(), first.value());
+  EXPECT_EQ(git.runs, 2);
+
+  // A repository made between the folder and the remembered root takes the folder over.
+  init_repo(layout.repo + "/inner");
+  auto renewed = resolve_repository_argument(layout.sub, git);
+  ASSERT_TRUE(renewed.ok()) << renewed.error();
+  EXPECT_EQ(renewed.value(), first.value() + "/inner");
+  EXPECT_EQ(git.runs, 3);
+}
+
+TEST(RepositoryArgument, TheMemoryOfRootsIsBounded) {
+  Layout layout;
+  for (std::size_t i = 0; i < kRememberedRepositoryRoots + 10; ++i) {
+    const std::string folder = layout.repo + "/many/" + std::to_string(i);
+    fs::create_directories(folder);
+    ASSERT_TRUE(resolve_repository_argument(folder).ok());
+  }
+  EXPECT_EQ(remembered_repository_roots(), kRememberedRepositoryRoots);
 }
 
 }  // namespace
