@@ -21,8 +21,12 @@ namespace {
 
 constexpr const CommandDef& kInit = sample::kInitRepository;
 
-const Json kInitArgs = {{"destination", "/home/u/code"}, {"repositoryName", "demo"}, {"initialBranchName", "main"},
-                        {"includeReadme", true}, {"gitignoreTemplate", "Node"}, {"licenseTemplate", nullptr},
+const Json kInitArgs = {{"destination", "/home/u/code"},
+                        {"repositoryName", "demo"},
+                        {"initialBranchName", "main"},
+                        {"includeReadme", true},
+                        {"gitignoreTemplate", "Node"},
+                        {"licenseTemplate", nullptr},
                         {"licenseYear", 2026}};
 
 void BM_SelectKnown(benchmark::State& state) {
@@ -103,9 +107,13 @@ std::string history_text(int commits) {
   for (int i = 0; i < commits; ++i) {
     std::string hash = fmt::format("{:040x}", i + 1);
     std::string parent = fmt::format("{:040x}", i + 2);
-    text += fmt::format("\x1e{}\x1f{}\x1f{}\x1f" "Bench\x1f" "bench@example.com\x1f" "2020-09-13T12:26:40+00:00\x1f"
-                        "commit {}\x1f{}\nM\tsrc/dir{}/file{}.txt\nR100\told/name{}.txt\tnew/name{}.txt\n",
-                        hash, hash.substr(0, 7), parent, i, i == 0 ? "HEAD -> main, tag: v1" : "", i % 60, i, i, i);
+    text += fmt::format(
+        "\x1e{}\x1f{}\x1f{}\x1f"
+        "Bench\x1f"
+        "bench@example.com\x1f"
+        "2020-09-13T12:26:40+00:00\x1f"
+        "commit {}\x1f{}\nM\tsrc/dir{}/file{}.txt\nR100\told/name{}.txt\tnew/name{}.txt\n",
+        hash, hash.substr(0, 7), parent, i, i == 0 ? "HEAD -> main, tag: v1" : "", i % 60, i, i, i);
   }
   return text;
 }

@@ -12,7 +12,7 @@ packages=(
   libwebkit2gtk-4.1-dev webkit2gtk-driver gstreamer1.0-libav
   nlohmann-json3-dev libfmt-dev libbrotli-dev libsqlite3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libx11-dev
-  xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools
+  xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools clang-format
 )
 
 missing=()

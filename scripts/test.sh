@@ -37,6 +37,7 @@ export DISPLAY=":$(head -n1 "$TARNWICK_TEST_SCRATCH/display")"
 status=0
 echo "== checks"
 (cd ui && npm run --silent lint) || status=1
+./scripts/check-format.sh || status=1
 echo "== C++ tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 echo "== interface tests"

@@ -13,19 +13,27 @@ namespace {
 // How a JSON value is named in a type mismatch.
 std::string describe(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::string: return "string " + v.dump();
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return fmt::format("boolean `{}`", v.get<bool>());
+    case Json::value_t::string:
+      return "string " + v.dump();
+    case Json::value_t::number_unsigned:
+      return fmt::format("integer `{}`", v.get<std::uint64_t>());
+    case Json::value_t::number_integer:
+      return fmt::format("integer `{}`", v.get<std::int64_t>());
     case Json::value_t::number_float: {
       std::string text = fmt::format("{}", v.get<double>());
       if (text.find_first_of(".eEni") == std::string::npos) text += ".0";
       return fmt::format("floating point `{}`", text);
     }
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -65,7 +73,8 @@ std::optional<std::string> check_plan(const Json& plan) {
       if (!it->is_string()) return invalid_type(*it, "a string");
     }
     auto message = item.find("message");
-    if (message != item.end() && !message->is_null() && !message->is_string()) return invalid_type(*message, "a string");
+    if (message != item.end() && !message->is_null() && !message->is_string())
+      return invalid_type(*message, "a string");
   }
   return std::nullopt;
 }
@@ -80,7 +89,8 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       auto it = args.find(spec.key);
       if (it != args.end()) value = &*it;
     }
-    const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptU8 || spec.type == ArgType::OptU64;
+    const bool optional =
+        spec.type == ArgType::OptString || spec.type == ArgType::OptU8 || spec.type == ArgType::OptU64;
     if (value == nullptr || (optional && value->is_null())) {
       if (optional) {
         out.set(spec.key, std::monostate{});

@@ -47,14 +47,14 @@ struct ArgSpec {
 // Managed state and request context a command takes, read before the JSON arguments.
 enum class StateNeed : std::uint8_t {
   None,
-  Window,               // the calling window's label
-  StartupState,         // as `state`
-  GitHubAuthState,      // as `auth`
-  GitLabAuthState,      // as `auth`
-  BitbucketAuthState,   // as `auth`
-  WatcherManager,       // as `state`
-  MergeCoordinator,     // as `coordinator`
-  RebaseCoordinator,    // as `coordinator`
+  Window,              // the calling window's label
+  StartupState,        // as `state`
+  GitHubAuthState,     // as `auth`
+  GitLabAuthState,     // as `auth`
+  BitbucketAuthState,  // as `auth`
+  WatcherManager,      // as `state`
+  MergeCoordinator,    // as `coordinator`
+  RebaseCoordinator,   // as `coordinator`
 };
 
 // Fixed-capacity list so the whole table is constant data with no start-up work.

@@ -28,23 +28,34 @@ const char* state_arg_name(StateNeed need) {
   switch (need) {
     case StateNeed::GitHubAuthState:
     case StateNeed::GitLabAuthState:
-    case StateNeed::BitbucketAuthState: return "auth";
+    case StateNeed::BitbucketAuthState:
+      return "auth";
     case StateNeed::MergeCoordinator:
-    case StateNeed::RebaseCoordinator: return "coordinator";
-    default: return "state";
+    case StateNeed::RebaseCoordinator:
+      return "coordinator";
+    default:
+      return "state";
   }
 }
 
 bool state_registered(const StateRegistry& states, StateNeed need) {
   switch (need) {
-    case StateNeed::StartupState: return states.find<StartupState>() != nullptr;
-    case StateNeed::GitHubAuthState: return states.find<GitHubAuthState>() != nullptr;
-    case StateNeed::GitLabAuthState: return states.find<GitLabAuthState>() != nullptr;
-    case StateNeed::BitbucketAuthState: return states.find<BitbucketAuthState>() != nullptr;
-    case StateNeed::WatcherManager: return states.find<RepositoryWatcherManager>() != nullptr;
-    case StateNeed::MergeCoordinator: return states.find<MergeCoordinator>() != nullptr;
-    case StateNeed::RebaseCoordinator: return states.find<RebaseCoordinator>() != nullptr;
-    default: return true;
+    case StateNeed::StartupState:
+      return states.find<StartupState>() != nullptr;
+    case StateNeed::GitHubAuthState:
+      return states.find<GitHubAuthState>() != nullptr;
+    case StateNeed::GitLabAuthState:
+      return states.find<GitLabAuthState>() != nullptr;
+    case StateNeed::BitbucketAuthState:
+      return states.find<BitbucketAuthState>() != nullptr;
+    case StateNeed::WatcherManager:
+      return states.find<RepositoryWatcherManager>() != nullptr;
+    case StateNeed::MergeCoordinator:
+      return states.find<MergeCoordinator>() != nullptr;
+    case StateNeed::RebaseCoordinator:
+      return states.find<RebaseCoordinator>() != nullptr;
+    default:
+      return true;
   }
 }
 

@@ -12,13 +12,12 @@ namespace {
 struct FolderArgument {
   std::string_view command;  // empty: every command with this key
   std::string_view key;
-  bool trimmed;          // the command trims the value before using it
-  bool blank_is_own;     // the command answers a blank value with its own message
+  bool trimmed;       // the command trims the value before using it
+  bool blank_is_own;  // the command answers a blank value with its own message
   std::string_view refusal;
 };
 
-constexpr std::string_view kRepositoryRefusal =
-    "La carpeta del repositorio debe indicarse con una ruta absoluta.";
+constexpr std::string_view kRepositoryRefusal = "La carpeta del repositorio debe indicarse con una ruta absoluta.";
 
 // Clone destinations are not listed: the clone makes them absolute from "~/" itself.
 // Worktree locations have their own check with their own messages. A stop of the watcher
@@ -30,8 +29,7 @@ constexpr std::array<FolderArgument, 6> kFolderArguments{{
     {"inspect_repository", "path", false, false, kRepositoryRefusal},
     {"remember_repository", "path", false, true,
      "Solo se pueden guardar repositorios indicados con una ruta absoluta."},
-    {"init_repository", "destination", true, true,
-     "La carpeta destino debe indicarse con una ruta absoluta."},
+    {"init_repository", "destination", true, true, "La carpeta destino debe indicarse con una ruta absoluta."},
 }};
 
 }  // namespace

@@ -14,8 +14,7 @@ namespace tw {
 
 class ThreadPool {
  public:
-  ThreadPool(std::string name, std::size_t min_threads, std::size_t max_threads,
-             std::chrono::milliseconds keep_alive);
+  ThreadPool(std::string name, std::size_t min_threads, std::size_t max_threads, std::chrono::milliseconds keep_alive);
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
   // Pools live until the process ends; the destructor lets running jobs finish.

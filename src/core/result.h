@@ -24,8 +24,8 @@ enum class ErrKind : std::uint8_t {
 struct Err {
   ErrKind kind = ErrKind::Other;
   std::string message;
-  int exit_code = -1;       // Git's exit code, for ErrKind::Git
-  std::string git_stderr;   // Git's standard error as it wrote it, for ErrKind::Git
+  int exit_code = -1;      // Git's exit code, for ErrKind::Git
+  std::string git_stderr;  // Git's standard error as it wrote it, for ErrKind::Git
 
   explicit Err(std::string text) : message(std::move(text)) {}
   Err(ErrKind what, std::string text) : kind(what), message(std::move(text)) {}
@@ -47,7 +47,7 @@ struct Err {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}    // NOLINT(google-explicit-constructor)
   Result(Err error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return v_.index() == 0; }

@@ -1,6 +1,5 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
 #include "app/command_areas.h"
-
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
 #include "git/comparison.h"
@@ -40,21 +39,27 @@ Result<Json> cmd_current_head(const CommandContext& ctx) {
   return optional_json(head.value());
 }
 
-Result<Json> cmd_list_history(const CommandContext& ctx) { return answer_list(read_history_at(ctx.args.repo("repoPath"))); }
+Result<Json> cmd_list_history(const CommandContext& ctx) {
+  return answer_list(read_history_at(ctx.args.repo("repoPath")));
+}
 
-Result<Json> cmd_list_remotes(const CommandContext& ctx) { return answer_list(read_remotes(ctx.args.repo("repoPath"))); }
+Result<Json> cmd_list_remotes(const CommandContext& ctx) {
+  return answer_list(read_remotes(ctx.args.repo("repoPath")));
+}
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
   return answer(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
-  return answer(read_commit_file_diff_at(ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
-                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
+  return answer(read_commit_file_diff_at(
+      ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
+                                  ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
 }
 
 Result<Json> cmd_compare_branches(const CommandContext& ctx) {
-  return answer(compare_branches_at(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
+  return answer(
+      compare_branches_at(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
 }
 
 Result<Json> cmd_compare_commits(const CommandContext& ctx) {
@@ -67,28 +72,49 @@ Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
 
 Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
   return answer(
-      read_file_preview_at(ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
-                         ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
+      read_file_preview_at(ctx.args.repo("repoPath"),
+                           {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
+                            ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
     {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history},
     {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
-    {"get_file_diff", AsyncPool, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
+    {"get_file_diff",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
      &cmd_get_file_diff},
-    {"compare_commits", Sync, {}, {{"repoPath", Repo}, {"leftCommit", String}, {"rightCommit", String}},
+    {"compare_commits",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"leftCommit", String}, {"rightCommit", String}},
      &cmd_compare_commits},
-    {"compare_branches", Sync, {}, {{"repoPath", Repo}, {"leftBranch", String}, {"rightBranch", String}},
+    {"compare_branches",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"leftBranch", String}, {"rightBranch", String}},
      &cmd_compare_branches},
-    {"get_file_preview", AsyncPool, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"source", String},
-      {"commitHash", OptString}, {"parentHash", OptString}},
+    {"get_file_preview",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo},
+      {"filePath", String},
+      {"oldPath", OptString},
+      {"source", String},
+      {"commitHash", OptString},
+      {"parentHash", OptString}},
      &cmd_get_file_preview},
     {"get_commit_detail", AsyncPool, {}, {{"repoPath", Repo}, {"commitHash", String}}, &cmd_get_commit_detail},
     {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository},
-    {"get_commit_file_diff", Sync, {},
-     {{"repoPath", Repo}, {"commitHash", String}, {"filePath", String}, {"parentHash", OptString},
+    {"get_commit_file_diff",
+     Sync,
+     {},
+     {{"repoPath", Repo},
+      {"commitHash", String},
+      {"filePath", String},
+      {"parentHash", OptString},
       {"oldPath", OptString}},
      &cmd_get_commit_file_diff},
 };

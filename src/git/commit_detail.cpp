@@ -35,8 +35,8 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std:
 
 Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash) {
   if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
-  auto show = run_git(root, {"show", "-s", "--no-color",
-                                     "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
+  auto show = run_git(
+      root, {"show", "-s", "--no-color", "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
   if (!show) return show.err();
   std::vector<std::string> parents = parse_commit_parents(show.value());
   GitArgs files_args =

@@ -38,7 +38,8 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
 }
 
-Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left, const std::string& right) {
+Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left,
+                                             const std::string& right) {
   if (auto valid = validate_branch_name(root, left); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
@@ -56,7 +57,8 @@ Result<BranchComparison> compare_branches(std::string_view repo_path, const std:
   return compare_branches_at(root.value(), left, right);
 }
 
-Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right) {
+Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left,
+                                            const std::string& right) {
   if (auto valid = validate_commit_hash(left); !valid) return valid.err();
   if (auto valid = validate_commit_hash(right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos commits distintos para compararlos.");

@@ -35,7 +35,8 @@ Result<BranchComparison> compare_branches(std::string_view repo_path, const std:
                                           const std::string& right);
 Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left, const std::string& right);
 // The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left, const std::string& right);
+Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left,
+                                             const std::string& right);
 Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right);
 
 Json to_json(const BranchComparison& comparison);

@@ -7,7 +7,8 @@ namespace tw::git {
 
 std::string index_blob(std::string_view path) { return ":0:" + std::string(path); }
 
-Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path, const std::optional<std::string>& old_path) {
+Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path,
+                                   const std::optional<std::string>& old_path) {
   auto pathspecs = collect_pathspecs(file_path, old_path);
   if (!pathspecs) return pathspecs.err();
 
@@ -16,8 +17,10 @@ Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& f
   // concurrent stage fail; the patch text is the same.
   auto diff_args = [&](bool cached) {
     GitArgs args{"-c", "core.quotePath=false"};
-    if (cached) args.insert(args.end(), {"diff", "--cached"});
-    else args.insert(args.end(), {"diff-files", "-p"});
+    if (cached)
+      args.insert(args.end(), {"diff", "--cached"});
+    else
+      args.insert(args.end(), {"diff-files", "-p"});
     args.insert(args.end(), {"--no-ext-diff", "--no-textconv", "--no-color", "--unified=3", "--"});
     args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());
     return args;

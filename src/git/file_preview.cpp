@@ -114,8 +114,7 @@ PreviewSide read_worktree_preview(std::string_view root, std::string_view file_p
 }
 
 Result<FilePreview> read_file_preview_at(const std::string& root, const FilePreviewRequest& request) {
-  if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs)
-    return pathspecs.err();
+  if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs) return pathspecs.err();
   auto type = preview_type_for_path(request.file_path);
   if (!type) return Err("Este formato no tiene vista previa integrada.");
   const std::string& older_path = request.old_path ? *request.old_path : request.file_path;

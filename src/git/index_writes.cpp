@@ -35,13 +35,13 @@ std::shared_ptr<std::mutex> mutex_for(const std::string& key) {
     registry[key] = mutex;
   }
   // Forget repositories nobody holds any more.
-  for (auto it = registry.begin(); it != registry.end();) it = it->second.expired() ? registry.erase(it) : std::next(it);
+  for (auto it = registry.begin(); it != registry.end();)
+    it = it->second.expired() ? registry.erase(it) : std::next(it);
   return mutex;
 }
 
 }  // namespace
 
-IndexWriteTurn::IndexWriteTurn(std::string_view repo_path)
-    : mutex_(mutex_for(turn_key(repo_path))), lock_(*mutex_) {}
+IndexWriteTurn::IndexWriteTurn(std::string_view repo_path) : mutex_(mutex_for(turn_key(repo_path))), lock_(*mutex_) {}
 
 }  // namespace tw::git

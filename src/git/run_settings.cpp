@@ -16,15 +16,26 @@ const std::vector<std::string>& pinned_config_args() {
   //  - core.quotePath=true escapes every non-ASCII byte of a path;
   //  - log.showSignature prints gpg's verification text into log and show output;
   //  - i18n.logOutputEncoding re-encodes names and messages away from UTF-8.
-  static const std::vector<std::string> args = {
-      "-c", "diff.noprefix=false",        "-c", "diff.mnemonicPrefix=false", "-c", "diff.srcPrefix=a/",
-      "-c", "diff.dstPrefix=b/",          "-c", "diff.suppressBlankEmpty=false",
-      "-c", "diff.submodule=short",       "-c", "diff.renames=true",         "-c", "status.renames=true",
-      "-c", "color.ui=false",             "-c", "color.diff=false",          "-c", "color.status=false",
-      "-c", "color.branch=false",         "-c", "color.grep=false",          "-c", "color.remote=false",
-      "-c", "color.push=false",           "-c", "color.transport=false",     "-c", "color.advice=false",
-      "-c", "core.quotePath=false",       "-c", "log.showSignature=false",
-      "-c", "i18n.logOutputEncoding=UTF-8"};
+  static const std::vector<std::string> args = {"-c", "diff.noprefix=false",
+                                                "-c", "diff.mnemonicPrefix=false",
+                                                "-c", "diff.srcPrefix=a/",
+                                                "-c", "diff.dstPrefix=b/",
+                                                "-c", "diff.suppressBlankEmpty=false",
+                                                "-c", "diff.submodule=short",
+                                                "-c", "diff.renames=true",
+                                                "-c", "status.renames=true",
+                                                "-c", "color.ui=false",
+                                                "-c", "color.diff=false",
+                                                "-c", "color.status=false",
+                                                "-c", "color.branch=false",
+                                                "-c", "color.grep=false",
+                                                "-c", "color.remote=false",
+                                                "-c", "color.push=false",
+                                                "-c", "color.transport=false",
+                                                "-c", "color.advice=false",
+                                                "-c", "core.quotePath=false",
+                                                "-c", "log.showSignature=false",
+                                                "-c", "i18n.logOutputEncoding=UTF-8"};
   return args;
 }
 
@@ -33,21 +44,36 @@ const std::vector<std::string>& removed_environment() {
   // than the working folder's); LANGUAGE, which would translate Git's messages;
   // GIT_EXTERNAL_DIFF, which hands diffs to another program; GIT_DIFF_OPTS, whose "-u0"
   // would beat even an explicit --unified=3.
-  static const std::vector<std::string> names = {
-      "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG",     "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT",
-      "GIT_OBJECT_DIRECTORY",             "GIT_DIR",        "GIT_WORK_TREE",         "GIT_IMPLICIT_WORK_TREE",
-      "GIT_GRAFT_FILE",                   "GIT_INDEX_FILE", "GIT_NO_REPLACE_OBJECTS", "GIT_REPLACE_REF_BASE",
-      "GIT_PREFIX",                       "GIT_INTERNAL_SUPER_PREFIX", "GIT_SHALLOW_FILE", "GIT_COMMON_DIR",
-      "LANGUAGE",                         "GIT_EXTERNAL_DIFF", "GIT_DIFF_OPTS"};
+  static const std::vector<std::string> names = {"GIT_ALTERNATE_OBJECT_DIRECTORIES",
+                                                 "GIT_CONFIG",
+                                                 "GIT_CONFIG_PARAMETERS",
+                                                 "GIT_CONFIG_COUNT",
+                                                 "GIT_OBJECT_DIRECTORY",
+                                                 "GIT_DIR",
+                                                 "GIT_WORK_TREE",
+                                                 "GIT_IMPLICIT_WORK_TREE",
+                                                 "GIT_GRAFT_FILE",
+                                                 "GIT_INDEX_FILE",
+                                                 "GIT_NO_REPLACE_OBJECTS",
+                                                 "GIT_REPLACE_REF_BASE",
+                                                 "GIT_PREFIX",
+                                                 "GIT_INTERNAL_SUPER_PREFIX",
+                                                 "GIT_SHALLOW_FILE",
+                                                 "GIT_COMMON_DIR",
+                                                 "LANGUAGE",
+                                                 "GIT_EXTERNAL_DIFF",
+                                                 "GIT_DIFF_OPTS"};
   return names;
 }
 
 const std::vector<std::pair<std::string, std::string>>& fixed_environment() {
   // GIT_OPTIONAL_LOCKS=0: a read (status, diff) never takes index.lock to store refreshed
   // file times, so it cannot make a concurrent stage or commit fail.
-  static const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"GIT_TERMINAL_PROMPT", "0"},   {"GIT_EDITOR", "true"},        {"LC_ALL", "C.UTF-8"},
-      {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_OPTIONAL_LOCKS", "0"}};
+  static const std::vector<std::pair<std::string, std::string>> pairs = {{"GIT_TERMINAL_PROMPT", "0"},
+                                                                         {"GIT_EDITOR", "true"},
+                                                                         {"LC_ALL", "C.UTF-8"},
+                                                                         {"GIT_LITERAL_PATHSPECS", "1"},
+                                                                         {"GIT_OPTIONAL_LOCKS", "0"}};
   return pairs;
 }
 

@@ -33,13 +33,16 @@ gboolean run_posted(gpointer data) {
 }  // namespace
 
 DesktopApp::DesktopApp(AppConfig config, ShellOptions options)
-    : config_(std::move(config)), options_(std::move(options)), run_key_(random_key()),
+    : config_(std::move(config)),
+      options_(std::move(options)),
+      run_key_(random_key()),
       main_thread_(std::this_thread::get_id()) {
   register_managed_states(states_);
 }
 
 void DesktopApp::post_to_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)), nullptr);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)),
+                             nullptr);
 }
 
 int DesktopApp::run() {

@@ -15,7 +15,7 @@
 namespace tw {
 
 struct ShellOptions {
-  bool automation = false;  // let WebKitWebDriver drive the windows
+  bool automation = false;        // let WebKitWebDriver drive the windows
   std::vector<std::string> argv;  // for restarts
 };
 

@@ -24,8 +24,9 @@ Result<Json> choose(GtkWindow* parent, const Json& args, bool save) {
   const bool directory = flag_arg(args, "directory");
   const bool multiple = flag_arg(args, "multiple") && !save;
   const std::string title = text_arg(args, "title", save ? "Guardar" : "Abrir");
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                     : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* chooser =
       gtk_file_chooser_native_new(title.c_str(), parent, action, save ? "_Guardar" : "_Abrir", "_Cancelar");
   GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
@@ -56,11 +57,13 @@ Result<Json> choose(GtkWindow* parent, const Json& args, bool save) {
 // Message box; with buttons "okCancel" it is a confirmation answering true or false.
 Result<Json> message(GtkWindow* parent, const Json& args) {
   const std::string kind = text_arg(args, "kind", "info");
-  GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+  GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
+                        : kind == "warning" ? GTK_MESSAGE_WARNING
+                                            : GTK_MESSAGE_INFO;
   const bool confirm = text_arg(args, "buttons") == "okCancel";
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : type,
-                                             confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
-                                             text_arg(args, "message").c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, confirm ? GTK_MESSAGE_QUESTION : type,
+                             confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), text_arg(args, "title", "Tarnwick").c_str());
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

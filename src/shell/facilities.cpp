@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include "platform/known_folders.h"
 #include "shell/desktop_app.h"
 #include "shell/dialogs.h"
 #include "shell/permissions.h"
-#include "platform/known_folders.h"
 
 namespace tw {
 namespace {
@@ -81,7 +81,10 @@ Result<Json> window_query(DesktopApp& app, const std::string& label, const std::
   }
   if (op == "scale_factor") return Json(gtk_widget_get_scale_factor(GTK_WIDGET(window)));
   if (op == "internal_toggle_maximize") {
-    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window); else gtk_window_maximize(window);
+    if (gtk_window_is_maximized(window))
+      gtk_window_unmaximize(window);
+    else
+      gtk_window_maximize(window);
     return Json(nullptr);
   }
   return Err("Command plugin:window|" + op + " not found");

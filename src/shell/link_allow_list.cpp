@@ -321,7 +321,8 @@ bool is_profile_page(const Context& ctx) {
   switch (provider) {
     case Provider::GitHub:
       return all_match(name, 1, 39, "-") && name.front() != '-' && name.back() != '-';
-    case Provider::GitLab: return all_match(name, 1, 255, "_.-") && name != "." && name != "..";
+    case Provider::GitLab:
+      return all_match(name, 1, 255, "_.-") && name != "." && name != "..";
     case Provider::Bitbucket: {
       std::string_view n = name;
       if (n.size() == 42 && lowered(n.substr(0, 3)) == "%7b" && lowered(n.substr(39)) == "%7d")
@@ -329,7 +330,8 @@ bool is_profile_page(const Context& ctx) {
       if (!n.empty() && n.front() == '~') n.remove_prefix(1);
       return !n.empty() && is_alnum(n.front()) && all_match(n.substr(1), 0, 126, "._-");
     }
-    case Provider::None: break;
+    case Provider::None:
+      break;
   }
   return false;
 }
@@ -429,11 +431,10 @@ bool is_gitlab_authorize(const Context& ctx) {
   const std::array<std::string_view, 4> wanted = {"read_user", "read_api", "read_repository", "api"};
   std::vector<std::string> sorted = scopes;
   std::sort(sorted.begin(), sorted.end());
-  const bool scopes_ok = scopes.size() == wanted.size() &&
-                         std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() &&
-                         std::all_of(scopes.begin(), scopes.end(), [&](const std::string& s) {
-                           return std::find(wanted.begin(), wanted.end(), s) != wanted.end();
-                         });
+  const bool scopes_ok =
+      scopes.size() == wanted.size() && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() &&
+      std::all_of(scopes.begin(), scopes.end(),
+                  [&](const std::string& s) { return std::find(wanted.begin(), wanted.end(), s) != wanted.end(); });
   return !value("client_id").empty() && !value("state").empty() && !value("code_challenge").empty() &&
          value("redirect_uri") == kGitLabCallback && value("response_type") == "code" &&
          value("code_challenge_method") == "S256" && scopes_ok;
@@ -463,7 +464,8 @@ bool is_allowed_external_url(std::string_view text) {
   const Context ctx{text, *url};
   return is_profile_page(ctx) || is_repository_page(ctx) || is_branch_page(ctx) || is_commit_page(ctx) ||
          is_fixed_page(ctx, kGitLabHost, {"/-/profile/applications"}) || is_gitlab_authorize(ctx) ||
-         is_bitbucket_authorize(ctx) || is_fixed_page(ctx, kAtlassianAccountHost, {"/manage-profile/security/api-tokens"}) ||
+         is_bitbucket_authorize(ctx) ||
+         is_fixed_page(ctx, kAtlassianAccountHost, {"/manage-profile/security/api-tokens"}) ||
          is_fixed_page(ctx, kGitProjectHost, {"/install/", "/install/windows", "/install/mac", "/install/linux"});
 }
 

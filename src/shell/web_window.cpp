@@ -37,9 +37,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // again, unless it died again right after the last reload.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* w = static_cast<WindowData*>(data);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                    ? "crashed"
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                          : "was ended";
+                                                                         : "was ended";
   g_printerr("tarnwick: the page process of window \"%s\" %s\n", w->label.c_str(), why);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const gint64 now = g_get_monotonic_time();
@@ -133,9 +133,9 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   install_bridge(app, manager, config.label);
-  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                     "user-content-manager", manager, "is-controlled-by-automation",
-                                                     app.options().automation ? TRUE : FALSE, nullptr));
+  WebKitWebView* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                                   "is-controlled-by-automation", app.options().automation ? TRUE : FALSE, nullptr));
   g_object_unref(manager);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -1,7 +1,6 @@
 // The start-up command: its row of the command table and its body.
-#include "app/command_areas.h"
-
 #include "app/app_handle.h"
+#include "app/command_areas.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
 

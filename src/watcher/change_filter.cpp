@@ -8,8 +8,8 @@ namespace tw::watcher {
 namespace {
 
 constexpr std::array<std::string_view, 10> kRelevantGitEntries = {
-    "HEAD", "refs", "logs", "config", "MERGE_HEAD", "packed-refs", "REBASE_HEAD", "rebase-merge", "rebase-apply",
-    "CHERRY_PICK_HEAD"};
+    "HEAD",        "refs",        "logs",         "config",       "MERGE_HEAD",
+    "packed-refs", "REBASE_HEAD", "rebase-merge", "rebase-apply", "CHERRY_PICK_HEAD"};
 constexpr std::array<std::string_view, 3> kOutputFolders = {"dist", "output", "node_modules"};
 
 template <std::size_t N>

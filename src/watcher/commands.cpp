@@ -1,6 +1,4 @@
 // The repository watcher commands: their rows of the command table and the bodies they name.
-#include "app/command_areas.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <system_error>
 
 #include "app/app_handle.h"
+#include "app/command_areas.h"
 #include "core/text.h"
 #include "watcher/repository_watcher.h"
 #include "watcher/watcher_manager.h"
@@ -46,9 +45,8 @@ Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   stop_active_watcher(manager, std::nullopt);
 
   AppHandle* app = &ctx.app;
-  auto started = RepositoryWatcher::start(path, canonical, [app](const std::string& announced) {
-    app->emit(kRepositoryChangedEvent, Json(announced));
-  });
+  auto started = RepositoryWatcher::start(
+      path, canonical, [app](const std::string& announced) { app->emit(kRepositoryChangedEvent, Json(announced)); });
   if (!started) return started.err();
   std::shared_ptr<RepositoryWatcher> fresh = std::move(started).value();
   {
@@ -69,9 +67,15 @@ Result<Json> cmd_stop_repository_watcher(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"start_repository_watcher", Sync, {StateNeed::WatcherManager}, {{"repoPath", String}},
+    {"start_repository_watcher",
+     Sync,
+     {StateNeed::WatcherManager},
+     {{"repoPath", String}},
      &cmd_start_repository_watcher},
-    {"stop_repository_watcher", Sync, {StateNeed::WatcherManager}, {{"repoPath", OptString}},
+    {"stop_repository_watcher",
+     Sync,
+     {StateNeed::WatcherManager},
+     {{"repoPath", OptString}},
      &cmd_stop_repository_watcher},
 };
 

@@ -11,9 +11,13 @@ void debounce_repository_changes(Mailbox& mailbox, const std::function<void()>& 
     if (last_change) deadline = *last_change + kQuietWindow;
     switch (mailbox.next(deadline)) {
       case Mailbox::Wake::Stop:
-      case Mailbox::Wake::EventsClosed: return;
-      case Mailbox::Wake::Change: last_change = Mailbox::Clock::now(); break;
-      case Mailbox::Wake::WatchError: break;
+      case Mailbox::Wake::EventsClosed:
+        return;
+      case Mailbox::Wake::Change:
+        last_change = Mailbox::Clock::now();
+        break;
+      case Mailbox::Wake::WatchError:
+        break;
       case Mailbox::Wake::Timeout:
         if (last_change && Mailbox::Clock::now() - *last_change >= kQuietWindow) announce();
         last_change.reset();

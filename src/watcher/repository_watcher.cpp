@@ -62,12 +62,11 @@ Result<std::shared_ptr<RepositoryWatcher>> RepositoryWatcher::start(std::string 
   auto watcher = std::make_shared<RepositoryWatcher>(path, mailbox);
   try {
     // The thread owns the change watcher, so watching ends exactly when the thread ends.
-    watcher->thread_ = std::thread(
-        [mailbox, files = std::shared_ptr<platform::FileWatcher>(std::move(files)), path = std::move(path),
-         announce = std::move(announce)]() mutable {
-          debounce_repository_changes(*mailbox, [&] { announce(path); });
-          files.reset();
-        });
+    watcher->thread_ = std::thread([mailbox, files = std::shared_ptr<platform::FileWatcher>(std::move(files)),
+                                    path = std::move(path), announce = std::move(announce)]() mutable {
+      debounce_repository_changes(*mailbox, [&] { announce(path); });
+      files.reset();
+    });
   } catch (const std::system_error& e) {
     return Err("No se pudo iniciar la actualización automática: " + e.code().message());
   }

@@ -21,7 +21,7 @@ class RepositoryWatcher {
   // Watches `canonical_folder` recursively and announces `path` after each burst of
   // relevant changes. The error is the full user message of the step that failed.
   static Result<std::shared_ptr<RepositoryWatcher>> start(std::string path, const std::string& canonical_folder,
-                                                           Announce announce);
+                                                          Announce announce);
 
   RepositoryWatcher(std::string path, std::shared_ptr<Mailbox> mailbox);
   // Letting go of a watcher that was never stopped ends its thread too.

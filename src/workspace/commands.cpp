@@ -1,10 +1,9 @@
 // The workspace persistence, saved repository and repository creation commands: their rows
 // of the command table and the bodies they name.
-#include "app/command_areas.h"
-
 #include <fmt/format.h>
 
 #include "app/app_paths.h"
+#include "app/command_areas.h"
 #include "core/text.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"
@@ -92,9 +91,9 @@ Result<Json> cmd_forget_repository(const CommandContext& ctx) {
 
 Result<Json> cmd_init_repository(const CommandContext& ctx) {
   const Args& a = ctx.args;
-  RepositoryCreation request{a.str("destination"),          a.str("repositoryName"),   a.str("initialBranchName"),
-                             a.flag("includeReadme"),        a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
-                             a.uint("licenseYear"),          a.opt_str("copyrightHolder")};
+  RepositoryCreation request{a.str("destination"),    a.str("repositoryName"),        a.str("initialBranchName"),
+                             a.flag("includeReadme"), a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
+                             a.uint("licenseYear"),   a.opt_str("copyrightHolder")};
   auto root = create_local_repository(request);
   if (!root) return root.err();
   return Json(root.value());
@@ -106,9 +105,16 @@ constexpr CommandDef kRows[] = {
     {"list_saved_repositories", AsyncPool, {}, {}, &cmd_list_saved_repositories},
     {"remember_repository", Sync, {}, {{"path", String}, {"name", String}}, &cmd_remember_repository},
     {"forget_repository", Sync, {}, {{"path", String}}, &cmd_forget_repository},
-    {"init_repository", Sync, {},
-     {{"destination", String}, {"repositoryName", String}, {"initialBranchName", String}, {"includeReadme", Bool},
-      {"gitignoreTemplate", OptString}, {"licenseTemplate", OptString}, {"licenseYear", U16},
+    {"init_repository",
+     Sync,
+     {},
+     {{"destination", String},
+      {"repositoryName", String},
+      {"initialBranchName", String},
+      {"includeReadme", Bool},
+      {"gitignoreTemplate", OptString},
+      {"licenseTemplate", OptString},
+      {"licenseYear", U16},
       {"copyrightHolder", OptString}},
      &cmd_init_repository},
 };

@@ -14,7 +14,8 @@ constexpr std::string_view kHolderPlaceholder = "[nombre del titular]";
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kGitignores = {{
     {"node",
-     "node_modules/\n.npm/\n.parcel-cache/\n.next/\n.nuxt/\n.output/\ndist/\nbuild/\ncoverage/\n\n.env*\n!.env.example\n\n"
+     "node_modules/\n.npm/\n.parcel-cache/\n.next/\n.nuxt/\n.output/\ndist/\nbuild/\ncoverage/"
+     "\n\n.env*\n!.env.example\n\n"
      "npm-debug.log*\nyarn-debug.log*\nyarn-error.log*\npnpm-debug.log*\n.DS_Store\n"},
     {"python",
      "__pycache__/\n*.py[cod]\n*$py.class\n\n.venv/\nvenv/\nenv/\nENV/\n\n.pytest_cache/\n.mypy_cache/\n.ruff_cache/\n"
@@ -79,7 +80,8 @@ std::string license_holder(const std::optional<std::string>& holder) {
   return trimmed.empty() ? std::string(kHolderPlaceholder) : trimmed;
 }
 
-Result<std::string> license_template(std::string_view key, std::uint64_t year, const std::optional<std::string>& holder) {
+Result<std::string> license_template(std::string_view key, std::uint64_t year,
+                                     const std::optional<std::string>& holder) {
   if (year < 1970 || year > 9999) return Err("El año de la licencia no es válido.");
   const std::string who = license_holder(holder);
   const std::string when = std::to_string(year);

@@ -15,7 +15,8 @@ Result<std::string_view> gitignore_template(std::string_view key);
 
 // The licence text for a key ("mit", "apache-2.0", "bsd-3-clause") with year and holder
 // filled in. The year is checked before the key.
-Result<std::string> license_template(std::string_view key, std::uint64_t year, const std::optional<std::string>& holder);
+Result<std::string> license_template(std::string_view key, std::uint64_t year,
+                                     const std::optional<std::string>& holder);
 
 // The holder as written into a licence: control characters blanked, trimmed, and a
 // placeholder when nothing is left.

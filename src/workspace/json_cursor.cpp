@@ -14,7 +14,9 @@ constexpr int kMaxDepth = 128;
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string json_quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string json_quoted(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -74,7 +76,8 @@ Result<std::string> JsonCursor::lex_string() {
     if (at_end()) return fail("EOF while parsing a string");
     char c = text_[at_++];
     if (c == '"') return out;
-    if (static_cast<unsigned char>(c) < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    if (static_cast<unsigned char>(c) < 0x20)
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
     if (c != '\\') {
       out += c;
       continue;
@@ -82,14 +85,30 @@ Result<std::string> JsonCursor::lex_string() {
     if (at_end()) return fail("EOF while parsing a string");
     char e = text_[at_++];
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         auto hex4 = [this]() -> std::optional<std::uint32_t> {
           if (text_.size() - at_ < 4) return std::nullopt;
@@ -113,7 +132,8 @@ Result<std::string> JsonCursor::lex_string() {
         append_utf8(out, cp);
         break;
       }
-      default: return fail("invalid escape");
+      default:
+        return fail("invalid escape");
     }
   }
 }

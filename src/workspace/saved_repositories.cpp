@@ -63,7 +63,8 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   if (!text) return Err("No se pudo leer la configuración local: " + text.error());
   // A damaged list is kept in a copy, so the user keeps it whatever happens to the file.
   auto damaged = [&](const std::string& message) {
-    return Err(damaged_file_report(message, file, keep_damaged_copy(parent_folder(file), "repositories", "json", text.value())));
+    return Err(damaged_file_report(message, file,
+                                   keep_damaged_copy(parent_folder(file), "repositories", "json", text.value())));
   };
   if (!tw::is_valid_utf8(text.value()))
     return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
@@ -96,7 +97,8 @@ SavedRepositoryList without(SavedRepositoryList list, const std::string& path) {
 }
 
 std::uint64_t unix_now() {
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 

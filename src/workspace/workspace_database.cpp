@@ -65,7 +65,8 @@ Status keep_damaged_payload(sqlite3* db, const std::string& path) {
 
 // A load that found the stored payload unreadable: its bytes are kept in a copy first.
 Err damaged_payload(const std::string& path, const std::string& message, std::string_view bytes) {
-  return Err(damaged_file_report(message, path, keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", bytes)));
+  return Err(
+      damaged_file_report(message, path, keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", bytes)));
 }
 
 // The database file itself is damaged: the answer names it and a copy of it.
@@ -95,7 +96,8 @@ Status store_row(sqlite3* db, const std::string& path, const std::string& payloa
     stored = Err(db_error(db));
   } else {
     Statement stmt(raw);
-    if (sqlite3_bind_text(stmt.get(), 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+    if (sqlite3_bind_text(stmt.get(), 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT) !=
+            SQLITE_OK ||
         sqlite3_step(stmt.get()) != SQLITE_DONE)
       stored = Err(db_error(db));
   }
@@ -129,7 +131,8 @@ Result<Connection> open_workspace_database(const std::string& path) {
   return db;
 }
 
-Status write_workspace_state(const std::string& path, const WorkspaceState& state, std::optional<std::uint64_t> sequence) {
+Status write_workspace_state(const std::string& path, const WorkspaceState& state,
+                             std::optional<std::uint64_t> sequence) {
   auto payload = serialize_workspace_state(state);
   if (!payload) return Err("No se pudo serializar el workspace: " + payload.error());
   SaveOrder& order = save_order();
@@ -157,7 +160,8 @@ Result<WorkspaceState> read_workspace_state(const std::string& path) {
   const bool is_text = sqlite3_column_type(stmt.get(), 0) == SQLITE_TEXT;
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
-  if (!is_text) return damaged_payload(path, "No se pudo leer el workspace persistido: el valor guardado no es texto", text);
+  if (!is_text)
+    return damaged_payload(path, "No se pudo leer el workspace persistido: el valor guardado no es texto", text);
   if (!tw::is_valid_utf8(text))
     return damaged_payload(path, "No se pudo leer el workspace persistido: el texto guardado no es UTF-8 válido", text);
   auto state = parse_workspace_state(text);

@@ -36,7 +36,8 @@ Result<Connection> open_workspace_database(const std::string& path);
 
 // Stores the record as the one row. A save carrying a sequence number older than one this
 // process already stored is dropped, so a delayed save never overwrites a newer one.
-Status write_workspace_state(const std::string& path, const WorkspaceState& state, std::optional<std::uint64_t> sequence);
+Status write_workspace_state(const std::string& path, const WorkspaceState& state,
+                             std::optional<std::uint64_t> sequence);
 
 // The stored record, or the built-in state when no row is stored.
 Result<WorkspaceState> read_workspace_state(const std::string& path);

@@ -17,7 +17,8 @@ WorkspaceState default_workspace_state() {
 
 Result<std::string> serialize_workspace_state(const WorkspaceState& state) {
   Json tabs = Json::array();
-  for (const auto& tab : state.repository_tabs) tabs.push_back(Json{{"root", tab.root}, {"name", tab.name}, {"branch", tab.branch}});
+  for (const auto& tab : state.repository_tabs)
+    tabs.push_back(Json{{"root", tab.root}, {"name", tab.name}, {"branch", tab.branch}});
   Json tools = Json::object();
   for (const auto& [key, expanded] : state.expanded_tools) tools[key] = expanded;
   Json out = Json::object();

@@ -1,8 +1,9 @@
 // Reading a WorkspaceState: exact keys, unknown keys skipped, a repeated key refused, the
 // required keys checked in record order once the object is closed, then the defaults.
+#include <fmt/format.h>
+
 #include <array>
 #include <bitset>
-#include <fmt/format.h>
 
 #include "workspace/json_cursor.h"
 #include "workspace/workspace_state.h"
@@ -14,12 +15,26 @@ constexpr std::string_view kU16 = "u16";
 constexpr std::string_view kString = "a string";
 constexpr std::string_view kBool = "a boolean";
 
-constexpr std::array<std::string_view, 20> kKeys = {
-    "repositoryTabs",   "activeRepositoryPath",     "workspaceTab",      "preferredRepositoryView",
-    "isTerminalOpen",   "isLeftSidebarCollapsed",   "leftSidebarWidth",  "isRightSidebarCollapsed",
-    "rightSidebarWidth", "expandedTools",           "themeId",           "uiZoom",
-    "interfaceFontId",  "monoFontId",               "mergeStrategy",     "autoFetchIntervalMinutes",
-    "commitAndPushByDefault", "terminalShellId",    "showCommitReferences", "compactFileTreePaths"};
+constexpr std::array<std::string_view, 20> kKeys = {"repositoryTabs",
+                                                    "activeRepositoryPath",
+                                                    "workspaceTab",
+                                                    "preferredRepositoryView",
+                                                    "isTerminalOpen",
+                                                    "isLeftSidebarCollapsed",
+                                                    "leftSidebarWidth",
+                                                    "isRightSidebarCollapsed",
+                                                    "rightSidebarWidth",
+                                                    "expandedTools",
+                                                    "themeId",
+                                                    "uiZoom",
+                                                    "interfaceFontId",
+                                                    "monoFontId",
+                                                    "mergeStrategy",
+                                                    "autoFetchIntervalMinutes",
+                                                    "commitAndPushByDefault",
+                                                    "terminalShellId",
+                                                    "showCommitReferences",
+                                                    "compactFileTreePaths"};
 // Indexes into kKeys of the keys that must be present, in the order they are tested.
 constexpr std::array<int, 8> kRequired = {0, 2, 4, 5, 6, 7, 8, 9};
 
@@ -90,26 +105,46 @@ Status read_tools(JsonCursor& in, std::map<std::string, bool>& tools) {
 
 Status read_field(JsonCursor& in, int index, WorkspaceState& st) {
   switch (index) {
-    case 0: return read_tabs(in, st.repository_tabs);
-    case 1: return read_optional(in, st.active_repository_path, read_text);
-    case 2: return read_text(in, st.workspace_tab);
-    case 3: return read_text(in, st.preferred_repository_view);
-    case 4: return read_flag(in, st.is_terminal_open);
-    case 5: return read_flag(in, st.is_left_sidebar_collapsed);
-    case 6: return read_u16(in, st.left_sidebar_width);
-    case 7: return read_flag(in, st.is_right_sidebar_collapsed);
-    case 8: return read_u16(in, st.right_sidebar_width);
-    case 9: return read_tools(in, st.expanded_tools);
-    case 10: return read_optional(in, st.theme_id, read_text);
-    case 11: return read_optional(in, st.ui_zoom, read_u16);
-    case 12: return read_optional(in, st.interface_font_id, read_text);
-    case 13: return read_optional(in, st.mono_font_id, read_text);
-    case 14: return read_text(in, st.merge_strategy);
-    case 15: return read_u16(in, st.auto_fetch_interval_minutes);
-    case 16: return read_flag(in, st.commit_and_push_by_default);
-    case 17: return read_optional(in, st.terminal_shell_id, read_text);
-    case 18: return read_flag(in, st.show_commit_references);
-    default: return read_flag(in, st.compact_file_tree_paths);
+    case 0:
+      return read_tabs(in, st.repository_tabs);
+    case 1:
+      return read_optional(in, st.active_repository_path, read_text);
+    case 2:
+      return read_text(in, st.workspace_tab);
+    case 3:
+      return read_text(in, st.preferred_repository_view);
+    case 4:
+      return read_flag(in, st.is_terminal_open);
+    case 5:
+      return read_flag(in, st.is_left_sidebar_collapsed);
+    case 6:
+      return read_u16(in, st.left_sidebar_width);
+    case 7:
+      return read_flag(in, st.is_right_sidebar_collapsed);
+    case 8:
+      return read_u16(in, st.right_sidebar_width);
+    case 9:
+      return read_tools(in, st.expanded_tools);
+    case 10:
+      return read_optional(in, st.theme_id, read_text);
+    case 11:
+      return read_optional(in, st.ui_zoom, read_u16);
+    case 12:
+      return read_optional(in, st.interface_font_id, read_text);
+    case 13:
+      return read_optional(in, st.mono_font_id, read_text);
+    case 14:
+      return read_text(in, st.merge_strategy);
+    case 15:
+      return read_u16(in, st.auto_fetch_interval_minutes);
+    case 16:
+      return read_flag(in, st.commit_and_push_by_default);
+    case 17:
+      return read_optional(in, st.terminal_shell_id, read_text);
+    case 18:
+      return read_flag(in, st.show_commit_references);
+    default:
+      return read_flag(in, st.compact_file_tree_paths);
   }
 }
 

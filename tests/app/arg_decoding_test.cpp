@@ -10,21 +10,30 @@ namespace {
 Result<Json> dummy(const CommandContext&) { return Json(nullptr); }
 
 constexpr const CommandDef& kInit = sample::kInitRepository;
-constexpr CommandDef kRevert{"revert_commit", Mode::Sync, {},
-                             {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mainline", ArgType::OptU8}},
-                             &dummy};
-constexpr CommandDef kPull{"github_get_pull_request", Mode::AsyncTask, {},
+constexpr CommandDef kRevert{
+    "revert_commit",
+    Mode::Sync,
+    {},
+    {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mainline", ArgType::OptU8}},
+    &dummy};
+constexpr CommandDef kPull{"github_get_pull_request",
+                           Mode::AsyncTask,
+                           {},
                            {{"owner", ArgType::String}, {"repository", ArgType::String}, {"pullNumber", ArgType::U64}},
                            &dummy};
-constexpr CommandDef kPlan{"interactive_rebase", Mode::Sync, {},
-                           {{"repoPath", ArgType::String}, {"sourceBranch", ArgType::String},
-                            {"baseBranch", ArgType::String}, {"plan", ArgType::PlanList}},
+constexpr CommandDef kPlan{"interactive_rebase",
+                           Mode::Sync,
+                           {},
+                           {{"repoPath", ArgType::String},
+                            {"sourceBranch", ArgType::String},
+                            {"baseBranch", ArgType::String},
+                            {"plan", ArgType::PlanList}},
                            &dummy};
 constexpr CommandDef kNone{"list_saved_repositories", Mode::AsyncPool, {}, {}, &dummy};
 
 Json init_args(Json year) {
-  Json a = {{"destination", "/tmp/x"}, {"repositoryName", "demo"}, {"initialBranchName", "main"},
-            {"includeReadme", true}};
+  Json a = {
+      {"destination", "/tmp/x"}, {"repositoryName", "demo"}, {"initialBranchName", "main"}, {"includeReadme", true}};
   if (!year.is_discarded()) a["licenseYear"] = year;
   return a;
 }
@@ -40,7 +49,8 @@ TEST(ArgDecoding, ErrorsCarryTheShellWordingAndTheFirstFailureWins) {
   const Json big = Json::parse("18446744073709551616");
   const Case cases[] = {
       {"year missing", &kInit, init_args(Json(Json::value_t::discarded)),
-       "invalid args `licenseYear` for command `init_repository`: command init_repository missing required key licenseYear"},
+       "invalid args `licenseYear` for command `init_repository`: command init_repository missing required key "
+       "licenseYear"},
       {"year too large", &kInit, init_args(70000),
        "invalid args `licenseYear` for command `init_repository`: invalid value: integer `70000`, expected u16"},
       {"year negative", &kInit, init_args(-1),
@@ -57,27 +67,45 @@ TEST(ArgDecoding, ErrorsCarryTheShellWordingAndTheFirstFailureWins) {
       {"year at the limit", &kInit, init_args(65535), nullptr},
       {"first failure wins", &kInit, Json{{"destination", 5}, {"includeReadme", "yes"}},
        "invalid args `destination` for command `init_repository`: invalid type: integer `5`, expected a string"},
-      {"bool mistyped", &kInit, [] { Json a = init_args(2024); a["includeReadme"] = nullptr; return a; }(),
+      {"bool mistyped", &kInit,
+       [] {
+         Json a = init_args(2024);
+         a["includeReadme"] = nullptr;
+         return a;
+       }(),
        "invalid args `includeReadme` for command `init_repository`: invalid type: null, expected a boolean"},
-      {"optional mistyped", &kInit, [] { Json a = init_args(2024); a["licenseTemplate"] = 5; return a; }(),
+      {"optional mistyped", &kInit,
+       [] {
+         Json a = init_args(2024);
+         a["licenseTemplate"] = 5;
+         return a;
+       }(),
        "invalid args `licenseTemplate` for command `init_repository`: invalid type: integer `5`, expected a string"},
       {"not an object", &kInit, Json::array({1, 2}),
-       "invalid args `destination` for command `init_repository`: command init_repository missing required key destination"},
+       "invalid args `destination` for command `init_repository`: command init_repository missing required key "
+       "destination"},
       {"mainline null", &kRevert, Json{{"repoPath", "/r"}, {"commitHash", "c"}, {"mainline", nullptr}}, nullptr},
       {"mainline missing", &kRevert, Json{{"repoPath", "/r"}, {"commitHash", "c"}}, nullptr},
-      {"mainline 0 is the command's business", &kRevert, Json{{"repoPath", "/r"}, {"commitHash", "c"}, {"mainline", 0}}, nullptr},
+      {"mainline 0 is the command's business", &kRevert, Json{{"repoPath", "/r"}, {"commitHash", "c"}, {"mainline", 0}},
+       nullptr},
       {"mainline 256", &kRevert, Json{{"repoPath", "/r"}, {"commitHash", "c"}, {"mainline", 256}},
        "invalid args `mainline` for command `revert_commit`: invalid value: integer `256`, expected u8"},
       {"u64 max", &kPull, Json{{"owner", "o"}, {"repository", "r"}, {"pullNumber", 18446744073709551615ull}}, nullptr},
       {"u64 overflow", &kPull, Json{{"owner", "o"}, {"repository", "r"}, {"pullNumber", big}},
-       "invalid args `pullNumber` for command `github_get_pull_request`: invalid type: floating point `1.8446744073709552e+19`, expected u64"},
+       "invalid args `pullNumber` for command `github_get_pull_request`: invalid type: floating point "
+       "`1.8446744073709552e+19`, expected u64"},
       {"plan ok", &kPlan,
-       Json{{"repoPath", "/r"}, {"sourceBranch", "a"}, {"baseBranch", "b"},
+       Json{{"repoPath", "/r"},
+            {"sourceBranch", "a"},
+            {"baseBranch", "b"},
             {"plan", Json::array({Json{{"hash", "h"}, {"action", "pick"}, {"extra", 1}},
                                   Json{{"hash", "h2"}, {"action", "reword"}, {"message", nullptr}}})}},
        nullptr},
       {"plan item lacks action", &kPlan,
-       Json{{"repoPath", "/r"}, {"sourceBranch", "a"}, {"baseBranch", "b"}, {"plan", Json::array({Json{{"hash", "h"}}})}},
+       Json{{"repoPath", "/r"},
+            {"sourceBranch", "a"},
+            {"baseBranch", "b"},
+            {"plan", Json::array({Json{{"hash", "h"}}})}},
        "invalid args `plan` for command `interactive_rebase`: missing field `action`"},
       {"no arguments, anything goes", &kNone, Json("whatever"), nullptr},
   };

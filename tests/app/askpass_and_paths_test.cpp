@@ -13,14 +13,21 @@ namespace {
 
 TEST(Askpass, ModeIsSelectedOnlyByExactlyOne) {
   using P = AskpassProvider;
-  struct Case { const char* bitbucket; const char* gitlab; std::optional<P> mode; };
+  struct Case {
+    const char* bitbucket;
+    const char* gitlab;
+    std::optional<P> mode;
+  };
   const Case cases[] = {
-      {"1", nullptr, P::Bitbucket}, {nullptr, "1", P::GitLab}, {"1", "1", P::Bitbucket}, {"0", "1", P::GitLab},
-      {nullptr, "1 ", std::nullopt}, {nullptr, " 1", std::nullopt}, {"true", nullptr, std::nullopt},
-      {"01", nullptr, std::nullopt}, {"", "", std::nullopt}, {nullptr, nullptr, std::nullopt},
+      {"1", nullptr, P::Bitbucket},    {nullptr, "1", P::GitLab},
+      {"1", "1", P::Bitbucket},        {"0", "1", P::GitLab},
+      {nullptr, "1 ", std::nullopt},   {nullptr, " 1", std::nullopt},
+      {"true", nullptr, std::nullopt}, {"01", nullptr, std::nullopt},
+      {"", "", std::nullopt},          {nullptr, nullptr, std::nullopt},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(askpass_mode(c.bitbucket, c.gitlab), c.mode) << (c.bitbucket ? c.bitbucket : "-") << "/" << (c.gitlab ? c.gitlab : "-");
+    EXPECT_EQ(askpass_mode(c.bitbucket, c.gitlab), c.mode)
+        << (c.bitbucket ? c.bitbucket : "-") << "/" << (c.gitlab ? c.gitlab : "-");
 }
 
 TEST(Askpass, AnswersByProviderAndQuestion) {
@@ -28,7 +35,12 @@ TEST(Askpass, AnswersByProviderAndQuestion) {
   const AskpassCredential oauth{"oauth", "tok-oauth"};
   const AskpassCredential api{"apiToken", "tok-api"};
   const AskpassCredential oauth_caps{"OAuth", "tok"};
-  struct Case { P provider; const char* prompt; const AskpassCredential* cred; std::optional<std::string> answer; };
+  struct Case {
+    P provider;
+    const char* prompt;
+    const AskpassCredential* cred;
+    std::optional<std::string> answer;
+  };
   const Case cases[] = {
       {P::Bitbucket, "Username for 'https://bitbucket.org': ", &oauth, "x-token-auth"},
       {P::Bitbucket, "Username for 'https://bitbucket.org': ", &api, "x-bitbucket-api-token-auth"},
@@ -54,7 +66,9 @@ TEST(Askpass, HelperWritesTheAnswerAndALineFeedOrNothing) {
     std::free(buffer);
     return std::make_pair(status, text);
   };
-  auto stored = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(AskpassCredential{"oauth", "glpat-1"}); };
+  auto stored = [](AskpassProvider) {
+    return Result<std::optional<AskpassCredential>>(AskpassCredential{"oauth", "glpat-1"});
+  };
   auto nothing = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(std::nullopt); };
   auto broken = [](AskpassProvider) { return Result<std::optional<AskpassCredential>>(Err("almacén no disponible")); };
   EXPECT_EQ(run("Password for 'https://oauth2@gitlab.com': ", stored), std::make_pair(0, std::string("glpat-1\n")));
@@ -72,6 +86,7 @@ class EnvGuard {
     value ? setenv(name, value, 1) : unsetenv(name);
   }
   ~EnvGuard() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
  private:
   const char* name_;
   std::optional<std::string> old_;

@@ -1,12 +1,11 @@
 // Selection by exact name and the three execution modes.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <set>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "app/headless_app.h"
 #include "background/runtime.h"
@@ -43,26 +42,30 @@ TEST(Selection, RowsMatchTheCommandTableData) {
   std::ifstream file(TARNWICK_SOURCE_DIR "/tests/data/command_table.json");
   ASSERT_TRUE(file.good());
   Json table = Json::parse(file);
-  const std::map<std::string, ArgType> types = {
-      {"string", ArgType::String}, {"string?", ArgType::OptString}, {"bool", ArgType::Bool},
-      {"u8?", ArgType::OptU8},     {"u16", ArgType::U16},           {"u64", ArgType::U64},
-      {"u64?", ArgType::OptU64},   {"WorkspaceState", ArgType::Record}};
+  const std::map<std::string, ArgType> types = {{"string", ArgType::String}, {"string?", ArgType::OptString},
+                                                {"bool", ArgType::Bool},     {"u8?", ArgType::OptU8},
+                                                {"u16", ArgType::U16},       {"u64", ArgType::U64},
+                                                {"u64?", ArgType::OptU64},   {"WorkspaceState", ArgType::Record}};
   for (const CommandDef& def : command_table()) {
     SCOPED_TRACE(std::string(def.name));
     const Json* row = nullptr;
-    for (const Json& r : table) if (r["name"] == def.name) row = &r;
+    for (const Json& r : table)
+      if (r["name"] == def.name) row = &r;
     ASSERT_NE(row, nullptr);
     // State column: the calling window and the managed states the command takes.
     const std::string state = (*row)["state"];
     std::vector<StateNeed> wanted;
     if (state.find("calling window") != std::string::npos) wanted.push_back(StateNeed::Window);
     const std::pair<const char*, StateNeed> named[] = {
-        {"state: StartupState", StateNeed::StartupState}, {"auth: GitHubAuthState", StateNeed::GitHubAuthState},
-        {"auth: GitLabAuthState", StateNeed::GitLabAuthState}, {"auth: BitbucketAuthState", StateNeed::BitbucketAuthState},
+        {"state: StartupState", StateNeed::StartupState},
+        {"auth: GitHubAuthState", StateNeed::GitHubAuthState},
+        {"auth: GitLabAuthState", StateNeed::GitLabAuthState},
+        {"auth: BitbucketAuthState", StateNeed::BitbucketAuthState},
         {"state: RepositoryWatcherManager", StateNeed::WatcherManager},
         {"coordinator: MergeCoordinator", StateNeed::MergeCoordinator},
         {"coordinator: RebaseCoordinator", StateNeed::RebaseCoordinator}};
-    for (const auto& [text, need] : named) if (state.find(text) != std::string::npos) wanted.push_back(need);
+    for (const auto& [text, need] : named)
+      if (state.find(text) != std::string::npos) wanted.push_back(need);
     EXPECT_EQ(std::vector<StateNeed>(def.states.begin(), def.states.end()), wanted);
     const std::string mode = (*row)["mode"];
     EXPECT_EQ(mode, def.mode == Mode::Sync ? "sync" : def.mode == Mode::AsyncPool ? "async pool" : "async task");
@@ -74,8 +77,10 @@ TEST(Selection, RowsMatchTheCommandTableData) {
       const std::string type = a["type"];
       // A repository argument is a string on the wire that the dispatcher resolves further.
       const ArgType wire = spec.type == ArgType::Repo ? ArgType::String : spec.type;
-      if (type.rfind("list", 0) == 0) EXPECT_EQ(spec.type, ArgType::PlanList);
-      else EXPECT_EQ(types.at(type), wire) << spec.key;
+      if (type.rfind("list", 0) == 0)
+        EXPECT_EQ(spec.type, ArgType::PlanList);
+      else
+        EXPECT_EQ(types.at(type), wire) << spec.key;
     }
   }
 }
@@ -91,7 +96,8 @@ std::atomic<int> g_arrived{0};
 
 Result<Json> where_am_i(const CommandContext& ctx) {
   auto& rt = Runtime::instance();
-  return Json{{"worker", rt.on_worker_thread()}, {"blocking", rt.on_blocking_thread()}, {"arg", ctx.args.str("repoPath")}};
+  return Json{
+      {"worker", rt.on_worker_thread()}, {"blocking", rt.on_blocking_thread()}, {"arg", ctx.args.str("repoPath")}};
 }
 
 // Each call waits until two calls have arrived: only concurrent calls both finish.
@@ -136,7 +142,9 @@ TEST(Modes, EachModeRunsItsBodyWhereItBelongs) {
   for (const CommandDef* def : {&kWhereSync, &kWherePool, &kWhereTask}) {
     auto bad = run(app, *def, Json{{"repoPath", nullptr}});
     ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(bad.error(), fmt::format("invalid args `repoPath` for command `{}`: invalid type: null, expected a string", def->name));
+    EXPECT_EQ(
+        bad.error(),
+        fmt::format("invalid args `repoPath` for command `{}`: invalid type: null, expected a string", def->name));
   }
 }
 
@@ -151,7 +159,10 @@ TEST(Modes, TwoCallsInFlightBothAnswer) {
     request.args = Json::object();
     request.respond = [&](Result<Json> r) {
       auto shared = std::make_shared<Result<Json>>(std::move(r));
-      app.post_to_main([&, shared] { answers.push_back(*shared); ++answered; });
+      app.post_to_main([&, shared] {
+        answers.push_back(*shared);
+        ++answered;
+      });
     };
     run_command(kMeet, app, request);
   }

@@ -1,10 +1,10 @@
 // The managed state objects: registered once, in order, each behind its own lock.
+#include "app/managed_states.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <typeindex>
-
-#include "app/managed_states.h"
 
 namespace tw {
 namespace {

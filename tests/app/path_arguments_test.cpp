@@ -1,13 +1,14 @@
 // Folder arguments must be absolute: the dispatcher refuses a relative repository or
 // destination before any command body runs, so nothing resolves against the process's
 // own working folder.
+#include "app/path_arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "../workspace/workspace_test_support.h"
 #include "app/headless_app.h"
-#include "app/path_arguments.h"
 
 namespace tw {
 namespace {
@@ -23,12 +24,28 @@ Json filler_arguments(const CommandDef& def) {
   for (const ArgSpec& spec : def.args) {
     const std::string key(spec.key);
     switch (spec.type) {
-      case ArgType::String: case ArgType::Repo: args[key] = "x"; break;
-      case ArgType::OptString: case ArgType::OptU8: case ArgType::OptU64: args[key] = nullptr; break;
-      case ArgType::Bool: args[key] = false; break;
-      case ArgType::U16: case ArgType::U64: args[key] = 1; break;
-      case ArgType::PlanList: args[key] = Json::array(); break;
-      case ArgType::Record: args[key] = Json::object(); break;
+      case ArgType::String:
+      case ArgType::Repo:
+        args[key] = "x";
+        break;
+      case ArgType::OptString:
+      case ArgType::OptU8:
+      case ArgType::OptU64:
+        args[key] = nullptr;
+        break;
+      case ArgType::Bool:
+        args[key] = false;
+        break;
+      case ArgType::U16:
+      case ArgType::U64:
+        args[key] = 1;
+        break;
+      case ArgType::PlanList:
+        args[key] = Json::array();
+        break;
+      case ArgType::Record:
+        args[key] = Json::object();
+        break;
     }
   }
   return args;
@@ -44,7 +61,8 @@ std::vector<FolderArgument> folder_arguments() {
   std::vector<FolderArgument> found;
   for (const CommandDef& def : command_table())
     for (const ArgSpec& spec : def.args) {
-      const bool named = (spec.key == "repoPath" && def.name != "stop_repository_watcher") || (def.name == "inspect_repository" && spec.key == "path") ||
+      const bool named = (spec.key == "repoPath" && def.name != "stop_repository_watcher") ||
+                         (def.name == "inspect_repository" && spec.key == "path") ||
                          (def.name == "remember_repository" && spec.key == "path") ||
                          (def.name == "init_repository" && spec.key == "destination");
       if (named) found.push_back({std::string(def.name), std::string(spec.key)});
@@ -121,7 +139,11 @@ TEST(PathArguments, ARunnerStartedInsideARepositoryDoesNotActOnIt) {
   gittest::commit_files(repo, {{"a.txt", "one\n"}}, "first");
   gittest::write_file(repo + "/a.txt", "unsaved edit\n");
   const std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-  struct Case { const char* name; const char* args; std::string error; };
+  struct Case {
+    const char* name;
+    const char* args;
+    std::string error;
+  };
   const Case cases[] = {
       {"discard_file", R"({"repoPath":".","filePath":"a.txt","kind":"modified"})", kRepositoryRefusal},
       {"stage_file", R"({"repoPath":"./","filePath":"a.txt"})", kRepositoryRefusal},

@@ -98,7 +98,7 @@ TEST(RepositoryArgument, EveryKindOfFolderGetsTheSameAnswerAsBefore) {
       const char* message;
     };
     const std::vector<Row> failures{
-        {layout.plain, kNotRepository}, {layout.missing, kGone},       {layout.file, kGone},
+        {layout.plain, kNotRepository}, {layout.missing, kGone},          {layout.file, kGone},
         {"relative/repo", kRelative},   {std::string("repo"), kRelative}, {"", kRelative},
     };
     for (const Row& row : failures) {
@@ -142,8 +142,7 @@ TEST(RepositoryArgument, ARememberedRootIsCheckedOnEveryUse) {
       {"git folder removed, asked from inside", [](const Layout& l) { fs::remove_all(l.repo + "/.git"); },
        "/inner/deeper", kNotRepository},
       {"repository deleted", [](const Layout& l) { fs::remove_all(l.repo); }, "", kGone},
-      {"repository moved away",
-       [](const Layout& l) { fs::rename(l.repo, l.dir / "elsewhere"); }, "", kGone},
+      {"repository moved away", [](const Layout& l) { fs::rename(l.repo, l.dir / "elsewhere"); }, "", kGone},
       {"repository replaced by a plain folder",
        [](const Layout& l) {
          fs::rename(l.repo, l.dir / "elsewhere");

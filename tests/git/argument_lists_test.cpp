@@ -19,7 +19,7 @@ using testing::RecordingGitRunner;
 
 struct ArgvCase {
   const char* name;
-  std::function<void(RecordingGitRunner&)> script;  // replies the case needs
+  std::function<void(RecordingGitRunner&)> script;                 // replies the case needs
   std::function<bool(GitRunner&, const std::string& folder)> run;  // true when the command succeeded
   bool succeeds;
   std::vector<GitArgs> expected;
@@ -31,28 +31,37 @@ TEST(ArgumentLists, CommandsGiveGitExactlyTheseArguments) {
   const std::string root_line = folder + "\n";
   const ArgvCase cases[] = {
       {"resolve the repository root",
-       [&](RecordingGitRunner& git) { git.reply({"rev-parse", "--show-toplevel"}, 0, root_line); },
-       [](GitRunner& git, const std::string& f) { return resolve_repository_root(f, git).ok(); }, true,
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--show-toplevel"}, 0, root_line);
+       },
+       [](GitRunner& git, const std::string& f) { return resolve_repository_root(f, git).ok(); },
+       true,
        {{"rev-parse", "--show-toplevel"}}},
       {"unstage everything with a first commit",
-       [&](RecordingGitRunner& git) { git.reply({"rev-parse", "--show-toplevel"}, 0, root_line); },
-       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, true,
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--show-toplevel"}, 0, root_line);
+       },
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); },
+       true,
        {{"rev-parse", "--show-toplevel"}, {"rev-parse", "--verify", "-q", "HEAD"}, {"restore", "--staged", "--", "."}}},
       {"unstage everything before the first commit",
        [&](RecordingGitRunner& git) {
          git.reply({"rev-parse", "--show-toplevel"}, 0, root_line).reply({"rev-parse", "--verify"}, 1);
        },
-       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, true,
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); },
+       true,
        {{"rev-parse", "--show-toplevel"},
         {"rev-parse", "--verify", "-q", "HEAD"},
         {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch", "--", "."}}},
       {"unstage in a folder Git refuses stops after the root check",
        [&](RecordingGitRunner& git) { git.reply({"rev-parse"}, 128, "", "fatal: not a git repository"); },
-       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); }, false,
+       [](GitRunner& git, const std::string& f) { return unstage_all_files(f, git).ok(); },
+       false,
        {{"rev-parse", "--show-toplevel"}}},
       {"list the remotes",
        [&](RecordingGitRunner& git) { git.reply({"remote"}, 0, "origin\thttps://example.test/r.git (fetch)\n"); },
-       [](GitRunner& git, const std::string& f) { return read_remotes(f, git).ok(); }, true,
+       [](GitRunner& git, const std::string& f) { return read_remotes(f, git).ok(); },
+       true,
        {{"remote", "-v"}}},
   };
   for (const ArgvCase& c : cases) {

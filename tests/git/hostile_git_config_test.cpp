@@ -38,9 +38,13 @@ std::string settings_text() {
          "\trenames = copies\n"
          "\tsuppressBlankEmpty = true\n"
          "\tsubmodule = log\n"
-         "\texternal = " + dir + "/external-diff\n"
+         "\texternal = " +
+         dir +
+         "/external-diff\n"
          "[diff \"hostile\"]\n"
-         "\ttextconv = " + dir + "/textconv\n"
+         "\ttextconv = " +
+         dir +
+         "/textconv\n"
          "[status]\n"
          "\trenames = copies\n"
          "\tshowStash = true\n"
@@ -56,7 +60,9 @@ std::string settings_text() {
          "\tadvice = always\n"
          "[core]\n"
          "\tquotePath = true\n"
-         "\tattributesFile = " + dir + "/attributes\n"
+         "\tattributesFile = " +
+         dir +
+         "/attributes\n"
          "[log]\n"
          "\tshowSignature = true\n"
          "[i18n]\n"
@@ -71,8 +77,10 @@ class HostileGitConfig : public ::testing::Environment {
     ::setenv("GIT_CONFIG_GLOBAL", hostile_global_config_path().c_str(), 1);
   }
   void TearDown() override {
-    if (saved_) ::setenv("GIT_CONFIG_GLOBAL", saved_->c_str(), 1);
-    else ::unsetenv("GIT_CONFIG_GLOBAL");
+    if (saved_)
+      ::setenv("GIT_CONFIG_GLOBAL", saved_->c_str(), 1);
+    else
+      ::unsetenv("GIT_CONFIG_GLOBAL");
     std::error_code ignored;
     fs::remove_all(folder(), ignored);
   }

@@ -36,9 +36,7 @@ class HostileSettingsTest : public ::testing::Test {
     ASSERT_TRUE(global && std::string(global) == hostile_global_config_path()) << "hostile settings not in force";
     init_repo(repo);
   }
-  std::string hash_of(const std::string& bytes) {
-    return trimmed(git_out(repo, {"hash-object", "--stdin"}, bytes));
-  }
+  std::string hash_of(const std::string& bytes) { return trimmed(git_out(repo, {"hash-object", "--stdin"}, bytes)); }
   TempDir dir;
   std::string repo = dir.path();
 };
@@ -51,7 +49,9 @@ TEST_F(HostileSettingsTest, AHunkOfSrcMainCStaysOnSrcMainC) {
   const std::string after_hash = hash_of(kEdited).substr(0, 7);
   const std::string expected =
       "diff --git a/src/main.c b/src/main.c\n"
-      "index " + before_hash + ".." + after_hash + " 100644\n"
+      "index " +
+      before_hash + ".." + after_hash +
+      " 100644\n"
       "--- a/src/main.c\n"
       "+++ b/src/main.c\n"
       "@@ -1,5 +1,5 @@\n"

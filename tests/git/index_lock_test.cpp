@@ -65,9 +65,15 @@ TEST(IndexWriteTurn, EverySpellingOfOneRepositoryWaitsForTheHolder) {
   init_repo(repo);
   fs::create_directories(repo + "/sub/deeper");
   fs::create_directory_symlink(repo, dir / "link");
-  const std::vector<std::string> spellings = {repo,           repo + "/",          repo + "/.",       repo + "//",
-                                              repo + "/sub/..", repo + "/sub",     repo + "/sub/deeper/",
-                                              dir / "link",   dir / "link/sub/.."};
+  const std::vector<std::string> spellings = {repo,
+                                              repo + "/",
+                                              repo + "/.",
+                                              repo + "//",
+                                              repo + "/sub/..",
+                                              repo + "/sub",
+                                              repo + "/sub/deeper/",
+                                              dir / "link",
+                                              dir / "link/sub/.."};
   std::vector<std::unique_ptr<Signal>> acquired;
   std::vector<std::thread> waiters;
   {
@@ -174,8 +180,8 @@ class CountingGit {
  public:
   explicit CountingGit(const std::string& folder) : log_(folder + "/attempts") {
     std::string real = platform::find_git_executable();
-    write_file(folder + "/bin/git", "#!/bin/sh\n'" + real + "' \"$@\"\ncode=$?\necho $code >> '" + log_ +
-                                        "'\nexit $code\n");
+    write_file(folder + "/bin/git",
+               "#!/bin/sh\n'" + real + "' \"$@\"\ncode=$?\necho $code >> '" + log_ + "'\nexit $code\n");
     fs::permissions(folder + "/bin/git", fs::perms::owner_all);
     const char* path = ::getenv("PATH");
     saved_path_ = path ? path : "";
@@ -213,8 +219,7 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
       {"apply to the index, lock kept", {"apply", "--cached", "-"}, true, false, false, all_attempts, true},
       {"stash, lock kept", {"stash", "push"}, false, false, false, 1, false},
   };
-  const std::string patch =
-      "diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-a\n+changed\n";
+  const std::string patch = "diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-a\n+changed\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -248,8 +253,7 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
     } else {
       EXPECT_EQ(attempts.size(), c.expect_attempts);
       if (c.expect_gits_message) {
-        EXPECT_NE(run.error().find("Unable to create '" + repo + "/.git/index.lock': File exists."),
-                  std::string::npos)
+        EXPECT_NE(run.error().find("Unable to create '" + repo + "/.git/index.lock': File exists."), std::string::npos)
             << run.error();
       }
       EXPECT_EQ(git_out(repo, {"show", ":a.txt"}), "a\n");
@@ -291,7 +295,9 @@ TEST(ConcurrentIndexWrites, ParallelStagingsAndStatusReadsAllSucceed) {
   TempDir dir;
   std::string repo = dir.path();
   init_repo(repo);
-  for (int i = 0; i < 3000; ++i) write_file(repo + "/files/" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt", std::to_string(i) + "\n");
+  for (int i = 0; i < 3000; ++i)
+    write_file(repo + "/files/" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".txt",
+               std::to_string(i) + "\n");
   git_out(repo, {"add", "-A"});
   git_out(repo, {"commit", "-q", "-m", "many"});
 

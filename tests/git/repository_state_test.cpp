@@ -1,10 +1,11 @@
 // The one probe of the operation a repository is in the middle of, over real repositories
 // stopped in each state, and the status snapshot that reads its flags from it.
+#include "git/repository_state.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "git/repository_state.h"
 #include "git/status.h"
 #include "git_test_support.h"
 
@@ -45,8 +46,7 @@ std::vector<StateCase> state_cases() {
       {"merge stopped on conflicts", in_repo({"merge", "side"}), true, false, false, false, "merge"},
       {"cherry-pick stopped", in_repo({"cherry-pick", "side"}), false, false, true, false, "cherry-pick"},
       {"revert stopped", in_repo({"revert", "--no-edit", "main~1"}), false, false, false, true, "revert"},
-      {"rebase (merge backend) stopped on conflicts", in_repo({"rebase", "side"}), false, true, false, false,
-       "rebase"},
+      {"rebase (merge backend) stopped on conflicts", in_repo({"rebase", "side"}), false, true, false, false, "rebase"},
       {"rebase stopped at a failing exec, no current patch", in_repo({"rebase", "--exec", "false", "HEAD~1"}), false,
        true, false, false, "rebase"},
       {"rebase --apply stopped on conflicts", in_repo({"rebase", "--apply", "side"}), false, true, false, false,
@@ -58,7 +58,8 @@ std::vector<StateCase> state_cases() {
          return repo;
        },
        false, true, false, false, "rebase"},
-      {"rebase asked from a subfolder", [](const std::string& repo, const std::string&) {
+      {"rebase asked from a subfolder",
+       [](const std::string& repo, const std::string&) {
          EXPECT_NE(git_status(repo, {"rebase", "side"}), 0);
          return repo + "/sub";
        },

@@ -1,9 +1,8 @@
 // A Git that does not answer is stopped at the run's time limit, with its whole process
 // group, and the caller gets the Spanish sentence that says so.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -60,8 +59,7 @@ TEST(GitTimeLimit, AGitThatDoesNotAnswerIsStoppedWithItsHelpers) {
   const int helper = std::stoi(trimmed(read_file(pid_file)));
   bool gone = false;
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       !gone && std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+       !gone && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
     gone = process_gone(helper);
   if (!gone) ::kill(helper, SIGKILL);
   EXPECT_TRUE(gone) << "the fake's helper outlived the limit";

@@ -1,6 +1,6 @@
 // The embedded interface, the policy sent with it, and the window permission table.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -92,8 +92,14 @@ TEST(AppConfig, WindowsAndPolicy) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  EXPECT_EQ(directives, (std::map<std::string, int>{{"connect-src", 1}, {"default-src", 1}, {"font-src", 1}, {"img-src", 1},
-                                                     {"media-src", 1}, {"script-src", 1}, {"style-src", 1}, {"worker-src", 1}}));
+  EXPECT_EQ(directives, (std::map<std::string, int>{{"connect-src", 1},
+                                                    {"default-src", 1},
+                                                    {"font-src", 1},
+                                                    {"img-src", 1},
+                                                    {"media-src", 1},
+                                                    {"script-src", 1},
+                                                    {"style-src", 1},
+                                                    {"worker-src", 1}}));
 }
 
 TEST(Permissions, TableShapeAndWhoMayCallWhat) {
@@ -106,19 +112,32 @@ TEST(Permissions, TableShapeAndWhoMayCallWhat) {
     (grant.startup ? per_facility[facility].first : per_facility[facility].second)++;
   }
   EXPECT_EQ(names.size(), 102u);
-  EXPECT_EQ(per_facility, (std::map<std::string, std::pair<int, int>>{
-                              {"app", {8, 0}}, {"dialog", {0, 3}}, {"event", {4, 0}}, {"image", {5, 0}},
-                              {"menu", {22, 0}}, {"opener", {0, 2}}, {"path", {8, 0}}, {"process", {0, 1}},
-                              {"resources", {1, 0}}, {"tray", {12, 0}}, {"updater", {0, 4}}, {"webview", {4, 0}},
-                              {"window", {28, 0}}}));
+  EXPECT_EQ(per_facility, (std::map<std::string, std::pair<int, int>>{{"app", {8, 0}},
+                                                                      {"dialog", {0, 3}},
+                                                                      {"event", {4, 0}},
+                                                                      {"image", {5, 0}},
+                                                                      {"menu", {22, 0}},
+                                                                      {"opener", {0, 2}},
+                                                                      {"path", {8, 0}},
+                                                                      {"process", {0, 1}},
+                                                                      {"resources", {1, 0}},
+                                                                      {"tray", {12, 0}},
+                                                                      {"updater", {0, 4}},
+                                                                      {"webview", {4, 0}},
+                                                                      {"window", {28, 0}}}));
 
-  struct Case { const char* op; const char* label; bool own; bool allowed; };
+  struct Case {
+    const char* op;
+    const char* label;
+    bool own;
+    bool allowed;
+  };
   const Case cases[] = {
-      {"plugin:dialog|open", "main", true, true},       {"plugin:dialog|open", "startup", true, false},
-      {"plugin:opener|open_url", "startup", true, false}, {"plugin:process|restart", "startup", true, false},
-      {"plugin:updater|check", "startup", true, false}, {"plugin:event|listen", "startup", true, true},
+      {"plugin:dialog|open", "main", true, true},          {"plugin:dialog|open", "startup", true, false},
+      {"plugin:opener|open_url", "startup", true, false},  {"plugin:process|restart", "startup", true, false},
+      {"plugin:updater|check", "startup", true, false},    {"plugin:event|listen", "startup", true, true},
       {"plugin:window|inner_size", "startup", true, true}, {"plugin:event|listen", "settings", true, false},
-      {"plugin:event|listen", "main", false, false},    {"plugin:window|set_size", "main", true, false},
+      {"plugin:event|listen", "main", false, false},       {"plugin:window|set_size", "main", true, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(facility_allowed(c.op, c.label, c.own), c.allowed) << c.op << " from " << c.label;
@@ -127,8 +146,9 @@ TEST(Permissions, TableShapeAndWhoMayCallWhat) {
   // The opener's scope is the interface's allow-list (the full table is in opener_allow_list_test).
   for (const char* url : {"https://github.com/x", "https://gitlab.com/group/project", "https://git-scm.com/install/"})
     EXPECT_TRUE(opener_url_allowed(url)) << url;
-  for (const char* url : {"http://example.invalid", "mailto:a@b.c", "tel:+34123", "HTTPS://X", "https://example.com/x",
-                          "ftp://x", "file:///etc/passwd", "javascript:alert(1)", "", "https:/x", "tarnwick://localhost/"})
+  for (const char* url :
+       {"http://example.invalid", "mailto:a@b.c", "tel:+34123", "HTTPS://X", "https://example.com/x", "ftp://x",
+        "file:///etc/passwd", "javascript:alert(1)", "", "https:/x", "tarnwick://localhost/"})
     EXPECT_FALSE(opener_url_allowed(url)) << url;
 }
 

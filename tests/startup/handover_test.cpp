@@ -1,11 +1,12 @@
 // The hand-over from the start-up window to the main window, on an application without a display.
+#include "startup/handover.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "app/headless_app.h"
-#include "startup/handover.h"
 #include "startup/startup_state.h"
 
 namespace tw {

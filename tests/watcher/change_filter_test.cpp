@@ -1,7 +1,7 @@
 // Which changes below a repository reach the interface, and which folders are worth watching.
-#include <gtest/gtest.h>
-
 #include "watcher/change_filter.h"
+
+#include <gtest/gtest.h>
 
 namespace tw::watcher {
 namespace {
@@ -9,7 +9,10 @@ namespace {
 constexpr const char* kRoot = "/home/ana/repo";
 
 TEST(ChangeFilter, RelevanceOfPathsBelowTheRepository) {
-  struct Case { std::string path; bool relevant; };
+  struct Case {
+    std::string path;
+    bool relevant;
+  };
   const Case cases[] = {
       {"/home/ana/repo", true},
       {"/home/ana/repo/src/main.rs", true},
@@ -41,7 +44,7 @@ TEST(ChangeFilter, RelevanceOfPathsBelowTheRepository) {
       {"/home/ana/repo/src-tauri", true},
       {"/home/ana/repo/src-tauri/src/main.rs", true},
       {"/home/ana/repo/target/debug", true},
-      {"/home/ana/repo2/dist/x", true},          // outside the folder: judged whole
+      {"/home/ana/repo2/dist/x", true},  // outside the folder: judged whole
       {"/elsewhere/.git/index", true},
   };
   for (const Case& c : cases) EXPECT_EQ(is_relevant_path(kRoot, c.path), c.relevant) << c.path;
@@ -49,14 +52,23 @@ TEST(ChangeFilter, RelevanceOfPathsBelowTheRepository) {
 }
 
 TEST(ChangeFilter, FoldersThatCanHoldNothingRelevantAreNotWatched) {
-  struct Case { std::string folder; bool watched; };
+  struct Case {
+    std::string folder;
+    bool watched;
+  };
   const Case cases[] = {
-      {"/home/ana/repo/.git", true},           {"/home/ana/repo/.git/refs", true},
-      {"/home/ana/repo/.git/refs/heads", true}, {"/home/ana/repo/.git/logs/refs", true},
-      {"/home/ana/repo/.git/rebase-merge", true}, {"/home/ana/repo/.git/objects", false},
-      {"/home/ana/repo/.git/objects/ab", false}, {"/home/ana/repo/.git/hooks", false},
-      {"/home/ana/repo/node_modules", false},   {"/home/ana/repo/dist", false},
-      {"/home/ana/repo/src-tauri/target", false}, {"/home/ana/repo/src", true},
+      {"/home/ana/repo/.git", true},
+      {"/home/ana/repo/.git/refs", true},
+      {"/home/ana/repo/.git/refs/heads", true},
+      {"/home/ana/repo/.git/logs/refs", true},
+      {"/home/ana/repo/.git/rebase-merge", true},
+      {"/home/ana/repo/.git/objects", false},
+      {"/home/ana/repo/.git/objects/ab", false},
+      {"/home/ana/repo/.git/hooks", false},
+      {"/home/ana/repo/node_modules", false},
+      {"/home/ana/repo/dist", false},
+      {"/home/ana/repo/src-tauri/target", false},
+      {"/home/ana/repo/src", true},
   };
   for (const Case& c : cases) EXPECT_EQ(folder_worth_watching(kRoot, c.folder), c.watched) << c.folder;
 }

@@ -1,11 +1,12 @@
 // The debounce thread's decisions, driven through its mailbox.
+#include "watcher/debounce.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "quiet_windows.h"
-#include "watcher/debounce.h"
 
 namespace tw::watcher {
 namespace {

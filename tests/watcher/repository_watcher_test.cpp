@@ -1,7 +1,9 @@
 // The repository watcher over real inotify: start and stop commands, the events they lead to,
 // and the threads they leave behind.
-#include <gtest/gtest.h>
+#include "watcher/repository_watcher.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "quiet_windows.h"
 #include "watcher/change_filter.h"
 #include "watcher/debounce.h"
-#include "watcher/repository_watcher.h"
 
 namespace tw::watcher {
 namespace {
@@ -96,7 +97,10 @@ TEST_F(RepositoryWatcherTest, ABurstOfChangesIsAnnouncedOnce) {
 TEST_F(RepositoryWatcherTest, StartRefusalsLeaveTheRunningWatcherInPlace) {
   ASSERT_TRUE(start(repo));
   write_file(dir / "plain", "x");
-  struct Case { std::string path; std::string error; };
+  struct Case {
+    std::string path;
+    std::string error;
+  };
   const Case cases[] = {
       {"", "El repositorio no tiene una ruta válida para observar."},
       {" \u3000\t", "El repositorio no tiene una ruta válida para observar."},
@@ -130,7 +134,7 @@ TEST_F(RepositoryWatcherTest, StopMatchesTheStoredPathExactly) {
 TEST_F(RepositoryWatcherTest, StartsAndStopsLeaveNoThreadBehind) {
   const int baseline = thread_count();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(start(repo));  // each start replaces the last
-  EXPECT_EQ(thread_count(), baseline + 2);                // one debounce thread, one change reader
+  EXPECT_EQ(thread_count(), baseline + 2);               // one debounce thread, one change reader
   // A stop while a change is pending returns without waiting for the quiet window.
   write_file(repo + "/pending.txt", "x");
   ASSERT_TRUE(app.call("stop_repository_watcher", Json{{"repoPath", nullptr}}));
@@ -197,7 +201,8 @@ TEST(FileWatcher, FollowsOnlyTheFoldersItIsAllowedTo) {
   auto watcher = platform::create_file_watcher([](platform::FileEvent) {});
   ASSERT_TRUE(watcher);
   const std::string root = dir.path();
-  ASSERT_TRUE(watcher.value()->watch_recursive(root, [&](const std::string& f) { return folder_worth_watching(root, f); }));
+  ASSERT_TRUE(
+      watcher.value()->watch_recursive(root, [&](const std::string& f) { return folder_worth_watching(root, f); }));
   // root, src, src/a, .git, .git/refs, .git/refs/heads
   EXPECT_EQ(watcher.value()->watched_folders(), 6u);
 }

@@ -17,7 +17,9 @@ class Commits : public WorkingTreeTest {
               const std::string& email = "bea@example.com") {
     return {{"repoPath", repo}, {"message", message}, {"identityName", name}, {"identityEmail", email}};
   }
-  std::string last(const char* format) { return trimmed(git_out(repo, {"log", "-1", std::string("--format=") + format})); }
+  std::string last(const char* format) {
+    return trimmed(git_out(repo, {"log", "-1", std::string("--format=") + format}));
+  }
   std::string first;
 };
 
@@ -35,7 +37,10 @@ TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
   git_out(repo, {"add", "f.txt"});
   std::string ñ500;
   for (int i = 0; i < 500; ++i) ñ500 += "ñ";
-  struct Case { Json args; const char* answer; };
+  struct Case {
+    Json args;
+    const char* answer;
+  };
   const Case cases[] = {
       {commit("   ", "Bad\x01Name", "bad"), "error:Escribe un mensaje para el commit."},
       {commit(ñ500 + "ñ"), "error:El mensaje del commit no puede superar 500 caracteres."},
@@ -58,8 +63,9 @@ TEST_F(Commits, EditingTheMessageOfHeadByAnAbbreviatedHashKeepsStagedChangesOut)
   std::string second = commit_files(repo, {{"f.txt", "2\n"}}, "segundo");
   write_file(repo + "/f.txt", "3 staged\n");
   git_out(repo, {"add", "f.txt"});
-  std::string answer = call("edit_commit_message",
-                            {{"repoPath", repo}, {"commitHash", second.substr(0, 7)}, {"message", "  Segundo\n\nCuerpo # no es comentario\n"}});
+  std::string answer = call("edit_commit_message", {{"repoPath", repo},
+                                                    {"commitHash", second.substr(0, 7)},
+                                                    {"message", "  Segundo\n\nCuerpo # no es comentario\n"}});
   EXPECT_EQ(answer.substr(0, 10), "ok:\"[main ") << answer;
   EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), "Segundo\n\nCuerpo # no es comentario\n\n");
   EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), "2\n");
@@ -70,7 +76,10 @@ TEST_F(Commits, EditingTheMessageOfHeadByAnAbbreviatedHashKeepsStagedChangesOut)
 TEST_F(Commits, EditingRefusesAnythingButHead) {
   std::string second = commit_files(repo, {{"f.txt", "2\n"}}, "segundo");
   std::string message65537(65537, 'x');
-  struct Case { std::string hash, message; const char* answer; };
+  struct Case {
+    std::string hash, message;
+    const char* answer;
+  };
   const Case cases[] = {
       {first, "nuevo", "error:Solo puedes editar el mensaje del commit más reciente de la rama actual."},
       {"HEAD", "nuevo", "error:La referencia del commit no es válida."},
@@ -79,11 +88,13 @@ TEST_F(Commits, EditingRefusesAnythingButHead) {
       {second, message65537, "error:El mensaje del commit no puede superar 65.536 caracteres."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", c.hash}, {"message", c.message}}), c.answer);
+    EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", c.hash}, {"message", c.message}}),
+              c.answer);
   EXPECT_EQ(head(repo), second);
-  EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", second}, {"message", std::string(65536, 'y')}})
-                .substr(0, 9),
-            "ok:\"[main");
+  EXPECT_EQ(
+      call("edit_commit_message", {{"repoPath", repo}, {"commitHash", second}, {"message", std::string(65536, 'y')}})
+          .substr(0, 9),
+      "ok:\"[main");
 }
 
 }  // namespace

@@ -39,16 +39,20 @@ class Conflicts : public WorkingTreeTest {
 
 TEST_F(Conflicts, MergeConflictsReadInTheirThreeVersions) {
   merge_conflict();
-  EXPECT_EQ(versions("f.txt"),
-            R"(ok:{"path":"f.txt","base":"base\n","ours":"ours\n","theirs":"theirs\n","result":"<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> side\n","isText":true})");
+  EXPECT_EQ(
+      versions("f.txt"),
+      R"(ok:{"path":"f.txt","base":"base\n","ours":"ours\n","theirs":"theirs\n","result":"<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> side\n","isText":true})");
   // Added on both sides: no base.
-  EXPECT_EQ(versions("new.txt"),
-            R"(ok:{"path":"new.txt","base":null,"ours":"ours new\n","theirs":"theirs new\n","result":"<<<<<<< HEAD\nours new\n=======\ntheirs new\n>>>>>>> side\n","isText":true})");
+  EXPECT_EQ(
+      versions("new.txt"),
+      R"(ok:{"path":"new.txt","base":null,"ours":"ours new\n","theirs":"theirs new\n","result":"<<<<<<< HEAD\nours new\n=======\ntheirs new\n>>>>>>> side\n","isText":true})");
   // Deleted by them: no theirs; the work tree keeps our file.
-  EXPECT_EQ(versions("gone.txt"),
-            R"(ok:{"path":"gone.txt","base":"g\n","ours":"g edited\n","theirs":null,"result":"g edited\n","isText":true})");
+  EXPECT_EQ(
+      versions("gone.txt"),
+      R"(ok:{"path":"gone.txt","base":"g\n","ours":"g edited\n","theirs":null,"result":"g edited\n","isText":true})");
   fs::remove(repo + "/gone.txt");
-  EXPECT_EQ(versions("gone.txt"), R"(ok:{"path":"gone.txt","base":"g\n","ours":"g edited\n","theirs":null,"result":null,"isText":true})");
+  EXPECT_EQ(versions("gone.txt"),
+            R"(ok:{"path":"gone.txt","base":"g\n","ours":"g edited\n","theirs":null,"result":null,"isText":true})");
 }
 
 TEST_F(Conflicts, WritingAResultThenStagingResolvesTheFile) {
@@ -94,7 +98,8 @@ TEST_F(Conflicts, AFolderIsNeverTreatedAsOneConflictedFile) {
 TEST_F(Conflicts, FilesWithoutConflictsAndBadPaths) {
   merge_conflict();
   EXPECT_EQ(versions("dir/x.txt"), kNotConflicted);
-  EXPECT_EQ(call("resolve_conflict", {{"repoPath", repo}, {"filePath", "dir/x.txt"}, {"side", "ours"}}), kNotConflicted);
+  EXPECT_EQ(call("resolve_conflict", {{"repoPath", repo}, {"filePath", "dir/x.txt"}, {"side", "ours"}}),
+            kNotConflicted);
   EXPECT_EQ(write("dir/x.txt", "no"), kNotConflicted);
   EXPECT_EQ(read_file(repo + "/dir/x.txt"), "x\n");
   EXPECT_EQ(write("../f.txt", "no"), "error:La ruta del archivo debe ser relativa al repositorio.");
@@ -111,7 +116,8 @@ TEST_F(Conflicts, WritesNeverGoThroughLinks) {
   fs::create_symlink(outside + "/f.txt", repo + "/f.txt");
   EXPECT_EQ(write("f.txt", "evil\n"), "error:No se puede guardar un conflicto a través de un enlace simbólico.");
   EXPECT_EQ(read_file(outside + "/f.txt"), "outside\n");
-  EXPECT_EQ(versions("f.txt"), R"(ok:{"path":"f.txt","base":"base\n","ours":"ours\n","theirs":"theirs\n","result":null,"isText":true})");
+  EXPECT_EQ(versions("f.txt"),
+            R"(ok:{"path":"f.txt","base":"base\n","ours":"ours\n","theirs":"theirs\n","result":null,"isText":true})");
   // A conflicted path whose folder is a link that leads outside.
   git_out(repo, {"merge", "--abort"});
   git_out(repo, {"checkout", "-q", "-f", "main"});
@@ -133,17 +139,19 @@ TEST_F(Conflicts, CherryPickAndStashApplyConflictsAreResolvedTheSameWay) {
   git_out(repo, {"checkout", "-q", "main"});
   commit_files(repo, {{"f.txt", "main\n"}}, "main");
   EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}).rfind("error:", 0), 0u);
-  EXPECT_EQ(versions("f.txt"),
-            R"(ok:{"path":"f.txt","base":"base\n","ours":"main\n","theirs":"picked\n","result":"<<<<<<< HEAD\nmain\n=======\npicked\n>>>>>>> )" +
-                pick.substr(0, 7) + R"( (pick)\n","isText":true})");
+  EXPECT_EQ(
+      versions("f.txt"),
+      R"(ok:{"path":"f.txt","base":"base\n","ours":"main\n","theirs":"picked\n","result":"<<<<<<< HEAD\nmain\n=======\npicked\n>>>>>>> )" +
+          pick.substr(0, 7) + R"( (pick)\n","isText":true})");
   EXPECT_EQ(call("abort_cherry_pick", {{"repoPath", repo}}), "ok:\"\"");
 
   write_file(repo + "/f.txt", "stashed\n");
   EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "s"}}).substr(0, 4), "ok:\"");
   commit_files(repo, {{"f.txt", "moved on\n"}}, "later");
   EXPECT_EQ(call("apply_stash", {{"repoPath", repo}, {"reference", "stash@{0}"}}).rfind("error:", 0), 0u);
-  EXPECT_EQ(versions("f.txt"),
-            R"(ok:{"path":"f.txt","base":"main\n","ours":"moved on\n","theirs":"stashed\n","result":"<<<<<<< Updated upstream\nmoved on\n=======\nstashed\n>>>>>>> Stashed changes\n","isText":true})");
+  EXPECT_EQ(
+      versions("f.txt"),
+      R"(ok:{"path":"f.txt","base":"main\n","ours":"moved on\n","theirs":"stashed\n","result":"<<<<<<< Updated upstream\nmoved on\n=======\nstashed\n>>>>>>> Stashed changes\n","isText":true})");
   EXPECT_EQ(call("resolve_conflict", {{"repoPath", repo}, {"filePath", "f.txt"}, {"side", "theirs"}}), "ok:null");
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
   EXPECT_EQ(index_of(repo, "f.txt"), "stashed\n");

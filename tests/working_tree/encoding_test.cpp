@@ -34,11 +34,19 @@ class Encodings : public WorkingTreeTest {
 };
 
 TEST_F(Encodings, HunkActionsOnALatin1FileAreRefusedAndTheBytesStay) {
-  struct Case { const char* name; std::string committed, staged, work; const char* command; bool reverse; bool cached; };
+  struct Case {
+    const char* name;
+    std::string committed, staged, work;
+    const char* command;
+    bool reverse;
+    bool cached;
+  };
   const Case cases[] = {
       // "café" (Latin-1) replaced by "cafe": discarding would write U+FFFD back.
-      {"discard a removed Latin-1 line", "uno\ncaf\xE9\ndos\n", "", "uno\ncafe\ndos\n", "discard_file_hunk", true, false},
-      {"discard next to Latin-1 context", "caf\xE9\nuno\n", "", "caf\xE9\nuno\ndos\n", "discard_file_hunk", true, false},
+      {"discard a removed Latin-1 line", "uno\ncaf\xE9\ndos\n", "", "uno\ncafe\ndos\n", "discard_file_hunk", true,
+       false},
+      {"discard next to Latin-1 context", "caf\xE9\nuno\n", "", "caf\xE9\nuno\ndos\n", "discard_file_hunk", true,
+       false},
       {"stage a Latin-1 line", "uno\n", "", "uno\nni\xF1o\n", "apply_file_hunk", false, false},
       {"unstage a Latin-1 line", "uno\n", "uno\nni\xF1o\n", "uno\nni\xF1o\n", "apply_file_hunk", true, true},
   };
@@ -122,7 +130,8 @@ TEST_F(ConflictEncodings, ALatin1ConflictIsNotTextAndItsResultIsNeverWritten) {
   EXPECT_EQ(got["isText"], false);
   EXPECT_EQ(got["result"], nullptr);
   // Whatever the dialog holds (empty, or the U+FFFD text of a side), nothing is written.
-  for (const std::string& content : {std::string(), std::string("caf\xEF\xBF\xBD main\n"), std::string("caf\xC3\xA9\n")}) {
+  for (const std::string& content :
+       {std::string(), std::string("caf\xEF\xBF\xBD main\n"), std::string("caf\xC3\xA9\n")}) {
     EXPECT_EQ(write("l.txt", content), kConflictNotText);
     EXPECT_EQ(read_file(repo + "/l.txt"), on_disk);
   }
@@ -132,7 +141,12 @@ TEST_F(ConflictEncodings, ALatin1ConflictIsNotTextAndItsResultIsNeverWritten) {
 }
 
 TEST_F(ConflictEncodings, TextFlagFollowsEveryVersionAndTheWorkTreeFile) {
-  struct Case { const char* name; std::string base, ours, theirs; std::optional<std::string> work; bool is_text; };
+  struct Case {
+    const char* name;
+    std::string base, ours, theirs;
+    std::optional<std::string> work;
+    bool is_text;
+  };
   const Case cases[] = {
       {"plain text", "a\n", "b\n", "c\n", std::nullopt, true},
       {"accents in UTF-8", "á\n", "é\n", "í\n", std::nullopt, true},
@@ -145,8 +159,10 @@ TEST_F(ConflictEncodings, TextFlagFollowsEveryVersionAndTheWorkTreeFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     conflict("f.txt", c.base, c.ours, c.theirs);
-    if (c.work && c.work->empty()) fs::remove(repo + "/f.txt");
-    else if (c.work) write_file(repo + "/f.txt", *c.work);
+    if (c.work && c.work->empty())
+      fs::remove(repo + "/f.txt");
+    else if (c.work)
+      write_file(repo + "/f.txt", *c.work);
     EXPECT_EQ(versions("f.txt")["isText"], c.is_text);
   }
 }

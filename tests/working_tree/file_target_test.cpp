@@ -45,9 +45,13 @@ TEST_F(FileTargets, FolderSpellingsAndFoldersAreRefusedByEveryFileCommand) {
   std::string patch = split_hunks(git_out(repo, {"diff", "--", "a.txt"})).front().patch();
   std::string before = whole_state(repo);
 
-  const char* commands[] = {"stage_file", "unstage_file", "discard_file", "delete_untracked", "apply_file_hunk",
-                            "discard_file_hunk"};
-  struct Case { const char* path; Json old; const char* named; };
+  const char* commands[] = {"stage_file",       "unstage_file",    "discard_file",
+                            "delete_untracked", "apply_file_hunk", "discard_file_hunk"};
+  struct Case {
+    const char* path;
+    Json old;
+    const char* named;
+  };
   const Case cases[] = {
       {".", nullptr, "."},
       {"./", nullptr, "./"},
@@ -73,7 +77,11 @@ TEST_F(FileTargets, FolderSpellingsAndFoldersAreRefusedByEveryFileCommand) {
 }
 
 TEST_F(FileTargets, FilesOfEveryKindAreStillAccepted) {
-  struct Case { const char* name; std::function<void(const std::string&)> change; std::string path; };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    std::string path;
+  };
   const Case cases[] = {
       {"edited", [](const std::string& r) { write_file(r + "/a.txt", "x\n"); }, "a.txt"},
       {"deleted", [](const std::string& r) { fs::remove(r + "/sub/c.txt"); }, "sub/c.txt"},
@@ -96,11 +104,17 @@ TEST_F(FileTargets, FilesOfEveryKindAreStillAccepted) {
 // A copy reported as a move (status.renames=copies, set for every test) names its source, which still exists
 // with an edit of its own: no command may touch that edit.
 TEST_F(FileTargets, ACopyNeverTouchesItsSourceFile) {
-  struct Case { const char* command; std::function<void(const std::string&)> prepare; };
+  struct Case {
+    const char* command;
+    std::function<void(const std::string&)> prepare;
+  };
   const Case cases[] = {
       {"stage_file", [](const std::string&) {}},
       {"discard_file", [](const std::string&) {}},
-      {"unstage_file", [](const std::string& r) { git_out(r, {"add", "sub/b.txt"}); }},
+      {"unstage_file",
+       [](const std::string& r) {
+         git_out(r, {"add", "sub/b.txt"});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -164,7 +178,10 @@ TEST_F(FileTargets, HunkPatchesMustNameTheSelectedFile) {
   std::string own = git_out(repo, {"diff", "--", "src/main.c"});
   std::string mnemonic = git_out(repo, {"-c", "diff.mnemonicPrefix=true", "diff", "--", "src/main.c"});
   std::string before = whole_state(repo);
-  struct Case { const char* name; std::string patch; };
+  struct Case {
+    const char* name;
+    std::string patch;
+  };
   const Case cases[] = {
       {"no prefixes", no_prefix},
       {"mnemonic prefixes", mnemonic},
@@ -187,8 +204,8 @@ TEST_F(FileTargets, HunkPatchesMustNameTheSelectedFile) {
 
 // Headers exactly as Git writes them, quoted or not, are read back to the right names.
 TEST_F(FileTargets, PatchHeadersAreReadAsGitWritesThem) {
-  const std::string names[] = {"plain.txt", "with space.txt", "quote\"d.txt", "back\\slash.txt", "tab\there.txt",
-                               "ñandú/canción.txt", "a b/c d.txt"};
+  const std::string names[] = {"plain.txt",     "with space.txt",    "quote\"d.txt", "back\\slash.txt",
+                               "tab\there.txt", "ñandú/canción.txt", "a b/c d.txt"};
   for (const std::string& name : names) commit_files(repo, {{name, "one\n"}}, "add " + name);
   for (const std::string& name : names) write_file(repo + "/" + name, "two\n");
   for (const char* quote_path : {"true", "false"}) {
@@ -216,8 +233,9 @@ TEST_F(FileTargets, PatchHeadersAreReadAsGitWritesThem) {
   fs::remove(repo + "/plain.txt");
   EXPECT_TRUE(check_patch_paths(git_out(repo, {"diff", "--", "plain.txt"}), "plain.txt", std::nullopt));
   // A copy header is never accepted.
-  std::string copy = "diff --git a/plain.txt b/copy.txt\nsimilarity index 90%\ncopy from plain.txt\ncopy to copy.txt\n"
-                     "--- a/plain.txt\n+++ b/copy.txt\n@@ -1 +1 @@\n-one\n+two\n";
+  std::string copy =
+      "diff --git a/plain.txt b/copy.txt\nsimilarity index 90%\ncopy from plain.txt\ncopy to copy.txt\n"
+      "--- a/plain.txt\n+++ b/copy.txt\n@@ -1 +1 @@\n-one\n+two\n";
   EXPECT_FALSE(check_patch_paths(copy, "copy.txt", std::string("plain.txt")));
 }
 

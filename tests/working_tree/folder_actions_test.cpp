@@ -12,8 +12,13 @@ class Folders : public WorkingTreeTest {
   void SetUp() override {
     WorkingTreeTest::SetUp();
     init_with_identity(repo);
-    commit_files(repo, {{"docs/a.md", "a\n"}, {"docs/deep/b.md", "b\n"}, {"src/main.c", "int x;\n"},
-                        {"docs-old/c.md", "c\n"}, {"w[x]/d.txt", "d\n"}, {"wx/e.txt", "e\n"}},
+    commit_files(repo,
+                 {{"docs/a.md", "a\n"},
+                  {"docs/deep/b.md", "b\n"},
+                  {"src/main.c", "int x;\n"},
+                  {"docs-old/c.md", "c\n"},
+                  {"w[x]/d.txt", "d\n"},
+                  {"wx/e.txt", "e\n"}},
                  "base");
   }
   std::string folder(const std::string& path, const std::string& action) {
@@ -138,7 +143,11 @@ TEST_F(Folders, WithoutCommitsStashIsRefusedAndUnstageLeavesTheFiles) {
 
 TEST_F(Folders, BadFoldersAndActionsAreRefusedBeforeGitRuns) {
   write_file(repo + "/docs/a.md", "changed\n");
-  struct Case { const char* path; const char* action; const char* answer; };
+  struct Case {
+    const char* path;
+    const char* action;
+    const char* answer;
+  };
   const Case cases[] = {
       {".", "stage", "error:Selecciona una carpeta dentro del repositorio."},
       {"docs/./deep", "stage", "error:Selecciona una carpeta dentro del repositorio."},

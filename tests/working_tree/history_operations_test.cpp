@@ -41,12 +41,14 @@ TEST_F(History, RevertMainlineRules) {
   EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", 0}}),
             "error:La línea principal del merge no es válida.");
   for (Json bad : {Json(256), Json(-1), Json(1.5), Json("1")})
-    EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", bad}}).rfind("error:", 0), 0u);
+    EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", bad}}).rfind("error:", 0),
+              0u);
   EXPECT_EQ(head(repo), merge);
   // Without a mainline Git refuses a merge commit; with 1 it reverts the side branch.
   EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}}),
             "error:error: commit " + merge + " is a merge but no -m option was given.\nfatal: revert failed");
-  EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", 1}}).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(call("revert_commit", {{"repoPath", repo}, {"commitHash", merge}, {"mainline", 1}}).substr(0, 9),
+            "ok:\"[main");
   EXPECT_EQ(read_file(repo + "/g.txt"), "g\n");
 }
 
@@ -54,7 +56,8 @@ TEST_F(History, CherryPickAppliesACommitOntoTheCurrentBranch) {
   git_out(repo, {"checkout", "-q", "-b", "side", base});
   std::string pick = commit_files(repo, {{"h.txt", "h\n"}}, "add h");
   git_out(repo, {"checkout", "-q", "main"});
-  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick.substr(0, 10)}}).substr(0, 9), "ok:\"[main");
+  EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick.substr(0, 10)}}).substr(0, 9),
+            "ok:\"[main");
   EXPECT_EQ(subjects(), "add h\nsecond\nbase\n");
 }
 
@@ -75,7 +78,8 @@ TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
   EXPECT_EQ(answer.substr(0, 51), "error:error: could not apply " + pick.substr(0, 7) + "... side change") << answer;
   EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}),
             "error:Ya hay un cherry-pick pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}), "error:Todavía hay archivos con conflictos sin resolver.");
+  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}),
+            "error:Todavía hay archivos con conflictos sin resolver.");
 
   // Abort puts the branch back, and needs no identity.
   git_out(repo, {"config", "--unset", "user.name"});
@@ -87,12 +91,14 @@ TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
 
   // Resolved and staged, continue keeps Git's prepared message without an editor.
   call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
-  EXPECT_EQ(call("write_conflict_result", {{"repoPath", repo}, {"filePath", "f.txt"}, {"content", "merged\n"}}), "ok:null");
+  EXPECT_EQ(call("write_conflict_result", {{"repoPath", repo}, {"filePath", "f.txt"}, {"content", "merged\n"}}),
+            "ok:null");
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
   EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}).substr(0, 9), "ok:\"[main");
   EXPECT_EQ(subjects(), "side change\nsecond\nbase\n");
   EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), "merged\n");
-  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}), "error:No hay un cherry-pick pendiente para continuar.");
+  EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}),
+            "error:No hay un cherry-pick pendiente para continuar.");
 }
 
 TEST_F(History, ResetModes) {
@@ -120,7 +126,11 @@ TEST_F(History, ResetModes) {
 // Ignored files are not in the status, yet reset --hard replaces one the target commit
 // tracks, or one standing where that commit has a folder: such files block the reset too.
 TEST_F(History, ResetHardIsBlockedByIgnoredFilesTheTargetTracks) {
-  struct Case { const char* name; std::vector<std::pair<std::string, std::string>> at_target; std::string local; };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> at_target;
+    std::string local;
+  };
   const Case cases[] = {
       {"the same file", {{"build.log", "from the commit\n"}}, "build.log"},
       {"a file where the commit has a folder", {{"out.log/x.txt", "from the commit\n"}}, "out.log"},

@@ -139,7 +139,10 @@ TEST_F(Hunks, APatchThatNoLongerAppliesChangesNothingAndAnswersGit) {
 
 TEST_F(Hunks, MalformedPatchesAreRefusedBeforeGitRuns) {
   commit_files(repo, {{"f.txt", "one\n"}}, "base");
-  struct Case { std::string patch; const char* answer; };
+  struct Case {
+    std::string patch;
+    const char* answer;
+  };
   const Case cases[] = {
       {" \n\t\r\n", "error:El patch del hunk no puede estar vacío."},
       {"", "error:El patch del hunk no puede estar vacío."},
@@ -151,8 +154,11 @@ TEST_F(Hunks, MalformedPatchesAreRefusedBeforeGitRuns) {
     EXPECT_EQ(apply("f.txt", c.patch, false), c.answer);
     EXPECT_EQ(discard("f.txt", c.patch), c.answer);
   }
-  EXPECT_EQ(call("apply_file_hunk", {{"repoPath", repo}, {"filePath", "../f.txt"}, {"oldPath", nullptr},
-                                     {"patch", "@@ -1 +1 @@\n"}, {"reverse", false}}),
+  EXPECT_EQ(call("apply_file_hunk", {{"repoPath", repo},
+                                     {"filePath", "../f.txt"},
+                                     {"oldPath", nullptr},
+                                     {"patch", "@@ -1 +1 @@\n"},
+                                     {"reverse", false}}),
             "error:La ruta del archivo debe ser relativa al repositorio.");
 }
 

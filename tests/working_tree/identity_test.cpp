@@ -1,6 +1,7 @@
 // The commit identity: its validation, the gate of commit-creating commands and Git's
 // global identity, read and written in a throwaway home.
 #include "git/working_tree/identity.h"
+
 #include "working_tree_support.h"
 
 namespace tw::git {
@@ -21,7 +22,10 @@ std::string repeat(const std::string& piece, int times) {
 }
 
 TEST(IdentityRules, NamesAndEmails) {
-  struct Case { std::string name, email; const char* error; };
+  struct Case {
+    std::string name, email;
+    const char* error;
+  };
   const Case cases[] = {
       {"Ana", "ana@example.com", nullptr},
       {repeat("ñ", 120), "a@b", nullptr},
@@ -45,8 +49,10 @@ TEST(IdentityRules, NamesAndEmails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " / " + c.email);
     Status result = validate_commit_identity(c.name, c.email);
-    if (c.error) EXPECT_EQ(result ? std::string("ok") : result.error(), c.error);
-    else EXPECT_TRUE(result) << result.error();
+    if (c.error)
+      EXPECT_EQ(result ? std::string("ok") : result.error(), c.error);
+    else
+      EXPECT_TRUE(result) << result.error();
   }
 }
 
@@ -113,7 +119,8 @@ TEST_F(Identity, AFailedEmailWritePutsBothKeysBack) {
   set_global("user.name", "Previa");
   EXPECT_EQ(call("save_global_commit_identity", {{"name", "Ana"}, {"email", "ana@example.com"}}),
             "error:fatal: simulated failure of --replace-all user.email");
-  EXPECT_EQ(call("get_global_commit_identity", Json::object()), R"(ok:{"name":"Previa","email":null,"source":"mixed"})");
+  EXPECT_EQ(call("get_global_commit_identity", Json::object()),
+            R"(ok:{"name":"Previa","email":null,"source":"mixed"})");
 }
 
 TEST_F(Identity, AFailedRestoreIsReportedWithTheWriteFailure) {

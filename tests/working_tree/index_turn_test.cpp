@@ -32,7 +32,8 @@ TEST_F(IndexTurns, ParallelStagingsOfOneRepositoryAllSucceed) {
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(answers[static_cast<std::size_t>(i)], "ok") << files[static_cast<std::size_t>(i)].first;
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(answers[static_cast<std::size_t>(i)], "ok") << files[static_cast<std::size_t>(i)].first;
   std::string status = porcelain(repo);
   EXPECT_EQ(std::count(status.begin(), status.end(), '\n'), kFiles) << status;
   EXPECT_EQ(status.find(" M "), std::string::npos) << status;

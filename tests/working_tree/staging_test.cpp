@@ -19,7 +19,12 @@ class Staging : public WorkingTreeTest {
 };
 
 TEST_F(Staging, StageFileStagesExactlyTheNamedPathWhateverItsChange) {
-  struct Case { const char* name; std::function<void(const std::string&)> change; const char* path; const char* staged; };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    const char* path;
+    const char* staged;
+  };
   const Case cases[] = {
       {"modified", [](const std::string& r) { write_file(r + "/a.txt", "a2\n"); }, "a.txt", "M\ta.txt\n"},
       {"untracked", [](const std::string& r) { write_file(r + "/new.txt", "n\n"); }, "new.txt", "A\tnew.txt\n"},
@@ -59,8 +64,8 @@ TEST_F(Staging, ARenamedThenEditedFileStagesUnstagesAndDiscards) {
   EXPECT_EQ(index_of(repo, "renamed.txt"), "m1\nm2\nm3\nm4\n");
 
   write_file(repo + "/renamed.txt", "edited again\n");
-  EXPECT_EQ(call("discard_file", {{"repoPath", repo}, {"filePath", "renamed.txt"}, {"oldPath", "moved.txt"},
-                                  {"kind", "renamed"}}),
+  EXPECT_EQ(call("discard_file",
+                 {{"repoPath", repo}, {"filePath", "renamed.txt"}, {"oldPath", "moved.txt"}, {"kind", "renamed"}}),
             "ok:null");
   EXPECT_EQ(read_file(repo + "/renamed.txt"), "m1\nm2\nm3\nm4\n");
 
@@ -107,10 +112,12 @@ TEST_F(Staging, DiscardTouchesOnlyTheNamedFileNeverAPatternMatch) {
   write_file(repo + "/*.txt", "discard me\n");
   write_file(repo + "/[ab].log", "untracked, delete me\n");
   write_file(repo + "/a.log", "untracked, keep me\n");
-  EXPECT_EQ(call("discard_file", {{"repoPath", repo}, {"filePath", "*.txt"}, {"oldPath", nullptr}, {"kind", "modified"}}),
-            "ok:null");
-  EXPECT_EQ(call("discard_file", {{"repoPath", repo}, {"filePath", "[ab].log"}, {"oldPath", nullptr}, {"kind", "untracked"}}),
-            "ok:null");
+  EXPECT_EQ(
+      call("discard_file", {{"repoPath", repo}, {"filePath", "*.txt"}, {"oldPath", nullptr}, {"kind", "modified"}}),
+      "ok:null");
+  EXPECT_EQ(
+      call("discard_file", {{"repoPath", repo}, {"filePath", "[ab].log"}, {"oldPath", nullptr}, {"kind", "untracked"}}),
+      "ok:null");
   EXPECT_EQ(read_file(repo + "/*.txt"), "star\n");
   EXPECT_EQ(read_file(repo + "/a.txt"), "keep me\n");
   EXPECT_FALSE(fs::exists(repo + "/[ab].log"));
@@ -120,8 +127,9 @@ TEST_F(Staging, DiscardTouchesOnlyTheNamedFileNeverAPatternMatch) {
 TEST_F(Staging, DiscardOfAFullyStagedFileChangesNothing) {
   write_file(repo + "/a.txt", "staged\n");
   git_out(repo, {"add", "a.txt"});
-  EXPECT_EQ(call("discard_file", {{"repoPath", repo}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"kind", "modified"}}),
-            "ok:null");
+  EXPECT_EQ(
+      call("discard_file", {{"repoPath", repo}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"kind", "modified"}}),
+      "ok:null");
   EXPECT_EQ(read_file(repo + "/a.txt"), "staged\n");
   EXPECT_EQ(staged(repo), "M\ta.txt\n");
 }
@@ -142,7 +150,10 @@ TEST_F(Staging, KindIsComparedExactly) {
 
 TEST_F(Staging, BadPathsAndRepositoriesAreRefusedBeforeGitRuns) {
   write_file(repo + "/a.txt", "changed\n");
-  struct Case { Json args; const char* answer; };
+  struct Case {
+    Json args;
+    const char* answer;
+  };
   const Case cases[] = {
       {file("../a.txt"), "error:La ruta del archivo debe ser relativa al repositorio."},
       {file("/etc/passwd"), "error:La ruta del archivo debe ser relativa al repositorio."},

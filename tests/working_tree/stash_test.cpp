@@ -8,15 +8,18 @@ namespace {
 using namespace wttest;
 
 TEST(StashRules, ReferencesAreValidatedStrictly) {
-  for (const char* good : {"stash@{0}", "stash@{12}", "stash@{007}"}) EXPECT_TRUE(validate_stash_reference(good)) << good;
+  for (const char* good : {"stash@{0}", "stash@{12}", "stash@{007}"})
+    EXPECT_TRUE(validate_stash_reference(good)) << good;
   for (const char* bad : {"stash@{}", "stash@{-1}", "stash@{0} ", " stash@{0}", "stash@{1x}", "refs/stash", "stash",
                           "stash@{0}^", "stash@{+1}", "stash@{1}}", "--index", "stash@{0", "Stash@{0}"})
     EXPECT_EQ(validate_stash_reference(bad).error(), "La referencia del stash no es válida.") << bad;
 }
 
 TEST(StashRules, EntriesAreParsedFromGitsListing) {
-  auto entries = parse_stash_entries("stash@{0}\x1fOn main: uno\nstash@{1}\x1f\r\nno separator\n\x1f" "empty ref\n"
-                                     " stash@{2} \x1f  WIP on main: abc \n");
+  auto entries = parse_stash_entries(
+      "stash@{0}\x1fOn main: uno\nstash@{1}\x1f\r\nno separator\n\x1f"
+      "empty ref\n"
+      " stash@{2} \x1f  WIP on main: abc \n");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].reference, "stash@{0}");
   EXPECT_EQ(entries[0].message, "On main: uno");

@@ -26,13 +26,17 @@ class ScopedEnv {
       const char* old = ::getenv(name.c_str());
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
   }
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
 
@@ -168,15 +172,18 @@ inline std::string partial_patch(const Hunk& hunk, const std::set<std::size_t>& 
       if (previous_kept) kept.push_back(line);
       continue;
     }
-    if (kind == ' ') out = line, ++context;
-    else if (selected.count(i)) out = line, changes = true, ++(kind == '+' ? added : removed);
-    else if ((kind == '-' && !reverse) || (kind == '+' && reverse)) out = " " + line.substr(1), ++context;
+    if (kind == ' ')
+      out = line, ++context;
+    else if (selected.count(i))
+      out = line, changes = true, ++(kind == '+' ? added : removed);
+    else if ((kind == '-' && !reverse) || (kind == '+' && reverse))
+      out = " " + line.substr(1), ++context;
     previous_kept = !out.empty();
     if (previous_kept) kept.push_back(out);
   }
   if (!changes) return "";
-  std::string patch = hunk.file_header + "@@ -" + old_start + "," + std::to_string(context + removed) +
-                      " +" + new_start + "," + std::to_string(context + added) + " @@" + rest + "\n";
+  std::string patch = hunk.file_header + "@@ -" + old_start + "," + std::to_string(context + removed) + " +" +
+                      new_start + "," + std::to_string(context + added) + " @@" + rest + "\n";
   for (const auto& line : kept) patch += line + "\n";
   return patch;
 }

@@ -1,14 +1,15 @@
 // Damaged files of ours are reported with where they are and where a copy was kept; copies
 // are never overwritten; temporary files of interrupted saves go at the next start.
-#include <gtest/gtest.h>
+#include "workspace/damaged_files.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <ctime>
 
 #include "app/headless_app.h"
-#include "workspace/damaged_files.h"
 #include "workspace/workspace_state.h"
 #include "workspace_test_support.h"
 
@@ -21,9 +22,9 @@ void store_payload(const std::string& db_path, const std::string& payload) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO workspace_state (id, payload) VALUES (1, ?1)", -1, &stmt,
-                               nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO workspace_state (id, payload) VALUES (1, ?1)", -1, &stmt, nullptr),
+      SQLITE_OK);
   sqlite3_bind_text(stmt, 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
   sqlite3_finalize(stmt);
@@ -49,13 +50,19 @@ class DamagedFiles : public ::testing::Test {
 
 TEST_F(DamagedFiles, EachDamagedPayloadIsReportedWithItsOwnCopyAndNoCopyIsOverwritten) {
   ASSERT_TRUE(app.call("load_workspace_state", Json::object()));
-  struct Case { std::string payload; std::string message; std::string copy; };
+  struct Case {
+    std::string payload;
+    std::string message;
+    std::string copy;
+  };
   const Case cases[] = {
-      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2", "workspace-state.damaged.json"},
+      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2",
+       "workspace-state.damaged.json"},
       {"{}", "El workspace persistido está dañado: missing field `repositoryTabs` at line 1 column 2",
        "workspace-state.damaged-2.json"},
       // The first one again: its copy is found, not made twice.
-      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2", "workspace-state.damaged.json"},
+      {"not json", "El workspace persistido está dañado: expected ident at line 1 column 2",
+       "workspace-state.damaged.json"},
   };
   for (const Case& c : cases) {
     store_payload(db(), c.payload);
@@ -68,8 +75,9 @@ TEST_F(DamagedFiles, EachDamagedPayloadIsReportedWithItsOwnCopyAndNoCopyIsOverwr
   }
   EXPECT_EQ(read_file(home.file("workspace-state.damaged.json")), "not json");
   EXPECT_EQ(read_file(home.file("workspace-state.damaged-2.json")), "{}");
-  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"mosslantern.sqlite3", "workspace-state.damaged-2.json",
-                                                                  "workspace-state.damaged.json"}));
+  EXPECT_EQ(entries_of(home.app_dir()),
+            (std::vector<std::string>{"mosslantern.sqlite3", "workspace-state.damaged-2.json",
+                                      "workspace-state.damaged.json"}));
 }
 
 TEST_F(DamagedFiles, ASaveOverADamagedPayloadNeverLoadedKeepsItBesideTheEarlierCopy) {
@@ -85,8 +93,9 @@ TEST_F(DamagedFiles, ADamagedSavedListIsReportedWithACopyByEveryCommandAndLeftAs
   const std::string file = home.file("repositories.json");
   const std::string damaged = R"([{"path":"/a","name":"a"}])";
   write_file(file, damaged);
-  const std::string expected = report("La configuración local está dañada: missing field `lastOpenedAt` at line 1 column 25",
-                                      file, home.file("repositories.damaged.json"));
+  const std::string expected =
+      report("La configuración local está dañada: missing field `lastOpenedAt` at line 1 column 25", file,
+             home.file("repositories.damaged.json"));
   for (const auto& [name, args] : {std::pair{"list_saved_repositories", Json::object()},
                                    std::pair{"remember_repository", Json{{"path", "/n"}, {"name", "n"}}},
                                    std::pair{"forget_repository", Json{{"path", "/a"}}}}) {
@@ -113,8 +122,12 @@ TEST_F(DamagedFiles, TemporaryFilesOfInterruptedSavesAreRemovedAndNothingElse) {
   const std::vector<std::string> leftovers = {"repositories.json.tmp.Ab12Cd", "repositories.json.x9Y8z7",
                                               "workspace-state.damaged.json.tmp.q1w2e3",
                                               "mosslantern.damaged.sqlite3.tmp.zzzzzz"};
-  const std::vector<std::string> kept = {"repositories.json", "mosslantern.sqlite3", "mosslantern.sqlite3-journal",
-                                         "notes.txt.tmp.abcdef", "repositories.json.tmp.toolong1", "repositories.json.tmp.a-b_cd",
+  const std::vector<std::string> kept = {"repositories.json",
+                                         "mosslantern.sqlite3",
+                                         "mosslantern.sqlite3-journal",
+                                         "notes.txt.tmp.abcdef",
+                                         "repositories.json.tmp.toolong1",
+                                         "repositories.json.tmp.a-b_cd",
                                          "workspace-state.damaged.json"};
   for (const auto& name : leftovers) write_file(home.file(name), "partial");
   for (const auto& name : kept) write_file(home.file(name), "keep");

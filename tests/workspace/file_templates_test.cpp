@@ -1,18 +1,23 @@
 // The .gitignore and licence texts of a new repository.
+#include "workspace/file_templates.h"
+
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "workspace/file_templates.h"
 #include "workspace/license_texts.h"
 
 namespace tw::workspace {
 namespace {
 
 TEST(FileTemplates, EachIgnoreKeyGivesItsFixedTextOthersAreRefused) {
-  struct Case { const char* key; std::size_t bytes; const char* first_line; };
+  struct Case {
+    const char* key;
+    std::size_t bytes;
+    const char* first_line;
+  };
   const Case cases[] = {{"node", 176, "node_modules/"}, {"python", 173, "__pycache__/"}, {"rust", 51, "/target/"},
-                        {"java", 79, "*.class"},        {"dotnet", 75, "bin/"},           {"go", 46, "*.exe"},
-                        {"android", 110, ".gradle/"},   {"macos", 116, ".DS_Store"},      {"windows", 76, "Thumbs.db"}};
+                        {"java", 79, "*.class"},        {"dotnet", 75, "bin/"},          {"go", 46, "*.exe"},
+                        {"android", 110, ".gradle/"},   {"macos", 116, ".DS_Store"},     {"windows", 76, "Thumbs.db"}};
   for (const Case& c : cases) {
     auto text = gitignore_template(c.key);
     ASSERT_TRUE(text) << c.key;
@@ -30,12 +35,21 @@ TEST(FileTemplates, EachIgnoreKeyGivesItsFixedTextOthersAreRefused) {
 }
 
 TEST(FileTemplates, TheYearIsCheckedBeforeTheKey) {
-  struct Case { const char* key; std::uint64_t year; const char* error; };
+  struct Case {
+    const char* key;
+    std::uint64_t year;
+    const char* error;
+  };
   const Case cases[] = {
-      {"mit", 1969, "El año de la licencia no es válido."},  {"mit", 10000, "El año de la licencia no es válido."},
-      {"gpl", 0, "El año de la licencia no es válido."},     {"gpl", 2024, "La licencia seleccionada no es compatible."},
-      {"", 2024, "La licencia seleccionada no es compatible."}, {"MIT", 2024, "La licencia seleccionada no es compatible."},
-      {"mit", 1970, nullptr}, {"apache-2.0", 9999, nullptr}, {"bsd-3-clause", 2024, nullptr},
+      {"mit", 1969, "El año de la licencia no es válido."},
+      {"mit", 10000, "El año de la licencia no es válido."},
+      {"gpl", 0, "El año de la licencia no es válido."},
+      {"gpl", 2024, "La licencia seleccionada no es compatible."},
+      {"", 2024, "La licencia seleccionada no es compatible."},
+      {"MIT", 2024, "La licencia seleccionada no es compatible."},
+      {"mit", 1970, nullptr},
+      {"apache-2.0", 9999, nullptr},
+      {"bsd-3-clause", 2024, nullptr},
   };
   for (const Case& c : cases) {
     auto text = license_template(c.key, c.year, std::nullopt);
@@ -49,11 +63,18 @@ TEST(FileTemplates, TheYearIsCheckedBeforeTheKey) {
 }
 
 TEST(FileTemplates, TheHolderIsCleanedOrReplacedByThePlaceholder) {
-  struct Case { std::optional<std::string> given; std::string holder; };
+  struct Case {
+    std::optional<std::string> given;
+    std::string holder;
+  };
   const Case cases[] = {
-      {std::nullopt, "[nombre del titular]"}, {"", "[nombre del titular]"},
-      {" \t\x01\x7f\u00a0\u0085 ", "[nombre del titular]"}, {"Ana\tPérez", "Ana Pérez"},
-      {"  Ana \n", "Ana"}, {"Ana\u0090Bo", "Ana Bo"}, {"Zoë 🌿", "Zoë 🌿"},
+      {std::nullopt, "[nombre del titular]"},
+      {"", "[nombre del titular]"},
+      {" \t\x01\x7f\u00a0\u0085 ", "[nombre del titular]"},
+      {"Ana\tPérez", "Ana Pérez"},
+      {"  Ana \n", "Ana"},
+      {"Ana\u0090Bo", "Ana Bo"},
+      {"Zoë 🌿", "Zoë 🌿"},
   };
   for (const Case& c : cases) EXPECT_EQ(license_holder(c.given), c.holder) << c.holder;
 }
@@ -89,8 +110,9 @@ TEST(FileTemplates, MitHasItsHeadingCopyrightLineAndWrappedParagraphs) {
 
 TEST(FileTemplates, ApacheFillsItsTwoFieldsYearFirst) {
   const std::string_view raw = licenses::apache_2_0();
-  EXPECT_TRUE(raw.starts_with("Apache License\nVersion 2.0, January 2004\nhttp://www.apache.org/licenses/\n\n"
-                              "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION\n"));
+  EXPECT_TRUE(
+      raw.starts_with("Apache License\nVersion 2.0, January 2004\nhttp://www.apache.org/licenses/\n\n"
+                      "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION\n"));
   EXPECT_EQ(raw.size(), 10279u);  // the published wording with single blanks between sentences
   auto text = license_template("apache-2.0", 2031, std::string("Lab [yyyy] & [name of copyright owner]")).value();
   EXPECT_NE(text.find("\nCopyright 2031 Lab [yyyy] & [name of copyright owner]\n"), std::string::npos);

@@ -1,4 +1,6 @@
 // Creating a local repository through init_repository: real git, real folders.
+#include "workspace/repository_creation.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,7 +11,6 @@
 
 #include "app/headless_app.h"
 #include "workspace/file_templates.h"
-#include "workspace/repository_creation.h"
 #include "workspace_test_support.h"
 
 namespace tw::workspace {
@@ -18,7 +19,7 @@ namespace {
 using namespace tw::wstest;
 
 Json request(const std::string& destination) {
-  return Json{{"destination", destination}, {"repositoryName", "Demo"},  {"initialBranchName", "main"},
+  return Json{{"destination", destination}, {"repositoryName", "Demo"},     {"initialBranchName", "main"},
               {"includeReadme", false},     {"gitignoreTemplate", nullptr}, {"licenseTemplate", nullptr},
               {"licenseYear", 2024},        {"copyrightHolder", nullptr}};
 }
@@ -86,15 +87,41 @@ TEST_F(RepositoryCreation, WithoutOptionsOnlyTheRepositoryFolderIsThereAndAnEmpt
 }
 
 TEST_F(RepositoryCreation, RefusalsComeInOrderAndLeaveNothingBehind) {
-  struct Case { std::function<void(Json&)> edit; std::string error; };
+  struct Case {
+    std::function<void(Json&)> edit;
+    std::string error;
+  };
   const Case cases[] = {
-      {[](Json& a) { a["repositoryName"] = " \t"; a["initialBranchName"] = ""; }, "Escribe un nombre para el repositorio."},
-      {[](Json& a) { a["initialBranchName"] = "\u3000"; a["destination"] = ""; }, "Escribe un nombre para la rama inicial."},
-      {[](Json& a) { a["initialBranchName"] = " -x"; a["destination"] = ""; }, "«-x» no es un nombre de rama válido."},
-      {[](Json& a) { a["destination"] = "  "; a["gitignoreTemplate"] = "nope"; }, "Elige una carpeta para crear el repositorio."},
-      {[](Json& a) { a["gitignoreTemplate"] = ""; a["licenseTemplate"] = "nope"; },
+      {[](Json& a) {
+         a["repositoryName"] = " \t";
+         a["initialBranchName"] = "";
+       },
+       "Escribe un nombre para el repositorio."},
+      {[](Json& a) {
+         a["initialBranchName"] = "\u3000";
+         a["destination"] = "";
+       },
+       "Escribe un nombre para la rama inicial."},
+      {[](Json& a) {
+         a["initialBranchName"] = " -x";
+         a["destination"] = "";
+       },
+       "«-x» no es un nombre de rama válido."},
+      {[](Json& a) {
+         a["destination"] = "  ";
+         a["gitignoreTemplate"] = "nope";
+       },
+       "Elige una carpeta para crear el repositorio."},
+      {[](Json& a) {
+         a["gitignoreTemplate"] = "";
+         a["licenseTemplate"] = "nope";
+       },
        "La plantilla de .gitignore seleccionada no es compatible."},
-      {[](Json& a) { a["licenseTemplate"] = "mit"; a["licenseYear"] = 0; a["initialBranchName"] = "a..b"; },
+      {[](Json& a) {
+         a["licenseTemplate"] = "mit";
+         a["licenseYear"] = 0;
+         a["initialBranchName"] = "a..b";
+       },
        "El año de la licencia no es válido."},
       {[](Json& a) { a["licenseTemplate"] = ""; }, "La licencia seleccionada no es compatible."},
       {[](Json& a) { a["initialBranchName"] = "a..b"; }, "«a..b» no es un nombre de rama válido."},
@@ -115,11 +142,14 @@ TEST_F(RepositoryCreation, RefusalsComeInOrderAndLeaveNothingBehind) {
 TEST_F(RepositoryCreation, ArgumentErrorsComeFromTheDispatcherBeforeAnythingIsCreated) {
   for (Json year : {Json(70000), Json(-1), Json(2024.5), Json()}) {
     Json args = request(dir / "target");
-    if (year.is_null()) args.erase("licenseYear");
-    else args["licenseYear"] = year;
+    if (year.is_null())
+      args.erase("licenseYear");
+    else
+      args["licenseYear"] = year;
     auto answer = create(args);
     ASSERT_FALSE(answer) << year.dump();
-    EXPECT_EQ(answer.error().rfind("invalid args `licenseYear` for command `init_repository`", 0), 0u) << answer.error();
+    EXPECT_EQ(answer.error().rfind("invalid args `licenseYear` for command `init_repository`", 0), 0u)
+        << answer.error();
   }
   EXPECT_TRUE(entries_of(dir.path()).empty());
 }
@@ -127,7 +157,10 @@ TEST_F(RepositoryCreation, ArgumentErrorsComeFromTheDispatcherBeforeAnythingIsCr
 TEST_F(RepositoryCreation, ExistingDestinationsThatCannotBeUsedAreRefusedUntouched) {
   write_file(dir / "file", "x");
   write_file(dir / "hidden/.keep", "");
-  struct Case { std::string destination; std::string error; };
+  struct Case {
+    std::string destination;
+    std::string error;
+  };
   const Case cases[] = {
       {dir / "file", "La ruta elegida ya existe y no es una carpeta."},
       {dir / "hidden", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
@@ -206,7 +239,10 @@ TEST_F(RepositoryCreation, ADestinationThatLeadsBackIntoAnExistingRepositoryRemo
   std::string winding = repo + "/nuevo";
   while (winding.size() < 5000) winding += "/../nuevo";  // longer than PATH_MAX until resolved
   const std::string long_name(300, 'x');
-  struct Case { std::string destination; std::string error; };
+  struct Case {
+    std::string destination;
+    std::string error;
+  };
   const Case cases[] = {
       {repo + "/nuevo/..", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},
       {repo + "/nuevo/../", "La carpeta destino debe estar vacía para crear un repositorio nuevo."},

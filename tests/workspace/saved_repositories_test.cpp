@@ -1,9 +1,10 @@
 // The saved repository list: repositories.json in a private data folder, through the commands.
+#include "workspace/saved_repositories.h"
+
 #include <gtest/gtest.h>
 
 #include "app/headless_app.h"
 #include "workspace/local_files.h"
-#include "workspace/saved_repositories.h"
 #include "workspace_test_support.h"
 
 namespace tw::workspace {
@@ -38,8 +39,10 @@ TEST_F(SavedRepositories, NoFileListsNothingAndTheFirstRememberWritesThePrettyFi
   const std::uint64_t at = answer.value()[0]["lastOpenedAt"];
   EXPECT_GE(at, before);
   EXPECT_LE(at, unix_now());
-  EXPECT_EQ(read_file(file()), "[\n  {\n    \"path\": \"/home/ana/proyecto ñ\",\n    \"name\": \"proyecto ñ\",\n"
-                               "    \"lastOpenedAt\": " + std::to_string(at) + "\n  }\n]");
+  EXPECT_EQ(read_file(file()),
+            "[\n  {\n    \"path\": \"/home/ana/proyecto ñ\",\n    \"name\": \"proyecto ñ\",\n"
+            "    \"lastOpenedAt\": " +
+                std::to_string(at) + "\n  }\n]");
   EXPECT_EQ(mode_of(home.app_dir()), 0700u);
   EXPECT_EQ(entries_of(home.app_dir()), std::vector<std::string>{"repositories.json"});  // no temporary file left
   EXPECT_EQ(app.call("list_saved_repositories", Json::object()).value(), answer.value());
@@ -55,12 +58,13 @@ TEST_F(SavedRepositories, RememberingMovesToTheHeadAndKeepsTwelve) {
   EXPECT_EQ(again.size(), 12u);
   EXPECT_EQ(again[0], (Json{{"path", "/r5"}, {"name", "renamed"}, {"lastOpenedAt", again[0]["lastOpenedAt"]}}));
   EXPECT_EQ(paths(again), (std::vector<std::string>{"/r5", "/r13", "/r12", "/r11", "/r10", "/r9", "/r8", "/r7", "/r6",
-                                                     "/r4", "/r3", "/r2"}));
+                                                    "/r4", "/r3", "/r2"}));
 }
 
 TEST_F(SavedRepositories, AHandWrittenLongListIsListedWholeAndShortenedByTheNextRemember) {
   Json list = Json::array();
-  for (int i = 0; i < 15; ++i) list.push_back(Json{{"path", "/h" + std::to_string(i)}, {"name", "h"}, {"lastOpenedAt", i}});
+  for (int i = 0; i < 15; ++i)
+    list.push_back(Json{{"path", "/h" + std::to_string(i)}, {"name", "h"}, {"lastOpenedAt", i}});
   write_file(file(), list.dump(2));
   EXPECT_EQ(app.call("list_saved_repositories", Json::object()).value().size(), 15u);
   EXPECT_EQ(remember("/new", "n").value().size(), 12u);
@@ -91,9 +95,13 @@ TEST_F(SavedRepositories, ForgettingAnUnlistedPathRewritesTheSameListAndAnEmptyL
 }
 
 TEST_F(SavedRepositories, ADamagedFileIsReportedByEveryCommandAndNeverReplaced) {
-  struct Case { std::string text; std::string fault; };
+  struct Case {
+    std::string text;
+    std::string fault;
+  };
   const Case cases[] = {
-      {R"([{"path":"/a","name":"a","lastOpenedAt":"3"}])", "invalid type: string \"3\", expected u64 at line 1 column 43"},
+      {R"([{"path":"/a","name":"a","lastOpenedAt":"3"}])",
+       "invalid type: string \"3\", expected u64 at line 1 column 43"},
       {R"([{"path":"/a","name":"a","lastOpenedAt":-3}])", "invalid value: integer `-3`, expected u64"},
       {R"([{"path":"/a","name":"a","lastOpenedAt":3.5}])", "invalid type: floating point `3.5`, expected u64"},
       {R"([{"path":"/a","name":"a"}])", "missing field `lastOpenedAt`"},

@@ -1,11 +1,12 @@
 // The workspace commands against a real SQLite file in a private data folder.
+#include "workspace/workspace_database.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <chrono>
 
 #include "app/headless_app.h"
-#include "workspace/workspace_database.h"
 #include "workspace_test_support.h"
 
 namespace tw::workspace {
@@ -71,7 +72,8 @@ TEST_F(WorkspaceDatabase, ASavedStateIsStoredCompactAsTheOnlyRowAndLoadsBack) {
   later["themeId"] = "nord";
   ASSERT_TRUE(app.call("save_workspace_state", Json{{"state", later}}));
   later.erase("unknownKey");
-  EXPECT_EQ(query(db(), "SELECT id || ':' || payload FROM workspace_state"), std::vector<std::string>{"1:" + later.dump()});
+  EXPECT_EQ(query(db(), "SELECT id || ':' || payload FROM workspace_state"),
+            std::vector<std::string>{"1:" + later.dump()});
   auto loaded = app.call("load_workspace_state", Json::object());
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded.value(), later);
@@ -97,9 +99,10 @@ TEST_F(WorkspaceDatabase, ADamagedPayloadIsReportedAndLeftAsItWas) {
   exec(db(), "INSERT INTO workspace_state (id, payload) VALUES (1, '" + damaged + "')");
   auto loaded = app.call("load_workspace_state", Json::object());
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "El workspace persistido está dañado: missing field `workspaceTab` at line 1 column 44. "
-                            "Archivo dañado: «" + db() + "». Se guardó una copia en «" +
-                                home.file("workspace-state.damaged.json") + "».");
+  EXPECT_EQ(loaded.error(),
+            "El workspace persistido está dañado: missing field `workspaceTab` at line 1 column 44. "
+            "Archivo dañado: «" +
+                db() + "». Se guardó una copia en «" + home.file("workspace-state.damaged.json") + "».");
   EXPECT_EQ(query(db(), "SELECT payload FROM workspace_state"), std::vector<std::string>{damaged});
   EXPECT_EQ(read_file(home.file("workspace-state.damaged.json")), damaged);
 }
@@ -150,7 +153,8 @@ TEST_F(WorkspaceDatabase, ADataFolderThatCannotBeCreatedIsReported) {
 TEST_F(WorkspaceDatabase, AnOlderSaveNeverOverwritesANewerOne) {
   // Sequence numbers are ordered within the process: start well above any earlier test.
   const auto base = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
   Json newer = a_state("/newer");
   newer["saveSequence"] = base + 2;
   Json older = a_state("/older");

@@ -1,7 +1,7 @@
 // The workspace record's JSON form: what is accepted, what is refused and how it is written.
-#include <gtest/gtest.h>
-
 #include "workspace/workspace_state.h"
+
+#include <gtest/gtest.h>
 
 namespace tw::workspace {
 namespace {
@@ -58,9 +58,13 @@ TEST(WorkspaceState, AcceptedVariants) {
 }
 
 TEST(WorkspaceState, RefusedTextsNameTheirFirstFault) {
-  struct Case { std::string text; std::string error; };
-  const std::string no_tab = std::string("{") + R"("repositoryTabs":[],"isTerminalOpen":true,"isLeftSidebarCollapsed":false,)" +
-                             R"("leftSidebarWidth":1,"isRightSidebarCollapsed":true,"rightSidebarWidth":1,"expandedTools":{}})";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::string no_tab =
+      std::string("{") + R"("repositoryTabs":[],"isTerminalOpen":true,"isLeftSidebarCollapsed":false,)" +
+      R"("leftSidebarWidth":1,"isRightSidebarCollapsed":true,"rightSidebarWidth":1,"expandedTools":{}})";
   const Case cases[] = {
       {no_tab, "missing field `workspaceTab` at line 1 column"},
       {R"({"workspaceTab":"commits"})", "missing field `repositoryTabs`"},
@@ -72,8 +76,10 @@ TEST(WorkspaceState, RefusedTextsNameTheirFirstFault) {
       {with_required(R"(,"mergeStrategy":null)"), "invalid type: null, expected a string"},
       {with_required(R"(,"showCommitReferences":null)"), "invalid type: null, expected a boolean"},
       {with_required(R"(,"workspaceTab":"x")"), "duplicate field `workspaceTab`"},
-      {"{" + std::string(R"("expandedTools":{"a":1},)") + kRequired + "}", "invalid type: integer `1`, expected a boolean"},
-      {"{" + std::string(R"("repositoryTabs":[{"root":"/r","name":"r"}],)") + kRequired.substr(kRequired.find("\"workspaceTab\"")) + "}",
+      {"{" + std::string(R"("expandedTools":{"a":1},)") + kRequired + "}",
+       "invalid type: integer `1`, expected a boolean"},
+      {"{" + std::string(R"("repositoryTabs":[{"root":"/r","name":"r"}],)") +
+           kRequired.substr(kRequired.find("\"workspaceTab\"")) + "}",
        "missing field `branch`"},
       {"{" + std::string(R"("repositoryTabs":[{"root":"/r","name":"r","branch":"b","name":"x"}],)") +
            kRequired.substr(kRequired.find("\"workspaceTab\"")) + "}",
@@ -83,7 +89,8 @@ TEST(WorkspaceState, RefusedTextsNameTheirFirstFault) {
       {with_required("") + "x", "trailing characters at line 1 column"},
       {"[]", "invalid type: sequence, expected struct WorkspaceState"},
       {"\"state\"", "invalid type: string \"state\", expected struct WorkspaceState"},
-      {"{\n\"repositoryTabs\": [],\n\"workspaceTab\": 7", "invalid type: integer `7`, expected a string at line 3 column 17"},
+      {"{\n\"repositoryTabs\": [],\n\"workspaceTab\": 7",
+       "invalid type: integer `7`, expected a string at line 3 column 17"},
       {"", "EOF while parsing a value"},
       {with_required(R"(,"themeId":"\ud800")"), "unexpected end of hex escape"},
   };
@@ -110,13 +117,14 @@ TEST(WorkspaceState, RepeatedToolKeysKeepTheLaterValue) {
 TEST(WorkspaceState, TheBuiltInStateIsWrittenCompactWithItsFourSections) {
   auto text = serialize_workspace_state(default_workspace_state());
   ASSERT_TRUE(text);
-  EXPECT_EQ(text.value(),
-            R"({"repositoryTabs":[],"activeRepositoryPath":null,"workspaceTab":"commits","preferredRepositoryView":"commits",)"
-            R"("isTerminalOpen":false,"isLeftSidebarCollapsed":false,"leftSidebarWidth":208,"isRightSidebarCollapsed":false,)"
-            R"("rightSidebarWidth":360,"expandedTools":{"branches":true,"remotes":true,"stashes":false,"tags":false},)"
-            R"("themeId":null,"uiZoom":null,"interfaceFontId":null,"monoFontId":null,"mergeStrategy":"automatic",)"
-            R"("autoFetchIntervalMinutes":0,"commitAndPushByDefault":false,"terminalShellId":null,)"
-            R"("showCommitReferences":true,"compactFileTreePaths":false})");
+  EXPECT_EQ(
+      text.value(),
+      R"({"repositoryTabs":[],"activeRepositoryPath":null,"workspaceTab":"commits","preferredRepositoryView":"commits",)"
+      R"("isTerminalOpen":false,"isLeftSidebarCollapsed":false,"leftSidebarWidth":208,"isRightSidebarCollapsed":false,)"
+      R"("rightSidebarWidth":360,"expandedTools":{"branches":true,"remotes":true,"stashes":false,"tags":false},)"
+      R"("themeId":null,"uiZoom":null,"interfaceFontId":null,"monoFontId":null,"mergeStrategy":"automatic",)"
+      R"("autoFetchIntervalMinutes":0,"commitAndPushByDefault":false,"terminalShellId":null,)"
+      R"("showCommitReferences":true,"compactFileTreePaths":false})");
 }
 
 TEST(WorkspaceState, TextsAreEscapedOnlyWhereJsonRequires) {
@@ -124,7 +132,11 @@ TEST(WorkspaceState, TextsAreEscapedOnlyWhereJsonRequires) {
   state.theme_id = std::string("q\"b\\\b\f\n\r\t\x01\x1f\x7f ñ 🌿");
   auto text = serialize_workspace_state(state);
   ASSERT_TRUE(text);
-  EXPECT_NE(text.value().find(R"("themeId":"q\"b\\\b\f\n\r\t\u0001\u001f)" "\x7f" R"( ñ 🌿")"), std::string::npos) << text.value();
+  EXPECT_NE(text.value().find(R"("themeId":"q\"b\\\b\f\n\r\t\u0001\u001f)"
+                              "\x7f"
+                              R"( ñ 🌿")"),
+            std::string::npos)
+      << text.value();
   auto back = parse_workspace_state(text.value());
   ASSERT_TRUE(back);
   EXPECT_EQ(back.value().theme_id, state.theme_id);

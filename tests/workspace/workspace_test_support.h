@@ -31,8 +31,10 @@ class DataHome {
     ::setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
   }
   ~DataHome() {
-    if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (saved_)
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
   }
   std::string root() const { return dir_.path(); }
   std::string app_dir() const { return dir_ / "com.mosslantern.app"; }
@@ -67,7 +69,9 @@ inline std::string git(const std::string& cwd, std::vector<std::string> args) {
   spec.program = platform::find_git_executable();
   spec.args = std::move(args);
   spec.cwd = cwd;
-  spec.env_set = {{"GIT_AUTHOR_NAME", "T"}, {"GIT_AUTHOR_EMAIL", "t@e"}, {"GIT_COMMITTER_NAME", "T"},
+  spec.env_set = {{"GIT_AUTHOR_NAME", "T"},
+                  {"GIT_AUTHOR_EMAIL", "t@e"},
+                  {"GIT_COMMITTER_NAME", "T"},
                   {"GIT_COMMITTER_EMAIL", "t@e"}};
   auto out = platform::run_child(spec);
   EXPECT_EQ(out.exit_code, 0) << out.err;

@@ -1,7 +1,6 @@
 // The working-tree and commit commands: their rows of the command table and the bodies they
 // name. Each decodes nothing itself (the dispatcher has) and answers null, a text or a record.
 #include "app/command_areas.h"
-
 #include "git/working_tree/answers.h"
 #include "git/working_tree/commit.h"
 #include "git/working_tree/conflicts.h"
@@ -18,14 +17,15 @@ namespace {
 using enum ArgType;
 using enum Mode;
 
-FileTarget target_of(const Args& args) {
-  return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")};
+FileTarget target_of(const Args& args) { return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")}; }
+
+Result<Json> cmd_stage_file(const CommandContext& ctx) {
+  return null_answer(stage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args)));
 }
 
-
-Result<Json> cmd_stage_file(const CommandContext& ctx) { return null_answer(stage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args))); }
-
-Result<Json> cmd_unstage_file(const CommandContext& ctx) { return null_answer(unstage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args))); }
+Result<Json> cmd_unstage_file(const CommandContext& ctx) {
+  return null_answer(unstage_file_at(ctx.args.repo("repoPath"), target_of(ctx.args)));
+}
 
 Result<Json> cmd_unstage_all_files(const CommandContext& ctx) {
   return null_answer(unstage_all_files_at(ctx.args.repo("repoPath")));
@@ -36,7 +36,8 @@ Result<Json> cmd_discard_file(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_apply_file_hunk(const CommandContext& ctx) {
-  return null_answer(apply_file_hunk_at(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"), ctx.args.flag("reverse")));
+  return null_answer(apply_file_hunk_at(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"),
+                                        ctx.args.flag("reverse")));
 }
 
 Result<Json> cmd_discard_file_hunk(const CommandContext& ctx) {
@@ -69,7 +70,8 @@ Result<Json> cmd_commit_changes(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_edit_commit_message(const CommandContext& ctx) {
-  return text_answer(edit_commit_message_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
+  return text_answer(
+      edit_commit_message_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
 }
 
 Result<Json> cmd_get_global_commit_identity(const CommandContext&) { return to_json(global_commit_identity()); }
@@ -105,7 +107,8 @@ Result<Json> cmd_drop_stash(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_revert_commit(const CommandContext& ctx) {
-  return text_answer(revert_commit_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
+  return text_answer(
+      revert_commit_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
 }
 
 Result<Json> cmd_cherry_pick_commit(const CommandContext& ctx) {
@@ -125,60 +128,58 @@ Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"stage_file", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
-    {"unstage_file", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
-     &cmd_unstage_file},
+    {"stage_file", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
+    {"unstage_file", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_unstage_file},
     {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &cmd_unstage_all_files},
-    {"discard_file", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
-      {"kind", String}},
+    {"discard_file",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"kind", String}},
      &cmd_discard_file},
-    {"apply_file_hunk", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
-      {"patch", String}, {"reverse", Bool}},
+    {"apply_file_hunk",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}, {"reverse", Bool}},
      &cmd_apply_file_hunk},
-    {"discard_file_hunk", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString},
-      {"patch", String}},
+    {"discard_file_hunk",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}},
      &cmd_discard_file_hunk},
-    {"change_repository_folder", AsyncPool, {},
+    {"change_repository_folder",
+     AsyncPool,
+     {},
      {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
      &cmd_change_repository_folder},
-    {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}},
-     &cmd_get_conflict_versions},
-    {"resolve_conflict", Sync, {},
-     {{"repoPath", Repo}, {"filePath", String}, {"side", String}},
-     &cmd_resolve_conflict},
-    {"write_conflict_result", Sync, {},
+    {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}}, &cmd_get_conflict_versions},
+    {"resolve_conflict", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"side", String}}, &cmd_resolve_conflict},
+    {"write_conflict_result",
+     Sync,
+     {},
      {{"repoPath", Repo}, {"filePath", String}, {"content", String}},
      &cmd_write_conflict_result},
-    {"commit_changes", AsyncPool, {},
-     {{"repoPath", Repo}, {"message", String}, {"identityName", String},
-      {"identityEmail", String}},
+    {"commit_changes",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"message", String}, {"identityName", String}, {"identityEmail", String}},
      &cmd_commit_changes},
-    {"edit_commit_message", Sync, {},
+    {"edit_commit_message",
+     Sync,
+     {},
      {{"repoPath", Repo}, {"commitHash", String}, {"message", String}},
      &cmd_edit_commit_message},
     {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
-    {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}},
-     &cmd_save_global_commit_identity},
+    {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}}, &cmd_save_global_commit_identity},
     {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &cmd_create_stash},
     {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
     {"apply_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_apply_stash},
     {"pop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_pop_stash},
     {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash},
-    {"revert_commit", Sync, {},
-     {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}},
-     &cmd_revert_commit},
-    {"cherry_pick_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}},
-     &cmd_cherry_pick_commit},
+    {"revert_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}}, &cmd_revert_commit},
+    {"cherry_pick_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}}, &cmd_cherry_pick_commit},
     {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_continue_cherry_pick},
     {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_abort_cherry_pick},
-    {"reset_to_commit", Sync, {},
-     {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}},
-     &cmd_reset_to_commit},
+    {"reset_to_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}}, &cmd_reset_to_commit},
 };
 
 }  // namespace

@@ -18,9 +18,12 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
                                   const std::string& email) {
   std::string text = trim(message);
   switch (check_message(text, 500)) {
-    case MessageCheck::Empty: return Err(kEmptyMessage);
-    case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 500 caracteres.");
-    case MessageCheck::Ok: break;
+    case MessageCheck::Empty:
+      return Err(kEmptyMessage);
+    case MessageCheck::TooLong:
+      return Err("El mensaje del commit no puede superar 500 caracteres.");
+    case MessageCheck::Ok:
+      break;
   }
   std::string author = trim(name);
   std::string address = trim(email);
@@ -33,14 +36,18 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
                                            {"GIT_COMMITTER_EMAIL", address}}));
 }
 
-Result<std::string> edit_commit_message_at(const std::string& root, const std::string& commit_hash, const std::string& message) {
+Result<std::string> edit_commit_message_at(const std::string& root, const std::string& commit_hash,
+                                           const std::string& message) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   std::string text = trim(message);
   switch (check_message(text, 65536)) {
-    case MessageCheck::Empty: return Err(kEmptyMessage);
-    case MessageCheck::TooLong: return Err("El mensaje del commit no puede superar 65.536 caracteres.");
-    case MessageCheck::Ok: break;
+    case MessageCheck::Empty:
+      return Err(kEmptyMessage);
+    case MessageCheck::TooLong:
+      return Err("El mensaje del commit no puede superar 65.536 caracteres.");
+    case MessageCheck::Ok:
+      break;
   }
   IndexWriteTurn turn(root);
   auto head = run_git(root, {"rev-parse", "HEAD"});

@@ -136,8 +136,10 @@ Status write_conflict_file(std::string_view root, std::string_view path, std::st
   for (std::size_t done = 0; failure.empty() && done < content.size();) {
     ssize_t put = ::write(fd, content.data() + done, content.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) failure = os_error(errno);
-    else done += static_cast<std::size_t>(put);
+    if (put < 0)
+      failure = os_error(errno);
+    else
+      done += static_cast<std::size_t>(put);
   }
   if (failure.empty() && ::fsync(fd) != 0) failure = os_error(errno);
   if (::close(fd) != 0 && failure.empty()) failure = os_error(errno);

@@ -122,8 +122,9 @@ Status write_conflict_result_at(const std::string& root, const std::string& file
   StageBytes stages = read_stages(root, file_path);
   if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
   if (content.empty() && !empty_result_allowed(stages, current.value()))
-    return Err("El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
-               "de las versiones antes de guardar.");
+    return Err(
+        "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
+        "de las versiones antes de guardar.");
   return write_conflict_file(root, file_path, content);
 }
 

@@ -61,12 +61,15 @@ bool in_head_as_file(const std::string& root, const std::string& path) {
 Result<bool> require_file(const std::string& root, const std::string& path) {
   if (!plain_spelling(path)) return Err(not_a_file(path));
   switch (on_disk(root, path)) {
-    case OnDisk::File: return false;
-    case OnDisk::Repository: return true;
+    case OnDisk::File:
+      return false;
+    case OnDisk::Repository:
+      return true;
     case OnDisk::Folder:
       if (index_mode(root, path) == std::optional<std::string>("160000")) return false;
       return Err(not_a_file(path));
-    case OnDisk::Missing: break;
+    case OnDisk::Missing:
+      break;
   }
   if (index_mode(root, path) || in_head_as_file(root, path)) return false;
   return Err(not_a_file(path));
@@ -77,8 +80,8 @@ Result<bool> require_file(const std::string& root, const std::string& path) {
 // the work tree with nothing staged (a move Git has not paired yet).
 bool moved_away(const std::string& root, const std::string& path, const std::string& old) {
   auto run = run_git_with_env(root,
-                              {"-c", "status.renames=true", "-c", "diff.renames=true", "status", "--porcelain=v2",
-                               "-z", "--untracked-files=no", "--ignore-submodules=none", "--", old, path},
+                              {"-c", "status.renames=true", "-c", "diff.renames=true", "status", "--porcelain=v2", "-z",
+                               "--untracked-files=no", "--ignore-submodules=none", "--", old, path},
                               {{"GIT_OPTIONAL_LOCKS", "0"}});
   if (!run) return false;
   std::vector<std::string_view> records = split(run.value(), '\0');

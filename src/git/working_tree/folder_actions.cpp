@@ -63,8 +63,7 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
 Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head) {
   if (with_head) return as_status(run_git_with_magic(root, {"reset", "-q", "HEAD", "--", pathspec}));
   // Without a first commit there is nothing to reset to: the entries only leave the index.
-  return as_status(
-      run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
+  return as_status(run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
 }
 
 Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action) {

@@ -14,8 +14,7 @@ namespace tw::git {
 Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
                                 const std::string& action);
 // The same, in a repository root already resolved (the dispatcher's repository argument).
-Status change_repository_folder_at(const std::string& root, const std::string& folder_path,
-                                   const std::string& action);
+Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action);
 
 // `with_head`: the repository has a first commit to reset the entries to.
 Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head);

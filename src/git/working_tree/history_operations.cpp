@@ -25,7 +25,7 @@ Result<bool> local_files_in_the_way(const std::string& root, const std::string& 
   for (std::string_view path : split(added.value(), '\0')) {
     if (path.empty()) continue;
     // The path itself, or one of its folders standing as something other than a folder.
-    for (std::size_t end = path.find('/'); ; end = path.find('/', end + 1)) {
+    for (std::size_t end = path.find('/');; end = path.find('/', end + 1)) {
       std::string prefix(path.substr(0, end));
       struct stat info {};
       bool last = end == std::string_view::npos;
@@ -38,7 +38,8 @@ Result<bool> local_files_in_the_way(const std::string& root, const std::string& 
 
 }  // namespace
 
-Result<std::string> revert_commit_at(const std::string& root, const std::string& commit_hash, std::optional<std::uint64_t> mainline) {
+Result<std::string> revert_commit_at(const std::string& root, const std::string& commit_hash,
+                                     std::optional<std::uint64_t> mainline) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
@@ -103,7 +104,8 @@ Result<std::string> abort_cherry_pick(const std::string& repo_path) {
   return abort_cherry_pick_at(root.value());
 }
 
-Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash, const std::string& mode) {
+Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash,
+                                       const std::string& mode) {
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
   IndexWriteTurn turn(root);

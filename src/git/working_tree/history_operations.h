@@ -24,6 +24,7 @@ Result<std::string> revert_commit_at(const std::string& root, const std::string&
 Result<std::string> cherry_pick_commit_at(const std::string& root, const std::string& commit_hash);
 Result<std::string> continue_cherry_pick_at(const std::string& root);
 Result<std::string> abort_cherry_pick_at(const std::string& root);
-Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash, const std::string& mode);
+Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash,
+                                       const std::string& mode);
 
 }  // namespace tw::git

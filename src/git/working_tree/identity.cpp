@@ -62,7 +62,9 @@ CommitIdentity global_commit_identity() {
   CommitIdentity identity;
   identity.name = read_global_git_config("user.name");
   identity.email = read_global_git_config("user.email");
-  identity.source = identity.name && identity.email ? "global" : (!identity.name && !identity.email) ? "missing" : "mixed";
+  identity.source = identity.name && identity.email       ? "global"
+                    : (!identity.name && !identity.email) ? "missing"
+                                                          : "mixed";
   return identity;
 }
 

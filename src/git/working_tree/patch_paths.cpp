@@ -54,7 +54,8 @@ bool header_line_fits(std::string_view line, const Allowed& allowed, int& git_he
   std::string_view rest;
   if (after(line, "diff --git ", rest)) return ++git_headers == 1 && allowed.git_header(rest);
   if (after(line, "--- ", rest)) return without_tab(rest) == "/dev/null" || allowed.old_side(without_tab(rest), "a/");
-  if (after(line, "+++ ", rest)) return without_tab(rest) == "/dev/null" || names(without_tab(rest), "b/" + allowed.file);
+  if (after(line, "+++ ", rest))
+    return without_tab(rest) == "/dev/null" || names(without_tab(rest), "b/" + allowed.file);
   if (after(line, "rename from ", rest)) return allowed.old && names(rest, *allowed.old);
   if (after(line, "rename to ", rest)) return allowed.old && names(rest, allowed.file);
   return nameless_header(line);

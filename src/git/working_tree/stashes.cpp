@@ -95,9 +95,12 @@ Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path) {
 Result<std::string> create_stash_at(const std::string& root, const std::string& message) {
   std::string text = trim(message);
   switch (check_message(text, 200)) {
-    case MessageCheck::Empty: return Err("Escribe un mensaje para guardar el stash.");
-    case MessageCheck::TooLong: return Err("El mensaje del stash no puede superar 200 caracteres.");
-    case MessageCheck::Ok: break;
+    case MessageCheck::Empty:
+      return Err("Escribe un mensaje para guardar el stash.");
+    case MessageCheck::TooLong:
+      return Err("El mensaje del stash no puede superar 200 caracteres.");
+    case MessageCheck::Ok:
+      break;
   }
   IndexWriteTurn turn(root);
   return trim_git_output(run_git_with_magic(root, {"stash", "push", "--include-untracked", "-m", text}));
