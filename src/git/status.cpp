@@ -100,13 +100,17 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
 }
 
 Json to_json(const StatusEntry& entry) {
+  // A status may hold thousands of entries: the fields go straight into a list of the right
+  // size (their keys are distinct, so no look-up for an existing key is needed).
   Json out = Json::object();
-  out["path"] = entry.path;
-  out["oldPath"] = optional_json(entry.old_path);
-  out["status"] = entry.status;
-  out["indexStatus"] = entry.index_status;
-  out["worktreeStatus"] = entry.worktree_status;
-  out["kind"] = entry.kind;
+  auto& fields = out.get_ref<Json::object_t&>();
+  fields.reserve(7);
+  fields.emplace_back("path", entry.path);
+  fields.emplace_back("oldPath", optional_json(entry.old_path));
+  fields.emplace_back("status", entry.status);
+  fields.emplace_back("indexStatus", entry.index_status);
+  fields.emplace_back("worktreeStatus", entry.worktree_status);
+  fields.emplace_back("kind", entry.kind);
   return out;
 }
 
@@ -122,6 +126,7 @@ Json to_json(const RepositoryStatus& status) {
   out["rebaseInProgress"] = status.rebase_in_progress;
   out["cherryPickInProgress"] = status.cherry_pick_in_progress;
   Json files = Json::array();
+  files.get_ref<Json::array_t&>().reserve(status.files.size());
   for (const auto& entry : status.files) files.push_back(to_json(entry));
   out["files"] = std::move(files);
   return out;
