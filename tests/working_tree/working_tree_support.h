@@ -11,6 +11,7 @@
 #include <set>
 
 #include "../git/git_test_support.h"
+#include "../git/hostile_git_config.h"
 #include "app/headless_app.h"
 #include "platform/git_lookup.h"
 
@@ -71,12 +72,12 @@ class WorkingTreeTest : public ::testing::Test {
   }
 
   // The settings users commonly have that change what Git prints, in a global
-  // configuration the application's runs read (the fixture's own git_out runs do not).
+  // configuration the application's runs read (the fixture's own git_out runs do not). It
+  // includes the binary's shared list of them, so identity tests may write their own
+  // values beside it.
   void use_hostile_global_config() {
     std::string config = home + "/hostile.gitconfig";
-    write_file(config,
-               "[diff]\n\tnoprefix = true\n\tmnemonicPrefix = true\n\trenames = copies\n\tsuppressBlankEmpty = true\n"
-               "[status]\n\trenames = copies\n[color]\n\tui = always\n[core]\n\tquotePath = true\n");
+    write_file(config, "[include]\n\tpath = " + gittest::hostile_git_settings_path() + "\n");
     env.set("GIT_CONFIG_GLOBAL", config);
   }
 
