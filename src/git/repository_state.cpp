@@ -8,45 +8,65 @@
 namespace tw::git {
 namespace {
 
-bool names_a_commit(std::string_view folder, const char* ref) {
-  return git_succeeds(folder, {"rev-parse", "-q", "--verify", ref});
-}
+// The state files and folders as Git places them, in this order. Git's own status judges an
+// operation by whether they exist, and so do we.
+constexpr const char* kStatePaths[] = {"MERGE_HEAD", "rebase-merge", "rebase-apply", "CHERRY_PICK_HEAD", "REVERT_HEAD"};
 
-bool is_folder(const std::string& path) {
+enum class Kind { File, Folder };
+
+bool exists_as(const std::string& path, Kind kind) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) return false;
+  return kind == Kind::Folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
 }
 
 }  // namespace
 
-bool merge_in_progress(std::string_view folder) { return names_a_commit(folder, "MERGE_HEAD"); }
-
-bool rebase_in_progress(std::string_view folder) {
-  // Git places the state folders itself, so a linked worktree's own git directory is asked.
-  auto paths = run_git(folder, {"rev-parse", "--git-path", "rebase-merge", "--git-path", "rebase-apply"});
-  if (!paths) return false;
-  for (std::string_view line : split_lines(paths.value())) {
-    if (line.empty()) continue;
-    std::string path = line.front() == '/' ? std::string(line) : std::string(folder) + "/" + std::string(line);
-    if (is_folder(path)) return true;
+RepositoryState read_repository_state(std::string_view folder) {
+  // Git names each path itself, so a linked worktree's own git directory is asked.
+  GitArgs args = {"rev-parse"};
+  for (const char* name : kStatePaths) {
+    args.push_back("--git-path");
+    args.push_back(name);
   }
-  return false;
+  auto paths = run_git(folder, args);
+  if (!paths) return {};
+  std::vector<std::string_view> lines = split_lines(paths.value());
+  auto present = [&](std::size_t index, Kind kind) {
+    if (index >= lines.size() || lines[index].empty()) return false;
+    std::string_view line = lines[index];
+    std::string path = line.front() == '/' ? std::string(line) : std::string(folder) + "/" + std::string(line);
+    return exists_as(path, kind);
+  };
+  RepositoryState state;
+  state.merge = present(0, Kind::File);
+  state.rebase = present(1, Kind::Folder) || present(2, Kind::Folder);
+  state.cherry_pick = present(3, Kind::File);
+  state.revert = present(4, Kind::File);
+  return state;
 }
 
-bool cherry_pick_in_progress(std::string_view folder) { return names_a_commit(folder, "CHERRY_PICK_HEAD"); }
+bool merge_in_progress(std::string_view folder) { return read_repository_state(folder).merge; }
 
-bool revert_in_progress(std::string_view folder) { return names_a_commit(folder, "REVERT_HEAD"); }
+bool rebase_in_progress(std::string_view folder) { return read_repository_state(folder).rebase; }
+
+bool cherry_pick_in_progress(std::string_view folder) { return read_repository_state(folder).cherry_pick; }
+
+bool revert_in_progress(std::string_view folder) { return read_repository_state(folder).revert; }
 
 std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder) {
-  if (merge_in_progress(folder)) return "merge";
-  if (rebase_in_progress(folder)) return "rebase";
+  RepositoryState state = read_repository_state(folder);
+  if (state.merge) return "merge";
+  if (state.rebase) return "rebase";
   return std::nullopt;
 }
 
 std::optional<std::string> operation_in_progress(std::string_view folder) {
-  if (auto operation = merge_or_rebase_in_progress(folder)) return operation;
-  if (cherry_pick_in_progress(folder)) return "cherry-pick";
-  if (revert_in_progress(folder)) return "revert";
+  RepositoryState state = read_repository_state(folder);
+  if (state.merge) return "merge";
+  if (state.rebase) return "rebase";
+  if (state.cherry_pick) return "cherry-pick";
+  if (state.revert) return "revert";
   return std::nullopt;
 }
 

@@ -91,9 +91,10 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
   auto read = read_working_tree_status(root);
   if (!read) return read;
   RepositoryStatus& status = read.value();
-  status.merge_in_progress = merge_in_progress(root);
-  status.rebase_in_progress = rebase_in_progress(root);
-  status.cherry_pick_in_progress = cherry_pick_in_progress(root);
+  RepositoryState state = read_repository_state(root);
+  status.merge_in_progress = state.merge;
+  status.rebase_in_progress = state.rebase;
+  status.cherry_pick_in_progress = state.cherry_pick;
   status.name = repository_name(root);
   status.root = std::string(root);
   return read;
