@@ -10,6 +10,7 @@
 #include "../tests/support/sample_commands.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
+#include "core/json_text.h"
 #include "git/history.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -134,7 +135,7 @@ std::string status_text(int files) {
 std::string answer_text(Json value) {
   Json line = Json::object();
   line["ok"] = std::move(value);
-  return line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return json_text(line);
 }
 
 void BM_ParseHistory500(benchmark::State& state) {

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "core/json_text.h"
+
 namespace tw::invoke {
 
 Result<Json> parse_arguments(std::string_view text) {
@@ -32,7 +34,7 @@ std::string answer_line(Result<Json> result) {
   } else {
     line["error"] = result.error();
   }
-  std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = json_text(line);
   text += '\n';
   return text;
 }

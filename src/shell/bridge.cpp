@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/dispatcher.h"
+#include "core/json_text.h"
 #include "shell/asset_scheme.h"
 #include "shell/desktop_app.h"
 #include "shell/facilities.h"
@@ -28,7 +29,7 @@ struct PendingReply {
       webkit_script_message_reply_return_error_message(reply, result.error().c_str());
       return;
     }
-    const std::string text = result.value().dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = json_text(result.value());
     JSCValue* value = jsc_value_new_from_json(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
