@@ -1,5 +1,7 @@
 #include "git/status.h"
 
+#include <future>
+
 #include "core/text.h"
 #include "git/quoted_path.h"
 #include "git/repository_state.h"
@@ -88,10 +90,12 @@ Result<RepositoryStatus> read_working_tree_status(std::string_view root) {
 }
 
 Result<RepositoryStatus> read_repository_status(std::string_view root) {
+  // The operation probe does not depend on the status: it runs beside it.
+  auto probe = std::async(std::launch::async, [folder = std::string(root)] { return read_repository_state(folder); });
   auto read = read_working_tree_status(root);
+  RepositoryState state = probe.get();
   if (!read) return read;
   RepositoryStatus& status = read.value();
-  RepositoryState state = read_repository_state(root);
   status.merge_in_progress = state.merge;
   status.rebase_in_progress = state.rebase;
   status.cherry_pick_in_progress = state.cherry_pick;
