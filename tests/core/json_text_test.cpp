@@ -1,10 +1,10 @@
 // The fast answer writer must give exactly the library's compact dump (invalid UTF-8
 // replaced, non-ASCII kept), whatever the value holds.
+#include "core/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "core/json_text.h"
 
 namespace tw {
 namespace {
