@@ -57,8 +57,12 @@ tarnwick_fetch_package() {
     echo "build: $tarball does not match its registry checksum; not using it" >&2
     return 1
   fi
-  mkdir -p "$into"
-  tar -xzf "$file" -C "$into" --strip-components=1
+  # Callers test this function's status, which turns `set -e` off inside it: check each step.
+  if ! mkdir -p "$into" || ! tar -xzf "$file" -C "$into" --strip-components=1; then
+    rm -f "$file"
+    echo "build: could not unpack $tarball" >&2
+    return 1
+  fi
   rm -f "$file"
 }
 
@@ -73,7 +77,7 @@ tarnwick_bring_node() {
     x86_64 | amd64) arch=x64 ;;
     aarch64 | arm64) arch=arm64 ;;
     *)
-      echo "build: no Node build is brought for $(uname -m); install Node 20.19 or later and run again" >&2
+      echo "build: no Node build is brought for $(uname -m); install Node 20.19 or later on the 20 line, or 22.12 or later, and run again" >&2
       return 1
       ;;
   esac
