@@ -52,7 +52,6 @@ git -C "$repo" remote add mirror "https://example.com/bench/mirror repo.git"
 changes=$(git -C "$repo" status --porcelain --untracked-files=all | wc -l)
 echo "work tree: $changes files with changes" >&2
 
-head_hash=$(git -C "$repo" rev-parse HEAD)
 mid_hash=$(git -C "$repo" rev-parse HEAD~2500)
 mid_parent=$(git -C "$repo" rev-parse HEAD~2501)
 far_hash=$(git -C "$repo" rev-parse HEAD~2600)
@@ -72,6 +71,5 @@ json() { python3 -c 'import json, sys; print(json.dumps(dict(zip(sys.argv[1::2],
   printf 'compare_commits\tcompare_commits\t%s\n' \
     "$(json repoPath "$repo" leftCommit "$far_hash" rightCommit "$mid_hash")"
 } >"$work/commands.tsv"
-[ -n "$head_hash" ] || exit 1
 
 python3 "$here/lines_timing.py" "$invoke" "$work" "$runs"
