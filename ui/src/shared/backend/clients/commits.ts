@@ -4,7 +4,7 @@
 import { BackendGateway } from "../gateway";
 import type { CommitIdentity } from "../types";
 import { readDiffContents, type DiffContents } from "./diffs";
-import { recordOf, stringsOf, textOf, textOrNull } from "./read";
+import { recordOf, recordsOf, stringsOf, textOf, textOrNull } from "./read";
 
 export interface ChangedFile {
   path: string;
@@ -42,10 +42,7 @@ export interface BranchComparison {
 }
 
 export function readChangedFiles(value: unknown): ChangedFile[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter((item): item is Record<string, unknown> => typeof item === "object" && item !== null)
-    .map((item) => ({ path: textOf(item.path), oldPath: textOrNull(item.oldPath), status: textOf(item.status) }));
+  return recordsOf(value).map((item) => ({ path: textOf(item.path), oldPath: textOrNull(item.oldPath), status: textOf(item.status) }));
 }
 
 export function readCommitDetail(value: unknown): CommitDetail {

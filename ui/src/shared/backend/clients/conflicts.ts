@@ -1,8 +1,8 @@
 // Conflicted files: their versions read once into a model, taking one side
 // whole, and writing a merged result into the work tree.
 
-import { isRecord } from "../../repository";
 import { BackendGateway } from "../gateway";
+import { recordOf, textOf, textOrNull } from "./read";
 
 export interface ConflictVersions {
   path: string;
@@ -17,15 +17,11 @@ export interface ConflictVersions {
   isText: boolean;
 }
 
-function textOrNull(value: unknown): string | null {
-  return typeof value === "string" ? value : null;
-}
-
 /** Narrows a `get_conflict_versions` answer; a missing `isText` counts as text. */
 export function readConflictVersions(value: unknown, path: string): ConflictVersions {
-  const data = isRecord(value) ? value : {};
+  const data = recordOf(value);
   return {
-    path: typeof data.path === "string" ? data.path : path,
+    path: textOf(data.path, path),
     base: textOrNull(data.base),
     ours: textOrNull(data.ours),
     theirs: textOrNull(data.theirs),

@@ -1,5 +1,7 @@
 // Small readers the clients narrow answers with.
 
+import { isRecord } from "../../repository";
+
 export const recordOf = (value: unknown): Record<string, unknown> =>
   typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
 
@@ -9,3 +11,6 @@ export const textOrNull = (value: unknown): string | null => (typeof value === "
 
 export const stringsOf = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
+
+/** The records of a list answer; anything else in it is left out. */
+export const recordsOf = (value: unknown): Record<string, unknown>[] => (Array.isArray(value) ? value.filter(isRecord) : []);

@@ -1,7 +1,7 @@
 // What the settings read from this machine: the shells a terminal can start.
 
-import { isRecord } from "../../repository";
 import { BackendGateway } from "../gateway";
+import { recordsOf } from "./read";
 
 export interface TerminalShell {
   id: string;
@@ -10,9 +10,7 @@ export interface TerminalShell {
 }
 
 export function readShells(value: unknown): TerminalShell[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter(isRecord)
+  return recordsOf(value)
     .filter((item) => typeof item.id === "string" && typeof item.label === "string")
     .map((item) => ({ id: item.id as string, label: item.label as string, isDefault: item.isDefault === true }));
 }

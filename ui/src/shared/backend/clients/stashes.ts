@@ -1,7 +1,7 @@
 // The stashes of a repository: reading the list and the four actions on it.
 
-import { isRecord } from "../../repository";
 import { BackendGateway } from "../gateway";
+import { recordsOf, textOf } from "./read";
 
 export interface StashEntry {
   reference: string;
@@ -10,11 +10,9 @@ export interface StashEntry {
 
 /** Narrows a `list_stashes` answer: entries without a reference are left out. */
 export function readStashes(value: unknown): StashEntry[] {
-  if (!Array.isArray(value)) return [];
-  return value
-    .filter(isRecord)
+  return recordsOf(value)
     .filter((item) => typeof item.reference === "string" && item.reference !== "")
-    .map((item) => ({ reference: item.reference as string, message: typeof item.message === "string" ? item.message : "" }));
+    .map((item) => ({ reference: item.reference as string, message: textOf(item.message) }));
 }
 
 export const stashClient = {
