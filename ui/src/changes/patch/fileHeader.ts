@@ -57,19 +57,17 @@ export function partialFileHeader(fileHeader: string, direction: PatchDirection,
   }
 
   if (!partial) return fileHeader;
-  if (oldName === null && newName && direction === "reverse") {
-    const name = withPrefix("a/", withoutPrefix("b/", newName.bytes));
-    return lines
-      .filter((line) => !line.startsWith("new file mode "))
-      .map((line) => (line === "--- /dev/null" ? fileLine("---", name, octal) : line))
+  // The target holds the whole file: the missing side names it and the header no longer adds or deletes it.
+  const asChange = (modeLine: string, marker: "---" | "+++", name: Uint8Array) =>
+    lines
+      .filter((line) => !line.startsWith(modeLine))
+      .map((line) => (line === `${marker} /dev/null` ? fileLine(marker, name, octal) : line))
       .join("\n");
+  if (oldName === null && newName && direction === "reverse") {
+    return asChange("new file mode ", "---", withPrefix("a/", withoutPrefix("b/", newName.bytes)));
   }
   if (newName === null && oldName && direction === "forward") {
-    const name = withPrefix("b/", withoutPrefix("a/", oldName.bytes));
-    return lines
-      .filter((line) => !line.startsWith("deleted file mode "))
-      .map((line) => (line === "+++ /dev/null" ? fileLine("+++", name, octal) : line))
-      .join("\n");
+    return asChange("deleted file mode ", "+++", withPrefix("b/", withoutPrefix("a/", oldName.bytes)));
   }
   return fileHeader;
 }
