@@ -10,7 +10,7 @@ import type { SessionState, SessionStore } from "../session";
 import { errorMessage } from "../shared/backend";
 import { localDataClient } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
-import { MAX_TABS } from "../shared/repository";
+import { isRecord, MAX_TABS } from "../shared/repository";
 import { useWorkspaceSaving } from "../workspace";
 import { useStartupReport } from "./useStartupReport";
 
@@ -47,7 +47,7 @@ export function useWorkspaceRestore(input: WorkspaceRestoreInput): void {
         store.setTabs(() => restored.tabs);
         if (restored.trimmed) say(`Se restauraron hasta ${MAX_TABS} pestañas. Cierra una para abrir otra.`, "info");
         setPrefs(restored.preferences);
-        setAppearance(mergeStoredAppearance(current, (value ?? {}) as Record<string, unknown>));
+        setAppearance(mergeStoredAppearance(current, isRecord(value) ? value : {}));
         stored.current = { activePath: restored.activeRepositoryPath, terminal: restored.preferences.isTerminalOpen };
         setWorkspaceLoaded(true);
       },
