@@ -5,12 +5,13 @@
 // frame that holds the rows, and to the end of that frame's rendering; then the frame times
 // while the list is scrolled from top to bottom by a fixed step per animation frame.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
-import { cpus, tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
+import { cpus } from 'node:os';
 import { join } from 'node:path';
 
 import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
+import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
 
 const loads = Number(process.argv[2] ?? 7);
@@ -24,7 +25,7 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 // 20 commits, each getting a commit every third step and merged back 45 steps later, so two or
 // three branch lanes run beside main at any time. The history reads the newest 500.
 function fixtureRepository() {
-  const repo = join(mkdtempSync(join(tmpdir(), 'tarnwick-bench-history-')), 'quinientos');
+  const repo = join(scratchDir('history-'), 'quinientos');
   mkdirSync(repo);
   git(repo, 'init', '-q', '-b', 'main');
   const authors = [['Ana Pérez', 'ana@example.com'], ['Bruno Díaz', 'bruno@example.com'], ['Carmen Ruiz', 'carmen@example.com']];

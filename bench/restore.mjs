@@ -1,19 +1,20 @@
 // Restart with two repositories open: time from process start until the main window shows the
 // restored active repository, and idle memory of the process tree afterwards.
 //   node bench/restore.mjs [runs]      (needs an X display and build/)
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, pressKey, startMain, startSession, tabs, typeInPalette } from '../tests/e2e/main_window.mjs';
-import { descendants, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { scratchDir } from '../tests/e2e/scratch.mjs';
+import { descendants } from '../tests/e2e/processes.mjs';
+import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
 import { median, memoryKb, newestPid, processStartEpochMs } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 
 // Two repositories with some history, remembered and opened once.
-const base = mkdtempSync(join(tmpdir(), 'tarnwick-restore-'));
+const base = scratchDir('restore-');
 const repos = ['uno', 'dos'].map((name) => {
   const dir = join(base, name);
   git(base, 'init', '-q', '-b', 'main', dir);

@@ -8,7 +8,8 @@ import { statSync } from 'node:fs';
 
 import { binary, freshEnv } from '../tests/e2e/app.mjs';
 import { startSession } from '../tests/e2e/main_window.mjs';
-import { descendants, sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { descendants } from '../tests/e2e/processes.mjs';
+import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
 import { median, memoryKb, newestPid, processStartEpochMs } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 5);

@@ -1,23 +1,17 @@
 // End-to-end tests: the real executable in real windows under the current X display.
 // Usage: node tests/e2e/run.mjs [part of a test name]
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { stopAllAndWait } from './processes.mjs';
+import { scratchRoot } from './scratch.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const only = process.argv[2];
 const files = readdirSync(join(here, 'specs')).filter((f) => f.endsWith('.mjs')).sort();
 
-// Run on its own, the runner makes the scratch folder scripts/test.sh would have made.
-if (!process.env.TARNWICK_TEST_SCRATCH) {
-  const scratch = mkdtempSync(join(tmpdir(), 'tarnwick-e2e-'));
-  process.env.TARNWICK_TEST_SCRATCH = scratch;
-  process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
-}
-console.log(`scratch folder (data, repositories, screenshots): ${process.env.TARNWICK_TEST_SCRATCH}`);
+console.log(`scratch folder (data, repositories, screenshots): ${scratchRoot()}`);
 
 let failed = 0;
 let passed = 0;
