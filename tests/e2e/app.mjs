@@ -3,8 +3,11 @@ import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { descendants, spawnTracked } from './processes.mjs';
+import { spawnTracked } from './processes.mjs';
 import { scratchDir } from './scratch.mjs';
+
+// Tests find the processes of the application they started through this module.
+export { descendantsNamed } from './processes.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const binary = join(root, 'build/mosslantern');
@@ -58,19 +61,6 @@ export async function closeWindow(title, pid) {
 export async function windowShown(title, pid) {
   const { code } = await runToEnd(xclose, ['-n', title, String(pid)], process.env, 5000);
   return code === 0;
-}
-
-// The processes below pid whose name starts with `name` (Linux /proc names are cut at 15 bytes).
-export function descendantsNamed(pid, name) {
-  return descendants(pid).filter((candidate) => {
-    try {
-      const stat = readFileSync(`/proc/${candidate}/stat`, 'utf8');
-      const n = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      return n.length > 0 && name.startsWith(n.slice(0, 15));
-    } catch {
-      return false;  // The process ended meanwhile.
-    }
-  });
 }
 
 // Whether process pid holds an inotify watch on this folder (its own inode on its device), as

@@ -2,6 +2,7 @@
 // turn (the driver's application, its page processes) can be stopped together.
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
+import { constants } from 'node:os';
 
 const groups = new Set();
 
@@ -14,17 +15,34 @@ export function spawnTracked(file, args, options = {}) {
   return child;
 }
 
+// A process's name, state letter and parent from /proc/PID/stat, or null once it has ended.
+function procStat(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const close = stat.lastIndexOf(')');
+    const [state, parent] = stat.slice(close + 2).split(' ');
+    return { name: stat.slice(stat.indexOf('(') + 1, close), state, parent: Number(parent) };
+  } catch {
+    return null;
+  }
+}
+
 // Every process below pid, so a driven application never outlives its test.
 export function descendants(pid) {
   const out = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) out.push(Number(entry), ...descendants(Number(entry)));
-    } catch { /* gone */ }
+    if (procStat(entry)?.parent === pid) out.push(Number(entry), ...descendants(Number(entry)));
   }
   return out;
+}
+
+// The processes below pid whose name starts with `name` (Linux /proc names are cut at 15 bytes).
+export function descendantsNamed(pid, name) {
+  return descendants(pid).filter((candidate) => {
+    const shown = procStat(candidate)?.name;
+    return Boolean(shown) && name.startsWith(shown.slice(0, 15));
+  });
 }
 
 const kill = (pid) => {
@@ -36,27 +54,21 @@ const kill = (pid) => {
 };
 
 // Whether pid is still running (a zombie waiting to be reaped has ended).
-function running(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-  } catch {
-    return false;
-  }
+const running = (pid) => (procStat(pid)?.state ?? 'Z') !== 'Z';
+
+// Ends the group pid leads and anything below pid that left the group, whether or not pid
+// itself is still running. Returns the processes it signalled.
+export function stopTree(pid) {
+  const below = descendants(pid);
+  kill(-pid);
+  below.forEach(kill);
+  groups.delete(pid);
+  return [pid, ...below];
 }
 
-// Ends every group started since the last call, and anything below its leader that left the
-// group, whether or not the leader is still running. Returns the processes it signalled.
+// Ends every group started since the last call. Returns the processes it signalled.
 export function stopAll() {
-  const signalled = [];
-  for (const pid of groups) {
-    const below = descendants(pid);
-    kill(-pid);
-    below.forEach(kill);
-    signalled.push(pid, ...below);
-  }
-  groups.clear();
-  return signalled;
+  return [...groups].flatMap(stopTree);
 }
 
 // stopAll(), then waits (at most a generous while) until those processes have ended.
@@ -69,4 +81,9 @@ export async function stopAllAndWait(timeoutMs = 30000) {
   }
 }
 
+// The groups are detached from the terminal's, so an interrupt does not reach them: end them
+// when this process is interrupted or stopped as well as when it exits.
 process.on('exit', stopAll);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => process.exit(128 + constants.signals[signal]));
+}

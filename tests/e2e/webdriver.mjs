@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
 import { createServer } from 'node:net';
 
-import { descendants, spawnTracked } from './processes.mjs';
+import { spawnTracked, stopTree } from './processes.mjs';
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -106,10 +106,6 @@ export class WebDriver {
       try { await this.request('DELETE', this.s('')); } catch { /* the application may be gone already */ }
       this.session = null;
     }
-    const left = descendants(this.child.pid);
-    this.child.kill();
-    for (const pid of left) {
-      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
-    }
+    stopTree(this.child.pid);
   }
 }
