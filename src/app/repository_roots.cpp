@@ -42,16 +42,19 @@ std::optional<std::string> real_path(const std::string& path) {
   return out;
 }
 
+// The folder named on the first line of `file` after `prefix`, relative to `base`.
+std::optional<std::string> folder_named_in(const std::string& file, std::string_view prefix, const std::string& base) {
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line) || !line.starts_with(prefix)) return std::nullopt;
+  std::string dir = trim(std::string_view(line).substr(prefix.size()));
+  if (dir.empty()) return std::nullopt;
+  return dir.front() == '/' ? dir : base + "/" + dir;
+}
+
 // The repository folder a ".git" file points to ("gitdir: <path>"), relative to `root`.
 std::optional<std::string> linked_git_dir(const std::string& root) {
-  std::ifstream in(root + "/.git", std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return std::nullopt;
-  constexpr std::string_view kPrefix = "gitdir: ";
-  if (!line.starts_with(kPrefix)) return std::nullopt;
-  std::string dir = trim(line.substr(kPrefix.size()));
-  if (dir.empty()) return std::nullopt;
-  return dir.front() == '/' ? dir : root + "/" + dir;
+  return folder_named_in(root + "/.git", "gitdir: ", root);
 }
 
 // What a resolution rests on. It still holds while the argument's folder and the root are
@@ -70,9 +73,12 @@ struct Remembered {
   std::vector<std::string> between;  // folders from the argument up to the root, root excluded
 };
 
+// A repository folder has its own HEAD; the objects and references are its own too, or,
+// for a linked work tree's folder, those of the repository its "commondir" names.
 bool git_dir_looks_alive(const std::string& dir) {
-  return identity_of(dir + "/HEAD", true, S_IFREG) && identity_of(dir + "/objects", true, S_IFDIR) &&
-         identity_of(dir + "/refs", true, S_IFDIR);
+  if (!identity_of(dir + "/HEAD", true, S_IFREG)) return false;
+  const std::string common = folder_named_in(dir + "/commondir", "", dir).value_or(dir);
+  return identity_of(common + "/objects", true, S_IFDIR) && identity_of(common + "/refs", true, S_IFDIR);
 }
 
 // Takes the picture of a fresh resolution; nothing when it cannot be checked later.

@@ -219,6 +219,26 @@ TEST(RepositoryArgument, ARootThatStillHoldsIsAnsweredWithoutGit) {
   EXPECT_EQ(git.runs, 3);
 }
 
+// A linked work tree keeps its objects and references in the repository it shares: its
+// root is remembered while that repository is there, and not once it is gone.
+TEST(RepositoryArgument, ALinkedWorkTreeIsRememberedWhileItsRepositoryHolds) {
+  Layout layout;
+  const std::string tree = layout.dir / "tree";
+  ASSERT_EQ(git_status(layout.repo, {"worktree", "add", "--detach", tree}), 0);
+  CountingGit git;
+  auto first = resolve_repository_argument(tree + "/inner", git);
+  ASSERT_TRUE(first.ok()) << first.error();
+  auto again = resolve_repository_argument(tree + "/inner", git);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value(), first.value());
+  EXPECT_EQ(git.runs, 1);
+
+  fs::rename(layout.repo + "/.git", layout.dir / "moved-git");
+  auto gone = resolve_repository_argument(tree + "/inner", git);
+  EXPECT_FALSE(gone.ok());
+  EXPECT_EQ(git.runs, 2);
+}
+
 TEST(RepositoryArgument, TheMemoryOfRootsIsBounded) {
   Layout layout;
   for (std::size_t i = 0; i < kRememberedRepositoryRoots + 10; ++i) {
