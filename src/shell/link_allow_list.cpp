@@ -83,38 +83,35 @@ std::optional<std::string> decode_segment(std::string_view text) {
   return decoded;
 }
 
-// encodeURIComponent.
-std::string encode_component(std::string_view text) {
+// Every byte for which `escaped` holds as "%XX" (upper-case hex), the others as they are.
+template <class Escaped>
+std::string percent_encode(std::string_view text, Escaped escaped) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (is_alnum(ch) || std::string_view("-_.!~*'()").find(ch) != std::string_view::npos) {
-      out += ch;
-    } else {
+    if (escaped(ch)) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
+    } else {
+      out += ch;
     }
   }
   return out;
 }
 
+// encodeURIComponent.
+std::string encode_component(std::string_view text) {
+  return percent_encode(
+      text, [](char ch) { return !is_alnum(ch) && std::string_view("-_.!~*'()").find(ch) == std::string_view::npos; });
+}
+
 // The path percent-encode set of the URL standard (controls never get this far).
 std::string encode_path_segment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 || std::string_view(" \"<>`{}^").find(ch) != std::string_view::npos) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
+  return percent_encode(text, [](char ch) {
+    return static_cast<unsigned char>(ch) >= 0x80 || std::string_view(" \"<>`{}^").find(ch) != std::string_view::npos;
+  });
 }
 
 bool is_single_dot(std::string_view s) { return s == "." || lowered(s) == "%2e"; }
