@@ -49,14 +49,15 @@ fs::path normalised_destination(const std::string& destination) {
 }
 
 // Creates `destination` and its missing parents, outermost first, noting only the folders
-// that this call's mkdir made.
+// that this call's mkdir made. Folders that already exist are not asked for again.
 Status create_folders(const fs::path& destination, CreatedPaths& created) {
-  std::vector<fs::path> chain;
-  for (fs::path p = destination; !p.empty(); p = p.parent_path()) {
-    chain.push_back(p);
+  std::vector<fs::path> missing;
+  struct stat seen {};
+  for (fs::path p = destination; !p.empty() && ::stat(p.c_str(), &seen) != 0; p = p.parent_path()) {
+    missing.push_back(p);
     if (p == p.parent_path()) break;
   }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0777) == 0) {
       created.folder(*it);
       continue;
