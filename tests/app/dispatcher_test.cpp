@@ -2,10 +2,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <set>
-#include <thread>
 
 #include "app/headless_app.h"
 #include "background/runtime.h"
@@ -92,7 +93,9 @@ namespace tw {
 namespace {
 
 // Commands defined only here, to watch where bodies run.
-std::atomic<int> g_arrived{0};
+int g_arrived = 0;
+std::mutex g_arrived_mutex;
+std::condition_variable g_arrived_changed;
 
 Result<Json> where_am_i(const CommandContext& ctx) {
   auto& rt = Runtime::instance();
@@ -102,9 +105,11 @@ Result<Json> where_am_i(const CommandContext& ctx) {
 
 // Each call waits until two calls have arrived: only concurrent calls both finish.
 Result<Json> rendezvous(const CommandContext&) {
+  std::unique_lock lock(g_arrived_mutex);
   ++g_arrived;
-  for (int i = 0; i < 5000 && g_arrived.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (g_arrived.load() < 2) return Err("the other call never ran alongside");
+  g_arrived_changed.notify_all();
+  if (!g_arrived_changed.wait_for(lock, std::chrono::seconds(60), [] { return g_arrived >= 2; }))
+    return Err("the other call never ran alongside");
   return Json(nullptr);
 }
 
@@ -150,7 +155,10 @@ TEST(Modes, EachModeRunsItsBodyWhereItBelongs) {
 
 TEST(Modes, TwoCallsInFlightBothAnswer) {
   HeadlessApp app;
-  g_arrived = 0;
+  {
+    std::lock_guard lock(g_arrived_mutex);
+    g_arrived = 0;
+  }
   int answered = 0;
   std::vector<Result<Json>> answers;
   for (int i = 0; i < 2; ++i) {
