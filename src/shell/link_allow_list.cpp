@@ -211,10 +211,6 @@ bool contains_control(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return is_control(static_cast<unsigned char>(c)); });
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 struct Context {
   std::string_view raw;
   const Address& url;
@@ -246,7 +242,7 @@ std::optional<std::string> repository_web_address(std::string_view host, std::st
     segments.push_back(std::move(*decoded));
   }
   std::string& last = segments.back();
-  if (ends_with(last, ".git")) {
+  if (last.ends_with(".git")) {
     last.resize(last.size() - 4);
     if (last.empty()) return std::nullopt;
   }
@@ -273,7 +269,7 @@ bool is_valid_ref_component(const std::string& c) {
   // Lower-casing maps the Kelvin sign to "k" as well.
   std::string folded = lowered(c);
   for (std::size_t at; (at = folded.find("\xE2\x84\xAA")) != std::string::npos;) folded.replace(at, 3, "k");
-  if (ends_with(folded, ".lock")) return false;
+  if (folded.ends_with(".lock")) return false;
   for (char ch : c) {
     const auto u = static_cast<unsigned char>(ch);
     if (u <= 0x20 || u == 0x7F || std::string_view("~^:?*[]\\").find(ch) != std::string_view::npos) return false;
