@@ -75,14 +75,13 @@ Result<bool> require_file(const std::string& root, const std::string& path) {
   return Err(not_a_file(path));
 }
 
-// Git's status, with rename detection pinned to renames only, shows `path` as moved from
-// `old` (staged, or in the work tree for an intent-to-add file), or shows `old` deleted in
-// the work tree with nothing staged (a move Git has not paired yet).
+// Git's status (the runner pins rename detection to renames only and keeps it from taking
+// index.lock) shows `path` as moved from `old` (staged, or in the work tree for an
+// intent-to-add file), or shows `old` deleted in the work tree with nothing staged (a move
+// Git has not paired yet).
 bool moved_away(const std::string& root, const std::string& path, const std::string& old) {
-  auto run = run_git_with_env(root,
-                              {"-c", "status.renames=true", "-c", "diff.renames=true", "status", "--porcelain=v2", "-z",
-                               "--untracked-files=no", "--ignore-submodules=none", "--", old, path},
-                              {{"GIT_OPTIONAL_LOCKS", "0"}});
+  auto run = run_git(
+      root, {"status", "--porcelain=v2", "-z", "--untracked-files=no", "--ignore-submodules=none", "--", old, path});
   if (!run) return false;
   std::vector<std::string_view> records = split(run.value(), '\0');
   for (std::size_t i = 0; i < records.size(); ++i) {
