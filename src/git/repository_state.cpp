@@ -46,20 +46,7 @@ RepositoryState read_repository_state(std::string_view folder) {
   return state;
 }
 
-bool merge_in_progress(std::string_view folder) { return read_repository_state(folder).merge; }
-
-bool rebase_in_progress(std::string_view folder) { return read_repository_state(folder).rebase; }
-
 bool cherry_pick_in_progress(std::string_view folder) { return read_repository_state(folder).cherry_pick; }
-
-bool revert_in_progress(std::string_view folder) { return read_repository_state(folder).revert; }
-
-std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder) {
-  RepositoryState state = read_repository_state(folder);
-  if (state.merge) return "merge";
-  if (state.rebase) return "rebase";
-  return std::nullopt;
-}
 
 std::optional<std::string> operation_in_progress(std::string_view folder) {
   RepositoryState state = read_repository_state(folder);

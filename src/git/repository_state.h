@@ -12,25 +12,19 @@ namespace tw::git {
 
 // Every operation Git is stopped in, read with one Git run.
 struct RepositoryState {
+  // MERGE_HEAD exists.
   bool merge = false;
+  // Git keeps a rebase-merge or rebase-apply folder (also at an "edit", "break" or "exec"
+  // stop, where Git shows no current patch).
   bool rebase = false;
   bool cherry_pick = false;
   bool revert = false;
 };
 RepositoryState read_repository_state(std::string_view folder);
 
-// MERGE_HEAD exists.
-bool merge_in_progress(std::string_view folder);
-// Git keeps a rebase-merge or rebase-apply folder (also at an "edit", "break" or "exec"
-// stop, where Git shows no current patch).
-bool rebase_in_progress(std::string_view folder);
 // CHERRY_PICK_HEAD exists.
 bool cherry_pick_in_progress(std::string_view folder);
-// REVERT_HEAD exists.
-bool revert_in_progress(std::string_view folder);
 
-// "merge", "rebase" or none, in that order.
-std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder);
 // "merge", "rebase", "cherry-pick", "revert" or none, in that order.
 std::optional<std::string> operation_in_progress(std::string_view folder);
 

@@ -98,13 +98,13 @@ TEST(RepositoryState, EachStoppedOperationIsSeenWhereItStopped) {
     const std::string repo = dir / "repo";
     build_diverged(repo);
     const std::string folder = c.stop(repo, dir.path());
-    EXPECT_EQ(merge_in_progress(folder), c.merge);
-    EXPECT_EQ(rebase_in_progress(folder), c.rebase);
+    const RepositoryState state = read_repository_state(folder);
+    EXPECT_EQ(state.merge, c.merge);
+    EXPECT_EQ(state.rebase, c.rebase);
+    EXPECT_EQ(state.cherry_pick, c.cherry_pick);
+    EXPECT_EQ(state.revert, c.revert);
     EXPECT_EQ(cherry_pick_in_progress(folder), c.cherry_pick);
-    EXPECT_EQ(revert_in_progress(folder), c.revert);
     EXPECT_EQ(operation_in_progress(folder).value_or(""), c.operation);
-    const std::string merge_or_rebase = c.merge ? "merge" : c.rebase ? "rebase" : "";
-    EXPECT_EQ(merge_or_rebase_in_progress(folder).value_or(""), merge_or_rebase);
     // The snapshot's flags are the probe's.
     auto status = read_repository_status(folder);
     ASSERT_TRUE(status.ok()) << status.error();
@@ -117,7 +117,7 @@ TEST(RepositoryState, EachStoppedOperationIsSeenWhereItStopped) {
 TEST(RepositoryState, AFolderOutsideAnyRepositoryIsInNoOperation) {
   TempDir dir;
   EXPECT_FALSE(operation_in_progress(dir.path()));
-  EXPECT_FALSE(rebase_in_progress(dir.path() + "/missing"));
+  EXPECT_FALSE(read_repository_state(dir.path() + "/missing").rebase);
 }
 
 }  // namespace
