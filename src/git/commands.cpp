@@ -6,7 +6,6 @@
 #include "git/file_diff.h"
 #include "git/file_preview.h"
 #include "git/history.h"
-#include "git/remotes.h"
 #include "git/status.h"
 
 namespace tw::git {
@@ -43,10 +42,6 @@ Result<Json> cmd_list_history(const CommandContext& ctx) {
   return answer_list(read_history_at(ctx.args.repo("repoPath")));
 }
 
-Result<Json> cmd_list_remotes(const CommandContext& ctx) {
-  return answer_list(read_remotes(ctx.args.repo("repoPath")));
-}
-
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
   return answer(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
@@ -80,7 +75,6 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
     {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history},
-    {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
     {"get_file_diff",
      AsyncPool,
      {},

@@ -1,0 +1,9 @@
+// The linked-worktree and clone commands: their rows of the command table and the bodies they
+// name.
+#include "app/command_areas.h"
+
+namespace tw::git {
+
+std::span<const CommandDef> worktree_command_rows() { return {}; }
+
+}  // namespace tw::git
