@@ -10,8 +10,10 @@ import { scratchDir } from './scratch.mjs';
 export { descendantsNamed } from './processes.mjs';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const binary = join(root, 'build/mosslantern');
-export const xclose = join(root, 'build/xclose');
+// TARNWICK_BUILD_DIR points the tests at another build of the same tree.
+const buildDir = process.env.TARNWICK_BUILD_DIR || join(root, 'build');
+export const binary = join(buildDir, 'mosslantern');
+export const xclose = join(buildDir, 'xclose');
 
 // A fresh data folder per run, so no test sees another's stored state.
 export function freshEnv(extra = {}) {
