@@ -132,6 +132,19 @@ describe("updateProblemEntries", () => {
     const cleared = updateProblemEntries(list, status(), "Pull", 3);
     expect(cleared.map((entry) => entry.title)).toEqual(["Rebase resuelto", "Merge resuelto", "Merge interrumpido"]);
   });
+
+  it.each([
+    ["a root that ends with ':' and the other root", "/r/x:/r/app"],
+    ["a root that ends with the other root", "/r/x/r/app"],
+    ["a root that is a parent of the other", "/r"],
+  ])("leaves the problem of %s alone", (_case, otherRoot) => {
+    const other = updateProblemEntries([], status({ root: otherRoot, mergeInProgress: true }), "Pull", 1);
+    const mine = updateProblemEntries(other, status({ files: [conflict("a")], clean: false }), "Pull", 2);
+    const cleared = updateProblemEntries(mine, status(), "Pull", 3);
+    const entry = cleared.find((candidate) => candidate.problemKey === `merge:${otherRoot}`);
+    expect(entry).toMatchObject({ title: "Merge interrumpido", active: true, status: "unread" });
+    expect(cleared.find((candidate) => candidate.problemKey === "conflicts:/r/app")).toMatchObject({ title: "Conflictos resueltos", active: false });
+  });
 });
 
 describe("centre display", () => {

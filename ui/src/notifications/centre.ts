@@ -315,10 +315,11 @@ export function updateProblemEntries(
   }
   const currentKeys = new Set(problems.map((problem) => problem.key));
   list = list.map((entry) => {
-    if (!entry.active || !entry.problemKey || currentKeys.has(entry.problemKey) || !entry.problemKey.endsWith(`:${status.root}`)) {
-      return entry;
-    }
-    const resolved = RESOLVED[entry.problemKey.slice(0, entry.problemKey.indexOf(":"))];
+    if (!entry.active || !entry.problemKey || currentKeys.has(entry.problemKey)) return entry;
+    // The key is "{kind}:{root}"; the root is compared whole, since a root may hold ":" itself.
+    const separator = entry.problemKey.indexOf(":");
+    if (separator < 0 || entry.problemKey.slice(separator + 1) !== status.root) return entry;
+    const resolved = RESOLVED[entry.problemKey.slice(0, separator)];
     if (!resolved) return entry;
     changed = true;
     const { action: _dropped, ...rest } = entry;
