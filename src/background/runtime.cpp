@@ -31,7 +31,7 @@ void Runtime::spawn(std::function<void()> task) { pools_->workers.submit(std::mo
 std::string blocking_failure_text(const std::string& cause) { return "No se pudo completar la tarea local: " + cause; }
 
 void Runtime::run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then) {
-  pools_->blocking.submit([this, closure = std::move(closure), then = std::move(then)]() mutable {
+  pools_->blocking.submit([closure = std::move(closure), then = std::move(then)]() mutable {
     std::optional<Result<Json>> outcome;
     try {
       outcome.emplace(closure());
@@ -41,8 +41,7 @@ void Runtime::run_blocking(std::function<Result<Json>()> closure, std::function<
       outcome.emplace(Err(blocking_failure_text("la tarea falló por un error inesperado")));
     }
     closure = nullptr;
-    pools_->workers.submit(
-        [then = std::move(then), result = std::move(*outcome)]() mutable { then(std::move(result)); });
+    then(std::move(*outcome));
   });
 }
 

@@ -17,7 +17,8 @@ class Runtime {
   void spawn(std::function<void()> task);
 
   // Runs the closure on the blocking pool, never on a worker, then hands its result to
-  // `then` on a worker thread. A closure that ends through an exception answers
+  // `then` on that same blocking thread (a hand-back to a worker would only add a thread
+  // hop to every answer). A closure that ends through an exception answers
   // "No se pudo completar la tarea local: " and the exception's text.
   void run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then);
 
