@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../support/eventually.h"
 #include "git/file_diff.h"
 #include "git/index_writes.h"
 #include "git/lock_retry.h"
@@ -25,16 +26,7 @@ namespace {
 using namespace gittest;
 using namespace std::chrono_literals;
 
-// Waits for a condition, polling, for at most a generous bound; true once it holds.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds bound = 60s) {
-  auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
+using testsupport::eventually;
 
 // A flag that threads set and others wait for, with a generous bound.
 class Signal {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../git/git_test_support.h"
+#include "../support/eventually.h"
 #include "core/json.h"
 #include "lines_process.h"
 
@@ -36,15 +37,6 @@ int inotify_handles(pid_t pid) {
     if (fs::read_symlink(entry.path(), ignored).string() == "anon_inode:inotify") ++count;
   }
   return count;
-}
-
-bool wait_until(const std::function<bool()>& pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 class InvokeLines : public ::testing::Test {
@@ -131,12 +123,12 @@ TEST_F(InvokeLines, WatcherStartedByOneCallLivesUntilAnotherStopsIt) {
   ASSERT_EQ(inotify_handles(lines.pid()), 0);
 
   EXPECT_EQ(lines.call(request("start_repository_watcher", {{"repoPath", repo}})), "{\"ok\":null}");
-  EXPECT_TRUE(wait_until([&] { return inotify_handles(lines.pid()) == 1; }));
+  EXPECT_TRUE(testsupport::eventually([&] { return inotify_handles(lines.pid()) == 1; }));
   EXPECT_EQ(lines.call(request("current_head", {{"repoPath", repo}})), "{\"ok\":\"" + hash + "\"}");
   EXPECT_EQ(inotify_handles(lines.pid()), 1) << "the watcher ended with the call that started it";
 
   EXPECT_EQ(lines.call(request("stop_repository_watcher", {{"repoPath", repo}})), "{\"ok\":null}");
-  EXPECT_TRUE(wait_until([&] { return inotify_handles(lines.pid()) == 0; }));
+  EXPECT_TRUE(testsupport::eventually([&] { return inotify_handles(lines.pid()) == 0; }));
   EXPECT_EQ(lines.finish(), 0);
 }
 

@@ -8,20 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include "../support/eventually.h"
 #include "watcher/debounce.h"
 #include "watcher/mailbox.h"
 
 namespace tw::watcher {
 
-// Waits (at most a generous while) until `done` holds, checking every few milliseconds.
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testsupport::eventually;
 
 // Gives a debounce thread of its own one change at a time and waits for each announcement,
 // `windows` times over. When it returns true, that many quiet windows have passed one after
