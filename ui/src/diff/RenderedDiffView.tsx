@@ -2,7 +2,9 @@ import { createElement, useMemo, type ReactNode } from "react";
 import Markdown, { type Components, type ExtraProps } from "react-markdown";
 import remarkGfm from "remark-gfm";
 import { blockMark, buildMergedMarkdown } from "./markdown";
+import { rehypeChangedLines } from "./markdownLines";
 import type { DiffContents } from "./parse";
+import "./rendered-lines.css";
 
 export interface RenderedDiffViewProps {
   rawDiff: string;
@@ -16,6 +18,7 @@ const MARKED_BLOCKS = ["h1", "h2", "h3", "h4", "h5", "h6", "p", "li", "pre", "tr
 export default function RenderedDiffView({ rawDiff, contents, onOpenLink }: RenderedDiffViewProps) {
   const merged = useMemo(() => buildMergedMarkdown(rawDiff, contents), [rawDiff, contents]);
 
+  const rehypePlugins = useMemo(() => [rehypeChangedLines(merged.text, merged.marks)], [merged]);
   const components = useMemo(() => {
     const marked = (tag: string) =>
       function Block({ node, children, ...rest }: { children?: ReactNode } & ExtraProps & Record<string, unknown>) {
@@ -65,7 +68,7 @@ export default function RenderedDiffView({ rawDiff, contents, onOpenLink }: Rend
         <span className="md-changed">Modificado</span>
       </div>
       <div className="rendered-diff-body">
-        <Markdown remarkPlugins={[remarkGfm]} skipHtml components={components}>
+        <Markdown remarkPlugins={[remarkGfm]} rehypePlugins={rehypePlugins} skipHtml components={components}>
           {merged.text}
         </Markdown>
       </div>
