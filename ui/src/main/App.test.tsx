@@ -1,57 +1,8 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { StrictMode } from "react";
+import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ConfirmProvider } from "../shared/confirm";
-import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { historyEntry, repositoryStatus } from "../shared/testing/fixtures";
-import { App } from "./App";
-
-type Handler = (args: Record<string, unknown> | undefined) => unknown;
-
-const statusOf = (root: string, branch = "main") => repositoryStatus({ name: root.split("/").pop() ?? "", root, branch });
-
-const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
-
-// Answers by command name; a missing command answers as the backend does. Saves of the
-// workspace succeed unless a test says otherwise (a failed save is reported to the user).
-function shellWith(given: Record<string, Handler>): FakeShell {
-  const handlers: Record<string, Handler> = { save_workspace_state: () => null, ...given };
-  return installFakeShell({
-    windowLabel: "main",
-    respond: (cmd, args) => {
-      const handler = handlers[cmd];
-      if (!handler) return Promise.reject(`Command ${cmd} not found`);
-      try {
-        return Promise.resolve(handler(args));
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    },
-  });
-}
-
-async function renderApp() {
-  render(
-    <StrictMode>
-      <ConfirmProvider>
-        <App />
-      </ConfirmProvider>
-    </StrictMode>,
-  );
-  await settle();
-}
-
-async function settle() {
-  for (let round = 0; round < 5; round += 1) {
-    await act(async () => {
-      await vi.advanceTimersByTimeAsync(0);
-    });
-  }
-}
-
-const calls = (shell: FakeShell, cmd: string) => shell.calls.filter((call) => call.cmd === cmd);
-const tabNames = () => Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent);
-const toastText = () => document.querySelector(".toast-card")?.textContent ?? "";
+import { removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { historyEntry } from "../shared/testing/fixtures";
+import { calls, renderApp, settle, shellWith, statusOf, tab, tabNames, toastText, type Handler } from "./appTestHarness";
 
 beforeEach(() => {
   localStorage.clear();

@@ -70,6 +70,8 @@ export function App() {
     openIntegrations: () => layers.setSettingsSection("integrations"),
     showMessage,
     showProgress,
+    conflictPath: layers.conflictPath,
+    setConflictPath: layers.setConflictPath,
   });
   const historyArea = useHistoryArea({
     status: active,
@@ -133,7 +135,7 @@ export function App() {
             tabs={tabs}
             activeRoot={activeTabRoot}
             switching={switching}
-            newTabDisabled={false}
+            newTabDisabled={layers.formBusy}
             onSwitch={(tab) => void store.switchTo(tab)}
             onClose={(tab) => actions.closeTabs(tab)}
             onNewTab={() => actions.openNewTab("choose")}
@@ -193,7 +195,7 @@ export function App() {
               onPush={() => runRemoteAction("push")}
               onMerge={() => undefined}
               onRebase={() => undefined}
-              onOpenManager={(manager) => layers.setOverlay(manager)}
+              onOpenManager={actions.openManager}
               onShowWorkingTree={actions.showChanges}
               leftCollapsed={prefs.isLeftSidebarCollapsed}
               leftWidth={prefs.leftSidebarWidth}

@@ -3,7 +3,7 @@
 // changes (same commit box), the Stashes view, the conflict dialog above the
 // workspace, and the identity section of the settings.
 
-import { useMemo, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { ChangesPanel, LocalDiffWindow, WorkingTreePanel } from "../changes";
 import { CommitBox } from "../commit-box";
 import { ConflictDialog } from "../conflicts";
@@ -35,6 +35,9 @@ export interface ChangesAreaInput {
   openIntegrations: () => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** The conflicted file in the conflict editor, and its setter (null closes the editor). */
+  conflictPath: string | null;
+  setConflictPath: (path: string | null) => void;
 }
 
 export function useChangesArea(input: ChangesAreaInput): {
@@ -45,10 +48,8 @@ export function useChangesArea(input: ChangesAreaInput): {
   stashes: ReactNode;
   overlays: ReactNode;
   identitySettings: ReactNode;
-  openConflict: (path: string) => void;
 } {
-  const { status, showMessage, showProgress } = input;
-  const [conflictPath, setConflictPath] = useState<string | null>(null);
+  const { status, showMessage, showProgress, conflictPath, setConflictPath } = input;
   // A file of the history's panel of uncommitted changes, shown in the diff window.
   const local = useLocalFileDiff(status?.root ?? null, showMessage);
   const openLink = (url: string, label: string) => void input.openExternalLink(url, label);
@@ -74,7 +75,6 @@ export function useChangesArea(input: ChangesAreaInput): {
       stashes: null,
       overlays: null,
       identitySettings,
-      openConflict: setConflictPath,
     };
   }
 
@@ -168,6 +168,5 @@ export function useChangesArea(input: ChangesAreaInput): {
     ),
     closeLocalDiff: local.closeLocalFileDiff,
     identitySettings,
-    openConflict: setConflictPath,
   };
 }

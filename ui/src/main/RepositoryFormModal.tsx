@@ -1,7 +1,7 @@
 import { IconCloudDownload, IconPlus } from "@tabler/icons-react";
-import { RepositoryActionModal } from "../home";
+import { ActionInfo, RepositoryActionModal } from "../home";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import { CreateRepositoryForm } from "../workspace";
+import { CreateRepositoryForm, LocalDestinationTip } from "../workspace";
 import type { RepositoryForm } from "./useWindowLayers";
 
 export interface RepositoryFormModalProps {
@@ -42,6 +42,11 @@ export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClo
         description="Elige dónde quieres crear tu repositorio."
         busy={busy}
         onClose={() => !switching && !busy && onClose()}
+        info={
+          <ActionInfo label="Información sobre el destino">
+            <LocalDestinationTip />
+          </ActionInfo>
+        }
       >
         <CreateRepositoryForm
           onCreated={onCreated}

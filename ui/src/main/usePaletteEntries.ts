@@ -35,7 +35,7 @@ export interface PaletteInput {
 }
 
 export function usePaletteEntries({ store, session, layers, actions, terminalOpen, remoteAction, runRemoteAction, showMessage }: PaletteInput): PaletteEntry[] {
-  const { paletteOpen, setPaletteOpen, setOverlay } = layers;
+  const { paletteOpen, setPaletteOpen } = layers;
   const { active, data } = session;
   const githubRepository = useMemo(() => githubRepositoryOf(data.remotes), [data.remotes]);
   return useMemo(() => {
@@ -84,7 +84,7 @@ export function usePaletteEntries({ store, session, layers, actions, terminalOpe
         openRebase: () => undefined,
         openManager: (manager) => {
           actions.clearLayers();
-          setOverlay(manager);
+          actions.openManager(manager);
         },
         switchBranch: (name) => store.checkout((root) => repositoryClient.checkoutBranch(root, name)),
         openRemoteBranch: (name) => store.checkout((root) => repositoryClient.checkoutRemoteBranch(root, name)),
@@ -95,5 +95,5 @@ export function usePaletteEntries({ store, session, layers, actions, terminalOpe
         },
       },
     );
-  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, setOverlay, runRemoteAction, showMessage]);
+  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, runRemoteAction, showMessage]);
 }

@@ -9,6 +9,8 @@ import type { SettingsSectionId } from "../settings";
 import { openDialog } from "../shared/bridge";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { RepositoryTab } from "../shared/repository";
+import type { ManagerScreen } from "../shared/screens";
+import { recheckGitAndReport } from "./gitReport";
 import type { RemoteAction } from "./useRemoteAction";
 import type { WindowLayers } from "./useWindowLayers";
 
@@ -23,7 +25,7 @@ export interface WindowActionsInput {
 }
 
 export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction }: WindowActionsInput) {
-  const { closeChooser, setCentreOpen, setOverlay, setSettingsSection, setTabMenu } = layers;
+  const { closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu } = layers;
   return useMemo(() => {
     const showHistory = () => {
       setOverlay(null);
@@ -33,6 +35,15 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
       setOverlay(null);
       setPreference({ workspaceTab: "changes" });
       store.selectWorkingTree();
+    };
+    /** Shows a manager: the stashes are a view of the workspace, the others lie over it. */
+    const openManager = (manager: ManagerScreen) => {
+      if (manager === "stashes") {
+        setOverlay(null);
+        setPreference({ workspaceTab: "stashes" });
+        return;
+      }
+      setOverlay(manager);
     };
     const openSettings = (section?: SettingsSectionId) => {
       closeChooser();
@@ -88,8 +99,14 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
           setPreference({ workspaceTab: "changes" });
           store.selectWorkingTree();
           break;
-        case "resolve-conflicts":
+        case "resolve-conflicts": {
           showChanges();
+          const first = store.getState().active?.files.find((file) => file.kind === "conflict");
+          if (first) setConflictPath(first.path);
+          break;
+        }
+        case "configure-git":
+          await recheckGitAndReport(showMessage);
           break;
         case "open-repository":
           openNewTab("choose");
@@ -101,6 +118,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
     return {
       showHistory,
       showChanges,
+      openManager,
       openSettings,
       clearLayers,
       openNewTab,
@@ -128,7 +146,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
         else store.closeTab(tab);
       },
     };
-  }, [store, closeChooser, setCentreOpen, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
+  }, [store, closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
 }
 
 export type WindowActions = ReturnType<typeof useWindowActions>;

@@ -49,6 +49,8 @@ export function useWindowKeys(input: WindowKeysInput): void {
       if (state.paletteOpen) return;
       const closable = state.overlay || comparison.open || state.tabMenu || state.chooserOpen || state.form || terminalOpen || state.centreOpen;
       if (!closable) return;
+      // A form whose action runs stays, with the chooser under it, until the action ends.
+      if (state.formBusy && (state.form || state.chooserOpen)) return;
       state.setOverlay(null);
       if (comparison.open) comparison.dismiss();
       state.setTabMenu(null);

@@ -1,6 +1,6 @@
 // The layers of the main window above the workspace or the home view: the
 // overlaid screen, the repository chooser and its form, the palette, the
-// notification centre and a tab's menu.
+// notification centre, a tab's menu and the conflict editor's file.
 
 import { useMemo, useState } from "react";
 import type { SettingsSectionId } from "../settings";
@@ -23,6 +23,8 @@ export function useWindowLayers() {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [centreOpen, setCentreOpen] = useState(false);
   const [tabMenu, setTabMenu] = useState<TabMenuState | null>(null);
+  // The conflicted file shown in the conflict editor, if any.
+  const [conflictPath, setConflictPath] = useState<string | null>(null);
   const [settingsSection, setSettingsSection] = useState<SettingsSectionId>("appearance");
 
   const actions = useMemo(
@@ -34,6 +36,7 @@ export function useWindowLayers() {
       setPaletteOpen,
       setCentreOpen,
       setTabMenu,
+      setConflictPath,
       setSettingsSection,
       /** Closes the chooser and its form. */
       closeChooser: () => {
@@ -50,7 +53,7 @@ export function useWindowLayers() {
     [],
   );
 
-  return { overlay, chooserOpen, form, formBusy, paletteOpen, centreOpen, tabMenu, settingsSection, ...actions };
+  return { overlay, chooserOpen, form, formBusy, paletteOpen, centreOpen, tabMenu, conflictPath, settingsSection, ...actions };
 }
 
 export type WindowLayers = ReturnType<typeof useWindowLayers>;

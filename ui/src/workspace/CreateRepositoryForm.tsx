@@ -107,6 +107,10 @@ export function CreateRepositoryForm({
   useEffect(() => {
     onBusyChange?.(busy);
   }, [busy, onBusyChange]);
+  // A form that goes away (a created repository opened in its tab closes it) runs nothing any more.
+  const reportBusy = useRef(onBusyChange);
+  reportBusy.current = onBusyChange;
+  useEffect(() => () => reportBusy.current?.(false), []);
 
   const nameError = repositoryNameError(values.name);
   const locError = locationError(values.location);

@@ -1,7 +1,9 @@
-// What the settings read from this machine: the shells a terminal can start.
+// What the settings read from this machine: the shells a terminal can start
+// and the Git installation.
 
 import { BackendGateway } from "../gateway";
-import { recordsOf } from "./read";
+import { isRecord } from "../../repository";
+import { recordsOf, textOrNull } from "./read";
 
 export interface TerminalShell {
   id: string;
@@ -15,6 +17,28 @@ export function readShells(value: unknown): TerminalShell[] {
     .map((item) => ({ id: item.id as string, label: item.label as string, isDefault: item.isDefault === true }));
 }
 
+/** The Git that this machine offers: its `git --version` text, whether it is usable, and why not. */
+export interface GitEnvironment {
+  version: string | null;
+  installed: boolean;
+  compatible: boolean;
+  error: string | null;
+}
+
+export const EMPTY_GIT_ENVIRONMENT_ERROR = "La detección de Git no devolvió información. Vuelve a comprobar.";
+
+/** Reads the Git environment record; an answer without one is the detection's failure. */
+export function readGitEnvironment(value: unknown): GitEnvironment {
+  if (!isRecord(value)) throw new Error(EMPTY_GIT_ENVIRONMENT_ERROR);
+  return {
+    version: textOrNull(value.version),
+    installed: value.installed === true,
+    compatible: value.compatible === true,
+    error: textOrNull(value.error),
+  };
+}
+
 export const settingsClient = {
   terminalShells: async (): Promise<TerminalShell[]> => readShells(await BackendGateway.listTerminalShells()),
+  gitEnvironment: async (): Promise<GitEnvironment> => readGitEnvironment(await BackendGateway.gitEnvironment()),
 };

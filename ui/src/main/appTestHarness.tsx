@@ -1,0 +1,55 @@
+// The main window rendered over a fake shell, for the window's tests.
+import { act, render } from "@testing-library/react";
+import { StrictMode } from "react";
+import { vi } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
+import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { App } from "./App";
+
+export type Handler = (args: Record<string, unknown> | undefined) => unknown;
+
+export const statusOf = (root: string, branch = "main") => repositoryStatus({ name: root.split("/").pop() ?? "", root, branch });
+
+export const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
+
+// Answers by command name; a missing command answers as the backend does. Saves of the
+// workspace succeed unless a test says otherwise (a failed save is reported to the user).
+export function shellWith(given: Record<string, Handler>): FakeShell {
+  const handlers: Record<string, Handler> = { save_workspace_state: () => null, ...given };
+  return installFakeShell({
+    windowLabel: "main",
+    respond: (cmd, args) => {
+      const handler = handlers[cmd];
+      if (!handler) return Promise.reject(`Command ${cmd} not found`);
+      try {
+        return Promise.resolve(handler(args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+  });
+}
+
+export async function renderApp() {
+  render(
+    <StrictMode>
+      <ConfirmProvider>
+        <App />
+      </ConfirmProvider>
+    </StrictMode>,
+  );
+  await settle();
+}
+
+export async function settle() {
+  for (let round = 0; round < 5; round += 1) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+  }
+}
+
+export const calls = (shell: FakeShell, cmd: string) => shell.calls.filter((call) => call.cmd === cmd);
+export const tabNames = () => Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent);
+export const toastText = () => document.querySelector(".toast-card")?.textContent ?? "";
