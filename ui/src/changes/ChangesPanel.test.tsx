@@ -226,3 +226,54 @@ describe("ChangesPanel conflicts", () => {
     expect(props.onResolveConflict).toHaveBeenCalledWith("c.txt");
   });
 });
+
+describe("ChangesPanel review place after an action", () => {
+  function setupWithReload(files: StatusEntry[], after: StatusEntry[]) {
+    const props = setup(files);
+    props.reloadRepository.mockImplementation(() => Promise.resolve(statusWith(after)));
+    return props;
+  }
+  const reviewed = () => screen.queryByRole("region", { name: /^Revisión de / })?.getAttribute("aria-label") ?? null;
+
+  it("stays on the file and reads it again after a hunk is staged while it still has changes", async () => {
+    setupWithReload([entry("a.txt", ".", "M"), entry("b.txt", ".", "M")], [entry("a.txt", "M", "M"), entry("b.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
+    await screen.findByRole("button", { name: "Preparar hunk" });
+    const reads = commandCalls("get_file_diff").length;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar hunk" })));
+    expect(commandCalls("apply_file_hunk")).toHaveLength(1);
+    expect(reviewed()).toBe("Revisión de a.txt");
+    expect(screen.queryByText("Selecciona un archivo")).toBeNull();
+    expect(commandCalls("get_file_diff").length).toBe(reads + 1);
+  });
+
+  it("moves to the next file of the list when the discarded file has no changes left", async () => {
+    setupWithReload([entry("a.txt", ".", "M"), entry("b.txt", ".", "M")], [entry("b.txt", ".", "M")]);
+    await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
+    await screen.findByRole("button", { name: "Preparar hunk" });
+    const row = within(screen.getByRole("group", { name: "Sin preparar" })).getByText("a.txt").closest("li") as HTMLElement;
+    await act(async () => fireEvent.click(within(row).getByRole("button", { name: "Descartar" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
+    expect(commandCalls("discard_file")).toHaveLength(1);
+    expect(reviewed()).toBe("Revisión de b.txt");
+    expect(commandCalls("get_file_diff").at(-1)?.filePath).toBe("b.txt");
+  });
+
+  it("keeps the scroll position of the diff when the same file and side are read again", async () => {
+    const long = Array.from({ length: 80 }, (_, i) => ` linea ${i}`).join("\n");
+    const diff = `diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1,82 +1,82 @@\n-uno\n+UNO\n${long}\n-dos\n+DOS\n`;
+    shell.respondWith((cmd) => Promise.resolve(cmd === "get_file_diff" ? { path: "a.txt", staged: "", unstaged: diff } : null));
+    setupWithReload([entry("a.txt", ".", "M")], [entry("a.txt", "M", "M")]);
+    await act(async () => fireEvent.click(screen.getByTitle("a.txt")));
+    await screen.findByRole("button", { name: "Preparar hunk" });
+    const scroller = () => document.querySelector(".review-pane .diff-hunks") as HTMLElement;
+    scroller().scrollTop = 300;
+    fireEvent.scroll(scroller());
+    // The position a redraw would lose, without a scroll of the user's.
+    scroller().scrollTop = 0;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar hunk" })));
+    await act(async () => undefined);
+    expect(reviewed()).toBe("Revisión de a.txt");
+    expect(scroller().scrollTop).toBe(300);
+  });
+});

@@ -20,6 +20,7 @@ import { moveFile, stageAllFiles, unstageAllFiles, useExclusive, type MoveDirect
 import type { HunkPatch } from "./patch/hunks";
 import { runHunkAction, type HunkAction } from "./hunkAction";
 import { ReviewPane, type ReviewTarget } from "./ReviewPane";
+import { reviewPlaceAfter } from "./reviewPlace";
 import { useRowMoveAnimation } from "./useRowMoveAnimation";
 
 export interface ChangesPanelProps {
@@ -59,10 +60,6 @@ const FOLDER_TEXTS: Record<FolderAction, { progress: string; success: string }> 
   stash: { progress: "Guardando carpeta en stash…", success: "Cambios de la carpeta guardados en stash." },
 };
 
-function changedIn(status: RepositoryStatus, path: string): boolean {
-  return status.files.some((file) => file.path === path);
-}
-
 /** The working-tree lists, their file, folder and bulk actions, and the review pane. */
 export function ChangesPanel(props: ChangesPanelProps) {
   const { status } = props;
@@ -88,27 +85,37 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const { showMessage, showProgress, reloadRepository } = props;
   const exclusive = useExclusive();
 
-  const reloadQuietly = useCallback(async () => {
+  const reloadQuietly = useCallback(async (): Promise<RepositoryStatus | null> => {
     try {
-      await reloadRepository();
+      return await reloadRepository();
     } catch (error) {
       showMessage(errorMessage(error), "error");
+      return null;
     }
   }, [reloadRepository, showMessage]);
 
+  // After an action the review stays on its file while that file has changes (on the side
+  // a whole-file stage or unstage moved it to), else moves to the next file of its list;
+  // its diff is read again either way.
+  const keepReviewPlace = (before: readonly StatusEntry[], next: RepositoryStatus | null, moved?: { path: string; side: ReviewTarget["side"] }) => {
+    if (next === null) return;
+    setReview((current) => {
+      if (!current) return current;
+      const side = moved && moved.path === current.path ? moved.side : undefined;
+      return reviewPlaceAfter(current, before, next.files, { side, compactPaths: props.compactPaths });
+    });
+    setReviewKey((key) => key + 1);
+  };
+
   const move = (entry: StatusEntry, direction: MoveDirection) =>
     exclusive(async () => {
+      const before = status.files;
       setBusyPath(entry.path);
       if (direction === "stage") captureMove([entry.path]);
       try {
         await moveFile(showProgress, root, entry, direction, async () => {
           const next = await reloadRepository();
-          setReview((current) => {
-            if (!current || current.path !== entry.path) return current;
-            if (!changedIn(next, entry.path)) return null;
-            return { ...current, side: direction === "stage" ? "staged" : "unstaged" };
-          });
-          setReviewKey((key) => key + 1);
+          keepReviewPlace(before, next, { path: entry.path, side: direction === "stage" ? "staged" : "unstaged" });
         });
       } finally {
         setBusyPath(null);
@@ -143,8 +150,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       try {
         await workingTreeClient.discard(root, entry.path, entry.oldPath, entry.kind);
         progress.success(untracked ? "Archivo eliminado." : "Cambios descartados.");
-        setReview(null);
-        await reloadQuietly();
+        keepReviewPlace(status.files, await reloadQuietly());
       } catch (error) {
         progress.error(errorMessage(error));
       } finally {
@@ -158,8 +164,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       setBulk("stage");
       captureMove(null);
       await stageAllFiles(showProgress, root, unstaged);
-      setReview(null);
-      await reloadQuietly();
+      keepReviewPlace(status.files, await reloadQuietly());
       setBulk(null);
     });
 
@@ -168,8 +173,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       if (staged.length === 0) return;
       setBulk("unstage");
       await unstageAllFiles(showProgress, root, staged.length);
-      setReview(null);
-      await reloadQuietly();
+      keepReviewPlace(status.files, await reloadQuietly());
       setBulk(null);
     });
 
@@ -177,9 +181,13 @@ export function ChangesPanel(props: ChangesPanelProps) {
     exclusive(async () => {
       const request = { action, repoPath: props.hunkRepoPath ?? root, path: target.path, oldPath: target.oldPath, hunk, selected };
       await runHunkAction({ confirm, showMessage, showProgress, setBusy: setHunkBusy }, request, async () => {
-        setReview(null);
-        if (props.hunkRepoPath && props.refreshOperation) await props.refreshOperation();
-        else await reloadQuietly();
+        if (props.hunkRepoPath && props.refreshOperation) {
+          // The operation's worktree is read apart from this panel's status.
+          setReview(null);
+          await props.refreshOperation();
+        } else {
+          keepReviewPlace(status.files, await reloadQuietly());
+        }
       });
     });
 
@@ -205,8 +213,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       const progress = showProgress(texts.progress, folder);
       try {
         await workingTreeClient.changeFolder(root, folder, action);
-        setReview(null);
-        await reloadRepository();
+        keepReviewPlace(status.files, await reloadRepository());
         progress.success(texts.success, folder);
       } catch (error) {
         progress.error(errorMessage(error));

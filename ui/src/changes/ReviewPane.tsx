@@ -1,5 +1,6 @@
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
+import { useKeptScroll } from "./useKeptScroll";
 import { DiffLoading, LocalDiffViewer, type FileDiff, type HunkBlock, type LocalPart } from "../diff";
 import { errorMessage } from "../shared/backend";
 import { diffClient } from "../shared/backend/clients";
@@ -64,6 +65,7 @@ export function ReviewPane(props: ReviewPaneProps) {
   const [part, setPart] = useState<LocalPart>("unstaged");
   const [retry, setRetry] = useState(0);
   const request = useRef(0);
+  const keptScroll = useKeptScroll(target ? `${target.path}\u0000${part}` : null, diff);
 
   useEffect(() => {
     const id = ++request.current;
@@ -96,7 +98,7 @@ export function ReviewPane(props: ReviewPaneProps) {
   };
 
   return (
-    <section className="review-pane" aria-label={`Revisión de ${target.path}`}>
+    <section className="review-pane" aria-label={`Revisión de ${target.path}`} ref={keptScroll.ref} onScrollCapture={keptScroll.onScroll}>
       <header className="review-header">
         <strong title={target.path}>{target.path}</strong>
         <button type="button" className="icon-button" aria-label="Cerrar revisión" onClick={props.onClose}>
