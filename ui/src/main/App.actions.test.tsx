@@ -143,3 +143,68 @@ describe("creating a repository", () => {
     expect(screen.getByRole("dialog", { name: "Crear un repositorio" })).toBe(dialog);
   });
 });
+
+describe("a repository whose folder went away", () => {
+  const GONE = "El repositorio seleccionado ya no está disponible.";
+  const gone = () => {
+    throw GONE;
+  };
+  const panel = () => screen.queryByRole("region", { name: /No se puede abrir/ });
+
+  it("switching to its tab shows why at once, in place of the lists of the repository left", async () => {
+    const shell = shellWith({
+      load_workspace_state: () => ({ repositoryTabs: [tab("/w/a"), tab("/w/b")], activeRepositoryPath: "/w/a" }),
+      list_saved_repositories: () => [{ path: "/w/b", name: "b", lastOpenedAt: 1 }],
+      inspect_repository: (args) => (args?.path === "/w/b" ? gone() : statusOf(String(args?.path))),
+      list_history: () => [],
+      forget_repository: () => [],
+    });
+    await renderApp();
+    await act(async () => fireEvent.click(screen.getByRole("tab", { name: /^b/ })));
+    await settle();
+    const shown = panel()!;
+    expect(within(shown).getByRole("heading").textContent).toBe("No se puede abrir «b»");
+    expect(within(shown).getByRole("alert").textContent).toBe(GONE);
+    expect(shown.querySelector("code")?.textContent).toBe("/w/b");
+    expect(document.querySelector(".repo-tab.is-active .repo-tab-name")?.textContent).toBe("b");
+    expect(document.querySelectorAll("[class*=skeleton]")).toHaveLength(0);
+
+    await act(async () => fireEvent.click(within(shown).getByRole("button", { name: "Quitar de recientes" })));
+    await settle();
+    expect(calls(shell, "forget_repository").map((call) => call.args)).toEqual([{ path: "/w/b" }]);
+    expect(within(panel()!).queryByRole("button", { name: "Quitar de recientes" })).toBeNull();
+
+    await act(async () => fireEvent.click(within(panel()!).getByRole("button", { name: "Cerrar pestaña" })));
+    await settle();
+    expect(panel()).toBeNull();
+    expect(Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent)).toEqual(["a"]);
+    expect(document.querySelector(".app-shell")?.className).toContain("is-workspace");
+  });
+
+  it("the open repository shows why as soon as a reload finds its folder gone; other failures leave it shown", async () => {
+    let answer: Handler = (args) => ({ ...statusOf(String(args?.path)), clean: false, files: [conflict("x")] });
+    openRepository({ fetch_repository: () => null }, (args) => answer(args));
+    await renderApp();
+    const fetch = () => within(screen.getByRole("navigation", { name: "Controles del repositorio" })).getByRole("button", { name: "Fetch" });
+
+    answer = () => {
+      throw "fatal: index file corrupt";
+    };
+    await act(async () => fireEvent.click(fetch()));
+    await settle();
+    expect(panel()).toBeNull();
+    expect(document.querySelector(".app-shell")?.className).toContain("is-workspace");
+
+    answer = gone;
+    await act(async () => fireEvent.click(fetch()));
+    await settle();
+    expect(within(panel()!).getByRole("alert").textContent).toBe(GONE);
+    expect(document.querySelector(".app-shell")?.className).not.toContain("is-workspace");
+
+    answer = (args) => statusOf(String(args?.path));
+    await act(async () => fireEvent.click(within(panel()!).getByRole("button", { name: "Reintentar" })));
+    await settle();
+    expect(panel()).toBeNull();
+    expect(document.querySelector(".app-shell")?.className).toContain("is-workspace");
+  });
+});

@@ -14,6 +14,7 @@ import { useRepositoryWatcher } from "../workspace";
 import { useChangesArea } from "./ChangesArea";
 import { useHistoryArea } from "./HistoryArea";
 import { RepositoryFormModal } from "./RepositoryFormModal";
+import { RepositoryUnavailable } from "./RepositoryUnavailable";
 import { settingsContent } from "./SettingsContent";
 import { sidebarListsOf } from "./sidebarLists";
 import { TabMenu } from "./TabMenu";
@@ -117,7 +118,9 @@ export function App() {
 
   const settingsOpen = layers.overlay === "settings";
   const activeTabRoot =
-    session.newTabId ?? (active ? tabs.find((tab) => tab.kind === "repository" && sameRepositoryPath(tab.root, active.root))?.root ?? null : null);
+    session.newTabId ??
+    (active ? tabs.find((tab) => tab.kind === "repository" && sameRepositoryPath(tab.root, active.root))?.root ?? null : session.unavailable?.root ?? null);
+  const unavailableTab = session.unavailable ? tabs.find((tab) => tab.root === session.unavailable?.root) ?? null : null;
   const shellClass = ["app-shell", "redesign-shell", active ? "is-workspace" : "is-home", settingsOpen ? "is-settings-open" : "", layers.chooserOpen ? "is-repository-setup-open" : ""]
     .filter(Boolean)
     .join(" ");
@@ -217,6 +220,16 @@ export function App() {
               slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes }}
             />
           </ErrorBoundary>
+        ) : session.unavailable && unavailableTab && session.newTabId === null ? (
+          <RepositoryUnavailable
+            repository={session.unavailable}
+            saved={session.recent.list}
+            removing={session.recent.removing}
+            switching={switching}
+            onRetry={() => void store.switchTo(unavailableTab)}
+            onCloseTab={() => actions.closeTabs(unavailableTab)}
+            onForget={(path) => void store.forgetRecent(path)}
+          />
         ) : (
           <ErrorBoundary area="home">
             <HomeView

@@ -4,7 +4,7 @@
 
 import { errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
-import { folderName, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
+import { folderName, sameRepositoryPath, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
 import { upsertTab } from "../shared/tabs";
 import { ALL_LISTS, applyReading, emptyData, readLists, type ListScope } from "./lists";
 import type { SessionCore } from "./sessionState";
@@ -16,6 +16,14 @@ export interface ReloadOptions {
   lists?: readonly ListScope[];
   /** Selects HEAD afterwards. */
   selectHead?: boolean;
+}
+
+// The backend's answers for a repository folder that is gone or is no repository any more.
+const UNAVAILABLE_MESSAGES = new Set(["El repositorio seleccionado ya no está disponible.", "La carpeta seleccionada no es un repositorio Git."]);
+
+/** Whether an opening failed because the folder itself cannot serve as the repository. */
+export function isUnavailableRepositoryError(error: unknown): boolean {
+  return UNAVAILABLE_MESSAGES.has(errorMessage(error).trim());
 }
 
 function repositoryTabOf(status: RepositoryStatus): RepositoryTab {
@@ -48,11 +56,28 @@ export function createRepositoryReading(core: SessionCore) {
     set({ active: status, tabs: upsertTab(get().tabs, repositoryTabOf(status), get().newTabId) });
   }
 
+  /**
+   * The active repository's folder went away (or is no repository any more): its tab shows why
+   * instead of the last lists read from it, and nothing reads it again until the user asks.
+   */
+  function showUnavailable(root: string, error: unknown) {
+    const { active } = get();
+    if (!active || active.root !== root || !isUnavailableRepositoryError(error)) return;
+    generation += 1;
+    set({ active: null, data: emptyData, selection: null, unavailable: { root: tabRootOf(root), name: active.name, message: errorMessage(error) } });
+    core.host().closeTerminal();
+  }
+
+  // The tab of a repository root: the tab list may spell the path another way.
+  function tabRootOf(root: string): string {
+    return get().tabs.find((tab) => tab.kind === "repository" && sameRepositoryPath(tab.root, root))?.root ?? root;
+  }
+
   /** Inspects a repository, makes it active and loads its data behind the overlay. */
   async function load(path: string, cloning = false): Promise<RepositoryStatus> {
     const at = ++generation;
     const kind = cloning ? "clone" : "repository";
-    set({ loading: { kind, name: folderName(path), stage: "inspect" }, data: emptyData, selection: null });
+    set({ loading: { kind, name: folderName(path), stage: "inspect" }, data: emptyData, selection: null, unavailable: null });
     core.host().closeTerminal();
     try {
       const status = await repositoryClient.inspect(path);
@@ -75,7 +100,13 @@ export function createRepositoryReading(core: SessionCore) {
   /** Reads the status of the active repository again, and the lists the options name, without the overlay. */
   async function reload(root: string, options: ReloadOptions = {}): Promise<RepositoryStatus> {
     const at = generation;
-    const status = await repositoryClient.inspect(root);
+    let status: RepositoryStatus;
+    try {
+      status = await repositoryClient.inspect(root);
+    } catch (error) {
+      if (at === generation) showUnavailable(root, error);
+      throw error;
+    }
     if (at !== generation) return status;
     showStatus(status, options.operation ?? "Pull");
     if (status.mergeInProgress || status.rebaseInProgress) set({ selection: { kind: "working-tree" } });

@@ -21,6 +21,13 @@ export interface RecentRepositories {
   removing: string | null;
 }
 
+/** A repository tab whose folder cannot be opened (moved, deleted, no longer a repository). */
+export interface UnavailableRepository {
+  root: string;
+  name: string;
+  message: string;
+}
+
 export interface SessionState {
   tabs: RepositoryTab[];
   /** The new tab shown instead of a repository, if any. */
@@ -31,6 +38,8 @@ export interface SessionState {
   loading: SessionLoading | null;
   /** An opening or a switch of repository runs. */
   switching: boolean;
+  /** The tab shown with the reason its repository cannot be opened, instead of a repository. */
+  unavailable: UnavailableRepository | null;
   recent: RecentRepositories;
 }
 
@@ -71,6 +80,7 @@ export const initialSessionState: SessionState = {
   selection: null,
   loading: null,
   switching: false,
+  unavailable: null,
   recent: { list: [], loading: true, error: null, removing: null },
 };
 

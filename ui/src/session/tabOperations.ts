@@ -16,13 +16,14 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
   const setTabs = (update: (current: RepositoryTab[]) => RepositoryTab[]) => set({ tabs: update(get().tabs) });
 
   function isActiveTab(root: string): boolean {
-    const { newTabId, active } = get();
+    const { newTabId, active, unavailable } = get();
     if (newTabId !== null) return newTabId === root;
+    if (unavailable !== null) return unavailable.root === root;
     return active !== null && sameRepositoryPath(active.root, root);
   }
 
   function activateNewTab(id: string, mode: NewTabMode = "choose") {
-    set({ newTabId: id, active: null, data: emptyData, selection: null });
+    set({ newTabId: id, active: null, data: emptyData, selection: null, unavailable: null });
     host().openChooser(mode);
     host().closeTerminal();
     host().clearMessages();
@@ -30,7 +31,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
 
   function leaveToEmptyHome() {
     reading.forgetReadings();
-    set({ newTabId: null, active: null, data: emptyData, selection: null });
+    set({ newTabId: null, active: null, data: emptyData, selection: null, unavailable: null });
     host().closeChooser();
     host().closeTerminal();
   }
@@ -71,7 +72,14 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
       host().showPreferredView();
       host().showMessage(`Ahora estás en «${tab.name}».`, "success");
     } catch (error) {
-      if (newTabId !== null && get().tabs.some((candidate) => candidate.root === newTabId)) set({ newTabId });
+      if (newTabId !== null && get().tabs.some((candidate) => candidate.root === newTabId)) {
+        set({ newTabId });
+      } else if (get().tabs.some((candidate) => candidate.root === tab.root)) {
+        // The tab stays chosen and says why its repository cannot be shown, with the ways out;
+        // the repository shown before has been left already.
+        set({ active: null, data: emptyData, selection: null, unavailable: { root: tab.root, name: tab.name, message: errorMessage(error) } });
+        host().closeTerminal();
+      }
       host().showMessage(errorMessage(error), "error");
     } finally {
       set({ switching: false });
@@ -116,7 +124,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
     /** Leaves the active new tab (the tab stays in the strip). */
     leaveNewTab: () => set({ newTabId: null }),
     goHome() {
-      set({ newTabId: null, active: null });
+      set({ newTabId: null, active: null, unavailable: null });
       host().closeTerminal();
     },
     closeTab(tab: RepositoryTab) {
@@ -128,6 +136,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
       set({ tabs: remaining });
       if (!wasActive) return;
       if (get().newTabId === tab.root) set({ newTabId: null });
+      if (get().unavailable?.root === tab.root) set({ unavailable: null });
       const next = successorAfterClose(remaining, index);
       if (next) void switchTo(next);
       else leaveToEmptyHome();
@@ -135,7 +144,10 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
     closeOtherTabs(tab: RepositoryTab) {
       const wasActive = isActiveTab(tab.root);
       setTabs((list) => list.filter((candidate) => candidate.root === tab.root));
-      if (!wasActive) void switchTo(tab);
+      if (!wasActive) {
+        set({ unavailable: null });
+        void switchTo(tab);
+      }
     },
     closeTabsToTheRight(tab: RepositoryTab) {
       const list = get().tabs;
@@ -145,6 +157,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
       set({ tabs: list.slice(0, index + 1) });
       if (removedActive) {
         if (get().newTabId !== null) set({ newTabId: null });
+        set({ unavailable: null });
         void switchTo(tab);
       }
     },
