@@ -27,6 +27,8 @@ export interface SidebarList {
   items: readonly string[];
   /** The list could not be read. */
   failed: boolean;
+  /** The section's own rows (list items), drawn instead of `items`. */
+  rows?: ReactNode;
 }
 
 export interface WorkspaceProps {
@@ -211,11 +213,12 @@ export function Workspace(props: WorkspaceProps) {
                           ? [0, 1].map((index) => <li key={index} className="sidebar-skeleton" aria-hidden="true" />)
                           : list.failed
                             ? <li className="sidebar-unavailable">No disponible</li>
-                            : list.items.map((item) => (
+                            : (list.rows ??
+                              list.items.map((item) => (
                                 <li key={item} title={item}>
                                   {item}
                                 </li>
-                              ))}
+                              )))}
                       </ul>
                     )}
                   </section>

@@ -1,11 +1,11 @@
 import { IconDots, IconSearch } from "@tabler/icons-react";
 import { useMemo, useState } from "react";
-import { errorMessage } from "../shared/backend";
-import { stashClient, type StashEntry } from "../shared/backend/clients";
-import { useConfirmAction } from "../shared/confirm";
-import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
+import type { StashEntry } from "../shared/backend/clients";
+import { ContextMenu } from "../shared/menu/ContextMenu";
 import type { ShowProgress } from "../shared/notify";
-import { conflictCount, type RepositoryStatus } from "../shared/repository";
+import type { RepositoryStatus } from "../shared/repository";
+import { stashMenuItems, stashMenuSubtitle } from "./stashMenu";
+import { useStashActions } from "./useStashActions";
 
 export function filterStashes(stashes: readonly StashEntry[], search: string): StashEntry[] {
   const needle = search.trim().toLowerCase();
@@ -32,99 +32,22 @@ const MESSAGE_LIMIT = 200;
 
 /** The local stashes: saving, applying, applying and dropping, and dropping. */
 export function StashesView(props: StashesViewProps) {
-  const { repoPath, showProgress } = props;
-  const confirm = useConfirmAction();
   const { stashes } = props;
   const loading = props.loading === true;
   const [message, setMessage] = useState("");
   const [search, setSearch] = useState("");
-  const [actionKey, setActionKey] = useState<string | null>(null);
   const [menu, setMenu] = useState<{ stash: StashEntry; x: number; y: number } | null>(null);
-  const reload = props.reloadRepository;
+  const actions = useStashActions(props);
+  const { actionKey } = actions;
 
   const blocked = actionKey !== null || props.repositoryActionRunning === true || loading;
 
-  const run = async (key: string, work: () => Promise<void>) => {
-    if (actionKey !== null) return;
-    setActionKey(key);
-    try {
-      await work();
-    } finally {
-      setActionKey(null);
-    }
+  const save = async () => {
+    if (await actions.save(message)) setMessage("");
   };
-
-  const save = () =>
-    run("create-stash", async () => {
-      const progress = showProgress("Guardando stash…", "Conservando los cambios en el repositorio local.");
-      try {
-        await stashClient.create(repoPath, message);
-        await reload();
-        setMessage("");
-        progress.success("Cambios guardados en un stash local.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      }
-    });
-
-  const apply = (stash: StashEntry) =>
-    run(`apply-stash:${stash.reference}`, async () => {
-      const progress = showProgress("Aplicando stash…", stash.reference);
-      try {
-        await stashClient.apply(repoPath, stash.reference);
-        const status = await reload();
-        if (conflictCount(status) > 0) {
-          progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.");
-        } else {
-          progress.success("Stash aplicado. Sigue disponible en la lista.");
-        }
-      } catch (error) {
-        await reload().catch(() => undefined);
-        progress.error(errorMessage(error));
-      }
-    });
-
-  const pop = (stash: StashEntry) =>
-    run(`pop-stash:${stash.reference}`, async () => {
-      const progress = showProgress("Aplicando y quitando stash…", stash.reference);
-      try {
-        await stashClient.pop(repoPath, stash.reference);
-        await reload();
-        progress.success("Stash aplicado y eliminado de la lista.");
-      } catch (error) {
-        await reload().catch(() => undefined);
-        progress.error(errorMessage(error));
-      }
-    });
-
-  const drop = async (stash: StashEntry) => {
-    if (actionKey !== null) return;
-    const accepted = await confirm({
-      title: "Eliminar stash local",
-      description: `Se eliminará ${stash.reference}.`,
-      consequence: "Esta acción descarta el stash guardado y no se puede deshacer desde Tarnwick.",
-      confirmLabel: "Eliminar stash",
-      intent: "danger",
-      preference: "destructive",
-    });
-    if (!accepted) return;
-    await run(`drop-stash:${stash.reference}`, async () => {
-      const progress = showProgress("Eliminando stash…", stash.reference);
-      try {
-        await stashClient.drop(repoPath, stash.reference);
-        await reload();
-        progress.success("Stash eliminado.");
-      } catch (error) {
-        progress.error(errorMessage(error));
-      }
-    });
-  };
+  const { apply, pop } = actions;
 
   const shown = useMemo(() => (props.variant === "dialog" ? filterStashes(stashes, search) : stashes), [stashes, search, props.variant]);
-
-  const menuItems = (stash: StashEntry): ContextMenuItem[] => [
-    { label: "Eliminar stash", danger: true, disabled: blocked, action: () => void drop(stash) },
-  ];
 
   return (
     <section className={`stashes-view is-${props.variant ?? "view"}`} aria-labelledby="stashes-title">
@@ -198,10 +121,10 @@ export function StashesView(props: StashesViewProps) {
       {menu && (
         <ContextMenu
           label="Stash local"
-          subtitle={`${menu.stash.reference} · ${menu.stash.message}`}
+          subtitle={stashMenuSubtitle(menu.stash)}
           x={menu.x}
           y={menu.y}
-          items={menuItems(menu.stash)}
+          items={stashMenuItems(menu.stash, actions, blocked, true)}
           onClose={() => setMenu(null)}
         />
       )}
