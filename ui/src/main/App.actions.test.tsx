@@ -116,7 +116,9 @@ describe("creating a repository", () => {
 
     fireEvent.keyDown(within(dialog).getByRole("button", { name: "Creando…" }), { key: "Escape" });
     fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.keyDown(window, { key: "o", ctrlKey: true });
     expect(screen.getByRole("dialog", { name: "Crear un repositorio" })).toBe(dialog);
+    expect(Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent)).toEqual(["Nueva pestaña"]);
 
     await act(async () => created.resolve("/w/nuevo"));
     await settle();

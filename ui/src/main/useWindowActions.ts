@@ -25,7 +25,7 @@ export interface WindowActionsInput {
 }
 
 export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction }: WindowActionsInput) {
-  const { closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu } = layers;
+  const { closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, formBusy } = layers;
   return useMemo(() => {
     const showHistory = () => {
       setOverlay(null);
@@ -58,6 +58,8 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
       setTabMenu(null);
     };
     const openNewTab = (mode: NewTabMode) => {
+      // A running create or clone keeps its tab and form until it ends.
+      if (formBusy) return;
       setOverlay(null);
       setTabMenu(null);
       store.openNewTab(mode);
@@ -146,7 +148,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
         else store.closeTab(tab);
       },
     };
-  }, [store, closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
+  }, [store, formBusy, closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
 }
 
 export type WindowActions = ReturnType<typeof useWindowActions>;
