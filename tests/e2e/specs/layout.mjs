@@ -1,6 +1,6 @@
 // The main window's layout at its default size (1180 × 760) and at 100, 110 and 140 % zoom:
-// the top bar, the command bar, the changes review with its split diff and hunk toolbar must
-// fit the window and stay readable, also after a restart restores the zoom.
+// the top bar, the command bar, the changes review and the diff window with their split diff
+// and hunk toolbar must fit the window and stay readable, also after a restart restores the zoom.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -19,7 +19,8 @@ const SHORT_LINE = 'const total = items.length + 1;';
 
 const longLine = (n) => `export const mensaje${n} = "${'una línea muy larga que no cabe en ninguna columna '.repeat(4).trim()}";`;
 
-// A repository on main with one file whose change has short and long lines in two hunks.
+// A repository on main with one file whose change has short and long lines in two hunks, and
+// twenty new files: the working tree's lists are longer than the window is high.
 function fixtureRepository() {
   const repo = join(scratchDir('layout-'), 'maqueta');
   mkdirSync(repo);
@@ -36,6 +37,7 @@ function fixtureRepository() {
   git(repo, 'add', '.');
   git(repo, 'commit', '-q', '-m', 'Inicio');
   writeFileSync(join(repo, 'vista.js'), lines(true));
+  for (let n = 1; n <= 20; n++) writeFileSync(join(repo, `nota-${String(n).padStart(2, '0')}.txt`), `nota ${n}\n`);
   return repo;
 }
 
@@ -69,7 +71,8 @@ async function showReview(driver) {
 // What is wrong with the page's geometry now, as a list of sentences (empty when all fits).
 // Runs in the page: every rectangle is in window pixels, after the zoom's scaling.
 const LAYOUT_PROBLEMS = `
-  const [shortLine, minChars, review] = arguments;
+  // pane: the selector of the element that shows the diff, or null; layer: a dialog covers the frame.
+  const [shortLine, minChars, pane, layer] = arguments;
   const problems = [];
   const W = window.innerWidth;
   const H = window.innerHeight;
@@ -112,7 +115,7 @@ const LAYOUT_PROBLEMS = `
     const rect = button.getBoundingClientRect();
     if (!inside(rect, windowBox)) problems.push(\`the top bar's button \${describe(button)} is outside the window\`);
     const hit = document.elementFromPoint(rect.left + rect.width / 2, rect.top + rect.height / 2);
-    if (!button.contains(hit)) problems.push(\`the top bar's button \${describe(button)} is covered\`);
+    if (!layer && !button.contains(hit)) problems.push(\`the top bar's button \${describe(button)} is covered\`);
   }
 
   const bar = document.querySelector('.command-bar');
@@ -129,11 +132,11 @@ const LAYOUT_PROBLEMS = `
   const status = document.querySelector('.status-bar');
   if (status && !inside(status.getBoundingClientRect(), windowBox)) problems.push('the status bar is outside the window');
 
-  if (review) {
-    const pane = document.querySelector('.changes-review');
-    const paneRect = pane.getBoundingClientRect();
-    if (!inside(paneRect, windowBox)) problems.push('the changes review is outside the window');
-    const toolbars = pane.querySelectorAll('.diff-hunk-toolbar');
+  if (pane) {
+    const host = document.querySelector(pane);
+    const paneRect = host.getBoundingClientRect();
+    if (!inside(paneRect, windowBox)) problems.push(\`\${pane} is outside the window\`);
+    const toolbars = host.querySelectorAll('.diff-hunk-toolbar');
     if (toolbars.length === 0) problems.push('the review shows no hunk toolbar');
     for (const toolbar of toolbars) {
       const buttons = Array.from(toolbar.querySelectorAll('button'));
@@ -148,7 +151,7 @@ const LAYOUT_PROBLEMS = `
         }
       }
     }
-    const tables = pane.querySelectorAll('.diff-table.is-split');
+    const tables = host.querySelectorAll('.diff-table.is-split');
     for (const table of tables) {
       const scroller = table.closest('.diff-table-scroll');
       if (scroller.scrollWidth > scroller.clientWidth) problems.push('the split diff scrolls sideways although it wraps its lines');
@@ -172,17 +175,17 @@ const LAYOUT_PROBLEMS = `
         if (text.textContent === shortLine && textLines(text) > 1) problems.push(\`the short line "\${shortLine}" wraps in the split diff\`);
       }
     }
-    if (!Array.from(pane.querySelectorAll('td.diff-text')).some((text) => text.textContent === shortLine)) problems.push('the split diff does not show the short line');
+    if (!Array.from(host.querySelectorAll('td.diff-text')).some((text) => text.textContent === shortLine)) problems.push('the split diff does not show the short line');
   }
   return [...new Set(problems)];`;
 
-const problems = (driver, review) => driver.execute(LAYOUT_PROBLEMS, [SHORT_LINE, MIN_COLUMN_CHARS, review]);
+const problems = (driver, pane, layer) => driver.execute(LAYOUT_PROBLEMS, [SHORT_LINE, MIN_COLUMN_CHARS, pane, layer]);
 
-async function assertFits(driver, what, review) {
+async function assertFits(driver, what, pane = null, layer = false) {
   // The review draws again as the status refresh settles: read a stable layout.
   let found;
   await waitFor(`${what} to fit`, async () => {
-    found = await problems(driver, review);
+    found = await problems(driver, pane, layer);
     return found.length === 0;
   }, 5000).catch(() => {});
   assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
@@ -203,11 +206,25 @@ async function layoutAtZoom(percent) {
     await setZoom(driver, percent);
     await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-history`);
-    await assertFits(driver, `the history at ${percent} %`, false);
+    await assertFits(driver, `the history at ${percent} %`);
+
+    // The diff window, opened from the history's panel of uncommitted changes.
+    await until(driver, 'the working-tree entry', `
+      const entry = document.querySelector('.history-wip')?.closest('[role=option]');
+      entry?.click();
+      return entry?.getAttribute('aria-selected') === 'true';`);
+    await until(driver, 'the split diff of vista.js in the diff window', `
+      if (!document.querySelector('.diff-modal')) document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="vista.js"]')?.click();
+      return document.querySelectorAll('.diff-modal .diff-hunk .diff-table.is-split').length === 2;`, [], 20000);
+    await painted(driver);
+    await saveScreenshot(driver, `layout-${percent}-diff-window`);
+    await assertFits(driver, `the diff window at ${percent} %`, '.diff-modal', true);
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar diferencia"]').click()`);
+    await until(driver, 'the diff window to close', `return !document.querySelector('.diff-modal')`);
 
     await showReview(driver);
     await saveScreenshot(driver, `layout-${percent}-changes`);
-    await assertFits(driver, `the changes review at ${percent} %`, true);
+    await assertFits(driver, `the changes review at ${percent} %`, '.changes-review');
 
     // Restarted with the same state, the window comes back at this zoom with the changes view.
     await waitFor('the saved workspace state', async () => {
@@ -226,10 +243,10 @@ async function layoutAtZoom(percent) {
         && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0];`, [String(percent / 100)], 20000);
     await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-restarted`);
-    await assertFits(driver, `the restored window at ${percent} %`, false);
+    await assertFits(driver, `the restored window at ${percent} %`);
     await showReview(driver);
     await saveScreenshot(driver, `layout-${percent}-restarted-changes`);
-    await assertFits(driver, `the restored changes review at ${percent} %`, true);
+    await assertFits(driver, `the restored changes review at ${percent} %`, '.changes-review');
   } finally {
     await driver.quit();
   }
