@@ -1,6 +1,9 @@
 #include "app/path_arguments.h"
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "core/text.h"
 
@@ -46,6 +49,22 @@ std::optional<std::string> path_argument_error(std::string_view command, std::st
     return std::string(arg.refusal);
   }
   return std::nullopt;
+}
+
+Result<std::string> absolute_destination(std::string_view destination) {
+  if (destination == "~" || starts_with(destination, "~/")) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || !is_absolute_path(home))
+      return Err(ErrKind::NotFound, "No se pudo localizar la carpeta personal para la carpeta destino.");
+    std::string folder = home;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + std::string(destination.substr(1));
+  }
+  if (is_absolute_path(destination)) return std::string(destination);
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) return Err(ErrKind::NotFound, "No se pudo resolver la carpeta destino: " + ec.message());
+  return (here / std::string(destination)).string();
 }
 
 }  // namespace tw

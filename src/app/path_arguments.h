@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace tw {
 
 // Whether the text is an absolute POSIX path.
@@ -16,5 +18,10 @@ bool is_absolute_path(std::string_view text);
 // argument that names no folder, an absolute path, or a blank value the command itself
 // answers with its own message).
 std::optional<std::string> path_argument_error(std::string_view command, std::string_view key, std::string_view value);
+
+// A destination folder as an absolute path: a leading "~/" (or "~" alone) stands for the
+// user's home folder, and a relative path is taken from the process's working folder, so
+// every later check looks at the folder that will really be used. Used for clone targets.
+Result<std::string> absolute_destination(std::string_view destination);
 
 }  // namespace tw

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "../workspace/workspace_test_support.h"
@@ -127,6 +129,51 @@ TEST(PathArguments, AbsolutePathsAndOtherArgumentsPassUnchanged) {
   auto list = app.call("remember_repository", Json{{"path", "/srv/repo"}, {"name", "repo"}});
   ASSERT_TRUE(list) << list.error();
   EXPECT_EQ(list.value()[0]["path"], "/srv/repo");
+}
+
+// Clone destinations: "~/" is the home folder, a relative one is taken from the working
+// folder, an absolute one is kept as it is.
+TEST(PathArguments, DestinationsBecomeAbsoluteFromHomeOrTheWorkingFolder) {
+  const char* old = ::getenv("HOME");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  const std::string here = fs::current_path().string();
+  struct Case {
+    const char* home;  // nullptr: unset
+    std::string destination;
+    std::string expected;  // empty: refused
+  };
+  const Case cases[] = {
+      {"/home/ana", "~/code", "/home/ana/code"},
+      {"/home/ana/", "~/code", "/home/ana/code"},
+      {"/home/ana", "~", "/home/ana"},
+      {"/home/ana", "~/", "/home/ana/"},
+      {"/home/ana", "~ana/code", here + "/~ana/code"},  // another user's home is not guessed
+      {"/home/ana", "code/x", here + "/code/x"},
+      {"/home/ana", " /srv/x", here + "/ /srv/x"},  // used as given, never trimmed
+      {"/home/ana", "/srv/x", "/srv/x"},
+      {"/home/ana", "C:\\x", here + "/C:\\x"},
+      {"relativo", "~/code", ""},
+      {nullptr, "~/code", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    if (c.home)
+      ::setenv("HOME", c.home, 1);
+    else
+      ::unsetenv("HOME");
+    auto made = absolute_destination(c.destination);
+    if (c.expected.empty()) {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error(), "No se pudo localizar la carpeta personal para la carpeta destino.");
+    } else {
+      ASSERT_TRUE(made) << made.error();
+      EXPECT_EQ(made.value(), c.expected);
+    }
+  }
+  if (saved)
+    ::setenv("HOME", saved->c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 // The test command runner started inside a repository: "." must not mean that repository.

@@ -1,9 +1,77 @@
 // The linked-worktree and clone commands: their rows of the command table and the bodies they
 // name.
 #include "app/command_areas.h"
+#include "git/clone/clone_job.h"
+#include "git/working_tree/answers.h"
+#include "git/worktrees/worktree_changes.h"
+#include "git/worktrees/worktree_list.h"
 
 namespace tw::git {
+namespace {
 
-std::span<const CommandDef> worktree_command_rows() { return {}; }
+using enum ArgType;
+using enum Mode;
+
+Result<Json> cmd_list_worktrees(const CommandContext& ctx) {
+  auto worktrees = read_worktrees(ctx.args.repo("repoPath"));
+  if (!worktrees) return worktrees.err();
+  Json out = Json::array();
+  for (const GitWorktree& worktree : worktrees.value()) out.push_back(to_json(worktree));
+  return out;
+}
+
+Result<Json> cmd_create_worktree(const CommandContext& ctx) {
+  return text_answer(create_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch"),
+                                        ctx.args.opt_str("startPoint"), ctx.args.flag("createBranch")));
+}
+
+Result<Json> cmd_create_detached_worktree(const CommandContext& ctx) {
+  return text_answer(
+      create_detached_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("commitHash")));
+}
+
+Result<Json> cmd_switch_worktree_branch(const CommandContext& ctx) {
+  return text_answer(
+      switch_worktree_branch_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch")));
+}
+
+Result<Json> cmd_remove_worktree(const CommandContext& ctx) {
+  return text_answer(remove_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path")));
+}
+
+Result<Json> cmd_clone_repository(const CommandContext& ctx) {
+  CloneRequest request{ctx.args.str("url"),      ctx.args.str("destination"), ctx.args.str("repositoryName"),
+                       ctx.args.flag("shallow"), ctx.args.flag("sparse"),     {}};
+  return text_answer(run_clone_job(request));
+}
+
+constexpr CommandDef kRows[] = {
+    {"list_worktrees", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_worktrees},
+    {"create_worktree",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"path", String}, {"branch", String}, {"startPoint", OptString}, {"createBranch", Bool}},
+     &cmd_create_worktree},
+    {"create_detached_worktree",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"path", String}, {"commitHash", String}},
+     &cmd_create_detached_worktree},
+    {"switch_worktree_branch",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"path", String}, {"branch", String}},
+     &cmd_switch_worktree_branch},
+    {"remove_worktree", Sync, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_remove_worktree},
+    {"clone_repository",
+     AsyncPool,
+     {},
+     {{"url", String}, {"destination", String}, {"repositoryName", String}, {"shallow", Bool}, {"sparse", Bool}},
+     &cmd_clone_repository},
+};
+
+}  // namespace
+
+std::span<const CommandDef> worktree_command_rows() { return kRows; }
 
 }  // namespace tw::git

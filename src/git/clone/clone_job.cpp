@@ -1,0 +1,92 @@
+#include "git/clone/clone_job.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "app/path_arguments.h"
+#include "git/clone/clone_inputs.h"
+#include "workspace/repository_creation.h"
+
+namespace tw::git {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code last_error() { return std::error_code(errno, std::system_category()); }
+
+// An existing target folder is taken only when it has no entry at all, hidden ones included.
+Status check_existing_target(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Err(ErrKind::Validation, "La ruta destino ya existe y no es una carpeta.");
+  DIR* dir = ::opendir(target.c_str());
+  if (dir == nullptr) return Err(workspace::destination_read_error(last_error()));
+  bool empty = true;
+  std::error_code failure;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) failure = last_error();
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (failure) return Err(workspace::destination_read_error(failure));
+  if (!empty)
+    return Err(ErrKind::Validation, "La carpeta destino debe estar nueva o vacía para no sobrescribir archivos.");
+  return ok_status();
+}
+
+}  // namespace
+
+GitArgs clone_arguments(const CloneRequest& request, const std::string& url, const std::string& target) {
+  GitArgs args = {"clone"};
+  // A provider's credentials answer only for its own host: submodules, which may live
+  // anywhere, are never fetched with them.
+  if (!request.env.empty()) args.emplace_back("--no-recurse-submodules");
+  if (request.shallow) args.emplace_back("--depth=1");
+  if (request.sparse) args.emplace_back("--sparse");
+  args.emplace_back("--");
+  args.push_back(url);
+  args.push_back(target);
+  return args;
+}
+
+Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
+  auto url = check_clone_url(request.url);
+  if (!url) return url.err();
+  auto name = check_clone_folder_name(request.repository_name);
+  if (!name) return name.err();
+  if (request.destination.empty())
+    return Err(ErrKind::Validation, "Elige la carpeta donde quieres guardar el repositorio.");
+  auto destination = absolute_destination(request.destination);
+  if (!destination) return destination.err();
+  const fs::path target_path = fs::path(destination.value()) / name.value();
+  const std::string target = target_path.string();
+
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    Status taken = check_existing_target(target);
+    if (!taken) return taken.err();
+  }
+  const std::string parent = target_path.parent_path().string();
+  if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Err(ErrKind::NotFound, "La carpeta elegida no existe o no es un directorio.");
+
+  GitCall call{parent, clone_arguments(request, url.value(), target), request.env, std::nullopt, kCloneTimeLimit};
+  auto cloned = run_git(git, call);
+  if (!cloned) return cloned.err();
+  return workspace::resolve_created_repository_root(target);
+}
+
+}  // namespace tw::git

@@ -1,0 +1,36 @@
+// The commands that change a repository's worktrees: adding one on a branch or at a commit,
+// switching the branch of one, and removing one that holds nothing to lose. Every check runs
+// before the one Git command that changes anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git {
+
+// A new worktree at `path` on the existing local `branch`, or on a new branch made from
+// `start_point` ("HEAD" when none). Git's trimmed output.
+Result<std::string> create_worktree_at(std::string_view root, std::string_view path, std::string_view branch,
+                                       const std::optional<std::string>& start_point, bool create_branch,
+                                       GitRunner& git = system_git());
+
+// A new worktree at `path` with a detached HEAD at `commit_hash`.
+Result<std::string> create_detached_worktree_at(std::string_view root, std::string_view path,
+                                                std::string_view commit_hash, GitRunner& git = system_git());
+
+// Checks out the local `branch` in the registered worktree at `path`.
+Result<std::string> switch_worktree_branch_at(std::string_view root, std::string_view path, std::string_view branch,
+                                              GitRunner& git = system_git());
+
+// Refuses a worktree folder with local changes, untracked files or an operation Git is
+// stopped in.
+Status ensure_worktree_removable(std::string_view folder, GitRunner& git = system_git());
+
+// Removes the registered secondary worktree at `path`, never by force.
+Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git = system_git());
+
+}  // namespace tw::git
