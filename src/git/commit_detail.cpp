@@ -33,10 +33,10 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std:
   return detail;
 }
 
-Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash) {
+Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
   auto show = run_git(
-      root, {"show", "-s", "--no-color", "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
+      git, root, {"show", "-s", "--no-color", "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
   if (!show) return show.err();
   std::vector<std::string> parents = parse_commit_parents(show.value());
   GitArgs files_args =
@@ -45,7 +45,7 @@ Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::s
                     "-r", "--find-renames",       commit_hash, "--"}
           : GitArgs{"-c", "core.quotePath=false", "diff",          "--no-ext-diff", "--no-color", "--name-status",
                     "-r", "--find-renames",       parents.front(), commit_hash,     "--"};
-  auto files = run_git(root, files_args);
+  auto files = run_git(git, root, files_args);
   if (!files) return files.err();
   auto detail = parse_commit_detail(show.value(), files.value());
   if (!detail) return Err("Git no devolvió los detalles del commit seleccionado.");

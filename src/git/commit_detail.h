@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "git/name_status.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -31,7 +32,8 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std:
 
 Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::string& commit_hash);
 // The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash);
+Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash,
+                                           GitRunner& git = system_git());
 
 Json to_json(const CommitDetail& detail);
 

@@ -18,9 +18,9 @@ Result<std::string> ensure_comparison_branch(std::string_view root, const std::s
   return "refs/remotes/" + name;
 }
 
-Result<BranchComparison> compare_revisions(std::string_view root, const std::string& left, const std::string& right,
-                                           std::string left_label, std::string right_label) {
-  auto counts = run_git(root, {"rev-list", "--left-right", "--count", left + "..." + right});
+Result<BranchComparison> compare_revisions(GitRunner& git, std::string_view root, const std::string& left,
+                                           const std::string& right, std::string left_label, std::string right_label) {
+  auto counts = run_git(git, root, {"rev-list", "--left-right", "--count", left + "..." + right});
   if (!counts) return counts.err();
   auto words = split_whitespace(counts.value());
   if (words.size() < 2) return Err(invalid_commit_count_error());
@@ -28,11 +28,13 @@ Result<BranchComparison> compare_revisions(std::string_view root, const std::str
   auto right_count = parse_u32(words[1]);
   if (!left_count || !right_count) return Err(invalid_commit_count_error());
 
-  auto names = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status",
-                              "-r", "--find-renames", left, right, "--"});
+  auto names = run_git(git, root,
+                       {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status", "-r",
+                        "--find-renames", left, right, "--"});
   if (!names) return names.err();
-  auto diff = run_git(root, {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color",
-                             "--unified=3", "--find-renames", left, right, "--"});
+  auto diff = run_git(git, root,
+                      {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color",
+                       "--unified=3", "--find-renames", left, right, "--"});
   if (!diff) return diff.err();
   return BranchComparison{std::move(left_label), std::move(right_label),           *left_count,
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
@@ -47,7 +49,7 @@ Result<BranchComparison> compare_branches_at(const std::string& root, const std:
   if (!left_ref) return left_ref.err();
   auto right_ref = ensure_comparison_branch(root, right);
   if (!right_ref) return right_ref.err();
-  return compare_revisions(root, left_ref.value(), right_ref.value(), left, right);
+  return compare_revisions(system_git(), root, left_ref.value(), right_ref.value(), left, right);
 }
 
 Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
@@ -57,18 +59,18 @@ Result<BranchComparison> compare_branches(std::string_view repo_path, const std:
   return compare_branches_at(root.value(), left, right);
 }
 
-Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left,
-                                            const std::string& right) {
+Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right,
+                                            GitRunner& git) {
   if (auto valid = validate_commit_hash(left); !valid) return valid.err();
   if (auto valid = validate_commit_hash(right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
-  auto left_full = run_git(root, {"rev-parse", "--verify", left + "^{commit}"});
+  auto left_full = run_git(git, root, {"rev-parse", "--verify", left + "^{commit}"});
   if (!left_full) return left_full.err();
-  auto right_full = run_git(root, {"rev-parse", "--verify", right + "^{commit}"});
+  auto right_full = run_git(git, root, {"rev-parse", "--verify", right + "^{commit}"});
   if (!right_full) return right_full.err();
   std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
   if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
-  return compare_revisions(root, left_hash, right_hash, left_hash, right_hash);
+  return compare_revisions(git, root, left_hash, right_hash, left_hash, right_hash);
 }
 
 Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left,

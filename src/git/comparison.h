@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "git/name_status.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -37,7 +38,8 @@ Result<BranchComparison> compare_commits(std::string_view repo_path, const std::
 // The same, in a repository root already resolved (the dispatcher's repository argument).
 Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left,
                                              const std::string& right);
-Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right);
+Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right,
+                                            GitRunner& git = system_git());
 
 Json to_json(const BranchComparison& comparison);
 

@@ -85,9 +85,9 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
   return entries;
 }
 
-Result<std::vector<HistoryEntry>> read_history_at(const std::string& root) {
-  if (!git_succeeds(root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
-  auto output = run_git(root, history_query());
+Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git) {
+  if (!git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
+  auto output = run_git(git, root, history_query());
   if (!output) return output.err();
   return parse_history(output.value());
 }
@@ -98,8 +98,8 @@ Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {
   return read_history_at(root.value());
 }
 
-Result<std::optional<std::string>> read_current_head_at(const std::string& root) {
-  auto head = run_git(root, {"rev-parse", "--verify", "HEAD"});
+Result<std::optional<std::string>> read_current_head_at(const std::string& root, GitRunner& git) {
+  auto head = run_git(git, root, {"rev-parse", "--verify", "HEAD"});
   if (!head) return std::optional<std::string>{};
   std::string hash = trim(head.value());
   if (hash.empty()) return std::optional<std::string>{};

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -37,8 +38,8 @@ Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path);
 // The full hash HEAD points at, or none.
 Result<std::optional<std::string>> read_current_head(std::string_view repo_path);
 // The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<std::vector<HistoryEntry>> read_history_at(const std::string& root);
-Result<std::optional<std::string>> read_current_head_at(const std::string& root);
+Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git = system_git());
+Result<std::optional<std::string>> read_current_head_at(const std::string& root, GitRunner& git = system_git());
 
 Json to_json(const HistoryEntry& entry);
 

@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "../support/recording_git_runner.h"
+#include "git/commit_detail.h"
+#include "git/comparison.h"
+#include "git/history.h"
 #include "git/remotes.h"
 #include "git/validators.h"
 #include "git/working_tree/staging.h"
@@ -16,6 +19,18 @@ namespace {
 
 using namespace gittest;
 using testing::RecordingGitRunner;
+
+const std::string kLeft(40, 'a');
+const std::string kRight(40, 'b');
+const std::string kMerge(40, 'c');
+const std::string kShowFormat = "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b";
+
+// One `git show -s` answer in the detail's format, with the given parents.
+std::string show_line(const std::string& parents) {
+  const std::string sep = "\x1f";
+  return kMerge + sep + kMerge.substr(0, 7) + sep + "subject" + sep + "Ana" + sep + "ana@example.com" + sep +
+         "2024-01-01T00:00:00Z" + sep + parents + sep + "body\n";
+}
 
 struct ArgvCase {
   const char* name;
@@ -63,6 +78,52 @@ TEST(ArgumentLists, CommandsGiveGitExactlyTheseArguments) {
        [](GitRunner& git, const std::string& f) { return read_remotes(f, git).ok(); },
        true,
        {{"remote", "-v"}}},
+      {"read the history",
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--verify", "HEAD"}, 0, kLeft + "\n");
+       },
+       [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },
+       true,
+       {{"rev-parse", "--verify", "HEAD"}, history_query()}},
+      {"read the history of a repository without commits stops at the HEAD check",
+       [&](RecordingGitRunner& git) { git.reply({"rev-parse"}, 128, "", "fatal: Needed a single revision\n"); },
+       [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },
+       true,
+       {{"rev-parse", "--verify", "HEAD"}}},
+      {"read the current head",
+       [&](RecordingGitRunner& git) { git.reply({"rev-parse"}, 0, kLeft + "\n"); },
+       [](GitRunner& git, const std::string& f) { return read_current_head_at(f, git).ok(); },
+       true,
+       {{"rev-parse", "--verify", "HEAD"}}},
+      {"read a merge commit's detail against its first parent",
+       [&](RecordingGitRunner& git) { git.reply({"show"}, 0, show_line(kLeft + " " + kRight)); },
+       [](GitRunner& git, const std::string& f) { return read_commit_detail_at(f, kMerge, git).ok(); },
+       true,
+       {{"show", "-s", "--no-color", kShowFormat, kMerge},
+        {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status", "-r", "--find-renames",
+         kLeft, kMerge, "--"}}},
+      {"read a root commit's detail against the empty tree",
+       [&](RecordingGitRunner& git) { git.reply({"show"}, 0, show_line("")); },
+       [](GitRunner& git, const std::string& f) { return read_commit_detail_at(f, kMerge, git).ok(); },
+       true,
+       {{"show", "-s", "--no-color", kShowFormat, kMerge},
+        {"-c", "core.quotePath=false", "diff-tree", "--root", "--no-commit-id", "--name-status", "-r", "--find-renames",
+         kMerge, "--"}}},
+      {"compare two commits by their full hashes",
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--verify", "abc1234^{commit}"}, 0, kLeft + "\n")
+             .reply({"rev-parse", "--verify", "def5678^{commit}"}, 0, kRight + "\n")
+             .reply({"rev-list"}, 0, "1\t2\n");
+       },
+       [](GitRunner& git, const std::string& f) { return compare_commits_at(f, "abc1234", "def5678", git).ok(); },
+       true,
+       {{"rev-parse", "--verify", "abc1234^{commit}"},
+        {"rev-parse", "--verify", "def5678^{commit}"},
+        {"rev-list", "--left-right", "--count", kLeft + "..." + kRight},
+        {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status", "-r", "--find-renames",
+         kLeft, kRight, "--"},
+        {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-textconv", "--no-color", "--unified=3",
+         "--find-renames", kLeft, kRight, "--"}}},
   };
   for (const ArgvCase& c : cases) {
     RecordingGitRunner git;
