@@ -3,42 +3,13 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "git/branches/lower_case.h"
+#include "git/remotes.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
 namespace tw::git {
 namespace {
-
-// Lower-case form for ordering: ASCII, Latin-1 and Latin Extended-A letters.
-std::string lower_for_sort(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < name.size()) {
-      unsigned char next = static_cast<unsigned char>(name[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) next += 0x20;
-      out += static_cast<char>(c);
-      out += static_cast<char>(next);
-      ++i;
-    } else if ((c == 0xC4 || c == 0xC5) && i + 1 < name.size()) {
-      unsigned char next = static_cast<unsigned char>(name[i + 1]);
-      unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
-      if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x138 && cp != 0x149 && cp != 0x178 && cp != 0x17F) {
-        bool odd_is_upper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-        if (odd_is_upper ? (cp % 2 == 1) : (cp % 2 == 0)) ++cp;
-      }
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-      ++i;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 void read_track(std::string_view track, GitBranch& branch) {
   track = trim_view(track);
@@ -80,13 +51,26 @@ std::vector<GitBranch> parse_local_branches(std::string_view text) {
     if (fields.size() > 3) read_track(fields[3], branch);
     branches.push_back(std::move(branch));
   }
-  std::stable_sort(branches.begin(), branches.end(), [](const GitBranch& a, const GitBranch& b) {
-    if (a.current != b.current) return a.current;
-    std::string la = lower_for_sort(a.name), lb = lower_for_sort(b.name);
-    if (la != lb) return la < lb;
-    return a.name < b.name;
-  });
+  sort_branches(branches);
   return branches;
+}
+
+void sort_branches(std::vector<GitBranch>& branches) {
+  // Each key is made once: a list of thousands of branches is compared many times over.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(branches.size());
+  for (std::size_t i = 0; i < branches.size(); ++i) keys.emplace_back(unicode_lower(branches[i].name), i);
+  std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    const GitBranch& x = branches[a.second];
+    const GitBranch& y = branches[b.second];
+    if (x.current != y.current) return x.current;
+    if (a.first != b.first) return a.first < b.first;
+    return x.name < y.name;
+  });
+  std::vector<GitBranch> sorted;
+  sorted.reserve(branches.size());
+  for (const auto& key : keys) sorted.push_back(std::move(branches[key.second]));
+  branches = std::move(sorted);
 }
 
 Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
@@ -94,6 +78,14 @@ Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
   if (!output) return output.err();
   for (const GitBranch& branch : parse_local_branches(output.value()))
     if (branch.name == name) return true;
+  return false;
+}
+
+Result<bool> remote_exists(std::string_view root, std::string_view name) {
+  auto remotes = read_remotes(root);
+  if (!remotes) return remotes.err();
+  for (const GitRemote& remote : remotes.value())
+    if (remote.name == name) return true;
   return false;
 }
 

@@ -45,7 +45,10 @@ Status validate_branch_name(std::string_view folder, std::string_view name) {
   if (trimmed.empty()) return Err("Escribe un nombre para la rama.");
   if (trimmed.size() != name.size()) return Err("El nombre de la rama no puede comenzar ni terminar con espacios.");
   if (name.front() == '-') return Err("El nombre de la rama no puede comenzar con un guion.");
-  if (!run_git(folder, {"check-ref-format", "--branch", std::string(name)}))
+  // Git prints the name it would use; "@{-1}" and the like expand to another branch, so
+  // only a name printed back unchanged is a name of its own.
+  auto checked = run_git(folder, {"check-ref-format", "--branch", std::string(name)});
+  if (!checked || trim_git_output(checked.value()) != name)
     return Err("«" + std::string(name) + "» no es un nombre de rama válido.");
   return ok_status();
 }

@@ -81,6 +81,20 @@ TEST(ValidateBranchName, OwnChecksFirstThenGitsRules) {
   }
 }
 
+TEST(ValidateBranchName, ShorthandsThatNameAnotherBranchAreRefused) {
+  TempDir dir;
+  init_repo(dir.path());
+  commit_files(dir.path(), {{"a", "a"}}, "one");
+  git_out(dir.path(), {"checkout", "-q", "-b", "dev"});
+  git_out(dir.path(), {"checkout", "-q", "main"});
+  for (const char* name : {"@{-1}", "@{-2}", "-"}) {
+    auto result = validate_branch_name(dir.path(), name);
+    EXPECT_FALSE(result) << name;
+  }
+  EXPECT_EQ(validate_branch_name(dir.path(), "@{-1}").error(), "«@{-1}» no es un nombre de rama válido.");
+  EXPECT_TRUE(validate_branch_name(dir.path(), "dev"));
+}
+
 TEST(ValidateRelativePath, RefusesAnythingThatLeavesTheRepository) {
   const std::string valid[] = {"a.txt",    "src/a.c", "src\\a.c",    "./a.txt", ".hidden", "a/./b", "dir/",
                                "ab:c.txt", "d/c:x",   "canción.txt", "..a",     "a..",     "*.log", ":!x"};
