@@ -1,8 +1,138 @@
 // The branch and tag commands: their rows of the command table and the bodies they name.
+#include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "git/branches/branch_lists.h"
+#include "git/branches/branch_operations.h"
+#include "git/branches/tags.h"
+#include "git/runner.h"
 
 namespace tw::git {
+namespace {
 
-std::span<const CommandDef> branch_command_rows() { return {}; }
+using enum ArgType;
+using enum Mode;
+
+Result<Json> null_answer(const Status& status) {
+  if (!status) return status.err();
+  return Json(nullptr);
+}
+
+Result<Json> text_answer(Result<std::string> text) {
+  if (!text) return text.err();
+  return Json(std::move(text).value());
+}
+
+template <class T>
+Result<Json> list_answer(const Result<std::vector<T>>& items) {
+  if (!items) return items.err();
+  Json out = Json::array();
+  for (const T& item : items.value()) out.push_back(to_json(item));
+  return out;
+}
+
+Result<Json> record_answer(const Result<TagTarget>& target) {
+  if (!target) return target.err();
+  return to_json(target.value());
+}
+
+Result<Json> cmd_list_branches(const CommandContext& ctx) {
+  return list_answer(list_local_branches(ctx.args.repo("repoPath")));
+}
+
+Result<Json> cmd_list_remote_branches(const CommandContext& ctx) {
+  return list_answer(list_remote_branches(ctx.args.repo("repoPath")));
+}
+
+Result<Json> cmd_create_branch(const CommandContext& ctx) {
+  return null_answer(create_branch_at(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.opt_str("startPoint")));
+}
+
+Result<Json> cmd_rename_branch(const CommandContext& ctx) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  return null_answer(rename_branch_at(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"),
+                                      ctx.args.str("currentName"), ctx.args.str("newName")));
+}
+
+Result<Json> cmd_checkout_branch(const CommandContext& ctx) {
+  return null_answer(checkout_branch_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+}
+
+Result<Json> cmd_checkout_remote_branch(const CommandContext& ctx) {
+  return text_answer(checkout_remote_branch_at(ctx.args.repo("repoPath"), ctx.args.str("remoteBranch")));
+}
+
+Result<Json> cmd_delete_branch(const CommandContext& ctx) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  return null_answer(
+      delete_branch_at(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("name")));
+}
+
+Result<Json> cmd_set_branch_upstream(const CommandContext& ctx) {
+  return text_answer(
+      set_branch_upstream_at(ctx.args.repo("repoPath"), ctx.args.str("branchName"), ctx.args.str("upstream")));
+}
+
+Result<Json> cmd_delete_remote_branch(const CommandContext& ctx) {
+  return text_answer(
+      delete_remote_branch_at(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("branchName")));
+}
+
+Result<Json> cmd_list_tags(const CommandContext& ctx) { return list_answer(list_tags_at(ctx.args.repo("repoPath"))); }
+
+Result<Json> cmd_create_tag(const CommandContext& ctx) {
+  return text_answer(create_tag_at(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("message"),
+                                   ctx.args.str("targetCommitHash"), ctx.args.flag("annotated")));
+}
+
+Result<Json> cmd_delete_tag(const CommandContext& ctx) {
+  return text_answer(delete_tag_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+}
+
+Result<Json> cmd_resolve_tag_target(const CommandContext& ctx) {
+  return record_answer(resolve_tag_target_at(ctx.args.repo("repoPath"), ctx.args.opt_str("branchName")));
+}
+
+Result<Json> cmd_resolve_commit_tag_target(const CommandContext& ctx) {
+  return record_answer(resolve_commit_tag_target_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+}
+
+constexpr CommandDef kRows[] = {
+    {"list_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_branches},
+    {"list_remote_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remote_branches},
+    {"create_branch", Sync, {}, {{"repoPath", Repo}, {"name", String}, {"startPoint", OptString}}, &cmd_create_branch},
+    {"rename_branch", Sync, {}, {{"repoPath", Repo}, {"currentName", String}, {"newName", String}}, &cmd_rename_branch},
+    {"checkout_branch", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_checkout_branch},
+    {"checkout_remote_branch", Sync, {}, {{"repoPath", Repo}, {"remoteBranch", String}}, &cmd_checkout_remote_branch},
+    {"delete_branch", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_delete_branch},
+    {"set_branch_upstream",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"branchName", String}, {"upstream", String}},
+     &cmd_set_branch_upstream},
+    {"delete_remote_branch",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"remoteName", String}, {"branchName", String}},
+     &cmd_delete_remote_branch},
+    {"list_tags", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_tags},
+    {"create_tag",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"name", String}, {"message", String}, {"targetCommitHash", String}, {"annotated", Bool}},
+     &cmd_create_tag},
+    {"delete_tag", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_delete_tag},
+    {"resolve_tag_target", AsyncPool, {}, {{"repoPath", Repo}, {"branchName", OptString}}, &cmd_resolve_tag_target},
+    {"resolve_commit_tag_target",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"commitHash", String}},
+     &cmd_resolve_commit_tag_target},
+};
+
+}  // namespace
+
+std::span<const CommandDef> branch_command_rows() { return kRows; }
 
 }  // namespace tw::git

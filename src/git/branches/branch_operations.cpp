@@ -1,0 +1,135 @@
+#include "git/branches/branch_operations.h"
+
+#include "core/text.h"
+#include "git/branch_checks.h"
+#include "git/operation_files.h"
+#include "git/runner.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+std::string heads(std::string_view name) { return "refs/heads/" + std::string(name); }
+
+Err missing_local(std::string_view name) {
+  return Err(ErrKind::NotFound, "La rama local «" + std::string(name) + "» no existe.");
+}
+
+// The local branch must exist (exact name).
+Status require_local(std::string_view root, std::string_view name) {
+  auto exists = local_branch_exists(root, name);
+  if (!exists) return exists.err();
+  if (!exists.value()) return missing_local(name);
+  return ok_status();
+}
+
+Status as_status(const Result<std::string>& run) {
+  if (!run) return run.err();
+  return ok_status();
+}
+
+// A hash-shaped start point that names a commit: its full hash; none when the text is no
+// hash (so it is looked up as a remote-tracking branch instead); Git's message when the
+// hash names no commit.
+Result<std::optional<std::string>> commit_start_point(std::string_view root, std::string_view text) {
+  if (!validate_commit_hash(text)) return std::optional<std::string>{};
+  auto full = run_git(root, {"rev-parse", "--verify", "--quiet", std::string(text) + "^{commit}"});
+  if (!full) {
+    return Err(ErrKind::NotFound, "El commit «" + std::string(text) + "» no existe en este repositorio.");
+  }
+  return std::optional<std::string>(trim(full.value()));
+}
+
+}  // namespace
+
+Status create_branch_at(std::string_view root, std::string_view name, const std::optional<std::string>& start_point) {
+  if (auto checked = validate_branch_name(root, name); !checked) return checked.err();
+  std::string branch(name);
+  if (!start_point) return as_status(run_git(root, {"switch", "-c", branch}));
+
+  const std::string& start = *start_point;
+  if (auto checked = validate_branch_name(root, start); !checked) return checked.err();
+  auto local = local_branch_exists(root, start);
+  if (!local) return local.err();
+  // Full reference names: a tag or a remote-tracking branch of the same name is never taken
+  // for the local branch.
+  if (local.value()) return as_status(run_git(root, {"switch", "-c", branch, heads(start)}));
+  if (start.find('/') == std::string::npos) {
+    auto commit = commit_start_point(root, start);
+    if (!commit) return commit.err();
+    if (commit.value()) return as_status(run_git(root, {"switch", "--no-track", "-c", branch, *commit.value()}));
+  }
+  if (auto remote = validate_remote_branch(root, start); !remote) return remote.err();
+  return as_status(run_git(root, {"switch", "--no-track", "-c", branch, "refs/remotes/" + start}));
+}
+
+Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
+                        std::string_view current_name, std::string_view new_name) {
+  auto merge = pending_merge_uses_branch(data_dir, repo_path, {std::string(current_name), std::string(new_name)});
+  if (!merge) return merge.err();
+  if (merge.value()) return Err(ErrKind::Validation, std::string(kRenameBlocked));
+  auto rebase = find_stored_rebase(data_dir, repo_path);
+  if (!rebase) return rebase.err();
+  if (rebase.value()) return Err(ErrKind::Validation, std::string(kRenameBlocked));
+
+  if (auto checked = validate_branch_name(root, current_name); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, new_name); !checked) return checked.err();
+  if (current_name == new_name) return ok_status();
+  if (auto exists = require_local(root, current_name); !exists) return exists.err();
+  return as_status(
+      run_git(root, {"branch", "-m", "--end-of-options", std::string(current_name), std::string(new_name)}));
+}
+
+Status checkout_branch_at(std::string_view root, std::string_view name) {
+  if (auto checked = validate_branch_name(root, name); !checked) return checked.err();
+  if (auto exists = require_local(root, name); !exists) return exists.err();
+  return as_status(run_git(root, {"switch", "--no-guess", "--end-of-options", std::string(name)}));
+}
+
+Result<std::string> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch) {
+  auto pair = validate_remote_branch(root, remote_branch);
+  if (!pair) return pair.err();
+  const std::string& branch = pair.value().second;
+  auto local = local_branch_exists(root, branch);
+  if (!local) return local.err();
+  if (local.value()) return trim_git_output(run_git(root, {"switch", "--no-guess", "--end-of-options", branch}));
+  return trim_git_output(
+      run_git(root, {"switch", "--track", "-c", branch, "refs/remotes/" + std::string(remote_branch)}));
+}
+
+Status delete_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
+                        std::string_view name) {
+  auto merge = pending_merge_uses_branch(data_dir, repo_path, {std::string(name)});
+  if (!merge) return merge.err();
+  if (merge.value()) return Err(ErrKind::Validation, std::string(kDeleteBlocked));
+
+  if (auto checked = validate_branch_name(root, name); !checked) return checked.err();
+  auto current = run_git(root, {"branch", "--show-current"});
+  if (!current) return current.err();
+  if (trim(current.value()) == name)
+    return Err(ErrKind::Validation, "Cambia a otra rama antes de eliminar la rama activa.");
+  if (auto exists = require_local(root, name); !exists) return exists.err();
+  return as_status(run_git(root, {"branch", "-d", "--end-of-options", std::string(name)}));
+}
+
+Result<std::string> set_branch_upstream_at(std::string_view root, std::string_view branch_name,
+                                           std::string_view upstream) {
+  if (auto checked = validate_branch_name(root, branch_name); !checked) return checked.err();
+  if (auto remote = validate_remote_branch(root, upstream); !remote) return remote.err();
+  if (auto exists = require_local(root, branch_name); !exists) return exists.err();
+  return trim_git_output(run_git(root, {"branch", "--set-upstream-to=refs/remotes/" + std::string(upstream),
+                                        "--end-of-options", std::string(branch_name)}));
+}
+
+Result<std::string> delete_remote_branch_at(std::string_view root, std::string_view remote_name,
+                                            std::string_view branch_name) {
+  if (auto checked = validate_remote_name(root, remote_name); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, branch_name); !checked) return checked.err();
+  auto exists = remote_exists(root, remote_name);
+  if (!exists) return exists.err();
+  if (!exists.value()) return Err(ErrKind::NotFound, "El remoto «" + std::string(remote_name) + "» no existe.");
+  return trim_git_output(
+      run_git(root, {"push", "--delete", "--end-of-options", std::string(remote_name), heads(branch_name)}));
+}
+
+}  // namespace tw::git

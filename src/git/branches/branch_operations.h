@@ -1,0 +1,46 @@
+// The commands that change local and remote branches. Each validates the names it is given
+// (exactly as received: surrounding blanks and a leading "-" are refused, not trimmed),
+// checks that the branches and remotes it needs exist, then runs one changing Git command.
+// Names reach Git as full reference names or after --end-of-options, never as options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tw::git {
+
+inline constexpr std::string_view kRenameBlocked =
+    "No se puede renombrar una rama mientras haya una operación de merge o rebase pendiente.";
+inline constexpr std::string_view kDeleteBlocked =
+    "Esta rama participa en un merge aislado pendiente y no puede eliminarse.";
+
+// Creates `name` and switches to it: at HEAD, or at a local branch, a commit hash, or a
+// remote-tracking branch (without upstream) named by `start_point`.
+Status create_branch_at(std::string_view root, std::string_view name, const std::optional<std::string>& start_point);
+
+// `data_dir` holds the pending merge and rebase operations; `repo_path` is the repository
+// argument as received, which names the repository in those files.
+Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
+                        std::string_view current_name, std::string_view new_name);
+
+Status checkout_branch_at(std::string_view root, std::string_view name);
+
+// Switches to the local branch of the remote branch's name, creating it with the remote
+// branch as upstream when it does not exist; Git's output, trimmed.
+Result<std::string> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch);
+
+// Safe deletion (`git branch -d`): Git refuses a branch that is not merged.
+Status delete_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
+                        std::string_view name);
+
+Result<std::string> set_branch_upstream_at(std::string_view root, std::string_view branch_name,
+                                           std::string_view upstream);
+
+// `git push <remote> --delete` of the branch, with Git's own credential handling.
+Result<std::string> delete_remote_branch_at(std::string_view root, std::string_view remote_name,
+                                            std::string_view branch_name);
+
+}  // namespace tw::git

@@ -1,0 +1,129 @@
+#include "git/branches/tags.h"
+
+#include "core/text.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+constexpr std::size_t kMaxTagMessage = 500;
+
+std::string first7(std::string_view hash) { return std::string(hash.substr(0, 7)); }
+
+std::size_t scalar_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+// The commit `revision` resolves to and its subject.
+Result<TagTarget> resolve_target(std::string_view root, std::string revision, std::optional<std::string> reference) {
+  auto resolved = run_git(root, {"rev-parse", "--verify", std::move(revision)});
+  if (!resolved) return resolved.err();
+  std::string hash = trim(resolved.value());
+  if (auto checked = validate_commit_hash(hash); !checked) return checked.err();
+  auto subject = run_git(root, {"show", "-s", "--format=%s", hash});
+  if (!subject) return subject.err();
+  TagTarget target;
+  target.reference = reference ? std::move(*reference) : "Commit " + first7(hash);
+  target.short_hash = first7(hash);
+  target.commit_hash = std::move(hash);
+  target.subject = trim(subject.value());
+  return target;
+}
+
+}  // namespace
+
+Json to_json(const GitTag& tag) {
+  Json out = Json::object();
+  out["name"] = tag.name;
+  out["commitHash"] = tag.commit_hash;
+  out["shortHash"] = tag.short_hash;
+  out["commitSubject"] = tag.commit_subject;
+  out["createdAt"] = tag.created_at;
+  return out;
+}
+
+Json to_json(const TagTarget& target) {
+  Json out = Json::object();
+  out["reference"] = target.reference;
+  out["commitHash"] = target.commit_hash;
+  out["shortHash"] = target.short_hash;
+  out["subject"] = target.subject;
+  return out;
+}
+
+Status validate_tag_name(std::string_view root, std::string_view name) {
+  std::string_view trimmed = trim_view(name);
+  if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la etiqueta.");
+  if (trimmed.size() != name.size() || name.front() == '-')
+    return Err(ErrKind::Validation, "El nombre de la etiqueta no es válido.");
+  if (!git_succeeds(root, {"check-ref-format", "refs/tags/" + std::string(name)}))
+    return Err(ErrKind::Validation, "«" + std::string(name) + "» no es un nombre de etiqueta válido.");
+  return ok_status();
+}
+
+std::vector<GitTag> parse_tags(std::string_view text) {
+  std::vector<GitTag> tags;
+  for (std::string_view line : split_lines(text)) {
+    auto fields = splitn(line, '\t', 6);
+    auto field = [&](std::size_t i) { return i < fields.size() ? trim(fields[i]) : std::string(); };
+    GitTag tag;
+    tag.name = field(0);
+    if (tag.name.empty()) continue;
+    std::string peeled = field(1);
+    tag.commit_hash = peeled.empty() ? field(2) : std::move(peeled);
+    if (tag.commit_hash.empty()) continue;
+    tag.short_hash = first7(tag.commit_hash);
+    std::string peeled_subject = field(4);
+    tag.commit_subject = peeled_subject.empty() ? field(5) : std::move(peeled_subject);
+    tag.created_at = field(3);
+    tags.push_back(std::move(tag));
+  }
+  return tags;
+}
+
+Result<std::vector<GitTag>> list_tags_at(std::string_view root, GitRunner& git) {
+  // lstrip=2 keeps a tag's own name even when a branch of that name exists.
+  auto output = run_git(git, root,
+                        {"for-each-ref", "--sort=-creatordate",
+                         "--format=%(refname:lstrip=2)%09%(*objectname)%09%(objectname)%09%(creatordate:iso-strict)%09%"
+                         "(*subject)%09%(subject)",
+                         "refs/tags"});
+  if (!output) return output.err();
+  return parse_tags(output.value());
+}
+
+Result<std::string> create_tag_at(std::string_view root, std::string_view name, std::string_view message,
+                                  std::string_view target_commit_hash, bool annotated) {
+  if (auto checked = validate_tag_name(root, name); !checked) return checked.err();
+  if (auto checked = validate_commit_hash(target_commit_hash); !checked) return checked.err();
+  if (!annotated)
+    return trim_git_output(
+        run_git(root, {"tag", "--end-of-options", std::string(name), std::string(target_commit_hash)}));
+  std::string text = trim(message);
+  if (text.empty()) return Err(ErrKind::Validation, "Escribe un mensaje para la etiqueta.");
+  if (scalar_count(text) > kMaxTagMessage)
+    return Err(ErrKind::Validation, "El mensaje de la etiqueta no puede superar 500 caracteres.");
+  return trim_git_output(run_git(root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name),
+                                        std::string(target_commit_hash)}));
+}
+
+Result<std::string> delete_tag_at(std::string_view root, std::string_view name) {
+  if (auto checked = validate_tag_name(root, name); !checked) return checked.err();
+  return trim_git_output(run_git(root, {"tag", "-d", "--end-of-options", std::string(name)}));
+}
+
+Result<TagTarget> resolve_tag_target_at(std::string_view root, const std::optional<std::string>& branch_name) {
+  if (!branch_name) return resolve_target(root, "HEAD^{commit}", std::string("HEAD"));
+  if (auto checked = validate_branch_name(root, *branch_name); !checked) return checked.err();
+  return resolve_target(root, "refs/heads/" + *branch_name + "^{commit}", *branch_name);
+}
+
+Result<TagTarget> resolve_commit_tag_target_at(std::string_view root, std::string_view commit_hash) {
+  if (auto checked = validate_commit_hash(commit_hash); !checked) return checked.err();
+  return resolve_target(root, std::string(commit_hash) + "^{commit}", std::nullopt);
+}
+
+}  // namespace tw::git
