@@ -17,6 +17,7 @@ std::span<const CommandDef> working_tree_command_rows();
 std::span<const CommandDef> branch_command_rows();
 std::span<const CommandDef> remote_command_rows();
 std::span<const CommandDef> worktree_command_rows();
+std::span<const CommandDef> merge_command_rows();
 }  // namespace tw::git
 
 namespace tw::workspace {

@@ -1,0 +1,9 @@
+// The merge commands (previews, merges, pending merges): their rows of the command table and
+// the bodies they name.
+#include "app/command_areas.h"
+
+namespace tw::git {
+
+std::span<const CommandDef> merge_command_rows() { return {}; }
+
+}  // namespace tw::git
