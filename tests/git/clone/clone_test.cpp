@@ -210,5 +210,21 @@ TEST_F(Clone, AHomeRelativeDestinationIsExpandedAndTheCommandRunsOffTheMainThrea
   EXPECT_EQ(row->mode, Mode::AsyncPool);
 }
 
+// A relative destination is taken from the working folder of the process that runs the
+// command, never handed to Git relative to another folder.
+TEST_F(Clone, ARelativeDestinationIsMadeAbsoluteFromTheWorkingFolder) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const Json args = {{"url", origin},
+                     {"destination", "destino"},
+                     {"repositoryName", "relativa"},
+                     {"shallow", false},
+                     {"sparse", false}};
+  auto run =
+      run_program(dir.path(), std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke", {"clone_repository", args.dump()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Json::parse(run.out), (Json{{"ok", dest + "/relativa"}}));
+  EXPECT_EQ(head(dest + "/relativa"), second);
+}
+
 }  // namespace
 }  // namespace tw::git

@@ -165,5 +165,22 @@ TEST_F(WorktreeRepo, AFailedAdditionLeavesNoWorktreeNoNewBranchAndTheFolderAsItW
   EXPECT_FALSE(fs::exists(dir / "nueva-carpeta"));
 }
 
+// When the worktree cannot be taken away again (here a hook locked it), the answer says so
+// beside Git's own failure, and the branch of that worktree is left alone.
+TEST_F(WorktreeRepo, AFailedRestoreIsReportedInTheSameMessage) {
+  write_file(repo + "/.git/hooks/post-checkout",
+             "#!/bin/sh\ngit worktree lock --reason gancho \"$(pwd)\"\necho 'el hook falló' >&2\nexit 3\n");
+  fs::permissions(repo + "/.git/hooks/post-checkout", fs::perms::owner_all);
+  auto failed = call("create_worktree",
+                     {{"path", dir / "wt"}, {"branch", "nueva"}, {"startPoint", nullptr}, {"createBranch", true}});
+  ASSERT_FALSE(failed);
+  const std::string& message = failed.error();
+  EXPECT_NE(message.find("el hook falló"), std::string::npos) << message;
+  EXPECT_NE(message.find(". No se pudo restaurar el repositorio: fatal: cannot remove a locked working tree"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(branch_of(dir / "wt"), "refs/heads/nueva");
+}
+
 }  // namespace
 }  // namespace tw::git::wttest
