@@ -171,6 +171,17 @@ async function goneRepositoryFolders() {
     await saveScreenshot(driver, 'actions-deleted-folder');
     await clickText(driver, '.repository-unavailable button', 'Cerrar pestaña');
     await waitFor('the home view without tabs', async () => (await tabs(driver)).length === 0 && (await shows(driver, '.app-shell.is-home')), 10000);
+
+    // The creation dialog's tip about its local destination, which Escape hides alone.
+    await clickText(driver, 'button', 'Crear repositorio');
+    await waitFor('the creation dialog', () => shows(driver, '.repository-action-modal.create'));
+    await driver.execute(`document.querySelector('button[aria-label="Información sobre el destino"]').click()`);
+    await waitFor('the destination tip', () =>
+      driver.execute(`return document.querySelector('.action-info-popup')?.textContent.startsWith('Solo en este equipo')`));
+    await saveScreenshot(driver, 'actions-destination-tip');
+    await pressKey(driver, 'Escape');
+    await waitFor('the tip to close', async () => !(await shows(driver, '.action-info-popup')));
+    assert.equal(await shows(driver, '.repository-action-modal.create'), true);
   } finally {
     await driver.quit();
   }
