@@ -26,6 +26,7 @@ void read_track(std::string_view track, GitBranch& branch) {
 
 Json to_json(const GitBranch& branch) {
   Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(5);  // lists run to thousands of records
   out["name"] = branch.name;
   out["current"] = branch.current;
   out["upstream"] = optional_json(branch.upstream);
@@ -74,10 +75,11 @@ void sort_branches(std::vector<GitBranch>& branches) {
 }
 
 Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
-  auto output = run_git(root, local_branch_query());
+  // Names only: the upstream counts of the full query cost a history walk per branch.
+  auto output = run_git(root, {"for-each-ref", "--format=%(refname:lstrip=2)", "refs/heads"});
   if (!output) return output.err();
-  for (const GitBranch& branch : parse_local_branches(output.value()))
-    if (branch.name == name) return true;
+  for (std::string_view line : split_lines(output.value()))
+    if (trim_view(line) == name) return true;
   return false;
 }
 

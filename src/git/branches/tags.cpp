@@ -37,6 +37,7 @@ Result<TagTarget> resolve_target(std::string_view root, std::string revision, st
 
 Json to_json(const GitTag& tag) {
   Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(5);  // lists run to thousands of records
   out["name"] = tag.name;
   out["commitHash"] = tag.commit_hash;
   out["shortHash"] = tag.short_hash;
