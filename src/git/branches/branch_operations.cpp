@@ -33,11 +33,17 @@ Status as_status(const Result<std::string>& run) {
 // hash names no commit.
 Result<std::optional<std::string>> commit_start_point(std::string_view root, std::string_view text) {
   if (!validate_commit_hash(text)) return std::optional<std::string>{};
+  std::string missing = "El commit «" + std::string(text) + "» no existe en este repositorio.";
   auto full = run_git(root, {"rev-parse", "--verify", "--quiet", std::string(text) + "^{commit}"});
-  if (!full) {
-    return Err(ErrKind::NotFound, "El commit «" + std::string(text) + "» no existe en este repositorio.");
-  }
-  return std::optional<std::string>(trim(full.value()));
+  if (!full) return Err(ErrKind::NotFound, missing);
+  std::string hash = trim(full.value());
+  // A tag or other reference spelled like the hash wins in Git's lookup; the branch must
+  // start at the commit the user picked, so anything else is refused.
+  std::string prefix(text);
+  for (char& c : prefix) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+  if (hash.compare(0, prefix.size(), prefix) != 0)
+    return Err(ErrKind::Validation, "«" + std::string(text) + "» nombra otra referencia además de un commit.");
+  return std::optional<std::string>(std::move(hash));
 }
 
 }  // namespace

@@ -92,6 +92,21 @@ TEST(CreateBranch, StartPointsAndTheirChecksInOrder) {
   }
 }
 
+TEST(CreateBranch, AHashIsTakenOnlyForTheCommitItNames) {
+  BranchRepo repo;
+  // A tag spelled like the start of the feature commit's hash points elsewhere.
+  const std::string prefix = repo.feature_tip.substr(0, 10);
+  git_out(repo.root, {"tag", prefix, repo.first});
+  EXPECT_EQ(error_of(create_branch_at(repo.root, "topic", prefix)),
+            "«" + prefix + "» nombra otra referencia además de un commit.");
+  EXPECT_FALSE(ref_exists(repo.root, "refs/heads/topic"));
+  // Upper-case digits name the same commit.
+  std::string upper = repo.feature_tip.substr(0, 12);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_EQ(error_of(create_branch_at(repo.root, "topic", upper)), "");
+  EXPECT_EQ(head(repo.root), repo.feature_tip);
+}
+
 TEST(CreateBranch, ASwitchGitRefusesLeavesNoBranchAndKeepsTheWork) {
   BranchRepo repo;
   write_file(repo.root + "/d.txt", "my own untracked work\n");
