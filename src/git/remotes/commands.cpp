@@ -1,13 +1,33 @@
 // The remote commands (listing, managing, fetching, pulling, pushing, publishing): their rows of
 // the command table and the bodies they name.
+//
+// Every transfer runs on the blocking pool (the tag push too), so a push over a slow link
+// never holds a runtime worker that other commands need; while it runs it sends
+// kTransferProgressEvent events to the pages.
+#include "app/app_handle.h"
 #include "app/command_areas.h"
 #include "git/remotes.h"
+#include "git/remotes/fetch.h"
+#include "git/remotes/push.h"
+#include "git/remotes/remote_config.h"
+#include "git/remotes/transfer.h"
 
 namespace tw::git {
 namespace {
 
 using enum ArgType;
 using enum Mode;
+
+Result<Json> text_answer(Result<std::string> text) {
+  if (!text) return text.err();
+  return Json(std::move(text).value());
+}
+
+TransferProgress progress_of(const CommandContext& ctx, std::string action) {
+  AppHandle* app = &ctx.app;
+  return TransferProgress([app](const Json& payload) { app->emit(kTransferProgressEvent, payload); },
+                          ctx.args.repo("repoPath"), std::move(action));
+}
 
 Result<Json> cmd_list_remotes(const CommandContext& ctx) {
   auto remotes = read_remotes(ctx.args.repo("repoPath"));
@@ -17,8 +37,74 @@ Result<Json> cmd_list_remotes(const CommandContext& ctx) {
   return out;
 }
 
+Result<Json> cmd_add_remote(const CommandContext& ctx) {
+  return text_answer(add_git_remote(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("url"),
+                                    ctx.args.opt_str("pushUrl")));
+}
+
+Result<Json> cmd_update_remote(const CommandContext& ctx) {
+  RemoteEdit edit{ctx.args.str("oldName"), ctx.args.str("newName"), ctx.args.opt_str("fetchUrl"),
+                  ctx.args.opt_str("pushUrl")};
+  return text_answer(update_remote_at(ctx.args.repo("repoPath"), edit));
+}
+
+Result<Json> cmd_delete_remote(const CommandContext& ctx) {
+  return text_answer(delete_remote_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+}
+
+Result<Json> cmd_fetch_repository(const CommandContext& ctx) {
+  TransferProgress progress = progress_of(ctx, "fetch");
+  return text_answer(fetch_repository_at(ctx.args.repo("repoPath"), progress));
+}
+
+Result<Json> cmd_pull_repository(const CommandContext& ctx) {
+  TransferProgress progress = progress_of(ctx, "pull");
+  return text_answer(pull_repository_at(ctx.args.repo("repoPath"), progress));
+}
+
+Result<Json> cmd_push_repository(const CommandContext& ctx) {
+  TransferProgress progress = progress_of(ctx, "push");
+  return text_answer(push_repository_at(ctx.args.repo("repoPath"), progress));
+}
+
+Result<Json> cmd_publish_branch(const CommandContext& ctx) {
+  TransferProgress progress = progress_of(ctx, "publish");
+  PublishRequest request{ctx.args.str("remoteName"), ctx.args.str("branchName"), ctx.args.opt_str("upstream")};
+  return text_answer(publish_branch_at(ctx.args.repo("repoPath"), request, progress));
+}
+
+Result<Json> cmd_push_tag_remote(const CommandContext& ctx) {
+  TransferProgress progress = progress_of(ctx, "push-tag");
+  return text_answer(
+      push_tag_remote_at(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("tagName"), progress));
+}
+
 constexpr CommandDef kRows[] = {
     {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
+    {"add_remote",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"name", String}, {"url", String}, {"pushUrl", OptString}},
+     &cmd_add_remote},
+    {"update_remote",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"oldName", String}, {"newName", String}, {"fetchUrl", OptString}, {"pushUrl", OptString}},
+     &cmd_update_remote},
+    {"delete_remote", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_delete_remote},
+    {"fetch_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_fetch_repository},
+    {"pull_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_pull_repository},
+    {"push_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_push_repository},
+    {"publish_branch",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"remoteName", String}, {"branchName", String}, {"upstream", OptString}},
+     &cmd_publish_branch},
+    {"push_tag_remote",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"remoteName", String}, {"tagName", String}},
+     &cmd_push_tag_remote},
 };
 
 }  // namespace

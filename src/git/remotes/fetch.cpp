@@ -1,0 +1,59 @@
+#include "git/remotes/fetch.h"
+
+#include <optional>
+#include <vector>
+
+#include "git/branch_checks.h"
+#include "git/remotes.h"
+#include "git/remotes/provider_credentials.h"
+#include "git/remotes/remote_lookup.h"
+#include "git/remotes/remote_urls.h"
+
+namespace tw::git {
+namespace {
+
+// The remote as listed now (it may have gone since the first listing), then the provider's
+// answer for it. A URL that could mislead a host check never gets a sign-in.
+CredentialEnvironment fetch_credentials(std::string_view root, std::string_view name, GitRunner& git) {
+  auto remote = find_remote_by_name(root, name, git);
+  if (!remote) return remote.err();
+  if (!url_is_plain_for_credentials(remote.value().fetch_url)) return std::optional<EnvPairs>{};
+  return provider_credentials().fetch_environment(remote.value());
+}
+
+Result<std::string> fetch_remote(std::string_view root, const std::string& name,
+                                 const std::optional<EnvPairs>& credentials, GitRunner& git) {
+  if (auto checked = validate_remote_name(root, name); !checked) return checked.err();
+  GitArgs args = {"fetch", "--prune"};
+  if (credentials) args.emplace_back("--no-recurse-submodules");
+  args.insert(args.end(), {"--end-of-options", name});
+  return run_transfer(git, root, std::move(args), credentials);
+}
+
+}  // namespace
+
+Result<std::string> fetch_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+  auto remotes = read_remotes(root, git);
+  if (!remotes) return progress.finish(Result<std::string>(remotes.err()));
+  progress.started(remotes.value().size());
+  std::string joined;
+  std::size_t step = 0;
+  for (const GitRemote& remote : remotes.value()) {
+    progress.remote(remote.name, ++step);
+    auto credentials = fetch_credentials(root, remote.name, git);
+    if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+    auto output = fetch_remote(root, remote.name, credentials.value(), git);
+    if (!output) return progress.finish(output);
+    if (output.value().empty()) continue;
+    if (!joined.empty()) joined += '\n';
+    joined += output.value();
+  }
+  return progress.finish(Result<std::string>(std::move(joined)));
+}
+
+Result<std::string> pull_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+  progress.started(1);
+  return progress.finish(run_transfer(git, root, {"pull", "--ff-only"}, std::nullopt));
+}
+
+}  // namespace tw::git

@@ -1,0 +1,150 @@
+#include "git/remotes/push.h"
+
+#include <vector>
+
+#include "core/text.h"
+#include "git/branch_checks.h"
+#include "git/remotes/provider_credentials.h"
+#include "git/remotes/remote_lookup.h"
+#include "git/remotes/remote_urls.h"
+#include "git/validators.h"
+
+namespace tw::git {
+namespace {
+
+std::string guillemets(std::string_view name) { return "«" + std::string(name) + "»"; }
+
+// A run that carries a stored sign-in never pushes submodules along with it.
+GitArgs push_args(const std::optional<EnvPairs>& credentials) {
+  GitArgs args = {"push"};
+  if (credentials) args.emplace_back("--recurse-submodules=no");
+  return args;
+}
+
+// The tag-name rules of the tag commands, so a pushed tag is one they could have made.
+Status check_tag_name(std::string_view root, std::string_view name, GitRunner& git) {
+  std::string_view trimmed = trim_view(name);
+  if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la etiqueta.");
+  if (trimmed.size() != name.size() || name.front() == '-')
+    return Err(ErrKind::Validation, "El nombre de la etiqueta no es válido.");
+  if (!run_git(git, root, {"check-ref-format", "refs/tags/" + std::string(name)}))
+    return Err(ErrKind::Validation, guillemets(name) + " no es un nombre de etiqueta válido.");
+  return ok_status();
+}
+
+Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag, GitRunner& git) {
+  if (auto checked = check_tag_name(root, tag, git); !checked) return checked.err();
+  const std::string ref = "refs/tags/" + std::string(tag);
+  if (!git_succeeds(git, root, {"show-ref", "--verify", "--quiet", ref}))
+    return Err(ErrKind::NotFound, "El tag local " + guillemets(tag) + " ya no existe.");
+  return ref + ":" + ref;
+}
+
+}  // namespace
+
+Result<std::string> require_current_branch(std::string_view root, GitRunner& git) {
+  auto output = run_git(git, root, {"branch", "--show-current"});
+  if (!output) return output.err();
+  std::string branch = trim(output.value());
+  if (branch.empty()) return Err(ErrKind::Validation, "Necesitas estar en una rama activa para fusionar.");
+  return branch;
+}
+
+Result<std::optional<std::string>> resolve_push_remote(std::string_view root, GitRunner& git) {
+  auto branch = require_current_branch(root, git);
+  if (!branch) return std::optional<std::string>{};
+  if (auto checked = validate_branch_name(root, branch.value()); !checked) return checked.err();
+  const std::string& b = branch.value();
+  for (const std::string& key :
+       {"branch." + b + ".pushRemote", std::string("remote.pushDefault"), "branch." + b + ".remote"}) {
+    auto value = run_git(git, root, {"config", "--get", key});
+    if (!value) continue;
+    std::string target = trim(value.value());
+    if (target.empty() || target == ".") return std::optional<std::string>{};
+    if (auto checked = validate_remote_name(root, target); !checked) return checked.err();
+    return std::optional<std::string>(std::move(target));
+  }
+  return std::optional<std::string>{};
+}
+
+Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote, GitRunner& git) {
+  if (auto checked = validate_remote_name(root, remote); !checked) return checked.err();
+  if (auto present = require_remote(root, remote, git); !present) return present.err();
+  auto urls = read_remote_urls(root, remote, RemoteSide::Push, git);
+  if (!urls) return urls.err();
+  if (urls.value().empty())
+    return Err(ErrKind::Validation, "El remoto " + guillemets(remote) + " no tiene una URL de Push.");
+  for (const std::string& url : urls.value())
+    if (!url_is_plain_for_credentials(url)) return std::optional<EnvPairs>{};
+  return provider_credentials().push_environment(urls.value());
+}
+
+Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+  progress.started(1);
+  auto target = resolve_push_remote(root, git);
+  if (!target) return progress.finish(Result<std::string>(target.err()));
+  if (target.value()) {
+    const std::string& remote = *target.value();
+    auto credentials = push_credentials(root, remote, git);
+    if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+    if (credentials.value()) {
+      progress.remote(remote, 1);
+      if (auto checked = validate_remote_name(root, remote); !checked)
+        return progress.finish(Result<std::string>(checked.err()));
+      if (auto present = require_remote(root, remote, git); !present)
+        return progress.finish(Result<std::string>(present.err()));
+      GitArgs args = push_args(credentials.value());
+      args.insert(args.end(), {"--end-of-options", remote});
+      return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
+    }
+  }
+  return progress.finish(run_transfer(git, root, {"push"}, std::nullopt));
+}
+
+Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
+                                            const std::optional<EnvPairs>& credentials, GitRunner& git) {
+  if (auto checked = validate_remote_name(root, request.remote); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, request.branch); !checked) return checked.err();
+  if (auto present = require_remote(root, request.remote, git); !present) return present.err();
+  auto local = local_branch_exists(root, request.branch);
+  if (!local) return local.err();
+  if (!local.value()) return Err(ErrKind::NotFound, "La rama local " + guillemets(request.branch) + " no existe.");
+  // Full reference names: a branch called "+topic" is never read as a forced push, and a
+  // tag of the branch's name is never pushed in its place.
+  const std::string source = "refs/heads/" + request.branch;
+  GitArgs args = push_args(credentials);
+  if (request.upstream) {
+    auto upstream = validate_remote_branch(root, *request.upstream);
+    if (!upstream) return upstream.err();
+    if (upstream.value().first != request.remote)
+      return Err(ErrKind::Validation, "El upstream " + guillemets(*request.upstream) + " pertenece a otro remoto.");
+    args.insert(args.end(), {"--end-of-options", request.remote, source + ":refs/heads/" + upstream.value().second});
+  } else {
+    args.insert(args.end(), {"--set-upstream", "--end-of-options", request.remote, source});
+  }
+  return run_transfer(git, root, std::move(args), credentials);
+}
+
+Result<std::string> publish_branch_at(std::string_view root, const PublishRequest& request, TransferProgress& progress,
+                                      GitRunner& git) {
+  progress.started(1);
+  auto credentials = push_credentials(root, request.remote, git);
+  if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+  progress.remote(request.remote, 1);
+  return progress.finish(publish_branch_with_env(root, request, credentials.value(), git));
+}
+
+Result<std::string> push_tag_remote_at(std::string_view root, std::string_view remote, std::string_view tag,
+                                       TransferProgress& progress, GitRunner& git) {
+  progress.started(1);
+  auto credentials = push_credentials(root, remote, git);
+  if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+  auto refspec = tag_push_refspec(root, tag, git);
+  if (!refspec) return progress.finish(Result<std::string>(refspec.err()));
+  progress.remote(remote, 1);
+  GitArgs args = push_args(credentials.value());
+  args.insert(args.end(), {"--end-of-options", std::string(remote), refspec.value()});
+  return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
+}
+
+}  // namespace tw::git

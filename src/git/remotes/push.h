@@ -1,0 +1,52 @@
+// Sending local work: the push of the current branch as Git's configuration says, the
+// publish of a named branch, and the push of one tag. Each asks the provider seam whether
+// the remote's push URLs get a stored sign-in before any other check.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/remotes/transfer.h"
+#include "git/runner.h"
+
+namespace tw::git {
+
+// The branch checked out in the root, or "Necesitas estar en una rama activa para
+// fusionar." on a detached HEAD.
+Result<std::string> require_current_branch(std::string_view root, GitRunner& git = system_git());
+
+// The remote a plain `git push` of the current branch goes to, as far as decides the
+// credentials: branch.<b>.pushRemote, remote.pushDefault, branch.<b>.remote (first one
+// set); none on a detached HEAD, when none is set, or for "." (a local upstream).
+Result<std::optional<std::string>> resolve_push_remote(std::string_view root, GitRunner& git = system_git());
+
+// The credential environment for pushing to `remote`: the remote's name and presence and
+// its push URLs are checked first; none means Git's own credentials.
+Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote,
+                                                 GitRunner& git = system_git());
+
+// Plain `git push` (with the target's sign-in, `git push <target>`); Git's trimmed output.
+Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress,
+                                       GitRunner& git = system_git());
+
+struct PublishRequest {
+  std::string remote;
+  std::string branch;
+  std::optional<std::string> upstream;  // "remote/branch" on that remote; none: same name, upstream set
+};
+
+// The checks and the push of a publish, with the given credentials (none: Git's own).
+Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
+                                            const std::optional<EnvPairs>& credentials, GitRunner& git = system_git());
+
+Result<std::string> publish_branch_at(std::string_view root, const PublishRequest& request, TransferProgress& progress,
+                                      GitRunner& git = system_git());
+
+// Pushes refs/tags/<tag> to the same name on the remote; "El tag local «{}» ya no existe."
+// when the tag is gone.
+Result<std::string> push_tag_remote_at(std::string_view root, std::string_view remote, std::string_view tag,
+                                       TransferProgress& progress, GitRunner& git = system_git());
+
+}  // namespace tw::git

@@ -1,0 +1,34 @@
+// The URLs of one remote as its configuration holds them (never masked), and the checks a
+// URL typed by the user passes before it is written into that configuration.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git {
+
+enum class RemoteSide { Fetch, Push };
+
+// Every configured URL of one side: `git remote get-url [--push] --all`, lines trimmed,
+// empty ones skipped. Git's message on failure.
+Result<std::vector<std::string>> read_remote_urls(std::string_view root, std::string_view name, RemoteSide side,
+                                                  GitRunner& git = system_git());
+
+// The one URL of that side; several (or none) are refused so an edit cannot drop targets.
+Result<std::string> read_single_remote_url(std::string_view root, std::string_view name, RemoteSide side,
+                                           GitRunner& git = system_git());
+
+// The URL trimmed, or `message` when it is then empty or begins with "-" (Git would read it
+// as an option).
+Result<std::string> checked_remote_url(std::string_view url, std::string_view message);
+
+// True for a URL that can be handed a stored sign-in: no control character, no "\" and at
+// most one "@" before the host, so no parser reads another host than Git does.
+bool url_is_plain_for_credentials(std::string_view url);
+
+}  // namespace tw::git

@@ -1,0 +1,135 @@
+// Fetch and pull on real repositories with local bare repositories as remotes.
+#include "git/remotes/fetch.h"
+
+#include "git/remotes/provider_credentials.h"
+#include "remote_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace remotestest;
+
+class Fetch : public RemoteRepo {};
+
+TEST_F(Fetch, EveryRemoteInOrderWithPruneAndProgress) {
+  git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "backup.git"});
+  git_out(repo, {"remote", "add", "backup", "file://" + (dir / "backup.git")});
+  git_out(dir / "origin.git", {"branch", "gone"});
+  ASSERT_TRUE(call("fetch_repository", {{"repoPath", repo}}));
+  ASSERT_TRUE(ref_exists(repo, "refs/remotes/origin/gone"));
+  git_out(dir / "origin.git", {"branch", "-D", "gone"});
+  const std::string ahead = advance_origin("segundo");
+
+  auto answer = call("fetch_repository", {{"repoPath", repo + "/"}});
+  EXPECT_EQ(answer_text(answer), "ok:\"\"") << "git fetch reports on standard error";
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/remotes/origin/main"})), ahead);
+  EXPECT_FALSE(ref_exists(repo, "refs/remotes/origin/gone"));
+  EXPECT_TRUE(ref_exists(repo, "refs/remotes/backup/main"));
+  // Git lists remotes by name.
+  const std::vector<std::string> once = {"started/2", "remote:backup:1/2", "remote:origin:2/2", "finished/2"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(progress("fetch"), twice);
+}
+
+TEST_F(Fetch, StopsAtTheFirstFailingRemote) {
+  git_out(repo, {"remote", "remove", "origin"});
+  git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "third.git"});
+  git_out(repo, {"remote", "add", "first", origin_url()});
+  git_out(repo, {"remote", "add", "second", "file://" + (dir / "missing.git")});
+  git_out(repo, {"remote", "add", "third", "file://" + (dir / "third.git")});
+  auto answer = call("fetch_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(answer);
+  EXPECT_NE(answer.error().find("missing.git"), std::string::npos) << answer.error();
+  EXPECT_TRUE(ref_exists(repo, "refs/remotes/first/main"));
+  EXPECT_FALSE(ref_exists(repo, "refs/remotes/third/main"));
+  EXPECT_EQ(progress("fetch"),
+            (std::vector<std::string>{"started/3", "remote:first:1/3", "remote:second:2/3", "failed/3"}));
+}
+
+TEST_F(Fetch, WithoutRemotesAnswersEmptyWithoutFetching) {
+  git_out(repo, {"remote", "remove", "origin"});
+  TappedGit git;
+  TransferProgress progress(nullptr, repo, "fetch");
+  EXPECT_EQ(fetch_repository_at(repo, progress, git).value(), "");
+  EXPECT_TRUE(git.calls_with("fetch").empty());
+}
+
+// A remote name written into the configuration by hand, shaped like an option, is refused
+// before any fetch runs; Git lists it before origin, so nothing is fetched.
+TEST_F(Fetch, ARemoteNameShapedLikeAnOptionNeverReachesGit) {
+  for (const std::string name : {"--upload-pack=touch pwned;false", "-c"}) {
+    SCOPED_TRACE(name);
+    git_out(repo, {"config", "remote." + name + ".url", origin_url()});
+    TappedGit git;
+    TransferProgress progress(nullptr, repo, "fetch");
+    auto fetched = fetch_repository_at(repo, progress, git);
+    EXPECT_EQ(fetched.error(), "El nombre del remoto no es válido.");
+    EXPECT_TRUE(git.calls_with("fetch").empty());
+    EXPECT_FALSE(fs::exists(repo + "/pwned"));
+    git_out(repo, {"config", "--remove-section", "remote." + name});
+  }
+}
+
+class FakeProvider final : public ProviderCredentials {
+ public:
+  CredentialEnvironment fetch_environment(const GitRemote& remote) override {
+    asked.push_back(remote.name + " " + remote.fetch_url);
+    if (remote.name == "caducado") return Err("La sesión de GitLab expiró. Conecta tu cuenta de nuevo.");
+    if (remote.name != "hosted") return std::optional<EnvPairs>{};
+    return std::optional<EnvPairs>(EnvPairs{{"TARNWICK_GITLAB_ASKPASS", "1"}});
+  }
+  CredentialEnvironment push_environment(const std::vector<std::string>& urls) override {
+    pushed.push_back(urls);
+    return std::optional<EnvPairs>(EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}});
+  }
+  std::vector<std::string> asked;
+  std::vector<std::vector<std::string>> pushed;
+};
+
+TEST_F(Fetch, AProviderSignInTurnsSubmodulesOffAndAProviderErrorStopsTheFetch) {
+  git_out(repo, {"remote", "add", "hosted", origin_url()});
+  git_out(repo, {"remote", "add", "raro", "file://" + (dir / "origin.git") + "\\x"});
+  FakeProvider provider;
+  Installed installed(&provider);
+  TappedGit git;
+  TransferProgress progress(nullptr, repo, "fetch");
+  auto fetched = fetch_repository_at(repo, progress, git);
+  EXPECT_FALSE(fetched) << "the URL with a backslash leads nowhere";
+  EXPECT_EQ(provider.asked, (std::vector<std::string>{"hosted " + origin_url(), "origin " + origin_url()}))
+      << "a URL with a backslash is never offered a sign-in";
+  auto fetches = git.calls_with("fetch");
+  ASSERT_EQ(fetches.size(), 3u);
+  const GitCall& hosted = fetches[0];
+  EXPECT_EQ(hosted.args, (GitArgs{"-c", "submodule.recurse=false", "fetch", "--prune", "--no-recurse-submodules",
+                                  "--end-of-options", "hosted"}));
+  EXPECT_EQ(hosted.env, (EnvPairs{{"TARNWICK_GITLAB_ASKPASS", "1"}}));
+  EXPECT_GT(hosted.time_limit, kLocalGitTimeLimit);
+  EXPECT_EQ(fetches[1].args, (GitArgs{"fetch", "--prune", "--end-of-options", "origin"}));
+  EXPECT_TRUE(fetches[1].env.empty());
+
+  git_out(repo, {"remote", "remove", "raro"});
+  git_out(repo, {"remote", "add", "caducado", origin_url()});
+  TappedGit again;
+  auto stopped = fetch_repository_at(repo, progress, again);
+  EXPECT_EQ(stopped.error(), "La sesión de GitLab expiró. Conecta tu cuenta de nuevo.");
+  EXPECT_TRUE(again.calls_with("fetch").empty()) << "caducado is listed first";
+}
+
+TEST_F(Fetch, PullFastForwardsAndRefusesADivergedBranch) {
+  const std::string ahead = advance_origin("remoto");
+  EXPECT_TRUE(call("pull_repository", {{"repoPath", repo}}));
+  EXPECT_EQ(head(repo), ahead);
+  EXPECT_EQ(progress("pull"), (std::vector<std::string>{"started/1", "finished/1"}));
+
+  advance_origin("otro");
+  const std::string local = commit_files(repo, {{"local.txt", "local\n"}}, "local");
+  auto refused = call("pull_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("Not possible to fast-forward"), std::string::npos) << refused.error();
+  EXPECT_EQ(head(repo), local);
+  EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+}
+
+}  // namespace
+}  // namespace tw::git

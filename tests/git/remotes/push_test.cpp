@@ -1,0 +1,182 @@
+// Push, publish and tag push on real repositories with a local bare repository as remote.
+#include "git/remotes/push.h"
+
+#include "git/remotes/provider_credentials.h"
+#include "remote_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace remotestest;
+
+class Push : public RemoteRepo {};
+
+TEST_F(Push, PushSendsTheCurrentBranchAsGitIsConfigured) {
+  const std::string local = commit_files(repo, {{"b.txt", "dos\n"}}, "segundo");
+  auto answer = call("push_repository", {{"repoPath", repo}});
+  EXPECT_EQ(answer_text(answer), "ok:\"\"") << "git push reports on standard error";
+  EXPECT_EQ(remote_head("main"), local);
+  EXPECT_EQ(progress("push"), (std::vector<std::string>{"started/1", "finished/1"}));
+
+  advance_origin("remoto");
+  commit_files(repo, {{"c.txt", "tres\n"}}, "tercero");
+  auto rejected = call("push_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(rejected);
+  EXPECT_NE(rejected.error().find("[rejected]"), std::string::npos) << rejected.error();
+  EXPECT_EQ(progress("push").back(), "failed/1");
+}
+
+TEST_F(Push, TheTargetComesFromTheFirstKeySetAndADetachedHeadHasNone) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string target;  // "" for none; "error:..." for a message
+  };
+  const Case cases[] = {
+      {{{"branch.main.pushRemote", "empuje"}, {"remote.pushDefault", "defecto"}}, "empuje"},
+      {{{"remote.pushDefault", " defecto "}}, "defecto"},
+      {{{"branch.main.remote", "."}}, ""},
+      {{{"branch.main.pushRemote", "."}, {"remote.pushDefault", "defecto"}}, ""},
+      {{}, ""},
+      {{{"remote.pushDefault", "-x"}}, "error:El nombre del remoto no es válido."},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"branch.main.pushRemote", "remote.pushDefault", "branch.main.remote"})
+      git_status(repo, {"config", "--unset-all", key});
+    for (const auto& [key, value] : c.keys) git_out(repo, {"config", key, value});
+    auto target = resolve_push_remote(repo);
+    std::string got = !target ? "error:" + target.error() : target.value().value_or("");
+    EXPECT_EQ(got, c.target) << c.keys.size();
+  }
+  git_out(repo, {"checkout", "-q", "--detach"});
+  EXPECT_EQ(require_current_branch(repo).error(), "Necesitas estar en una rama activa para fusionar.");
+  EXPECT_FALSE(resolve_push_remote(repo).value().has_value());
+  EXPECT_FALSE(call("push_repository", {{"repoPath", repo}})) << "plain git push refuses a detached HEAD";
+}
+
+TEST_F(Push, PublishSetsTheUpstreamOrPushesToAnotherRemoteBranchName) {
+  git_out(repo, {"checkout", "-q", "-b", "feature"});
+  const std::string feature = commit_files(repo, {{"f.txt", "f\n"}}, "feature");
+  auto published =
+      call("publish_branch",
+           {{"repoPath", repo}, {"remoteName", "origin"}, {"branchName", "feature"}, {"upstream", nullptr}});
+  EXPECT_EQ(answer_text(published), "ok:\"branch 'feature' set up to track 'origin/feature'.\"");
+  EXPECT_EQ(remote_head("feature"), feature);
+  EXPECT_EQ(config("branch.feature.merge"), "refs/heads/feature");
+  EXPECT_EQ(progress("publish"), (std::vector<std::string>{"started/1", "remote:origin:1/1", "finished/1"}));
+
+  git_out(dir / "origin.git", {"branch", "release", first});
+  git_out(repo, {"fetch", "-q", "origin"});
+  git_out(repo, {"checkout", "-q", "-b", "topic", "main"});
+  const std::string topic = commit_files(repo, {{"t.txt", "t\n"}}, "topic");
+  published =
+      call("publish_branch",
+           {{"repoPath", repo}, {"remoteName", "origin"}, {"branchName", "topic"}, {"upstream", "origin/release"}});
+  EXPECT_EQ(answer_text(published), "ok:\"\"");
+  EXPECT_EQ(remote_head("release"), topic);
+  EXPECT_FALSE(ref_exists(dir / "origin.git", "refs/heads/topic"));
+  EXPECT_EQ(git_status(repo, {"config", "--get", "branch.topic.merge"}), 1) << "no upstream is set for another name";
+}
+
+TEST_F(Push, PublishChecksInOrderBeforeGitPushes) {
+  git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "backup.git"});
+  git_out(repo, {"remote", "add", "backup", "file://" + (dir / "backup.git")});
+  git_out(repo, {"fetch", "-q", "backup"});
+  git_out(repo, {"branch", "feature"});
+  struct Case {
+    std::string remote, branch;
+    Json upstream;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--upload-pack=touch pwned", "feature", nullptr, "El nombre del remoto no es válido."},
+      {"nada", "feature", nullptr, "El remoto «nada» no existe."},
+      {"origin", "-x", nullptr, ""},
+      {"origin", "nada", nullptr, "La rama local «nada» no existe."},
+      {"origin", "feature", "backup/main", "El upstream «backup/main» pertenece a otro remoto."},
+      {"origin", "feature", "origin/nunca", "La rama remota «origin/nunca» no está disponible. Haz Fetch primero."},
+  };
+  for (const auto& c : cases) {
+    auto answer =
+        call("publish_branch",
+             {{"repoPath", repo}, {"remoteName", c.remote}, {"branchName", c.branch}, {"upstream", c.upstream}});
+    ASSERT_FALSE(answer) << c.remote << " " << c.branch;
+    if (!c.error.empty()) {
+      EXPECT_EQ(answer.error(), c.error);
+    }
+  }
+  EXPECT_FALSE(fs::exists(repo + "/pwned"));
+  EXPECT_FALSE(ref_exists(dir / "origin.git", "refs/heads/feature"));
+}
+
+// "+topic" is a valid branch name; given to Git as a bare refspec it would force a push of
+// "topic". Full reference names keep it itself.
+TEST_F(Push, ABranchNameBeginningWithPlusIsNeverAForcedPush) {
+  git_out(repo, {"branch", "+topic"});
+  auto answer = call("publish_branch",
+                     {{"repoPath", repo}, {"remoteName", "origin"}, {"branchName", "+topic"}, {"upstream", nullptr}});
+  EXPECT_EQ(answer_text(answer), "ok:\"branch '+topic' set up to track 'origin/+topic'.\"");
+  EXPECT_EQ(remote_head("refs/heads/+topic"), first);
+  EXPECT_FALSE(ref_exists(dir / "origin.git", "refs/heads/topic"));
+}
+
+TEST_F(Push, TagPushSendsOneTagAndReportsADeletedOne) {
+  const std::string tagged = commit_files(repo, {{"v.txt", "v\n"}}, "versión");
+  git_out(repo, {"tag", "v1.0"});
+  git_out(repo, {"branch", "v1.0"});
+  auto pushed = call("push_tag_remote", {{"repoPath", repo}, {"remoteName", "origin"}, {"tagName", "v1.0"}});
+  EXPECT_EQ(answer_text(pushed), "ok:\"\"");
+  EXPECT_EQ(remote_head("refs/tags/v1.0"), tagged);
+  EXPECT_FALSE(ref_exists(dir / "origin.git", "refs/heads/v1.0")) << "the branch of the same name stays home";
+  EXPECT_EQ(progress("push-tag"), (std::vector<std::string>{"started/1", "remote:origin:1/1", "finished/1"}));
+
+  git_out(repo, {"tag", "-d", "v1.0"});
+  struct Case {
+    std::string remote, tag, error;
+  };
+  const Case cases[] = {
+      {"origin", "v1.0", "El tag local «v1.0» ya no existe."},
+      {"origin", "-x", "El nombre de la etiqueta no es válido."},
+      {"origin", " ", "Escribe un nombre para la etiqueta."},
+      {"origin", "a..b", "«a..b» no es un nombre de etiqueta válido."},
+      {"-c", "v1.0", "El nombre del remoto no es válido."},
+      {"otro", "v1.0", "El remoto «otro» no existe."},
+  };
+  for (const auto& c : cases) {
+    auto answer = call("push_tag_remote", {{"repoPath", repo}, {"remoteName", c.remote}, {"tagName", c.tag}});
+    EXPECT_EQ(answer_text(answer), "error:" + c.error) << c.remote << " " << c.tag;
+  }
+}
+
+class SignedIn final : public ProviderCredentials {
+ public:
+  CredentialEnvironment fetch_environment(const GitRemote&) override { return std::optional<EnvPairs>{}; }
+  CredentialEnvironment push_environment(const std::vector<std::string>& urls) override {
+    asked.push_back(urls);
+    return std::optional<EnvPairs>(EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}});
+  }
+  std::vector<std::vector<std::string>> asked;
+};
+
+TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
+  SignedIn provider;
+  Installed installed(&provider);
+  commit_files(repo, {{"b.txt", "dos\n"}}, "segundo");
+  TappedGit git;
+  TransferProgress progress(nullptr, repo, "push");
+  auto pushed = push_repository_at(repo, progress, git);
+  EXPECT_TRUE(pushed) << pushed.error();
+  auto pushes = git.calls_with("push");
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0].args, (GitArgs{"-c", "submodule.recurse=false", "push", "--recurse-submodules=no",
+                                     "--end-of-options", "origin"}));
+  EXPECT_EQ(pushes[0].env, (EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}}));
+  EXPECT_EQ(provider.asked, (std::vector<std::vector<std::string>>{{origin_url()}}));
+
+  git_out(repo, {"remote", "set-url", "--add", "--push", "origin", "https://a@b@example.com/o/r.git"});
+  git_out(repo, {"remote", "set-url", "--add", "--push", "origin", origin_url()});
+  EXPECT_TRUE(push_credentials(repo, "origin").value() == std::nullopt) << "a URL with two @ gets no sign-in";
+  EXPECT_EQ(provider.asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tw::git
