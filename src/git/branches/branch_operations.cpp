@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "git/branch_checks.h"
+#include "git/branches/commit_lookup.h"
 #include "git/operation_files.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -29,21 +30,13 @@ Status as_status(const Result<std::string>& run) {
 }
 
 // A hash-shaped start point that names a commit: its full hash; none when the text is no
-// hash (so it is looked up as a remote-tracking branch instead); Git's message when the
-// hash names no commit.
+// hash (so it is looked up as a remote-tracking branch instead).
 Result<std::optional<std::string>> commit_start_point(std::string_view root, std::string_view text) {
   if (!validate_commit_hash(text)) return std::optional<std::string>{};
-  std::string missing = "El commit «" + std::string(text) + "» no existe en este repositorio.";
-  auto full = run_git(root, {"rev-parse", "--verify", "--quiet", std::string(text) + "^{commit}"});
-  if (!full) return Err(ErrKind::NotFound, missing);
-  std::string hash = trim(full.value());
-  // A tag or other reference spelled like the hash wins in Git's lookup; the branch must
-  // start at the commit the user picked, so anything else is refused.
-  std::string prefix(text);
-  for (char& c : prefix) c = static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
-  if (hash.compare(0, prefix.size(), prefix) != 0)
-    return Err(ErrKind::Validation, "«" + std::string(text) + "» nombra otra referencia además de un commit.");
-  return std::optional<std::string>(std::move(hash));
+  auto hash = resolve_commit_hash(root, text);
+  if (hash) return std::optional<std::string>(std::move(hash).value());
+  if (hash.error_kind() == ErrKind::Validation) return hash.err();
+  return Err(ErrKind::NotFound, "El commit «" + std::string(text) + "» no existe en este repositorio.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "git/branches/tags.h"
 
 #include "core/text.h"
+#include "git/branches/commit_lookup.h"
 #include "git/validators.h"
 
 namespace tw::git {
@@ -100,15 +101,18 @@ Result<std::string> create_tag_at(std::string_view root, std::string_view name, 
                                   std::string_view target_commit_hash, bool annotated) {
   if (auto checked = validate_tag_name(root, name); !checked) return checked.err();
   if (auto checked = validate_commit_hash(target_commit_hash); !checked) return checked.err();
-  if (!annotated)
-    return trim_git_output(
-        run_git(root, {"tag", "--end-of-options", std::string(name), std::string(target_commit_hash)}));
   std::string text = trim(message);
-  if (text.empty()) return Err(ErrKind::Validation, "Escribe un mensaje para la etiqueta.");
-  if (scalar_count(text) > kMaxTagMessage)
-    return Err(ErrKind::Validation, "El mensaje de la etiqueta no puede superar 500 caracteres.");
-  return trim_git_output(run_git(root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name),
-                                        std::string(target_commit_hash)}));
+  if (annotated) {
+    if (text.empty()) return Err(ErrKind::Validation, "Escribe un mensaje para la etiqueta.");
+    if (scalar_count(text) > kMaxTagMessage)
+      return Err(ErrKind::Validation, "El mensaje de la etiqueta no puede superar 500 caracteres.");
+  }
+  // The full hash of the commit: a branch or tag spelled like the hash never becomes the target.
+  auto target = resolve_commit_hash(root, target_commit_hash);
+  if (!target) return target.err();
+  if (!annotated) return trim_git_output(run_git(root, {"tag", "--end-of-options", std::string(name), target.value()}));
+  return trim_git_output(
+      run_git(root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name), target.value()}));
 }
 
 Result<std::string> delete_tag_at(std::string_view root, std::string_view name) {
@@ -124,7 +128,9 @@ Result<TagTarget> resolve_tag_target_at(std::string_view root, const std::option
 
 Result<TagTarget> resolve_commit_tag_target_at(std::string_view root, std::string_view commit_hash) {
   if (auto checked = validate_commit_hash(commit_hash); !checked) return checked.err();
-  return resolve_target(root, std::string(commit_hash) + "^{commit}", std::nullopt);
+  auto hash = resolve_commit_hash(root, commit_hash);
+  if (!hash) return hash.err();
+  return resolve_target(root, hash.value() + "^{commit}", std::nullopt);
 }
 
 }  // namespace tw::git

@@ -102,6 +102,12 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
     }
   }
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-long"));
+  // A branch spelled like the hash does not become the target; a missing commit is Git's word.
+  git_out(root, {"branch", second.substr(0, 8), first});
+  EXPECT_EQ(error_of(create_tag_at(root, "v-shadow", "", second.substr(0, 8), false)),
+            "«" + second.substr(0, 8) + "» nombra otra referencia además de un commit.");
+  EXPECT_EQ(error_of(create_tag_at(root, "v-none", "", "0000000000", false)), "fatal: Needed a single revision");
+  git_out(root, {"branch", "-D", second.substr(0, 8)});
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-annotated"})), "tag");
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-light"})), "commit");
   EXPECT_EQ(trimmed(git_out(root, {"tag", "-l", "--format=%(contents:subject)", "v-annotated"})), "Release notes");
