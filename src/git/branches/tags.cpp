@@ -70,17 +70,16 @@ std::vector<GitTag> parse_tags(std::string_view text) {
   std::vector<GitTag> tags;
   for (std::string_view line : split_lines(text)) {
     auto fields = splitn(line, '\t', 6);
-    auto field = [&](std::size_t i) { return i < fields.size() ? trim(fields[i]) : std::string(); };
+    auto field = [&](std::size_t i) { return i < fields.size() ? trim_view(fields[i]) : std::string_view(); };
+    std::string_view name = field(0);
+    std::string_view hash = field(1).empty() ? field(2) : field(1);
+    if (name.empty() || hash.empty()) continue;
     GitTag tag;
-    tag.name = field(0);
-    if (tag.name.empty()) continue;
-    std::string peeled = field(1);
-    tag.commit_hash = peeled.empty() ? field(2) : std::move(peeled);
-    if (tag.commit_hash.empty()) continue;
-    tag.short_hash = first7(tag.commit_hash);
-    std::string peeled_subject = field(4);
-    tag.commit_subject = peeled_subject.empty() ? field(5) : std::move(peeled_subject);
-    tag.created_at = field(3);
+    tag.name = std::string(name);
+    tag.commit_hash = std::string(hash);
+    tag.short_hash = first7(hash);
+    tag.commit_subject = std::string(field(4).empty() ? field(5) : field(4));
+    tag.created_at = std::string(field(3));
     tags.push_back(std::move(tag));
   }
   return tags;

@@ -209,6 +209,16 @@ TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
             "La rama remota «origin/nothere» no está disponible. Haz Fetch primero.");
   EXPECT_EQ(error_of(checkout_remote_branch_at(repo.root, "-origin/feature")), "La rama remota no es válida.");
 
+  // A switch Git refuses (an untracked file in the way) leaves neither a branch nor settings.
+  write_file(repo.root + "/f.txt", "mine\n");
+  auto refused = checkout_remote_branch_at(repo.root, "origin/feature");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("would be overwritten"), std::string::npos) << refused.error();
+  EXPECT_FALSE(ref_exists(repo.root, "refs/heads/feature"));
+  EXPECT_EQ(config(repo.root, "branch.feature.remote"), "");
+  EXPECT_EQ(read_file(repo.root + "/f.txt"), "mine\n");
+  fs::remove(repo.root + "/f.txt");
+
   auto created = checkout_remote_branch_at(repo.root, "origin/feature");
   ASSERT_TRUE(created) << created.error();
   EXPECT_EQ(created.value(), "branch 'feature' set up to track 'origin/feature'.");
