@@ -10,7 +10,7 @@ import {
   type GraphRow,
   type LineStyle,
   type RemoteHistoryLanes,
-} from "./layout";
+} from "./types";
 
 export const DOT_Y = 48;
 export const DOT_RADIUS = 5.5;
@@ -92,6 +92,12 @@ export function railDrawing(input: RailInput): RailDrawing {
     const x2 = laneX(target);
     line(x === x2 || lineStyle === "straight" ? straight(x, 0, x2, 100) : `M ${x} 0 C ${x} 28, ${x2} 72, ${x2} 100`, color);
   });
+
+  // Remote lines on their way to a parent further down cross this row.
+  for (const passing of remote.passingLanes.get(hash) ?? []) {
+    const x = remoteX(passing);
+    line(straight(x, 0, x, 100), remoteLaneColor(passing), "remote");
+  }
 
   if (remoteLane !== undefined) {
     const x = remoteX(remoteLane);
