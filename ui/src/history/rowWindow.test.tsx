@@ -1,11 +1,20 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HistoryEntry } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { HistoryView } from "./HistoryView";
 import { rowOffsets, rowRange, rowSegments } from "./rowWindow";
 
-afterEach(cleanup);
+// Nothing here waits on time: the windowing follows scroll events, which the tests fire
+// themselves and React applies at once inside act(). Timers are fake, so no real timer of
+// anything rendered can run, and no test leans on one.
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 describe("row window arithmetic", () => {
   const offsets = rowOffsets(["a", "b", "c", "d", "e"], new Map([["b", 80]]), 50);
@@ -72,7 +81,10 @@ function renderLongHistory() {
       openExternalLink={vi.fn(async () => undefined)}
     />,
   );
-  const list = screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" });
+  // Found by role and name through the attributes: the role queries' visibility checks walk the
+  // computed styles of every row, which is most of these tests' time on a busy machine.
+  const list = document.querySelector<HTMLElement>('[role="listbox"][aria-label="Historial de commits y cambios sin confirmar"]');
+  if (!list) throw new Error("the history list box is missing");
   let scrollTop = 0;
   Object.defineProperty(list, "scrollTop", { configurable: true, get: () => scrollTop, set: (value: number) => (scrollTop = value) });
   const scrollTo = (top: number) =>
@@ -83,10 +95,13 @@ function renderLongHistory() {
   return { list, scrollTo, onSelectCommit };
 }
 
+/** The list's options in document order. */
+const optionsOf = (list: HTMLElement) => Array.from(list.querySelectorAll<HTMLElement>('[role="option"]'));
+
 describe("HistoryView with a long history", () => {
   it("mounts the rows near the scrolled-to part and tells each option's place", () => {
     const { list, scrollTo } = renderLongHistory();
-    let rows = within(list).getAllByRole("option");
+    let rows = optionsOf(list);
     expect(rows.length).toBeGreaterThan(10);
     expect(rows.length).toBeLessThan(100);
     expect(rows[0].getAttribute("aria-posinset")).toBe("1");
@@ -94,7 +109,7 @@ describe("HistoryView with a long history", () => {
     expect(screen.getByText("500 de 500 commits")).toBeTruthy();
 
     scrollTo(250 * 54);
-    rows = within(list).getAllByRole("option");
+    rows = optionsOf(list);
     expect(rows.length).toBeLessThan(100);
     expect(within(list).getByText("Cambio 250")).toBeTruthy();
     expect(within(list).queryByText("Cambio 0")).toBeNull();
@@ -105,7 +120,7 @@ describe("HistoryView with a long history", () => {
 
   it("keeps the focused row mounted and working while the list scrolls away from it", () => {
     const { list, scrollTo, onSelectCommit } = renderLongHistory();
-    const first = within(list).getAllByRole("option")[0];
+    const first = optionsOf(list)[0];
     act(() => first.focus());
     scrollTo(400 * 54);
     expect(within(list).getByText("Cambio 400")).toBeTruthy();
@@ -119,8 +134,10 @@ describe("HistoryView with a long history", () => {
 
   it("filters over the whole history, not only the mounted rows", () => {
     const { list } = renderLongHistory();
-    fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "Cambio 498" } });
+    const search = document.querySelector<HTMLInputElement>('input[type="search"][aria-label="Buscar en el historial"]');
+    if (!search) throw new Error("the history search field is missing");
+    fireEvent.change(search, { target: { value: "Cambio 498" } });
     expect(screen.getByText("1 de 500 commits")).toBeTruthy();
-    expect(within(list).getAllByRole("option")).toHaveLength(1);
+    expect(optionsOf(list)).toHaveLength(1);
   });
 });
