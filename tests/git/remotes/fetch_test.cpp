@@ -1,6 +1,7 @@
 // Fetch and pull on real repositories with local bare repositories as remotes.
 #include "git/remotes/fetch.h"
 
+#include "../../support/recording_git_runner.h"
 #include "git/remotes/provider_credentials.h"
 #include "remote_test_support.h"
 
@@ -68,6 +69,26 @@ TEST_F(Fetch, ARemoteNameShapedLikeAnOptionNeverReachesGit) {
     EXPECT_TRUE(git.calls_with("fetch").empty());
     EXPECT_FALSE(fs::exists(repo + "/pwned"));
     git_out(repo, {"config", "--remove-section", "remote." + name});
+  }
+}
+
+TEST_F(Fetch, OutputsAreJoinedWithoutEmptyOnes) {
+  struct Case {
+    std::string a, b, c, joined;
+  };
+  const Case cases[] = {
+      {"", "de b", "", "de b"},
+      {"de a\n", "", "  de c ", "de a\nde c"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    testing::RecordingGitRunner git;
+    git.reply({"remote", "-v"}, 0, "a\t/a (fetch)\nb\t/b (fetch)\nc\t/c (fetch)\n")
+        .reply({"fetch", "--prune", "--end-of-options", "a"}, 0, c.a)
+        .reply({"fetch", "--prune", "--end-of-options", "b"}, 0, c.b)
+        .reply({"fetch", "--prune", "--end-of-options", "c"}, 0, c.c);
+    TransferProgress progress(nullptr, repo, "fetch");
+    EXPECT_EQ(fetch_repository_at(repo, progress, git).value(), c.joined);
   }
 }
 
