@@ -54,6 +54,7 @@ TEST(CreateBranch, StartPointsAndTheirChecksInOrder) {
   };
   const Case cases[] = {
       {"at-head", std::nullopt, "", "first"},
+      {"canción/ñu", std::nullopt, "", "first"},
       {"from-dev", "dev", "", "dev"},  // the branch, not the tag of the same name
       {"from-remote", "origin/feature", "", "feature", false},
       {"from-hash", "SHORT", "", "feature"},

@@ -126,6 +126,16 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
   EXPECT_EQ(tags.value().back().name, "v-light");
   EXPECT_EQ(tags.value().back().created_at, "2024-05-06T07:08:09+02:00");
 
+  // Names and subjects outside ASCII come back as themselves.
+  std::string third = commit_files(root, {{"c", "c"}}, "añadir canción");
+  ASSERT_EQ(error_of(create_tag_at(root, "versión-ñ", "", third, false)), "");
+  auto with_accents = list_tags_at(root);
+  ASSERT_TRUE(with_accents) << with_accents.error();
+  bool found = false;
+  for (const GitTag& tag : with_accents.value())
+    if (tag.name == "versión-ñ") found = tag.commit_subject == "añadir canción" && tag.commit_hash == third;
+  EXPECT_TRUE(found);
+
   EXPECT_EQ(error_of(delete_tag_at(root, "--list")), "El nombre de la etiqueta no es válido.");
   auto deleted = delete_tag_at(root, "v-light");
   ASSERT_TRUE(deleted) << deleted.error();
@@ -145,13 +155,13 @@ TEST(TagTargets, BranchHeadOrCommit) {
 
   std::string first = commit_files(root, {{"a", "a"}}, "  first subject  ");
   git_out(root, {"branch", "old"});
-  std::string second = commit_files(root, {{"b", "b"}}, "second");
+  std::string second = commit_files(root, {{"b", "b"}}, "segundo: añadir canción");
   git_out(root, {"tag", "-a", "-m", "tag", "old", second});  // a tag shadowing the branch's name
 
   auto at_head = resolve_tag_target_at(root, std::nullopt);
   ASSERT_TRUE(at_head) << at_head.error();
   EXPECT_EQ(to_json(at_head.value()).dump(), R"({"reference":"HEAD","commitHash":")" + second + R"(","shortHash":")" +
-                                                 second.substr(0, 7) + R"(","subject":"second"})");
+                                                 second.substr(0, 7) + R"(","subject":"segundo: añadir canción"})");
   auto at_branch = resolve_tag_target_at(root, std::string("old"));
   ASSERT_TRUE(at_branch) << at_branch.error();
   EXPECT_EQ(at_branch.value().reference, "old");
