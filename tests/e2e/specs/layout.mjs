@@ -223,6 +223,12 @@ async function layoutAtZoom(percent) {
     await until(driver, 'the diff window to close', `return !document.querySelector('.diff-modal')`);
 
     await showReview(driver);
+    // A selected line adds the two line buttons to its hunk's toolbar.
+    await until(driver, 'the line buttons', `
+      const box = document.querySelector('.changes-review .diff-hunk input[aria-label="Seleccionar línea 3"]');
+      if (box && !box.checked) box.click();
+      return Array.from(document.querySelectorAll('.changes-review .diff-hunk-toolbar button')).some((b) => b.textContent.trim() === 'Preparar líneas (1)');`);
+    await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-changes`);
     await assertFits(driver, `the changes review at ${percent} %`, '.changes-review');
 
