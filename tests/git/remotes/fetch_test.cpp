@@ -125,9 +125,10 @@ TEST_F(Fetch, AProviderSignInTurnsSubmodulesOffAndAProviderErrorStopsTheFetch) {
   EXPECT_EQ(hosted.args, (GitArgs{"-c", "submodule.recurse=false", "fetch", "--prune", "--no-recurse-submodules",
                                   "--end-of-options", "hosted"}));
   EXPECT_EQ(hosted.env, (EnvPairs{{"TARNWICK_GITLAB_ASKPASS", "1"}}));
-  EXPECT_GT(hosted.time_limit, kLocalGitTimeLimit);
+  EXPECT_GT(kTransferTimeLimit, kLocalGitTimeLimit);
   EXPECT_EQ(fetches[1].args, (GitArgs{"fetch", "--prune", "--end-of-options", "origin"}));
   EXPECT_TRUE(fetches[1].env.empty());
+  for (const GitCall& fetch : fetches) EXPECT_EQ(fetch.time_limit, kTransferTimeLimit) << "never cut like a local run";
 
   git_out(repo, {"remote", "remove", "raro"});
   git_out(repo, {"remote", "add", "caducado", origin_url()});

@@ -170,6 +170,7 @@ TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
   EXPECT_EQ(pushes[0].args, (GitArgs{"-c", "submodule.recurse=false", "push", "--recurse-submodules=no",
                                      "--end-of-options", "origin"}));
   EXPECT_EQ(pushes[0].env, (EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}}));
+  EXPECT_EQ(pushes[0].time_limit, kTransferTimeLimit);
   EXPECT_EQ(provider.asked, (std::vector<std::vector<std::string>>{{origin_url()}}));
 
   git_out(repo, {"remote", "set-url", "--add", "--push", "origin", "https://a@b@example.com/o/r.git"});
