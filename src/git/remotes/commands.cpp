@@ -101,7 +101,7 @@ constexpr CommandDef kRows[] = {
      {{"repoPath", Repo}, {"remoteName", String}, {"branchName", String}, {"upstream", OptString}},
      &cmd_publish_branch},
     {"push_tag_remote",
-     AsyncPool,
+     AsyncTask,
      {},
      {{"repoPath", Repo}, {"remoteName", String}, {"tagName", String}},
      &cmd_push_tag_remote},
