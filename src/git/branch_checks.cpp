@@ -4,7 +4,6 @@
 
 #include "core/text.h"
 #include "git/branches/lower_case.h"
-#include "git/remotes.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
@@ -80,14 +79,6 @@ Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
   if (!output) return output.err();
   for (std::string_view line : split_lines(output.value()))
     if (trim_view(line) == name) return true;
-  return false;
-}
-
-Result<bool> remote_exists(std::string_view root, std::string_view name) {
-  auto remotes = read_remotes(root);
-  if (!remotes) return remotes.err();
-  for (const GitRemote& remote : remotes.value())
-    if (remote.name == name) return true;
   return false;
 }
 

@@ -34,9 +34,6 @@ std::vector<GitBranch> parse_local_branches(std::string_view text);
 // True only for a local branch of exactly that name; Git's message when the query fails.
 Result<bool> local_branch_exists(std::string_view root, std::string_view name);
 
-// True only for a remote of exactly that name (`git remote -v`); Git's message when it fails.
-Result<bool> remote_exists(std::string_view root, std::string_view name);
-
 // Sorts stably: the current branch first, then by the Unicode lower-case form of the name,
 // then by the name itself, both compared byte for byte.
 void sort_branches(std::vector<GitBranch>& branches);

@@ -4,6 +4,7 @@
 #include "git/branch_checks.h"
 #include "git/branches/commit_lookup.h"
 #include "git/operation_files.h"
+#include "git/remotes/remote_lookup.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
@@ -124,9 +125,7 @@ Result<std::string> delete_remote_branch_at(std::string_view root, std::string_v
                                             std::string_view branch_name) {
   if (auto checked = validate_remote_name(root, remote_name); !checked) return checked.err();
   if (auto checked = validate_branch_name(root, branch_name); !checked) return checked.err();
-  auto exists = remote_exists(root, remote_name);
-  if (!exists) return exists.err();
-  if (!exists.value()) return Err(ErrKind::NotFound, "El remoto «" + std::string(remote_name) + "» no existe.");
+  if (auto known = require_remote(root, remote_name); !known) return known.err();
   return trim_git_output(
       run_git(root, {"push", "--delete", "--end-of-options", std::string(remote_name), heads(branch_name)}));
 }
