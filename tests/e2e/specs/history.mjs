@@ -178,4 +178,102 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
   }
 }
 
-export const tests = [['history: graph, detail, diff, previews and comparison', historyGraphDetailDiffPreviewsAndComparison, 150000]];
+// A clone whose remote moved on after the last pull: origin/main three commits ahead of main and
+// origin/feature two commits on top of the merge below HEAD, both fetched; a file changed.
+function remoteAheadRepository() {
+  const root = scratchDir('history-remote-');
+  const origin = join(root, 'origin.git');
+  const repo = join(root, 'local');
+  const other = join(root, 'other');
+  git(root, 'init', '-q', '--bare', '-b', 'main', origin);
+  git(root, 'clone', '-q', `file://${origin}`, repo);
+  // Commits an hour apart, so that the order of the history does not hang on the clock.
+  let time = 1_700_000_000;
+  const dated = (dir, ...args) => {
+    time += 3600;
+    const date = `@${time} +0000`;
+    execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args],
+      { cwd: dir, stdio: 'ignore', env: { ...process.env, GIT_AUTHOR_DATE: date, GIT_COMMITTER_DATE: date } });
+  };
+  const change = (dir, file, text, message) => {
+    writeFileSync(join(dir, file), text);
+    git(dir, 'add', file);
+    dated(dir, 'commit', '-q', '-m', message);
+  };
+  git(repo, 'symbolic-ref', 'HEAD', 'refs/heads/main');
+  change(repo, 'a.txt', 'a\n', 'Inicio');
+  change(repo, 'b.txt', 'b\n', 'Base');
+  git(repo, 'checkout', '-q', '-b', 'side');
+  change(repo, 's.txt', 's\n', 'Lado');
+  git(repo, 'checkout', '-q', 'main');
+  dated(repo, 'merge', '-q', '--no-ff', '-m', 'Merge side', 'side');
+  change(repo, 'h.txt', 'h\n', 'Cabeza local');
+  git(repo, 'push', '-q', 'origin', 'main');
+  git(root, 'clone', '-q', `file://${origin}`, other);
+  for (const n of [1, 2, 3]) change(other, `r${n}.txt`, `${n}\n`, `Remoto ${n}`);
+  git(other, 'push', '-q', 'origin', 'main');
+  git(other, 'checkout', '-q', '-b', 'feature', 'HEAD~4');
+  for (const n of [1, 2]) change(other, `p${n}.txt`, `${n}\n`, `Propuesta ${n}`);
+  git(other, 'push', '-q', 'origin', 'feature');
+  git(repo, 'fetch', '-q', 'origin');
+  writeFileSync(join(repo, 'a.txt'), 'a cambiado\n');
+  return repo;
+}
+
+// Each row's rail as the page draws it: the x positions where its lines meet the row's top and
+// bottom edges, the working-tree line apart, and the tip markers of remote branches.
+const RAIL_EDGES = `return Array.from(document.querySelectorAll('.history-row[data-hash]')).map((row) => {
+  const edges = { top: [], bottom: [], worktree: [], tips: [], head: !!row.querySelector('.ref-chip.is-head'),
+    remote: row.classList.contains('is-remote-pending'), subject: row.querySelector('.history-subject').textContent };
+  for (const path of row.querySelectorAll('.commit-graph-rail path')) {
+    const n = path.getAttribute('d').match(/-?[0-9.]+/g).map(Number);
+    if (path.classList.contains('is-worktree')) { edges.worktree.push(path.getAttribute('d')); continue; }
+    if (n[1] === 0) edges.top.push(n[0]);
+    if (n[n.length - 1] === 100) edges.bottom.push(n[n.length - 2]);
+  }
+  for (const tip of row.querySelectorAll('.graph-tip')) edges.tips.push(parseFloat(tip.style.left));
+  const sort = (xs) => [...new Set(xs)].sort((a, b) => a - b);
+  return { ...edges, top: sort(edges.top), bottom: sort(edges.bottom) };
+})`;
+
+async function historyGraphWithRemoteBranchesAhead() {
+  const repo = remoteAheadRepository();
+  const driver = await startMain(freshEnv());
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'remoto' })).ok);
+    await driver.execute('location.reload()');
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 10`), 20000);
+    await waitFor('the working-tree entry', () => driver.execute(`return !!document.querySelector('.history-row.is-worktree')`), 20000);
+    const rows = await driver.execute(RAIL_EDGES);
+
+    // The five remote-only commits come first, in remote lanes; HEAD's row follows them.
+    const headRow = rows.findIndex((row) => row.head);
+    assert.equal(headRow, 5, JSON.stringify(rows.map((row) => row.subject)));
+    assert.deepEqual(rows.map((row) => row.remote), [true, true, true, true, true, false, false, false, false, false]);
+    assert.equal(await driver.execute(`return document.querySelector('.history-pending')?.textContent ?? ''`), '3 commits de origin/main sin integrar');
+
+    // Every line leaving a row goes on in the next one; only a remote tip starts a line of its own.
+    rows.forEach((row, index) => {
+      const above = index === 0 ? [] : rows[index - 1].bottom;
+      const top = row.top.filter((x) => above.includes(x) || !row.tips.includes(x));
+      assert.deepEqual(top, above, `row ${index} «${row.subject}»: ${JSON.stringify({ above, top: row.top, tips: row.tips })}`);
+    });
+    assert.deepEqual(rows[rows.length - 1].bottom, []);
+
+    // The working-tree line runs straight down HEAD's column (the first) to HEAD's dot, no further.
+    rows.forEach((row, index) => {
+      const expected = index < headRow ? ['M 10 0 L 10 100'] : index === headRow ? ['M 10 0 L 10 48'] : [];
+      assert.deepEqual(row.worktree, expected, `worktree line in row ${index}`);
+    });
+    await saveScreenshot(driver, 'history-remote-ahead');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['history: graph, detail, diff, previews and comparison', historyGraphDetailDiffPreviewsAndComparison, 150000],
+  ['history: graph with remote branches ahead of HEAD', historyGraphWithRemoteBranchesAhead, 90000],
+];
