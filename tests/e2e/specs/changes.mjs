@@ -118,6 +118,14 @@ async function stageCommitAndResolve() {
     await until(driver, 'the window to close', `return !document.querySelector('.diff-modal')`);
     await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
 
+    // The commit summary, typed once before the staging below: the message of the
+    // repository survives the status refresh of every staging.
+    const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
+    const summary = 'Primer hunk y una línea';
+    await until(driver, 'the commit box', `return !!document.querySelector(arguments[0])`, [summaryField]);
+    await typeInto(driver, summaryField, summary);
+    assert.equal(await driver.execute(`return document.querySelector(arguments[0]).value`, [summaryField]), summary);
+
     // One added line of b.txt.
     await until(driver, 'b.txt in the list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]')`);
     await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]').click()`);
@@ -129,6 +137,16 @@ async function stageCommitAndResolve() {
       return !!box?.checked;`);
     await waitFor('the line button', () => clickButton(driver, 'Preparar líneas (1)'));
     await waitFor('the staged line', () => read(repo, 'show', ':b.txt') === 'uno\ntres\ncuatro\n', 10000);
+    // The review stays on b.txt, on the side it showed, once the diff is read again:
+    // the line left unstaged ("dos") is still there to review.
+    await until(driver, 'the review still on b.txt', `
+      const review = document.querySelector('.changes-review');
+      const tabs = review?.querySelector('[role=tablist][aria-label="Parte del cambio local"]');
+      const shown = tabs?.querySelector('[role=tab][aria-selected="true"]')?.textContent;
+      return review?.querySelector('.review-pane')?.getAttribute('aria-label') === 'Revisión de b.txt'
+        && shown === 'Sin preparar' && !review.textContent.includes('Selecciona un archivo')
+        && review.textContent.includes('dos');`, [], 10000);
+    await saveScreenshot(driver, 'changes-review-kept');
 
     const staged = read(repo, 'diff', '--cached');
     assert.match(staged, /\+linea 2 en main/);
@@ -136,18 +154,11 @@ async function stageCommitAndResolve() {
     assert.doesNotMatch(staged, /\+dos/);
     assert.equal(read(repo, 'show', ':a.txt'), numbered(1, 20, { 2: 'linea 2 en main' }));
 
-    // The commit box, with the identity from the settings.
+    // The commit box, with the identity from the settings, still holds the summary typed
+    // before the stagings.
     await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
-    // The box is drawn again while the staging's status refresh settles and may come back with
-    // an empty summary: type it again until the box holds it, then commit.
-    const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
-    await waitFor('the commit button', async () => {
-      if ((await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField])) !== 'Primer hunk y una línea') {
-        await typeInto(driver, summaryField, 'Primer hunk y una línea');
-        return false;
-      }
-      return clickButton(driver, 'Crear commit');
-    }, 30000);
+    assert.equal(await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField]), summary);
+    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'), 15000);
     await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid', 15000);
     await until(driver, 'the history with the commit', `
       document.querySelector('.view-switch button')?.click();
@@ -156,9 +167,17 @@ async function stageCommitAndResolve() {
     // The rest of a.txt is discarded, so the cherry-pick below can run.
     await waitFor('the changes view again', () => clickButton(driver, 'Cambios', '.view-switch'));
     await until(driver, 'a.txt unstaged', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] li[data-path="a.txt"]')`);
+    // Reviewed while discarded: the review moves on to the next file with changes, b.txt.
+    await driver.execute(`document.querySelector('[role=group][aria-label="Sin preparar"] button[title="a.txt"]').click()`);
+    await until(driver, 'the review of a.txt', `return document.querySelector('.changes-review .review-pane')?.getAttribute('aria-label') === 'Revisión de a.txt'`);
     await driver.execute(`Array.from(document.querySelectorAll('[role=group][aria-label="Sin preparar"] li[data-path="a.txt"] button')).find((b) => b.textContent === 'Descartar').click()`);
     await waitFor('the confirmation', () => clickButton(driver, 'Descartar cambios', '.confirm-dialog'));
     await waitFor('the discarded change', () => read(repo, 'status', '--porcelain', '--', 'a.txt') === '', 10000);
+    await until(driver, 'the review on the next file', `
+      const review = document.querySelector('.changes-review');
+      return review?.querySelector('.review-pane')?.getAttribute('aria-label') === 'Revisión de b.txt'
+        && !!review.querySelector('.diff-hunk') && !review.textContent.includes('Selecciona un archivo');`, [], 10000);
+    await saveScreenshot(driver, 'changes-review-next-file');
 
     // A cherry-pick that stops on a conflict, resolved in the dialog.
     const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });

@@ -153,3 +153,30 @@ describe("commit in progress", () => {
     expect(isCommitInProgress("/r")).toBe(false);
   });
 });
+
+describe("the message of a box mounted anew", () => {
+  // Text put in a field the way input arrives, without React's change handling seeing it
+  // (as with a box just mounted): the event stops before it reaches React's root.
+  function typeUnseen(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
+    const parent = field.parentElement as HTMLElement;
+    const stop = (event: Event) => event.stopPropagation();
+    parent.addEventListener("input", stop);
+    const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, "value")?.set?.call(field, text);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    parent.removeEventListener("input", stop);
+  }
+
+  it("keeps typed text when the box is drawn again", async () => {
+    const { props } = setup([entry("a", "M", ".")]);
+    typeUnseen(screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement, "Resumen escrito");
+    typeUnseen(screen.getByPlaceholderText("Descripción (opcional)") as HTMLTextAreaElement, "Detalle");
+    // Drawn again, as after a status refresh.
+    cleanup();
+    render(<CommitBox {...props} status={status([entry("a", "M", "."), entry("b", "M", ".")])} />);
+    expect((screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement).value).toBe("Resumen escrito");
+    expect((screen.getByPlaceholderText("Descripción (opcional)") as HTMLTextAreaElement).value).toBe("Detalle");
+    await act(async () => fireEvent.click(button()));
+    expect(calls("commit_changes")[0]?.message).toBe("Resumen escrito\n\nDetalle");
+  });
+});

@@ -14,6 +14,7 @@ import {
   COUNTER_FROM,
   descriptionLimit,
   firstLine,
+  getCommitMessage,
   joinMessage,
   MESSAGE_LIMIT,
   splitMessage,
@@ -21,6 +22,7 @@ import {
   useCommitMessage,
 } from "./message";
 import { isCommitInProgress, setCommitInProgress, useCommitInProgress } from "./progress";
+import { useFieldInput } from "./useFieldInput";
 
 export interface CommitBoxProps {
   status: RepositoryStatus;
@@ -63,6 +65,13 @@ export function CommitBox(props: CommitBoxProps) {
   const root = status.root;
   const [message, setMessage] = useCommitMessage(root);
   const { summary, description } = splitMessage(message);
+  // Each part changes against the stored message, so a change never undoes the other part's
+  // latest text even before the box has been drawn with it.
+  const changeSummary = (value: string) =>
+    setMessage(joinMessage({ summary: value.replace(/\n/g, " "), description: splitMessage(getCommitMessage(root)).description }));
+  const changeDescription = (value: string) => setMessage(joinMessage({ summary: splitMessage(getCommitMessage(root)).summary, description: value }));
+  const summaryField = useFieldInput<HTMLInputElement>(changeSummary);
+  const descriptionField = useFieldInput<HTMLTextAreaElement>(changeDescription);
   const provider = useMemo(() => repositoryCommitProvider(props.branches, props.remotes), [props.branches, props.remotes]);
   const [identity, setIdentity] = useState<ResolvedCommitIdentity | null>(null);
   const [resolving, setResolving] = useState(false);
@@ -228,7 +237,8 @@ export function CommitBox(props: CommitBoxProps) {
             aria-label="Resumen (obligatorio)"
             maxLength={summaryLimit(description)}
             value={summary}
-            onChange={(event) => setMessage(joinMessage({ summary: event.target.value.replace(/\n/g, " "), description }))}
+            ref={summaryField}
+            onChange={(event) => changeSummary(event.target.value)}
           />
           <textarea
             placeholder="Descripción (opcional)"
@@ -236,7 +246,8 @@ export function CommitBox(props: CommitBoxProps) {
             rows={3}
             maxLength={descriptionLimit(summary)}
             value={description}
-            onChange={(event) => setMessage(joinMessage({ summary, description: event.target.value }))}
+            ref={descriptionField}
+            onChange={(event) => changeDescription(event.target.value)}
           />
           {counter && <span className="commit-box-counter">{counter}</span>}
         </div>

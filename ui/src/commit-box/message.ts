@@ -38,6 +38,10 @@ export function firstLine(message: string): string {
 
 const messages = createKeyedStore("");
 
+export function getCommitMessage(root: string): string {
+  return messages.get(root);
+}
+
 export function setCommitMessage(root: string, message: string) {
   messages.set(root, message);
 }
