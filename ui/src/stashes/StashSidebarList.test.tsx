@@ -122,4 +122,10 @@ describe("the sidebar's stash rows", () => {
     const menu = await openMenu(0);
     expect(within(menu).getAllByRole("menuitem").every((item) => (item as HTMLButtonElement).disabled)).toBe(true);
   });
+
+  it("fall back to plain rows that still name each stash by its reference", () => {
+    const list = sidebarListsOf({ ...emptyData, firstLoad: false, stashes }).find((item) => item.key === "stashes");
+    expect(list?.rows).toBeUndefined();
+    expect(list?.items).toEqual(["stash@{0} · On main: wip", "stash@{1} · On main: wip", "stash@{2} · Sin mensaje"]);
+  });
 });
