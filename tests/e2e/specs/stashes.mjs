@@ -1,0 +1,113 @@
+// The stashes of the sidebar: each row shows its reference and its message
+// (or "Sin mensaje"), two stashes with one message are two rows, and the
+// "Más acciones" menu applies, applies and drops, and drops a stash.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const stashList = (repo) => read(repo, 'stash', 'list', '--format=%gd|%gs').trim().split('\n').filter(Boolean);
+
+// A repository on main with three stashes, newest first: stash@{0} without a
+// message (c.txt), stash@{1} and stash@{2} both "wip" (b.txt and a.txt).
+function fixtureRepository() {
+  const repo = join(scratchDir('stashes-'), 'guardados');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  for (const name of ['a.txt', 'b.txt', 'c.txt']) writeFileSync(join(repo, name), 'base\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+  for (const name of ['a.txt', 'b.txt']) {
+    writeFileSync(join(repo, name), `cambio en ${name}\n`);
+    git(repo, 'stash', 'push', '-q', '-m', 'wip');
+  }
+  writeFileSync(join(repo, 'c.txt'), 'cambio en c.txt\n');
+  const created = execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', 'stash', 'create'], { cwd: repo, encoding: 'utf8' }).trim();
+  git(repo, 'stash', 'store', '-m', '', created);
+  git(repo, 'checkout', '-q', '--', 'c.txt');
+  assert.deepEqual(stashList(repo), ['stash@{0}|', 'stash@{1}|On main: wip', 'stash@{2}|On main: wip']);
+  return repo;
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+// The sidebar's stash rows as [reference, message].
+const sidebarRows = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.left-sidebar .sidebar-stash')).map((row) => [
+    row.querySelector('.sidebar-stash-reference')?.textContent, row.querySelector('.sidebar-stash-message')?.textContent])`);
+
+// Opens the "Más acciones" menu of the row of `reference` and clicks the item `label`.
+async function runFromMenu(driver, reference, label) {
+  await until(driver, `the menu of ${reference}`, `
+    const row = Array.from(document.querySelectorAll('.left-sidebar .sidebar-stash'))
+      .find((item) => item.querySelector('.sidebar-stash-reference')?.textContent === arguments[0]);
+    if (!document.querySelector('[role=menu]')) row?.querySelector('button[aria-label="Más acciones"]')?.click();
+    const menu = document.querySelector('[role=menu]');
+    return !!menu && menu.getAttribute('aria-label') === 'Stash local' && menu.textContent.includes(arguments[0]);`, [reference]);
+  await until(driver, `the item ${label}`, `
+    const item = Array.from(document.querySelectorAll('[role=menu] [role=menuitem]')).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+    item?.click();
+    return !!item;`, [label]);
+}
+
+async function sidebarStashes() {
+  const repo = fixtureRepository();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'guardados' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+
+    // The section is folded at first; opened, it lists the three stashes.
+    await until(driver, 'the stashes section open', `
+      const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Stashes'));
+      if (head?.getAttribute('aria-expanded') === 'false') head.click();
+      return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .sidebar-stash').length === 3;`);
+    assert.deepEqual(await sidebarRows(driver), [
+      ['stash@{0}', 'Sin mensaje'],
+      ['stash@{1}', 'On main: wip'],
+      ['stash@{2}', 'On main: wip'],
+    ]);
+    await saveScreenshot(driver, 'stashes-sidebar');
+
+    // Applying keeps the stash.
+    await runFromMenu(driver, 'stash@{1}', 'Aplicar stash');
+    await waitFor('the applied stash', () => readFileSync(join(repo, 'b.txt'), 'utf8') === 'cambio en b.txt\n', 10000);
+    assert.equal(stashList(repo).length, 3);
+    await until(driver, 'the result notice', `return document.body.textContent.includes('Stash aplicado. Sigue disponible en la lista.')`);
+
+    // Applying and dropping the other "wip" stash: the row of that reference goes.
+    await runFromMenu(driver, 'stash@{2}', 'Aplicar y quitar');
+    await waitFor('the popped stash', () => readFileSync(join(repo, 'a.txt'), 'utf8') === 'cambio en a.txt\n' && stashList(repo).length === 2, 10000);
+    await until(driver, 'two rows', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 2`, [], 10000);
+    assert.deepEqual(await sidebarRows(driver), [
+      ['stash@{0}', 'Sin mensaje'],
+      ['stash@{1}', 'On main: wip'],
+    ]);
+
+    // Dropping asks first.
+    await runFromMenu(driver, 'stash@{0}', 'Eliminar stash');
+    await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará stash@{0}.')`);
+    await saveScreenshot(driver, 'stashes-drop-confirmation');
+    await until(driver, 'the confirm button', `
+      const button = Array.from(document.querySelectorAll('.confirm-dialog button')).find((b) => b.textContent.trim() === 'Eliminar stash' && !b.disabled);
+      button?.click();
+      return !!button;`);
+    await waitFor('the dropped stash', () => stashList(repo).join() === 'stash@{0}|On main: wip', 10000);
+    await until(driver, 'one row', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 1`, [], 10000);
+    assert.deepEqual(await sidebarRows(driver), [['stash@{0}', 'On main: wip']]);
+    await saveScreenshot(driver, 'stashes-sidebar-after');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['stashes: sidebar rows and their menu', sidebarStashes, 120000]];
