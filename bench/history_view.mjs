@@ -3,7 +3,8 @@
 // Prints, as medians over the loads (each one a fresh page that opens the repository from its
 // recent card): the time from the arrival of the list_history answer in the page to the first
 // frame that holds the rows, and to the end of that frame's rendering; then the frame times
-// while the list is scrolled from top to bottom by a fixed step per animation frame.
+// while the list is scrolled from top to bottom by a fixed step per animation frame; then the
+// time from a click on a row to the frame that shows that commit's detail.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -128,6 +129,23 @@ const SCROLL = `
   };
   requestAnimationFrame(() => requestAnimationFrame(frame));`;
 
+// Clicks a mounted row other than the selected one and waits, frame by frame, for the commit
+// detail to show that commit's subject: the time from the click to that frame, and to the end
+// of its rendering.
+const SELECT = `
+  const done = arguments[arguments.length - 1];
+  const rows = Array.from(document.querySelectorAll('.history-row[data-hash]:not(.is-selected)'));
+  const row = rows[arguments[0] % rows.length];
+  const subject = row.querySelector('.history-subject').textContent;
+  const start = performance.now();
+  row.click();
+  const poll = () => {
+    if (document.querySelector('.commit-detail-subject')?.textContent !== subject) { requestAnimationFrame(poll); return; }
+    const frame = performance.now();
+    setTimeout(() => done({ frame: frame - start, painted: performance.now() - start }), 0);
+  };
+  requestAnimationFrame(poll);`;
+
 const { repo, commits } = fixtureRepository();
 const driver = await startMain(freshEnv());
 const toAnswer = [];
@@ -136,6 +154,8 @@ const toPainted = [];
 let shown = null;
 let scroll = null;
 let viewport = null;
+const toDetail = [];
+const toDetailPainted = [];
 try {
   if (!(await driver.invoke('remember_repository', { path: repo, name: 'quinientos' })).ok) throw new Error('remember_repository failed');
   // One warm-up load, then the measured ones; each in a fresh page, opened from the recent card.
@@ -162,6 +182,14 @@ try {
   viewport = await driver.execute('return `${innerWidth}×${innerHeight}`');
   await driver.execute(SCROLL, [step]);
   scroll = await waitFor('the end of the list', () => driver.execute('return window.__historyScroll'), 300000, 200);
+  // Selecting commits: one warm-up, then one per load, each a different row.
+  for (let pick = -1; pick < loads; pick++) {
+    const selected = await driver.executeAsync(SELECT, [pick + 3]);
+    await sleep(300);  // let the detail's other parts (file list, avatar) settle between picks
+    if (pick < 0) continue;
+    toDetail.push(selected.frame);
+    toDetailPainted.push(selected.painted);
+  }
 } finally {
   await driver.quit();
 }
@@ -175,3 +203,4 @@ console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHe
 console.log(scroll.longTasks === null
   ? 'long tasks: not reported by this engine (no "longtask" entry type); frames over 50 ms stand for them'
   : `long tasks while scrolling: ${scroll.longTasks.length} (longest ${ms(Math.max(0, ...scroll.longTasks))})`);
+console.log(`selecting a commit → first frame with its detail: ${ms(median(toDetail))} (median; all ${toDetail.map((x) => x.toFixed(0)).join(', ')}); → that frame rendered: ${ms(median(toDetailPainted))}`);

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HistoryEntry } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { HistoryView } from "./HistoryView";
-import { rowOffsets, rowRange, rowSegments } from "./rowWindow";
+import { OVERSCAN_PX, SCROLL_STEP_PX, rowOffsets, rowRange, rowSegments } from "./rowWindow";
 
 // Nothing here waits on time: the windowing follows scroll events, which the tests fire
 // themselves and React applies at once inside act(). Timers are fake, so no real timer of
@@ -116,6 +116,17 @@ describe("HistoryView with a long history", () => {
 
     scrollTo(500 * 54);
     expect(within(list).getByText("Cambio 499")).toBeTruthy();
+  });
+
+  it("shows the rows in sight first and the rows beyond the edges two frames later", () => {
+    const { list } = renderLongHistory();
+    const inSight = optionsOf(list).length;
+    // jsdom's window is 768 pixels high.
+    expect(inSight).toBe(Math.ceil(768 / 54));
+    act(() => vi.advanceTimersToNextFrame());
+    expect(optionsOf(list)).toHaveLength(inSight);
+    act(() => vi.advanceTimersToNextFrame());
+    expect(optionsOf(list)).toHaveLength(Math.ceil((768 + SCROLL_STEP_PX + OVERSCAN_PX) / 54));
   });
 
   it("keeps the focused row mounted and working while the list scrolls away from it", () => {

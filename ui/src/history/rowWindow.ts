@@ -79,7 +79,23 @@ export function useRowWindow(
   const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
   const [view, setView] = useState(() => ({ top: 0, height: viewportHeight(null) }));
   const [focused, setFocused] = useState<string | null>(null);
+  // The first frame of a list shows only the rows in sight; the rows beyond its edges (and the
+  // next scroll step's) follow two frames later, so the list appears without waiting for rows
+  // nobody sees yet.
+  const [overscan, setOverscan] = useState(0);
   const offsets = useMemo(() => rowOffsets(keys, heights, estimate), [keys, heights, estimate]);
+
+  useEffect(() => {
+    if (!element || overscan > 0) return;
+    if (typeof requestAnimationFrame === "undefined") {
+      setOverscan(OVERSCAN_PX);
+      return;
+    }
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => setOverscan(OVERSCAN_PX));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [element, overscan]);
 
   useEffect(() => {
     if (!element) return;
@@ -137,6 +153,7 @@ export function useRowWindow(
   });
 
   const pinnedIndex = useMemo(() => (focused === null ? -1 : keys.indexOf(focused)), [keys, focused]);
-  const [first, end] = rowRange(offsets, view.top - OVERSCAN_PX, view.top + SCROLL_STEP_PX + view.height + OVERSCAN_PX);
+  const ahead = overscan > 0 ? SCROLL_STEP_PX + overscan : 0;
+  const [first, end] = rowRange(offsets, view.top - overscan, view.top + view.height + ahead);
   return useMemo(() => rowSegments(offsets, first, end, pinnedIndex >= 0 ? pinnedIndex : null), [offsets, first, end, pinnedIndex]);
 }
