@@ -214,7 +214,7 @@ export function App() {
               }
               expanded={prefs.expandedTools}
               onToggleSection={(section: SidebarSection) => setPreference({ expandedTools: { ...prefs.expandedTools, [section]: !prefs.expandedTools[section] } })}
-              lists={sidebarListsOf(data)}
+              lists={sidebarListsOf(data, { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null })}
               firstLoad={data.firstLoad}
               historyBrowserShown={historyArea.browserShown}
               slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes }}
