@@ -56,12 +56,12 @@ Json to_json(const TagTarget& target) {
   return out;
 }
 
-Status validate_tag_name(std::string_view root, std::string_view name) {
+Status validate_tag_name(std::string_view root, std::string_view name, GitRunner& git) {
   std::string_view trimmed = trim_view(name);
   if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la etiqueta.");
   if (trimmed.size() != name.size() || name.front() == '-')
     return Err(ErrKind::Validation, "El nombre de la etiqueta no es válido.");
-  if (!git_succeeds(root, {"check-ref-format", "refs/tags/" + std::string(name)}))
+  if (!git_succeeds(git, root, {"check-ref-format", "refs/tags/" + std::string(name)}))
     return Err(ErrKind::Validation, "«" + std::string(name) + "» no es un nombre de etiqueta válido.");
   return ok_status();
 }

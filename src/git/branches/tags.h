@@ -32,7 +32,7 @@ Json to_json(const GitTag& tag);
 Json to_json(const TagTarget& target);
 
 // Blank, surrounding spaces, a leading "-", then `git check-ref-format refs/tags/<name>`.
-Status validate_tag_name(std::string_view root, std::string_view name);
+Status validate_tag_name(std::string_view root, std::string_view name, GitRunner& git = system_git());
 
 // The tag query's output in Git's order (newest first); malformed lines are skipped.
 std::vector<GitTag> parse_tags(std::string_view text);

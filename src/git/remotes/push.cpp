@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "git/branch_checks.h"
+#include "git/branches/tags.h"
 #include "git/remotes/provider_credentials.h"
 #include "git/remotes/remote_lookup.h"
 #include "git/remotes/remote_urls.h"
@@ -21,19 +22,8 @@ GitArgs push_args(const std::optional<EnvPairs>& credentials) {
   return args;
 }
 
-// The tag-name rules of the tag commands, so a pushed tag is one they could have made.
-Status check_tag_name(std::string_view root, std::string_view name, GitRunner& git) {
-  std::string_view trimmed = trim_view(name);
-  if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la etiqueta.");
-  if (trimmed.size() != name.size() || name.front() == '-')
-    return Err(ErrKind::Validation, "El nombre de la etiqueta no es válido.");
-  if (!run_git(git, root, {"check-ref-format", "refs/tags/" + std::string(name)}))
-    return Err(ErrKind::Validation, guillemets(name) + " no es un nombre de etiqueta válido.");
-  return ok_status();
-}
-
 Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag, GitRunner& git) {
-  if (auto checked = check_tag_name(root, tag, git); !checked) return checked.err();
+  if (auto checked = validate_tag_name(root, tag, git); !checked) return checked.err();
   const std::string ref = "refs/tags/" + std::string(tag);
   if (!git_succeeds(git, root, {"show-ref", "--verify", "--quiet", ref}))
     return Err(ErrKind::NotFound, "El tag local " + guillemets(tag) + " ya no existe.");
