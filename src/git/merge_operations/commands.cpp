@@ -1,9 +1,112 @@
 // The merge commands (previews, merges, pending merges): their rows of the command table and
 // the bodies they name.
+#include "app/app_handle.h"
+#include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "git/merge_operations/merge_analysis.h"
+#include "git/merge_operations/merge_coordinator.h"
+#include "git/merge_operations/merge_execution.h"
+#include "git/working_tree/identity.h"
 
 namespace tw::git {
+namespace {
 
-std::span<const CommandDef> merge_command_rows() { return {}; }
+using enum ArgType;
+using enum Mode;
+using namespace merges;
+
+constexpr const char* kBrokenLock = "No se pudo bloquear el coordinador de merges.";
+
+MergeRequest request_of(const CommandContext& ctx, std::string strategy) {
+  return MergeRequest{ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"),
+                      ctx.args.str("targetBranch"), std::move(strategy)};
+}
+
+// Takes the coordinator's lock (after the data folder is located) and starts the merge.
+Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  auto lock = ctx.app.states().find<MergeCoordinator>()->lock();
+  if (!lock) return Err(kBrokenLock);
+  auto result = start_merge_operation(data_dir.value(), request);
+  if (!result) return result.err();
+  return to_json(result.value());
+}
+
+Result<Json> preview_answer(const CommandContext& ctx, std::string_view strategy) {
+  auto preview =
+      analyze_merge(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("targetBranch"), strategy);
+  if (!preview) return preview.err();
+  return to_json(preview.value());
+}
+
+Result<Json> cmd_preview_merge(const CommandContext& ctx) {
+  return preview_answer(ctx, ctx.args.opt_str("strategy").value_or(std::string(kStrategyAutomatic)));
+}
+
+Result<Json> cmd_preview_fast_forward_branch(const CommandContext& ctx) {
+  return preview_answer(ctx, kStrategyFastForwardOnly);
+}
+
+Result<Json> cmd_merge_branches(const CommandContext& ctx) {
+  MergeRequest request = request_of(ctx, ctx.args.opt_str("strategy").value_or(std::string(kStrategyAutomatic)));
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+  if (!preview) return preview.err();
+  if (preview.value().can_merge && preview.value().will_create_merge_commit) {
+    if (auto identity = require_commit_identity(request.root); !identity) return identity.err();
+  }
+  return start_locked(ctx, request);
+}
+
+Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
+  MergeRequest request = request_of(ctx, std::string(kStrategyFastForwardOnly));
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+  if (!preview) return preview.err();
+  const MergePreview& p = preview.value();
+  if (p.status == "up-to-date")
+    return Err(ErrKind::Validation, "«" + request.target + "» ya está actualizada con «" + request.source + "».");
+  if (p.status != "fast-forward")
+    return Err(ErrKind::Validation,
+               p.unavailable_reason.value_or("Las ramas divergieron; no es posible un fast-forward."));
+  if (!p.can_merge)
+    return Err(ErrKind::Validation, p.unavailable_reason.value_or("No se puede avanzar la rama base en este momento."));
+  return start_locked(ctx, request);
+}
+
+Result<Json> cmd_merge_branch(const CommandContext& ctx) {
+  const std::string& root = ctx.args.repo("repoPath");
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  auto merged = merge_in_workspace(root, ctx.args.str("sourceBranch"), kStrategyAutomatic);
+  if (!merged) return merged.err();
+  return Json(std::move(merged).value());
+}
+
+constexpr CommandDef kRows[] = {
+    {"preview_merge",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}, {"strategy", OptString}},
+     &cmd_preview_merge},
+    {"preview_fast_forward_branch",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}},
+     &cmd_preview_fast_forward_branch},
+    {"merge_branches",
+     Sync,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}, {"strategy", OptString}},
+     &cmd_merge_branches},
+    {"fast_forward_branch",
+     Sync,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}},
+     &cmd_fast_forward_branch},
+    {"merge_branch", Sync, {}, {{"repoPath", Repo}, {"sourceBranch", String}}, &cmd_merge_branch},
+};
+
+}  // namespace
+
+std::span<const CommandDef> merge_command_rows() { return kRows; }
 
 }  // namespace tw::git

@@ -1,0 +1,193 @@
+#include "git/merge_operations/merge_execution.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "git/branch_checks.h"
+#include "git/merge_operations/merge_analysis.h"
+#include "git/merge_operations/merge_log.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/merge_operations/operation_file.h"
+#include "git/merge_operations/operation_ids.h"
+#include "git/merge_operations/worktree_ownership.h"
+#include "git/operation_files.h"
+#include "git/remotes/push.h"
+#include "git/repository_state.h"
+#include "git/runner.h"
+#include "git/validators.h"
+#include "workspace/local_files.h"
+
+namespace tw::git::merges {
+namespace {
+
+constexpr const char* kTargetMoved = "La rama destino cambió mientras se preparaba el merge.";
+
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string branch_ref(std::string_view branch) { return "refs/heads/" + std::string(branch); }
+
+// The source as `git merge` is given it: its short name, which Git puts into the merge
+// commit's message ("Merge branch 'x'"), as long as Git reads that name as the local branch;
+// the full reference when a tag or another reference would win.
+std::string merge_source(std::string_view folder, std::string_view branch) {
+  auto full = run_git(folder, {"rev-parse", "--symbolic-full-name", std::string(branch)});
+  if (full && trim_git_output(full.value()) == branch_ref(branch)) return std::string(branch);
+  return branch_ref(branch);
+}
+
+// Every strategy names its fast-forward rule, so "merge.ff" or a branch's "mergeOptions" in
+// the user's configuration never turn a fast-forward into a merge commit or the reverse.
+std::string strategy_flag(std::string_view strategy) {
+  if (strategy == kStrategyNoFastForward) return "--no-ff";
+  if (strategy == kStrategyFastForwardOnly) return "--ff-only";
+  return "--ff";
+}
+
+// The commit a local branch points to.
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {
+  if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
+  auto exists = local_branch_exists(root, branch);
+  if (!exists) return exists.err();
+  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
+  return trim_git_output(run_git(root, {"rev-parse", "--verify", branch_ref(branch)}));
+}
+
+Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,
+                                            const std::string& target_head) {
+  MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
+                                                 target_head, false, std::nullopt);
+  auto merged = merge_in_workspace(request.root, request.source, request.strategy);
+  if (merged) {
+    operation.status = std::string(kMergeCompleted);
+    return MergeOperationResult{operation.status, std::move(merged).value(), std::move(operation)};
+  }
+  // A merge that stopped with conflicts is an answer, not an error.
+  if (!has_merge_head(request.root)) return merged.err();
+  operation.status = std::string(kMergeConflicted);
+  return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
+}
+
+// Records a failure; the store's own message wins when the store fails.
+Status record_failure(std::string_view data_dir, MergeOperation& operation, std::string detail) {
+  operation.status = std::string(kMergeFailed);
+  operation.failure_detail = std::move(detail);
+  return store_merge_operation(data_dir, operation);
+}
+
+Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const MergeRequest& request,
+                                            const std::string& workspace, const std::string& target_head) {
+  const std::string operation_id = new_merge_operation_id();
+  const std::string repo_id = repository_id(request.repo_path);
+  const std::string folder = merge_worktree_folder(data_dir, repo_id, operation_id);
+
+  MergeOperation operation =
+      new_merge_operation(request.repo_path, request.source, request.target, workspace, target_head, true, folder);
+  operation.operation_id = operation_id;
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  log_merge_event(operation, "prepare", "creating isolated worktree");
+
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  if (auto made = workspace::ensure_private_folder(parent); !made)
+    return Err(ErrKind::Io, "No se pudo preparar el directorio del merge: " + made.error());
+
+  auto added = run_git(request.root, {"worktree", "add", folder, request.target});
+  if (!added) {
+    if (auto stored = record_failure(data_dir, operation, added.error()); !stored) return stored.err();
+    return added.err().with_message("No se pudo preparar el merge aislado. " + added.error());
+  }
+  operation.status = std::string(kMergeMerging);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  log_merge_event(operation, "worktree-created", folder);
+
+  auto head = trim_git_output(run_git(folder, {"rev-parse", "HEAD"}));
+  if (!head) return head.err();
+  if (head.value() != target_head) {
+    if (auto stored = record_failure(data_dir, operation, kTargetMoved); !stored) return stored.err();
+    (void)cleanup_merge_worktree(data_dir, operation, request.root);
+    return Err(ErrKind::Validation, std::string(kTargetMoved) + " Vuelve a intentarlo.");
+  }
+
+  GitArgs merge = {"-c",        "core.editor=true",
+                   "merge",     strategy_flag(request.strategy),
+                   "--no-edit", merge_source(folder, request.source)};
+  auto merged = run_git(folder, merge);
+  if (!merged) {
+    if (has_merge_head(folder)) {
+      operation.status = std::string(kMergeConflicted);
+      operation.failure_detail = merged.error();
+      if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+      log_merge_event(operation, "merge-conflicted", "Git retained MERGE_HEAD");
+      return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
+    }
+    if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
+    (void)cleanup_merge_worktree(data_dir, operation, request.root);
+    return merged.err();
+  }
+
+  operation.status = std::string(kMergeCompleted);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  log_merge_event(operation, "merge-finished", "exit=0");
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root); !cleaned) return cleaned.err();
+  return MergeOperationResult{operation.status, trim_git_output(std::move(merged).value()), std::move(operation)};
+}
+
+}  // namespace
+
+Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy) {
+  if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, source); !valid) return valid.err();
+  if (auto operation = operation_in_progress(root))
+    return Err(ErrKind::Validation,
+               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
+  auto current = require_current_branch(root);
+  if (!current) return current.err();
+  if (current.value() == source) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama actual.");
+  auto exists = local_branch_exists(root, source);
+  if (!exists) return exists.err();
+  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
+
+  return trim_git_output(run_git(root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source)}));
+}
+
+bool has_merge_head(std::string_view folder) {
+  return git_succeeds(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
+}
+
+Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root) {
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  std::optional<Err> removal;
+  if (path_exists(folder.value())) {
+    auto removed = run_git(root, {"worktree", "remove", folder.value()});
+    if (!removed) removal = removed.err();
+  }
+  // Pruned even when the removal failed, so Git forgets worktrees whose folders are gone.
+  auto pruned = run_git(root, {"worktree", "prune"});
+  if (removal) return *removal;
+  if (!pruned) return pruned.err();
+  log_merge_event(operation, "cleanup", "worktree removed and pruned");
+  return remove_merge_operation(data_dir, operation.operation_id);
+}
+
+Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request) {
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+  if (!preview) return preview.err();
+  if (preview.value().commits_to_integrate == 0) return Err(ErrKind::Validation, "No hay cambios nuevos que fusionar.");
+  if (!preview.value().can_merge)
+    return Err(ErrKind::Validation,
+               preview.value().unavailable_reason.value_or("No se pudo preparar el contexto del merge."));
+  auto pending = find_merge_operation(data_dir, request.repo_path, std::nullopt);
+  if (!pending) return pending.err();
+  if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
+  auto workspace = require_current_branch(request.root);
+  if (!workspace) return workspace.err();
+  auto target_head = resolve_branch_head(request.root, request.target);
+  if (!target_head) return target_head.err();
+  if (workspace.value() == request.target) return merge_in_place(request, workspace.value(), target_head.value());
+  return merge_isolated(data_dir, request, workspace.value(), target_head.value());
+}
+
+}  // namespace tw::git::merges

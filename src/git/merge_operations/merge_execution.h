@@ -1,0 +1,40 @@
+// Running merges. A merge into the branch checked out in the workspace runs there with an
+// ordinary `git merge` and is never recorded. A merge into any other local branch runs
+// isolated: a temporary linked worktree of the target branch is added under the application
+// data folder, the merge runs there and the worktree is removed again, so the workspace's
+// branch, index and files are never touched. An isolated merge is recorded for as long as it
+// lives, so that one stopped by conflicts survives a restart.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/merge_operations/merge_operation.h"
+
+namespace tw::git::merges {
+
+// A merge of `source` into the branch checked out at `root`; Git's output trimmed.
+Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy);
+
+// `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
+bool has_merge_head(std::string_view folder);
+
+// Removes an isolated merge's worktree (when it still exists), prunes Git's worktree list
+// and removes the record. Refuses a recorded folder that is not the system's own.
+Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root);
+
+// What a merge command asks for: the repository argument as received and its resolved root.
+struct MergeRequest {
+  std::string repo_path;
+  std::string root;
+  std::string source;
+  std::string target;
+  std::string strategy;
+};
+
+// Analyses the merge again and runs it in place or isolated. Callers hold the merge
+// coordinator's lock.
+Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request);
+
+}  // namespace tw::git::merges

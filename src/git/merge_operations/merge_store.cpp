@@ -1,0 +1,78 @@
+#include "git/merge_operations/merge_store.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "git/merge_operations/operation_file.h"
+#include "git/operation_files.h"
+
+namespace tw::git::merges {
+
+Result<std::vector<MergeOperation>> load_merge_operations(std::string_view data_dir) {
+  auto array = read_operation_array(data_dir, kMergeOperationFile);
+  if (!array) return array.err();
+  std::vector<MergeOperation> out;
+  if (!array.value()) return out;
+  const Json& list = *array.value();
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto record = merge_operation_from_json(list[i]);
+    if (!record)
+      return operation_file_damaged(kMergeOperationFile, fmt::format("elemento {}: {}", i + 1, record.error()));
+    out.push_back(std::move(record).value());
+  }
+  return out;
+}
+
+Status save_merge_operations(std::string_view data_dir, const std::vector<MergeOperation>& operations) {
+  Json array = Json::array();
+  for (const MergeOperation& operation : operations) array.push_back(to_json(operation));
+  return write_operation_array(data_dir, kMergeOperationFile, array);
+}
+
+Result<std::optional<MergeOperation>> find_merge_operation(std::string_view data_dir, std::string_view repo_path,
+                                                           const std::optional<std::string>& operation_id) {
+  const std::string id = repository_id(repo_path);
+  auto operations = load_merge_operations(data_dir);
+  if (!operations) return operations.err();
+  auto& list = operations.value();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->repository_id != id) continue;
+    if (operation_id && it->operation_id != *operation_id) continue;
+    return std::optional<MergeOperation>(std::move(*it));
+  }
+  return std::optional<MergeOperation>{};
+}
+
+Status store_merge_operation(std::string_view data_dir, MergeOperation operation) {
+  auto operations = load_merge_operations(data_dir);
+  if (!operations) return operations.err();
+  auto& list = operations.value();
+  std::erase_if(list, [&](const MergeOperation& stored) { return stored.operation_id == operation.operation_id; });
+  list.push_back(std::move(operation));
+  return save_merge_operations(data_dir, list);
+}
+
+Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id) {
+  auto operations = load_merge_operations(data_dir);
+  if (!operations) return operations.err();
+  auto& list = operations.value();
+  std::erase_if(list, [&](const MergeOperation& stored) { return stored.operation_id == operation_id; });
+  return save_merge_operations(data_dir, list);
+}
+
+Result<bool> pending_merge_uses_branch(std::string_view data_dir, std::string_view repo_path,
+                                       const std::vector<std::string>& names) {
+  const std::string id = repository_id(repo_path);
+  auto operations = load_merge_operations(data_dir);
+  if (!operations) return operations.err();
+  for (const MergeOperation& stored : operations.value()) {
+    if (stored.repository_id != id || stored.status == kMergeCompleted || stored.status == kMergeAborted) continue;
+    for (const std::string& name : names)
+      if (stored.source_branch == name || stored.target_branch == name) return true;
+  }
+  return false;
+}
+
+}  // namespace tw::git::merges

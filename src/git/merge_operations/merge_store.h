@@ -1,0 +1,43 @@
+// The stored merge records ("merge-operations.json" in the application data folder): load,
+// save, find, store and remove, and the pending-merge test of the branch commands. Records
+// are kept in file order; a stored record always goes to the end, and lookups take the last
+// match, so the record found for a repository is the one stored most recently. Every
+// operation passes the file's messages on unchanged; a damaged file makes every one of them
+// fail before anything is written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "git/merge_operations/merge_operation.h"
+
+namespace tw::git::merges {
+
+// Every record in file order; empty when the file does not exist.
+Result<std::vector<MergeOperation>> load_merge_operations(std::string_view data_dir);
+
+// Rewrites the whole file with `operations`.
+Status save_merge_operations(std::string_view data_dir, const std::vector<MergeOperation>& operations);
+
+// The last record of the repository named by `repo_path` (the path text as the command
+// received it) and, when `operation_id` is given, with exactly that identifier; whatever its
+// status.
+Result<std::optional<MergeOperation>> find_merge_operation(std::string_view data_dir, std::string_view repo_path,
+                                                           const std::optional<std::string>& operation_id);
+
+// Replaces every record with the same identifier by `operation`, placed at the end. When the
+// file cannot be loaded, nothing is written and the record is dropped.
+Status store_merge_operation(std::string_view data_dir, MergeOperation operation);
+
+// Drops every record with that identifier and rewrites the file (also when none was there).
+Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id);
+
+// True when a record of the repository whose status is neither "completed" nor "aborted"
+// ("failed" and unknown words count as pending) has one of `names` as its source or target.
+Result<bool> pending_merge_uses_branch(std::string_view data_dir, std::string_view repo_path,
+                                       const std::vector<std::string>& names);
+
+}  // namespace tw::git::merges

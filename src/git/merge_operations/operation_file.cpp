@@ -1,0 +1,98 @@
+#include "git/merge_operations/operation_file.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "workspace/local_files.h"
+
+namespace tw::git::merges {
+
+const OperationFile kMergeOperationFile{
+    "merge-operations.json",
+    "No se pudo leer el estado de merges pendientes: ", "El estado de merges pendientes está dañado: ",
+    "No se pudo serializar el estado del merge: ", "No se pudo guardar el estado del merge: "};
+const OperationFile kRebaseOperationFile{
+    "rebase-operations.json",
+    "No se pudo leer el estado de rebases pendientes: ", "El estado de rebases pendientes está dañado: ",
+    "No se pudo serializar el estado del rebase: ", "No se pudo guardar el estado del rebase: "};
+const OperationFile kRebasePushStateFile{
+    "rebase-push-states.json",
+    "No se pudo leer el estado de Push del rebase: ", "El estado de Push del rebase está dañado: ",
+    "No se pudo serializar el estado de Push del rebase: ", "No se pudo guardar el estado de Push del rebase: "};
+
+namespace {
+
+std::string with_cause(std::string_view start, std::string_view cause) {
+  return std::string(start) + std::string(cause);
+}
+
+// Parses the whole text, refusing an object that names one key twice (the library would keep
+// the last value silently).
+Result<Json> parse_strict(const std::string& text) {
+  std::vector<std::vector<std::string>> open_objects;
+  std::optional<std::string> duplicate;
+  Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      open_objects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end) {
+      if (!open_objects.empty()) open_objects.pop_back();
+    } else if (event == Json::parse_event_t::key && !open_objects.empty()) {
+      std::string key = parsed.get<std::string>();
+      auto& seen = open_objects.back();
+      for (const auto& earlier : seen)
+        if (earlier == key && !duplicate) duplicate = key;
+      seen.push_back(std::move(key));
+    }
+    return true;
+  };
+  try {
+    Json parsed = Json::parse(text, watch);
+    if (duplicate) return Err("la clave «" + *duplicate + "» aparece dos veces en un objeto");
+    return parsed;
+  } catch (const Json::exception& error) {
+    return Err(error.what());
+  }
+}
+
+}  // namespace
+
+std::string data_path(std::string_view data_dir, std::string_view name) {
+  std::string out(data_dir);
+  if (out.empty() || out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+Err operation_file_damaged(const OperationFile& file, std::string_view fault) {
+  return Err(ErrKind::Io, with_cause(file.damaged, fault));
+}
+
+Result<std::optional<Json>> read_operation_array(std::string_view data_dir, const OperationFile& file) {
+  const std::string path = data_path(data_dir, file.name);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::optional<Json>{};
+  auto bytes = workspace::read_whole_file(path);
+  if (!bytes) return Err(ErrKind::Io, with_cause(file.read_failed, bytes.error()));
+  auto parsed = parse_strict(bytes.value());
+  if (!parsed) return operation_file_damaged(file, parsed.error());
+  if (!parsed.value().is_array()) return operation_file_damaged(file, "el contenido no es una lista");
+  return std::optional<Json>(std::move(parsed).value());
+}
+
+Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array) {
+  const std::string folder(data_dir);
+  if (auto made = workspace::ensure_private_folder(folder); !made)
+    return Err(ErrKind::Io, "No se pudo preparar el directorio de datos: " + made.error());
+  std::string text;
+  try {
+    text = array.dump(2, ' ', false, Json::error_handler_t::strict);
+  } catch (const Json::exception& error) {
+    return Err(ErrKind::Io, with_cause(file.serialise_failed, error.what()));
+  }
+  if (auto written = workspace::replace_file_atomically(data_path(data_dir, file.name), text); !written)
+    return Err(ErrKind::Io, with_cause(file.write_failed, written.error()));
+  return ok_status();
+}
+
+}  // namespace tw::git::merges

@@ -1,0 +1,46 @@
+// The JSON array files of the merge and rebase coordinators in the application data folder.
+// There is no cache: every load reads the whole file anew and every save rewrites it whole.
+// A save writes a temporary file beside the old one, flushes it and renames it over it, so an
+// interrupted save never leaves half a file. A damaged file is reported with the kind's own
+// message and never repaired, moved aside or overwritten by these operations' callers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tw::git::merges {
+
+// One operation file: its name in the data folder and the beginnings of its four messages
+// (the error text follows each).
+struct OperationFile {
+  std::string_view name;
+  std::string_view read_failed;
+  std::string_view damaged;
+  std::string_view serialise_failed;
+  std::string_view write_failed;
+};
+
+extern const OperationFile kMergeOperationFile;
+extern const OperationFile kRebaseOperationFile;
+extern const OperationFile kRebasePushStateFile;
+
+// The data folder joined with `name`.
+std::string data_path(std::string_view data_dir, std::string_view name);
+
+// The file's top-level array, or none when the file does not exist. Whitespace around the
+// array is allowed; anything else (an empty file, text that is not JSON, an object that names
+// one key twice, something after the array, a top level that is no array) is damage.
+Result<std::optional<Json>> read_operation_array(std::string_view data_dir, const OperationFile& file);
+
+// The damage message of `file` with `fault` appended, for faults found in the elements.
+Err operation_file_damaged(const OperationFile& file, std::string_view fault);
+
+// Creates the data folder (mode 0700 for new folders), then replaces the file with the array
+// pretty-printed with a two-space indent, non-ASCII text as UTF-8 and no final newline.
+Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array);
+
+}  // namespace tw::git::merges
