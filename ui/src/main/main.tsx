@@ -3,9 +3,6 @@ import { createRoot } from "react-dom/client";
 import { ConfirmProvider } from "../shared/confirm";
 import { App } from "./App";
 import "./main.css";
-import { installPageIcons } from "./pageIcons";
-
-installPageIcons();
 
 const root = document.getElementById("root");
 if (root) {
