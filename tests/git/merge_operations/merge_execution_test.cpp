@@ -354,3 +354,36 @@ TEST_F(MergeRunTest, ABrokenCoordinatorLockRefusesMergeCommands) {
 
 }  // namespace
 }  // namespace tw::mergetest
+
+namespace tw::mergetest {
+namespace {
+
+// Puts a "git" first on PATH that moves `branch` to `commit` just before a worktree is added,
+// as another program could between the merge's start and its checkout.
+void move_branch_when_worktree_added(wttest::ScopedEnv& env, const std::string& folder, const std::string& branch,
+                                     const std::string& commit) {
+  const std::string real = platform::find_git_executable();
+  std::string script = "#!/bin/sh\ncase \" $* \" in *\" worktree add \"*) '" + real + "' update-ref refs/heads/" +
+                       branch + " " + commit + ";; esac\nexec '" + real + "' \"$@\"\n";
+  fs::create_directories(folder);
+  write_file(folder + "/git", script);
+  ::chmod((folder + "/git").c_str(), 0755);
+  const char* path = ::getenv("PATH");
+  env.set("PATH", folder + ":" + (path ? path : "/usr/bin:/bin"));
+}
+
+TEST_F(MergeRunTest, ATargetMovedWhilePreparingIsRefusedAndCleanedUp) {
+  commit_on("topic", {{"t.txt", "t\n"}}, "topic");
+  git_out(repo, {"branch", "release"});
+  const std::string elsewhere = commit_on("side", {{"s.txt", "s\n"}}, "side");
+  move_branch_when_worktree_added(env, dir / "bin", "release", elsewhere);
+  auto answer = merge("topic", "release");
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "La rama destino cambió mientras se preparaba el merge. Vuelve a intentarlo.");
+  EXPECT_EQ(tip("release"), elsewhere);
+  EXPECT_EQ(worktree_folders(), std::vector<std::string>{repo});
+  EXPECT_EQ(read_file(merge_file()), "[]");
+}
+
+}  // namespace
+}  // namespace tw::mergetest
