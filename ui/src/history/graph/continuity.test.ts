@@ -114,6 +114,23 @@ describe("commit graph drawn row by row", () => {
     expect(breaks(drawHistory(history, "main", ["origin"]).rows)).toEqual([]);
   });
 
+  it.each([
+    ["without a current branch", "", [commit("X", ["P"]), commit("Y", ["P"]), commit("P")], "Y", ["P", "Y"]],
+    [
+      "beside the current branch and a running side lane",
+      "main",
+      [commit("F", ["A"], ["feature"]), commit("G", ["A"], ["other"]), commit("T", ["A"], ["HEAD -> main"]), commit("A")],
+      "G",
+      ["T", "A", "G"],
+    ],
+  ])("opens a new branch tip's lane right of the lanes already running, %s", (_name, current, history, hash, expected) => {
+    const { rows, layout } = drawHistory(history, current, []);
+    const row = history.findIndex((entry) => entry.hash === hash);
+    expect(layout.rows[row].lanesBefore.map((lane) => lane.hash)).toEqual(expected);
+    expect(layout.rows[row].lanesBefore.slice(0, -1)).toEqual(layout.rows[row - 1].lanesAfter);
+    expect(breaks(rows)).toEqual([]);
+  });
+
   it("carries a remote branch's line through the rows between its commit and the local parent", () => {
     const { rows, remote } = drawHistory(remoteAhead, "main", ["origin"]);
     // origin/feature sorts first: lane 0 (x 46, cyan); origin/main is lane 1 (x 70).

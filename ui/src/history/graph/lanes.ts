@@ -238,15 +238,11 @@ export function layoutCommitGraph(
     }
     const branchColor = colorOf(hash, row);
     if (own < 0) {
-      // Open a lane right after the last current-branch lane or connector.
-      let last = -1;
-      for (let index = 0; index < count; index += 1) if (metas[index] & (CURRENT | CONNECTOR)) last = index;
-      own = last + 1;
-      for (let index = count; index > own; index -= 1) {
-        hashes[index] = hashes[index - 1];
-        metas[index] = metas[index - 1];
-        sources[index] = sources[index - 1];
-      }
+      // Open a lane right of all the others. Slid in among them (say right after the current
+      // branch's lanes), it would push the lanes right of it over by one column at this row's
+      // top edge, where the row above left them in their old columns: their lines would break
+      // off there, or this commit's dot would sit on a line that does not lead to it.
+      own = count;
       hashes[own] = hash;
       metas[own] = ((branchColor >= 0 ? branchColor : newColor()) << COLOR_SHIFT) | STARTS_HERE;
       sources[own] = undefined;

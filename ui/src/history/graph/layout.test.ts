@@ -165,11 +165,15 @@ describe("layoutCommitGraph", () => {
   });
 
   it("moves a lane that waits for the same parent into the commit's column", () => {
-    const history = [commit("X", ["P"]), commit("Y", ["P"]), commit("P")];
+    const history = [commit("X", ["Q"]), commit("Y", ["P"]), commit("Q", ["P"]), commit("P")];
     const { layout, drawings } = drawAll(history, { colorMode: "lane", currentBranch: "" });
-    expect(layout.rows[1].lanesBefore.map((lane) => lane.hash)).toEqual(["Y", "P"]);
-    expect(layout.rows[1].lanesAfter.map((lane) => [lane.hash, lane.colorIndex])).toEqual([["P", 0]]);
-    expect(lines(drawings[1].shapes)).toEqual([`graph ${G1} M 28 0 C 28 28, 10 72, 10 100`, `graph ${G2} M 10 48 L 10 100`]);
+    expect(layout.rows[2].lanesBefore.map((lane) => lane.hash)).toEqual(["Q", "P"]);
+    expect(layout.rows[2].lanesAfter.map((lane) => [lane.hash, lane.colorIndex])).toEqual([["P", 1]]);
+    expect(lines(drawings[2].shapes)).toEqual([
+      `graph ${G1} M 10 0 L 10 48`,
+      `graph ${G2} M 28 0 C 28 28, 10 72, 10 100`,
+      `graph ${G1} M 10 48 L 10 100`,
+    ]);
   });
 
   it("opens the HEAD commit's lane like any other on a detached HEAD", () => {
