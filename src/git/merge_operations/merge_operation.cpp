@@ -1,67 +1,10 @@
 #include "git/merge_operations/merge_operation.h"
 
-#include <fmt/format.h>
-
 #include "git/merge_operations/operation_ids.h"
+#include "git/merge_operations/record_fields.h"
 #include "git/operation_files.h"
 
 namespace tw::git::merges {
-namespace {
-
-// Reads the fields of one stored object, remembering the first fault.
-class FieldReader {
- public:
-  explicit FieldReader(const Json& object) : object_(object) {}
-
-  std::string text(std::string_view key) {
-    const Json* value = required(key);
-    if (value == nullptr) return {};
-    if (!value->is_string()) return wrong_type(key), std::string{};
-    return value->get<std::string>();
-  }
-
-  std::optional<std::string> optional_text(std::string_view key) {
-    auto found = object_.find(key);
-    if (found == object_.end() || found->is_null()) return std::nullopt;
-    if (!found->is_string()) return wrong_type(key), std::nullopt;
-    return found->get<std::string>();
-  }
-
-  std::uint64_t u64(std::string_view key) {
-    const Json* value = required(key);
-    if (value == nullptr) return 0;
-    // Negative numbers, fractions and numbers beyond 64 bits are not unsigned integers.
-    if (!value->is_number_unsigned()) return wrong_type(key), 0;
-    return value->get<std::uint64_t>();
-  }
-
-  bool boolean(std::string_view key) {
-    const Json* value = required(key);
-    if (value == nullptr) return false;
-    if (!value->is_boolean()) return wrong_type(key), false;
-    return value->get<bool>();
-  }
-
-  const std::optional<std::string>& fault() const { return fault_; }
-
- private:
-  const Json* required(std::string_view key) {
-    auto found = object_.find(key);
-    if (found == object_.end()) {
-      if (!fault_) fault_ = fmt::format("falta la clave «{}»", key);
-      return nullptr;
-    }
-    return &*found;
-  }
-  void wrong_type(std::string_view key) {
-    if (!fault_) fault_ = fmt::format("la clave «{}» tiene un valor del tipo equivocado", key);
-  }
-
-  const Json& object_;
-  std::optional<std::string> fault_;
-};
-
-}  // namespace
 
 Json to_json(const MergeOperation& operation) {
   Json out = Json::object();

@@ -1,7 +1,5 @@
 #include "git/merge_operations/merge_store.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "git/merge_operations/operation_file.h"
@@ -10,25 +8,11 @@
 namespace tw::git::merges {
 
 Result<std::vector<MergeOperation>> load_merge_operations(std::string_view data_dir) {
-  auto array = read_operation_array(data_dir, kMergeOperationFile);
-  if (!array) return array.err();
-  std::vector<MergeOperation> out;
-  if (!array.value()) return out;
-  const Json& list = *array.value();
-  out.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    auto record = merge_operation_from_json(list[i]);
-    if (!record)
-      return operation_file_damaged(kMergeOperationFile, fmt::format("elemento {}: {}", i + 1, record.error()));
-    out.push_back(std::move(record).value());
-  }
-  return out;
+  return load_records<MergeOperation>(data_dir, kMergeOperationFile, merge_operation_from_json);
 }
 
 Status save_merge_operations(std::string_view data_dir, const std::vector<MergeOperation>& operations) {
-  Json array = Json::array();
-  for (const MergeOperation& operation : operations) array.push_back(to_json(operation));
-  return write_operation_array(data_dir, kMergeOperationFile, array);
+  return save_records(data_dir, kMergeOperationFile, operations);
 }
 
 Result<std::optional<MergeOperation>> find_merge_operation(std::string_view data_dir, std::string_view repo_path,

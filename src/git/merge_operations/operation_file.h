@@ -5,9 +5,12 @@
 // message and never repaired, moved aside or overwritten by these operations' callers.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -42,5 +45,31 @@ Err operation_file_damaged(const OperationFile& file, std::string_view fault);
 // Creates the data folder (mode 0700 for new folders), then replaces the file with the array
 // pretty-printed with a two-space indent, non-ASCII text as UTF-8 and no final newline.
 Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array);
+
+// Every record of the file in file order, each read by `read` (a Result of the record); empty
+// when the file does not exist. One faulty element makes the whole file damaged.
+template <class Record, class Reader>
+Result<std::vector<Record>> load_records(std::string_view data_dir, const OperationFile& file, Reader read) {
+  auto array = read_operation_array(data_dir, file);
+  if (!array) return array.err();
+  std::vector<Record> out;
+  if (!array.value()) return out;
+  const Json& list = *array.value();
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto record = read(list[i]);
+    if (!record) return operation_file_damaged(file, fmt::format("elemento {}: {}", i + 1, record.error()));
+    out.push_back(std::move(record).value());
+  }
+  return out;
+}
+
+// Rewrites the file with the records as their JSON forms (to_json).
+template <class Record>
+Status save_records(std::string_view data_dir, const OperationFile& file, const std::vector<Record>& records) {
+  Json array = Json::array();
+  for (const Record& record : records) array.push_back(to_json(record));
+  return write_operation_array(data_dir, file, array);
+}
 
 }  // namespace tw::git::merges

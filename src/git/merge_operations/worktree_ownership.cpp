@@ -43,14 +43,21 @@ std::string merge_worktree_folder(std::string_view data_dir, std::string_view re
 }
 
 Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeOperation& operation) {
-  if (!operation.temporary_worktree_path) return Err(ErrKind::Validation, kNoWorktree);
-  const std::string& path = *operation.temporary_worktree_path;
+  return owned_worktree(data_dir, kMergeWorktreesFolder, operation.temporary_worktree_path, operation.repository_id,
+                        operation.operation_id);
+}
+
+Result<std::string> owned_worktree(std::string_view data_dir, std::string_view folder_name,
+                                   const std::optional<std::string>& recorded, std::string_view repository_id,
+                                   std::string_view operation_id) {
+  if (!recorded) return Err(ErrKind::Validation, kNoWorktree);
+  const std::string& path = *recorded;
   std::vector<std::string_view> parts = components(path);
   // Absolute, with every component a plain name: nothing that could lead elsewhere.
   if (parts.size() < 3 || !parts.front().empty()) return Err(ErrKind::Validation, kNotOurs);
   for (std::size_t i = 1; i < parts.size(); ++i)
     if (parts[i].empty() || parts[i] == "." || parts[i] == "..") return Err(ErrKind::Validation, kNotOurs);
-  if (parts.back() != operation.operation_id || operation.operation_id.empty())
+  if (parts.back() != operation_id || operation_id.empty() || repository_id.empty())
     return Err(ErrKind::Validation, kNotOurs);
   const std::string parent = path.substr(0, path.size() - parts.back().size() - 1);
   // Only the data folder itself may be reached through links; the two levels below it must
@@ -58,7 +65,7 @@ Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeO
   auto data_real = resolved(std::string(data_dir));
   auto parent_real = resolved(parent);
   if (!data_real || !parent_real) return Err(ErrKind::Validation, kNotOurs);
-  const fs::path expected = *data_real / std::string(kMergeWorktreesFolder) / operation.repository_id;
+  const fs::path expected = *data_real / std::string(folder_name) / std::string(repository_id);
   if (*parent_real != expected) return Err(ErrKind::Validation, kNotOurs);
   return path;
 }
