@@ -387,3 +387,41 @@ TEST_F(MergeRunTest, ATargetMovedWhilePreparingIsRefusedAndCleanedUp) {
 
 }  // namespace
 }  // namespace tw::mergetest
+
+namespace tw::mergetest {
+namespace {
+
+TEST_F(MergeRunTest, FastForwardOfTheWorkspaceBranchRunsInPlace) {
+  const std::string ahead = commit_on("ahead", {{"b.txt", "b\n"}}, "ahead");
+  auto answer = app.call("fast_forward_branch", args("ahead", "main"));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer.value()["status"], "completed");
+  EXPECT_EQ(answer.value()["operation"]["isolated"], false);
+  EXPECT_EQ(head(repo), ahead);
+  EXPECT_EQ(read_file(repo + "/b.txt"), "b\n");
+  EXPECT_FALSE(merge_file_exists());
+}
+
+// A repository and a data folder whose paths hold spaces and letters outside ASCII.
+TEST_F(MergeRunTest, IsolatedMergeWithNonAsciiPaths) {
+  const std::string odd_repo = dir / "Código de canción";
+  init_with_identity(odd_repo);
+  commit_files(odd_repo, {{"ñ.txt", "uno\n"}}, "first");
+  git_out(odd_repo, {"branch", "versión"});
+  commit_files(odd_repo, {{"ñ.txt", "dos\n"}}, "second");
+  env.set("XDG_DATA_HOME", dir / "datos de Ángel");
+  Json a = {{"repoPath", odd_repo}, {"sourceBranch", "main"}, {"targetBranch", "versión"}, {"strategy", "no-ff"}};
+  auto answer = app.call("merge_branches", a);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(answer.value()["status"], "completed");
+  const std::string folder = answer.value()["operation"]["temporaryWorktreePath"];
+  EXPECT_EQ(folder.rfind(dir / "datos de Ángel/com.mosslantern.app/merge-worktrees/", 0), 0u) << folder;
+  EXPECT_EQ(trimmed(git_out(odd_repo, {"log", "-1", "--format=%s", "refs/heads/versión"})),
+            "Merge branch 'main' into versión");
+  EXPECT_EQ(trimmed(git_out(odd_repo, {"show", "refs/heads/versión:ñ.txt"})), "dos");
+  EXPECT_EQ(read_file(dir / "datos de Ángel/com.mosslantern.app/merge-operations.json"), "[]");
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
+}  // namespace tw::mergetest

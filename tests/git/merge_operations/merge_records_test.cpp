@@ -336,6 +336,19 @@ TEST(WorktreeOwnership, AcceptsOnlyTheOperationsOwnFolder) {
   }
 }
 
+TEST(WorktreeOwnership, ADataFolderReachedThroughALinkIsStillOurs) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real/app");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+  const std::string data = dir / "link/app";
+  MergeOperation op = sample("merge-1", "/r");
+  op.temporary_worktree_path = merge_worktree_folder(data, op.repository_id, op.operation_id);
+  auto owned = owned_merge_worktree(data, op);
+  ASSERT_TRUE(owned) << owned.error();
+  op.temporary_worktree_path = merge_worktree_folder(dir / "real/app", op.repository_id, op.operation_id);
+  EXPECT_TRUE(owned_merge_worktree(data, op));
+}
+
 TEST(MergeLog, WritesOneLineWithTheRecordsFields) {
   MergeOperation op = sample("merge-1-2-3", "/r", "merging");
   EXPECT_EQ(merge_event_line(op, "worktree-created", "/data/a b"),
