@@ -78,6 +78,12 @@ function fixtureRepository() {
 // that frame's style, layout and paint are done.
 const ARM_FIRST_PAINT = `
   window.__historyPaint = null;
+  // The moment React puts the first row into the document (its commit), apart from the frame.
+  let committed = null;
+  const observer = new MutationObserver(() => {
+    if (committed === null && document.querySelector('.history-row[data-hash]')) { committed = performance.now(); observer.disconnect(); }
+  });
+  observer.observe(document.body, { childList: true, subtree: true });
   const poll = () => {
     if (!document.querySelector('.history-row[data-hash]')) { requestAnimationFrame(poll); return; }
     const frame = performance.now();
@@ -85,6 +91,7 @@ const ARM_FIRST_PAINT = `
       const answer = performance.getEntriesByName('history:answer').pop();
       window.__historyPaint = {
         answer: answer ? answer.startTime : null,
+        committed,
         frame,
         painted: performance.now(),
         rows: document.querySelectorAll('.history-row[data-hash]').length,
@@ -149,6 +156,7 @@ const SELECT = `
 const { repo, commits } = fixtureRepository();
 const driver = await startMain(freshEnv());
 const toAnswer = [];
+const toCommit = [];
 const toFrame = [];
 const toPainted = [];
 let shown = null;
@@ -173,6 +181,7 @@ try {
     const paint = await waitFor('the history rows', () => driver.execute('return window.__historyPaint'), 30000, 50);
     if (paint.answer === null) throw new Error('the page did not mark the list_history answer');
     if (load < 0) continue;
+    toCommit.push(paint.committed - paint.answer);
     toFrame.push(paint.frame - paint.answer);
     toPainted.push(paint.painted - paint.answer);
     shown = paint;
@@ -197,6 +206,7 @@ try {
 const frames = scroll.frames;
 console.log(`repository: ${commits} commits (merges and feature branches), the history shows ${shown.total}; window ${viewport}; ${cpus().length} × ${cpus()[0].model.trim()}, software rendering under the current X display`);
 console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the repository from its recent card`);
+console.log(`list_history answer → rows put into the page (the rendering's commit): ${ms(median(toCommit))} (median; all ${toCommit.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → first frame with the rows: ${ms(median(toFrame))} (median; all ${toFrame.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → that frame rendered: ${ms(median(toPainted))} (median; all ${toPainted.map((x) => x.toFixed(0)).join(', ')}); ${shown.rows} rows in the page`);
 console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted at the end): frame time median ${ms(median(frames))}, p95 ${ms(quantile(frames, 0.95))}, max ${ms(Math.max(...frames))}; frames over 50 ms: ${frames.filter((x) => x > 50).length}`);
