@@ -4,6 +4,7 @@
 // folder and loaded from there, so the code measured is the code the page runs. Prints the
 // median and the spread of `layoutCommitGraph` on 100,000 and 500 entries (remote-only commits
 // left out, as the history view does) and of `computeRemoteHistoryLanes` on the same histories.
+import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -43,7 +44,8 @@ async function loadGraphModule() {
 // remote branch two commits ahead of the local one plus a second remote branch of its own.
 function syntheticHistory(size) {
   const entries = [];
-  const hex = (n) => n.toString(16).padStart(40, '0');
+  // Hashes as Git's look, differing from their first characters on.
+  const hex = (n) => createHash('sha1').update(String(n)).digest('hex');
   let next = 0;
   const fresh = () => hex(next++);
   const remoteHead = fresh();

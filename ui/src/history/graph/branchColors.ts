@@ -11,42 +11,46 @@ function nameHash(name: string): number {
   return hash;
 }
 
-export interface Positions {
-  byHash: Map<string, number>;
-  /** No hash appears twice, so an entry's own position is its first one. */
-  unique: boolean;
-}
-
-// Written backwards so that the first occurrence of a hash wins with one map
-// operation per entry.
-export function positionsByHash(history: readonly GraphEntry[]): Positions {
-  const byHash = new Map<string, number>();
-  for (let index = history.length - 1; index >= 0; index -= 1) byHash.set(history[index].hash, index);
-  return { byHash, unique: byHash.size === history.length };
-}
-
-// A parent is most often the very next entry: check that before the map.
-export function positionOf(history: readonly GraphEntry[], positions: Positions, hash: string, likely: number): number | undefined {
-  if (positions.unique && likely < history.length && history[likely].hash === hash) return likely;
-  return positions.byHash.get(hash);
-}
-
 export interface BranchColoring {
   /** The colour of each history entry by position, −1 for none. */
   byIndex: Int16Array;
-  /** Colours of first parents outside the loaded history. */
-  outside: Map<string, number>;
-  positions: Positions;
+  /**
+   * The commits that some entry names as a parent other than as the entry right below it, and
+   * first parents outside the loaded history: −1 − colour once coloured, UNCOLORED, or the
+   * rank of the branch that reached a first parent outside the history (NONE: none did).
+   * With `byIndex`, this answers the colour of every parent without a map of the whole history.
+   */
+  named: Map<string, number>;
+  colorOfRank: number[];
   /** Colours that some commit (or outside first parent) actually received. */
   used: Set<number>;
 }
 
-// Works on positions rather than hashes: one map from hash to position, then
-// plain arrays, since this runs over the whole history on every change.
+const NONE = 0x7fffffff;
+const UNCOLORED = -1000;
+
+function namedColor(coloring: BranchColoring, value: number | undefined): number {
+  if (value === undefined || value === NONE || value === UNCOLORED) return -1;
+  return value < 0 ? -1 - value : coloring.colorOfRank[value];
+}
+
+/** The branch colour of `hash`, −1 for none; `likely` is where it probably sits in the history. */
+export function branchColorOf(history: readonly GraphEntry[], coloring: BranchColoring, hash: string, likely: number): number {
+  if (likely >= 0 && likely < history.length && history[likely].hash === hash) return coloring.byIndex[likely];
+  return namedColor(coloring, coloring.named.get(hash));
+}
+
+// A commit takes the colour of the first branch, in colour order, whose first-parent chain
+// reaches it: the best rank among the branches whose tip it is and among its first-parent
+// children's. Children come before their parents, so one pass in history order settles every
+// commit; a first parent that is not the next entry is reached through a map of such parents.
 export function branchColoring(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): BranchColoring {
+  const size = history.length;
   const tips = new Map<string, { index: number; priority: number }>();
-  for (let index = 0; index < history.length; index += 1) {
-    for (const reference of history[index].refs) {
+  for (let index = 0; index < size; index += 1) {
+    const refs = history[index].refs;
+    for (let at = 0; at < refs.length; at += 1) {
+      const reference = refs[at];
       const name = branchNameOfRef(reference, remoteNames);
       if (name === null) continue;
       const priority =
@@ -79,31 +83,54 @@ export function branchColoring(history: readonly GraphEntry[], currentBranch: st
     counter += 1;
   }
 
-  const positions = positionsByHash(history);
-  const byIndex = new Int16Array(history.length).fill(-1);
-  const outside = new Map<string, number>();
-  // A name whose tip an earlier name already coloured gives its colour to no
-  // commit; only colours that reached a commit count as in use.
-  const used = new Set<number>();
+  // Ranks in colour order; each entry starts with the best rank of the branches whose tip it is.
   const ordered = [...colorOfName.entries()].sort(
     ([leftName, leftColor], [rightName, rightColor]) => leftColor - rightColor || plainCollator.compare(leftName, rightName),
   );
-  for (const [name, color] of ordered) {
-    let index = (tips.get(name) as { index: number }).index;
-    if (byIndex[index] < 0) used.add(color);
-    while (byIndex[index] < 0) {
-      byIndex[index] = color;
-      const parent = history[index].parents[0];
-      if (parent === undefined) break;
-      const next = positionOf(history, positions, parent, index + 1);
-      if (next === undefined) {
-        if (!outside.has(parent)) outside.set(parent, color);
-        break;
-      }
-      index = next;
+  const colorOfRank = ordered.map(([, color]) => color);
+  const rank = new Int32Array(size).fill(NONE);
+  ordered.forEach(([name], order) => {
+    const { index } = tips.get(name) as { index: number };
+    if (order < rank[index]) rank[index] = order;
+  });
+
+  // Parents named other than as the next entry, with the best rank that reached them so far.
+  const named = new Map<string, number>();
+  for (let index = 0; index < size; index += 1) {
+    const parents = history[index].parents;
+    const next = index + 1 < size ? history[index + 1].hash : undefined;
+    for (let position = 0; position < parents.length; position += 1) {
+      if (parents[position] !== next) named.set(parents[position], NONE);
     }
   }
-  return { byIndex, outside, positions, used };
+
+  const byIndex = new Int16Array(size).fill(-1);
+  let won = 0; // one bit per colour number
+  for (let index = 0; index < size; index += 1) {
+    const entry = history[index];
+    let best = rank[index];
+    const claim = named.size > 0 ? named.get(entry.hash) : undefined;
+    if (claim !== undefined && claim >= 0 && claim < best) best = claim;
+    if (best === NONE) {
+      if (claim !== undefined) named.set(entry.hash, UNCOLORED);
+      continue;
+    }
+    const color = colorOfRank[best];
+    byIndex[index] = color;
+    won |= 1 << color;
+    if (claim !== undefined) named.set(entry.hash, -1 - color);
+    const parent = entry.parents[0];
+    if (parent === undefined) continue;
+    if (index + 1 < size && history[index + 1].hash === parent) {
+      if (best < rank[index + 1]) rank[index + 1] = best;
+    } else {
+      const known = named.get(parent) as number;
+      if (known >= 0 && best < known) named.set(parent, best);
+    }
+  }
+  const used = new Set<number>();
+  for (let color = 0; color < PALETTE_SIZE; color += 1) if (won & (1 << color)) used.add(color);
+  return { byIndex, named, colorOfRank, used };
 }
 
 /** Colour number of every commit reached by a branch's first-parent chain. */
@@ -117,9 +144,9 @@ export function computeBranchColors(
   coloring.byIndex.forEach((color, index) => {
     if (color >= 0) colors.set(history[index].hash, color);
   });
-  for (const [hash, color] of coloring.outside) if (!colors.has(hash)) colors.set(hash, color);
+  for (const [hash, value] of coloring.named) {
+    const color = namedColor(coloring, value);
+    if (color >= 0 && !colors.has(hash)) colors.set(hash, color);
+  }
   return colors;
 }
-
-// Every lane has the same fields in the same order (absent ones undefined),
-// so that the engine sees one object shape in the per-row loops.

@@ -5,7 +5,7 @@
 // allocations rather than several per row; the list reads only the rows it shows.
 
 import { branchNameOfRef, headArrowName, isRemoteTrackingForm } from "../../shared/commits/refs";
-import { branchColoring, positionOf } from "./branchColors";
+import { branchColorOf, branchColoring } from "./branchColors";
 import { PALETTE_SIZE, localGraphWidth, type CommitGraphLayout, type GraphEntry, type GraphLane, type GraphRow, type LayoutOptions } from "./types";
 
 // A lane is packed into one number: its colour above these flags. `startAtHash`,
@@ -138,17 +138,16 @@ function lazyRows(size: number, build: (index: number) => GraphRow): GraphRow[] 
   });
 }
 
-function currentTip(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): string | null {
-  if (currentBranch === "") return null;
-  for (const entry of history) {
-    for (const reference of entry.refs) {
+/** The row of the current branch's tip, −1 for none. */
+function currentTip(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): number {
+  if (currentBranch === "") return -1;
+  for (let row = 0; row < history.length; row += 1) {
+    for (const reference of history[row].refs) {
       const form = headArrowName(reference) ?? reference;
-      if (!isRemoteTrackingForm(form, remoteNames) && branchNameOfRef(reference, remoteNames) === currentBranch) {
-        return entry.hash;
-      }
+      if (!isRemoteTrackingForm(form, remoteNames) && branchNameOfRef(reference, remoteNames) === currentBranch) return row;
     }
   }
-  return null;
+  return -1;
 }
 
 /** The local lanes of every row. Commits of the leave-out set (remote-only) keep the lanes as they are. */
@@ -161,13 +160,9 @@ export function layoutCommitGraph(
   if (size === 0) return { rows: [], laneCount: 1, graphWidth: localGraphWidth(1) };
   const coloring = options.colorMode === "branch" ? branchColoring(history, options.currentBranch, options.remoteNames) : null;
   // The branch colour of a commit, −1 for none; `likely` is where it probably sits in the history.
-  const colorOf = (hash: string, likely: number): number => {
-    if (!coloring) return -1;
-    const position = positionOf(history, coloring.positions, hash, likely);
-    if (position === undefined) return coloring.outside.get(hash) ?? -1;
-    return coloring.byIndex[position];
-  };
-  const tip = currentTip(history, options.currentBranch, options.remoteNames);
+  const colorOf = (hash: string, likely: number): number => (coloring ? branchColorOf(history, coloring, hash, likely) : -1);
+  const tipRow = currentTip(history, options.currentBranch, options.remoteNames);
+  const tip = tipRow < 0 ? null : history[tipRow].hash;
 
   // The active lanes (the first `count` of these arrays), and a second set of arrays the next
   // lanes are written into; the arrays are reused from row to row, so they keep their room.
@@ -186,7 +181,7 @@ export function layoutCommitGraph(
   let used = 0; // one bit per colour number in use
   if (coloring) for (const color of coloring.used) used |= 1 << color;
   if (tip !== null) {
-    const color = Math.max(0, colorOf(tip, 0));
+    const color = Math.max(0, colorOf(tip, tipRow));
     hashes[0] = tip;
     metas[0] = (color << COLOR_SHIFT) | STARTS_HERE | BOTH_SET | CURRENT | RESERVED;
     sources[0] = undefined;
