@@ -6,11 +6,13 @@ import { NotificationCenter, NotificationIsland, useNotifications } from "../not
 import { CommandPalette } from "../palette";
 import { useSession } from "../session";
 import { SettingsView } from "../settings";
+import { GitStatusButton, StatusBar, useAutoFetch, useGitEnvironment } from "../status-bar";
 import { errorMessage } from "../shared/backend";
+import { autoFetchClient } from "../shared/backend/clients/autoFetch";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
 import { sameRepositoryPath } from "../shared/repository";
-import { useRepositoryWatcher } from "../workspace";
+import { useRepositoryWatcher, WatcherStatusItem } from "../workspace";
 import { useChangesArea } from "./ChangesArea";
 import { useHistoryArea } from "./HistoryArea";
 import { RepositoryFormModal } from "./RepositoryFormModal";
@@ -52,7 +54,28 @@ export function App() {
 
   useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
   // Files of the open repository changed on disk (or, without a watcher, the poll came due): read it again.
-  useRepositoryWatcher(session.newTabId === null && active ? active.root : null, (root) => store.reload(root));
+  const watchStatus = useRepositoryWatcher(session.newTabId === null && active ? active.root : null, (root) => store.reload(root));
+  // The background fetch on the chosen interval. The restore is not reported yet: until it is, the
+  // interval (0 until the saved workspace is read) and the opening's loading hold the timer back.
+  const autoFetch = useAutoFetch({
+    repository: active,
+    upstream: data.branches.find((branch) => branch.current)?.upstream ?? null,
+    hasRemote: data.remotes.length > 0,
+    intervalMinutes: prefs.autoFetchIntervalMinutes,
+    restored: true,
+    reloading: data.loading || session.loading !== null,
+    synchronising: remote.running !== null,
+    fetch: autoFetchClient.fetch,
+    reload: (root) => store.reload(root, { operation: "Pull", lists: ["branches", "remoteBranches", "history", "tags"] }),
+    showMessage,
+  });
+  const gitEnvironment = useGitEnvironment();
+  const gitButton = (
+    <GitStatusButton
+      check={{ status: gitEnvironment.status, environment: gitEnvironment.environment, installing: false }}
+      onOpen={() => actions.openSettings("git")}
+    />
+  );
 
   const changesArea = useChangesArea({
     status: active,
@@ -124,6 +147,15 @@ export function App() {
   const shellClass = ["app-shell", "redesign-shell", active ? "is-workspace" : "is-home", settingsOpen ? "is-settings-open" : "", layers.chooserOpen ? "is-repository-setup-open" : ""]
     .filter(Boolean)
     .join(" ");
+
+  const statusBar = (
+    <StatusBar
+      watcher={<WatcherStatusItem status={watchStatus} />}
+      autoFetch={{ intervalMinutes: prefs.autoFetchIntervalMinutes, hasRemote: data.remotes.length > 0, results: autoFetch.results }}
+      git={gitButton}
+      version={__APP_VERSION__}
+    />
+  );
 
   return (
     <div className={shellClass} {...shellProps}>
@@ -217,7 +249,7 @@ export function App() {
               lists={sidebarListsOf(data, { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null })}
               firstLoad={data.firstLoad}
               historyBrowserShown={historyArea.browserShown}
-              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes }}
+              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, statusBar }}
             />
           </ErrorBoundary>
         ) : session.unavailable && unavailableTab && session.newTabId === null ? (
@@ -239,6 +271,7 @@ export function App() {
               switching={switching}
               removingPath={session.recent.removing}
               version={__APP_VERSION__}
+              gitStatusSlot={gitButton}
               onOpenRepository={() => void actions.openRepositoryWithDialog()}
               onOpenRecent={(path) => void store.openRecent(path)}
               onForgetRecent={(path) => void store.forgetRecent(path)}
