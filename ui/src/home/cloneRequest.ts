@@ -4,13 +4,19 @@ import { BITBUCKET_HOST } from "../shared/links";
 
 export const CLONE_REQUEST_ERROR = "Revisa el repositorio y la carpeta donde quieres clonarlo.";
 
-function isCloneUrl(url: string): boolean {
+/**
+ * An address Git can clone: an http(s), ssh, git or file URL, the scp-like "user@host:path", or a
+ * local path (absolute, with a drive letter, or starting with "./", "../" or "~/").
+ */
+export function isCloneUrl(url: string): boolean {
   if (/^(?:https?|ssh|git|file):\/\/\S+$/i.test(url)) return true;
   if (/^[^\s@]+@[^\s:]+:\S+$/.test(url)) return true;
-  return /^(?:[A-Za-z]:[\\/]|\.\/|\.\.\/|~\/|\.\\|\.\.\\|~\\)/.test(url);
+  // POSIX absolute paths count like the drive-letter ones on this system.
+  return /^(?:[A-Za-z]:[\\/]|\/(?!\/)|\.\/|\.\.\/|~\/|\.\\|\.\.\\|~\\)/.test(url);
 }
 
-function isValidRepositoryName(name: string): boolean {
+/** A name Git may give the new folder. */
+export function isValidRepositoryName(name: string): boolean {
   if (name === "" || name === "." || name === "..") return false;
   if (/[<>:"/\\|?*\u0000-\u001f\u007f]/.test(name)) return false;
   return !/[.\s]$/.test(name);
