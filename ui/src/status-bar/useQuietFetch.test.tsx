@@ -28,7 +28,7 @@ function setup(overrides: Partial<QuietFetchDeps> = {}) {
 describe("the quiet fetch", () => {
   it("shows one toast per distinct error until a success", async () => {
     const errors = ["fatal: unable to access 'x': Could not resolve host", "fatal: unable to access 'x': Could not resolve host", "otra causa"];
-    const fetch = vi.fn(() => Promise.reject(errors.shift() ?? "otra causa"));
+    const fetch = vi.fn((): Promise<void> => Promise.reject(errors.shift() ?? "otra causa"));
     const { deps, hook, run } = setup({ fetch });
     await run();
     await run();
