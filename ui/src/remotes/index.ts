@@ -1,0 +1,4 @@
+import "./remotes.css";
+
+export { RemoteScreens } from "./RemoteScreens";
+export type { RemoteScreensProps } from "./RemoteScreens";
