@@ -29,6 +29,12 @@ export interface SidebarList {
   failed: boolean;
   /** The section's own rows (list items), drawn instead of `items`. */
   rows?: ReactNode;
+  /** Shown instead of the rows when the section has nothing to list. */
+  empty?: string;
+  /** How many placeholder rows stand in before the first load (2 when left out). */
+  skeletonRows?: number;
+  /** A button beside the section's head. */
+  headAction?: ReactNode;
 }
 
 export interface WorkspaceProps {
@@ -201,19 +207,24 @@ export function Workspace(props: WorkspaceProps) {
               {props.lists.map((list) => {
                 const open = props.expanded[list.key];
                 return (
-                  <section key={list.key} className="sidebar-section">
-                    <button type="button" className="sidebar-section-head" aria-expanded={open} onClick={() => props.onToggleSection(list.key)}>
-                      {open ? <IconChevronDown size={14} aria-hidden="true" /> : <IconChevronRight size={14} aria-hidden="true" />}
-                      <span>{list.title}</span>
-                      <span className="sidebar-count">{props.firstLoad ? "…" : list.items.length}</span>
-                    </button>
+                  <section key={list.key} className="sidebar-section" data-section={list.key}>
+                    <div className="sidebar-section-row" style={{ display: "flex", alignItems: "center" }}>
+                      <button type="button" className="sidebar-section-head" aria-expanded={open} onClick={() => props.onToggleSection(list.key)}>
+                        {open ? <IconChevronDown size={14} aria-hidden="true" /> : <IconChevronRight size={14} aria-hidden="true" />}
+                        <span>{list.title}</span>
+                        <span className="sidebar-count">{props.firstLoad ? "…" : list.items.length}</span>
+                      </button>
+                      {list.headAction}
+                    </div>
                     {open && (
                       <ul className="sidebar-list">
                         {props.firstLoad
-                          ? [0, 1].map((index) => <li key={index} className="sidebar-skeleton" aria-hidden="true" />)
+                          ? Array.from({ length: list.skeletonRows ?? 2 }, (_, index) => <li key={index} className="sidebar-skeleton" aria-hidden="true" />)
                           : list.failed
                             ? <li className="sidebar-unavailable">No disponible</li>
-                            : (list.rows ??
+                            : list.empty !== undefined
+                              ? <li className="sidebar-empty">{list.empty}</li>
+                              : (list.rows ??
                               list.items.map((item) => (
                                 <li key={item} title={item}>
                                   {item}

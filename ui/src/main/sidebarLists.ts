@@ -1,8 +1,11 @@
-import { createElement } from "react";
+import { IconPlus } from "@tabler/icons-react";
+import { createElement, type ReactNode } from "react";
+import type { BranchChange } from "../branches";
 import type { SidebarList } from "../frame";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus } from "../shared/repository";
 import type { ReloadOptions, RepositoryData } from "../session";
+import { BRANCH_LISTS, HEAD_LISTS, REMOTE_BRANCH_LISTS, UPSTREAM_LISTS, type ListScope } from "../session/lists";
 import { StashSidebarList } from "../stashes";
 
 /** What the sidebar's stash rows need to run their actions. */
@@ -14,11 +17,32 @@ export interface SidebarStashHost {
   repositoryActionRunning: boolean;
 }
 
+/** The rows of the branch sections, drawn by the branch area. */
+export interface SidebarBranchHost {
+  localRows: ReactNode;
+  remoteRows: ReactNode;
+  /** Opens the remote creation (the Remote section's "+"). */
+  onAddRemote?: () => void;
+}
+
+/** The lists each kind of branch change makes stale. */
+export const BRANCH_CHANGE_LISTS: Readonly<Record<BranchChange, readonly ListScope[]>> = {
+  head: HEAD_LISTS,
+  branch: BRANCH_LISTS,
+  upstream: UPSTREAM_LISTS,
+  "remote-branch": REMOTE_BRANCH_LISTS,
+};
+
+/** The reload a branch action asks for: the status and only the lists its change touched; HEAD is selected after a checkout. */
+export const branchChangeReload =
+  (root: string, reload: (root: string, options: ReloadOptions) => Promise<RepositoryStatus>) => (change: BranchChange) =>
+    reload(root, { operation: "Pull", lists: BRANCH_CHANGE_LISTS[change], selectHead: change === "head" });
+
 /** A stash as a plain row: its reference (unique, so rows never collide) and its message. */
 const stashLabel = (stash: RepositoryData["stashes"][number]) => `${stash.reference} · ${stash.message || "Sin mensaje"}`;
 
 /** The left sidebar's lists, in their order, from the session's lists. */
-export function sidebarListsOf(data: RepositoryData, stashHost?: SidebarStashHost): SidebarList[] {
+export function sidebarListsOf(data: RepositoryData, stashHost?: SidebarStashHost, branchHost?: SidebarBranchHost): SidebarList[] {
   const stashRows = stashHost
     ? createElement(StashSidebarList, {
         repoPath: stashHost.repoPath,
@@ -29,9 +53,33 @@ export function sidebarListsOf(data: RepositoryData, stashHost?: SidebarStashHos
         reloadRepository: () => stashHost.reloadRepository(stashHost.repoPath, { operation: "Stashes", lists: ["stashes"] }),
       })
     : undefined;
+  const addRemote = branchHost?.onAddRemote
+    ? createElement(
+        "button",
+        { type: "button", className: "icon-button", "aria-label": "Añadir remoto", title: "Añadir remoto", onClick: branchHost.onAddRemote },
+        createElement(IconPlus, { size: 14, "aria-hidden": true }),
+      )
+    : undefined;
   return [
-    { key: "branches", title: "Local", items: data.branches.map((branch) => branch.name), failed: data.failed.has("branches") },
-    { key: "remotes", title: "Remote", items: data.remoteBranches, failed: data.failed.has("remoteBranches") },
+    {
+      key: "branches",
+      title: "Local",
+      items: data.branches.map((branch) => branch.name),
+      failed: data.failed.has("branches"),
+      skeletonRows: 4,
+      ...(branchHost ? { rows: branchHost.localRows, ...(data.branches.length === 0 ? { empty: "No hay ramas locales." } : {}) } : {}),
+    },
+    {
+      key: "remotes",
+      title: "Remote",
+      items: data.remoteBranches,
+      failed: data.failed.has("remoteBranches"),
+      skeletonRows: 3,
+      headAction: addRemote,
+      ...(branchHost
+        ? { rows: branchHost.remoteRows, ...(data.remoteBranches.length === 0 && data.remotes.length === 0 ? { empty: "Añade un remoto con el botón +." } : {}) }
+        : {}),
+    },
     { key: "worktrees", title: "Worktrees", items: data.worktrees, failed: data.failed.has("worktrees") },
     { key: "pullRequests", title: "Pull Requests", items: [], failed: false },
     { key: "stashes", title: "Stashes", items: data.stashes.map(stashLabel), failed: data.failed.has("stashes"), rows: stashRows },

@@ -1,12 +1,19 @@
 // The lists of the open repository and how a reload reads only some of them.
 
+import { branchClient } from "../shared/backend/clients/branches";
 import { repositoryClient, stashClient } from "../shared/backend/clients";
 
 // Each list of the open repository and how it is read; a new list is one entry here
 // (and its place in the sidebar).
 const listReaders = {
-  branches: repositoryClient.branches,
-  remoteBranches: repositoryClient.remoteBranches,
+  branches: (root: string) =>
+    branchClient.list(root).then((branches) => {
+      // Marks the arrival of the branches for the in-page measurement of the sidebar's paint.
+      performance.clearMarks("branches:answer");
+      performance.mark("branches:answer");
+      return branches;
+    }),
+  remoteBranches: branchClient.remoteBranches,
   history: (root: string) =>
     repositoryClient.history(root).then((history) => {
       // Marks the arrival of the history for the in-page measurement of its first paint.
@@ -28,6 +35,12 @@ export type ListScope = keyof RepositoryLists;
 export const ALL_LISTS = Object.keys(listReaders) as readonly ListScope[];
 /** What a moved HEAD changes: the commits, the branches' counts and the published branches. */
 export const HEAD_LISTS: readonly ListScope[] = ["history", "branches", "remoteBranches"];
+/** What a branch created, renamed, moved or deleted without a checkout changes: its row and the commits' labels. */
+export const BRANCH_LISTS: readonly ListScope[] = ["history", "branches"];
+/** What a new upstream changes: the branches' upstreams and counts. */
+export const UPSTREAM_LISTS: readonly ListScope[] = ["branches"];
+/** What a branch deleted on its remote changes: the remote-tracking list, the labels and the counts. */
+export const REMOTE_BRANCH_LISTS: readonly ListScope[] = ["history", "branches", "remoteBranches"];
 
 export interface RepositoryData extends RepositoryLists {
   /** The lists whose last reading failed. */

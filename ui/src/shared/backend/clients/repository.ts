@@ -2,7 +2,6 @@
 // and synchronisation of the command bar, and opening it in other programs.
 
 import {
-  readBranches,
   readHistory,
   readRemotes,
   readRepositoryStatus,
@@ -12,6 +11,7 @@ import {
   type RepositoryStatus,
 } from "../../repository";
 import { BackendGateway } from "../gateway";
+import { branchClient } from "./branches";
 import { readNames } from "./lists";
 
 export const repositoryClient = {
@@ -26,15 +26,16 @@ export const repositoryClient = {
       return null;
     }
   },
-  branches: async (root: string): Promise<GitBranch[]> => readBranches(await BackendGateway.listBranches(root)),
-  remoteBranches: async (root: string): Promise<string[]> => readNames(await BackendGateway.listRemoteBranches(root)),
+  /** The branch lists; their readers live in the branch client. */
+  branches: (root: string): Promise<GitBranch[]> => branchClient.list(root),
+  remoteBranches: (root: string): Promise<string[]> => branchClient.remoteBranches(root),
   history: async (root: string): Promise<HistoryEntry[]> => readHistory(await BackendGateway.listHistory(root)),
   tags: async (root: string): Promise<string[]> => readNames(await BackendGateway.listTags(root)),
   remotes: async (root: string): Promise<GitRemote[]> => readRemotes(await BackendGateway.listRemotes(root)),
   worktrees: async (root: string): Promise<string[]> => readNames(await BackendGateway.listWorktrees(root), ["path", "branch"]),
 
-  checkoutBranch: async (root: string, name: string): Promise<void> => void (await BackendGateway.checkoutBranch(root, name)),
-  checkoutRemoteBranch: async (root: string, name: string): Promise<void> => void (await BackendGateway.checkoutRemoteBranch(root, name)),
+  checkoutBranch: (root: string, name: string): Promise<void> => branchClient.checkout(root, name),
+  checkoutRemoteBranch: (root: string, name: string): Promise<void> => branchClient.checkoutRemote(root, name),
   /** Runs fetch, pull or push of the current branch. */
   synchronise: async (root: string, kind: "fetch" | "pull" | "push"): Promise<void> => {
     if (kind === "fetch") await BackendGateway.fetchRepository(root);

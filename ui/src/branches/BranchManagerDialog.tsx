@@ -1,0 +1,128 @@
+import { IconInfoCircle, IconLink, IconX } from "@tabler/icons-react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import type { GitBranch } from "../shared/backend/clients/branches";
+import { keepTabInside } from "../shared/focusTrap";
+import type { BranchActionState } from "./actionState";
+import type { BranchActions } from "./branchActions";
+import { canCreate, filterBranches, managerTip } from "./managerFilter";
+
+export interface BranchManagerDialogProps {
+  branches: readonly GitBranch[];
+  currentBranch: string | null;
+  firstLoad: boolean;
+  loading: boolean;
+  state: BranchActionState;
+  actions: BranchActions;
+  onClose: () => void;
+}
+
+/** "Ramas": creates a branch (from the start point, if one is set), and switches or deletes local branches. */
+export function BranchManagerDialog(props: BranchManagerDialogProps) {
+  const { state, actions } = props;
+  const [name, setName] = useState("");
+  const [search, setSearch] = useState("");
+  const dialog = useRef<HTMLDivElement>(null);
+  const input = useRef<HTMLInputElement>(null);
+  const branchBusy = state.branchKey !== null;
+  const shown = filterBranches(props.branches, search);
+
+  useEffect(() => input.current?.focus(), []);
+  // A start point set while the manager is open (another "Crear rama desde …") starts a fresh name.
+  useEffect(() => setName(""), [state.startPoint]);
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!canCreate(name, branchBusy, props.loading)) return;
+    if (await actions.create(name, state.startPoint)) setName("");
+  };
+
+  return (
+    <div className="branch-dialog-backdrop" onMouseDown={(event) => event.target === event.currentTarget && props.onClose()}>
+      <div
+        ref={dialog}
+        className="branch-dialog branch-manager"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="branch-manager-title"
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.stopPropagation();
+            props.onClose();
+          }
+          keepTabInside(event, dialog.current);
+        }}
+      >
+        <header className="branch-dialog-head">
+          <div>
+            <h2 id="branch-manager-title">Ramas</h2>
+          </div>
+          <button type="button" className="icon-button" aria-label="Cerrar ramas" title="Cerrar ramas" onClick={props.onClose}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="branch-dialog-body">
+          <aside className="branch-manager-tip" aria-label="Administrar ramas">
+            <IconInfoCircle size={15} aria-hidden="true" />
+            <div>
+              <strong>Administrar ramas</strong>
+              <p>{managerTip(state.startPoint)}</p>
+              <p>La rama activa no se puede cambiar ni eliminar desde esta lista. Eliminar aquí solo quita la rama local.</p>
+              <p>Para publicar, vincular o enviar cambios, abre el menú contextual de la rama en el árbol Local.</p>
+            </div>
+          </aside>
+          <form className="branch-manager-form" onSubmit={(event) => void submit(event)}>
+            <input
+              ref={input}
+              aria-label="Nombre de la rama nueva"
+              placeholder="feature/nombre-de-la-rama"
+              spellCheck={false}
+              autoComplete="off"
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+            />
+            <button type="submit" className="is-primary" disabled={!canCreate(name, branchBusy, props.loading)}>
+              {state.branchKey === "create" ? "Creando…" : "Nueva rama"}
+            </button>
+          </form>
+          <div className="branch-manager-search">
+            <input aria-label="Buscar ramas" placeholder="Buscar ramas…" spellCheck={false} value={search} onChange={(event) => setSearch(event.target.value)} />
+            {!props.firstLoad && props.branches.length > 0 && (
+              <span className="branch-count">
+                {shown.length} de {props.branches.length}
+              </span>
+            )}
+          </div>
+          <ul className="branch-manager-list">
+            {props.firstLoad ? (
+              [0, 1, 2, 3].map((index) => <li key={index} className="sidebar-skeleton" aria-hidden="true" />)
+            ) : shown.length === 0 ? (
+              <li className="branch-note">
+                {props.branches.length === 0 ? "Este repositorio todavía no tiene ramas locales." : `No hay ramas que coincidan con “${search.trim()}”.`}
+              </li>
+            ) : (
+              shown.map((branch) => {
+                const current = branch.current || branch.name === props.currentBranch;
+                return (
+                  <li key={branch.name} className={`branch-manager-row${current ? " is-current" : ""}`} data-branch={branch.name}>
+                    <span className="branch-label">{branch.name}</span>
+                    {branch.upstream && (
+                      <span className="branch-upstream" title={`Rastrea a ${branch.upstream}`}>
+                        <IconLink size={12} aria-hidden="true" /> {branch.upstream}
+                      </span>
+                    )}
+                    <button type="button" disabled={branchBusy || current} onClick={() => void actions.checkout(branch.name)}>
+                      {state.branchKey === `switch:${branch.name}` ? "Cambiando…" : "Cambiar"}
+                    </button>
+                    <button type="button" className="is-danger" disabled={branchBusy || current} onClick={() => void actions.remove(branch.name)}>
+                      {state.branchKey === `delete:${branch.name}` ? "Eliminando…" : "Eliminar"}
+                    </button>
+                  </li>
+                );
+              })
+            )}
+          </ul>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,167 @@
+import { IconChevronDown, IconChevronRight, IconCloud, IconFolder, IconGitBranch, IconSettings } from "@tabler/icons-react";
+import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
+import type { BranchActionState } from "./actionState";
+import { countsText, type BranchRow } from "./branchTree";
+
+export const BRANCH_DRAG_TYPE = "application/x-mosslantern-branch";
+
+export interface BranchTreeRowsProps {
+  rows: readonly BranchRow[];
+  state: BranchActionState;
+  currentBranch: string | null;
+  /** A fetch, pull, push or publish runs. */
+  syncRunning: boolean;
+  onToggle: (key: string) => void;
+  onLocal: (name: string) => void;
+  onRemote: (name: string) => void;
+  /** Opens the menu of a local ("local") or remote-tracking ("remote") branch at a point. */
+  onMenu: (kind: "local" | "remote", name: string, x: number, y: number) => void;
+  /** Closes the open menu (a drag starts). */
+  onCloseMenu: () => void;
+  /** A local branch was dropped on another one. */
+  onDropBranch?: (source: string, target: string) => void;
+  onManageRemote?: (remote: string) => void;
+}
+
+const indent = (depth: number) => ({ paddingLeft: depth * 12 });
+
+/** The context-menu key and Shift+F10 open a leaf's menu at its right edge. */
+function menuKey(event: KeyboardEvent<HTMLButtonElement>, open: (x: number, y: number) => void) {
+  if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+    event.preventDefault();
+    const box = event.currentTarget.getBoundingClientRect();
+    open(box.right - 12, box.top);
+  }
+}
+
+/** The rows of a branch tree in the sidebar: folders, remote nodes and leaves, one list item each. */
+export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRowsProps) {
+  const { state } = props;
+  const [dragged, setDragged] = useState<string | null>(null);
+  const [dropTarget, setDropTarget] = useState<string | null>(null);
+  const localBlocked = state.branchKey !== null || state.remoteKey !== null || state.overlay !== null;
+  const remoteBlocked = localBlocked || props.syncRunning;
+
+  return props.rows.map((row) => {
+    switch (row.kind) {
+      case "folder":
+      case "remote": {
+        const label = row.kind === "folder" ? row.label : row.name;
+        return (
+          <li key={row.key} className={`branch-row branch-folder${row.kind === "remote" ? " is-remote" : ""}`} style={indent(row.kind === "folder" ? row.depth : 0)}>
+            <button type="button" className="branch-folder-toggle" aria-expanded={row.open} onClick={() => props.onToggle(row.key)}>
+              {row.open ? <IconChevronDown size={12} aria-hidden="true" /> : <IconChevronRight size={12} aria-hidden="true" />}
+              {row.kind === "remote" ? <IconCloud size={13} aria-hidden="true" /> : <IconFolder size={13} aria-hidden="true" />}
+              <span className="branch-label">{label}</span>
+              <span className="branch-count">{row.count}</span>
+            </button>
+            {row.kind === "remote" && props.onManageRemote && (
+              <button
+                type="button"
+                className="icon-button branch-remote-settings"
+                aria-label={`Administrar remoto ${row.name}`}
+                title={`Administrar remoto ${row.name}`}
+                onClick={() => props.onManageRemote?.(row.name)}
+              >
+                <IconSettings size={13} aria-hidden="true" />
+              </button>
+            )}
+          </li>
+        );
+      }
+      case "empty-remote":
+        return (
+          <li key={row.key} className="branch-row branch-note" style={indent(1)}>
+            Sin ramas descargadas. Usa Fetch en la barra superior.
+          </li>
+        );
+      case "local": {
+        const { branch } = row;
+        const current = branch.current || branch.name === props.currentBranch;
+        const switching = state.branchKey === `switch:${branch.name}`;
+        const counts = countsText(branch);
+        const open = (x: number, y: number) => props.onMenu("local", branch.name, x, y);
+        return (
+          <li
+            key={row.key}
+            className={`branch-row branch-leaf${current ? " is-current" : ""}${dropTarget === branch.name ? " is-drop-target" : ""}`}
+            style={indent(row.depth)}
+            data-branch={branch.name}
+            draggable
+            onDragStart={(event) => {
+              props.onCloseMenu();
+              event.dataTransfer.setData(BRANCH_DRAG_TYPE, branch.name);
+              event.dataTransfer.effectAllowed = "move";
+              setDragged(branch.name);
+            }}
+            onDragEnd={() => {
+              setDragged(null);
+              setDropTarget(null);
+            }}
+            onContextMenu={(event: MouseEvent) => {
+              event.preventDefault();
+              open(event.clientX, event.clientY);
+            }}
+            onDragOver={(event) => {
+              if (!dragged || !event.dataTransfer.types.includes(BRANCH_DRAG_TYPE)) return;
+              event.preventDefault();
+              event.dataTransfer.dropEffect = "move";
+              if (dropTarget !== branch.name) setDropTarget(branch.name);
+            }}
+            onDragLeave={() => dropTarget === branch.name && setDropTarget(null)}
+            onDrop={(event) => {
+              event.preventDefault();
+              const source = event.dataTransfer.getData(BRANCH_DRAG_TYPE) || dragged;
+              setDropTarget(null);
+              setDragged(null);
+              if (source && source !== branch.name) props.onDropBranch?.(source, branch.name);
+            }}
+          >
+            <button
+              type="button"
+              className="branch-leaf-button"
+              disabled={localBlocked || current}
+              aria-current={current ? "true" : undefined}
+              title={current ? `${branch.name} · rama actual · clic derecho para opciones` : `Cambiar a ${branch.name} · clic derecho para opciones`}
+              onClick={() => props.onLocal(branch.name)}
+              onKeyDown={(event) => menuKey(event, open)}
+            >
+              <IconGitBranch size={13} aria-hidden="true" />
+              <span className="branch-label">{row.label}</span>
+              {switching ? <span className="branch-counts is-busy">Cambiando…</span> : counts && <span className="branch-counts">{counts}</span>}
+            </button>
+          </li>
+        );
+      }
+      case "remote-branch": {
+        const switching = state.remoteKey === `remote-switch:${row.name}`;
+        const open = (x: number, y: number) => props.onMenu("remote", row.name, x, y);
+        return (
+          <li
+            key={row.key}
+            className="branch-row branch-leaf is-remote"
+            style={indent(row.depth)}
+            data-remote-branch={row.name}
+            onContextMenu={(event: MouseEvent) => {
+              event.preventDefault();
+              open(event.clientX, event.clientY);
+            }}
+          >
+            <button
+              type="button"
+              className="branch-leaf-button"
+              disabled={remoteBlocked}
+              title={`${row.name} · crear o cambiar a su rama local`}
+              onClick={() => props.onRemote(row.name)}
+              onKeyDown={(event) => menuKey(event, open)}
+            >
+              <IconGitBranch size={13} aria-hidden="true" />
+              <span className="branch-label">{row.label}</span>
+              {switching && <span className="branch-counts is-busy">Cambiando…</span>}
+            </button>
+          </li>
+        );
+      }
+    }
+  });
+});
