@@ -1,0 +1,168 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
+import type { GitBranch, RepositoryTab } from "../shared/repository";
+import { fakeShellForEachTest } from "../shared/testing/fakeShell";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import type { WorktreeSession } from "./useWorktreeFlows";
+import { WorktreeManager } from "./WorktreeManager";
+import type { PreferredCommit } from "./worktreeForm";
+
+const shell = fakeShellForEachTest();
+
+const record = (path: string, change: Record<string, unknown> = {}) => ({
+  path,
+  head: "0123456789abcdef",
+  shortHead: "0123456",
+  branch: null,
+  detached: false,
+  bare: false,
+  locked: false,
+  prunable: false,
+  lockReason: null,
+  prunableReason: null,
+  isMain: false,
+  ...change,
+});
+const branch = (name: string, current = false): GitBranch => ({ name, current, upstream: null, ahead: 0, behind: 0 });
+const LIST = [
+  record("/r", { branch: "main", isMain: true }),
+  record("/w/feature", { branch: "feature" }),
+  record("/w/old", { detached: true, locked: true, lockReason: "usb" }),
+];
+
+function setup(options: { list?: unknown[]; preferredCommit?: PreferredCommit; fail?: Record<string, string> } = {}) {
+  let tabs: RepositoryTab[] = [
+    { kind: "repository", root: "/r", name: "r", branch: "main" },
+    { kind: "repository", root: "/w/feature", name: "feature", branch: "feature" },
+  ];
+  const session: WorktreeSession & { tabs: () => RepositoryTab[] } = {
+    getState: () => ({ tabs }),
+    openInTab: vi.fn(() => Promise.resolve()),
+    closeTab: vi.fn((tab: RepositoryTab) => {
+      tabs = tabs.filter((item) => item.root !== tab.root);
+    }),
+    setTabs: (update) => {
+      tabs = update(tabs);
+    },
+    reload: vi.fn(() => Promise.resolve()),
+    tabs: () => tabs,
+  };
+  shell.respondWith((cmd) => {
+    if (options.fail?.[cmd]) return Promise.reject(new Error(options.fail[cmd]));
+    if (cmd === "list_worktrees") return Promise.resolve(options.list ?? LIST);
+    if (cmd === "inspect_repository") return Promise.resolve(repositoryStatus({ root: "/w/feature", name: "feature", branch: "fix" }));
+    return Promise.resolve("");
+  });
+  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn() };
+  render(
+    <ConfirmProvider>
+      <WorktreeManager
+        repoPath="/r"
+        repoName="r"
+        branches={[branch("main", true), branch("feature"), branch("fix")]}
+        session={session}
+        preferredCommit={options.preferredCommit ?? null}
+        onClose={host.onClose}
+        showMessage={host.showMessage}
+        showProgress={host.showProgress}
+      />
+    </ConfirmProvider>,
+  );
+  return { session, host, progress };
+}
+
+const row = (path: string) => document.querySelector<HTMLElement>(`.worktree-row[data-path="${path}"]`)!;
+const calls = (cmd: string) => shell.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
+
+beforeEach(() => localStorage.clear());
+
+describe("the worktree manager", () => {
+  it("lists Git's worktrees with their labels, states and allowed actions", async () => {
+    setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    expect(within(row("/r")).getByText("Principal")).toBeTruthy();
+    expect((within(row("/r")).getByRole("button", { name: "Abierto" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(row("/r")).getByRole("button", { name: "Eliminar" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(within(row("/w/old")).getByText("HEAD separado · 0123456")).toBeTruthy();
+    expect(within(row("/w/old")).getByText("Bloqueado: usb")).toBeTruthy();
+    expect((within(row("/w/old")).getByRole("button", { name: "Eliminar" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((within(row("/w/feature")).getByRole("button", { name: "Eliminar" }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("says when Git lists no worktree", async () => {
+    setup({ list: [] });
+    expect(await screen.findByText("Git no tiene worktrees registrados.")).toBeTruthy();
+  });
+
+  it("creates a worktree on a new branch with the trimmed values, and refuses a blank location in the form", async () => {
+    const { session, progress } = setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    // main and feature have worktrees: fix is the available branch.
+    expect(screen.getByRole("button", { name: "Rama local disponible" }).textContent).toBe("fix");
+    fireEvent.click(screen.getByLabelText("Crear rama nueva"));
+    fireEvent.change(screen.getByLabelText("Nueva rama"), { target: { value: " topic " } });
+    await act(async () => fireEvent.submit(screen.getByRole("form", { name: "Crear worktree" })));
+    expect(screen.getByRole("alert").textContent).toBe("Elige una ubicación para el worktree.");
+    fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: " /w/topic " } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
+    expect(calls("create_worktree")).toEqual([{ repoPath: "/r", path: "/w/topic", branch: "topic", startPoint: "main", createBranch: true }]);
+    expect(progress.success).toHaveBeenCalledWith("Worktree «topic» creado.");
+    expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
+  });
+
+  it("creates a detached worktree at a preferred commit", async () => {
+    const { host } = setup({ preferredCommit: { hash: "abcdef0123456789", shortHash: "abcdef0", subject: "" } });
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    expect(screen.getByText("Commit seleccionado")).toBeTruthy();
+    fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/c" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
+    expect(calls("create_detached_worktree")).toEqual([{ repoPath: "/r", path: "/w/c", commitHash: "abcdef0123456789" }]);
+    expect(host.showProgress).toHaveBeenCalledWith("Creando worktree…", "Preparando el commit abcdef0 en una carpeta independiente.");
+  });
+
+  it("shows a refused creation under the form and as a notification", async () => {
+    const refusal = "La carpeta elegida para el worktree debe estar vacía o no existir.";
+    const { host } = setup({ fail: { create_worktree: refusal } });
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/full" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
+    expect(host.showMessage).toHaveBeenCalledWith(refusal, "error");
+    expect(screen.getByRole("alert").textContent).toBe(refusal);
+  });
+
+  it("asks before removing, then closes the removed worktree's tab", async () => {
+    const { session, progress } = setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    await act(async () => fireEvent.click(within(row("/w/feature")).getByRole("button", { name: "Eliminar" })));
+    const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
+    expect(dialog.textContent).toContain("Se quitará el checkout secundario «/w/feature».");
+    expect(dialog.textContent).toContain("Rama asociada: feature");
+    expect(calls("remove_worktree")).toEqual([]);
+    await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
+    expect(calls("remove_worktree")).toEqual([{ repoPath: "/r", path: "/w/feature" }]);
+    expect(session.tabs().map((tab) => tab.root)).toEqual(["/r"]);
+    expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.");
+  });
+
+  it("switches another worktree's branch and renames its tab without reloading the view", async () => {
+    const { session } = setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    fireEvent.click(within(row("/w/feature")).getByRole("button", { name: "Cambiar rama de /w/feature" }));
+    const options = within(row("/w/feature")).getAllByRole("option").map((option) => option.textContent);
+    expect(options).toEqual(["feature", "fix"]);
+    await act(async () => fireEvent.click(within(row("/w/feature")).getByRole("button", { name: "fix" })));
+    expect(calls("switch_worktree_branch")).toEqual([{ repoPath: "/r", path: "/w/feature", branch: "fix" }]);
+    expect(session.tabs().find((tab) => tab.root === "/w/feature")?.branch).toBe("fix");
+    expect(session.reload).not.toHaveBeenCalledWith("/r", expect.objectContaining({ selectHead: true }));
+  });
+
+  it("opens a worktree in a tab and closes", async () => {
+    const { session, host } = setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    await act(async () => fireEvent.click(within(row("/w/feature")).getByRole("button", { name: "Abrir" })));
+    expect(host.onClose).toHaveBeenCalled();
+    expect(session.openInTab).toHaveBeenCalledWith("/w/feature");
+  });
+});

@@ -1,0 +1,6 @@
+import "./worktrees.css";
+
+export { WorktreeManager } from "./WorktreeManager";
+export type { WorktreeManagerProps } from "./WorktreeManager";
+export type { WorktreeSession } from "./useWorktreeFlows";
+export type { PreferredCommit } from "./worktreeForm";
