@@ -1,0 +1,168 @@
+// Tags and clone in the real window. A repository with a local bare remote:
+// tags are created from the tag dialog, searched, pushed to the remote (which
+// then holds them) and deleted after the confirmation; then a clone of the
+// bare remote, typed as a local path, opens in a new tab.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain, tabs } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+const localTags = (repo) => read(repo, 'tag', '--list').split('\n').filter(Boolean).sort();
+const remoteTags = (bare) => read(bare, 'for-each-ref', '--format=%(refname)', 'refs/tags').split('\n').filter(Boolean);
+
+// A repository "etiquetas" on main with two commits, the first one tagged "antiguo" (lightweight),
+// and its bare remote "origin" holding main.
+function fixture() {
+  const base = scratchDir('tags-');
+  const bare = join(base, 'remoto.git');
+  const repo = join(base, 'etiquetas');
+  git(base, 'init', '-q', '--bare', '-b', 'main', bare);
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  writeFileSync(join(repo, 'a.txt'), 'uno\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Primer commit');
+  git(repo, 'tag', 'antiguo');
+  writeFileSync(join(repo, 'a.txt'), 'dos\n');
+  git(repo, 'commit', '-q', '-am', 'Segundo commit');
+  git(repo, 'remote', 'add', 'origin', `file://${bare}`);
+  git(repo, 'push', '-q', 'origin', 'main');
+  return { base, bare, repo, firstShort: read(repo, 'rev-parse', '--short=7', 'HEAD~1'), headShort: read(repo, 'rev-parse', '--short=7', 'HEAD') };
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+// Sets a field of the page as typing would (React reads the input event).
+const fill = (driver, selector, text) =>
+  until(driver, `the field ${selector}`, `
+    const field = document.querySelector(arguments[0]);
+    if (!field || field.disabled) return false;
+    const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    return field.value === arguments[1];`, [selector, text]);
+
+// Clicks the enabled button (inside `scope`) whose text or accessible name is `label`.
+const click = (driver, scope, label, timeoutMs = 15000) =>
+  until(driver, `the button ${label}`, `
+    const button = Array.from(document.querySelectorAll(arguments[0] + ' button'))
+      .find((b) => (b.textContent.trim() === arguments[1] || b.getAttribute('aria-label') === arguments[1]) && !b.disabled);
+    button?.click();
+    return !!button;`, [scope, label], timeoutMs);
+
+const dialogRows = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.tag-dialog .tag-row[data-tag]')).map((row) => row.dataset.tag)`);
+
+async function createTag(driver, repo, name, message) {
+  await fill(driver, '.tag-dialog .tag-form input', name);
+  await fill(driver, '.tag-dialog .tag-form textarea', message);
+  await click(driver, '.tag-dialog .tag-form', 'Crear tag');
+  await waitFor(`the tag ${name} in the repository`, () => localTags(repo).includes(name), 15000);
+  await until(driver, `the row of ${name}`, `return !!document.querySelector('.tag-dialog .tag-row[data-tag="' + arguments[0] + '"]')`, [name]);
+  await until(driver, 'the form cleared', `return document.querySelector('.tag-dialog .tag-form input').value === ''`);
+}
+
+async function tagsAndClone() {
+  const { base, bare, repo, firstShort, headShort } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'etiquetas' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+
+    // The command bar opens the dialog on HEAD; its creation point names the branch and the commit.
+    await click(driver, '.command-bar', 'Tags');
+    await until(driver, 'the resolved creation point', `
+      const point = document.querySelector('.tag-dialog .tag-creation-point-label');
+      return !!point && point.textContent === 'HEAD de main · ' + arguments[0];`, [headShort]);
+    assert.equal(await driver.execute(`return document.querySelector('#tag-dialog-title').textContent`), 'Tags');
+    assert.deepEqual(await dialogRows(driver), ['antiguo']);
+    // Without a message an annotated tag cannot be created.
+    await fill(driver, '.tag-dialog .tag-form input', 'v1.0.0');
+    assert.equal(await driver.execute(`return document.querySelector('.tag-dialog .tag-form-submit').disabled`), true);
+
+    await createTag(driver, repo, 'v1.0.0', 'Primera versión');
+    await createTag(driver, repo, 'v1.1.0-rc', 'Candidata');
+    assert.deepEqual(localTags(repo), ['antiguo', 'v1.0.0', 'v1.1.0-rc']);
+    assert.equal(read(repo, 'cat-file', '-t', 'v1.0.0'), 'tag');
+    assert.equal(read(repo, 'rev-parse', '--short=7', 'v1.0.0^{commit}'), headShort);
+    await until(driver, 'the success notice', `return document.body.textContent.includes('Etiqueta «v1.1.0-rc» creada en HEAD · ' + arguments[0] + '.')`, [headShort]);
+
+    // The search keeps the tags of the first commit's short hash, and says how many of all.
+    await fill(driver, '.tag-dialog .tag-search input', firstShort);
+    await until(driver, 'the search result', `return document.querySelector('.tag-dialog .tag-search-count')?.textContent === '1 de 3'`);
+    assert.deepEqual(await dialogRows(driver), ['antiguo']);
+    await fill(driver, '.tag-dialog .tag-search input', 'RC');
+    await until(driver, 'the name search', `return document.querySelector('.tag-dialog .tag-search-count')?.textContent === '1 de 3'`);
+    assert.deepEqual(await dialogRows(driver), ['v1.1.0-rc']);
+    await fill(driver, '.tag-dialog .tag-search input', 'nada-así');
+    await until(driver, 'the empty search', `return document.querySelector('.tag-dialog .tag-list-empty')?.textContent === 'No hay tags que coincidan con “nada-así”.'`);
+    await fill(driver, '.tag-dialog .tag-search input', '');
+    await saveScreenshot(driver, 'tags-dialog');
+
+    // "Subir a origin" pushes the tag; the bare remote then has it.
+    assert.deepEqual(remoteTags(bare), []);
+    await click(driver, '.tag-dialog .tag-row[data-tag="v1.0.0"]', 'Subir el tag v1.0.0 a origin');
+    await waitFor('the pushed tag', () => remoteTags(bare).includes('refs/tags/v1.0.0'), 20000);
+    await until(driver, 'the push notice', `return document.body.textContent.includes('Tag «v1.0.0» subido a origin · commit ' + arguments[0] + '.')`, [headShort]);
+    assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
+
+    // Deleting asks first, then removes only the local tag.
+    await click(driver, '.tag-dialog .tag-row[data-tag="v1.1.0-rc"]', 'Más acciones para v1.1.0-rc');
+    await until(driver, 'the tag menu', `
+      const menu = document.querySelector('[role=menu]');
+      return !!menu && menu.getAttribute('aria-label') === 'Tag local' && menu.textContent.includes('v1.1.0-rc');`);
+    await until(driver, 'the delete item', `
+      const item = Array.from(document.querySelectorAll('[role=menu] [role=menuitem]')).find((b) => b.textContent.trim() === 'Eliminar tag local' && !b.disabled);
+      item?.click();
+      return !!item;`);
+    await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará la etiqueta local «v1.1.0-rc».')`);
+    await saveScreenshot(driver, 'tags-delete-confirmation');
+    await click(driver, '.confirm-dialog', 'Eliminar etiqueta');
+    await waitFor('the deleted tag', () => !localTags(repo).includes('v1.1.0-rc'), 10000);
+    await until(driver, 'its row gone', `return !document.querySelector('.tag-dialog .tag-row[data-tag="v1.1.0-rc"]')`);
+    await until(driver, 'the delete notice', `return document.body.textContent.includes('Etiqueta «v1.1.0-rc» eliminada.')`);
+    assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
+
+    // The sidebar section lists the tags that are left.
+    await click(driver, '.tag-dialog', 'Cerrar tags');
+    await until(driver, 'the tags section open', `
+      const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Tags'));
+      if (head?.getAttribute('aria-expanded') === 'false') head.click();
+      return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .tag-row[data-tag]').length === 2;`);
+    await saveScreenshot(driver, 'tags-sidebar');
+
+    // A clone of the bare remote, typed as a local path, opens in a new tab.
+    const destination = join(base, 'clones');
+    mkdirSync(destination);
+    await click(driver, '.tab-strip', 'Nueva pestaña');
+    await click(driver, '.chooser-choices', 'Clonar repositorio');
+    await until(driver, 'the clone dialog', `return !!document.querySelector('.repository-action-modal.clone #clone-url')`);
+    await fill(driver, '#clone-url', bare);
+    await fill(driver, '#clone-destination', destination);
+    await until(driver, 'the destination hint', `return document.querySelector('.clone-destination-hint')?.textContent === 'Se creará en ' + arguments[0] + '/remoto'`, [destination]);
+    await saveScreenshot(driver, 'clone-dialog');
+    await click(driver, '.repository-action-modal.clone', 'Clonar repositorio');
+    await waitFor('the clone on disk', () => existsSync(join(destination, 'remoto', '.git')), 30000);
+    await waitFor('the clone in a new tab', async () => {
+      const shown = await tabs(driver);
+      return shown.length === 2 && shown.some((tab) => tab.name === 'remoto' && tab.active) && shown.some((tab) => tab.name === 'etiquetas');
+    }, 30000);
+    await until(driver, 'the clone workspace', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === 'remoto'`, [], 20000);
+    assert.equal(read(join(destination, 'remoto'), 'rev-parse', '--short=7', 'HEAD'), headShort);
+    assert.ok(read(join(destination, 'remoto'), 'tag', '--list').split('\n').includes('v1.0.0'));
+    await saveScreenshot(driver, 'clone-opened');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['tags and clone: create, search, push, delete; clone into a new tab', tagsAndClone, 180000]];
