@@ -21,7 +21,7 @@ import {
   summaryLimit,
   useCommitMessage,
 } from "./message";
-import { isCommitInProgress, setCommitInProgress, useCommitInProgress } from "./progress";
+import { isCommitInProgress, setCommitInProgress, setCommitPushRunning, useCommitInProgress } from "./progress";
 import { useFieldInput } from "./useFieldInput";
 
 export interface CommitBoxProps {
@@ -148,6 +148,7 @@ export function CommitBox(props: CommitBoxProps) {
       setRun({ root: startedIn, phase: "saving", fileCount, settled: false });
       saving = true;
       setCommitInProgress(startedIn, true);
+      if (withPush) setCommitPushRunning(startedIn, true);
       try {
         await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
@@ -186,6 +187,7 @@ export function CommitBox(props: CommitBoxProps) {
     } finally {
       running.current = false;
       if (saving) setCommitInProgress(startedIn, false);
+      setCommitPushRunning(startedIn, false);
     }
   };
 

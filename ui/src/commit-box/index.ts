@@ -3,4 +3,4 @@ import "./commit-box.css";
 export { CommitBox } from "./CommitBox";
 export type { CommitBoxProps } from "./CommitBox";
 export { useCommitMessage } from "./message";
-export { useCommitInProgress } from "./progress";
+export { isCommitInProgress, useCommitInProgress, useCommitPushRunning } from "./progress";

@@ -17,3 +17,16 @@ export function isCommitInProgress(root: string): boolean {
 export function useCommitInProgress(root: string): boolean {
   return saving.useValue(root) && root !== "";
 }
+
+// A commit attempt that pushes afterwards: the synchronisation bar shows a push as
+// running from its progress until the attempt ends.
+const pushing = createKeyedStore(false);
+
+export function setCommitPushRunning(root: string, running: boolean) {
+  pushing.set(root, running);
+}
+
+/** Whether a commit attempt with push after commit runs for the repository. */
+export function useCommitPushRunning(root: string): boolean {
+  return pushing.useValue(root) && root !== "";
+}

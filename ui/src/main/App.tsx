@@ -46,10 +46,10 @@ export function App() {
   const openExternalLink = useMemo(() => createExternalLinkOpener(showMessage), [showMessage]);
   useEffect(() => interceptExternalLinks(openExternalLink), [openExternalLink]);
 
-  const remote = useRemoteAction(store, showMessage, showProgress);
+  const remote = useRemoteAction({ store, session, notifications, layers, setPreference });
   const { run: runRemote } = remote;
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
-  const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction });
+  const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent });
   const reportFailure = (error: unknown) => showMessage(errorMessage(error), "error");
 
   useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
@@ -313,8 +313,9 @@ export function App() {
 
       {historyArea.overlays}
       {changesArea.overlays}
+      {remote.overlays}
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />
-      <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null} />
+      <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}
     </div>
   );

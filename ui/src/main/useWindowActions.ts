@@ -22,9 +22,11 @@ export interface WindowActionsInput {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   runRemoteAction: (kind: RemoteAction) => void;
+  /** Offers to publish the current branch (the notification action "publish-branch"). */
+  promptPublishBranch?: () => void;
 }
 
-export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction }: WindowActionsInput) {
+export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch }: WindowActionsInput) {
   const { closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, formBusy } = layers;
   return useMemo(() => {
     const showHistory = () => {
@@ -93,6 +95,9 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
           runRemoteAction(word === "fetch" || word === "pull" ? word : "push");
           break;
         }
+        case "publish-branch":
+          promptPublishBranch?.();
+          break;
         case "open-remotes":
           setOverlay("remotes");
           break;
@@ -148,7 +153,7 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
         else store.closeTab(tab);
       },
     };
-  }, [store, formBusy, closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction]);
+  }, [store, formBusy, closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch]);
 }
 
 export type WindowActions = ReturnType<typeof useWindowActions>;

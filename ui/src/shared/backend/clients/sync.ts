@@ -1,0 +1,45 @@
+// Synchronisation with remotes: fetch, pull, push, publishing a branch, pushing
+// a tag, the head before a pull, and the force push of a rebased branch.
+
+import { BackendGateway } from "../gateway";
+import { recordOf, textOf, textOrNull } from "./read";
+
+/** A rewritten branch whose upstream still holds the commits from before its rebase. */
+export interface RebasePushState {
+  branch: string;
+  upstream: string;
+}
+
+/** Narrows a `get_rebase_push_state` answer: anything without a branch and an upstream is none. */
+export function readRebasePushState(value: unknown): RebasePushState | null {
+  const record = recordOf(value);
+  const branch = textOf(record.branch);
+  const upstream = textOf(record.upstream);
+  return branch !== "" && upstream !== "" ? { branch, upstream } : null;
+}
+
+/** Git's output of a transfer as text (empty when the answer holds none). */
+const outputOf = (value: unknown): string => textOrNull(value) ?? "";
+
+export const syncClient = {
+  fetch: async (root: string): Promise<string> => outputOf(await BackendGateway.fetchRepository(root)),
+  pull: async (root: string): Promise<string> => outputOf(await BackendGateway.pullRepository(root)),
+  push: async (root: string): Promise<string> => outputOf(await BackendGateway.pushRepository(root)),
+  /** Pushes the branch to the remote and sets its upstream; `upstream` keeps an existing one. */
+  publish: async (root: string, remote: string, branch: string, upstream: string | null): Promise<string> =>
+    outputOf(await BackendGateway.publishBranch(root, remote, branch, upstream)),
+  pushTag: async (root: string, remote: string, tag: string): Promise<string> => outputOf(await BackendGateway.pushTagRemote(root, remote, tag)),
+  /** The hash of HEAD, or null when it cannot be read. */
+  head: async (root: string): Promise<string | null> => {
+    try {
+      const value = await BackendGateway.currentHead(root);
+      return typeof value === "string" && value !== "" ? value : null;
+    } catch {
+      return null;
+    }
+  },
+  /** The rebase push state of the current branch; rejects when it cannot be read. */
+  rebasePushState: async (root: string): Promise<RebasePushState | null> => readRebasePushState(await BackendGateway.getRebasePushState(root)),
+  /** Publishes the rewritten current branch with a lease on its upstream's old commit. */
+  forcePushRebase: async (root: string): Promise<string> => outputOf(await BackendGateway.forcePushRebase(root)),
+};

@@ -1,0 +1,136 @@
+import { describe, expect, it } from "vitest";
+import {
+  fetchFailureNotice,
+  fetchSuccessNotice,
+  forcePushFailureNotice,
+  pullConflictsNotice,
+  pullFailureNotice,
+  pullSuccessNotice,
+  pushFailureNotice,
+  pushSuccessNotice,
+} from "./messages";
+
+// Texts as Git words them (LC_ALL=C), trimmed as the backend hands them on.
+const FETCH_FIRST = [
+  "To file:///tmp/remote.git",
+  " ! [rejected]        main -> main (fetch first)",
+  "error: failed to push some refs to 'file:///tmp/remote.git'",
+  "hint: Updates were rejected because the remote contains work that you do not",
+  "hint: have locally.",
+].join("\n");
+const AUTH = "fatal: Authentication failed for 'https://example.com/r.git/'";
+const OFFLINE = "fatal: unable to access 'https://example.com/r.git/': Could not resolve host: example.com";
+const HOOK = ["remote: error: GH006: Protected branch update failed for refs/heads/main.", "To example.com:r.git", " ! [remote rejected] main -> main (protected branch hook declined)"].join("\n");
+const OVERWRITE = "error: Your local changes to the following files would be overwritten by merge:\n\ta.txt\nPlease commit your changes or stash them before you merge.";
+
+describe("push failures", () => {
+  it.each([
+    // [text, behind before, title, text start, button, recorded action]
+    [FETCH_FIRST, false, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ! [rejected]        main -> main (fetch first)", "Obtener cambios", "fetch"],
+    // Non-fast-forward wins over an authentication line: the rules run in order.
+    [`${AUTH}\n${FETCH_FIRST}`, false, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ", "Obtener cambios", "fetch"],
+    // The loose test only counts for a branch that was behind.
+    ["error: the branch is behind", true, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. error: the branch is behind", "Obtener cambios", "fetch"],
+    ["error: the branch is behind", false, "No se pudo hacer Push", "error: the branch is behind", undefined, "details"],
+    [AUTH, false, "No se pudo autenticar con el remoto.", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles", "details"],
+    [OFFLINE, false, "No se pudo conectar con el remoto.", `Comprueba tu conexión y vuelve a intentarlo. ${OFFLINE}`, "Reintentar", "retry"],
+    [HOOK, false, "El remoto rechazó el Push.", "error: GH006: Protected branch update failed for refs/heads/main.", "Ver detalles", "details"],
+    ["hint: only hints here\nhint: and here", false, "No se pudo hacer Push", "hint: only hints here\nhint: and here", undefined, "details"],
+  ])("%#: %s", (text, wasBehind, title, start, button, kind) => {
+    const notice = pushFailureNotice(text, { wasBehind, destination: "origin/main" });
+    expect(notice.title).toBe(title);
+    expect(notice.type).toBe("error");
+    expect(notice.text.startsWith(start)).toBe(true);
+    expect(notice.button?.label).toBe(button);
+    expect(notice.options).toMatchObject({ operation: "Push", remote: "origin/main", command: "git push", details: text });
+    expect(notice.options.action?.kind).toBe(kind);
+  });
+
+  it("names the buttons for assistive technology", () => {
+    expect(pushFailureNotice(FETCH_FIRST, { wasBehind: false, destination: "o" }).button).toEqual({
+      label: "Obtener cambios",
+      ariaLabel: "Obtener cambios del remoto",
+      run: "fetch",
+    });
+    expect(pushFailureNotice(OFFLINE, { wasBehind: false, destination: "o" }).button).toEqual({ label: "Reintentar", ariaLabel: "Reintentar Push", run: "retry-push" });
+    expect(pushFailureNotice(AUTH, { wasBehind: false, destination: "o" }).button?.ariaLabel).toBe("Ver detalles de autenticación del Push");
+    expect(pushFailureNotice(HOOK, { wasBehind: false, destination: "o" }).button?.ariaLabel).toBe("Ver detalles del rechazo del Push");
+  });
+
+  it("a rejected lease says the remote moved; other refusals give the telling line", () => {
+    expect(forcePushFailureNotice(FETCH_FIRST, "origin/f").text).toBe(
+      "El remoto cambió desde el rebase; Tarnwick no sobrescribió esos cambios. Haz Fetch, revisa la historia y vuelve a intentarlo.",
+    );
+    expect(forcePushFailureNotice("hint: x", "origin/f").text).toBe("La actualización protegida fue rechazada. Git rechazó la operación de Push.");
+    expect(forcePushFailureNotice("hint: x", "origin/f").options.command).toBe("git push --force-with-lease");
+  });
+});
+
+describe("pull failures", () => {
+  it.each([
+    [OVERWRITE, false, "Tus cambios locales impedirían integrar los cambios remotos.", "Ver detalles"],
+    // The loose test only counts when the tree had changes before the pull.
+    ["error: cannot pull, local changes in the way", true, "Tus cambios locales impedirían integrar los cambios remotos.", "Ver detalles"],
+    ["error: cannot pull, local changes in the way", false, "error: cannot pull, local changes in the way", undefined],
+    ["fatal: refusing to merge unrelated histories", true, "fatal: refusing to merge unrelated histories", undefined],
+  ])("%#", (text, wasDirty, shown, button) => {
+    const notice = pullFailureNotice(text, wasDirty);
+    expect(notice.title).toBe("No se pudo hacer Pull");
+    expect(notice.text).toBe(shown);
+    expect(notice.button?.label).toBe(button);
+    expect(notice.options).toMatchObject({ operation: "Pull", command: "git pull", details: text, action: { kind: "details", label: "Ver detalles" } });
+  });
+
+  it("conflicts after a pull are counted and never recorded", () => {
+    expect([0, 1, 3].map((n) => pullConflictsNotice(n).text)).toEqual([
+      "El Pull dejó un estado que requiere resolución.",
+      "1 archivo requiere resolución.",
+      "3 archivos requieren resolución.",
+    ]);
+    expect(pullConflictsNotice(1)).toMatchObject({ title: "Conflictos detectados", options: { record: false } });
+    expect(pullConflictsNotice(1).button?.ariaLabel).toBe("Resolver conflictos del Pull");
+  });
+});
+
+describe("results", () => {
+  it.each([
+    // quiet, upstream, behind before, behind after → title or null
+    [false, "origin/main", 0, 2, "Cambios remotos disponibles", "origin/main tiene 2 commits nuevos."],
+    [false, "origin/main", 2, 2, "Cambios remotos disponibles", "origin/main tiene 2 commits nuevos."],
+    [false, "origin/main", 0, 1, "Cambios remotos disponibles", "origin/main tiene 1 commit nuevo."],
+    [false, null, 0, 2, "Todo está actualizado", "No hay cambios nuevos en el remoto."],
+    [false, "origin/main", 0, 0, "Todo está actualizado", "No hay cambios nuevos en el remoto."],
+    [true, "origin/main", 2, 2, null, null],
+    [true, "origin/main", 1, 2, "Cambios remotos disponibles", "origin/main tiene 2 commits nuevos."],
+    [true, "origin/main", 0, 0, null, null],
+  ])("fetch %#", (quiet, upstream, behindBefore, behindAfter, title, text) => {
+    const notice = fetchSuccessNotice({ quiet, upstream, behindBefore, behindAfter });
+    expect(notice?.title ?? null).toBe(title);
+    expect(notice?.text ?? null).toBe(text);
+    if (notice) expect(notice.options.record).toBe(false);
+  });
+
+  it("a failed fetch keeps Git's text behind Ver detalles", () => {
+    expect(fetchFailureNotice("fatal: x")).toMatchObject({
+      title: "No se pudo completar Fetch",
+      text: "fatal: x",
+      options: { operation: "Fetch", command: "git fetch", details: "fatal: x", action: { kind: "details", label: "Ver detalles" } },
+    });
+  });
+
+  it.each([
+    ["Already up to date.\n", 3, "Ya estás al día"],
+    ["Updating 1a2b3c4..5d6e7f8\nFast-forward\n a.txt | 1 +\n", 2, "Rama actualizada"],
+    ["Merge made by the 'ort' strategy.\n", 2, "Pull completado"],
+  ])("pull %#", (output, behind, title) => {
+    expect(pullSuccessNotice(output, behind)).toMatchObject({ title, options: { operation: "Pull", command: "git pull" } });
+  });
+
+  it.each([
+    ["Everything up-to-date", 1, "Todo está publicado", "No hay commits pendientes de enviar."],
+    ["To file:///r.git\n   1a2b..3c4d  main -> main\n", 1, "1 commit enviado", "origin/main está actualizado."],
+    ["To file:///r.git\n   1a2b..3c4d  main -> main\n", 3, "3 commits enviados", "Los cambios ya están publicados en origin/main."],
+  ])("push %#", (output, ahead, title, text) => {
+    expect(pushSuccessNotice(output, ahead, "origin/main")).toMatchObject({ title, text, options: { operation: "Push", remote: "origin/main", command: "git push" } });
+  });
+});

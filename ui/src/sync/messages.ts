@@ -1,0 +1,193 @@
+// What a fetch, pull or push tells the user: Git's output and error texts
+// sorted into a title, a text, a follow-up button and what the notification
+// centre keeps. Pure, so every rule is tested without a window.
+
+import {
+  isAuthenticationFailure,
+  isConnectionFailure,
+  isNonFastForward,
+  isRemoteRejection,
+  matchesLoosePullTest,
+  matchesLoosePushTest,
+  pushRejectionLine,
+  wouldOverwriteLocalChanges,
+} from "../shared/backend/errors";
+import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
+import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
+
+export type SyncAction = "fetch" | "pull" | "push";
+
+/** What a notice's button does; the synchronisation hook turns it into a callback. */
+export type FollowUp = "fetch" | "retry-push" | "push-details" | "pull-details" | "resolve-conflicts" | "publish";
+
+export interface SyncNotice {
+  title: string;
+  type: MessageType;
+  text: string;
+  button?: { label: string; ariaLabel: string; run: FollowUp };
+  /** What the centre records; `record: false` keeps the notice out of it. */
+  options: MessageOptions;
+}
+
+const PULL_COMMAND = "git pull";
+const FETCH_COMMAND = "git fetch";
+export const PUSH_COMMAND = "git push";
+export const FORCE_PUSH_COMMAND = "git push --force-with-lease";
+
+const DETAILS = { kind: "details", label: "Ver detalles" } as const satisfies { kind: NotificationActionKind; label: string };
+
+const NOT_RECORDED: MessageOptions = { record: false };
+
+function commits(count: number, one: string, several: string): string {
+  return count === 1 ? one : several;
+}
+
+/** A manual or automatic fetch that went through; null when nothing is to be said. */
+export function fetchSuccessNotice(input: {
+  quiet: boolean;
+  upstream: string | null;
+  behindBefore: number;
+  behindAfter: number;
+}): SyncNotice | null {
+  const { quiet, upstream, behindBefore, behindAfter } = input;
+  if (behindAfter > 0 && upstream && (!quiet || behindAfter > behindBefore)) {
+    return {
+      title: "Cambios remotos disponibles",
+      type: "success",
+      text: `${upstream} tiene ${behindAfter} ${commits(behindAfter, "commit nuevo", "commits nuevos")}.`,
+      options: NOT_RECORDED,
+    };
+  }
+  if (quiet) return null;
+  return { title: "Todo está actualizado", type: "success", text: "No hay cambios nuevos en el remoto.", options: NOT_RECORDED };
+}
+
+/** A fetch the user started failed. */
+export function fetchFailureNotice(message: string): SyncNotice {
+  return {
+    title: "No se pudo completar Fetch",
+    type: "error",
+    text: message,
+    options: { operation: "Fetch", command: FETCH_COMMAND, details: message, action: DETAILS },
+  };
+}
+
+/** An automatic fetch failed; shown once per distinct text, never recorded. */
+export function automaticFetchFailureNotice(message: string): SyncNotice {
+  return { title: "No se pudo completar Fetch automático", type: "error", text: message, options: NOT_RECORDED };
+}
+
+export function pullSuccessNotice(output: string, behindBefore: number): SyncNotice {
+  const summary = pullSuccessSummary(output, behindBefore);
+  return { title: summary.title, type: "success", text: summary.text, options: { operation: "Pull", command: PULL_COMMAND } };
+}
+
+/** A pull that left a merge in progress or conflicted files. */
+export function pullConflictsNotice(conflicts: number): SyncNotice {
+  return {
+    title: "Conflictos detectados",
+    type: "error",
+    text:
+      conflicts === 0
+        ? "El Pull dejó un estado que requiere resolución."
+        : commits(conflicts, `${conflicts} archivo requiere resolución.`, `${conflicts} archivos requieren resolución.`),
+    button: { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del Pull", run: "resolve-conflicts" },
+    options: NOT_RECORDED,
+  };
+}
+
+/** A pull Git refused; `wasDirty` when the working tree had changes before it. */
+export function pullFailureNotice(message: string, wasDirty: boolean): SyncNotice {
+  const options: MessageOptions = { operation: "Pull", command: PULL_COMMAND, details: message, action: DETAILS };
+  if (wouldOverwriteLocalChanges(message) || (wasDirty && matchesLoosePullTest(message))) {
+    return {
+      title: "No se pudo hacer Pull",
+      type: "error",
+      text: "Tus cambios locales impedirían integrar los cambios remotos.",
+      button: { label: "Ver detalles", ariaLabel: "Ver detalles del Pull", run: "pull-details" },
+      options,
+    };
+  }
+  return { title: "No se pudo hacer Pull", type: "error", text: message, options };
+}
+
+export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {
+  const summary = pushSuccessSummary(output, aheadBefore, destination);
+  return {
+    title: summary.title,
+    type: "success",
+    text: summary.text,
+    options: { operation: "Push", remote: destination, command: PUSH_COMMAND },
+  };
+}
+
+/** A push Git refused: the first rule that holds chooses the words and the follow-up. */
+export function pushFailureNotice(message: string, input: { wasBehind: boolean; destination: string }): SyncNotice {
+  const record = (action: { kind: NotificationActionKind; label: string } = DETAILS): MessageOptions => ({
+    operation: "Push",
+    remote: input.destination,
+    command: PUSH_COMMAND,
+    details: message,
+    action,
+  });
+  const summary = pushRejectionLine(message);
+  if (isNonFastForward(message) || (input.wasBehind && matchesLoosePushTest(message))) {
+    return {
+      title: "No se pudo hacer Push",
+      type: "error",
+      text: `El remoto contiene cambios que todavía no tienes. ${summary}`,
+      button: { label: "Obtener cambios", ariaLabel: "Obtener cambios del remoto", run: "fetch" },
+      options: record({ kind: "fetch", label: "Obtener cambios" }),
+    };
+  }
+  if (isAuthenticationFailure(message)) {
+    return {
+      title: "No se pudo autenticar con el remoto.",
+      type: "error",
+      text: "Git rechazó las credenciales configuradas en el sistema.",
+      button: { label: "Ver detalles", ariaLabel: "Ver detalles de autenticación del Push", run: "push-details" },
+      options: record(),
+    };
+  }
+  if (isConnectionFailure(message)) {
+    return {
+      title: "No se pudo conectar con el remoto.",
+      type: "error",
+      text: `Comprueba tu conexión y vuelve a intentarlo. ${summary}`,
+      button: { label: "Reintentar", ariaLabel: "Reintentar Push", run: "retry-push" },
+      options: record({ kind: "retry", label: "Reintentar" }),
+    };
+  }
+  if (isRemoteRejection(message)) {
+    return {
+      title: "El remoto rechazó el Push.",
+      type: "error",
+      text: summary,
+      button: { label: "Ver detalles", ariaLabel: "Ver detalles del rechazo del Push", run: "push-details" },
+      options: record(),
+    };
+  }
+  return { title: "No se pudo hacer Push", type: "error", text: message, options: record() };
+}
+
+export function forcePushSuccessNotice(branch: string, destination: string): SyncNotice {
+  return {
+    title: "Rama remota actualizada",
+    type: "success",
+    text: `La historia reescrita de ${branch} se publicó con force-with-lease.`,
+    options: { operation: "Push", remote: destination, command: FORCE_PUSH_COMMAND },
+  };
+}
+
+/** The push with a lease of a rebased branch failed. */
+export function forcePushFailureNotice(message: string, destination: string): SyncNotice {
+  return {
+    title: "No se pudo actualizar la rama reescrita",
+    type: "error",
+    text: isNonFastForward(message)
+      ? "El remoto cambió desde el rebase; Tarnwick no sobrescribió esos cambios. Haz Fetch, revisa la historia y vuelve a intentarlo."
+      : `La actualización protegida fue rechazada. ${pushRejectionLine(message)}`,
+    button: { label: "Ver detalles", ariaLabel: "Ver detalles del Push seguro", run: "push-details" },
+    options: { operation: "Push", remote: destination, command: FORCE_PUSH_COMMAND, details: message, action: DETAILS },
+  };
+}
