@@ -12,6 +12,7 @@ import {
   matchesLoosePullTest,
   matchesLoosePushTest,
   mergeWouldOverwrite,
+  providerFailureNotice,
   pushRejectionLine,
   rebaseWouldOverwrite,
   wouldOverwriteLocalChanges,
@@ -233,5 +234,19 @@ describe("errorMessage", () => {
     ["null", null, "null"],
   ])("gives the text of %s", (_name, error, expected) => {
     expect(errorMessage(error)).toBe(expected);
+  });
+});
+
+describe("providerFailureNotice", () => {
+  it.each([
+    ["GitHub", "error sending request for url (https://api.github.com/user)", { kind: "offline", title: "Sin conexión con GitHub" }],
+    ["GitLab", "No se pudo conectar con GitLab: timed out", { kind: "offline", title: "Sin conexión con GitLab" }],
+    // An expired sign-in is never an outage, even when the text also names the connection.
+    ["Bitbucket", "No se pudo conectar: el token expiró (401).", { kind: "alert" }],
+    ["GitHub", "", { kind: "alert" }],
+  ] as const)("%s: %s", (provider, text, expected) => {
+    const notice = providerFailureNotice(provider, text);
+    expect(notice).toMatchObject({ ...expected, text });
+    if (notice.kind === "offline") expect([notice.retryLabel, notice.retryingLabel]).toEqual(["Reintentar", "Comprobando…"]);
   });
 });

@@ -99,3 +99,18 @@ export function pushRejectionLine(text: string): string {
   }
   return Array.from(chosen).slice(0, REJECTION_LINE_LIMIT).join("");
 }
+
+export type ProviderName = "GitHub" | "GitLab" | "Bitbucket";
+
+/** How a failed provider call is shown: the offline notice with its retry, or the raw text as an alert. */
+export type ProviderFailureNotice =
+  | { kind: "offline"; title: string; text: string; retryLabel: "Reintentar"; retryingLabel: "Comprobando…" }
+  | { kind: "alert"; text: string };
+
+/** The notice for a provider call that failed in the pull-request screens or a connection panel. */
+export function providerFailureNotice(provider: ProviderName, text: string): ProviderFailureNotice {
+  if (isProviderOffline(text)) {
+    return { kind: "offline", title: `Sin conexión con ${provider}`, text, retryLabel: "Reintentar", retryingLabel: "Comprobando…" };
+  }
+  return { kind: "alert", text };
+}
