@@ -3,6 +3,7 @@ import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay, TabStrip, TopBar, Workspace, type SidebarSection } from "../frame";
 import { HomeView, RepositoryChooser } from "../home";
 import { NotificationCenter, NotificationIsland, useNotifications } from "../notifications";
+import { RemoteScreens } from "../remotes";
 import { CommandPalette } from "../palette";
 import { useSession } from "../session";
 import { SettingsView } from "../settings";
@@ -13,6 +14,7 @@ import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
 import { sameRepositoryPath } from "../shared/repository";
 import { useRepositoryWatcher, WatcherStatusItem } from "../workspace";
+import { WorktreeManager } from "../worktrees";
 import { useChangesArea } from "./ChangesArea";
 import { useHistoryArea } from "./HistoryArea";
 import { RepositoryFormModal } from "./RepositoryFormModal";
@@ -314,6 +316,34 @@ export function App() {
       {historyArea.overlays}
       {changesArea.overlays}
       {remote.overlays}
+      {active && (
+        <RemoteScreens
+          key={active.root}
+          screen={layers.overlay}
+          setScreen={layers.setOverlay}
+          repoPath={active.root}
+          remotes={data.remotes}
+          loading={data.firstLoad}
+          syncRunning={remote.running !== null}
+          reloadRemotes={() => store.reload(active.root, { lists: ["remotes", "remoteBranches"] })}
+          showMessage={showMessage}
+          showProgress={showProgress}
+          openExternalLink={openExternalLink}
+          openIntegrations={() => actions.openSettings("integrations")}
+        />
+      )}
+      {active && layers.overlay === "worktrees" && (
+        <WorktreeManager
+          key={active.root}
+          repoPath={active.root}
+          repoName={active.name}
+          branches={data.branches}
+          session={store}
+          onClose={() => layers.setOverlay(null)}
+          showMessage={showMessage}
+          showProgress={showProgress}
+        />
+      )}
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />
       <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}
