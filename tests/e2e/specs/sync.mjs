@@ -1,0 +1,173 @@
+// The synchronisation bar against a local bare remote: Fetch finds the commit a
+// second clone pushed, Pull integrates it, Push sends a local commit, a push the
+// remote refuses offers "Obtener cambios", and a branch without upstream is
+// published through the remote choice and the confirmation and ends tracked.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+
+function commitFile(repo, name, text, message) {
+  writeFileSync(join(repo, name), text);
+  git(repo, 'add', name);
+  git(repo, 'commit', '-q', '-m', message);
+}
+
+// A bare remote with "Inicio" on main, the repository cloned from it, and a
+// second clone that pushed "Remoto 1", so that the repository is one behind.
+function fixture() {
+  const base = scratchDir('sync-');
+  const remote = join(base, 'remoto.git');
+  const backup = join(base, 'respaldo.git');
+  const seed = join(base, 'semilla');
+  git(base, 'init', '-q', '--bare', '-b', 'main', remote);
+  git(base, 'init', '-q', '--bare', '-b', 'main', backup);
+  mkdirSync(seed);
+  git(seed, 'init', '-q', '-b', 'main');
+  commitFile(seed, 'a.txt', 'inicio\n', 'Inicio');
+  git(seed, 'push', '-q', `file://${remote}`, 'main');
+  const repo = join(base, 'proyecto');
+  const other = join(base, 'otro');
+  git(base, 'clone', '-q', `file://${remote}`, repo);
+  git(base, 'clone', '-q', `file://${remote}`, other);
+  commitFile(other, 'remoto.txt', 'uno\n', 'Remoto 1');
+  git(other, 'push', '-q', 'origin', 'main');
+  return { remote, backup, repo, other };
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 20000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+// Keeps every toast and progress card the page shows, so that short-lived ones are seen too.
+const watchPage = (driver) =>
+  driver.execute(`
+    window.__seen = [];
+    const note = (entry) => { if (window.__seen[window.__seen.length - 1] !== entry) window.__seen.push(entry); };
+    const look = () => {
+      for (const card of document.querySelectorAll('.toast-card')) {
+        note('toast|' + (card.querySelector('.toast-title')?.textContent ?? '') + '|' + (card.querySelector('.toast-message')?.textContent ?? ''));
+      }
+      for (const card of document.querySelectorAll('.sync-progress-card')) {
+        note('card|' + card.getAttribute('aria-label') + '|' + card.querySelector('.sync-progress-title')?.textContent);
+      }
+    };
+    new MutationObserver(look).observe(document.body, { childList: true, subtree: true, characterData: true });`);
+
+const seen = (driver) => driver.execute('const all = window.__seen; window.__seen = []; return all');
+
+// Waits for a toast with this title (and text, when given) and answers every entry seen until then.
+async function waitForToast(driver, title, text) {
+  const log = [];
+  await waitFor(`the notice "${title}"`, async () => {
+    log.push(...(await seen(driver)));
+    return log.some((entry) => entry.startsWith(`toast|${title}|`) && (text === undefined || entry === `toast|${title}|${text}`));
+  }, 30000);
+  return log;
+}
+
+// Presses the bar's button whose label begins with `word` once it is enabled.
+const pressSync = (driver, word) =>
+  until(driver, `the ${word} button`, `
+    const group = document.querySelector('[role=group][aria-label="Sincronización"]');
+    const button = Array.from(group?.querySelectorAll('button') ?? []).find((b) => b.textContent.trim().startsWith(arguments[0]));
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;`, [word]);
+
+const barLabels = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('[role=group][aria-label="Sincronización"] button')).map((b) => b.textContent.trim())`);
+
+const clickButton = (driver, scope, label) =>
+  until(driver, `the button ${label}`, `
+    const button = Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === arguments[1] || b.textContent.trim() === arguments[1]);
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;`, [scope, label]);
+
+async function synchronisationBar() {
+  const { remote, backup, repo, other } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace [role=group][aria-label="Sincronización"]')`);
+    await watchPage(driver);
+
+    // Fetch: the card shows while it runs, then the new remote commit is announced.
+    await pressSync(driver, 'Fetch');
+    let log = await waitForToast(driver, 'Cambios remotos disponibles', 'origin/main tiene 1 commit nuevo.');
+    assert.ok(log.includes('card|Fetch en curso|Consultando el remoto…'), log.join('\n'));
+    await saveScreenshot(driver, 'sync-fetch');
+
+    // Pull integrates it.
+    await pressSync(driver, 'Pull');
+    log = await waitForToast(driver, 'Rama actualizada', 'Se integraron 1 commit del remoto.');
+    assert.ok(log.includes('card|Pull en curso|Recibiendo cambios…'), log.join('\n'));
+    assert.equal(readFileSync(join(repo, 'remoto.txt'), 'utf8'), 'uno\n');
+
+    // A local commit is sent by Push. The remote holds the push until the test has looked at
+    // the card and the bar meanwhile.
+    const release = join(remote, 'release');
+    writeFileSync(join(remote, 'hooks', 'pre-receive'), `#!/bin/sh\ni=0\nwhile [ ! -e '${release}' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\ncat >/dev/null\n`, { mode: 0o755 });
+    commitFile(repo, 'local.txt', 'uno\n', 'Local 1');
+    await until(driver, 'one commit ahead', `return !!document.querySelector('.command-bar') && document.body.textContent.includes('Local 1')`);
+    await pressSync(driver, 'Push');
+    await until(driver, 'the push card', `return document.querySelector('.sync-progress-card')?.getAttribute('aria-label') === 'Push en curso'`);
+    const during = await driver.execute(`const card = document.querySelector('.sync-progress-card');
+      return [card.querySelector('.sync-progress-eyebrow').textContent, card.querySelector('.sync-progress-destination').textContent,
+        Array.from(document.querySelectorAll('[role=group][aria-label="Sincronización"] button')).every((b) => b.disabled)];`);
+    assert.deepEqual(during, ['push · proyecto', 'main', true]);
+    await saveScreenshot(driver, 'sync-push-card');
+    writeFileSync(release, '');
+    log = await waitForToast(driver, '1 commit enviado', 'origin/main está actualizado.');
+    assert.ok(log.includes('card|Push en curso|Enviando commits…'), log.join('\n'));
+    assert.equal(read(remote, 'rev-parse', 'main'), read(repo, 'rev-parse', 'HEAD'));
+
+    // The remote moves on while the repository commits too: the push is refused and a fetch is offered.
+    git(other, 'pull', '-q', '--ff-only');
+    commitFile(other, 'remoto.txt', 'dos\n', 'Remoto 2');
+    git(other, 'push', '-q', 'origin', 'main');
+    commitFile(repo, 'local.txt', 'dos\n', 'Local 2');
+    await until(driver, 'the second local commit', `return document.body.textContent.includes('Local 2')`);
+    await pressSync(driver, 'Push');
+    await waitForToast(driver, 'No se pudo hacer Push');
+    const refusal = await driver.execute(`const card = document.querySelector('.toast-card.is-error');
+      return [card?.querySelector('.toast-message')?.textContent ?? '', card?.querySelector('.toast-action')?.textContent ?? ''];`);
+    assert.ok(refusal[0].startsWith('El remoto contiene cambios que todavía no tienes. '), refusal[0]);
+    assert.equal(refusal[1].trim(), 'Obtener cambios');
+    await saveScreenshot(driver, 'sync-push-refused');
+    await clickButton(driver, '.toast-card', 'Obtener cambios del remoto');
+    await waitForToast(driver, 'Cambios remotos disponibles', 'origin/main tiene 1 commit nuevo.');
+
+    // A branch without upstream, with two remotes: the warning, the remote choice, the confirmation.
+    git(repo, 'remote', 'add', 'respaldo', `file://${backup}`);
+    git(repo, 'checkout', '-q', '-b', 'nueva');
+    await until(driver, 'the new branch', `return Array.from(document.querySelectorAll('.command-bar-value')).some((v) => v.textContent.trim() === 'nueva')`);
+    await pressSync(driver, 'Push');
+    await waitForToast(driver, 'Esta rama aún no está publicada', 'Elige dónde publicar «nueva» y vincularla a su rama remota.');
+    await clickButton(driver, '.toast-card', 'Publicar la rama nueva');
+    await until(driver, 'the publish dialog', `return document.querySelector('.publish-dialog')?.textContent.includes('Elige el remoto de destino')`);
+    assert.equal(await driver.execute(`return document.querySelector('.publish-dialog select').value`), 'origin');
+    await saveScreenshot(driver, 'sync-publish-dialog');
+    await clickButton(driver, '.publish-dialog', 'Continuar');
+    await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog:not(.publish-dialog)')?.textContent.includes('Se publicará «nueva» y sus commits locales en «origin».')`);
+    await saveScreenshot(driver, 'sync-publish-confirmation');
+    await clickButton(driver, '.confirm-dialog', 'Publicar rama');
+    await waitForToast(driver, 'Rama «nueva» publicada en «origin».');
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'nueva@{upstream}'), 'origin/nueva');
+    assert.equal(read(remote, 'rev-parse', 'nueva'), read(repo, 'rev-parse', 'nueva'));
+    await saveScreenshot(driver, 'sync-published');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['sync: fetch, pull, push and publishing from the bar', synchronisationBar, 240000]];
