@@ -61,7 +61,8 @@ export function useRemoteAction({ store, session, notifications, layers, setPref
   });
 
   const { runSyncAction } = sync;
-  const run = useCallback((kind: RemoteAction) => runSyncAction(kind), [runSyncAction]);
+  /** Runs fetch, pull or push; `quiet` is the background fetch's, without card, progress or "up to date" notice. */
+  const run = useCallback((kind: RemoteAction, options?: { quiet?: boolean }) => runSyncAction(kind, options), [runSyncAction]);
   const currentBranch = data.branches.find((branch) => branch.current) ?? null;
   const buttons = active
     ? syncButtons({ status: active, currentBranch, running: sync.running, flowBusy: false, rebasePushState: sync.rebasePushState })
