@@ -1,11 +1,11 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell, type Responder } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { CommitBox } from "./CommitBox";
 import { descriptionLimit, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
-import { isCommitInProgress } from "./progress";
+import { isCommitInProgress, useCommitPushRunning } from "./progress";
 
 describe("commit message parts", () => {
   it.each([
@@ -130,6 +130,31 @@ describe("CommitBox", () => {
     await act(async () => fireEvent.click(button()));
     expect(calls("push_repository")).toEqual([{ repoPath: "/r" }]);
     expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected");
+  });
+});
+
+describe("push after commit", () => {
+  it("shows as a running push from the save until the attempt ends", async () => {
+    let release!: () => void;
+    shell.respondWith(respond({ push_repository: () => new Promise<unknown>((resolve) => (release = () => resolve(""))) }));
+    setup([entry("a", "M", ".")], true);
+    const pushing = renderHook(() => useCommitPushRunning("/r"));
+    expect(pushing.result.current).toBe(false);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    await vi.waitFor(() => expect(calls("push_repository")).toHaveLength(1));
+    expect(pushing.result.current).toBe(true);
+    await act(async () => release());
+    await vi.waitFor(() => expect(pushing.result.current).toBe(false));
+  });
+
+  it("is never shown for a commit without push", async () => {
+    setup([entry("a", "M", ".")]);
+    const pushing = renderHook(() => useCommitPushRunning("/r"));
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(calls("commit_changes")).toHaveLength(1);
+    expect(pushing.result.current).toBe(false);
   });
 });
 
