@@ -26,13 +26,18 @@ export interface RemoteScreensProps {
   showProgress: ShowProgress;
   openExternalLink: OpenExternalLink;
   openIntegrations: () => void;
-  /** The remote the manager opens with (a sidebar node's), if any. */
-  initialRemote?: string | null;
+  /** A remote to select (a sidebar node's "Administrar remoto"); a new value selects it. */
+  focusRemote?: string | null;
 }
 
 export function RemoteScreens(props: RemoteScreensProps) {
   const { screen, setScreen } = props;
-  const [selected, setSelected] = useState<string | null>(props.initialRemote ?? null);
+  const [selected, setSelected] = useState<string | null>(props.focusRemote ?? null);
+  const [focused, setFocused] = useState(props.focusRemote ?? null);
+  if ((props.focusRemote ?? null) !== focused) {
+    setFocused(props.focusRemote ?? null);
+    if (props.focusRemote) setSelected(props.focusRemote);
+  }
   const [editing, setEditing] = useState<string | null>(null);
   const [fromManager, setFromManager] = useState(false);
   const flows = useRemoteFlows({ repoPath: props.repoPath, reloadRemotes: props.reloadRemotes, showMessage: props.showMessage, showProgress: props.showProgress });
