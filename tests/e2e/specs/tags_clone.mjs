@@ -25,6 +25,9 @@ function fixture() {
   git(base, 'init', '-q', '--bare', '-b', 'main', bare);
   mkdirSync(repo);
   git(repo, 'init', '-q', '-b', 'main');
+  // An annotated tag records its author: the application's Git runs read the repository's identity.
+  git(repo, 'config', 'user.name', 'Tarnwick');
+  git(repo, 'config', 'user.email', 'dev@tarnwick.invalid');
   writeFileSync(join(repo, 'a.txt'), 'uno\n');
   git(repo, 'add', '.');
   git(repo, 'commit', '-q', '-m', 'Primer commit');
@@ -143,8 +146,11 @@ async function tagsAndClone() {
     // A clone of the bare remote, typed as a local path, opens in a new tab.
     const destination = join(base, 'clones');
     mkdirSync(destination);
-    await click(driver, '.tab-strip', 'Nueva pestaña');
-    await click(driver, '.chooser-choices', 'Clonar repositorio');
+    await click(driver, '.app-shell', 'Nueva pestaña');
+    await until(driver, 'the clone choice', `
+      const choice = document.querySelector('.chooser-choice.is-clone');
+      if (choice && !choice.disabled) choice.click();
+      return !!choice && !choice.disabled;`);
     await until(driver, 'the clone dialog', `return !!document.querySelector('.repository-action-modal.clone #clone-url')`);
     await fill(driver, '#clone-url', bare);
     await fill(driver, '#clone-destination', destination);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay, TabStrip, TopBar, Workspace, type SidebarSection } from "../frame";
-import { HomeView, RepositoryChooser } from "../home";
+import { HomeView, RepositoryChooser, useCloneFlow } from "../home";
 import { NotificationCenter, NotificationIsland, useNotifications } from "../notifications";
 import { RemoteScreens } from "../remotes";
 import { CommandPalette } from "../palette";
@@ -21,6 +21,7 @@ import { RepositoryFormModal } from "./RepositoryFormModal";
 import { RepositoryUnavailable } from "./RepositoryUnavailable";
 import { settingsContent } from "./SettingsContent";
 import { sidebarListsOf } from "./sidebarLists";
+import { useTagsArea } from "./TagsArea";
 import { TabMenu } from "./TabMenu";
 import { usePaletteEntries } from "./usePaletteEntries";
 import { usePreferences } from "./usePreferences";
@@ -122,6 +123,28 @@ export function App() {
     closeLocalDiff: changesArea.closeLocalDiff,
   });
 
+  const tagsArea = useTagsArea({
+    status: active,
+    tags: data.tags,
+    remotes: data.remotes,
+    history: data.history,
+    firstLoad: data.firstLoad,
+    dataLoading: data.loading,
+    syncRunning: remote.running !== null,
+    dialogOpen: layers.overlay === "tags",
+    openDialog: () => layers.setOverlay("tags"),
+    closeDialog: () => layers.setOverlay(null),
+    goToCommit: (hash) => {
+      actions.showHistory();
+      store.selectCommit(hash);
+    },
+    configureRemote: () => layers.setOverlay("remote-create"),
+    reloadRepository: store.reload,
+    showMessage,
+    showProgress,
+  });
+  const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
+
   useWindowKeys({
     layers,
     actions,
@@ -212,6 +235,7 @@ export function App() {
               onCreated={(root) => void store.openInTab(root).catch(reportFailure)}
               showMessage={showMessage}
               showProgress={showProgress}
+              runClone={cloneFlow.run}
             />
           </RepositoryChooser>
         </ErrorBoundary>
@@ -248,10 +272,10 @@ export function App() {
               }
               expanded={prefs.expandedTools}
               onToggleSection={(section: SidebarSection) => setPreference({ expandedTools: { ...prefs.expandedTools, [section]: !prefs.expandedTools[section] } })}
-              lists={sidebarListsOf(data, { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null })}
+              lists={sidebarListsOf(data, { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null }, undefined, tagsArea.sidebarRows)}
               firstLoad={data.firstLoad}
               historyBrowserShown={historyArea.browserShown}
-              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, statusBar }}
+              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, tags: tagsArea.view, statusBar }}
             />
           </ErrorBoundary>
         ) : session.unavailable && unavailableTab && session.newTabId === null ? (
@@ -315,6 +339,7 @@ export function App() {
 
       {historyArea.overlays}
       {changesArea.overlays}
+      {tagsArea.dialog}
       {remote.overlays}
       {active && (
         <RemoteScreens
@@ -347,6 +372,7 @@ export function App() {
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />
       <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}
+      {cloneFlow.cloning && !session.loading && <RepositoryLoadingOverlay state={{ kind: "clone", name: cloneFlow.cloning.name, stage: "receive" }} />}
     </div>
   );
 }

@@ -1,5 +1,5 @@
-import { IconCloudDownload, IconPlus } from "@tabler/icons-react";
-import { ActionInfo, RepositoryActionModal } from "../home";
+import { IconPlus } from "@tabler/icons-react";
+import { ActionInfo, CloneDialog, RepositoryActionModal, type CloneRequest } from "../home";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { CreateRepositoryForm, LocalDestinationTip } from "../workspace";
 import type { RepositoryForm } from "./useWindowLayers";
@@ -13,24 +13,14 @@ export interface RepositoryFormModalProps {
   onCreated: (root: string) => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** The window's clone flow; rejects with the failure's text. */
+  runClone: (request: CloneRequest) => Promise<void>;
 }
 
 /** The clone or create form of the repository chooser. */
-export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress }: RepositoryFormModalProps) {
+export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone }: RepositoryFormModalProps) {
   if (form === "clone") {
-    return (
-      <RepositoryActionModal
-        mode="clone"
-        eyebrow="Git remoto"
-        icon={<IconCloudDownload size={20} aria-hidden="true" />}
-        title="Clonar un repositorio"
-        description="Elige una cuenta o pega una URL para clonar en tu equipo."
-        busy={false}
-        onClose={() => !switching && onClose()}
-      >
-        <div className="settings-slot" data-slot="clone-form" />
-      </RepositoryActionModal>
-    );
+    return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} />;
   }
   if (form === "create") {
     return (

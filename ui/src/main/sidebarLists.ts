@@ -42,7 +42,13 @@ export const branchChangeReload =
 const stashLabel = (stash: RepositoryData["stashes"][number]) => `${stash.reference} · ${stash.message || "Sin mensaje"}`;
 
 /** The left sidebar's lists, in their order, from the session's lists. */
-export function sidebarListsOf(data: RepositoryData, stashHost?: SidebarStashHost, branchHost?: SidebarBranchHost): SidebarList[] {
+export function sidebarListsOf(
+  data: RepositoryData,
+  stashHost?: SidebarStashHost,
+  branchHost?: SidebarBranchHost,
+  /** The tag rows, drawn by the tag area. */
+  tagRows?: ReactNode,
+): SidebarList[] {
   const stashRows = stashHost
     ? createElement(StashSidebarList, {
         repoPath: stashHost.repoPath,
@@ -83,6 +89,13 @@ export function sidebarListsOf(data: RepositoryData, stashHost?: SidebarStashHos
     { key: "worktrees", title: "Worktrees", items: data.worktrees, failed: data.failed.has("worktrees") },
     { key: "pullRequests", title: "Pull Requests", items: [], failed: false },
     { key: "stashes", title: "Stashes", items: data.stashes.map(stashLabel), failed: data.failed.has("stashes"), rows: stashRows },
-    { key: "tags", title: "Tags", items: data.tags, failed: data.failed.has("tags") },
+    {
+      key: "tags",
+      title: "Tags",
+      items: data.tags.map((tag) => tag.name),
+      failed: data.failed.has("tags"),
+      skeletonRows: 3,
+      ...(tagRows ? { rows: tagRows, ...(data.tags.length === 0 ? { empty: "No hay tags locales." } : {}) } : {}),
+    },
   ];
 }

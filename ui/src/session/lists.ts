@@ -2,6 +2,7 @@
 
 import { branchClient } from "../shared/backend/clients/branches";
 import { repositoryClient, stashClient } from "../shared/backend/clients";
+import { tagClient } from "../shared/backend/clients/tags";
 
 // Each list of the open repository and how it is read; a new list is one entry here
 // (and its place in the sidebar).
@@ -22,7 +23,7 @@ const listReaders = {
       return history;
     }),
   stashes: stashClient.list,
-  tags: repositoryClient.tags,
+  tags: tagClient.list,
   remotes: repositoryClient.remotes,
   worktrees: repositoryClient.worktrees,
 };

@@ -18,6 +18,8 @@ const LIST_COMMANDS: Record<ListScope, string> = {
 
 type Answer = (args: JsonArgs | undefined) => unknown;
 
+const tag = (name: string) => ({ name, commitHash: "bbbbbbb2", shortHash: "bbbbbbb", commitSubject: "s", createdAt: "" });
+
 const answers = (): Record<string, Answer> => ({
   inspect_repository: (args) => repositoryStatus({ root: String(args?.path), name: "r" }),
   current_head: () => "bbbbbbb2",
@@ -25,7 +27,7 @@ const answers = (): Record<string, Answer> => ({
   list_remote_branches: () => ["origin/main"],
   list_history: () => [historyEntry("bbbbbbb2", ["aaaaaaa1"]), historyEntry("aaaaaaa1", [])],
   list_stashes: () => [{ reference: "stash@{0}", message: "wip" }],
-  list_tags: () => [{ name: "v1" }],
+  list_tags: () => [tag("v1")],
   list_remotes: () => [{ name: "origin", fetchUrl: "https://example.com/r.git", pushUrl: "" }],
   list_worktrees: () => [{ path: "/w/other" }],
   remember_repository: () => [],
@@ -80,7 +82,7 @@ describe("repository session", () => {
       branches: [{ name: "main", current: true }],
       remoteBranches: ["origin/main"],
       stashes: [{ reference: "stash@{0}", message: "wip" }],
-      tags: ["v1"],
+      tags: [tag("v1")],
       worktrees: ["/w/other"],
       firstLoad: false,
       loading: false,
@@ -105,10 +107,10 @@ describe("repository session", () => {
     const handlers = answers();
     const { store } = await opened(handlers);
     handlers.list_stashes = () => [];
-    handlers.list_tags = () => [{ name: "v2" }];
+    handlers.list_tags = () => [tag("v2")];
     await store.reload("/w/r", { lists: ["stashes"] });
     expect(store.getState().data.stashes).toEqual([]);
-    expect(store.getState().data.tags).toEqual(["v1"]);
+    expect(store.getState().data.tags).toEqual([tag("v1")]);
   });
 
   it("marks a list that cannot be read and clears the mark when it is read again", async () => {
@@ -122,9 +124,9 @@ describe("repository session", () => {
     expect([...store.getState().data.failed]).toEqual(["tags"]);
     await store.reload("/w/r", { lists: ["stashes"] });
     expect([...store.getState().data.failed]).toEqual(["tags"]);
-    handlers.list_tags = () => [{ name: "v3" }];
+    handlers.list_tags = () => [tag("v3")];
     await store.reload("/w/r", { lists: ["tags"] });
-    expect(store.getState().data.tags).toEqual(["v3"]);
+    expect(store.getState().data.tags).toEqual([tag("v3")]);
     expect(store.getState().data.failed.size).toBe(0);
   });
 
