@@ -2,6 +2,7 @@ import { IconChevronDown, IconChevronRight, IconCloud, IconFolder, IconGitBranch
 import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
 import type { BranchActionState } from "./actionState";
 import { countsText, type BranchRow } from "./branchTree";
+import { ROW_HEIGHT, useRowWindow } from "./useRowWindow";
 
 export const BRANCH_DRAG_TYPE = "application/x-mosslantern-branch";
 
@@ -42,13 +43,15 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
   const localBlocked = state.branchKey !== null || state.remoteKey !== null || state.overlay !== null;
   const remoteBlocked = localBlocked || props.syncRunning;
 
-  return props.rows.map((row) => {
+  const { anchor, first, last, windowed } = useRowWindow<HTMLLIElement>(props.rows.length);
+
+  const renderRow = (row: BranchRow) => {
     switch (row.kind) {
       case "folder":
       case "remote": {
         const label = row.kind === "folder" ? row.label : row.name;
         return (
-          <li key={row.key} className={`branch-row branch-folder${row.kind === "remote" ? " is-remote" : ""}`} style={indent(row.kind === "folder" ? row.depth : 0)}>
+          <li key={row.key} data-row="" className={`branch-row branch-folder${row.kind === "remote" ? " is-remote" : ""}`} style={indent(row.kind === "folder" ? row.depth : 0)}>
             <button type="button" className="branch-folder-toggle" aria-expanded={row.open} onClick={() => props.onToggle(row.key)}>
               {row.open ? <IconChevronDown size={12} aria-hidden="true" /> : <IconChevronRight size={12} aria-hidden="true" />}
               {row.kind === "remote" ? <IconCloud size={13} aria-hidden="true" /> : <IconFolder size={13} aria-hidden="true" />}
@@ -71,7 +74,7 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
       }
       case "empty-remote":
         return (
-          <li key={row.key} className="branch-row branch-note" style={indent(1)}>
+          <li key={row.key} data-row="" className="branch-row branch-note" style={indent(1)} title="Sin ramas descargadas. Usa Fetch en la barra superior.">
             Sin ramas descargadas. Usa Fetch en la barra superior.
           </li>
         );
@@ -84,6 +87,7 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
         return (
           <li
             key={row.key}
+            data-row=""
             className={`branch-row branch-leaf${current ? " is-current" : ""}${dropTarget === branch.name ? " is-drop-target" : ""}`}
             style={indent(row.depth)}
             data-branch={branch.name}
@@ -139,6 +143,7 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
         return (
           <li
             key={row.key}
+            data-row=""
             className="branch-row branch-leaf is-remote"
             style={indent(row.depth)}
             data-remote-branch={row.name}
@@ -163,5 +168,14 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
         );
       }
     }
-  });
+  };
+
+  if (!windowed) return props.rows.map(renderRow);
+  return (
+    <>
+      <li ref={anchor} className="branch-spacer" aria-hidden="true" style={{ height: first * ROW_HEIGHT }} />
+      {props.rows.slice(first, last).map(renderRow)}
+      <li className="branch-spacer" aria-hidden="true" style={{ height: (props.rows.length - last) * ROW_HEIGHT }} />
+    </>
+  );
 });

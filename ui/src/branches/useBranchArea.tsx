@@ -2,7 +2,7 @@
 // Remote sections, their menus, and the layers the branch actions show (the
 // branch manager, the rename dialog and the branch-switch overlay).
 
-import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu } from "../shared/menu/ContextMenu";
@@ -91,6 +91,11 @@ export function useBranchArea(input: BranchAreaInput) {
     setRenaming(null);
     openManager();
   };
+  // The start point lives while the manager is open: closing it, or another layer taking its place, clears it.
+  const managerOpen = input.managerOpen;
+  useEffect(() => {
+    if (!managerOpen && repoPath !== null && branchActionState.get(repoPath).startPoint !== null) branchActionState.update(repoPath, { startPoint: null });
+  }, [managerOpen, repoPath]);
   const closeManagerAndStart = () => {
     actions.setStartPoint(null);
     closeManager();
