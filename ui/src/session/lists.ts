@@ -69,6 +69,9 @@ export interface ListsReading {
 /** Reads the lists of `scopes` together; a list that fails leaves the others alone. */
 export async function readLists(root: string, scopes: readonly ListScope[]): Promise<ListsReading> {
   const results = await Promise.allSettled(scopes.map((scope) => listReaders[scope](root)));
+  // Marks when every list of the reading has arrived, for the in-page measurement of the sidebar's paint.
+  performance.clearMarks("lists:answer");
+  performance.mark("lists:answer");
   const values: Record<string, unknown> = {};
   const failed = new Set<ListScope>();
   let historyError: unknown;
