@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { GitEnvironment } from "../shared/backend/clients/autoFetch";
+import type { GitEnvironment } from "../shared/backend/clients";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { autoFetchLook } from "./autoFetchLook";
 import { gitButtonLook, gitVersionText, shortGitVersion, type GitCheck } from "./gitEnvironmentLook";
@@ -137,12 +137,17 @@ describe("the Git check", () => {
     return hook;
   };
 
-  it("is ready with a compatible Git", async () => {
+  it("is ready with a compatible Git, and follows a later check", async () => {
     shell.respondWith(() => Promise.resolve({ os: "linux", version: "git version 2.39.5", installed: true, compatible: true, error: null }));
     const { result } = await checked();
     expect(shell.calls).toEqual([{ cmd: "get_git_environment", args: {} }]);
     expect(result.current.status).toBe("ready");
     expect(gitButtonLook({ status: result.current.status, environment: result.current.environment, installing: false }).label).toBe("Git 2.39");
+
+    shell.respondWith(() => Promise.resolve({ version: "git version 2.20.1", installed: true, compatible: false, error: "Tarnwick necesita Git 2.25.0 o posterior." }));
+    await act(() => result.current.check());
+    expect(result.current.status).toBe("error");
+    expect(gitButtonLook({ status: result.current.status, environment: result.current.environment, installing: false }).label).toBe("Git 2.20 · actualizar");
   });
 
   it.each<[string, () => Promise<unknown>, string]>([
@@ -154,17 +159,5 @@ describe("the Git check", () => {
     expect(result.current).toMatchObject({ status: "error", environment: null, error });
     render(<GitStatusButton check={{ status: result.current.status, environment: null, installing: false }} onOpen={() => undefined} />);
     expect(screen.getByRole("button").textContent).toBe("Git no disponible");
-  });
-
-  it("reports a recheck to the user", async () => {
-    shell.respondWith(() => Promise.resolve({ version: "git version 2.39.5", installed: true, compatible: true, error: null }));
-    const { result } = await checked();
-    const showMessage = vi.fn();
-    await act(() => result.current.recheckAndReport(showMessage));
-    expect(showMessage).toHaveBeenCalledWith("2.39.5 está listo para trabajar.", "success");
-    shell.respondWith(() => Promise.resolve({ version: null, installed: false, compatible: false, error: "No se pudo ejecutar Git: No such file or directory" }));
-    await act(() => result.current.recheckAndReport(showMessage));
-    expect(showMessage).toHaveBeenLastCalledWith("No se pudo ejecutar Git: No such file or directory", "error");
-    expect(result.current.status).toBe("error");
   });
 });

@@ -1,6 +1,6 @@
 // The Git button of the status bar: the version text and what the button shows in each state.
 
-import type { GitEnvironment } from "../shared/backend/clients/autoFetch";
+import type { GitEnvironment } from "../shared/backend/clients";
 
 export type GitCheckStatus = "idle" | "checking" | "ready" | "error";
 
@@ -60,10 +60,7 @@ export function gitButtonLook(check: GitCheck): GitButtonLook {
   return check.installing ? { ...look, label: "Git · instalando…" } : look;
 }
 
-/** The check's outcome from the backend's answer (null: it answered nothing usable). */
-export function checkedEnvironment(environment: GitEnvironment | null): { status: GitCheckStatus; environment: GitEnvironment | null; error: string | null } {
-  if (environment === null) {
-    return { status: "error", environment: null, error: "La detección de Git no devolvió información. Vuelve a comprobar." };
-  }
+/** The check's outcome from the environment the backend answered. */
+export function checkedEnvironment(environment: GitEnvironment): { status: GitCheckStatus; environment: GitEnvironment; error: null } {
   return { status: environment.compatible ? "ready" : "error", environment, error: null };
 }

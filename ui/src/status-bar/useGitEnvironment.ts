@@ -1,11 +1,11 @@
 // The check of the Git program shown by the status bar's Git button: once at mount, and again
-// on request. A failed call leaves the button in its error state, never waiting.
+// on request. A failed call (or an answer without a record) leaves the button in its error
+// state, never waiting.
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
-import { autoFetchClient, type GitEnvironment } from "../shared/backend/clients/autoFetch";
-import type { ShowMessage } from "../shared/notify";
-import { checkedEnvironment, gitVersionText, type GitCheckStatus } from "./gitEnvironmentLook";
+import { settingsClient, type GitEnvironment } from "../shared/backend/clients";
+import { checkedEnvironment, type GitCheckStatus } from "./gitEnvironmentLook";
 
 export interface GitEnvironmentState {
   status: GitCheckStatus;
@@ -14,7 +14,7 @@ export interface GitEnvironmentState {
   error: string | null;
 }
 
-export function useGitEnvironment(read: () => Promise<GitEnvironment | null> = autoFetchClient.gitEnvironment) {
+export function useGitEnvironment(read: () => Promise<GitEnvironment> = settingsClient.gitEnvironment) {
   const [state, setState] = useState<GitEnvironmentState>({ status: "idle", environment: null, error: null });
   const reader = useRef(read);
   // Only the newest check's answer counts.
@@ -34,22 +34,9 @@ export function useGitEnvironment(read: () => Promise<GitEnvironment | null> = a
     }
   }, []);
 
-  /** Checks Git again and tells the user how it stands. */
-  const recheckAndReport = useCallback(
-    async (showMessage: ShowMessage) => {
-      const environment = await check();
-      if (environment?.compatible) {
-        showMessage(`${gitVersionText(environment.version)} está listo para trabajar.`, "success");
-      } else {
-        showMessage(environment?.error ?? "No se pudo comprobar Git. Abre Ajustes > Git.", "error");
-      }
-    },
-    [check],
-  );
-
   useEffect(() => {
     void check();
   }, [check]);
 
-  return { ...state, check, recheckAndReport };
+  return { ...state, check };
 }
