@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
+import { useBranchArea } from "../branches";
 import { RepositoryLoadingOverlay, TabStrip, TopBar, Workspace, type SidebarSection } from "../frame";
 import { HomeView, RepositoryChooser, useCloneFlow } from "../home";
 import { NotificationCenter, NotificationIsland, useNotifications } from "../notifications";
@@ -20,7 +21,7 @@ import { useHistoryArea } from "./HistoryArea";
 import { RepositoryFormModal } from "./RepositoryFormModal";
 import { RepositoryUnavailable } from "./RepositoryUnavailable";
 import { settingsContent } from "./SettingsContent";
-import { sidebarListsOf } from "./sidebarLists";
+import { branchChangeReload, sidebarListsOf } from "./sidebarLists";
 import { useTagsArea } from "./TagsArea";
 import { TabMenu } from "./TabMenu";
 import { usePaletteEntries } from "./usePaletteEntries";
@@ -144,6 +145,38 @@ export function App() {
     showProgress,
   });
   const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
+
+  const branchArea = useBranchArea({
+    repoPath: active?.root ?? null,
+    statusBranch: active?.branch ?? null,
+    branches: data.branches,
+    remoteBranches: data.remoteBranches,
+    remotes: data.remotes,
+    firstLoad: data.firstLoad,
+    loading: data.loading,
+    managerOpen: layers.overlay === "branches",
+    openManager: () => actions.openManager("branches"),
+    closeManager: () => layers.setOverlay(null),
+    closePanels: () => layers.setOverlay(null),
+    reload: (change) => (active ? branchChangeReload(active.root, store.reload)(change) : Promise.resolve()),
+    showMessage,
+    showProgress,
+    clearMessages,
+    syncRunning: remote.running !== null,
+    comparisonLoading: false,
+    flows: {
+      compare: () => showMessage("La comparación de ramas no está disponible en esta ventana.", "error"),
+      publish: (branch, remoteName) => {
+        const record = data.branches.find((item) => item.name === branch);
+        if (record) void remote.publishBranchFlow(record, remoteName ?? null);
+      },
+      createTag: (branch, mode) => tagsArea.openTagDialog({ kind: "branch", branch }, mode),
+      createWorktree: () => actions.openManager("worktrees"),
+      addRemote: () => layers.setOverlay("remote-create"),
+      manageRemote: () => layers.setOverlay("remotes"),
+      openExternalLink,
+    },
+  });
 
   useWindowKeys({
     layers,
@@ -272,7 +305,12 @@ export function App() {
               }
               expanded={prefs.expandedTools}
               onToggleSection={(section: SidebarSection) => setPreference({ expandedTools: { ...prefs.expandedTools, [section]: !prefs.expandedTools[section] } })}
-              lists={sidebarListsOf(data, { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null }, undefined, tagsArea.sidebarRows)}
+              lists={sidebarListsOf(
+                data,
+                { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null },
+                { localRows: branchArea.localRows, remoteRows: branchArea.remoteRows, onAddRemote: () => layers.setOverlay("remote-create") },
+                tagsArea.sidebarRows,
+              )}
               firstLoad={data.firstLoad}
               historyBrowserShown={historyArea.browserShown}
               slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, tags: tagsArea.view, statusBar }}
@@ -338,6 +376,7 @@ export function App() {
       )}
 
       {historyArea.overlays}
+      {branchArea.overlays}
       {changesArea.overlays}
       {tagsArea.dialog}
       {remote.overlays}
