@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, typeInPalette } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -64,10 +64,15 @@ const seen = (driver) => driver.execute('const all = window.__seen; window.__see
 // Waits for a toast with this title (and text, when given) and answers every entry seen until then.
 async function waitForToast(driver, title, text) {
   const log = [];
-  await waitFor(`the notice "${title}"`, async () => {
-    log.push(...(await seen(driver)));
-    return log.some((entry) => entry.startsWith(`toast|${title}|`) && (text === undefined || entry === `toast|${title}|${text}`));
-  }, 30000);
+  try {
+    await waitFor(`the notice "${title}"`, async () => {
+      log.push(...(await seen(driver)));
+      return log.some((entry) => entry.startsWith(`toast|${title}|`) && (text === undefined || entry === `toast|${title}|${text}`));
+    }, 30000);
+  } catch (error) {
+    error.message += `; seen:\n${log.join('\n')}`;
+    throw error;
+  }
   return log;
 }
 
@@ -80,8 +85,16 @@ const pressSync = (driver, word) =>
     button.click();
     return true;`, [word]);
 
-const barLabels = (driver) =>
-  driver.execute(`return Array.from(document.querySelectorAll('[role=group][aria-label="Sincronización"] button')).map((b) => b.textContent.trim())`);
+// Waits until the palette's Push entry describes the status read after the last change made with
+// Git outside the application: the watcher may read the status before such a change ends.
+async function waitForPushHint(driver, hint) {
+  await pressKey(driver, 'k', { ctrlKey: true });
+  await until(driver, 'the palette', `return !!document.querySelector('input[aria-label="Buscar comandos"]')`);
+  await typeInPalette(driver, 'Push');
+  await until(driver, `the push hint "${hint}"`, `return Array.from(document.querySelectorAll('.palette-item')).some((item) => item.textContent.includes(arguments[0]))`, [hint]);
+  await pressKey(driver, 'Escape');
+  await until(driver, 'the palette closed', `return !document.querySelector('input[aria-label="Buscar comandos"]')`);
+}
 
 const clickButton = (driver, scope, label) =>
   until(driver, `the button ${label}`, `
@@ -118,7 +131,7 @@ async function synchronisationBar() {
     const release = join(remote, 'release');
     writeFileSync(join(remote, 'hooks', 'pre-receive'), `#!/bin/sh\ni=0\nwhile [ ! -e '${release}' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\ncat >/dev/null\n`, { mode: 0o755 });
     commitFile(repo, 'local.txt', 'uno\n', 'Local 1');
-    await until(driver, 'one commit ahead', `return !!document.querySelector('.command-bar') && document.body.textContent.includes('Local 1')`);
+    await waitForPushHint(driver, '1 commit pendiente de publicar en origin/main.');
     await pressSync(driver, 'Push');
     await until(driver, 'the push card', `return document.querySelector('.sync-progress-card')?.getAttribute('aria-label') === 'Push en curso'`);
     const during = await driver.execute(`const card = document.querySelector('.sync-progress-card');
@@ -137,6 +150,7 @@ async function synchronisationBar() {
     git(other, 'push', '-q', 'origin', 'main');
     commitFile(repo, 'local.txt', 'dos\n', 'Local 2');
     await until(driver, 'the second local commit', `return document.body.textContent.includes('Local 2')`);
+    await waitForPushHint(driver, '1 commit pendiente de publicar en origin/main.');
     await pressSync(driver, 'Push');
     await waitForToast(driver, 'No se pudo hacer Push');
     const refusal = await driver.execute(`const card = document.querySelector('.toast-card.is-error');
@@ -151,7 +165,20 @@ async function synchronisationBar() {
     git(repo, 'remote', 'add', 'respaldo', `file://${backup}`);
     git(repo, 'checkout', '-q', '-b', 'nueva');
     await until(driver, 'the new branch', `return Array.from(document.querySelectorAll('.command-bar-value')).some((v) => v.textContent.trim() === 'nueva')`);
+    await waitForPushHint(driver, 'Publicar la rama actual en un remoto.');
     await pressSync(driver, 'Push');
+    await waitForToast(driver, 'Esta rama aún no está publicada', 'Elige dónde publicar «nueva» y vincularla a su rama remota.');
+    // The notification centre keeps the warning; its "Publicar rama" offers the publish again.
+    await driver.execute(`document.querySelector('.toast-close')?.click()`);
+    await until(driver, 'the centre open', `
+      if (!document.querySelector('.notification-popover')) document.querySelector('.notification-center .topbar-icon-button').click();
+      return !!document.querySelector('.notification-popover');`);
+    await until(driver, 'the centre entry', `
+      const item = Array.from(document.querySelectorAll('.notification-item')).find((li) => li.textContent.includes('Esta rama aún no está publicada'));
+      const action = item?.querySelector('.notification-item-action');
+      if (action?.textContent.trim() !== 'Publicar rama') return false;
+      action.click();
+      return true;`);
     await waitForToast(driver, 'Esta rama aún no está publicada', 'Elige dónde publicar «nueva» y vincularla a su rama remota.');
     await clickButton(driver, '.toast-card', 'Publicar la rama nueva');
     await until(driver, 'the publish dialog', `return document.querySelector('.publish-dialog')?.textContent.includes('Elige el remoto de destino')`);
