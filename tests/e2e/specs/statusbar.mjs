@@ -118,6 +118,11 @@ async function statusBarShowsItsItems() {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'barra' })).ok);
     await driver.execute('location.reload()');
     await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    // The home view's footer carries the same Git button once the check has answered.
+    await until(driver, 'the Git button on the home view', `
+      const text = document.querySelector('.home-footer .statusbar-git')?.textContent.trim();
+      return !!text && text !== 'Git…';`);
+    await saveScreenshot(driver, 'statusbar-home');
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
     await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`, [], 15000);
 
