@@ -102,6 +102,8 @@ export function useRemoteAction({ store, session, notifications, layers, setPref
     publishBranchFlow: sync.publishBranchFlow,
     pushTagToRemote: sync.pushTagToRemote,
     marker: sync.marker,
+    /** The current branch's rebase push state: its Push publishes with a lease. */
+    rebasePushState: sync.rebasePushState,
     automaticFetch: sync.automaticFetch,
   };
 }
