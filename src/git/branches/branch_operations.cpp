@@ -3,7 +3,8 @@
 #include "core/text.h"
 #include "git/branch_checks.h"
 #include "git/branches/commit_lookup.h"
-#include "git/operation_files.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/rebase_operations/rebase_store.h"
 #include "git/remotes/remote_lookup.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -65,10 +66,11 @@ Status create_branch_at(std::string_view root, std::string_view name, const std:
 
 Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
                         std::string_view current_name, std::string_view new_name) {
-  auto merge = pending_merge_uses_branch(data_dir, repo_path, {std::string(current_name), std::string(new_name)});
+  auto merge =
+      merges::pending_merge_uses_branch(data_dir, repo_path, {std::string(current_name), std::string(new_name)});
   if (!merge) return merge.err();
   if (merge.value()) return Err(ErrKind::Validation, std::string(kRenameBlocked));
-  auto rebase = find_stored_rebase(data_dir, repo_path);
+  auto rebase = rebases::find_rebase_operation(data_dir, repo_path, std::nullopt);
   if (!rebase) return rebase.err();
   if (rebase.value()) return Err(ErrKind::Validation, std::string(kRenameBlocked));
 
@@ -99,7 +101,7 @@ Result<std::string> checkout_remote_branch_at(std::string_view root, std::string
 
 Status delete_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
                         std::string_view name) {
-  auto merge = pending_merge_uses_branch(data_dir, repo_path, {std::string(name)});
+  auto merge = merges::pending_merge_uses_branch(data_dir, repo_path, {std::string(name)});
   if (!merge) return merge.err();
   if (merge.value()) return Err(ErrKind::Validation, std::string(kDeleteBlocked));
 

@@ -6,6 +6,7 @@
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/pending_merges.h"
 #include "git/working_tree/identity.h"
 
 namespace tw::git {
@@ -81,6 +82,50 @@ Result<Json> cmd_merge_branch(const CommandContext& ctx) {
   return Json(std::move(merged).value());
 }
 
+// Locates the data folder, then holds the coordinator's lock while `work` runs on it.
+template <class Work>
+Result<Json> with_lock(const CommandContext& ctx, Work work) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  auto lock = ctx.app.states().find<MergeCoordinator>()->lock();
+  if (!lock) return Err(kBrokenLock);
+  return work(data_dir.value());
+}
+
+Result<Json> cmd_get_pending_merge(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto pending = refresh_pending_merge(data_dir, ctx.args.str("repoPath"));
+    if (!pending) return pending.err();
+    return pending.value() ? to_json(*pending.value()) : Json(nullptr);
+  });
+}
+
+Result<Json> cmd_continue_merge(const CommandContext& ctx) {
+  const std::string& root = ctx.args.repo("repoPath");
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = continue_pending_merge(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"));
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
+}
+
+Result<Json> cmd_abort_merge(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = abort_pending_merge(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"));
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
+}
+
+Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto cleaned = cleanup_failed_merge(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"));
+    if (!cleaned) return cleaned.err();
+    return Json(nullptr);
+  });
+}
+
 constexpr CommandDef kRows[] = {
     {"preview_merge",
      Sync,
@@ -103,6 +148,23 @@ constexpr CommandDef kRows[] = {
      {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}},
      &cmd_fast_forward_branch},
     {"merge_branch", Sync, {}, {{"repoPath", Repo}, {"sourceBranch", String}}, &cmd_merge_branch},
+    // The repository of a pending merge may be gone: its path is read as text, not resolved.
+    {"get_pending_merge", Sync, {StateNeed::MergeCoordinator}, {{"repoPath", String}}, &cmd_get_pending_merge},
+    {"continue_merge",
+     Sync,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", Repo}, {"operationId", OptString}},
+     &cmd_continue_merge},
+    {"abort_merge",
+     Sync,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", String}, {"operationId", OptString}},
+     &cmd_abort_merge},
+    {"cleanup_merge_operation",
+     Sync,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", String}, {"operationId", String}},
+     &cmd_cleanup_merge_operation},
 };
 
 }  // namespace

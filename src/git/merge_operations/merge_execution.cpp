@@ -1,7 +1,6 @@
 #include "git/merge_operations/merge_execution.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include "git/branch_checks.h"
 #include "git/merge_operations/merge_analysis.h"
@@ -9,6 +8,7 @@
 #include "git/merge_operations/merge_store.h"
 #include "git/merge_operations/operation_file.h"
 #include "git/merge_operations/operation_ids.h"
+#include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
 #include "git/remotes/push.h"
@@ -21,11 +21,6 @@ namespace tw::git::merges {
 namespace {
 
 constexpr const char* kTargetMoved = "La rama destino cambió mientras se preparaba el merge.";
-
-bool path_exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
 
 std::string branch_ref(std::string_view branch) { return "refs/heads/" + std::string(branch); }
 
@@ -159,15 +154,7 @@ bool has_merge_head(std::string_view folder) {
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  std::optional<Err> removal;
-  if (path_exists(folder.value())) {
-    auto removed = run_git(root, {"worktree", "remove", folder.value()});
-    if (!removed) removal = removed.err();
-  }
-  // Pruned even when the removal failed, so Git forgets worktrees whose folders are gone.
-  auto pruned = run_git(root, {"worktree", "prune"});
-  if (removal) return *removal;
-  if (!pruned) return pruned.err();
+  if (auto removed = remove_temporary_worktree(root, folder.value()); !removed) return removed;
   log_merge_event(operation, "cleanup", "worktree removed and pruned");
   return remove_merge_operation(data_dir, operation.operation_id);
 }

@@ -1,4 +1,4 @@
-#include "git/merge_operations/rebase_records.h"
+#include "git/rebase_operations/rebase_records.h"
 
 #include <fmt/format.h>
 

@@ -7,8 +7,8 @@
 
 #include "../git_test_support.h"
 #include "core/json.h"
-#include "git/merge_operations/rebase_store.h"
 #include "git/operation_files.h"
+#include "git/rebase_operations/rebase_store.h"
 
 namespace tw::git::rebases {
 namespace {

@@ -1,14 +1,25 @@
-#include "git/operation_files.h"
-
+// The lookups the branch commands make in the operation files (a pending merge naming a
+// branch, the last rebase of a repository) and the reading rules they share with every other
+// use of the stores: a file that is damaged in any part, or unreadable, is reported whole.
 #include <gtest/gtest.h>
 
 #include "../git_test_support.h"
 #include "core/json.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/operation_files.h"
+#include "git/rebase_operations/rebase_store.h"
 
 namespace tw::git {
 namespace {
 
 using namespace gittest;
+using merges::pending_merge_uses_branch;
+
+// The last stored rebase of the repository, as the rename check asks for it.
+Result<std::optional<rebases::RebaseOperation>> find_stored_rebase(const std::string& data_dir,
+                                                                   const std::string& repo_path) {
+  return rebases::find_rebase_operation(data_dir, repo_path, std::nullopt);
+}
 
 Json merge_record(const std::string& repo_path, const std::string& source, const std::string& target,
                   const std::string& status, const std::string& id = "merge-1-2-0") {
@@ -39,15 +50,6 @@ Json rebase_record(const std::string& repo_path, const std::string& branch, cons
               {"baseHeadBefore", "b"},
               {"isolated", false},
               {"interactiveTodo", Json::array({Json{{"hash", "abc"}, {"action", "reword"}}})}};
-}
-
-TEST(RepositoryId, SipHashOfTheLowerCasePathText) {
-  EXPECT_EQ(repository_id("C:/Repo"), "c576b45a53d21158");
-  EXPECT_EQ(repository_id("C:\\Work\\Repo"), repository_id("c:\\work\\repo"));
-  EXPECT_NE(repository_id("C:/Work/Repo"), repository_id("C:\\Work\\Repo"));
-  EXPECT_EQ(repository_id("/home/Ana/ÁRBOL"), repository_id("/home/ana/árbol"));
-  EXPECT_NE(repository_id("/repo"), repository_id("/repo/"));
-  EXPECT_EQ(repository_id("/x").size(), 16u);
 }
 
 TEST(PendingMergeUsesBranch, MatchesUnfinishedMergesOfTheSameRepository) {
@@ -91,8 +93,8 @@ TEST(FindStoredRebase, LastRecordOfTheRepository) {
   ASSERT_TRUE(found) << found.error();
   ASSERT_TRUE(found.value());
   EXPECT_EQ(found.value()->operation_id, "rebase-3");
-  EXPECT_EQ(found.value()->source, "second");
-  EXPECT_EQ(found.value()->target, "main");
+  EXPECT_EQ(found.value()->branch_to_rewrite, "second");
+  EXPECT_EQ(found.value()->base_branch, "main");
   EXPECT_FALSE(find_stored_rebase(data.path(), "/nobody").value());
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "git/merge_operations/rebase_records.h"
+#include "git/rebase_operations/rebase_records.h"
 
 namespace tw::git::rebases {
 

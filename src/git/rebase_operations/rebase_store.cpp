@@ -1,4 +1,4 @@
-#include "git/merge_operations/rebase_store.h"
+#include "git/rebase_operations/rebase_store.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

@@ -1,0 +1,198 @@
+#include "git/merge_operations/pending_merges.h"
+
+#include <sys/stat.h>
+
+#include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/merge_operations/worktree_list.h"
+#include "git/merge_operations/worktree_ownership.h"
+#include "git/runner.h"
+#include "git/status.h"
+#include "git/validators.h"
+
+namespace tw::git::merges {
+namespace {
+
+constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";
+constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
+constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
+constexpr const char* kMergeLost = "Git no conserva un merge activo en el worktree temporal.";
+constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Whether any file of the working tree at `folder` is still in conflict.
+Result<bool> has_conflicts(std::string_view folder) {
+  auto root = resolve_repository_root(folder);
+  if (!root) return root.err();
+  auto status = read_repository_status(root.value());
+  if (!status) return status.err();
+  for (const StatusEntry& entry : status.value().files)
+    if (entry.kind == "conflict") return true;
+  return false;
+}
+
+// The commit a branch named in a record points to, asked in `folder`.
+Result<std::string> branch_head(std::string_view folder, std::string_view branch) {
+  return trim_git_output(run_git(folder, {"rev-parse", "--verify", "refs/heads/" + std::string(branch)}));
+}
+
+Result<std::string> worktree_head(std::string_view folder) {
+  return trim_git_output(run_git(folder, {"rev-parse", "--verify", "HEAD"}));
+}
+
+Result<std::optional<MergeOperation>> answer_record(std::string_view data_dir, MergeOperation& operation) {
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  return std::optional<MergeOperation>(operation);
+}
+
+Result<std::optional<MergeOperation>> answer_failed(std::string_view data_dir, MergeOperation& operation,
+                                                    std::string detail) {
+  operation.status = std::string(kMergeFailed);
+  operation.failure_detail = std::move(detail);
+  return answer_record(data_dir, operation);
+}
+
+Result<MergeOperationResult> continue_in_place(std::string_view repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  if (!has_merge_head(root.value())) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
+  auto conflicts = has_conflicts(root.value());
+  if (!conflicts) return conflicts.err();
+  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+  auto committed = trim_git_output(run_git(root.value(), {"commit", "--no-edit"}));
+  if (!committed) return committed.err();
+  return MergeOperationResult{std::string(kMergeCompleted), std::move(committed).value(), std::nullopt};
+}
+
+Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::string_view root,
+                                               MergeOperation operation) {
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  if (!is_folder(folder.value()) || !has_merge_head(folder.value()))
+    return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
+  auto conflicts = has_conflicts(folder.value());
+  if (!conflicts) return conflicts.err();
+  auto head = worktree_head(folder.value());
+  if (!head) return head.err();
+  if (head.value() != operation.target_head_before)
+    return Err(ErrKind::Validation,
+               "La rama destino cambió externamente durante la resolución. Tarnwick no continuará automáticamente.");
+  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+
+  operation.status = std::string(kMergeReadyToContinue);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  // The staged resolution is committed as it stands; Git's own message ends the merge.
+  auto committed = run_git(folder.value(), {"-c", "core.editor=true", "merge", "--continue"});
+  if (!committed) return committed.err();
+
+  operation.status = std::string(kMergeCompleted);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, root); !cleaned) return cleaned.err();
+  return MergeOperationResult{operation.status, trim_git_output(std::move(committed).value()), std::move(operation)};
+}
+
+Result<MergeOperationResult> abort_in_place(std::string_view repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  if (!has_merge_head(root.value())) return Err(ErrKind::Validation, "No hay un merge pendiente para abortar.");
+  auto aborted = trim_git_output(run_git(root.value(), {"merge", "--abort"}));
+  if (!aborted) return aborted.err();
+  return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};
+}
+
+Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::string_view repo_path,
+                                            MergeOperation operation) {
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  if (is_folder(folder.value()) && has_merge_head(folder.value())) {
+    auto head = worktree_head(folder.value());
+    if (!head) return head.err();
+    if (head.value() != operation.target_head_before)
+      return Err(ErrKind::Validation, "La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
+    if (auto aborted = run_git(folder.value(), {"merge", "--abort"}); !aborted) return aborted.err();
+  }
+  auto target = branch_head(repo_path, operation.target_branch);
+  if (!target) return target.err();
+  if (target.value() != operation.target_head_before)
+    return Err(ErrKind::Validation, "La rama destino cambió externamente; Tarnwick no la restaurará automáticamente.");
+
+  operation.status = std::string(kMergeAborted);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path); !cleaned) return cleaned.err();
+  return MergeOperationResult{operation.status, "", std::move(operation)};
+}
+
+}  // namespace
+
+Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path) {
+  auto found = find_merge_operation(data_dir, repo_path, std::nullopt);
+  if (!found) return found.err();
+  if (!found.value()) return std::optional<MergeOperation>{};
+  MergeOperation operation = std::move(*found.value());
+  if (!operation.isolated) {
+    if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
+    return std::optional<MergeOperation>{};
+  }
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  const std::string repo(repo_path);
+  if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
+  if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
+  auto known = git_knows_worktree(repo, folder.value());
+  if (!known) return known.err();
+  if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
+
+  if (has_merge_head(folder.value())) {
+    auto conflicts = has_conflicts(folder.value());
+    if (!conflicts) return conflicts.err();
+    operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
+    return answer_record(data_dir, operation);
+  }
+  auto target = branch_head(repo, operation.target_branch);
+  if (!target) return target.err();
+  if (target.value() == operation.target_head_before) return answer_failed(data_dir, operation, kMergeLost);
+  // The merge was committed by hand in the worktree: it is done.
+  operation.status = std::string(kMergeCompleted);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo); !cleaned) return cleaned.err();
+  return std::optional<MergeOperation>{};
+}
+
+Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                    std::string_view root,
+                                                    const std::optional<std::string>& operation_id) {
+  auto found = find_merge_operation(data_dir, repo_path, operation_id);
+  if (!found) return found.err();
+  if (!found.value()) return continue_in_place(repo_path);
+  return continue_isolated(data_dir, root, std::move(*found.value()));
+}
+
+Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                 const std::optional<std::string>& operation_id) {
+  auto found = find_merge_operation(data_dir, repo_path, operation_id);
+  if (!found) return found.err();
+  if (!found.value()) return abort_in_place(repo_path);
+  return abort_isolated(data_dir, repo_path, std::move(*found.value()));
+}
+
+Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id) {
+  auto found = find_merge_operation(data_dir, repo_path, std::string(operation_id));
+  if (!found) return found.err();
+  if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
+  const MergeOperation& operation = *found.value();
+  if (operation.status != kMergeFailed)
+    return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  const std::string repo(repo_path);
+  if (is_folder(repo)) {
+    if (auto removed = remove_temporary_worktree(repo, folder.value()); !removed) return removed;
+  }
+  return remove_merge_operation(data_dir, operation.operation_id);
+}
+
+}  // namespace tw::git::merges

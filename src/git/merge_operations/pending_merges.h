@@ -1,0 +1,40 @@
+// Merges that stopped and must be finished or given up, possibly after a restart: an
+// isolated merge recorded in the merge operation file, or, when the repository has no such
+// record, a merge in progress in the workspace itself (in-place merges are never recorded).
+// Callers hold the merge coordinator's lock. `repo_path` is the repository argument as the
+// command received it (the record's repository identifier is made from that text).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/merge_operations/merge_operation.h"
+
+namespace tw::git::merges {
+
+// The repository's recorded isolated merge with its status brought up to date with what Git
+// shows on disk, and stored so; none when there is none (a record of an in-place merge is
+// dropped, a merge that was committed by hand is completed and cleaned up). A vanished
+// repository or worktree, a worktree Git no longer lists and a merge Git no longer keeps
+// make the record "failed" with the reason, not an error.
+Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path);
+
+// Commits the resolved merge: the record's (the newest of the repository when no identifier
+// is given) in its worktree, which is then removed; or, when no record matches, the merge in
+// progress at `root`, the repository's resolved root.
+Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                    std::string_view root,
+                                                    const std::optional<std::string>& operation_id);
+
+// Undoes the merge chosen as for continuing; the target branch keeps the commit it had when
+// the merge started.
+Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                 const std::optional<std::string>& operation_id);
+
+// Discards a "failed" record: its worktree is removed when Git still lists it, Git's
+// worktree list is pruned whenever the repository exists, then the record is dropped.
+Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id);
+
+}  // namespace tw::git::merges

@@ -1,0 +1,86 @@
+#include "git/merge_operations/worktree_list.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "git/runner.h"
+
+namespace tw::git::merges {
+namespace {
+
+// Components split at "/" and "\" alike, empty ones dropped; a leading separator is kept as
+// an empty first component, so an absolute path never equals a relative one.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) out.emplace_back();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+      if (i > start) out.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::string> resolved(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path out = std::filesystem::weakly_canonical(std::filesystem::path(folder), error);
+  if (error) return std::nullopt;
+  return out.string();
+}
+
+}  // namespace
+
+bool worktree_list_contains(std::string_view output, std::string_view folder) {
+  constexpr std::string_view kPrefix = "worktree ";
+  const auto wanted = components(folder);
+  const char separator = output.find('\0') != std::string_view::npos ? '\0' : '\n';
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find(separator, start);
+    if (end == std::string_view::npos) end = output.size();
+    std::string_view line = output.substr(start, end - start);
+    start = end + 1;
+    if (separator == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.substr(0, kPrefix.size()) != kPrefix) continue;
+    if (components(line.substr(kPrefix.size())) == wanted) return true;
+  }
+  return false;
+}
+
+Result<bool> git_knows_worktree(std::string_view root, const std::string& folder) {
+  auto listed = run_git(root, {"worktree", "list", "--porcelain", "-z"});
+  if (!listed) return listed.err();
+  if (worktree_list_contains(listed.value(), folder)) return true;
+  auto real = resolved(folder);
+  return real && worktree_list_contains(listed.value(), *real);
+}
+
+Status remove_temporary_worktree(std::string_view root, const std::string& folder) {
+  std::optional<Err> removal;
+  if (exists(folder)) {
+    auto known = git_knows_worktree(root, folder);
+    if (!known) return known.err();
+    // A folder Git no longer lists is no worktree to remove; its record may still go.
+    if (known.value()) {
+      auto removed = run_git(root, {"worktree", "remove", folder});
+      if (!removed) removal = removed.err();
+    }
+  }
+  // Pruned even when the removal failed, so Git forgets worktrees whose folders are gone.
+  auto pruned = run_git(root, {"worktree", "prune"});
+  if (removal) return *removal;
+  if (!pruned) return pruned.err();
+  return ok_status();
+}
+
+}  // namespace tw::git::merges

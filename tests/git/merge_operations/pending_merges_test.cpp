@@ -1,0 +1,330 @@
+// Merges that stopped: finding a recorded isolated merge and bringing its status up to date
+// with what Git shows, continuing it with the user's resolution, aborting it, cleaning up a
+// record that can no longer be used, and the same commands on a merge in place.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "git/merge_operations/merge_coordinator.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/merge_operations/worktree_list.h"
+#include "git/operation_files.h"
+#include "merge_test_support.h"
+
+namespace tw::mergetest {
+namespace {
+
+class PendingMergeTest : public MergeTest {
+ protected:
+  // An isolated merge of "topic" into "release" stopped by a conflict in a.txt; answers the
+  // record as the merge command gave it.
+  Json conflicted_isolated_merge() {
+    commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "topic");
+    release_before = commit_on("release", {{"a.txt", "one\nRELEASE\nthree\n"}}, "release");
+    auto answer = app.call("merge_branches", args("topic", "release"));
+    EXPECT_TRUE(answer) << answer.error();
+    if (!answer) return Json();
+    EXPECT_EQ(answer.value()["status"], "conflicted");
+    return answer.value()["operation"];
+  }
+
+  Json repo_args(const Json& operation_id = nullptr) const {
+    return Json{{"repoPath", repo}, {"operationId", operation_id}};
+  }
+  Result<Json> pending() { return app.call("get_pending_merge", Json{{"repoPath", repo}}); }
+  std::vector<git::merges::MergeOperation> stored() {
+    auto all = git::merges::load_merge_operations(data_dir);
+    EXPECT_TRUE(all) << all.error();
+    return all ? all.value() : std::vector<git::merges::MergeOperation>{};
+  }
+  bool git_lists(const std::string& folder) {
+    return git::merges::worktree_list_contains(git_out(repo, {"worktree", "list", "--porcelain"}), folder);
+  }
+  // The resolution written and staged through the application's own conflict commands, in
+  // the temporary worktree.
+  void resolve_in(const std::string& folder, const std::string& content) {
+    auto written =
+        app.call("write_conflict_result", Json{{"repoPath", folder}, {"filePath", "a.txt"}, {"content", content}});
+    ASSERT_TRUE(written) << written.error();
+    auto staged = app.call("stage_file", Json{{"repoPath", folder}, {"filePath", "a.txt"}, {"oldPath", nullptr}});
+    ASSERT_TRUE(staged) << staged.error();
+  }
+
+  std::string release_before;
+};
+
+TEST_F(PendingMergeTest, NothingPendingAnswersNullAndRefusesToContinueOrAbort) {
+  const std::string before = whole_state(repo);
+  EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), "ok:null");
+  EXPECT_EQ(call("continue_merge", repo_args()), "error:No hay un merge pendiente para continuar.");
+  EXPECT_EQ(call("abort_merge", repo_args()), "error:No hay un merge pendiente para abortar.");
+  EXPECT_EQ(call("cleanup_merge_operation", repo_args("merge-1-1-0")), "error:La operación pendiente ya no existe.");
+  EXPECT_EQ(whole_state(repo), before);
+  EXPECT_FALSE(merge_file_exists());
+}
+
+TEST_F(PendingMergeTest, ConflictResolvedInTheWorktreeIsContinuedWithTheUsersResolution) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string topic_tip = tip("topic");
+  const std::string folder = op["temporaryWorktreePath"];
+  const std::string id = op["operationId"];
+  write_file(repo + "/mine.txt", "uncommitted\n");
+  const std::string workspace_before = whole_state(repo);
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "conflicted");
+  EXPECT_EQ(found.value()["operationId"], id);
+  EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), "error:Solo se puede limpiar una operación inválida.");
+
+  // A conflict left: nothing happens in Git.
+  const std::string worktree_before = whole_state(folder);
+  EXPECT_EQ(call("continue_merge", repo_args(id)), "error:Todavía hay archivos con conflictos sin resolver.");
+  EXPECT_EQ(whole_state(folder), worktree_before);
+  EXPECT_EQ(tip("release"), release_before);
+
+  const std::string resolution = "one\nRESOLVED BY HAND\nthree\n";
+  resolve_in(folder, resolution);
+  found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "ready-to-continue");
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].status, "ready-to-continue");
+
+  auto continued = app.call("continue_merge", repo_args());
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed");
+  EXPECT_EQ(continued.value()["operation"]["operationId"], id);
+  EXPECT_EQ(continued.value()["operation"]["status"], "completed");
+  EXPECT_EQ(git_out(repo, {"show", "refs/heads/release:a.txt"}), resolution);
+  EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P", "refs/heads/release"})),
+            release_before + " " + topic_tip);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(git_lists(folder));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(whole_state(repo), workspace_before);
+  EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), "ok:null");
+}
+
+TEST_F(PendingMergeTest, AbortRemovesWorktreeAndRecordAndKeepsTheTarget) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  auto aborted = app.call("abort_merge", repo_args());
+  ASSERT_TRUE(aborted) << aborted.error();
+  EXPECT_EQ(aborted.value()["status"], "aborted");
+  EXPECT_EQ(aborted.value()["output"], "");
+  EXPECT_EQ(aborted.value()["operation"]["status"], "aborted");
+  EXPECT_EQ(tip("release"), release_before);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(git_lists(folder));
+  EXPECT_TRUE(stored().empty());
+  // The repository is free for the next merge.
+  auto again = app.call("merge_branches", args("topic", "release"));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again.value()["status"], "conflicted");
+}
+
+TEST_F(PendingMergeTest, MergeCommittedByHandIsCompletedAndCleanedUp) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  write_file(folder + "/a.txt", "one\nBY HAND\nthree\n");
+  git_out(folder, {"add", "a.txt"});
+  git_out(folder, {"-c", "core.editor=true", "commit", "-q", "--no-edit"});
+  const std::string merged = tip("release");
+  ASSERT_NE(merged, release_before);
+
+  EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), "ok:null");
+  EXPECT_TRUE(stored().empty());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_FALSE(git_lists(folder));
+  EXPECT_EQ(tip("release"), merged);
+}
+
+TEST_F(PendingMergeTest, ATargetMovedOutsideIsNeitherContinuedNorAborted) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  resolve_in(folder, "one\nRESOLVED\nthree\n");
+  const std::string elsewhere = tip("topic");
+  git_out(repo, {"update-ref", "refs/heads/release", elsewhere});
+  const std::string worktree_before = whole_state(folder);
+
+  EXPECT_EQ(call("continue_merge", repo_args()),
+            "error:La rama destino cambió externamente durante la resolución. Tarnwick no continuará "
+            "automáticamente.");
+  EXPECT_EQ(call("abort_merge", repo_args()),
+            "error:La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
+  EXPECT_EQ(whole_state(folder), worktree_before);
+  EXPECT_EQ(tip("release"), elsewhere);
+  ASSERT_EQ(stored().size(), 1u);
+
+  // Without the merge in the worktree, the branch in the repository is what is compared.
+  git_out(repo, {"update-ref", "refs/heads/release", release_before});
+  git_out(folder, {"merge", "--abort"});
+  git_out(repo, {"update-ref", "refs/heads/release", elsewhere});
+  EXPECT_EQ(call("abort_merge", repo_args()),
+            "error:La rama destino cambió externamente; Tarnwick no la restaurará automáticamente.");
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_TRUE(fs::exists(folder));
+
+  git_out(repo, {"update-ref", "refs/heads/release", release_before});
+  auto aborted = app.call("abort_merge", repo_args());
+  ASSERT_TRUE(aborted) << aborted.error();
+  EXPECT_EQ(aborted.value()["status"], "aborted");
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(PendingMergeTest, ARecordOfAnInPlaceMergeIsDropped) {
+  auto record = git::merges::new_merge_operation(repo, "topic", "main", "main", head(repo), false, std::nullopt);
+  record.status = "conflicted";
+  ASSERT_TRUE(git::merges::store_merge_operation(data_dir, record));
+  EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), "ok:null");
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(PendingMergeTest, InPlaceMergeIsContinuedOrAbortedInTheWorkspace) {
+  commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "topic");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main");
+  for (const char* ending : {"continue", "abort"}) {
+    SCOPED_TRACE(ending);
+    const std::string main_before = tip("main");
+    auto started = app.call("merge_branches", args("topic", "main"));
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_EQ(started.value()["status"], "conflicted");
+    EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), "ok:null");
+    // An identifier of no record of the repository also means the workspace.
+    if (std::string(ending) == "abort") {
+      auto aborted = app.call("abort_merge", repo_args("merge-0-0-0"));
+      ASSERT_TRUE(aborted) << aborted.error();
+      EXPECT_EQ(aborted.value()["status"], "aborted");
+      EXPECT_TRUE(aborted.value()["operation"].is_null());
+      EXPECT_EQ(tip("main"), main_before);
+      EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}), 0);
+      continue;
+    }
+    EXPECT_EQ(call("continue_merge", repo_args("merge-0-0-0")),
+              "error:Todavía hay archivos con conflictos sin resolver.");
+    write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
+    git_out(repo, {"add", "a.txt"});
+    auto continued = app.call("continue_merge", repo_args());
+    ASSERT_TRUE(continued) << continued.error();
+    EXPECT_EQ(continued.value()["status"], "completed");
+    EXPECT_TRUE(continued.value()["operation"].is_null());
+    EXPECT_EQ(git_out(repo, {"show", "HEAD:a.txt"}), "one\nBOTH\nthree\n");
+    EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P"})), main_before + " " + tip("topic"));
+    // The next round starts from a new conflict.
+    commit_files(repo, {{"a.txt", "one\nMAIN AGAIN\nthree\n"}}, "main again");
+    commit_on("topic", {{"a.txt", "one\nTOPIC AGAIN\nthree\n"}}, "topic again");
+  }
+  EXPECT_FALSE(merge_file_exists());
+}
+
+TEST_F(PendingMergeTest, IdentityIsCheckedBeforeTheLockAndABrokenLockRefusesTheRest) {
+  auto& coordinator = *app.states().find<MergeCoordinator>();
+  try {
+    auto held = coordinator.lock();
+    throw std::runtime_error("fault while holding the lock");
+  } catch (const std::runtime_error&) {
+  }
+  const std::string broken = "error:No se pudo bloquear el coordinador de merges.";
+  EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), broken);
+  EXPECT_EQ(call("continue_merge", repo_args()), broken);
+  EXPECT_EQ(call("abort_merge", repo_args()), broken);
+  EXPECT_EQ(call("cleanup_merge_operation", repo_args("merge-1")), broken);
+
+  git_out(repo, {"config", "--unset", "user.name"});
+  git_out(repo, {"config", "--unset", "user.email"});
+  const std::string missing = call("continue_merge", repo_args());
+  EXPECT_EQ(missing.rfind("error:", 0), 0u);
+  EXPECT_NE(missing, broken);
+}
+
+TEST(WorktreeListContains, ComparesWholePathsComponentByComponent) {
+  const std::string list =
+      "worktree /home/ana/repo\nHEAD abc\nbranch refs/heads/main\n\n"
+      "worktree /data/merge-worktrees/r/merge-1-2-3\r\nHEAD def\ndetached\n\n";
+  struct Case {
+    std::string folder;
+    bool listed;
+  };
+  for (const Case& c : {Case{"/home/ana/repo", true}, Case{"/data/merge-worktrees/r/merge-1-2-3", true},
+                        Case{"\\data\\merge-worktrees\\r\\merge-1-2-3", true}, Case{"/home/ana/repo/", true},
+                        Case{"/home/ana", false}, Case{"/home/ana/repo/x", false}, Case{"home/ana/repo", false},
+                        Case{"/data/merge-worktrees/r/merge-1-2", false}, Case{"HEAD abc", false}}) {
+    EXPECT_EQ(git::merges::worktree_list_contains(list, c.folder), c.listed) << c.folder;
+  }
+  const std::string nul_separated = std::string("worktree /a/b\0HEAD x\0\0worktree /a/b c\nd\0", 40);
+  EXPECT_TRUE(git::merges::worktree_list_contains(nul_separated, "/a/b c\nd"));
+  EXPECT_FALSE(git::merges::worktree_list_contains(nul_separated, "/a/b c"));
+  EXPECT_FALSE(git::merges::worktree_list_contains("", "/"));
+}
+
+// Every way a recorded merge can become unusable makes it "failed" with its reason, and the
+// cleanup then frees the repository, also where Git must first forget a worktree.
+struct Unusable {
+  const char* name;
+  void (*damage)(const std::string& repo, const std::string& folder);
+  const char* detail;
+  bool repository_stays;
+};
+
+class UnusableRecordTest : public PendingMergeTest, public ::testing::WithParamInterface<Unusable> {};
+
+TEST_P(UnusableRecordTest, IsFailedWithItsReasonAndCleanupFreesTheRepository) {
+  const Unusable& c = GetParam();
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  const std::string id = op["operationId"];
+  c.damage(repo, folder);
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "failed");
+  EXPECT_EQ(found.value()["failureDetail"], c.detail);
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].status, "failed");
+  EXPECT_EQ(stored()[0].failure_detail, std::optional<std::string>(c.detail));
+  // Asking again finds the same.
+  EXPECT_EQ(pending().value(), found.value());
+  // Continuing an isolated merge that Git no longer keeps is refused.
+  EXPECT_EQ(call("continue_merge", repo_args(id)).rfind("error:", 0), 0u);
+
+  EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), "ok:null");
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), "error:La operación pendiente ya no existe.");
+  if (!c.repository_stays) return;
+  EXPECT_FALSE(git_lists(folder));
+  EXPECT_EQ(tip("release"), release_before);
+  auto again = app.call("merge_branches", args("topic", "release"));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again.value()["status"], "conflicted");
+  EXPECT_NE(again.value()["operation"]["operationId"], id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UnusableRecordTest,
+    ::testing::Values(Unusable{"WorktreeDeletedByHand",
+                               [](const std::string&, const std::string& folder) { fs::remove_all(folder); },
+                               "El worktree temporal ya no existe.", true},
+                      Unusable{"GitForgotTheWorktree",
+                               [](const std::string& repo, const std::string& folder) {
+                                 fs::remove_all(repo + "/.git/worktrees/" + fs::path(folder).filename().string());
+                               },
+                               "Git ya no reconoce el worktree temporal.", true},
+                      Unusable{"MergeAbortedByHand",
+                               [](const std::string&, const std::string& folder) {
+                                 git_out(folder, {"merge", "--abort"});
+                               },
+                               "Git no conserva un merge activo en el worktree temporal.", true},
+                      Unusable{"RepositoryMovedAway",
+                               [](const std::string& repo, const std::string&) { fs::rename(repo, repo + "-moved"); },
+                               "El repositorio original ya no existe.", false}),
+    [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tw::mergetest
