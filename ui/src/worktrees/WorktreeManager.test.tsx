@@ -112,6 +112,21 @@ describe("the worktree manager", () => {
     expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
   });
 
+  it("turns to a new branch once the last free branch has a worktree", async () => {
+    let list: unknown[] = LIST;
+    setup();
+    shell.respondWith((cmd) => Promise.resolve(cmd === "list_worktrees" ? list : ""));
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    expect((screen.getByLabelText("Rama existente") as HTMLInputElement).checked).toBe(true);
+    list = [...LIST, record("/w/fix", { branch: "fix" })];
+    fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/fix" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
+    expect(calls("create_worktree")).toEqual([{ repoPath: "/r", path: "/w/fix", branch: "fix", startPoint: "main", createBranch: false }]);
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(4));
+    expect((screen.getByLabelText("Rama existente") as HTMLInputElement).disabled).toBe(true);
+    expect((screen.getByLabelText("Crear rama nueva") as HTMLInputElement).checked).toBe(true);
+  });
+
   it("creates a detached worktree at a preferred commit", async () => {
     const { host } = setup({ preferredCommit: { hash: "abcdef0123456789", shortHash: "abcdef0", subject: "" } });
     await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));

@@ -66,7 +66,9 @@ export function WorktreeManager(props: WorktreeManagerProps) {
     setFormFor(worktrees);
     const initial = initialWorktreeForm(branches, worktrees, preferredBranch, preferredCommit);
     if (formFor === null) setForm(initial);
-    else if (!availableBranches(branches, worktrees).some((branch) => branch.name === form.existingBranch)) setForm({ ...form, existingBranch: initial.existingBranch });
+    else if (!availableBranches(branches, worktrees).some((branch) => branch.name === form.existingBranch))
+      // The chosen branch has a worktree now: the next free one, or a new branch when none is left.
+      setForm({ ...form, existingBranch: initial.existingBranch, mode: form.mode === "existing" && initial.existingBranch === "" ? "new" : form.mode });
   }
 
   const available = availableBranches(branches, worktrees);
