@@ -1,0 +1,155 @@
+// The remote and worktree managers in the real window, on a repository whose
+// origin is a local bare repository: a remote is added, renamed and removed;
+// a worktree is created, opened in its own tab and removed again, which
+// closes that tab.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { freshEnv } from '../app.mjs';
+import { git, pressKey, saveScreenshot, startMain, tabs, typeInPalette } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const remoteNames = (repo) => read(repo, 'remote').trim().split('\n').filter(Boolean);
+const worktreePaths = (repo) =>
+  read(repo, 'worktree', 'list', '--porcelain').split('\n').filter((line) => line.startsWith('worktree ')).map((line) => line.slice(9));
+
+// A repository on main with a branch "feature", pushed to a bare "origin"; a second bare
+// repository, "espejo", waits to be added as a remote.
+function fixture() {
+  const base = scratchDir('managers-');
+  const origin = join(base, 'origin.git');
+  const mirror = join(base, 'espejo.git');
+  const repo = join(base, 'proyecto');
+  for (const bare of [origin, mirror]) {
+    mkdirSync(bare);
+    git(bare, 'init', '-q', '--bare', '-b', 'main');
+  }
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  writeFileSync(join(repo, 'README.md'), 'proyecto\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+  git(repo, 'branch', 'feature');
+  git(repo, 'remote', 'add', 'origin', pathToFileURL(origin).href);
+  git(repo, 'push', '-q', 'origin', 'main', 'feature');
+  return { base, repo, mirrorUrl: pathToFileURL(mirror).href };
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+// Clicks the first enabled button under `scope` whose text (trimmed) is `text`.
+const clickButton = (driver, scope, text) =>
+  until(driver, `the button ${text}`, `
+    const button = Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent.trim() === arguments[1] && !b.disabled);
+    button?.click();
+    return !!button;`, [scope, text]);
+
+// Types into a field the way React hears it.
+const fill = (driver, selector, value) =>
+  until(driver, `the field ${selector}`, `
+    const field = document.querySelector(arguments[0]);
+    if (!field || field.disabled) return false;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, arguments[1]);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    return field.value === arguments[1];`, [selector, value]);
+
+async function fromPalette(driver, label) {
+  await pressKey(driver, 'k', { ctrlKey: true });
+  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
+  await waitFor(`${label} in the palette`, async () => {
+    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
+    if (!found) await typeInPalette(driver, label);
+    return found;
+  });
+  await pressKey(driver, 'Enter');
+}
+
+const card = (name) => `.remote-card[data-remote="${name}"]`;
+const confirmWith = (driver, label) => clickButton(driver, '.confirm-dialog', label);
+
+async function remotesAndWorktrees() {
+  const { base, repo, mirrorUrl } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+
+    // The manager lists origin with its URLs.
+    await fromPalette(driver, 'Administrar remotos');
+    await until(driver, 'origin in the manager', `return document.querySelector(arguments[0] + ' .remote-url-fetch')?.textContent.startsWith('file://')`, [card('origin')]);
+    assert.equal(await driver.execute(`return document.querySelector('.remote-count').textContent`), '1 remoto configurado');
+    await saveScreenshot(driver, 'managers-remotes');
+
+    // Adding: the dialog proposes "upstream"; after adding, the manager shows the new remote selected.
+    await clickButton(driver, '.remote-list-head', 'Añadir remoto');
+    await until(driver, 'the add dialog', `return document.querySelector('#remote-create-name')?.value === 'upstream'`);
+    await fill(driver, '#remote-create-fetch', ` ${mirrorUrl} `);
+    await saveScreenshot(driver, 'managers-remote-add');
+    await clickButton(driver, '.remote-create-footer', 'Añadir remoto');
+    await waitFor('the added remote', () => remoteNames(repo).includes('upstream'), 10000);
+    assert.equal(read(repo, 'remote', 'get-url', 'upstream').trim(), mirrorUrl);
+    await until(driver, 'upstream selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('upstream')], 10000);
+
+    // Editing: renaming keeps the URLs.
+    await clickButton(driver, card('upstream'), 'Editar');
+    await fill(driver, '.remote-edit-form input[id$="-name"]', 'espejo');
+    await saveScreenshot(driver, 'managers-remote-edit');
+    await clickButton(driver, '.remote-edit-form', 'Guardar cambios');
+    await waitFor('the renamed remote', () => remoteNames(repo).join() === 'espejo,origin', 10000);
+    assert.equal(read(repo, 'remote', 'get-url', 'espejo').trim(), mirrorUrl);
+    await until(driver, 'espejo in the manager', `return !!document.querySelector(arguments[0]) && !document.querySelector('.remote-edit-form')`, [card('espejo')], 10000);
+
+    // Removing asks first.
+    await clickButton(driver, card('espejo'), 'Quitar');
+    await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se quitará «espejo» de la configuración local.')`);
+    await saveScreenshot(driver, 'managers-remote-remove');
+    await confirmWith(driver, 'Quitar remoto');
+    await waitFor('the removed remote', () => remoteNames(repo).join() === 'origin', 10000);
+    await until(driver, 'one card', `return document.querySelectorAll('.remote-card').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar remotos"]').click()`);
+    await until(driver, 'the manager closed', `return !document.querySelector('.remote-modal')`);
+
+    // A worktree on the free branch "feature", in a folder that does not exist yet.
+    const location = join(base, 'wt-feature');
+    await fromPalette(driver, 'Administrar worktrees');
+    await until(driver, 'the worktree list', `return document.querySelectorAll('.worktree-row').length === 1`);
+    await until(driver, 'feature offered', `return document.querySelector('button[aria-label="Rama local disponible"]')?.textContent === 'feature'`);
+    await fill(driver, '#worktree-location', location);
+    await clickButton(driver, '.worktree-form', 'Crear worktree');
+    await waitFor('the created worktree', () => worktreePaths(repo).includes(location), 10000);
+    assert.ok(existsSync(join(location, 'README.md')));
+    await until(driver, 'its row', `return document.querySelectorAll('.worktree-row').length === 2`, [], 10000);
+    await saveScreenshot(driver, 'managers-worktrees');
+
+    // Opened, it is a tab of its own.
+    await clickButton(driver, `.worktree-row[data-path="${location}"]`, 'Abrir');
+    await waitFor('the worktree tab', async () => (await tabs(driver)).some((tab) => tab.name === 'wt-feature' && tab.branch === 'feature' && tab.active), 15000);
+    await saveScreenshot(driver, 'managers-worktree-tab');
+
+    // Back in the main repository, removing it asks first, then closes its tab.
+    await driver.execute(`Array.from(document.querySelectorAll('.repo-tab')).find((tab) => tab.querySelector('.repo-tab-name').textContent === 'proyecto').querySelector('.repo-tab-main').click()`);
+    await waitFor('the main tab', async () => (await tabs(driver)).some((tab) => tab.name === 'proyecto' && tab.active), 15000);
+    await fromPalette(driver, 'Administrar worktrees');
+    await until(driver, 'both rows', `return document.querySelectorAll('.worktree-row').length === 2`);
+    await clickButton(driver, `.worktree-row[data-path="${location}"]`, 'Eliminar');
+    await until(driver, 'the removal confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Rama asociada: feature')`);
+    await saveScreenshot(driver, 'managers-worktree-remove');
+    await confirmWith(driver, 'Eliminar worktree');
+    await waitFor('the removed worktree', () => !worktreePaths(repo).includes(location) && !existsSync(location), 10000);
+    await until(driver, 'one row', `return document.querySelectorAll('.worktree-row').length === 1`, [], 10000);
+    await waitFor('the worktree tab closed', async () => (await tabs(driver)).map((tab) => tab.name).join() === 'proyecto', 10000);
+    assert.equal(read(repo, 'branch', '--list', 'feature').trim(), 'feature');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['managers: remotes and worktrees', remotesAndWorktrees, 180000]];
