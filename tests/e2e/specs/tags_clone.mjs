@@ -151,7 +151,13 @@ async function tagsAndClone() {
       const choice = document.querySelector('.chooser-choice.is-clone');
       if (choice && !choice.disabled) choice.click();
       return !!choice && !choice.disabled;`);
-    await until(driver, 'the clone dialog', `return !!document.querySelector('.repository-action-modal.clone #clone-url')`);
+    await until(driver, 'the clone dialog', `return document.activeElement?.id === 'clone-source-github'`);
+    // The GitHub source starts: no account is connected here.
+    await saveScreenshot(driver, 'clone-github-source');
+    await until(driver, 'the GitHub source', `return !!document.querySelector('.clone-provider-body')`);
+    await saveScreenshot(driver, 'clone-github-source');
+    await click(driver, '.clone-sources', 'Clonar con URL');
+    await until(driver, 'the URL source', `return !!document.querySelector('.repository-action-modal.clone #clone-url')`);
     await fill(driver, '#clone-url', bare);
     await fill(driver, '#clone-destination', destination);
     await until(driver, 'the destination hint', `return document.querySelector('.clone-destination-hint')?.textContent === 'Se creará en ' + arguments[0] + '/remoto'`, [destination]);

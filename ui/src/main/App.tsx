@@ -269,6 +269,8 @@ export function App() {
               showMessage={showMessage}
               showProgress={showProgress}
               runClone={cloneFlow.run}
+              onOpenIntegrations={() => actions.openSettings("integrations")}
+              openLink={(url, label) => void openExternalLink(url, label)}
             />
           </RepositoryChooser>
         </ErrorBoundary>

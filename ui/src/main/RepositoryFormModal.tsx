@@ -15,12 +15,15 @@ export interface RepositoryFormModalProps {
   showProgress: ShowProgress;
   /** The window's clone flow; rejects with the failure's text. */
   runClone: (request: CloneRequest) => Promise<void>;
+  /** Opens the Integrations page of the settings (the clone dialog's provider sources). */
+  onOpenIntegrations?: () => void;
+  openLink?: (url: string, label: string) => void;
 }
 
 /** The clone or create form of the repository chooser. */
-export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone }: RepositoryFormModalProps) {
+export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone, onOpenIntegrations, openLink }: RepositoryFormModalProps) {
   if (form === "clone") {
-    return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} />;
+    return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} onOpenIntegrations={onOpenIntegrations} openLink={openLink} />;
   }
   if (form === "create") {
     return (

@@ -4,6 +4,7 @@
 import { resolveDesktopDirectory } from "../../bridge";
 import { BackendGateway } from "../gateway";
 import type { CloneOptions } from "../types";
+import { recordOf, recordsOf, textOf } from "./read";
 
 /** Whose credentials Git clones with: its own, or the stored GitLab or Bitbucket sign-in. */
 export type CloneCredentials = "git" | "gitlab" | "bitbucket";
@@ -32,4 +33,134 @@ export const cloneClient = {
   },
   /** The user's Desktop folder, where a clone lands unless another folder is chosen. */
   desktopFolder: (): Promise<string> => resolveDesktopDirectory(),
+};
+
+/** A repository or project a connected account can clone. */
+export interface CloneEntry {
+  id: string;
+  name: string;
+  /** "owner/name", the GitLab path with its namespace, or the Bitbucket full name. */
+  fullName: string;
+  description: string;
+  /** The owner, namespace or workspace the entry is grouped under. */
+  group: string;
+  cloneUrl: string;
+  private: boolean;
+  /** GitLab's "internal" visibility. */
+  internal: boolean;
+  avatarUrl: string | null;
+  /** Further texts the search looks in (the GitLab name, the Bitbucket name). */
+  searchText: string[];
+}
+
+/** A provider account as the clone dialog shows it. */
+export interface CloneAccountLoad {
+  /** GitLab: the OAuth client is configured; Bitbucket: a credential is stored; GitHub: always true. */
+  configured: boolean;
+  /** "@login", "@username" or a display name; null without an account. */
+  account: string | null;
+  avatarUrl: string | null;
+  entries: CloneEntry[];
+  error: string | null;
+}
+
+const nullableText = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
+const idOf = (value: unknown): string => (typeof value === "string" || typeof value === "number" ? String(value) : "");
+
+/** The GitHub repositories of `github_list_repositories`. */
+export function readGithubEntries(value: unknown): CloneEntry[] {
+  return recordsOf(value)
+    .map((item) => {
+      const owner = recordOf(item.owner);
+      const fullName = textOf(item.fullName);
+      return {
+        id: idOf(item.id) || fullName,
+        name: textOf(item.name),
+        fullName,
+        description: textOf(item.description),
+        group: textOf(owner.login, fullName.split("/")[0] ?? ""),
+        cloneUrl: textOf(item.cloneUrl),
+        private: item.private === true,
+        internal: false,
+        avatarUrl: nullableText(owner.avatarUrl),
+        searchText: [],
+      };
+    })
+    .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
+}
+
+/** The GitLab projects of `gitlab_list_projects`. */
+export function readGitlabEntries(value: unknown): CloneEntry[] {
+  return recordsOf(value)
+    .map((item) => {
+      const path = textOf(item.pathWithNamespace);
+      const namespace = textOf(recordOf(item.namespace).fullPath) || path.split("/").slice(0, -1).join("/");
+      return {
+        id: idOf(item.id) || path,
+        name: textOf(item.name),
+        fullName: path,
+        description: textOf(item.description),
+        group: namespace,
+        cloneUrl: textOf(item.httpUrlToRepo),
+        private: item.visibility === "private",
+        internal: item.visibility === "internal",
+        avatarUrl: null,
+        searchText: [textOf(item.name)],
+      };
+    })
+    .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
+}
+
+/** The Bitbucket repositories of `bitbucket_list_repositories`. */
+export function readBitbucketEntries(value: unknown): CloneEntry[] {
+  return recordsOf(value)
+    .map((item) => {
+      const fullName = textOf(item.fullName);
+      return {
+        id: textOf(item.uuid) || fullName,
+        name: textOf(item.name),
+        fullName,
+        description: textOf(item.description),
+        group: textOf(item.workspace, fullName.split("/")[0] ?? ""),
+        cloneUrl: textOf(item.cloneUrl),
+        private: item.isPrivate === true,
+        internal: false,
+        avatarUrl: nullableText(item.avatarUrl),
+        searchText: [textOf(item.name)],
+      };
+    })
+    .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
+}
+
+const EMPTY_LOAD: CloneAccountLoad = { configured: true, account: null, avatarUrl: null, entries: [], error: null };
+
+/** What each provider's source of the clone dialog reads: the account, then (when connected) its list. */
+export const cloneSourceClient = {
+  github: async (): Promise<CloneAccountLoad> => {
+    const status = await BackendGateway.githubAuthStatus();
+    if (status === null || typeof status !== "object") return EMPTY_LOAD;
+    const account = recordOf(status);
+    const entries = readGithubEntries(await BackendGateway.githubListRepositories());
+    return { ...EMPTY_LOAD, account: `@${textOf(account.login)}`, avatarUrl: nullableText(account.avatarUrl), entries };
+  },
+  gitlab: async (): Promise<CloneAccountLoad> => {
+    const status = recordOf(await BackendGateway.gitlabAuthStatus());
+    const configured = status.configured === true;
+    const error = nullableText(status.error);
+    if (status.account === null || typeof status.account !== "object") return { ...EMPTY_LOAD, configured, error };
+    const account = recordOf(status.account);
+    const load = { ...EMPTY_LOAD, configured, error, account: `@${textOf(account.username)}`, avatarUrl: nullableText(account.avatarUrl) };
+    return error ? load : { ...load, entries: readGitlabEntries(await BackendGateway.gitlabListProjects()) };
+  },
+  bitbucket: async (): Promise<CloneAccountLoad> => {
+    const status = recordOf(await BackendGateway.bitbucketAuthStatus());
+    const configured = status.credentialStored === true;
+    const error = nullableText(status.error);
+    if (status.account === null || typeof status.account !== "object") return { ...EMPTY_LOAD, configured, error };
+    const account = recordOf(status.account);
+    const username = textOf(account.username);
+    const label = username !== "" ? `@${username}` : textOf(account.displayName);
+    const load = { ...EMPTY_LOAD, configured, error, account: label, avatarUrl: nullableText(account.avatarUrl) };
+    return error ? load : { ...load, entries: readBitbucketEntries(await BackendGateway.bitbucketListRepositories()) };
+  },
 };
