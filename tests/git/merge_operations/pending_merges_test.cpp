@@ -2,6 +2,7 @@
 // with what Git shows, continuing it with the user's resolution, aborting it, cleaning up a
 // record that can no longer be used, and the same commands on a merge in place.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <regex>
@@ -241,6 +242,63 @@ TEST_F(PendingMergeTest, IdentityIsCheckedBeforeTheLockAndABrokenLockRefusesTheR
   const std::string missing = call("continue_merge", repo_args());
   EXPECT_EQ(missing.rfind("error:", 0), 0u);
   EXPECT_NE(missing, broken);
+}
+
+TEST_F(PendingMergeTest, GitRefusingTheCommitIsTheAnswerAndTheMergeStaysReady) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  resolve_in(folder, "one\nRESOLVED\nthree\n");
+  const std::string hook = repo + "/.git/hooks/pre-commit";
+  write_file(hook, "#!/bin/sh\necho 'commit refused by the team hook' >&2\nexit 1\n");
+  ::chmod(hook.c_str(), 0755);
+
+  const std::string refused = call("continue_merge", repo_args());
+  EXPECT_NE(refused.find("commit refused by the team hook"), std::string::npos) << refused;
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].status, "ready-to-continue");
+  EXPECT_TRUE(fs::exists(folder));
+  EXPECT_EQ(tip("release"), release_before);
+
+  fs::remove(hook);
+  auto continued = app.call("continue_merge", repo_args());
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed");
+}
+
+TEST_F(PendingMergeTest, ARecordNamingAFolderNotOursIsNeverCleanedUp) {
+  Json op = conflicted_isolated_merge();
+  ASSERT_TRUE(op.is_object());
+  const std::string folder = op["temporaryWorktreePath"];
+  const std::string id = op["operationId"];
+  for (const std::string& planted :
+       {repo, folder + "/../" + id, data_dir + "/merge-worktrees/" + git::repository_id(repo) + "/other-id"}) {
+    SCOPED_TRACE(planted);
+    auto record = stored().at(0);
+    record.temporary_worktree_path = planted;
+    record.status = "failed";
+    ASSERT_TRUE(git::merges::store_merge_operation(data_dir, record));
+    const std::string refusal = "error:Tarnwick se negó a limpiar una ruta que no reconoce como propia.";
+    EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), refusal);
+    EXPECT_EQ(call("get_pending_merge", Json{{"repoPath", repo}}), refusal);
+    EXPECT_EQ(call("abort_merge", repo_args(id)), refusal);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_TRUE(fs::exists(repo + "/a.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/a.txt"));
+  }
+}
+
+TEST_F(PendingMergeTest, ADamagedOperationFileIsReportedAndLeftAsItIs) {
+  write_file(merge_file(), "[{\"operationId\":");
+  for (const auto& [name, arguments] :
+       std::vector<std::pair<std::string, Json>>{{"get_pending_merge", Json{{"repoPath", repo}}},
+                                                 {"continue_merge", repo_args()},
+                                                 {"abort_merge", repo_args()},
+                                                 {"cleanup_merge_operation", repo_args("merge-1")}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(name, arguments).rfind("error:El estado de merges pendientes está dañado: ", 0), 0u);
+    EXPECT_EQ(read_file(merge_file()), "[{\"operationId\":");
+  }
 }
 
 TEST(WorktreeListContains, ComparesWholePathsComponentByComponent) {
