@@ -207,8 +207,10 @@ export function CloneDialog({
               onOpenGithubAccess={() => openLink?.(GITHUB_ACCESS_URL, "Administrar acceso de Tarnwick")}
             />
           ) : (
-            <label className="workspace-field">
-              <span className="workspace-field-label">Repositorio remoto</span>
+            <div className="workspace-field">
+              <label className="workspace-field-label" htmlFor="clone-url">
+                Repositorio remoto
+              </label>
               <input
                 id="clone-url"
                 type="text"
@@ -223,7 +225,7 @@ export function CloneDialog({
               />
               <span className="workspace-field-note">Compatible con HTTPS, SSH y rutas Git locales.</span>
               {problem && <span className="workspace-field-error">{problem}</span>}
-            </label>
+            </div>
           )}
 
           <div className="workspace-field">

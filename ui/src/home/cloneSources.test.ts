@@ -45,7 +45,14 @@ describe("provider entries", () => {
 });
 
 describe("providerEmptyState", () => {
-  const load = (change: Partial<CloneAccountLoad>): CloneAccountLoad => ({ configured: true, account: "@ana", avatarUrl: null, entries: github, error: null, ...change });
+  const load = (change: { configured?: boolean; account?: null; entries?: readonly never[] }): CloneAccountLoad => ({
+    configured: true,
+    account: "@ana",
+    avatarUrl: null,
+    error: null,
+    ...change,
+    entries: change.entries ? [] : github,
+  });
   it.each([
     ["github", { account: null }, "Conecta GitHub para ver tus repositorios", "integrations"],
     ["github", { entries: [] }, "No hay repositorios disponibles para Tarnwick.", "github-access"],
