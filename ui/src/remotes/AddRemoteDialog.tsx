@@ -26,14 +26,17 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
   const [fetchUrl, setFetchUrl] = useState("");
   const [pushUrl, setPushUrl] = useState("");
   const [error, setError] = useState<string | null>(null);
+  // The chosen fork's URL on a provider tab.
+  const [forkUrl, setForkUrl] = useState<string | null>(null);
   const tabButtons = useRef<Partial<Record<RemoteTab, HTMLButtonElement | null>>>({});
   const busy = adding || syncRunning;
   const nameHint = addNameHint(remotes, name);
-  const enabled = tab === "url" && canAdd(remotes, { name, fetchUrl, pushUrl }, busy);
+  const enabled = tab === "url" ? canAdd(remotes, { name, fetchUrl, pushUrl }, busy) : forkUrl !== null && canAdd(remotes, { name, fetchUrl: forkUrl, pushUrl: "" }, busy);
 
   const chooseTab = (next: RemoteTab) => {
     setTab(next);
     setError(null);
+    setForkUrl(null);
     tabButtons.current[next]?.focus();
   };
   const onRailKey = (event: KeyboardEvent) => {
@@ -48,7 +51,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
   const submit = async () => {
     if (!enabled) return;
     setError(null);
-    const { name: trimmedName, url, pushUrl: push } = addPayload({ name, fetchUrl, pushUrl });
+    const { name: trimmedName, url, pushUrl: push } = addPayload(tab === "url" ? { name, fetchUrl, pushUrl } : { name, fetchUrl: forkUrl ?? "", pushUrl: "" });
     const failure = await onAdd(trimmedName, url, push);
     if (failure) setError(failure);
   };
@@ -149,7 +152,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
               <p className="remote-note">Git usará tus credenciales y llaves configuradas en el equipo.</p>
             </div>
           ) : (
-            <ProviderTab provider={tab} remotes={remotes} onUseUrl={() => chooseTab("url")} openIntegrations={openIntegrations} />
+            <ProviderTab provider={tab} remotes={remotes} onUseUrl={() => chooseTab("url")} openIntegrations={openIntegrations} onSelectUrl={setForkUrl} busy={busy} />
           )}
         </div>
       </div>

@@ -4,9 +4,10 @@
 import { IconRefresh } from "@tabler/icons-react";
 import { useEffect, useState } from "react";
 import { errorMessage } from "../shared/backend";
-import { remoteClient } from "../shared/backend/clients/remotes";
+import { remoteClient, type ForkEntry } from "../shared/backend/clients/remotes";
 import type { Provider } from "../shared/links";
 import type { GitRemote } from "../shared/repository";
+import { ForkList } from "./ForkList";
 import { projectRepository } from "./remoteForm";
 
 export const PROVIDER_TABS = ["url", "github", "gitlab", "bitbucket"] as const;
@@ -14,16 +15,19 @@ export type RemoteTab = (typeof PROVIDER_TABS)[number];
 
 const PROVIDERS: Record<Exclude<RemoteTab, "url">, Provider> = { github: "GitHub", gitlab: "GitLab", bitbucket: "Bitbucket" };
 
-type Load = { status: "loading" } | { status: "disconnected" } | { status: "ready"; account: string } | { status: "error"; error: string };
+type Load = { status: "loading" } | { status: "disconnected" } | { status: "ready"; account: string; entries: ForkEntry[] } | { status: "error"; error: string };
 
 export interface ProviderTabProps {
   provider: Exclude<RemoteTab, "url">;
   remotes: readonly GitRemote[];
   onUseUrl: () => void;
   openIntegrations: () => void;
+  /** The URL of the chosen fork in the chosen protocol, or null. */
+  onSelectUrl: (url: string | null) => void;
+  busy: boolean;
 }
 
-export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations }: ProviderTabProps) {
+export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations, onSelectUrl, busy }: ProviderTabProps) {
   const provider = PROVIDERS[tab];
   const project = projectRepository(remotes, provider);
   const [refresh, setRefresh] = useState(0);
@@ -34,8 +38,8 @@ export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations
     if (fullName === null) return;
     let current = true;
     setLoad({ status: "loading" });
-    remoteClient.providerAccount(provider).then(
-      (account) => current && setLoad(account === null ? { status: "disconnected" } : { status: "ready", account }),
+    remoteClient.providerRepositories(provider).then(
+      ({ account, entries }) => current && setLoad(account === null ? { status: "disconnected" } : { status: "ready", account, entries }),
       (error: unknown) => current && setLoad({ status: "error", error: errorMessage(error) || "No se pudo completar la solicitud." }),
     );
     // A load that a newer one replaced is dropped.
@@ -85,7 +89,9 @@ export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations
             Reintentar
           </button>
         </div>
-      ) : null}
+      ) : (
+        <ForkList key={`${fullName}-${refresh}`} project={project} entries={load.entries} remotes={remotes} onSelectUrl={onSelectUrl} busy={busy} />
+      )}
     </div>
   );
 }

@@ -164,4 +164,28 @@ describe("adding a remote", () => {
     fireEvent.click(screen.getByRole("button", { name: "Añadir por URL" }));
     expect(selected()).toBe("URL");
   });
+
+  it("adds a fork found on GitHub under the footer's name, over SSH when chosen", async () => {
+    const forks = [
+      { id: 1, fullName: "me/app", cloneUrl: "https://github.com/me/app.git", sshUrl: "git@github.com:me/app.git", owner: { login: "me" }, fork: true, parent: { fullName: "org/app" } },
+      { id: 2, fullName: "ana/app", description: "Arreglos", cloneUrl: "https://github.com/ana/app.git", sshUrl: "git@github.com:ana/app.git", owner: { login: "ana" }, fork: true, private: true, parent: { fullName: "org/app" } },
+    ];
+    setup({
+      screen: "remote-create",
+      remotes: [origin],
+      respond: (cmd) => Promise.resolve(cmd === "github_auth_status" ? { login: "me" } : cmd === "github_list_repositories" ? forks : ""),
+    });
+    fireEvent.click(screen.getByRole("tab", { name: "GitHub" }));
+    expect(await screen.findByText("Este fork ya está conectado")).toBeTruthy();
+    expect(screen.getByText("me/app · remoto origin")).toBeTruthy();
+    expect(screen.getByText("me/app · remoto origin · cuenta @me")).toBeTruthy();
+    expect(screen.getByText("1 de 1 fork")).toBeTruthy();
+    const submit = () => screen.getByRole("button", { name: "Añadir fork" }) as HTMLButtonElement;
+    expect(submit().disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: /ana\/app/ }));
+    expect(screen.getByText("FORK SELECCIONADO")).toBeTruthy();
+    fireEvent.click(screen.getByLabelText("SSH"));
+    await act(async () => fireEvent.click(submit()));
+    expect(calls("add_remote")).toEqual([{ repoPath: "/r", name: "upstream", url: "git@github.com:ana/app.git", pushUrl: null }]);
+  });
 });

@@ -3,7 +3,7 @@
 
 import { readRemotes, type GitRemote } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf } from "./read";
+import { recordOf, recordsOf, textOf } from "./read";
 
 export interface RemoteUpdate {
   oldName: string;
@@ -29,7 +29,88 @@ async function providerAccount(provider: RemoteProvider): Promise<string | null>
   return textOf(account.username) || textOf(account.displayName);
 }
 
+/** A provider's repository record in the one form the add dialog reads. */
+export interface ForkEntry {
+  id: string;
+  fullName: string;
+  description: string;
+  cloneUrl: string;
+  sshUrl: string | null;
+  avatarUrl: string | null;
+  owner: string;
+  isPrivate: boolean;
+  isFork: boolean;
+  parentFullName: string | null;
+}
+
+const text = (value: unknown): string => textOf(value);
+const textOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
+
+/** One provider's repository record in the common form; null when it has no name or clone URL. */
+export function forkEntryOf(provider: RemoteProvider, value: unknown): ForkEntry | null {
+  const item = recordOf(value);
+  let entry: ForkEntry;
+  if (provider === "GitHub") {
+    const owner = recordOf(item.owner);
+    const parent = textOrNull(recordOf(item.parent).fullName);
+    entry = {
+      id: String(item.id ?? item.fullName ?? ""),
+      fullName: text(item.fullName),
+      description: text(item.description),
+      cloneUrl: text(item.cloneUrl),
+      sshUrl: textOrNull(item.sshUrl),
+      avatarUrl: textOrNull(owner.avatarUrl),
+      owner: text(owner.login),
+      isPrivate: item.private === true,
+      isFork: item.fork === true || parent !== null,
+      parentFullName: parent,
+    };
+  } else if (provider === "GitLab") {
+    const parent = textOrNull(recordOf(item.forkedFromProject).pathWithNamespace);
+    entry = {
+      id: String(item.id ?? item.pathWithNamespace ?? ""),
+      fullName: text(item.pathWithNamespace),
+      description: text(item.description),
+      cloneUrl: text(item.httpUrlToRepo),
+      sshUrl: textOrNull(item.sshUrlToRepo),
+      avatarUrl: null,
+      owner: text(recordOf(item.namespace).fullPath),
+      isPrivate: item.visibility === "private",
+      isFork: parent !== null,
+      parentFullName: parent,
+    };
+  } else {
+    const parent = textOrNull(item.parentFullName);
+    entry = {
+      id: String(item.uuid ?? item.id ?? item.fullName ?? ""),
+      fullName: text(item.fullName),
+      description: text(item.description),
+      cloneUrl: text(item.cloneUrl),
+      sshUrl: null,
+      avatarUrl: textOrNull(item.avatarUrl),
+      owner: text(item.workspace),
+      isPrivate: item.isPrivate === true,
+      isFork: parent !== null,
+      parentFullName: parent,
+    };
+  }
+  return entry.fullName === "" || entry.cloneUrl === "" ? null : entry;
+}
+
+/** The signed-in account and its repositories on a provider; a null account means none is connected. */
+async function providerRepositories(provider: RemoteProvider): Promise<{ account: string | null; entries: ForkEntry[] }> {
+  const account = await providerAccount(provider);
+  if (account === null) return { account, entries: [] };
+  const answer =
+    provider === "GitHub" ? await BackendGateway.githubListRepositories() : provider === "GitLab" ? await BackendGateway.gitlabListProjects() : await BackendGateway.bitbucketListRepositories();
+  const entries = recordsOf(answer)
+    .map((item) => forkEntryOf(provider, item))
+    .filter((entry): entry is ForkEntry => entry !== null);
+  return { account, entries };
+}
+
 export const remoteClient = {
+  providerRepositories,
   providerAccount,
   list: async (repoPath: string): Promise<GitRemote[]> => readRemotes(await BackendGateway.listRemotes(repoPath)),
   add: async (repoPath: string, name: string, url: string, pushUrl: string | null): Promise<void> =>
