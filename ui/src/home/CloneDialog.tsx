@@ -25,6 +25,8 @@ export interface CloneDialogProps {
   onOpenIntegrations?: () => void;
   /** Opens a web page through the window's allow-listed opener. */
   openLink?: (url: string, label: string) => void;
+  /** Told when a clone starts and ends, so the window keeps its tab and chooser meanwhile. */
+  onBusyChange?: (busy: boolean) => void;
 }
 
 const IDLE: ProviderState = { load: null, checking: false, refreshing: false, error: null };
@@ -45,6 +47,7 @@ export function CloneDialog({
   desktopFolder = cloneClient.desktopFolder,
   onOpenIntegrations,
   openLink,
+  onBusyChange,
 }: CloneDialogProps) {
   const [source, setSource] = useState<CloneSource>("github");
   const [providers, setProviders] = useState<Record<ProviderKey, ProviderState>>({ github: IDLE, gitlab: IDLE, bitbucket: IDLE });
@@ -120,12 +123,14 @@ export function CloneDialog({
     setUrlLeft(true);
     if (!ready) return;
     setRunning(true);
+    onBusyChange?.(true);
     try {
       await runClone({ url: cloneUrl, destination: destination.trim(), folderName, options: { shallow, sparse }, provider });
     } catch (error) {
       setFailure(errorMessage(error));
     } finally {
       setRunning(false);
+      onBusyChange?.(false);
     }
   };
 

@@ -101,6 +101,27 @@ export function App() {
     conflictPath: layers.conflictPath,
     setConflictPath: layers.setConflictPath,
   });
+  // Before the history: its commit menu opens the tag dialog through `tagsArea.openTagDialog`.
+  const tagsArea = useTagsArea({
+    status: active,
+    tags: data.tags,
+    remotes: data.remotes,
+    history: data.history,
+    firstLoad: data.firstLoad,
+    dataLoading: data.loading,
+    syncRunning: remote.running !== null,
+    dialogOpen: layers.overlay === "tags",
+    openDialog: () => layers.setOverlay("tags"),
+    closeDialog: () => layers.setOverlay(null),
+    goToCommit: (hash) => {
+      actions.showHistory();
+      store.selectCommit(hash);
+    },
+    configureRemote: () => layers.setOverlay("remote-create"),
+    reloadRepository: store.reload,
+    showMessage,
+    showProgress,
+  });
   const historyArea = useHistoryArea({
     status: active,
     history: data.history,
@@ -124,26 +145,6 @@ export function App() {
     closeLocalDiff: changesArea.closeLocalDiff,
   });
 
-  const tagsArea = useTagsArea({
-    status: active,
-    tags: data.tags,
-    remotes: data.remotes,
-    history: data.history,
-    firstLoad: data.firstLoad,
-    dataLoading: data.loading,
-    syncRunning: remote.running !== null,
-    dialogOpen: layers.overlay === "tags",
-    openDialog: () => layers.setOverlay("tags"),
-    closeDialog: () => layers.setOverlay(null),
-    goToCommit: (hash) => {
-      actions.showHistory();
-      store.selectCommit(hash);
-    },
-    configureRemote: () => layers.setOverlay("remote-create"),
-    reloadRepository: store.reload,
-    showMessage,
-    showProgress,
-  });
   const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
 
   const branchArea = useBranchArea({

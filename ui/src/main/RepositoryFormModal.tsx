@@ -23,7 +23,7 @@ export interface RepositoryFormModalProps {
 /** The clone or create form of the repository chooser. */
 export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone, onOpenIntegrations, openLink }: RepositoryFormModalProps) {
   if (form === "clone") {
-    return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} onOpenIntegrations={onOpenIntegrations} openLink={openLink} />;
+    return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} onOpenIntegrations={onOpenIntegrations} openLink={openLink} onBusyChange={onBusyChange} />;
   }
   if (form === "create") {
     return (
