@@ -72,6 +72,8 @@ export function App() {
     fetch: autoFetchClient.fetch,
     reload: (root) => store.reload(root, { operation: "Pull", lists: ["branches", "remoteBranches", "history", "tags"] }),
     showMessage,
+    // The synchronisation's own quiet fetch: it marks the bar busy and keeps the results.
+    quietFetch: { run: () => runRemote("fetch", { quiet: true }), results: remote.automaticFetch },
   });
   const gitEnvironment = useGitEnvironment();
   const gitButton = (
