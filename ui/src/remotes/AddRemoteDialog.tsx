@@ -3,6 +3,9 @@
 
 import { useRef, useState, type KeyboardEvent } from "react";
 import type { GitRemote } from "../shared/repository";
+import { errorMessage } from "../shared/backend";
+import { remoteClient } from "../shared/backend/clients/remotes";
+import { forkSource } from "./forks";
 import { addNameHint, addPayload, canAdd, defaultRemoteName } from "./remoteForm";
 import { RemoteModal } from "./RemoteModal";
 import { ProviderTab, PROVIDER_TABS, type RemoteTab } from "./ProviderTab";
@@ -28,8 +31,9 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
   const [error, setError] = useState<string | null>(null);
   // The chosen fork's URL on a provider tab.
   const [forkUrl, setForkUrl] = useState<string | null>(null);
+  const [creating, setCreating] = useState(false);
   const tabButtons = useRef<Partial<Record<RemoteTab, HTMLButtonElement | null>>>({});
-  const busy = adding || syncRunning;
+  const busy = adding || syncRunning || creating;
   const nameHint = addNameHint(remotes, name);
   const enabled = tab === "url" ? canAdd(remotes, { name, fetchUrl, pushUrl }, busy) : forkUrl !== null && canAdd(remotes, { name, fetchUrl: forkUrl, pushUrl: "" }, busy);
 
@@ -54,6 +58,27 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
     const { name: trimmedName, url, pushUrl: push } = addPayload(tab === "url" ? { name, fetchUrl, pushUrl } : { name, fetchUrl: forkUrl ?? "", pushUrl: "" });
     const failure = await onAdd(trimmedName, url, push);
     if (failure) setError(failure);
+  };
+
+  // GitHub forks the project's root repository, then the fork is added under the footer's name.
+  const createFork = async (root: string, organization: string | null, ssh: boolean) => {
+    if (busy) return;
+    setCreating(true);
+    setError(null);
+    try {
+      const { owner, repository } = forkSource(root);
+      let fork;
+      try {
+        fork = await remoteClient.forkOnGitHub(owner, repository, organization);
+      } catch (failure) {
+        setError(errorMessage(failure));
+        return;
+      }
+      const failure = await onAdd(name.trim(), ssh && fork.sshUrl ? fork.sshUrl : fork.cloneUrl, null);
+      if (failure !== null) setError(`GitHub aceptó el fork ${fork.fullName}, pero no se pudo añadir el remoto: ${failure}`);
+    } finally {
+      setCreating(false);
+    }
   };
 
   return (
@@ -152,7 +177,15 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
               <p className="remote-note">Git usará tus credenciales y llaves configuradas en el equipo.</p>
             </div>
           ) : (
-            <ProviderTab provider={tab} remotes={remotes} onUseUrl={() => chooseTab("url")} openIntegrations={openIntegrations} onSelectUrl={setForkUrl} busy={busy} />
+            <ProviderTab
+              provider={tab}
+              remotes={remotes}
+              onUseUrl={() => chooseTab("url")}
+              openIntegrations={openIntegrations}
+              onSelectUrl={setForkUrl}
+              busy={adding || syncRunning}
+              creation={{ create: createFork, creating, nameValid: name.trim() !== "" && !nameHint.invalid }}
+            />
           )}
         </div>
       </div>

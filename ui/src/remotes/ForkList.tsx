@@ -4,10 +4,20 @@
 import { useState } from "react";
 import type { ForkEntry } from "../shared/backend/clients/remotes";
 import type { GitRemote } from "../shared/repository";
-import { filterForks, forkChoice, FORK_PAGE } from "./forks";
+import { filterForks, forkChoice, forkCreationCase, FORK_PAGE } from "./forks";
 import type { ProjectRepository } from "./remoteForm";
 
+export interface ForkCreation {
+  /** Runs the creation with the chosen organisation (null: the personal account) and protocol. */
+  create: (root: string, organization: string | null, ssh: boolean) => Promise<void>;
+  creating: boolean;
+  /** The footer's name is usable. */
+  nameValid: boolean;
+}
+
 export interface ForkListProps {
+  /** On GitHub: the account, its organisations and how to create a fork; null elsewhere. */
+  github: { account: string; organizations: string[]; organizationsError: string | null; creation: ForkCreation } | null;
   project: ProjectRepository;
   entries: readonly ForkEntry[];
   remotes: readonly GitRemote[];
@@ -15,13 +25,16 @@ export interface ForkListProps {
   busy: boolean;
 }
 
-export function ForkList({ project, entries, remotes, onSelectUrl, busy }: ForkListProps) {
+export function ForkList({ github, project, entries, remotes, onSelectUrl, busy }: ForkListProps) {
   const [search, setSearch] = useState("");
   const [shown, setShown] = useState(FORK_PAGE);
   const [selected, setSelected] = useState<ForkEntry | null>(null);
   const [ssh, setSsh] = useState(false);
   const choice = forkChoice(project, entries, remotes);
   const matches = filterForks(choice.candidates, search);
+  const creationCase = github ? forkCreationCase(choice, github.account) : null;
+  const organizations = github?.organizations ?? [];
+  const [organization, setOrganization] = useState(organizations.length === 1 ? organizations[0] : "");
 
   const choose = (fork: ForkEntry | null, useSsh = false) => {
     setSelected(fork);
@@ -110,9 +123,61 @@ export function ForkList({ project, entries, remotes, onSelectUrl, busy }: ForkL
         !choice.connected && (
           <div className="remote-provider-empty">
             <strong>No encontramos forks de {choice.root}</strong>
-            <p>Cuando tengas un fork accesible, aparecerá aquí. Para añadir cualquier otro destino, usa URL.</p>
+            <p>
+              {creationCase === "organization"
+                ? "Este repositorio ya pertenece a tu cuenta. Elige una organización como destino; Tarnwick creará el fork y lo añadirá como remoto."
+                : github
+                  ? "Puedes crear tu fork personal y añadirlo a este repositorio en un solo paso."
+                  : "Cuando tengas un fork accesible, aparecerá aquí. Para añadir cualquier otro destino, usa URL."}
+            </p>
           </div>
         )
+      )}
+      {github && creationCase && (
+        <div className="remote-fork-create">
+          {creationCase === "organization" && (
+            <div className="remote-field">
+              <label htmlFor="remote-fork-organization">Organización de destino</label>
+              <select
+                id="remote-fork-organization"
+                value={organization}
+                disabled={organizations.length === 0 || busy || github.creation.creating}
+                onChange={(event) => setOrganization(event.target.value)}
+              >
+                <option value="">{organizations.length === 0 ? "No hay organizaciones disponibles" : "Selecciona una organización…"}</option>
+                {organizations.map((login) => (
+                  <option key={login} value={login}>
+                    {login}
+                  </option>
+                ))}
+              </select>
+              <small className={github.organizationsError ? "remote-hint is-invalid" : "remote-hint"}>
+                {github.organizationsError
+                  ? `No se pudieron cargar las organizaciones: ${github.organizationsError}`
+                  : organizations.length === 0
+                    ? "No hay organizaciones disponibles para esta cuenta de GitHub."
+                    : "El fork se creará en esta organización usando tu sesión de GitHub."}
+              </small>
+            </div>
+          )}
+          <div role="radiogroup" aria-label="Conexión" className="remote-fork-protocol">
+            <span className="remote-muted">Conexión</span>
+            {[false, true].map((useSsh) => (
+              <label key={String(useSsh)}>
+                <input type="radio" name="remote-fork-create-protocol" checked={ssh === useSsh} disabled={github.creation.creating} onChange={() => setSsh(useSsh)} />
+                {useSsh ? "SSH" : "HTTPS"}
+              </label>
+            ))}
+          </div>
+          <button
+            type="button"
+            className="button-primary"
+            disabled={!github.creation.nameValid || busy || github.creation.creating || (creationCase === "organization" && organization === "")}
+            onClick={() => void github.creation.create(choice.root, creationCase === "organization" ? organization : null, ssh)}
+          >
+            {github.creation.creating ? "Creando y añadiendo…" : "Crear fork y añadir"}
+          </button>
+        </div>
       )}
     </div>
   );

@@ -4,10 +4,10 @@
 import { IconRefresh } from "@tabler/icons-react";
 import { useEffect, useState } from "react";
 import { errorMessage } from "../shared/backend";
-import { remoteClient, type ForkEntry } from "../shared/backend/clients/remotes";
+import { remoteClient, type ProviderRepositories } from "../shared/backend/clients/remotes";
 import type { Provider } from "../shared/links";
 import type { GitRemote } from "../shared/repository";
-import { ForkList } from "./ForkList";
+import { ForkList, type ForkCreation } from "./ForkList";
 import { projectRepository } from "./remoteForm";
 
 export const PROVIDER_TABS = ["url", "github", "gitlab", "bitbucket"] as const;
@@ -15,7 +15,7 @@ export type RemoteTab = (typeof PROVIDER_TABS)[number];
 
 const PROVIDERS: Record<Exclude<RemoteTab, "url">, Provider> = { github: "GitHub", gitlab: "GitLab", bitbucket: "Bitbucket" };
 
-type Load = { status: "loading" } | { status: "disconnected" } | { status: "ready"; account: string; entries: ForkEntry[] } | { status: "error"; error: string };
+type Load = { status: "loading" } | { status: "disconnected" } | ({ status: "ready"; account: string } & ProviderRepositories) | { status: "error"; error: string };
 
 export interface ProviderTabProps {
   provider: Exclude<RemoteTab, "url">;
@@ -25,9 +25,11 @@ export interface ProviderTabProps {
   /** The URL of the chosen fork in the chosen protocol, or null. */
   onSelectUrl: (url: string | null) => void;
   busy: boolean;
+  /** Creating a GitHub fork and adding it. */
+  creation: ForkCreation;
 }
 
-export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations, onSelectUrl, busy }: ProviderTabProps) {
+export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations, onSelectUrl, busy, creation }: ProviderTabProps) {
   const provider = PROVIDERS[tab];
   const project = projectRepository(remotes, provider);
   const [refresh, setRefresh] = useState(0);
@@ -39,7 +41,7 @@ export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations
     let current = true;
     setLoad({ status: "loading" });
     remoteClient.providerRepositories(provider).then(
-      ({ account, entries }) => current && setLoad(account === null ? { status: "disconnected" } : { status: "ready", account, entries }),
+      (answer) => current && setLoad(answer.account === null ? { status: "disconnected" } : { ...answer, status: "ready", account: answer.account }),
       (error: unknown) => current && setLoad({ status: "error", error: errorMessage(error) || "No se pudo completar la solicitud." }),
     );
     // A load that a newer one replaced is dropped.
@@ -90,7 +92,10 @@ export function ProviderTab({ provider: tab, remotes, onUseUrl, openIntegrations
           </button>
         </div>
       ) : (
-        <ForkList key={`${fullName}-${refresh}`} project={project} entries={load.entries} remotes={remotes} onSelectUrl={onSelectUrl} busy={busy} />
+        <ForkList
+          key={`${fullName}-${refresh}`}
+          github={provider === "GitHub" ? { account: load.account, organizations: load.organizations, organizationsError: load.organizationsError, creation } : null}
+          project={project} entries={load.entries} remotes={remotes} onSelectUrl={onSelectUrl} busy={busy} />
       )}
     </div>
   );

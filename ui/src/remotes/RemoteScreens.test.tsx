@@ -188,4 +188,26 @@ describe("adding a remote", () => {
     await act(async () => fireEvent.click(submit()));
     expect(calls("add_remote")).toEqual([{ repoPath: "/r", name: "upstream", url: "git@github.com:ana/app.git", pushUrl: null }]);
   });
+
+  it.each([
+    ["the fork is refused", { github_fork_repository: "GitHub respondió 403." }, "GitHub respondió 403."],
+    ["only the addition fails", { add_remote: "remote upstream already exists." }, "GitHub aceptó el fork me/app, pero no se pudo añadir el remoto: remote upstream already exists."],
+  ])("creates a personal fork and adds it; when %s the footer says so", async (_, failures: Record<string, string>, footer) => {
+    const answers: Record<string, unknown> = {
+      github_auth_status: { login: "me" },
+      github_list_repositories: [],
+      github_list_organizations: [],
+      github_fork_repository: { id: 3, fullName: "me/app", cloneUrl: "https://github.com/me/app.git", sshUrl: "git@github.com:me/app.git", owner: { login: "me" }, fork: true, parent: { fullName: "org/app" } },
+    };
+    setup({
+      screen: "remote-create",
+      remotes: [{ name: "origin", fetchUrl: "https://github.com/org/app.git", pushUrl: "https://github.com/org/app.git" }],
+      respond: (cmd) => (failures[cmd] ? Promise.reject(new Error(failures[cmd])) : Promise.resolve(answers[cmd] ?? "")),
+    });
+    fireEvent.click(screen.getByRole("tab", { name: "GitHub" }));
+    expect(await screen.findByText("Puedes crear tu fork personal y añadirlo a este repositorio en un solo paso.")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear fork y añadir" })));
+    expect(calls("github_fork_repository")).toEqual([{ owner: "org", repository: "app", organization: null }]);
+    expect(screen.getByRole("alert").textContent).toBe(footer);
+  });
 });

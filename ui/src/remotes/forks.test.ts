@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { forkEntryOf, type ForkEntry } from "../shared/backend/clients/remotes";
 import type { GitRemote } from "../shared/repository";
-import { filterForks, forkChoice, sameRemoteUrl } from "./forks";
+import { filterForks, forkChoice, forkCreationCase, forkSource, sameRemoteUrl } from "./forks";
 import { projectRepository } from "./remoteForm";
 
 const fork = (fullName: string, parent: string | null, change: Partial<ForkEntry> = {}): ForkEntry => ({
@@ -79,5 +79,27 @@ describe("the forks offered", () => {
     expect(filterForks(list, " ci ").map((item) => item.fullName)).toEqual(["ana/app"]);
     expect(filterForks(list, "BOB").map((item) => item.fullName)).toEqual(["bob/app"]);
     expect(filterForks(list, "")).toHaveLength(2);
+  });
+});
+
+describe("creating a fork on GitHub", () => {
+  const choice = (root: string, candidates: ForkEntry[] = [], connected = false) => ({
+    root,
+    candidates,
+    connected: connected ? { fork: fork("me/app", root), remoteName: "origin" } : null,
+  });
+  it.each([
+    ["someone else's repository without my fork", choice("org/app"), "me", "personal"],
+    ["someone else's repository with my fork among the candidates", choice("org/app", [fork("Me/app", "org/app")]), "me", null],
+    ["my fork already connected", choice("org/app", [], true), "me", null],
+    ["my own repository without forks", choice("ME/app"), "me", "organization"],
+    ["my own repository with forks", choice("me/app", [fork("ana/app", "me/app")]), "me", null],
+    ["no account", choice("org/app"), null, null],
+  ] as const)("%s: %s", (_, forks, account, expected) => {
+    expect(forkCreationCase(forks, account)).toBe(expected);
+  });
+
+  it("asks GitHub for the root's first two segments", () => {
+    expect(forkSource("org/app")).toEqual({ owner: "org", repository: "app" });
   });
 });

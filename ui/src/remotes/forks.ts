@@ -48,3 +48,21 @@ export function filterForks(candidates: readonly ForkEntry[], search: string): F
 }
 
 export const FORK_PAGE = 50;
+
+/**
+ * Whether GitHub may create a fork here: "personal" when the root belongs to someone else and
+ * the account has no fork of it yet; "organization" when the root is the account's own and has
+ * no forks; null otherwise.
+ */
+export function forkCreationCase(choice: ForkChoice, account: string | null): "personal" | "organization" | null {
+  if (account === null || account === "" || choice.connected !== null) return null;
+  const owner = choice.root.split("/").slice(0, -1).join("/");
+  if (same(owner, account)) return choice.candidates.length === 0 ? "organization" : null;
+  return choice.candidates.some((fork) => same(fork.owner, account)) ? null : "personal";
+}
+
+/** The owner and repository GitHub's fork request names: the root's first two segments. */
+export function forkSource(root: string): { owner: string; repository: string } {
+  const [owner = "", repository = ""] = root.split("/");
+  return { owner, repository };
+}

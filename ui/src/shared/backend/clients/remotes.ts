@@ -2,6 +2,7 @@
 // and removing one.
 
 import { readRemotes, type GitRemote } from "../../repository";
+import { errorMessage } from "../errors";
 import { BackendGateway } from "../gateway";
 import { recordOf, recordsOf, textOf } from "./read";
 
@@ -97,19 +98,47 @@ export function forkEntryOf(provider: RemoteProvider, value: unknown): ForkEntry
   return entry.fullName === "" || entry.cloneUrl === "" ? null : entry;
 }
 
-/** The signed-in account and its repositories on a provider; a null account means none is connected. */
-async function providerRepositories(provider: RemoteProvider): Promise<{ account: string | null; entries: ForkEntry[] }> {
+export interface ProviderRepositories {
+  /** Null when no account is connected. */
+  account: string | null;
+  entries: ForkEntry[];
+  /** The GitHub account's organisations (empty elsewhere). */
+  organizations: string[];
+  /** Why the organisations could not be read, if they could not. */
+  organizationsError: string | null;
+}
+
+/** The signed-in account and its repositories on a provider (on GitHub also its organisations). */
+async function providerRepositories(provider: RemoteProvider): Promise<ProviderRepositories> {
   const account = await providerAccount(provider);
-  if (account === null) return { account, entries: [] };
-  const answer =
-    provider === "GitHub" ? await BackendGateway.githubListRepositories() : provider === "GitLab" ? await BackendGateway.gitlabListProjects() : await BackendGateway.bitbucketListRepositories();
-  const entries = recordsOf(answer)
-    .map((item) => forkEntryOf(provider, item))
-    .filter((entry): entry is ForkEntry => entry !== null);
-  return { account, entries };
+  if (account === null) return { account, entries: [], organizations: [], organizationsError: null };
+  const readEntries = (answer: unknown) =>
+    recordsOf(answer)
+      .map((item) => forkEntryOf(provider, item))
+      .filter((entry): entry is ForkEntry => entry !== null);
+  if (provider !== "GitHub") {
+    const answer = provider === "GitLab" ? await BackendGateway.gitlabListProjects() : await BackendGateway.bitbucketListRepositories();
+    return { account, entries: readEntries(answer), organizations: [], organizationsError: null };
+  }
+  const [repositories, organizations] = await Promise.allSettled([BackendGateway.githubListRepositories(), BackendGateway.githubListOrganizations()]);
+  if (repositories.status === "rejected") throw repositories.reason;
+  return {
+    account,
+    entries: readEntries(repositories.value),
+    organizations: organizations.status === "fulfilled" ? recordsOf(organizations.value).map((item) => textOf(item.login)).filter((login) => login !== "") : [],
+    organizationsError: organizations.status === "rejected" ? errorMessage(organizations.reason) : null,
+  };
+}
+
+/** Asks GitHub for a fork of `owner/repository` (in `organization` when given); answers the fork. */
+async function forkOnGitHub(owner: string, repository: string, organization: string | null): Promise<ForkEntry> {
+  const fork = forkEntryOf("GitHub", await BackendGateway.githubForkRepository(owner, repository, organization));
+  if (!fork) throw new Error("GitHub no devolvió el fork creado.");
+  return fork;
 }
 
 export const remoteClient = {
+  forkOnGitHub,
   providerRepositories,
   providerAccount,
   list: async (repoPath: string): Promise<GitRemote[]> => readRemotes(await BackendGateway.listRemotes(repoPath)),
