@@ -178,6 +178,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
             </div>
           ) : (
             <ProviderTab
+              key={tab}
               provider={tab}
               remotes={remotes}
               onUseUrl={() => chooseTab("url")}
