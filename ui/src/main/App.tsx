@@ -123,6 +123,8 @@ export function App() {
     reloadRepository: store.reload,
     showMessage,
     showProgress,
+    pushTag: remote.pushTagToRemote,
+    pushMarker: remote.marker,
   });
   const historyArea = useHistoryArea({
     status: active,

@@ -31,6 +31,9 @@ export interface TagsAreaInput {
   reloadRepository: (root: string, options: ReloadOptions) => Promise<RepositoryStatus>;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** The window's tag push, sharing the running synchronisation, and its marker. */
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushMarker?: string | null;
 }
 
 export interface TagsArea {
@@ -74,6 +77,8 @@ export function useTagsArea(input: TagsAreaInput): TagsArea {
     showMessage: input.showMessage,
     showProgress: input.showProgress,
     reloadTags,
+    pushTag: input.pushTag,
+    pushMarker: input.pushMarker,
     onConfigureRemote: input.configureRemote,
     hasCommit: (hash: string) => hashes.has(hash),
     onGoToCommit: (hash: string) => {

@@ -124,6 +124,20 @@ describe("TagDialog", () => {
     expect(onConfigureRemote).toHaveBeenCalled();
   });
 
+  it("hands the push to the window's synchronisation when it has one, and follows its marker", async () => {
+    const pushTag = vi.fn(() => Promise.resolve());
+    renderDialog({ pushTag });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Subir el tag v1 a origin" })));
+    expect(pushTag).toHaveBeenCalledWith(expect.objectContaining({ name: "v1", shortHash: "aaaaaaa" }), "origin");
+    expect(commands()).not.toContain("push_tag_remote");
+    cleanup();
+    renderDialog({ pushTag, pushMarker: "push-tag:v1:origin" });
+    const button = screen.getByRole("button", { name: "Subir el tag v1 a origin" }) as HTMLButtonElement;
+    expect(button.textContent).toContain("Subiendo…");
+    expect(button.disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Crear tag" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it("buttons wait while a synchronisation runs", () => {
     renderDialog({ syncRunning: true });
     expect((screen.getByRole("button", { name: "Subir el tag v1 a origin" }) as HTMLButtonElement).disabled).toBe(true);

@@ -28,6 +28,8 @@ export interface TagDialogProps {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   reloadTags: () => Promise<unknown>;
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushMarker?: string | null;
   onConfigureRemote?: () => void;
   hasCommit?: (hash: string) => boolean;
   onGoToCommit?: (hash: string) => void;

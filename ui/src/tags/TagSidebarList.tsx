@@ -15,6 +15,8 @@ export interface TagSidebarListProps {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   reloadTags: () => Promise<unknown>;
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushMarker?: string | null;
   onConfigureRemote?: () => void;
   hasCommit?: (hash: string) => boolean;
   onGoToCommit?: (hash: string) => void;

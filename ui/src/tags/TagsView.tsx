@@ -19,6 +19,8 @@ export interface TagsViewProps {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   reloadTags: () => Promise<unknown>;
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushMarker?: string | null;
   onConfigureRemote?: () => void;
   hasCommit?: (hash: string) => boolean;
   onGoToCommit?: (hash: string) => void;

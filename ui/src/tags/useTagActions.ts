@@ -31,6 +31,13 @@ export interface TagActionsHost {
   showProgress: ShowProgress;
   /** Reads the tag list again (and nothing else). */
   reloadTags: () => Promise<unknown>;
+  /**
+   * The window's tag push, which shares the one running synchronisation with fetch, pull and
+   * push and reports its own outcome; without it the push runs here.
+   */
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  /** The window's synchronisation marker ("push-tag:NAME:REMOTE" while its tag push runs). */
+  pushMarker?: string | null;
 }
 
 export interface TagRequest {
@@ -51,9 +58,10 @@ export interface TagActions {
 
 export const pushKey = (tag: string, remote: string) => `push-tag:${tag}:${remote}`;
 
-export function useTagActions({ repoPath, showProgress, reloadTags }: TagActionsHost): TagActions {
+export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pushMarker }: TagActionsHost): TagActions {
   const confirm = useConfirmAction();
-  const actionKey = useSyncExternalStore(subscribe, () => running.get(repoPath) ?? null);
+  const localKey = useSyncExternalStore(subscribe, () => running.get(repoPath) ?? null);
+  const actionKey = localKey ?? (pushMarker?.startsWith("push-tag:") ? pushMarker : null);
 
   const run = async (key: string, work: () => Promise<void>): Promise<boolean> => {
     if (running.has(repoPath)) return false;
@@ -109,6 +117,10 @@ export function useTagActions({ repoPath, showProgress, reloadTags }: TagActions
 
   // No confirmation and no reload: a pushed tag changes nothing local.
   const push = async (tag: GitTag, remote: string) => {
+    if (pushTag) {
+      if (actionKey === null) await pushTag(tag, remote);
+      return;
+    }
     await run(pushKey(tag.name, remote), async () => {
       const progress = showProgress("Subiendo tag…", `Publicando «${tag.name}» en ${remote}.`);
       try {
