@@ -23,15 +23,23 @@ MergeRequest request_of(const CommandContext& ctx, std::string strategy) {
                       ctx.args.str("targetBranch"), std::move(strategy)};
 }
 
-// Takes the coordinator's lock (after the data folder is located) and starts the merge.
-Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request) {
+// Locates the data folder, then holds the coordinator's lock while `work` runs on it.
+template <class Work>
+Result<Json> with_lock(const CommandContext& ctx, Work work) {
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
   auto lock = ctx.app.states().find<MergeCoordinator>()->lock();
   if (!lock) return Err(kBrokenLock);
-  auto result = start_merge_operation(data_dir.value(), request);
-  if (!result) return result.err();
-  return to_json(result.value());
+  return work(data_dir.value());
+}
+
+// Starts the merge under the coordinator's lock.
+Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = start_merge_operation(data_dir, request);
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
 }
 
 Result<Json> preview_answer(const CommandContext& ctx, std::string_view strategy) {
@@ -80,16 +88,6 @@ Result<Json> cmd_merge_branch(const CommandContext& ctx) {
   auto merged = merge_in_workspace(root, ctx.args.str("sourceBranch"), kStrategyAutomatic);
   if (!merged) return merged.err();
   return Json(std::move(merged).value());
-}
-
-// Locates the data folder, then holds the coordinator's lock while `work` runs on it.
-template <class Work>
-Result<Json> with_lock(const CommandContext& ctx, Work work) {
-  auto data_dir = app_data_dir();
-  if (!data_dir) return data_dir.err();
-  auto lock = ctx.app.states().find<MergeCoordinator>()->lock();
-  if (!lock) return Err(kBrokenLock);
-  return work(data_dir.value());
 }
 
 Result<Json> cmd_get_pending_merge(const CommandContext& ctx) {
