@@ -72,8 +72,9 @@ describe("notification actions", () => {
     );
     const shell = openRepository({ get_git_environment: environment });
     await renderApp();
+    const before = calls(shell, "get_git_environment").length;
     await runCentreAction("Revisar Git");
-    expect(calls(shell, "get_git_environment")).toHaveLength(1);
+    expect(calls(shell, "get_git_environment")).toHaveLength(before + 1);
     expect(toastText()).toContain(expected);
   });
 });
