@@ -65,6 +65,13 @@ GitArgs clone_arguments(const CloneRequest& request, const std::string& url, con
 Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
   auto url = check_clone_url(request.url);
   if (!url) return url.err();
+  // A local source typed from the home folder ("~/src/r.git") is that folder's path: Git itself
+  // never expands "~", and the run stands in the destination's parent.
+  if (url.value() == "~" || url.value().starts_with("~/")) {
+    auto expanded = absolute_destination(url.value());
+    if (!expanded) return Err(ErrKind::NotFound, "No se pudo localizar la carpeta personal del repositorio de origen.");
+    url = std::move(expanded).value();
+  }
   auto name = check_clone_folder_name(request.repository_name);
   if (!name) return name.err();
   if (request.destination.empty())

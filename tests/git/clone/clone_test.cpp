@@ -188,14 +188,15 @@ TEST_F(Clone, GitsOwnFailureTextArrivesUnchangedAndLeavesNoFolder) {
   EXPECT_FALSE(fs::exists(dest + "/copia"));
 }
 
-// "~/" is the home folder, and the row runs on the blocking pool so a clone never holds the
-// main thread.
+// "~/" is the home folder, in the destination and in a local source, and the row runs on the blocking pool so a clone
+// never holds the main thread.
 TEST_F(Clone, AHomeRelativeDestinationIsExpandedAndTheCommandRunsOffTheMainThread) {
   const char* old = ::getenv("HOME");
   const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   ::setenv("HOME", dest.c_str(), 1);
   auto root = clone(origin, "~/", "en-casa");
   auto nested = clone(origin, "~/sub/..", "tambien");
+  auto from_home = clone("~/../origen.git", dest, "desde-casa");  // a source typed from the home folder
   if (saved)
     ::setenv("HOME", saved->c_str(), 1);
   else
@@ -204,6 +205,8 @@ TEST_F(Clone, AHomeRelativeDestinationIsExpandedAndTheCommandRunsOffTheMainThrea
   EXPECT_EQ(root.value(), dest + "/en-casa");
   EXPECT_FALSE(nested);  // "~/sub" does not exist, so neither does "~/sub/.."
   EXPECT_EQ(nested.error(), "La carpeta elegida no existe o no es un directorio.");
+  ASSERT_TRUE(from_home) << from_home.error();
+  EXPECT_EQ(head(dest + "/desde-casa"), second);
 
   const CommandDef* row = select_command("clone_repository");
   ASSERT_NE(row, nullptr);
