@@ -58,9 +58,10 @@ describe("branch rows", () => {
   });
 
   it.each([
-    [1000, 0, 600, 24, [0, 65]],
-    [1000, -2400, 600, 24, [60, 165]],
-    [1000, -23900, 600, 24, [955, 1000]],
+    [1000, 0, 600, 24, [0, 64]],
+    [1000, -2400, 600, 24, [64, 160]],
+    [1000, -2450, 600, 24, [64, 160]],
+    [1000, -23900, 600, 24, [960, 1000]],
     [1000, 2000, 600, 24, [0, 0]],
   ])("for %i rows at %i px in a %i px view draws the range %j", (count, top, view, height, range) => {
     expect(visibleRange(count, top, view, height)).toEqual(range);

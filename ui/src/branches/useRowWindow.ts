@@ -9,7 +9,9 @@ import { useLayoutEffect, useRef, useState } from "react";
 export const ROW_HEIGHT = 24;
 /** Lists shorter than this are drawn whole. */
 export const WINDOW_FROM = 300;
-const OVERSCAN = 40;
+const OVERSCAN = 32;
+// The range moves in whole chunks, so scrolling redraws the list only when it crosses a chunk's edge.
+const CHUNK = 32;
 
 function scrollParent(element: HTMLElement): HTMLElement | null {
   for (let node = element.parentElement; node; node = node.parentElement) {
@@ -22,15 +24,17 @@ function scrollParent(element: HTMLElement): HTMLElement | null {
 /** The rows [first, last) to draw given the list's top relative to the visible area's top. */
 export function visibleRange(count: number, listTop: number, viewHeight: number, rowHeight: number): [number, number] {
   if (rowHeight <= 0) return [0, count];
-  const first = Math.max(0, Math.floor(-listTop / rowHeight) - OVERSCAN);
-  const last = Math.min(count, Math.max(first, Math.ceil((viewHeight - listTop) / rowHeight) + OVERSCAN));
+  const top = Math.floor(-listTop / rowHeight) - OVERSCAN;
+  const bottom = Math.ceil((viewHeight - listTop) / rowHeight) + OVERSCAN;
+  const first = Math.min(count, Math.max(0, Math.floor(top / CHUNK) * CHUNK));
+  const last = Math.min(count, Math.max(first, Math.ceil(bottom / CHUNK) * CHUNK));
   return [first, last];
 }
 
 export function useRowWindow<T extends HTMLElement>(count: number) {
   const anchor = useRef<T>(null);
   const windowed = count >= WINDOW_FROM;
-  const [range, setRange] = useState<[number, number]>([0, Math.min(count, 2 * OVERSCAN)]);
+  const [range, setRange] = useState<[number, number]>([0, Math.min(count, 2 * CHUNK)]);
 
   useLayoutEffect(() => {
     const start = anchor.current;
