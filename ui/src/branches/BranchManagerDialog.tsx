@@ -1,10 +1,11 @@
-import { IconInfoCircle, IconLink, IconX } from "@tabler/icons-react";
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { IconInfoCircle, IconX } from "@tabler/icons-react";
+import { useRef, useState } from "react";
 import type { GitBranch } from "../shared/backend/clients/branches";
 import { keepTabInside } from "../shared/focusTrap";
 import type { BranchActionState } from "./actionState";
 import type { BranchActions } from "./branchActions";
-import { canCreate, filterBranches, managerTip } from "./managerFilter";
+import { BranchCreateForm, BranchListRows } from "./BranchListParts";
+import { filterBranches, managerTip } from "./managerFilter";
 
 export interface BranchManagerDialogProps {
   branches: readonly GitBranch[];
@@ -19,22 +20,9 @@ export interface BranchManagerDialogProps {
 /** "Ramas": creates a branch (from the start point, if one is set), and switches or deletes local branches. */
 export function BranchManagerDialog(props: BranchManagerDialogProps) {
   const { state, actions } = props;
-  const [name, setName] = useState("");
   const [search, setSearch] = useState("");
   const dialog = useRef<HTMLDivElement>(null);
-  const input = useRef<HTMLInputElement>(null);
-  const branchBusy = state.branchKey !== null;
   const shown = filterBranches(props.branches, search);
-
-  useEffect(() => input.current?.focus(), []);
-  // A start point set while the manager is open (another "Crear rama desde …") starts a fresh name.
-  useEffect(() => setName(""), [state.startPoint]);
-
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (!canCreate(name, branchBusy, props.loading)) return;
-    if (await actions.create(name, state.startPoint)) setName("");
-  };
 
   return (
     <div className="branch-dialog-backdrop" onMouseDown={(event) => event.target === event.currentTarget && props.onClose()}>
@@ -70,20 +58,7 @@ export function BranchManagerDialog(props: BranchManagerDialogProps) {
               <p>Para publicar, vincular o enviar cambios, abre el menú contextual de la rama en el árbol Local.</p>
             </div>
           </aside>
-          <form className="branch-manager-form" onSubmit={(event) => void submit(event)}>
-            <input
-              ref={input}
-              aria-label="Nombre de la rama nueva"
-              placeholder="feature/nombre-de-la-rama"
-              spellCheck={false}
-              autoComplete="off"
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-            <button type="submit" className="is-primary" disabled={!canCreate(name, branchBusy, props.loading)}>
-              {state.branchKey === "create" ? "Creando…" : "Nueva rama"}
-            </button>
-          </form>
+          <BranchCreateForm state={state} actions={actions} loading={props.loading} autoFocus />
           <div className="branch-manager-search">
             <input aria-label="Buscar ramas" placeholder="Buscar ramas…" spellCheck={false} value={search} onChange={(event) => setSearch(event.target.value)} />
             {!props.firstLoad && props.branches.length > 0 && (
@@ -100,25 +75,7 @@ export function BranchManagerDialog(props: BranchManagerDialogProps) {
                 {props.branches.length === 0 ? "Este repositorio todavía no tiene ramas locales." : `No hay ramas que coincidan con “${search.trim()}”.`}
               </li>
             ) : (
-              shown.map((branch) => {
-                const current = branch.current || branch.name === props.currentBranch;
-                return (
-                  <li key={branch.name} className={`branch-manager-row${current ? " is-current" : ""}`} data-branch={branch.name}>
-                    <span className="branch-label">{branch.name}</span>
-                    {branch.upstream && (
-                      <span className="branch-upstream" title={`Rastrea a ${branch.upstream}`}>
-                        <IconLink size={12} aria-hidden="true" /> {branch.upstream}
-                      </span>
-                    )}
-                    <button type="button" disabled={branchBusy || current} onClick={() => void actions.checkout(branch.name)}>
-                      {state.branchKey === `switch:${branch.name}` ? "Cambiando…" : "Cambiar"}
-                    </button>
-                    <button type="button" className="is-danger" disabled={branchBusy || current} onClick={() => void actions.remove(branch.name)}>
-                      {state.branchKey === `delete:${branch.name}` ? "Eliminando…" : "Eliminar"}
-                    </button>
-                  </li>
-                );
-              })
+              <BranchListRows branches={shown} currentBranch={props.currentBranch} state={state} actions={actions} />
             )}
           </ul>
         </div>

@@ -11,6 +11,7 @@ import { anyBranchActivity, branchActionState } from "./actionState";
 import { createBranchActions, type BranchChange } from "./branchActions";
 import { localBranchMenu, menuItems, remoteBranchMenu, type BranchFlows, type BranchMenuContext } from "./branchMenus";
 import { localBranchRows, remoteBranchRows } from "./branchTree";
+import { BranchesView } from "./BranchesView";
 import { BranchManagerDialog } from "./BranchManagerDialog";
 import { BranchSwitchOverlay } from "./BranchSwitchOverlay";
 import { BranchTreeRows } from "./BranchTreeRows";
@@ -191,6 +192,11 @@ export function useBranchArea(input: BranchAreaInput) {
     /** The Remote section's rows. */
     remoteRows: <BranchTreeRows rows={remoteRows} {...rowsProps} />,
     overlays,
+    /** The workspace's "branches" view. */
+    view:
+      repoPath === null ? null : (
+        <BranchesView branches={branches} currentBranch={currentBranch} firstLoad={input.firstLoad} loading={input.loading} state={state} actions={actions} />
+      ),
     actions,
     /** A branch or remote branch action runs, or a checkout's overlay is shown. */
     busy: anyBranchActivity(state),
