@@ -320,7 +320,7 @@ export function App() {
               )}
               firstLoad={data.firstLoad}
               historyBrowserShown={historyArea.browserShown}
-              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, tags: tagsArea.view, statusBar }}
+              slots={{ history: historyArea.history, rightSidebar: historyArea.rightSidebar, changes: changesArea.changes, stashes: changesArea.stashes, branches: branchArea.view, tags: tagsArea.view, statusBar }}
             />
           </ErrorBoundary>
         ) : session.unavailable && unavailableTab && session.newTabId === null ? (
