@@ -21,7 +21,7 @@ class AppHandle;
 // Where a command's body runs.
 enum class Mode : std::uint8_t {
   Sync,       // on the main thread, inside the dispatcher
-  AsyncPool,  // decoded in a runtime task; the body runs on the blocking pool
+  AsyncPool,  // decoded where the call arrives; the body runs on the blocking pool
   AsyncTask,  // decoded and run entirely in a runtime task
 };
 

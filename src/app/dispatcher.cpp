@@ -107,6 +107,24 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     return;
   }
 
+  if (def->mode == Mode::AsyncPool) {
+    // Decoding is a few microseconds of work: done here, it spares every pool command a hop
+    // through a runtime worker before its body reaches the blocking pool.
+    auto args = read_request(*def, app, request);
+    auto respond = std::make_shared<std::function<void(Result<Json>)>>(std::move(request.respond));
+    if (!args) {
+      (*respond)(args.err());
+      return;
+    }
+    auto decoded = std::make_shared<Args>(std::move(args).value());
+    Runtime::instance().run_blocking(
+        [def, &app, decoded, window = std::move(request.window_label)] {
+          return run_body(*def, app, *decoded, window);
+        },
+        [respond](Result<Json> result) { (*respond)(std::move(result)); });
+    return;
+  }
+
   // A command that reads nothing from the request takes only the responder along.
   auto moved = std::make_shared<CommandRequest>();
   if (def->args.size() == 0 && def->states.size() == 0) {
@@ -120,14 +138,7 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
       moved->respond(args.err());
       return;
     }
-    if (def->mode == Mode::AsyncTask) {
-      moved->respond(run_body(*def, app, args.value(), moved->window_label));
-      return;
-    }
-    auto decoded = std::make_shared<Args>(std::move(args).value());
-    Runtime::instance().run_blocking(
-        [def, &app, decoded, window = moved->window_label] { return run_body(*def, app, *decoded, window); },
-        [moved](Result<Json> result) { moved->respond(std::move(result)); });
+    moved->respond(run_body(*def, app, args.value(), moved->window_label));
   });
 }
 
