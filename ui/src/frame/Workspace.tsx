@@ -72,6 +72,8 @@ export interface WorkspaceProps {
     rightSidebar?: ReactNode;
     terminal?: ReactNode;
     statusBar?: ReactNode;
+    /** The synchronisation's Fetch, Pull and Push buttons; the plain three without it. */
+    syncBar?: ReactNode;
   };
 }
 
@@ -136,17 +138,19 @@ export function Workspace(props: WorkspaceProps) {
           </span>
         </button>
         <span className="command-bar-separator" aria-hidden="true" />
-        <div className="command-bar-group" role="group" aria-label="Sincronización">
-          <button type="button" disabled={props.remoteActionRunning} onClick={props.onFetch}>
-            <IconDownload size={15} aria-hidden="true" /> Fetch
-          </button>
-          <button type="button" disabled={props.remoteActionRunning} onClick={props.onPull}>
-            <IconCloudDownload size={15} aria-hidden="true" /> Pull
-          </button>
-          <button type="button" disabled={props.remoteActionRunning} onClick={props.onPush}>
-            <IconCloudUpload size={15} aria-hidden="true" /> Push
-          </button>
-        </div>
+        {slots.syncBar ?? (
+          <div className="command-bar-group" role="group" aria-label="Sincronización">
+            <button type="button" disabled={props.remoteActionRunning} onClick={props.onFetch}>
+              <IconDownload size={15} aria-hidden="true" /> Fetch
+            </button>
+            <button type="button" disabled={props.remoteActionRunning} onClick={props.onPull}>
+              <IconCloudDownload size={15} aria-hidden="true" /> Pull
+            </button>
+            <button type="button" disabled={props.remoteActionRunning} onClick={props.onPush}>
+              <IconCloudUpload size={15} aria-hidden="true" /> Push
+            </button>
+          </div>
+        )}
         <div className="command-bar-group" role="group" aria-label="Integración">
           <button type="button" onClick={props.onMerge}>
             <IconGitMerge size={15} aria-hidden="true" /> {status.mergeInProgress ? "Resolver merge" : "Merge"}

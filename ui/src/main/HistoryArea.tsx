@@ -38,6 +38,13 @@ export interface HistoryAreaInput {
   workingTreePanel: ReactNode;
   /** Closes the working-tree diff window: a commit's diff takes its place. */
   closeLocalDiff: () => void;
+  /** The commit menu's ways into other areas: a branch, a worktree or a tag from a commit. */
+  commitMenu: {
+    createBranch: (entry: HistoryEntry) => void;
+    createWorktree: (entry: HistoryEntry) => void;
+    createTag: (entry: HistoryEntry, annotated: boolean) => void;
+    tagBusy: boolean;
+  };
 }
 
 export interface HistoryArea {
@@ -49,6 +56,9 @@ export interface HistoryArea {
   /** The comparison view is shown; the frame's Escape closes it with `dismissComparison`. */
   comparisonOpen: boolean;
   dismissComparison: () => void;
+  /** Compares two branches in the comparison view (the branch menus' "Comparar con la rama actual"). */
+  compareBranches: (left: string, right: string) => void;
+  comparisonLoading: boolean;
 }
 
 export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
@@ -93,13 +103,14 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
   const clearSelection = useCallback(() => setSelection(null), [setSelection]);
 
   const comparisonOpen = comparison.open && comparison.labels !== null;
-  const { dismissComparison } = comparison;
-  if (!status || !root) return { history: null, rightSidebar: null, overlays: null, browserShown: false, comparisonOpen: false, dismissComparison };
+  const { dismissComparison, compareBranchesInView: compareBranches, loading: comparisonLoading } = comparison;
+  const shared = { dismissComparison, compareBranches, comparisonLoading };
+  if (!status || !root) return { history: null, rightSidebar: null, overlays: null, browserShown: false, comparisonOpen: false, ...shared };
 
   return {
+    ...shared,
     browserShown: showsCommitBrowser({ firstLoad: input.firstLoad, history: input.history, status, commitBeingSaved }),
     comparisonOpen,
-    dismissComparison,
     history: (
       <ErrorBoundary area="history">
         <HistoryView
@@ -127,6 +138,7 @@ export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
             cherryPick: commitActions.canRewrite ? commitActions.cherryPick : undefined,
             resetToCommit: commitActions.canRewrite ? commitActions.resetToCommit : undefined,
             revert: commitActions.revert,
+            ...input.commitMenu,
           }}
         />
       </ErrorBoundary>

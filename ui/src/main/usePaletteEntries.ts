@@ -6,7 +6,6 @@ import { buildPaletteEntries, type PaletteEntry } from "../palette";
 import type { SessionState, SessionStore } from "../session";
 import type { SettingsSectionId } from "../settings";
 import { errorMessage } from "../shared/backend";
-import { repositoryClient } from "../shared/backend/clients";
 import { remoteWebAddress } from "../shared/links";
 import type { ShowMessage } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
@@ -32,9 +31,14 @@ export interface PaletteInput {
   remoteAction: RemoteAction | null;
   runRemoteAction: (kind: RemoteAction) => void;
   showMessage: ShowMessage;
+  /** The branch area's checkouts (with their overlay and busy state). */
+  branches: { checkout: (name: string) => unknown; checkoutRemote: (name: string) => unknown; busy: boolean };
+  /** The branch whose history a rebase rewrote and still has to be force-pushed, if any. */
+  rewrittenBranch: string | null;
 }
 
-export function usePaletteEntries({ store, session, layers, actions, terminalOpen, remoteAction, runRemoteAction, showMessage }: PaletteInput): PaletteEntry[] {
+export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
+  const { store, session, layers, actions, terminalOpen, remoteAction, runRemoteAction, showMessage, branches, rewrittenBranch } = input;
   const { paletteOpen, setPaletteOpen } = layers;
   const { active, data } = session;
   const githubRepository = useMemo(() => githubRepositoryOf(data.remotes), [data.remotes]);
@@ -55,9 +59,9 @@ export function usePaletteEntries({ store, session, layers, actions, terminalOpe
         dataLoading: data.loading,
         mergeStored: false,
         rebaseStored: false,
-        branchOperationRunning: false,
+        branchOperationRunning: branches.busy,
         githubRepository,
-        rewrittenBranch: null,
+        rewrittenBranch,
       },
       {
         openNewTab: (mode) => actions.openNewTab(mode),
@@ -86,8 +90,8 @@ export function usePaletteEntries({ store, session, layers, actions, terminalOpe
           actions.clearLayers();
           actions.openManager(manager);
         },
-        switchBranch: (name) => store.checkout((root) => repositoryClient.checkoutBranch(root, name)),
-        openRemoteBranch: (name) => store.checkout((root) => repositoryClient.checkoutRemoteBranch(root, name)),
+        switchBranch: (name) => void branches.checkout(name),
+        openRemoteBranch: (name) => void branches.checkoutRemote(name),
         selectCommit: (hash) => {
           actions.clearLayers();
           actions.showHistory();
@@ -95,5 +99,5 @@ export function usePaletteEntries({ store, session, layers, actions, terminalOpe
         },
       },
     );
-  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, runRemoteAction, showMessage]);
+  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, runRemoteAction, showMessage, branches, rewrittenBranch]);
 }

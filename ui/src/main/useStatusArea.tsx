@@ -1,0 +1,56 @@
+// The status bar and what feeds it: the repository watcher, the background fetch on the chosen
+// interval, the Git check and the application's version.
+import type { ReactNode } from "react";
+import type { SessionState, SessionStore } from "../session";
+import { autoFetchClient } from "../shared/backend/clients/autoFetch";
+import type { ShowMessage } from "../shared/notify";
+import { GitStatusButton, StatusBar, useAutoFetch, useGitEnvironment, type AutoFetchInterval } from "../status-bar";
+import { useRepositoryWatcher, WatcherStatusItem } from "../workspace";
+import type { useRemoteAction } from "./useRemoteAction";
+
+declare const __APP_VERSION__: string;
+
+export interface StatusAreaInput {
+  session: SessionState;
+  intervalMinutes: AutoFetchInterval;
+  store: SessionStore;
+  remote: ReturnType<typeof useRemoteAction>;
+  openGitSettings: () => void;
+  showMessage: ShowMessage;
+}
+
+export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; gitButton: ReactNode } {
+  const { session, remote, store } = input;
+  const { active, data } = session;
+  // Files of the open repository changed on disk (or, without a watcher, the poll came due): read it again.
+  const watchStatus = useRepositoryWatcher(session.newTabId === null && active ? active.root : null, (root) => store.reload(root));
+  // The restore is not reported yet: until it is, the interval (0 until the saved workspace is
+  // read) and the opening's loading hold the timer back.
+  const autoFetch = useAutoFetch({
+    repository: active,
+    upstream: data.branches.find((branch) => branch.current)?.upstream ?? null,
+    hasRemote: data.remotes.length > 0,
+    intervalMinutes: input.intervalMinutes,
+    restored: true,
+    reloading: data.loading || session.loading !== null,
+    synchronising: remote.running !== null,
+    fetch: autoFetchClient.fetch,
+    reload: (root) => store.reload(root, { operation: "Pull", lists: ["branches", "remoteBranches", "history", "tags"] }),
+    showMessage: input.showMessage,
+    // The synchronisation's own quiet fetch: it marks the bar busy and keeps the results.
+    quietFetch: { run: () => remote.run("fetch", { quiet: true }), results: remote.automaticFetch },
+  });
+  const gitEnvironment = useGitEnvironment();
+  const gitButton = (
+    <GitStatusButton check={{ status: gitEnvironment.status, environment: gitEnvironment.environment, installing: false }} onOpen={input.openGitSettings} />
+  );
+  const statusBar = (
+    <StatusBar
+      watcher={<WatcherStatusItem status={watchStatus} />}
+      autoFetch={{ intervalMinutes: input.intervalMinutes, hasRemote: data.remotes.length > 0, results: autoFetch.results }}
+      git={gitButton}
+      version={__APP_VERSION__}
+    />
+  );
+  return { statusBar, gitButton };
+}
