@@ -4,28 +4,14 @@
 // action-in-progress key per repository, so a running action disables the
 // buttons of every place that shows the repository's stashes.
 
-import { useSyncExternalStore } from "react";
 import { errorMessage } from "../shared/backend";
 import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
+import { createRunningKeys } from "../shared/runningKeys";
 import type { ShowProgress } from "../shared/notify";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 
-const running = new Map<string, string>();
-const listeners = new Set<() => void>();
-
-function setRunning(repoPath: string, key: string | null) {
-  if (key === null) running.delete(repoPath);
-  else running.set(repoPath, key);
-  for (const listener of listeners) listener();
-}
-
-function subscribe(listener: () => void) {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
-}
+const running = createRunningKeys();
 
 export interface StashActionsHost {
   repoPath: string;
@@ -46,16 +32,16 @@ export interface StashActions {
 
 export function useStashActions({ repoPath, showProgress, reloadRepository: reload }: StashActionsHost): StashActions {
   const confirm = useConfirmAction();
-  const actionKey = useSyncExternalStore(subscribe, () => running.get(repoPath) ?? null);
+  const actionKey = running.useKey(repoPath);
 
   const run = async (key: string, work: () => Promise<void>): Promise<boolean> => {
     if (running.has(repoPath)) return false;
-    setRunning(repoPath, key);
+    running.set(repoPath, key);
     try {
       await work();
       return true;
     } finally {
-      setRunning(repoPath, null);
+      running.set(repoPath, null);
     }
   };
 

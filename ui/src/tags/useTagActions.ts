@@ -3,28 +3,14 @@
 // them and share one action-in-progress key per repository, so a running
 // action disables the tag buttons of every place that shows them.
 
-import { useSyncExternalStore } from "react";
 import { errorMessage } from "../shared/backend";
 import { tagClient, type GitTag, type TagTarget } from "../shared/backend/clients/tags";
 import { useConfirmAction } from "../shared/confirm";
+import { createRunningKeys } from "../shared/runningKeys";
 import type { ShowProgress } from "../shared/notify";
 import { creationProgressDetail, creationSuccess } from "./tagRules";
 
-const running = new Map<string, string>();
-const listeners = new Set<() => void>();
-
-function setRunning(repoPath: string, key: string | null) {
-  if (key === null) running.delete(repoPath);
-  else running.set(repoPath, key);
-  for (const listener of listeners) listener();
-}
-
-function subscribe(listener: () => void) {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
-}
+const running = createRunningKeys();
 
 export interface TagActionsHost {
   repoPath: string;
@@ -60,17 +46,17 @@ export const pushKey = (tag: string, remote: string) => `push-tag:${tag}:${remot
 
 export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pushMarker }: TagActionsHost): TagActions {
   const confirm = useConfirmAction();
-  const localKey = useSyncExternalStore(subscribe, () => running.get(repoPath) ?? null);
+  const localKey = running.useKey(repoPath);
   const actionKey = localKey ?? (pushMarker?.startsWith("push-tag:") ? pushMarker : null);
 
   const run = async (key: string, work: () => Promise<void>): Promise<boolean> => {
     if (running.has(repoPath)) return false;
-    setRunning(repoPath, key);
+    running.set(repoPath, key);
     try {
       await work();
       return true;
     } finally {
-      setRunning(repoPath, null);
+      running.set(repoPath, null);
     }
   };
 
