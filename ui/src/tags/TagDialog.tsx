@@ -1,38 +1,21 @@
 import { IconInfoCircle, IconTag, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
-import type { GitTag } from "../shared/backend/clients/tags";
 import { keepTabInside } from "../shared/focusTrap";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitRemote } from "../shared/repository";
 import { TagForm } from "./TagForm";
-import { TagRows, TagSkeletonRows } from "./TagRows";
+import { TagRows, TagSkeletonRows, type TagListHost } from "./TagRows";
 import { filterTags, TIP_CLOSING, tagTipText, type TagMode, type TagSelection } from "./tagRules";
 import { useTagActions } from "./useTagActions";
 import { useTagTarget } from "./useTagTarget";
 import "./tags.css";
 
-export interface TagDialogProps {
-  repoPath: string;
+export interface TagDialogProps extends TagListHost {
   branchText: string;
-  tags: readonly GitTag[];
-  remotes: readonly GitRemote[];
-  firstLoad: boolean;
-  loading: boolean;
-  syncRunning: boolean;
   selection: TagSelection;
   mode: TagMode;
   /** Closes the dialog (and drops the selection). */
   onClose: () => void;
   /** Drops the selection: the dialog goes on with an annotated tag on HEAD. */
   onClearSelection: () => void;
-  showMessage: ShowMessage;
-  showProgress: ShowProgress;
-  reloadTags: () => Promise<unknown>;
-  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
-  pushMarker?: string | null;
-  onConfigureRemote?: () => void;
-  hasCommit?: (hash: string) => boolean;
-  onGoToCommit?: (hash: string) => void;
 }
 
 const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';

@@ -6,7 +6,7 @@ import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
 import { menuRemotes, primaryRemote, tagMenuSubtitle, tagRowDetail, tagRowTooltip } from "./tagRules";
-import { pushKey, type TagActions } from "./useTagActions";
+import { pushKey, type TagActions, type TagActionsHost } from "./useTagActions";
 
 export interface TagRowsProps {
   tags: readonly GitTag[];
@@ -25,6 +25,13 @@ export interface TagRowsProps {
   hasCommit?: (hash: string) => boolean;
   onGoToCommit?: (hash: string) => void;
 }
+
+/** What every place that lists tags takes: the rows' inputs and the tag actions' host. */
+export type TagListHost = Omit<TagRowsProps, "actions" | "quickActions"> &
+  TagActionsHost & {
+    /** The repository's first reading has not answered yet. */
+    firstLoad: boolean;
+  };
 
 interface OpenMenu {
   tag: GitTag;

@@ -1,29 +1,12 @@
-import type { GitTag } from "../shared/backend/clients/tags";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitRemote } from "../shared/repository";
 import { TagForm } from "./TagForm";
-import { TagRows, TagSkeletonRows } from "./TagRows";
+import { TagRows, TagSkeletonRows, type TagListHost } from "./TagRows";
 import { useTagActions } from "./useTagActions";
 import { useTagTarget } from "./useTagTarget";
 import { useState } from "react";
 import "./tags.css";
 
-export interface TagsViewProps {
-  repoPath: string;
+export interface TagsViewProps extends TagListHost {
   branchText: string;
-  tags: readonly GitTag[];
-  remotes: readonly GitRemote[];
-  firstLoad: boolean;
-  loading: boolean;
-  syncRunning: boolean;
-  showMessage: ShowMessage;
-  showProgress: ShowProgress;
-  reloadTags: () => Promise<unknown>;
-  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
-  pushMarker?: string | null;
-  onConfigureRemote?: () => void;
-  hasCommit?: (hash: string) => boolean;
-  onGoToCommit?: (hash: string) => void;
 }
 
 /** The workspace's Tags view: annotated tags on HEAD and the list, without search. */
