@@ -3,6 +3,7 @@
 
 import { readBranches, type GitBranch } from "../../repository";
 import { BackendGateway } from "../gateway";
+import { RemoteBranchService } from "../services";
 import { readNames } from "./lists";
 import { recordOf, textOf, textOrNull } from "./read";
 
@@ -23,21 +24,7 @@ export function readFastForwardPreview(value: unknown): FastForwardPreview {
 }
 
 /** The commands on remote-tracking branches and upstreams, each forwarded to the gateway. */
-export const remoteBranchService = {
-  gateway: BackendGateway,
-  checkoutRemoteBranch(repoPath: string, remoteBranch: string) {
-    return this.gateway.checkoutRemoteBranch(repoPath, remoteBranch);
-  },
-  publishBranch(repoPath: string, remoteName: string, branchName: string, upstream: string | null = null) {
-    return this.gateway.publishBranch(repoPath, remoteName, branchName, upstream);
-  },
-  setBranchUpstream(repoPath: string, branchName: string, upstream: string) {
-    return this.gateway.setBranchUpstream(repoPath, branchName, upstream);
-  },
-  deleteRemoteBranch(repoPath: string, remoteName: string, branchName: string) {
-    return this.gateway.deleteRemoteBranch(repoPath, remoteName, branchName);
-  },
-};
+export const remoteBranchService = new RemoteBranchService();
 
 export const branchClient = {
   /** The local branches in the backend's order (current first). */
