@@ -16,14 +16,11 @@ import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { frameSummary, freshPageOnRecentCard, median, ms } from './window_timing.mjs';
 
 const loads = Number(process.argv[2] ?? 5);
 const step = Number(process.argv[3] ?? 60);
 const BRANCHES = 5000;
-const sorted = (xs) => [...xs].sort((a, b) => a - b);
-const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
-const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
-const ms = (x) => `${x.toFixed(1)} ms`;
 
 // One commit and 5,000 branches on it: 4,000 in 40 team folders (some two levels deep) and
 // 1,000 at the top level, written by one `git update-ref --stdin`.
@@ -98,14 +95,7 @@ let viewport = null;
 try {
   if (!(await driver.invoke('remember_repository', { path: repo, name: 'cinco-mil' })).ok) throw new Error('remember_repository failed');
   for (let load = -1; load < loads; load++) {
-    if (load >= 0) {
-      await driver.execute(`document.querySelector('.repo-tab-close').click()`);
-      await waitFor('the start page', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 20000);
-      await sleep(500);
-    }
-    await driver.execute('window.__stalePage = true; location.reload()');
-    await waitFor('the recent card', () => driver.execute(
-      `return !window.__stalePage && document.querySelectorAll('.recent-card-main').length === 1`), 20000);
+    await freshPageOnRecentCard(driver, load < 0);
     await driver.execute(ARM_FIRST_PAINT);
     const paint = await waitFor('the branch rows', () => driver.execute('return window.__branchPaint'), 60000, 50);
     if (paint.answer === null || paint.lists === null) throw new Error('the page did not mark the list answers');
@@ -132,4 +122,4 @@ console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the 
 console.log(`list_branches answer → rows put into the page: ${ms(median(fromAnswer.commit))} (median; all ${all(fromAnswer.commit)})`);
 console.log(`list_branches answer → first frame with the rows: ${ms(median(fromAnswer.frame))}; → that frame rendered: ${ms(median(fromAnswer.painted))} (all ${all(fromAnswer.painted)})`);
 console.log(`last list of the reading → first frame with the rows: ${ms(median(fromLists.frame))}; → that frame rendered: ${ms(median(fromLists.painted))} (all ${all(fromLists.painted)}); ${shown.rows} branch rows in the page`);
-console.log(`scrolling the sidebar by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted): frame time median ${ms(median(frames))}, p95 ${ms(quantile(frames, 0.95))}, max ${ms(Math.max(...frames))}; frames over 50 ms: ${frames.filter((x) => x > 50).length}`);
+console.log(`scrolling the sidebar by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted): ${frameSummary(frames)}`);

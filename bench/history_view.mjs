@@ -14,13 +14,10 @@ import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { frameSummary, freshPageOnRecentCard, median, ms } from './window_timing.mjs';
 
 const loads = Number(process.argv[2] ?? 7);
 const step = Number(process.argv[3] ?? 60);
-const sorted = (xs) => [...xs].sort((a, b) => a - b);
-const median = (xs) => sorted(xs)[Math.floor(xs.length / 2)];
-const quantile = (xs, q) => sorted(xs)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
-const ms = (x) => `${x.toFixed(1)} ms`;
 
 // 560 commits written by one `git fast-import`: a main line with a feature branch started every
 // 20 commits, each getting a commit every third step and merged back 45 steps later, so two or
@@ -168,15 +165,7 @@ try {
   if (!(await driver.invoke('remember_repository', { path: repo, name: 'quinientos' })).ok) throw new Error('remember_repository failed');
   // One warm-up load, then the measured ones; each in a fresh page, opened from the recent card.
   for (let load = -1; load < loads; load++) {
-    // Close the repository first so the fresh page starts on the recent cards, not restored.
-    if (load >= 0) {
-      await driver.execute(`document.querySelector('.repo-tab-close').click()`);
-      await waitFor('the start page', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 20000);
-      await sleep(500);
-    }
-    await driver.execute('window.__stalePage = true; location.reload()');
-    await waitFor('the recent card', () => driver.execute(
-      `return !window.__stalePage && document.querySelectorAll('.recent-card-main').length === 1`), 20000);
+    await freshPageOnRecentCard(driver, load < 0);
     await driver.execute(ARM_FIRST_PAINT);
     const paint = await waitFor('the history rows', () => driver.execute('return window.__historyPaint'), 30000, 50);
     if (paint.answer === null) throw new Error('the page did not mark the list_history answer');
@@ -209,7 +198,7 @@ console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the 
 console.log(`list_history answer → rows put into the page (the rendering's commit): ${ms(median(toCommit))} (median; all ${toCommit.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → first frame with the rows: ${ms(median(toFrame))} (median; all ${toFrame.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → that frame rendered: ${ms(median(toPainted))} (median; all ${toPainted.map((x) => x.toFixed(0)).join(', ')}); ${shown.rows} rows in the page`);
-console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted at the end): frame time median ${ms(median(frames))}, p95 ${ms(quantile(frames, 0.95))}, max ${ms(Math.max(...frames))}; frames over 50 ms: ${frames.filter((x) => x > 50).length}`);
+console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted at the end): ${frameSummary(frames)}`);
 console.log(scroll.longTasks === null
   ? 'long tasks: not reported by this engine (no "longtask" entry type); frames over 50 ms stand for them'
   : `long tasks while scrolling: ${scroll.longTasks.length} (longest ${ms(Math.max(0, ...scroll.longTasks))})`);
