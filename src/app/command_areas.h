@@ -24,6 +24,10 @@ namespace tw::workspace {
 std::span<const CommandDef> command_rows();
 }  // namespace tw::workspace
 
+namespace tw::desktop {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::desktop
+
 namespace tw::watcher {
 std::span<const CommandDef> command_rows();
 }  // namespace tw::watcher

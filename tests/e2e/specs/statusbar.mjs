@@ -132,6 +132,8 @@ async function statusBarShowsItsItems() {
       const git = bar?.querySelector('.statusbar-git')?.textContent.trim();
       return bar?.querySelector('.workspace-status-watcher')?.textContent.trim() === 'En vivo' && !!git && git !== 'Git…';`, [], 15000);
     const bar = await driver.execute(READ_BAR);
+    // The installed Git is found and recent enough: "Git 2.39", not "Git no disponible".
+    assert.match(bar.git.text, /^Git \d+\.\d+$/);
     const version = bar.version.text.replace(/^Tarnwick /, '');
     assert.match(version, /^\d+\.\d+\.\d+/);
     assert.deepEqual(
