@@ -127,7 +127,7 @@ export function App() {
     // The branch area is made below; these run on a click, once it exists.
     commitMenu: {
       createBranch: (entry) => branchArea.createFrom(entry.hash),
-      createWorktree: () => actions.openManager("worktrees"),
+      createWorktree: (entry) => layers.openWorktrees({ commit: { hash: entry.hash, shortHash: entry.shortHash, subject: entry.subject } }),
       createTag: (entry, annotated) =>
         tagsArea.openTagDialog({ kind: "commit", hash: entry.hash, shortHash: entry.shortHash, subject: entry.subject }, annotated ? "annotated" : "lightweight"),
       tagBusy: remote.running !== null,
@@ -161,7 +161,7 @@ export function App() {
         if (record) void remote.publishBranchFlow(record, remoteName ?? null);
       },
       createTag: (branch, mode) => tagsArea.openTagDialog({ kind: "branch", branch }, mode),
-      createWorktree: () => actions.openManager("worktrees"),
+      createWorktree: (branch) => layers.openWorktrees({ branch }),
       addRemote: () => layers.setOverlay("remote-create"),
       manageRemote: () => layers.setOverlay("remotes"),
       openExternalLink,

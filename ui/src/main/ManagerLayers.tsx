@@ -42,6 +42,8 @@ export function ManagerLayers({ active, data, layers, store, syncRunning, showMe
           repoPath={active.root}
           repoName={active.name}
           branches={data.branches}
+          preferredBranch={layers.worktreeChoice?.branch ?? null}
+          preferredCommit={layers.worktreeChoice?.commit ?? null}
           session={store}
           onClose={() => layers.setOverlay(null)}
           showMessage={showMessage}

@@ -6,6 +6,7 @@ import { useMemo, useState } from "react";
 import type { SettingsSectionId } from "../settings";
 import type { RepositoryTab } from "../shared/repository";
 import type { OverlayScreen } from "../shared/screens";
+import type { PreferredCommit } from "../worktrees";
 
 export type RepositoryForm = "clone" | "create";
 
@@ -15,8 +16,15 @@ export interface TabMenuState {
   y: number;
 }
 
+/** What the worktree manager opens on: a branch ("Crear worktree desde {}") or a commit. */
+export interface WorktreeChoice {
+  branch?: string;
+  commit?: PreferredCommit;
+}
+
 export function useWindowLayers() {
-  const [overlay, setOverlay] = useState<OverlayScreen | null>(null);
+  const [overlay, setOverlayState] = useState<OverlayScreen | null>(null);
+  const [worktreeChoice, setWorktreeChoice] = useState<WorktreeChoice | null>(null);
   const [chooserOpen, setChooserOpen] = useState(false);
   const [form, setForm] = useState<RepositoryForm | null>(null);
   const [formBusy, setFormBusy] = useState(false);
@@ -29,7 +37,16 @@ export function useWindowLayers() {
 
   const actions = useMemo(
     () => ({
-      setOverlay,
+      /** Shows a screen (or none); the worktree manager then opens without a choice. */
+      setOverlay: (next: OverlayScreen | null) => {
+        setWorktreeChoice(null);
+        setOverlayState(next);
+      },
+      /** Opens the worktree manager on a branch or a commit. */
+      openWorktrees: (choice: WorktreeChoice) => {
+        setWorktreeChoice(choice);
+        setOverlayState("worktrees");
+      },
       setChooserOpen,
       setForm,
       setFormBusy,
@@ -53,7 +70,7 @@ export function useWindowLayers() {
     [],
   );
 
-  return { overlay, chooserOpen, form, formBusy, paletteOpen, centreOpen, tabMenu, conflictPath, settingsSection, ...actions };
+  return { overlay, worktreeChoice, chooserOpen, form, formBusy, paletteOpen, centreOpen, tabMenu, conflictPath, settingsSection, ...actions };
 }
 
 export type WindowLayers = ReturnType<typeof useWindowLayers>;
