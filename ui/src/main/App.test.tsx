@@ -257,6 +257,15 @@ describe("keyboard", () => {
     expect(screen.queryByRole("combobox", { name: "Buscar comandos" })).toBeNull();
   });
 
+  it("Escape closes the palette even when its field lost the focus", async () => {
+    shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
+    await renderApp();
+    fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+    expect(screen.getByRole("combobox", { name: "Buscar comandos" })).toBeDefined();
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(screen.queryByRole("combobox", { name: "Buscar comandos" })).toBeNull();
+  });
+
   it("Ctrl+O opens a new tab with the chooser; Escape closes the chooser and keeps the tab", async () => {
     shellWith({ load_workspace_state: () => ({}), list_saved_repositories: () => [] });
     await renderApp();

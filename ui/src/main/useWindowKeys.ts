@@ -46,7 +46,12 @@ export function useWindowKeys(input: WindowKeysInput): void {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.ctrlKey) return;
       const { layers: state, terminalOpen, comparison, closeTerminal } = latest.current;
-      if (state.paletteOpen) return;
+      // The palette closes itself on Escape while its field has the focus; this closes it when
+      // the focus went elsewhere (a list that took it after a reload), so it never stays stuck.
+      if (state.paletteOpen) {
+        state.setPaletteOpen(false);
+        return;
+      }
       const closable = state.overlay || comparison.open || state.tabMenu || state.chooserOpen || state.form || terminalOpen || state.centreOpen;
       if (!closable) return;
       // A form whose action runs stays, with the chooser under it, until the action ends.
