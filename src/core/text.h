@@ -12,6 +12,8 @@ namespace tw {
 
 // UTF-8 with every invalid sequence replaced by U+FFFD (maximal subparts).
 std::string decode_utf8_lossy(std::string_view bytes);
+// Appends one Unicode code point (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t code_point);
 bool is_valid_utf8(std::string_view bytes);
 
 // Without leading and trailing white space as Unicode's White_Space property defines it.
