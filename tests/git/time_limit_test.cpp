@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../support/eventually.h"
 #include "git/runner.h"
 #include "git_test_support.h"
 
@@ -57,10 +58,7 @@ TEST(GitTimeLimit, AGitThatDoesNotAnswerIsStoppedWithItsHelpers) {
   EXPECT_LT(took, std::chrono::seconds(120));
 
   const int helper = std::stoi(trimmed(read_file(pid_file)));
-  bool gone = false;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       !gone && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-    gone = process_gone(helper);
+  const bool gone = testsupport::eventually([&] { return process_gone(helper); });
   if (!gone) ::kill(helper, SIGKILL);
   EXPECT_TRUE(gone) << "the fake's helper outlived the limit";
 }

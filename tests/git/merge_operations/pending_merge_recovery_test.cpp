@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../../support/eventually.h"
 #include "git/merge_operations/merge_store.h"
 #include "merge_test_support.h"
 
@@ -17,16 +18,6 @@ extern char** environ;
 
 namespace tw::mergetest {
 namespace {
-
-// Waits for the file to appear, checking often, for at most two minutes.
-bool wait_for_file(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 
 // Runs one command through the test command runner in a process group of its own.
 pid_t start_invoke(const std::string& name, const std::string& args_json) {
@@ -64,7 +55,7 @@ TEST_P(KilledMergeTest, ANewProcessFindsTheMergeAndEndsIt) {
 
   const pid_t killed = start_invoke("merge_branches", args("topic", "release").dump());
   ASSERT_GT(killed, 0);
-  ASSERT_TRUE(wait_for_file(marks + "/started"));
+  ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(marks + "/started"); }, std::chrono::minutes(2)));
   // The runner and, wherever they stand, Git and its hook are killed at once.
   const pid_t hook_pid = static_cast<pid_t>(std::stol(trimmed(read_file(marks + "/hook.pid"))));
   const pid_t hook_group = ::getpgid(hook_pid);
