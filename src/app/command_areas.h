@@ -18,6 +18,8 @@ std::span<const CommandDef> branch_command_rows();
 std::span<const CommandDef> remote_command_rows();
 std::span<const CommandDef> worktree_command_rows();
 std::span<const CommandDef> merge_command_rows();
+std::span<const CommandDef> rebase_command_rows();
+std::span<const CommandDef> rebase_status_command_rows();
 }  // namespace tw::git
 
 namespace tw::workspace {
@@ -31,3 +33,11 @@ std::span<const CommandDef> command_rows();
 namespace tw::watcher {
 std::span<const CommandDef> command_rows();
 }  // namespace tw::watcher
+
+namespace tw::terminal {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::terminal
+
+namespace tw::credentials {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::credentials

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
-import { useBranchArea } from "../branches";
 import { RepositoryLoadingOverlay } from "../frame";
 import { HomeView, useCloneFlow } from "../home";
 import { NotificationIsland, useNotifications } from "../notifications";
@@ -10,12 +9,13 @@ import { SettingsView } from "../settings";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
 import { useChangesArea } from "./ChangesArea";
+import { useBranchesArea } from "./BranchesArea";
 import { ManagerLayers } from "./ManagerLayers";
 import { useHistoryArea } from "./HistoryArea";
 import { RepositoryUnavailable } from "./RepositoryUnavailable";
 import { settingsContent } from "./SettingsContent";
-import { branchChangeReload } from "./sidebarLists";
 import { useTagsArea } from "./TagsArea";
+import { useOperationFlows } from "./useOperationFlows";
 import { usePaletteEntries } from "./usePaletteEntries";
 import { usePreferences } from "./usePreferences";
 import { useRemoteAction, type RemoteAction } from "./useRemoteAction";
@@ -45,7 +45,8 @@ export function App() {
   const openExternalLink = useMemo(() => createExternalLinkOpener(showMessage), [showMessage]);
   useEffect(() => interceptExternalLinks(openExternalLink), [openExternalLink]);
 
-  const remote = useRemoteAction({ store, session, notifications, layers, setPreference });
+  const operations = useOperationFlows({ active, data, store, layers, prefs, setPreference, notifications });
+  const remote = useRemoteAction({ store, session, notifications, layers, setPreference, flowBusy: operations.busy });
   const { run: runRemote } = remote;
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
   const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent });
@@ -136,37 +137,7 @@ export function App() {
 
   const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
 
-  const branchArea = useBranchArea({
-    repoPath: active?.root ?? null,
-    statusBranch: active?.branch ?? null,
-    branches: data.branches,
-    remoteBranches: data.remoteBranches,
-    remotes: data.remotes,
-    firstLoad: data.firstLoad,
-    loading: data.loading,
-    managerOpen: layers.overlay === "branches",
-    openManager: () => actions.openManager("branches"),
-    closeManager: () => layers.setOverlay(null),
-    closePanels: () => layers.setOverlay(null),
-    reload: (change) => (active ? branchChangeReload(active.root, store.reload)(change) : Promise.resolve()),
-    showMessage,
-    showProgress,
-    clearMessages,
-    syncRunning: remote.running !== null,
-    comparisonLoading: historyArea.comparisonLoading,
-    flows: {
-      compare: historyArea.compareBranches,
-      publish: (branch, remoteName) => {
-        const record = data.branches.find((item) => item.name === branch);
-        if (record) void remote.publishBranchFlow(record, remoteName ?? null);
-      },
-      createTag: (branch, mode) => tagsArea.openTagDialog({ kind: "branch", branch }, mode),
-      createWorktree: (branch) => layers.openWorktrees({ branch }),
-      addRemote: () => layers.setOverlay("remote-create"),
-      manageRemote: () => layers.setOverlay("remotes"),
-      openExternalLink,
-    },
-  });
+  const branchArea = useBranchesArea({ session, store, layers, actions, notifications, remote, history: historyArea, tags: tagsArea, operations, openExternalLink });
 
   useWindowKeys({
     layers,
@@ -224,7 +195,7 @@ export function App() {
               remote={remote}
               runRemoteAction={runRemoteAction}
               showProgress={showProgress}
-              areas={{ history: historyArea, changes: changesArea, branches: branchArea, tags: tagsArea }}
+              areas={{ history: historyArea, changes: changesArea, branches: branchArea, tags: tagsArea, operations }}
               statusBar={statusBar}
             />
           </ErrorBoundary>
@@ -270,8 +241,7 @@ export function App() {
           />
         </ErrorBoundary>
       )}
-
-
+      {operations.overlays}
       {historyArea.overlays}
       {branchArea.overlays}
       {changesArea.overlays}

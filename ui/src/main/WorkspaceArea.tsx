@@ -10,6 +10,7 @@ import type { useChangesArea } from "./ChangesArea";
 import type { HistoryArea } from "./HistoryArea";
 import { sidebarListsOf } from "./sidebarLists";
 import type { TagsArea } from "./TagsArea";
+import type { OperationFlows } from "./useOperationFlows";
 import type { RemoteAction, useRemoteAction } from "./useRemoteAction";
 import type { WindowActions } from "./useWindowActions";
 import type { WindowLayers } from "./useWindowLayers";
@@ -25,7 +26,7 @@ export interface WorkspaceAreaProps {
   remote: ReturnType<typeof useRemoteAction>;
   runRemoteAction: (kind: RemoteAction) => void;
   showProgress: ShowProgress;
-  areas: { history: HistoryArea; changes: ReturnType<typeof useChangesArea>; branches: BranchArea; tags: TagsArea };
+  areas: { history: HistoryArea; changes: ReturnType<typeof useChangesArea>; branches: BranchArea; tags: TagsArea; operations: OperationFlows };
   statusBar: ReactNode;
 }
 
@@ -42,8 +43,8 @@ export function WorkspaceArea({ active, data, prefs, setPreference, actions, lay
       onFetch={() => runRemoteAction("fetch")}
       onPull={() => runRemoteAction("pull")}
       onPush={() => runRemoteAction("push")}
-      onMerge={() => undefined}
-      onRebase={() => undefined}
+      onMerge={areas.operations.merge.open}
+      onRebase={areas.operations.rebase.open}
       onOpenManager={actions.openManager}
       onShowWorkingTree={actions.showChanges}
       leftCollapsed={prefs.isLeftSidebarCollapsed}

@@ -19,9 +19,11 @@ export interface RemoteActionInput {
   notifications: Notifications;
   layers: WindowLayers;
   setPreference: (change: Partial<FramePreferences>) => void;
+  /** True while a merge or rebase action of the flows runs. */
+  flowBusy: boolean;
 }
 
-export function useRemoteAction({ store, session, notifications, layers, setPreference }: RemoteActionInput) {
+export function useRemoteAction({ store, session, notifications, layers, setPreference, flowBusy }: RemoteActionInput) {
   const { active, data } = session;
   const root = active?.root ?? "";
   const commitPushRunning = useCommitPushRunning(root);
@@ -50,8 +52,7 @@ export function useRemoteAction({ store, session, notifications, layers, setPref
     isCommitting: isCommitInProgress,
     commitPushRunning,
     commitAnimating,
-    // The merge and rebase flows are not drawn yet; their busy state joins here.
-    flowBusy: false,
+    flowBusy,
     resolveConflicts: () => {
       showChanges();
       const first = store.getState().active?.files.find((file) => file.kind === "conflict");
@@ -65,7 +66,7 @@ export function useRemoteAction({ store, session, notifications, layers, setPref
   const run = useCallback((kind: RemoteAction, options?: { quiet?: boolean }) => runSyncAction(kind, options), [runSyncAction]);
   const currentBranch = data.branches.find((branch) => branch.current) ?? null;
   const buttons = active
-    ? syncButtons({ status: active, currentBranch, running: sync.running, flowBusy: false, rebasePushState: sync.rebasePushState })
+    ? syncButtons({ status: active, currentBranch, running: sync.running, flowBusy, rebasePushState: sync.rebasePushState })
     : null;
 
   const bar = buttons ? createElement(SyncBar, { buttons, onRun: (action: SyncAction) => void runSyncAction(action) }) : null;

@@ -1,0 +1,8 @@
+// The credential and sign-in commands: their rows of the command table and the bodies they name.
+#include "app/command_areas.h"
+
+namespace tw::credentials {
+
+std::span<const CommandDef> command_rows() { return {}; }
+
+}  // namespace tw::credentials
