@@ -1,8 +1,9 @@
 // The branch area of the window: the sidebar's branch sections, the manager and the branch
 // dialogs, with their menu entries handed to the other flows of the window.
+import { useEffect, useMemo, useState } from "react";
 import { useBranchArea, type BranchArea } from "../branches";
 import type { useNotifications } from "../notifications";
-import type { SessionState, SessionStore } from "../session";
+import type { RepositoryData, SessionState, SessionStore } from "../session";
 import type { OpenExternalLink } from "../shared/links";
 import type { HistoryArea } from "./HistoryArea";
 import { branchChangeReload } from "./sidebarLists";
@@ -25,14 +26,37 @@ export interface BranchesAreaInput {
   openExternalLink: OpenExternalLink;
 }
 
-export function useBranchesArea({ session, store, layers, actions, notifications, remote, history, tags, operations, openExternalLink }: BranchesAreaInput): BranchArea {
+/** The branch area, and the remote the remote manager opens on when a branch menu asked for one. */
+export interface BranchesArea extends BranchArea {
+  focusRemote: string | null;
+}
+
+/**
+ * The branches linked worktrees have checked out (the main worktree's is the repository's own);
+ * null until the worktrees are known.
+ */
+export function linkedWorktreeBranches(data: Pick<RepositoryData, "worktrees" | "firstLoad" | "failed">): ReadonlySet<string> | null {
+  if (data.firstLoad || data.failed.has("worktrees")) return null;
+  return new Set(data.worktrees.filter((worktree) => !worktree.isMain && worktree.branch !== null).map((worktree) => worktree.branch as string));
+}
+
+export function useBranchesArea({ session, store, layers, actions, notifications, remote, history, tags, operations, openExternalLink }: BranchesAreaInput): BranchesArea {
   const { active, data } = session;
-  return useBranchArea({
+  const { worktrees, firstLoad, failed } = data;
+  const worktreeBranches = useMemo(() => linkedWorktreeBranches({ worktrees, firstLoad, failed }), [worktrees, firstLoad, failed]);
+  // The remote a branch menu's "Administrar remoto {}" asked for; forgotten once the remote screens close.
+  const [focusRemote, setFocusRemote] = useState<string | null>(null);
+  const remoteScreenShown = layers.overlay === "remotes" || layers.overlay === "remote-create";
+  useEffect(() => {
+    if (!remoteScreenShown) setFocusRemote(null);
+  }, [remoteScreenShown]);
+  const area = useBranchArea({
     repoPath: active?.root ?? null,
     statusBranch: active?.branch ?? null,
     branches: data.branches,
     remoteBranches: data.remoteBranches,
     remotes: data.remotes,
+    worktreeBranches,
     firstLoad: data.firstLoad,
     loading: data.loading,
     managerOpen: layers.overlay === "branches",
@@ -54,7 +78,10 @@ export function useBranchesArea({ session, store, layers, actions, notifications
       createTag: (branch, mode) => tags.openTagDialog({ kind: "branch", branch }, mode),
       createWorktree: (branch) => layers.openWorktrees({ branch }),
       addRemote: () => layers.setOverlay("remote-create"),
-      manageRemote: () => layers.setOverlay("remotes"),
+      manageRemote: (remoteName) => {
+        layers.setOverlay("remotes");
+        setFocusRemote(remoteName);
+      },
       openExternalLink,
       merge: operations.merge.openWithBranches,
       rebase: operations.rebase.openWithBranches,
@@ -63,4 +90,5 @@ export function useBranchesArea({ session, store, layers, actions, notifications
     rebaseBusy: operations.busy,
     onDropBranch: operations.merge.dropBranch,
   });
+  return { ...area, focusRemote };
 }

@@ -17,9 +17,11 @@ export interface ManagerLayersProps {
   showProgress: ShowProgress;
   openExternalLink: OpenExternalLink;
   openIntegrations: () => void;
+  /** The remote the remote manager selects when it opens (a branch menu's "Administrar remoto {}"). */
+  focusRemote?: string | null;
 }
 
-export function ManagerLayers({ active, data, layers, store, syncRunning, showMessage, showProgress, openExternalLink, openIntegrations }: ManagerLayersProps) {
+export function ManagerLayers({ active, data, layers, store, syncRunning, showMessage, showProgress, openExternalLink, openIntegrations, focusRemote }: ManagerLayersProps) {
   return (
     <>
       <RemoteScreens
@@ -35,6 +37,7 @@ export function ManagerLayers({ active, data, layers, store, syncRunning, showMe
         showProgress={showProgress}
         openExternalLink={openExternalLink}
         openIntegrations={openIntegrations}
+        focusRemote={focusRemote ?? null}
       />
       {layers.overlay === "worktrees" && (
         <WorktreeManager

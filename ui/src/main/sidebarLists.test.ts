@@ -33,3 +33,38 @@ describe("branch sections", () => {
     expect(remote.empty).toBeUndefined();
   });
 });
+
+describe("the worktree section", () => {
+  const worktree = (path: string, branch: string | null, isMain = false) => ({
+    path,
+    head: "abcdef1234",
+    shortHead: "abcdef1",
+    branch,
+    detached: branch === null,
+    bare: false,
+    locked: false,
+    prunable: false,
+    lockReason: null,
+    prunableReason: null,
+    isMain,
+  });
+  const host = { localRows: "local", remoteRows: "remote", worktrees: { repoPath: "/w/r", openFolder: vi.fn(), openManager: vi.fn() } };
+  const section = (data: Parameters<typeof sidebarListsOf>[0], branchHost: Parameters<typeof sidebarListsOf>[2] = host) =>
+    sidebarListsOf(data, undefined, branchHost).find((list) => list.key === "worktrees")!;
+
+  it("counts the worktrees by branch or detached head, and says when Git lists none", () => {
+    const data = { ...emptyData, firstLoad: false, worktrees: [worktree("/w/r", "main", true), worktree("/w/d", null)] };
+    expect(section(data)).toMatchObject({ title: "Worktrees", items: ["main", "HEAD abcdef1"], skeletonRows: 2 });
+    expect(section(data).empty).toBeUndefined();
+    expect(section({ ...emptyData, firstLoad: false }).empty).toBe("No hay worktrees registrados.");
+  });
+
+  it("has a button that opens the manager, and plain rows without a host", () => {
+    const withHost = section({ ...emptyData, firstLoad: false });
+    expect(withHost.headAction).toBeTruthy();
+    expect(withHost.rows).toBeTruthy();
+    const plain = section({ ...emptyData, firstLoad: false }, { localRows: "local", remoteRows: "remote" });
+    expect(plain.headAction).toBeUndefined();
+    expect(plain.rows).toBeUndefined();
+  });
+});

@@ -7,6 +7,7 @@ import type { RepositoryStatus } from "../shared/repository";
 import type { ReloadOptions, RepositoryData } from "../session";
 import { BRANCH_LISTS, HEAD_LISTS, REMOTE_BRANCH_LISTS, UPSTREAM_LISTS, type ListScope } from "../session/lists";
 import { StashSidebarList } from "../stashes";
+import { WorktreeSidebarList, worktreeSidebarLabel } from "../worktrees";
 
 /** What the sidebar's stash rows need to run their actions. */
 export interface SidebarStashHost {
@@ -23,6 +24,18 @@ export interface SidebarBranchHost {
   remoteRows: ReactNode;
   /** Opens the remote creation (the Remote section's "+"). */
   onAddRemote?: () => void;
+  /** What the Worktrees section's rows need; its plain list without it. */
+  worktrees?: SidebarWorktreeHost;
+}
+
+/** What the sidebar's worktree rows need to open a worktree or the manager. */
+export interface SidebarWorktreeHost {
+  /** The open repository's root: its own worktree is shown but not opened again. */
+  repoPath: string;
+  /** Opens a worktree's folder in a tab. */
+  openFolder: (path: string) => void;
+  /** Opens the worktree manager (the section's "+"). */
+  openManager: () => void;
 }
 
 /** The lists each kind of branch change makes stale. */
@@ -40,6 +53,22 @@ export const branchChangeReload =
 
 /** A stash as a plain row: its reference (unique, so rows never collide) and its message. */
 const stashLabel = (stash: RepositoryData["stashes"][number]) => `${stash.reference} · ${stash.message || "Sin mensaje"}`;
+
+/** The "Worktrees" section: one row per worktree Git lists, and the "+" that opens the manager. */
+function worktreeList(data: RepositoryData, host?: SidebarWorktreeHost): SidebarList {
+  const list: SidebarList = { key: "worktrees", title: "Worktrees", items: data.worktrees.map(worktreeSidebarLabel), failed: data.failed.has("worktrees"), skeletonRows: 2 };
+  if (!host) return list;
+  return {
+    ...list,
+    headAction: createElement(
+      "button",
+      { type: "button", className: "icon-button", "aria-label": "Administrar worktrees", title: "Administrar worktrees", onClick: host.openManager },
+      createElement(IconPlus, { size: 14, "aria-hidden": true }),
+    ),
+    rows: createElement(WorktreeSidebarList, { repoPath: host.repoPath, worktrees: data.worktrees, onOpen: host.openFolder }),
+    ...(data.worktrees.length === 0 ? { empty: "No hay worktrees registrados." } : {}),
+  };
+}
 
 /** The left sidebar's lists, in their order, from the session's lists. */
 export function sidebarListsOf(
@@ -86,7 +115,7 @@ export function sidebarListsOf(
         ? { rows: branchHost.remoteRows, ...(data.remoteBranches.length === 0 && data.remotes.length === 0 ? { empty: "Añade un remoto con el botón +." } : {}) }
         : {}),
     },
-    { key: "worktrees", title: "Worktrees", items: data.worktrees, failed: data.failed.has("worktrees") },
+    worktreeList(data, branchHost?.worktrees),
     { key: "pullRequests", title: "Pull Requests", items: [], failed: false },
     { key: "stashes", title: "Stashes", items: data.stashes.map(stashLabel), failed: data.failed.has("stashes"), rows: stashRows },
     {

@@ -3,6 +3,7 @@
 import { branchClient } from "../shared/backend/clients/branches";
 import { repositoryClient, stashClient } from "../shared/backend/clients";
 import { tagClient } from "../shared/backend/clients/tags";
+import { worktreeClient } from "../shared/backend/clients/worktrees";
 
 // Each list of the open repository and how it is read; a new list is one entry here
 // (and its place in the sidebar).
@@ -25,7 +26,7 @@ const listReaders = {
   stashes: stashClient.list,
   tags: tagClient.list,
   remotes: repositoryClient.remotes,
-  worktrees: repositoryClient.worktrees,
+  worktrees: worktreeClient.list,
 };
 
 export type RepositoryLists = { [K in keyof typeof listReaders]: Awaited<ReturnType<(typeof listReaders)[K]>> };
