@@ -51,8 +51,9 @@ export function App() {
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
   const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent });
 
-  useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
-  const { statusBar, gitButton } = useStatusArea({
+  const restored = useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
+  const { statusBar, gitButton, autoFetchSettings } = useStatusArea({
+    restored,
     session,
     intervalMinutes: prefs.autoFetchIntervalMinutes,
     store,
@@ -237,7 +238,7 @@ export function App() {
             section={layers.settingsSection}
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
-            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference })}
+            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings })}
           />
         </ErrorBoundary>
       )}
@@ -258,6 +259,7 @@ export function App() {
           showProgress={showProgress}
           openExternalLink={openExternalLink}
           openIntegrations={() => actions.openSettings("integrations")}
+          focusRemote={branchArea.focusRemote}
         />
       )}
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />

@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import { AppearanceSection, type AppearanceControls } from "../appearance";
 import type { FramePreferences } from "../frame";
 import { GitSection, QuickStartCard, TerminalShellPanel, type SettingsSectionId } from "../settings";
+import type { AutoFetchSettings } from "./useStatusArea";
 
 /** The content of each settings section. */
 export function settingsContent(input: {
@@ -10,6 +11,8 @@ export function settingsContent(input: {
   setAppearance: AppearanceControls["setAppearance"];
   prefs: FramePreferences;
   setPreference: (change: Partial<FramePreferences>) => void;
+  /** The background fetch's results and the reset a newly chosen interval makes. */
+  autoFetch?: AutoFetchSettings;
 }): Record<SettingsSectionId, ReactNode> {
   const { prefs, setPreference } = input;
   return {
@@ -20,8 +23,8 @@ export function settingsContent(input: {
       <GitSection
         values={prefs}
         onChange={setPreference}
-        autoFetch={{ error: null, lastSuccessAt: null }}
-        onAutoFetchIntervalChosen={() => undefined}
+        autoFetch={input.autoFetch?.results ?? { error: null, lastSuccessAt: null }}
+        onAutoFetchIntervalChosen={input.autoFetch?.onIntervalChosen ?? (() => undefined)}
         environmentSlot={<div className="settings-slot" data-slot="git-environment" />}
         mergeStrategySlot={<div className="settings-slot" data-slot="merge-strategy" />}
       />

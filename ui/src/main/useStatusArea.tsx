@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import type { SessionState, SessionStore } from "../session";
 import { autoFetchClient } from "../shared/backend/clients/autoFetch";
 import type { ShowMessage } from "../shared/notify";
-import { GitStatusButton, StatusBar, useAutoFetch, useGitEnvironment, type AutoFetchInterval } from "../status-bar";
+import { GitStatusButton, StatusBar, useAutoFetch, useGitEnvironment, useShownAutoFetchResults, type AutoFetchInterval, type AutoFetchResults } from "../status-bar";
 import { useRepositoryWatcher, WatcherStatusItem } from "../workspace";
 import type { useRemoteAction } from "./useRemoteAction";
 
@@ -17,21 +17,28 @@ export interface StatusAreaInput {
   remote: ReturnType<typeof useRemoteAction>;
   openGitSettings: () => void;
   showMessage: ShowMessage;
+  /** The saved workspace has been restored at start (or could not be read). */
+  restored: boolean;
 }
 
-export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; gitButton: ReactNode } {
+/** What the Git settings show of the background fetch, and what they call when a new interval is chosen. */
+export interface AutoFetchSettings {
+  results: AutoFetchResults;
+  onIntervalChosen: () => void;
+}
+
+export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; gitButton: ReactNode; autoFetchSettings: AutoFetchSettings } {
   const { session, remote, store } = input;
   const { active, data } = session;
   // Files of the open repository changed on disk (or, without a watcher, the poll came due): read it again.
   const watchStatus = useRepositoryWatcher(session.newTabId === null && active ? active.root : null, (root) => store.reload(root));
-  // The restore is not reported yet: until it is, the interval (0 until the saved workspace is
-  // read) and the opening's loading hold the timer back.
+  // No timer before the saved workspace (and with it the interval) is restored.
   const autoFetch = useAutoFetch({
     repository: active,
     upstream: data.branches.find((branch) => branch.current)?.upstream ?? null,
     hasRemote: data.remotes.length > 0,
     intervalMinutes: input.intervalMinutes,
-    restored: true,
+    restored: input.restored,
     reloading: data.loading || session.loading !== null,
     synchronising: remote.running !== null,
     fetch: autoFetchClient.fetch,
@@ -40,6 +47,8 @@ export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; g
     // The synchronisation's own quiet fetch: it marks the bar busy and keeps the results.
     quietFetch: { run: () => remote.run("fetch", { quiet: true }), results: remote.automaticFetch },
   });
+  // A newly chosen interval clears the error shown until the next background fetch reports.
+  const { shown, clearError } = useShownAutoFetchResults(autoFetch.results);
   const gitEnvironment = useGitEnvironment();
   const gitButton = (
     <GitStatusButton check={{ status: gitEnvironment.status, environment: gitEnvironment.environment, installing: false }} onOpen={input.openGitSettings} />
@@ -47,10 +56,10 @@ export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; g
   const statusBar = (
     <StatusBar
       watcher={<WatcherStatusItem status={watchStatus} />}
-      autoFetch={{ intervalMinutes: input.intervalMinutes, hasRemote: data.remotes.length > 0, results: autoFetch.results }}
+      autoFetch={{ intervalMinutes: input.intervalMinutes, hasRemote: data.remotes.length > 0, results: shown }}
       git={gitButton}
       version={__APP_VERSION__}
     />
   );
-  return { statusBar, gitButton };
+  return { statusBar, gitButton, autoFetchSettings: { results: shown, onIntervalChosen: clearError } };
 }

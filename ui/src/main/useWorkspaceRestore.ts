@@ -25,7 +25,8 @@ export interface WorkspaceRestoreInput {
   showMessage: ShowMessage;
 }
 
-export function useWorkspaceRestore(input: WorkspaceRestoreInput): void {
+/** Restores the saved workspace and keeps saving it; answers whether the restore has finished. */
+export function useWorkspaceRestore(input: WorkspaceRestoreInput): boolean {
   const { store, session, prefs, appearance, setPreference, showMessage } = input;
   const [workspaceLoaded, setWorkspaceLoaded] = useState(false);
   const [restoreFinished, setRestoreFinished] = useState(false);
@@ -104,4 +105,5 @@ export function useWorkspaceRestore(input: WorkspaceRestoreInput): void {
   useWorkspaceSaving(record, workspaceLoaded && restoreFinished, (failure) =>
     failure === null ? saveFailures.succeeded() : saveFailures.failed(failure),
   );
+  return restoreFinished;
 }

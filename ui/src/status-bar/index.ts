@@ -6,6 +6,7 @@ export { useAutoFetchTimer, type AutoFetchTarget } from "./useAutoFetchTimer";
 export { useAutoFetch, type AutoFetchInput, type AutoFetchRepository } from "./useAutoFetch";
 export { useQuietFetch, type QuietFetchDeps, type QuietFetchTarget } from "./useQuietFetch";
 export type { AutoFetchResults } from "./autoFetchResults";
+export { useShownAutoFetchResults } from "./useShownAutoFetchResults";
 export { autoFetchLook } from "./autoFetchLook";
 export { useGitEnvironment, type GitEnvironmentState } from "./useGitEnvironment";
 export { gitButtonLook, gitVersionText, shortGitVersion, type GitCheck } from "./gitEnvironmentLook";
