@@ -14,3 +14,4 @@ export { readStashes, stashClient, type StashEntry } from "./stashes";
 export { workingTreeClient } from "./workingTree";
 export { mergeClient, readMergeOperation, readMergePreview, readMergeResult } from "./merge";
 export type { MergeClient, MergeOperation, MergeOperationResult, MergePreview, MergeStrategyWord } from "./merge";
+export * from "./rebase";

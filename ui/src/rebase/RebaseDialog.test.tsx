@@ -1,0 +1,196 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { useEffect } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { RebaseClient } from "../shared/backend/clients";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { RebaseBranchSelect } from "./RebaseBranchSelect";
+import { RebaseDialog } from "./RebaseDialog";
+import { conflictEntry, fakeClient, flowInput, operation } from "./testDoubles";
+import { useRebaseFlow, type RebaseFlow } from "./useRebaseFlow";
+
+afterEach(cleanup);
+
+interface HarnessProps {
+  client: RebaseClient;
+  status?: Parameters<typeof flowInput>[1];
+  start?: (flow: RebaseFlow) => void;
+  onReturn?: () => void;
+}
+
+function Harness({ client, status, start, onReturn = () => undefined }: HarnessProps) {
+  const { input } = flowInput(client, status);
+  const flow = useRebaseFlow(input);
+  const conflicts = (flow.operationRepository ?? input.repository)?.files.filter((file) => file.kind === "conflict") ?? [];
+  useEffect(() => {
+    start?.(flow);
+    // Only once, as the toolbar would.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  if (!flow.isOpen) return null;
+  return (
+    <RebaseDialog
+      flow={flow}
+      repository={input.repository}
+      branches={input.branches}
+      conflicts={conflicts}
+      fileBusy={false}
+      onReturnToWorkingTree={onReturn}
+      onInspectConflict={() => undefined}
+      onResolveConflict={() => undefined}
+      onPrepareConflict={() => undefined}
+    />
+  );
+}
+
+const button = (name: string | RegExp) => screen.getByRole("button", { name });
+
+describe("RebaseDialog in choose mode", () => {
+  it("previews the chosen branches and enables the start", async () => {
+    render(<Harness client={fakeClient()} start={(flow) => flow.openWithBranches("feature", "main")} />);
+    expect(screen.getByRole("heading", { name: "Rebase de rama" })).toBeTruthy();
+    expect(await screen.findByText("Lista para reescribir")).toBeTruthy();
+    expect(screen.getByText("2 commits serán reaplicados.")).toBeTruthy();
+    expect(screen.getByText("feature sobre main")).toBeTruthy();
+    expect(screen.getByText("Esta rama se reescribirá")).toBeTruthy();
+    expect((button("Iniciar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("edits the interactive plan and refuses an early squash or a plan of drops", async () => {
+    render(<Harness client={fakeClient()} start={(flow) => flow.openWithBranches("feature", "main")} />);
+    await screen.findByText("Lista para reescribir");
+    fireEvent.click(button("Editar plan interactivo"));
+    expect(await screen.findByRole("heading", { name: "Plan de commits" })).toBeTruthy();
+    expect(screen.getByText("3 pasos")).toBeTruthy();
+    expect((button("Mover aaaaaaa arriba") as HTMLButtonElement).disabled).toBe(true);
+    expect((button("Mover ccccccc abajo") as HTMLButtonElement).disabled).toBe(true);
+    const run = () => button("Ejecutar plan interactivo") as HTMLButtonElement;
+    expect(run().disabled).toBe(false);
+
+    fireEvent.click(button("Mover bbbbbbb arriba"));
+    const rows = () => screen.getAllByRole("listitem").map((row) => row.getAttribute("data-hash")?.[0]);
+    expect(rows()).toEqual(["b", "a", "c"]);
+
+    fireEvent.change(screen.getByLabelText("Acción para bbbbbbb"), { target: { value: "squash" } });
+    expect(screen.getByRole("alert").textContent).toBe("squash y fixup necesitan un commit anterior que conservar.");
+    expect(run().disabled).toBe(true);
+
+    for (const hash of ["aaaaaaa", "bbbbbbb", "ccccccc"]) fireEvent.change(screen.getByLabelText(`Acción para ${hash}`), { target: { value: "drop" } });
+    expect(screen.getByRole("alert").textContent).toBe("Conserva al menos un commit en el plan.");
+    expect(run().disabled).toBe(true);
+
+    fireEvent.change(screen.getByLabelText("Acción para ccccccc"), { target: { value: "reword" } });
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText("El mensaje se guardará con el contenido que escribas abajo.")).toBeTruthy();
+    const message = screen.getByLabelText("Nuevo mensaje para ccccccc") as HTMLTextAreaElement;
+    expect(message.value).toBe("Tercero\n\nCuerpo de Tercero");
+    fireEvent.change(message, { target: { value: "Otro mensaje" } });
+    expect((screen.getByLabelText("Nuevo mensaje para ccccccc") as HTMLTextAreaElement).value).toBe("Otro mensaje");
+    expect(run().disabled).toBe(false);
+  });
+
+  it("shows the warning for published commits and the dirty note", async () => {
+    const client = fakeClient({
+      preview: async (_root, source, base) => ({ ...(await fakeClient().preview("/repo", source, base)), status: "dirty", canRebase: false, publishedCommits: 1 }),
+    });
+    render(<Harness client={client} start={(flow) => flow.openWithBranches("feature", "main")} />);
+    expect(await screen.findByText("No se puede iniciar el rebase")).toBeTruthy();
+    expect(screen.getByText("⚠ 1 commit publicado será reescrito.")).toBeTruthy();
+    expect(screen.getByText("Esta rama ya tiene commits publicados.")).toBeTruthy();
+    expect(screen.getByText("Working tree con cambios")).toBeTruthy();
+    expect((button("Iniciar rebase") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("Escape closes in choose mode", async () => {
+    render(<Harness client={fakeClient()} start={(flow) => flow.open()} />);
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("RebaseDialog in resolve mode", () => {
+  it("shows the commit being applied with the progress, and waits on the conflicted files", async () => {
+    const record = operation({ currentCommit: "0123456789abcdef", appliedCommits: 2, totalCommits: 5 });
+    render(<Harness client={fakeClient({ pending: async () => record })} status={{ rebaseInProgress: true, files: [conflictEntry("a.txt")] }} />);
+    expect(await screen.findByText("Commit actual · 0123456 · 2 de 5")).toBeTruthy();
+    expect(screen.getByRole("heading", { name: "Rebase en curso" })).toBeTruthy();
+    expect(screen.getByText("1 pendiente")).toBeTruthy();
+    expect(screen.getByText("Sobre la base · main")).toBeTruthy();
+    expect(within(screen.getByRole("list", { name: "Archivos en conflicto" })).getByText("a.txt")).toBeTruthy();
+    expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(true);
+    expect((button("Omitir commit") as HTMLButtonElement).disabled).toBe(false);
+    expect((button("Abortar rebase") as HTMLButtonElement).disabled).toBe(false);
+    // Escape does nothing while resolving.
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(screen.getByRole("dialog")).toBeTruthy();
+  });
+
+  it("a failed record offers the cleanup and only the abort", async () => {
+    const onReturn = vi.fn();
+    const record = operation({ status: "failed", failureDetail: "fatal: no se pudo crear el worktree" });
+    render(<Harness client={fakeClient({ pending: async () => record })} onReturn={onReturn} />);
+    expect(await screen.findByText("Revisión necesaria")).toBeTruthy();
+    expect(screen.getAllByText("No se pudo recuperar el rebase")).toHaveLength(1);
+    expect(screen.getByText("fatal: no se pudo crear el worktree")).toBeTruthy();
+    expect(button("Limpiar estado")).toBeTruthy();
+    fireEvent.click(button("Volver al Working Tree"));
+    expect(onReturn).toHaveBeenCalled();
+    expect((button("Omitir commit") as HTMLButtonElement).disabled).toBe(true);
+    expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(true);
+    expect((button("Abortar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("an isolated stop without conflicts is ready to continue", async () => {
+    const record = operation({ status: "ready-to-continue", isolated: true, temporaryWorktreePath: "/data/wt", originalWorkspaceBranch: "develop" });
+    render(<Harness client={fakeClient({ pending: async () => record, inspect: async (path) => repositoryStatus({ root: path }) })} />);
+    expect(await screen.findByText("Listo para continuar")).toBeTruthy();
+    expect(screen.getByText("El rebase está detenido sin conflictos visibles. Continúa para que Git avance con el siguiente commit.")).toBeTruthy();
+    expect(screen.getByText("develop")).toBeTruthy();
+    expect(screen.getByText("Temporal y aislado")).toBeTruthy();
+    await act(async () => undefined);
+    expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe("RebaseBranchSelect", () => {
+  function renderSelect(excluded?: string) {
+    const onChange = vi.fn();
+    render(<RebaseBranchSelect label="Sobre la base" value="" names={["main", "feature", "Release/1"]} placeholder="Selecciona la base…" excluded={excluded} onChange={onChange} />);
+    return onChange;
+  }
+
+  it("filters by the trimmed query ignoring case, and says when nothing matches", () => {
+    renderSelect();
+    fireEvent.keyDown(button("Sobre la base"), { key: "ArrowDown" });
+    const search = screen.getByLabelText("Buscar rama");
+    fireEvent.change(search, { target: { value: "  release " } });
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual(["Release/1"]);
+    fireEvent.change(search, { target: { value: "nada" } });
+    expect(screen.getByText("No hay ramas que coincidan.")).toBeTruthy();
+  });
+
+  it("moves the highlight without wrapping, picks with Enter and skips the excluded name", () => {
+    const onChange = renderSelect("feature");
+    fireEvent.keyDown(button("Sobre la base"), { key: "Enter" });
+    const search = screen.getByLabelText("Buscar rama");
+    fireEvent.keyDown(search, { key: "ArrowUp" });
+    fireEvent.keyDown(search, { key: "Enter" });
+    expect(onChange).toHaveBeenLastCalledWith("main");
+    fireEvent.keyDown(button("Sobre la base"), { key: "ArrowDown" });
+    const again = screen.getByLabelText("Buscar rama");
+    fireEvent.keyDown(again, { key: "ArrowDown" });
+    expect(screen.getByText("seleccionada arriba")).toBeTruthy();
+    fireEvent.keyDown(again, { key: "Enter" });
+    expect(onChange).toHaveBeenCalledTimes(1);
+    for (let step = 0; step < 5; step += 1) fireEvent.keyDown(again, { key: "ArrowDown" });
+    fireEvent.keyDown(again, { key: "Enter" });
+    expect(onChange).toHaveBeenLastCalledWith("Release/1");
+  });
+
+  it("Escape closes the list and gives the focus back to the button", () => {
+    renderSelect();
+    fireEvent.keyDown(button("Sobre la base"), { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByLabelText("Buscar rama"), { key: "Escape" });
+    expect(screen.queryByLabelText("Buscar rama")).toBeNull();
+    expect(document.activeElement).toBe(button("Sobre la base"));
+  });
+});
