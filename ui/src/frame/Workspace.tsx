@@ -49,6 +49,8 @@ export interface WorkspaceProps {
   onPush: () => void;
   onMerge: () => void;
   onRebase: () => void;
+  /** The merge and rebase flows: whether one holds a pending operation, and whether an action of theirs runs. */
+  integration?: { mergePending: boolean; rebasePending: boolean; busy: boolean };
   onOpenManager: (manager: ManagerScreen) => void;
   onShowWorkingTree: () => void;
   leftCollapsed: boolean;
@@ -117,6 +119,9 @@ function zoomFactor(): number {
 export function Workspace(props: WorkspaceProps) {
   const { status, view, slots } = props;
   const conflicts = conflictStripText(status);
+  const integration = props.integration ?? { mergePending: false, rebasePending: false, busy: false };
+  const mergeShown = status.mergeInProgress || integration.mergePending;
+  const rebaseShown = status.rebaseInProgress || integration.rebasePending;
   const startLeft = dragHandler((x) => props.onLayoutChange({ leftWidth: clampWidth(x / zoomFactor(), LEFT_WIDTH) }));
   const startRight = dragHandler((x) =>
     props.onLayoutChange({ rightWidth: clampWidth((window.innerWidth - x) / zoomFactor(), RIGHT_WIDTH) }),
@@ -152,11 +157,21 @@ export function Workspace(props: WorkspaceProps) {
           </div>
         )}
         <div className="command-bar-group" role="group" aria-label="Integración">
-          <button type="button" onClick={props.onMerge}>
-            <IconGitMerge size={15} aria-hidden="true" /> {status.mergeInProgress ? "Resolver merge" : "Merge"}
+          <button
+            type="button"
+            title={mergeShown ? "Merge en curso" : "Fusionar una rama local en otra"}
+            disabled={props.remoteActionRunning || integration.busy || rebaseShown}
+            onClick={props.onMerge}
+          >
+            <IconGitMerge size={15} aria-hidden="true" /> {mergeShown ? "Resolver merge" : "Merge"}
           </button>
-          <button type="button" onClick={props.onRebase}>
-            <IconTransfer size={15} aria-hidden="true" /> {status.rebaseInProgress ? "Resolver rebase" : "Rebase"}
+          <button
+            type="button"
+            title={rebaseShown ? "Rebase en curso" : "Reaplicar una rama local sobre otra base"}
+            disabled={props.remoteActionRunning || integration.busy || mergeShown}
+            onClick={props.onRebase}
+          >
+            <IconTransfer size={15} aria-hidden="true" /> {rebaseShown ? "Resolver rebase" : "Rebase"}
           </button>
         </div>
         <div className="command-bar-group" role="group" aria-label="Herramientas">

@@ -49,7 +49,7 @@ export function App() {
   const remote = useRemoteAction({ store, session, notifications, layers, setPreference, flowBusy: operations.busy });
   const { run: runRemote } = remote;
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
-  const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent });
+  const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent, operations });
 
   const restored = useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
   const { statusBar, gitButton, autoFetchSettings } = useStatusArea({
@@ -81,6 +81,8 @@ export function App() {
     showProgress,
     conflictPath: layers.conflictPath,
     setConflictPath: layers.setConflictPath,
+    onOpenMergeResolution: operations.merge.open,
+    onOpenRebaseResolution: operations.rebase.open,
   });
   // Before the history: its commit menu opens the tag dialog through `tagsArea.openTagDialog`.
   const tagsArea = useTagsArea({
@@ -159,6 +161,7 @@ export function App() {
     showMessage,
     branches: { checkout: branchArea.actions.checkout, checkoutRemote: branchArea.actions.checkoutRemote, busy: branchArea.busy },
     rewrittenBranch: remote.rebasePushState?.branch ?? null,
+    operations,
   });
 
   const settingsOpen = layers.overlay === "settings";

@@ -38,6 +38,9 @@ export interface ChangesAreaInput {
   /** The conflicted file in the conflict editor, and its setter (null closes the editor). */
   conflictPath: string | null;
   setConflictPath: (path: string | null) => void;
+  /** The conflict notice's buttons: open the merge or rebase dialog in resolve mode. */
+  onOpenMergeResolution?: () => void;
+  onOpenRebaseResolution?: () => void;
 }
 
 export function useChangesArea(input: ChangesAreaInput): {
@@ -109,6 +112,8 @@ export function useChangesArea(input: ChangesAreaInput): {
           onResolveConflict={setConflictPath}
           commitBox={commitBox}
           onOpenLink={openLink}
+          onOpenMergeResolution={input.onOpenMergeResolution}
+          onOpenRebaseResolution={input.onOpenRebaseResolution}
         />
       </ErrorBoundary>
     ),

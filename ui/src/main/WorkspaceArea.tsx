@@ -45,6 +45,7 @@ export function WorkspaceArea({ active, data, prefs, setPreference, actions, lay
       onPush={() => runRemoteAction("push")}
       onMerge={areas.operations.merge.open}
       onRebase={areas.operations.rebase.open}
+      integration={{ mergePending: areas.operations.merge.pending, rebasePending: areas.operations.rebase.pending, busy: areas.operations.busy }}
       onOpenManager={actions.openManager}
       onShowWorkingTree={actions.showChanges}
       leftCollapsed={prefs.isLeftSidebarCollapsed}

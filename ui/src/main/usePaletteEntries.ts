@@ -35,6 +35,8 @@ export interface PaletteInput {
   branches: { checkout: (name: string) => unknown; checkoutRemote: (name: string) => unknown; busy: boolean };
   /** The branch whose history a rebase rewrote and still has to be force-pushed, if any. */
   rewrittenBranch: string | null;
+  /** The merge and rebase flows: their dialogs, pending operations and running actions. */
+  operations?: { merge: { open: () => void; pending: boolean }; busy: boolean };
 }
 
 export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
@@ -55,9 +57,9 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
         history: data.history,
         terminalOpen,
         remoteActionRunning: remoteAction !== null,
-        busy: remoteAction !== null || (active?.rebaseInProgress ?? false),
+        busy: remoteAction !== null || (active?.rebaseInProgress ?? false) || (input.operations?.busy ?? false),
         dataLoading: data.loading,
-        mergeStored: false,
+        mergeStored: input.operations?.merge.pending ?? false,
         rebaseStored: false,
         branchOperationRunning: branches.busy,
         githubRepository,
@@ -84,7 +86,10 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
         fetch: () => runRemoteAction("fetch"),
         pull: () => runRemoteAction("pull"),
         push: () => runRemoteAction("push"),
-        openMerge: () => undefined,
+        openMerge: () => {
+          actions.clearLayers();
+          input.operations?.merge.open();
+        },
         openRebase: () => undefined,
         openManager: (manager) => {
           actions.clearLayers();
@@ -99,5 +104,5 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
         },
       },
     );
-  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, runRemoteAction, showMessage, branches, rewrittenBranch]);
+  }, [paletteOpen, session, active, data, terminalOpen, remoteAction, githubRepository, actions, store, setPaletteOpen, runRemoteAction, showMessage, branches, rewrittenBranch, input.operations]);
 }

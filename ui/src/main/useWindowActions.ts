@@ -1,7 +1,7 @@
 // What the frame, the palette, the keys and the notifications ask of the
 // window: showing views and screens, opening tabs and repositories.
 
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import type { FramePreferences } from "../frame";
 import type { NotificationEntry } from "../notifications";
 import type { NewTabMode, SessionStore } from "../session";
@@ -24,9 +24,14 @@ export interface WindowActionsInput {
   runRemoteAction: (kind: RemoteAction) => void;
   /** Offers to publish the current branch (the notification action "publish-branch"). */
   promptPublishBranch?: () => void;
+  /** The merge and rebase flows (the notification actions "resolve-merge" and "resolve-rebase" open them). */
+  operations?: { merge: { open: () => void }; rebase: { open: () => void } };
 }
 
-export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch }: WindowActionsInput) {
+export function useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch, operations }: WindowActionsInput) {
+  // Read when a notification's action runs, so the actions need not change with the flows.
+  const flows = useRef(operations);
+  flows.current = operations;
   const { closeChooser, setCentreOpen, setConflictPath, setOverlay, setSettingsSection, setTabMenu, formBusy } = layers;
   return useMemo(() => {
     const showHistory = () => {
@@ -105,6 +110,8 @@ export function useWindowActions({ store, layers, setPreference, setPrefs, showM
         case "resolve-rebase":
           setPreference({ workspaceTab: "changes" });
           store.selectWorkingTree();
+          if (entry.action.kind === "resolve-merge") flows.current?.merge.open();
+          else flows.current?.rebase.open();
           break;
         case "resolve-conflicts": {
           showChanges();
