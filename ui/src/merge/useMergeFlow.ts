@@ -401,8 +401,9 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     if (!repository || action !== null || (!operation && !repository.mergeInProgress)) return;
     const root = repository.root;
     const isolated = operation?.temporaryWorktreePath != null;
-    const source = operation?.sourceBranch || sourceBranch;
     const target = operation?.targetBranch || targetBranch || repository.branch;
+    // A merge in the workspace names no source of its own; the dialog's may be the target itself.
+    const source = operation?.sourceBranch || (sourceBranch !== target ? sourceBranch : "");
     const command = "git merge --continue";
     patch({ action: "continue" });
     const progress = latest.current.showProgress(

@@ -1,0 +1,244 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { MergePreview } from "../shared/backend/clients";
+import type { GitBranch } from "../shared/repository";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { BranchIntegrationChooser } from "./BranchIntegrationChooser";
+import { MergeBranchSelect } from "./MergeBranchSelect";
+import { MergeDialog } from "./MergeDialog";
+import { errorCardText, previewSummaryText } from "./mergeText";
+import type { MergeFlow } from "./useMergeFlow";
+
+afterEach(cleanup);
+
+const branches: GitBranch[] = ["main", "feature", "topic"].map((name) => ({ name, current: name === "main", upstream: null, ahead: 0, behind: 0 }));
+
+function preview(extra: Partial<MergePreview> = {}): MergePreview {
+  return {
+    sourceBranch: "feature",
+    targetBranch: "topic",
+    workspaceBranch: "main",
+    commitsToIntegrate: 2,
+    targetOnlyCommits: 0,
+    status: "fast-forward",
+    willCreateMergeCommit: false,
+    workspaceDirty: false,
+    requiresIsolatedWorktree: true,
+    targetWorktreePath: null,
+    canMerge: true,
+    unavailableReason: null,
+    ...extra,
+  };
+}
+
+function flow(change: Partial<MergeFlow> = {}): MergeFlow {
+  return {
+    isOpen: true,
+    preview: preview(),
+    previewLoading: false,
+    previewError: null,
+    mergeError: null,
+    sourceBranch: "feature",
+    targetBranch: "topic",
+    mergeStrategy: "automatic",
+    operation: null,
+    operationRepository: null,
+    action: null,
+    conflictRepoPath: "/repo",
+    open: vi.fn(),
+    openWithBranches: vi.fn(),
+    close: vi.fn(),
+    setSourceBranch: vi.fn(),
+    setTargetBranch: vi.fn(),
+    swapBranches: vi.fn(),
+    submit: vi.fn(async () => undefined),
+    continueMerge: vi.fn(async () => undefined),
+    abortMerge: vi.fn(async () => undefined),
+    cleanup: vi.fn(async () => undefined),
+    refreshOperation: vi.fn(async () => undefined),
+    ...change,
+  };
+}
+
+function show(state: MergeFlow, status = repositoryStatus()) {
+  return render(
+    <MergeDialog
+      flow={state}
+      repository={status}
+      branches={branches}
+      conflictFiles={[]}
+      preparingPath={null}
+      onReturnToWorkingTree={vi.fn()}
+      onInspectConflict={vi.fn()}
+      onResolveConflict={vi.fn()}
+      onPrepareConflict={vi.fn()}
+    />,
+  );
+}
+
+const operation = {
+  operationId: "m1",
+  repositoryId: "r",
+  repositoryPath: "/repo",
+  sourceBranch: "feature",
+  targetBranch: "topic",
+  originalWorkspaceBranch: "main",
+  temporaryWorktreePath: "/data/wt",
+  startedAt: 1,
+  status: "conflicted",
+  targetHeadBefore: "abc",
+  isolated: true,
+  failureDetail: null,
+};
+
+describe("MergeDialog", () => {
+  it("merges a preview that belongs to the chosen branches and says where the target lies", () => {
+    const state = flow();
+    show(state);
+    expect(screen.getByRole("heading", { name: "Fusionar ramas" })).toBeTruthy();
+    expect(screen.getByText("Fast-forward disponible.")).toBeTruthy();
+    expect(screen.getByText("2 commits por integrar")).toBeTruthy();
+    expect(screen.getByText("Destino aislado")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Fusionar" }));
+    expect(state.submit).toHaveBeenCalled();
+  });
+
+  it.each([
+    ["an up-to-date preview", { preview: preview({ status: "up-to-date", commitsToIntegrate: 0 }) }, "Esta rama ya está integrada."],
+    ["a preview of other branches", { preview: preview({ sourceBranch: "main" }) }, "Fast-forward disponible."],
+    ["equal names", { targetBranch: "feature", preview: null }, "Selecciona dos ramas distintas."],
+    ["a failed preview", { preview: null, previewError: "Ya hay un rebase pendiente." }, "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge."],
+    ["a running preview", { preview: null, previewLoading: true }, "Analizando la relación entre las ramas…"],
+    ["a refused merge", { preview: preview({ canMerge: false, unavailableReason: "topic ya está abierta en otro worktree (/w)." }) }, "topic ya está abierta en otro worktree (/w)."],
+  ])("keeps Fusionar disabled with %s", (_case, change, text) => {
+    show(flow(change));
+    expect(screen.getByText(text)).toBeTruthy();
+    expect((screen.getByRole("button", { name: "Fusionar" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("offers only the cleanup for a failed isolated merge", () => {
+    const state = flow({ operation: { ...operation, status: "failed", failureDetail: "El worktree temporal ya no existe." } });
+    show(state);
+    expect(screen.getByRole("heading", { name: "Resolver merge" })).toBeTruthy();
+    expect(screen.getByText("Requiere limpieza")).toBeTruthy();
+    expect(screen.getByText("El worktree temporal ya no existe.")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Continuar merge" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Abortar merge" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Limpiar operación" }));
+    expect(state.cleanup).toHaveBeenCalled();
+  });
+
+  it("lists the worktree's conflicts of an isolated merge and holds Continuar until they are prepared", () => {
+    const worktree = repositoryStatus({
+      root: "/data/wt",
+      files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }],
+    });
+    const { rerender } = show(flow({ operation, operationRepository: worktree }));
+    expect(screen.getByText("1 pendiente")).toBeTruthy();
+    expect(screen.getByText("Estás resolviendo un merge aislado. Tu workspace actual no se modificará.")).toBeTruthy();
+    expect(within(screen.getByRole("list", { name: "Archivos en conflicto" })).getByText("a.txt")).toBeTruthy();
+    expect((screen.getByRole("button", { name: "Continuar merge" }) as HTMLButtonElement).disabled).toBe(true);
+    const ready = flow({ operation, operationRepository: repositoryStatus({ root: "/data/wt" }) });
+    rerender(
+      <MergeDialog
+        flow={ready}
+        repository={repositoryStatus()}
+        branches={branches}
+        conflictFiles={[]}
+        preparingPath={null}
+        onReturnToWorkingTree={vi.fn()}
+        onInspectConflict={vi.fn()}
+        onResolveConflict={vi.fn()}
+        onPrepareConflict={vi.fn()}
+      />,
+    );
+    expect(screen.getByText("Listo para continuar")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Continuar merge" }));
+    expect(ready.continueMerge).toHaveBeenCalled();
+  });
+
+  it("closes on Escape unless an action runs", () => {
+    const idle = flow();
+    const { unmount } = show(idle);
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(idle.close).toHaveBeenCalled();
+    unmount();
+    const busy = flow({ action: "merge" });
+    show(busy);
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(busy.close).not.toHaveBeenCalled();
+    expect((screen.getByRole("button", { name: "Cerrar merge" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole("button", { name: "Fusionando…" })).toBeTruthy();
+  });
+
+  it("reveals the error card's details and copies them", async () => {
+    const writeText = vi.fn(async () => undefined);
+    Object.assign(navigator, { clipboard: { writeText } });
+    const card = { title: "No se pudo iniciar el merge", detail: "Git no pudo completar la integración.", technicalDetail: "fatal: x", sourceBranch: "feature" };
+    show(flow({ mergeError: card }));
+    fireEvent.click(screen.getByRole("button", { name: "Ver detalles" }));
+    expect(screen.getByText("No disponible")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Copiar detalles" }));
+    expect(await screen.findByRole("button", { name: "Detalles copiados" })).toBeTruthy();
+    expect(writeText).toHaveBeenCalledWith(errorCardText(card));
+    expect(errorCardText(card)).toBe(
+      "Operación: Merge\nRama origen: feature\nRama destino: No disponible\nComando: git merge\n\nGit no pudo completar la integración.\n\nfatal: x",
+    );
+  });
+});
+
+describe("MergeBranchSelect", () => {
+  it("filters, skips the excluded name with the arrows, wraps and picks with Enter", () => {
+    const onChange = vi.fn();
+    render(<MergeBranchSelect label="Origen" value="" branches={["main", "feature", "fix"]} excluded="feature" disabled={false} onChange={onChange} />);
+    fireEvent.click(screen.getByRole("button", { name: "Origen: Seleccionar rama…" }));
+    const search = screen.getByRole("searchbox", { name: "Buscar rama…" });
+    expect(document.activeElement).toBe(search);
+    fireEvent.keyDown(search, { key: "ArrowDown" });
+    fireEvent.keyDown(search, { key: "ArrowDown" });
+    fireEvent.keyDown(search, { key: "Enter" });
+    expect(onChange).toHaveBeenCalledWith("main");
+    fireEvent.click(screen.getByRole("button", { name: "Origen: Seleccionar rama…" }));
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "  ZZZ " } });
+    expect(screen.getByText("No hay ramas que coincidan.")).toBeTruthy();
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "F" } });
+    fireEvent.click(screen.getByRole("option", { name: "feature" }));
+    expect(onChange).toHaveBeenCalledTimes(1);
+    fireEvent.keyDown(screen.getByRole("searchbox"), { key: "Escape" });
+    expect(screen.queryByRole("searchbox")).toBeNull();
+  });
+});
+
+describe("BranchIntegrationChooser", () => {
+  it("offers merge and rebase, and while busy neither they nor the backdrop react", () => {
+    const choose = { onChooseMerge: vi.fn(), onChooseRebase: vi.fn(), onClose: vi.fn() };
+    const { rerender, container } = render(<BranchIntegrationChooser sourceBranch="feature" targetBranch="main" isBusy={false} {...choose} />);
+    expect(screen.getByText("Integra los commits de feature en main y conserva la historia de integración.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: /Hacer Rebase/ }));
+    expect(choose.onChooseRebase).toHaveBeenCalled();
+    rerender(<BranchIntegrationChooser sourceBranch="feature" targetBranch="main" isBusy {...choose} />);
+    for (const button of screen.getAllByRole("button")) expect((button as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.mouseDown(container.firstChild as Element);
+    expect(choose.onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("previewSummaryText", () => {
+  it.each([
+    [preview({ status: "merge", targetOnlyCommits: 2, commitsToIntegrate: 1 }), "Las ramas han avanzado por separado.", ["1 commit se integrará en topic.", "Git creará un commit de merge si la integración se completa."]],
+    [preview({ status: "merge", targetOnlyCommits: 0, commitsToIntegrate: 3 }), "Se realizará un merge.", ["3 commits se integrarán en topic."]],
+    [preview({ willCreateMergeCommit: true, commitsToIntegrate: 1 }), "Se creará un commit de merge.", ["La estrategia seleccionada conserva explícitamente la integración en el historial.", "1 commit por integrar"]],
+  ])("reads a preview into its heading and lines", (value, title, lines) => {
+    expect(previewSummaryText("feature", "topic", value, false, null)).toEqual({ title, lines });
+  });
+
+  it.each([
+    ["Hay un cherry-pick pendiente", "Hay un cherry-pick en curso. Finalízalo o abórtalo antes de iniciar un merge."],
+    ["revert in progress", "Hay un revert en curso. Finalízalo o abórtalo antes de iniciar un merge."],
+    ["Ya hay un merge pendiente.", "Hay un merge en curso. Resuélvelo o abórtalo antes de iniciar otro."],
+    ["La rama local «x» no existe.", "La rama seleccionada ya no está disponible para fusionar."],
+    ["fatal: bad object", "Git no pudo analizar la relación entre las ramas."],
+  ])("explains the preview failure %j", (message, sentence) => {
+    expect(previewSummaryText("a", "b", null, false, message).lines).toEqual([sentence]);
+  });
+});

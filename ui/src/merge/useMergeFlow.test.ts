@@ -1,0 +1,307 @@
+import { act, renderHook, waitFor } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import type { MergeClient, MergeOperation, MergePreview } from "../shared/backend/clients";
+import type { ShowMessage } from "../shared/notify";
+import type { GitBranch, RepositoryStatus } from "../shared/repository";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { useMergeFlow, type MergeFlowInput } from "./useMergeFlow";
+
+const branch = (name: string, extra: Partial<GitBranch> = {}): GitBranch => ({ name, current: false, upstream: null, ahead: 0, behind: 0, ...extra });
+const BRANCHES = [branch("main", { current: true }), branch("feature"), branch("topic")];
+
+function preview(source: string, target: string, extra: Partial<MergePreview> = {}): MergePreview {
+  return {
+    sourceBranch: source,
+    targetBranch: target,
+    workspaceBranch: "main",
+    commitsToIntegrate: 2,
+    targetOnlyCommits: 1,
+    status: "merge",
+    willCreateMergeCommit: true,
+    workspaceDirty: false,
+    requiresIsolatedWorktree: target !== "main",
+    targetWorktreePath: null,
+    canMerge: true,
+    unavailableReason: null,
+    ...extra,
+  };
+}
+
+function operation(extra: Partial<MergeOperation> = {}): MergeOperation {
+  return {
+    operationId: "merge-1",
+    repositoryId: "repo-1",
+    repositoryPath: "/repo",
+    sourceBranch: "feature",
+    targetBranch: "topic",
+    originalWorkspaceBranch: "main",
+    temporaryWorktreePath: "/data/merge-worktrees/merge-1",
+    startedAt: 1,
+    status: "conflicted",
+    targetHeadBefore: "abc",
+    isolated: true,
+    failureDetail: null,
+    ...extra,
+  };
+}
+
+const conflictStatus = (root: string, paths: string[]): RepositoryStatus =>
+  repositoryStatus({ root, branch: "topic", clean: false, mergeInProgress: true, files: paths.map((path) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" })) });
+
+function fakeService(change: Partial<MergeClient> = {}): MergeClient {
+  return {
+    merge: vi.fn(async () => ({ status: "completed", output: "", operation: null })),
+    preview: vi.fn(async (_root: string, source: string, target: string) => preview(source, target)),
+    pending: vi.fn(async () => null),
+    continue: vi.fn(async () => ({ status: "completed", output: "", operation: null })),
+    abort: vi.fn(async () => ({ status: "aborted", output: "", operation: null })),
+    cleanup: vi.fn(async () => undefined),
+    inspect: vi.fn(async (path: string) => conflictStatus(path, ["a.txt"])),
+    branches: vi.fn(async () => BRANCHES),
+    ...change,
+  };
+}
+
+function setup(service: MergeClient, change: Partial<MergeFlowInput> = {}) {
+  const showMessage = vi.fn<ShowMessage>();
+  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const input: MergeFlowInput = {
+    repository: repositoryStatus(),
+    branches: BRANCHES,
+    mergeStrategy: "automatic",
+    reloadRepository: vi.fn(async () => repositoryStatus()),
+    showMessage,
+    showProgress: vi.fn(() => progress),
+    onResolveConflicts: vi.fn(),
+    confirm: vi.fn(async () => true),
+    service,
+    ...change,
+  };
+  const hook = renderHook((props: MergeFlowInput) => useMergeFlow(props), { initialProps: input });
+  return { ...hook, input, showMessage, progress };
+}
+
+/** A promise with its settling functions. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+describe("useMergeFlow", () => {
+  it("opens on the current branch without asking for a preview, and with both branches asks for one", async () => {
+    const service = fakeService();
+    const { result } = setup(service);
+    act(() => result.current.open());
+    expect(result.current).toMatchObject({ isOpen: true, sourceBranch: "main", targetBranch: "", preview: null });
+    expect(service.preview).not.toHaveBeenCalled();
+
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview?.targetBranch).toBe("topic"));
+    expect(service.preview).toHaveBeenCalledWith("/repo", "feature", "topic", "automatic");
+    expect(result.current.previewLoading).toBe(false);
+  });
+
+  it("keeps only the newest preview when the source changes twice quickly", async () => {
+    const first = deferred<MergePreview>();
+    const second = deferred<MergePreview>();
+    const service = fakeService({ preview: vi.fn().mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise) });
+    const { result } = setup(service);
+    act(() => result.current.open());
+    act(() => result.current.setTargetBranch("topic"));
+    act(() => result.current.setSourceBranch("feature"));
+    second.resolve(preview("feature", "topic", { commitsToIntegrate: 7 }));
+    await waitFor(() => expect(result.current.preview?.commitsToIntegrate).toBe(7));
+    await act(async () => first.resolve(preview("main", "topic", { commitsToIntegrate: 1 })));
+    expect(result.current.preview?.sourceBranch).toBe("feature");
+    expect(result.current.previewLoading).toBe(false);
+  });
+
+  it.each([
+    ["equal names", "topic", "topic", {}],
+    ["an empty target", "main", "", {}],
+    ["a merge in progress", "main", "topic", { mergeInProgress: true }],
+    ["a rebase in progress", "main", "topic", { rebaseInProgress: true }],
+  ])("asks for no preview with %s", async (_case, source, target, status) => {
+    const service = fakeService();
+    const { result } = setup(service, { repository: repositoryStatus(status) });
+    act(() => result.current.openWithBranches(source, target));
+    expect(service.preview).not.toHaveBeenCalled();
+    expect(result.current.previewLoading).toBe(false);
+  });
+
+  it("shows a failed preview's text inside the flow, never as a notification", async () => {
+    const service = fakeService({ preview: vi.fn(async () => Promise.reject(new Error("Ya hay un cherry-pick pendiente."))) });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.previewError).toBe("Ya hay un cherry-pick pendiente."));
+    expect(showMessage).not.toHaveBeenCalled();
+  });
+
+  it("merges into the workspace branch, selects the new HEAD and reports the fast-forward with the command text", async () => {
+    const service = fakeService({
+      preview: vi.fn(async (_r: string, s: string, t: string) => preview(s, t, { status: "fast-forward", targetOnlyCommits: 0, willCreateMergeCommit: false })),
+      branches: vi.fn(async () => [branch("main", { current: true, upstream: "origin/main", ahead: 3 }), branch("feature")]),
+    });
+    const { result, input, showMessage, progress } = setup(service);
+    act(() => result.current.openWithBranches("feature", "main"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(service.merge).toHaveBeenCalledWith("/repo", "feature", "main", "automatic");
+    expect(input.showProgress).toHaveBeenCalledWith("Fusionando ramas…", "Integrando feature en main.");
+    expect(progress.dismiss).toHaveBeenCalled();
+    expect(input.reloadRepository).toHaveBeenCalledWith("/repo", { operation: "Merge", selectHead: true });
+    expect(showMessage).toHaveBeenCalledWith(
+      "Fast-forward completado",
+      "success",
+      "feature se integró en main. main tiene 3 commits pendientes de publicar.",
+      undefined,
+      { operation: "Merge", command: "git merge feature  # destino: main", active: false, problemKey: "/repo:isolated-merge" },
+    );
+    expect(result.current).toMatchObject({ isOpen: false, action: null });
+  });
+
+  it("keeps an isolated merge that stopped on conflicts open in resolve mode, with the worktree's files", async () => {
+    const held = operation();
+    const service = fakeService({ merge: vi.fn(async () => ({ status: "conflicted", output: "CONFLICT", operation: held })) });
+    const { result, input, showMessage } = setup(service, { mergeStrategy: "no-ff" });
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(input.showProgress).toHaveBeenCalledWith("Fusionando ramas…", "Integrando feature en topic. Tu rama actual no cambiará.");
+    expect(service.inspect).toHaveBeenCalledWith("/data/merge-worktrees/merge-1");
+    expect(result.current).toMatchObject({ isOpen: true, operation: held, conflictRepoPath: "/data/merge-worktrees/merge-1", action: null });
+    expect(result.current.operationRepository?.files.map((file) => file.path)).toEqual(["a.txt"]);
+    const [title, kind, text, button, options] = showMessage.mock.calls[0];
+    expect([title, kind, text]).toEqual(["Conflictos detectados", "error", "1 archivo requiere resolución."]);
+    expect(button?.ariaLabel).toBe("Resolver conflictos del merge aislado");
+    expect(options).toMatchObject({
+      command: "git merge --no-ff feature  # destino: topic",
+      action: { kind: "resolve-merge", label: "Resolver merge" },
+      active: true,
+      problemKey: "/repo:isolated-merge",
+    });
+    button?.run();
+    expect(input.onResolveConflicts).toHaveBeenCalledWith("a.txt", "/data/merge-worktrees/merge-1");
+  });
+
+  it.each([
+    ["local changes", "error: Your local changes to the following files would be overwritten by merge", "No se puede iniciar el merge", "Tus cambios locales serían sobrescritos por esta operación."],
+    ["a worktree failure", "No se pudo preparar el merge aislado: fatal: worktree exists", "No se pudo preparar el merge aislado", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
+    ["anything else", "Falta la identidad de commit.", "No se pudo iniciar el merge", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
+  ])("turns a refused merge for %s into the error card when nothing is pending", async (_case, message, title, detail) => {
+    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new Error(message))) });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(result.current.mergeError).toEqual({
+      title,
+      detail,
+      technicalDetail: message,
+      sourceBranch: "feature",
+      targetBranch: "topic",
+      command: "git merge feature  # destino: topic",
+    });
+    expect(result.current.isOpen).toBe(true);
+    expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge" }));
+  });
+
+  it("shows the command's own rejection when a failure finds a pending merge", async () => {
+    const held = operation({ status: "ready-to-continue" });
+    const service = fakeService({
+      pending: vi.fn(async () => held),
+      continue: vi.fn(async () => Promise.reject(new Error("La rama destino cambió externamente durante la resolución."))),
+      inspect: vi.fn(async (path: string) => conflictStatus(path, [])),
+    });
+    const { result, showMessage } = setup(service);
+    await waitFor(() => expect(result.current.operation).toEqual(held));
+    await act(() => result.current.continueMerge());
+    expect(service.continue).toHaveBeenCalledWith("/repo", "merge-1");
+    const last = showMessage.mock.calls.at(-1);
+    expect(last?.[0]).toBe("Conflictos detectados");
+    expect(last?.[2]).toContain("La rama destino cambió externamente durante la resolución.");
+    expect(result.current.isOpen).toBe(true);
+  });
+
+  it("takes over a recorded merge when the repository opens, once per distinct root", async () => {
+    const failed = operation({ status: "failed", failureDetail: "El worktree temporal ya no existe." });
+    const service = fakeService({ pending: vi.fn(async (root: string) => (root === "/repo" ? failed : null)) });
+    const { result, rerender, input, showMessage } = setup(service);
+    await waitFor(() => expect(result.current.isOpen).toBe(true));
+    expect(result.current).toMatchObject({ operation: failed, operationRepository: null, sourceBranch: "feature", targetBranch: "topic" });
+    expect(service.inspect).not.toHaveBeenCalled();
+    expect(showMessage).toHaveBeenCalledWith("Merge pendiente inválido", "error", "El worktree temporal ya no existe.", undefined, {
+      record: true,
+      operation: "Merge",
+      action: { kind: "resolve-merge", label: "Continuar resolución" },
+      active: true,
+      problemKey: "/repo:isolated-merge",
+    });
+    rerender({ ...input, repository: repositoryStatus({ branch: "main" }) });
+    expect(service.pending).toHaveBeenCalledTimes(1);
+    // Another repository: what was followed belonged to the first one.
+    rerender({ ...input, repository: repositoryStatus({ root: "/other" }) });
+    await waitFor(() => expect(service.pending).toHaveBeenCalledTimes(2));
+    expect(result.current).toMatchObject({ operation: null, isOpen: false });
+  });
+
+  it("cleans up a failed operation, and on refusal shows the cleanup card", async () => {
+    const failed = operation({ status: "failed" });
+    const service = fakeService({ pending: vi.fn(async () => failed), cleanup: vi.fn().mockRejectedValueOnce(new Error("fatal: busy")).mockResolvedValue(undefined) });
+    const { result, showMessage } = setup(service);
+    await waitFor(() => expect(result.current.operation).not.toBeNull());
+    await act(() => result.current.cleanup());
+    expect(result.current.mergeError).toMatchObject({ title: "No se pudo limpiar la operación", detail: "Revisa los detalles técnicos.", technicalDetail: "fatal: busy" });
+    await act(() => result.current.cleanup());
+    expect(service.cleanup).toHaveBeenLastCalledWith("/repo", "merge-1");
+    expect(result.current).toMatchObject({ operation: null, isOpen: false, action: null });
+    expect(showMessage).toHaveBeenLastCalledWith("Operación limpiada", "success", "Se eliminó el estado inválido del merge aislado.", undefined, { operation: "Merge" });
+  });
+
+  it("aborts an isolated merge only after the confirmation, naming its branches", async () => {
+    const held = operation();
+    const service = fakeService({ pending: vi.fn(async () => held) });
+    const confirm = vi.fn().mockResolvedValueOnce(false).mockResolvedValue(true);
+    const { result, showMessage } = setup(service, { confirm });
+    await waitFor(() => expect(result.current.operation).not.toBeNull());
+    await act(() => result.current.abortMerge());
+    expect(service.abort).not.toHaveBeenCalled();
+    expect(confirm).toHaveBeenCalledWith({
+      title: "Abortar merge",
+      description: "Se abortará feature → topic.",
+      consequence: "La rama destino volverá a su estado anterior y tu workspace seguirá intacto.",
+      confirmLabel: "Abortar merge",
+      intent: "danger",
+      preference: "history",
+    });
+    await act(() => result.current.abortMerge());
+    expect(service.abort).toHaveBeenCalledWith("/repo", "merge-1");
+    expect(showMessage).toHaveBeenLastCalledWith("Merge abortado", "success", "No se realizaron cambios en topic.", undefined, expect.objectContaining({ command: "git merge --abort" }));
+    expect(result.current.operation).toBeNull();
+  });
+
+  it("continues an in-place merge without an operation and reports it on the workspace branch", async () => {
+    const service = fakeService();
+    const { result, input, showMessage } = setup(service, { repository: repositoryStatus({ mergeInProgress: true }) });
+    act(() => result.current.open());
+    await act(() => result.current.continueMerge());
+    expect(service.continue).toHaveBeenCalledWith("/repo", null);
+    expect(input.showProgress).toHaveBeenCalledWith("Continuando merge…", "Aplicando la resolución preparada.");
+    expect(showMessage).toHaveBeenLastCalledWith("Merge completado", "success", "La rama origen se integró en main.", undefined, expect.objectContaining({ command: "git merge --continue" }));
+  });
+
+  it("follows the strategy preference only while the dialog is closed", async () => {
+    const service = fakeService();
+    const { result, rerender, input } = setup(service);
+    act(() => result.current.open());
+    rerender({ ...input, mergeStrategy: "no-ff" });
+    expect(result.current.mergeStrategy).toBe("automatic");
+    act(() => result.current.close());
+    await waitFor(() => expect(result.current.mergeStrategy).toBe("no-ff"));
+  });
+});
