@@ -81,7 +81,8 @@ export function useMergeArea(input: OperationFlowInput, rebase: Pick<OperationFl
   const conflictFiles = conflict && conflict.folder === isolatedFolder ? conflictsOf(operationRepository?.files) : conflictsOf(active?.files);
   const overlay = (
     <>
-      {flow.isOpen && active && (
+      {/* The conflict editor lies below the dialog's layer: the dialog steps aside while it is open. */}
+      {flow.isOpen && active && !conflict && (
         <ErrorBoundary area="merge">
           <MergeDialog
             flow={flow}

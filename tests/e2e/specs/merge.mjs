@@ -1,0 +1,189 @@
+// The merge dialog against a real repository: the toolbar's "Merge", both branches chosen in
+// the pickers, the live preview and a merge into the checked-out branch; then a merge into a
+// branch that is not checked out, which stops on a conflict in its temporary worktree, keeps
+// the dialog in resolve mode, is resolved in the conflict editor and continued — while the
+// user's own branch, index and uncommitted files stay exactly as they were.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+
+function commit(repo, file, text, message) {
+  writeFileSync(join(repo, file), text);
+  git(repo, 'add', file);
+  git(repo, 'commit', '-q', '-m', message);
+}
+
+// "proyecto" on main (one commit of its own), "feature" with two commits that merge cleanly
+// into main, and "tema" and "destino" which change the same line of compartido.txt. The user
+// has uncommitted work: an edited notas.txt and an untracked borrador.txt (a staged README.md
+// joins them before the isolated merge: Git refuses a merge in place over a staged change).
+function fixture() {
+  const base = scratchDir('merge-');
+  const repo = join(base, 'proyecto');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Tarnwick');
+  git(repo, 'config', 'user.email', 'dev@tarnwick.invalid');
+  commit(repo, 'README.md', 'inicio\n', 'Inicio');
+  commit(repo, 'notas.txt', 'notas\n', 'Notas');
+  commit(repo, 'compartido.txt', 'linea original\n', 'Compartido');
+  git(repo, 'branch', 'tema');
+  git(repo, 'branch', 'destino');
+  git(repo, 'checkout', '-q', '-b', 'feature');
+  commit(repo, 'uno.txt', 'uno\n', 'Uno');
+  commit(repo, 'dos.txt', 'dos\n', 'Dos');
+  git(repo, 'checkout', '-q', 'tema');
+  commit(repo, 'compartido.txt', 'linea de tema\n', 'Cambio de tema');
+  git(repo, 'checkout', '-q', 'destino');
+  commit(repo, 'compartido.txt', 'linea de destino\n', 'Cambio de destino');
+  git(repo, 'checkout', '-q', 'main');
+  commit(repo, 'principal.txt', 'principal\n', 'Principal');
+  writeFileSync(join(repo, 'notas.txt'), 'notas\nsin guardar\n');
+  writeFileSync(join(repo, 'borrador.txt'), 'borrador\n');
+  return repo;
+}
+
+// What the user has in the workspace: branch, HEAD, status, and the uncommitted files' text.
+const workspaceOf = (repo) => ({
+  branch: read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'),
+  status: read(repo, 'status', '--porcelain=v1'),
+  notas: readFileSync(join(repo, 'notas.txt'), 'utf8'),
+  readme: readFileSync(join(repo, 'README.md'), 'utf8'),
+  staged: read(repo, 'diff', '--cached', '--name-only'),
+  borrador: readFileSync(join(repo, 'borrador.txt'), 'utf8'),
+});
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+const clickButton = (driver, scope, label) =>
+  until(driver, `the button ${label}`, `
+    const button = Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent.trim() === arguments[1] && !b.disabled);
+    button?.click();
+    return !!button;`, [scope, label]);
+
+// Opens the picker labelled `side` ("Origen" or "Destino") in the merge dialog and picks `name`.
+async function pick(driver, side, name) {
+  await until(driver, `the ${side} picker`, `
+    const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button'))
+      .find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':') && !b.disabled);
+    if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
+    return !!button;`, [side]);
+  await until(driver, `${name} in the ${side} list`, `
+    const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[0] && o.getAttribute('aria-disabled') !== 'true');
+    option?.click();
+    return !!option;`, [name]);
+  await until(driver, `${side} showing ${name}`, `
+    return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).some((b) => b.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]);`, [side, name]);
+}
+
+const dialogText = (driver) => driver.execute(`return document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? ''`);
+const dialogShows = (driver, what, text, timeoutMs = 15000) =>
+  until(driver, what, `return (document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
+
+async function mergeFlows() {
+  const repo = fixture();
+  const env = freshEnv({ HOME: scratchDir('home-') });
+  const dataFolder = join(env.XDG_DATA_HOME, 'com.mosslantern.app');
+  const before = workspaceOf(repo);
+  const driver = await startMain(env);
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`, [], 20000);
+
+    // Into the checked-out branch: the dialog opens on it as the source, with no preview yet.
+    await clickButton(driver, '.command-bar', 'Merge');
+    await dialogShows(driver, 'the merge dialog', 'Fusionar ramas');
+    assert.ok((await dialogText(driver)).includes('Selecciona origen y destino para ver el resumen.'));
+    await pick(driver, 'Origen', 'feature');
+    await pick(driver, 'Destino', 'main');
+    await dialogShows(driver, 'the preview', '2 commits se integrarán en main.');
+    const chosen = await dialogText(driver);
+    assert.ok(chosen.includes('Las ramas han avanzado por separado.'), chosen);
+    assert.ok(chosen.includes('Destino en este workspace'), chosen);
+    await saveScreenshot(driver, 'merge-preview');
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
+    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`, [], 20000);
+    await until(driver, 'the dialog closed', `return !document.querySelector('[data-testid="merge-dialog"]')`);
+    assert.equal(read(repo, 'rev-list', '--count', '--merges', 'main'), '1');
+    execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
+    assert.deepEqual(workspaceOf(repo), before, 'the merge kept the uncommitted work');
+    await saveScreenshot(driver, 'merge-done');
+
+    writeFileSync(join(repo, 'README.md'), 'inicio\npreparado\n');
+    git(repo, 'add', 'README.md');
+    const staged = workspaceOf(repo);
+    assert.equal(staged.staged, 'README.md');
+
+    // Into a branch that is not checked out: isolated, and it stops on the conflict.
+    const mainHead = read(repo, 'rev-parse', 'main');
+    const targetBefore = read(repo, 'rev-parse', 'destino');
+    await clickButton(driver, '.command-bar', 'Merge');
+    await dialogShows(driver, 'the merge dialog again', 'Fusionar ramas');
+    await pick(driver, 'Origen', 'tema');
+    await pick(driver, 'Destino', 'destino');
+    await dialogShows(driver, 'the isolated preview', '1 commit se integrará en destino.');
+    assert.ok((await dialogText(driver)).includes('Destino aislado'));
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
+    await dialogShows(driver, 'resolve mode', 'Resolver merge', 20000);
+    await dialogShows(driver, 'the conflicted file', 'compartido.txt');
+    const resolving = await dialogText(driver);
+    for (const text of ['Merge en curso', 'tema → destino', '1 pendiente', 'Workspace actual: main', 'Destino del merge: destino', 'Estás resolviendo un merge aislado.']) {
+      assert.ok(resolving.includes(text), `${text} in ${resolving}`);
+    }
+    await until(driver, 'the conflict notice', `return document.body.textContent.includes('Conflictos detectados')`);
+    await until(driver, 'the toolbar in resolve mode', `return Array.from(document.querySelectorAll('.command-bar button')).some((b) => b.textContent.trim() === 'Resolver merge')`);
+    await saveScreenshot(driver, 'merge-isolated-conflict');
+    const records = JSON.parse(readFileSync(join(dataFolder, 'merge-operations.json'), 'utf8'));
+    const record = (Array.isArray(records) ? records : Object.values(records).flat()).find((item) => item && item.targetBranch === 'destino');
+    assert.ok(record, JSON.stringify(records));
+    assert.equal(record.status, 'conflicted');
+    assert.ok(existsSync(record.temporaryWorktreePath), record.temporaryWorktreePath);
+    assert.deepEqual(workspaceOf(repo), staged, 'the isolated merge left the workspace alone');
+    assert.equal(read(repo, 'rev-parse', 'main'), mainHead);
+    assert.ok(!existsSync(join(repo, '.git', 'MERGE_HEAD')));
+
+    // Resolving in the conflict editor, which opens on the temporary worktree's file.
+    await clickButton(driver, '[data-testid="merge-dialog"] .merge-conflicts', 'Resolver');
+    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog h2')?.textContent === 'compartido.txt'`);
+    await until(driver, 'the versions', `return !!Array.from(document.querySelectorAll('.conflict-dialog button')).find((b) => b.textContent.trim() === 'Usar en resultado' && !b.disabled)`);
+    await saveScreenshot(driver, 'merge-conflict-editor');
+    await clickButton(driver, '.conflict-dialog', 'Usar en resultado');
+    await clickButton(driver, '.conflict-dialog', 'Guardar resultado');
+    await clickButton(driver, '.conflict-dialog', 'Preparar resuelto');
+    await until(driver, 'the editor closed', `return !document.querySelector('.conflict-dialog')`);
+    await dialogShows(driver, 'ready to continue', 'Listo para continuar');
+    await saveScreenshot(driver, 'merge-ready');
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Continuar merge');
+    await until(driver, 'the completion notice', `return document.body.textContent.includes('tema se integró en destino. Sigues trabajando en main.')`, [], 20000);
+    await until(driver, 'the dialog closed again', `return !document.querySelector('[data-testid="merge-dialog"]')`);
+
+    // The target advanced by a merge commit of both branches; the workspace never moved.
+    assert.equal(read(repo, 'rev-parse', 'destino^1'), targetBefore);
+    assert.equal(read(repo, 'rev-parse', 'destino^2'), read(repo, 'rev-parse', 'tema'));
+    assert.equal(read(repo, 'show', 'destino:compartido.txt'), 'linea de destino');
+    assert.ok(!existsSync(record.temporaryWorktreePath), 'the temporary worktree is gone');
+    assert.equal(read(repo, 'worktree', 'list', '--porcelain').split('\n').filter((line) => line.startsWith('worktree ')).length, 1);
+    assert.equal(read(repo, 'rev-parse', 'main'), mainHead);
+    assert.deepEqual(workspaceOf(repo), staged, 'the workspace is untouched after the continue');
+    await until(driver, 'the toolbar back to Merge', `return Array.from(document.querySelectorAll('.command-bar button')).some((b) => b.textContent.trim() === 'Merge')`);
+    await saveScreenshot(driver, 'merge-isolated-done');
+  } catch (error) {
+    await saveScreenshot(driver, 'merge-failure');
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['merge: preview and merge, then an isolated conflict resolved and continued', mergeFlows, 180000]];
