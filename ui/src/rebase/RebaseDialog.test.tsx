@@ -55,6 +55,21 @@ describe("RebaseDialog in choose mode", () => {
     expect((button("Iniciar rebase") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("picking the base closes its list and previews the pair", async () => {
+    const client = fakeClient();
+    render(<Harness client={client} start={(flow) => flow.open()} />);
+    expect(screen.getByText("Elige ramas para previsualizar")).toBeTruthy();
+    fireEvent.click(button("Sobre la base"));
+    const current = within(screen.getByRole("listbox", { name: "Sobre la base" })).getByRole("option", { name: /feature/ });
+    expect(current.getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(current);
+    expect(screen.getByRole("listbox", { name: "Sobre la base" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("option", { name: "main" }));
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(await screen.findByText("Lista para reescribir")).toBeTruthy();
+    expect(client.preview).toHaveBeenLastCalledWith("/repo", "feature", "main");
+  });
+
   it("edits the interactive plan and refuses an early squash or a plan of drops", async () => {
     render(<Harness client={fakeClient()} start={(flow) => flow.openWithBranches("feature", "main")} />);
     await screen.findByText("Lista para reescribir");

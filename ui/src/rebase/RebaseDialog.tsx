@@ -144,7 +144,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
           ) : (
             <>
               <div className="rebase-branches">
-                <label>
+                <div className="rebase-field">
                   <span>Rama a reescribir</span>
                   <RebaseBranchSelect
                     label="Rama a reescribir"
@@ -154,9 +154,9 @@ export function RebaseDialog(props: RebaseDialogProps) {
                     disabled={running}
                     onChange={flow.setSourceBranch}
                   />
-                </label>
+                </div>
                 <span className="rebase-onto">sobre</span>
-                <label>
+                <div className="rebase-field">
                   <span>Sobre la base</span>
                   <RebaseBranchSelect
                     label="Sobre la base"
@@ -167,7 +167,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
                     disabled={running}
                     onChange={flow.setTargetBranch}
                   />
-                </label>
+                </div>
               </div>
               <div className="rebase-modes" role="group" aria-label="Modo de rebase">
                 <button type="button" aria-pressed={!flow.interactiveMode} disabled={running} onClick={() => flow.setInteractiveMode(false)}>

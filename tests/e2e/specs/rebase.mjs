@@ -1,0 +1,211 @@
+// The rebase dialog against a real repository: the toolbar's "Rebase", the preview, an
+// interactive plan reordered with changed actions and run; then a standard rebase that stops
+// on a conflict, where the dialog stays in resolve mode with the progress and its continue,
+// skip and abort buttons, the file is prepared from the dialog and the rebase continued.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+const tryRead = (cwd, ...args) => {
+  try {
+    return read(cwd, ...args);
+  } catch {
+    return null;
+  }
+};
+
+function commit(repo, file, text, message) {
+  writeFileSync(join(repo, file), text);
+  git(repo, 'add', file);
+  git(repo, 'commit', '-q', '-m', message);
+}
+
+// "proyecto" on feature: three commits of its own (uno, dos, tres) over the start of main,
+// which has moved on by one commit.
+function fixture() {
+  const base = scratchDir('rebase-');
+  const repo = join(base, 'proyecto');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Tarnwick');
+  git(repo, 'config', 'user.email', 'dev@tarnwick.invalid');
+  commit(repo, 'README.md', 'inicio\n', 'Inicio');
+  git(repo, 'checkout', '-q', '-b', 'feature');
+  commit(repo, 'uno.txt', 'uno\n', 'Uno');
+  commit(repo, 'dos.txt', 'dos\n', 'Dos');
+  commit(repo, 'tres.txt', 'tres\n', 'Tres');
+  git(repo, 'checkout', '-q', 'main');
+  commit(repo, 'base.txt', 'base\n', 'Base');
+  git(repo, 'checkout', '-q', 'feature');
+  return repo;
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+// Clicks the enabled button of `scope` whose text (or accessible name) is `label`.
+const clickButton = (driver, scope, label, timeoutMs = 15000) =>
+  until(driver, `the button ${label}`, `
+    const button = Array.from(document.querySelectorAll(arguments[0] + ' button'))
+      .find((b) => (b.textContent.trim() === arguments[1] || b.getAttribute('aria-label') === arguments[1]) && !b.disabled);
+    button?.click();
+    return !!button;`, [scope, label], timeoutMs);
+
+const dialogText = (driver) => driver.execute(`return document.querySelector('.rebase-dialog')?.textContent ?? ''`);
+const untilDialogSays = (driver, text, timeoutMs = 20000) =>
+  until(driver, `the dialog saying ${text}`, `return (document.querySelector('.rebase-dialog')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
+
+// Picks `name` in the branch picker labelled `label`.
+async function pickBranch(driver, label, name) {
+  await clickButton(driver, '.rebase-dialog', label);
+  await until(driver, `the option ${name}`, `
+    const option = Array.from(document.querySelectorAll('.rebase-select-popup [role=option]')).find((o) => o.firstChild.textContent === arguments[0]);
+    option?.click();
+    return !!option;`, [name]);
+}
+
+// Sets the action of a plan row, as the user would pick it in its selector.
+const chooseAction = (driver, shortHash, action) =>
+  driver.execute(`const select = document.querySelector('.rebase-dialog select[aria-label="Acción para ' + arguments[0] + '"]');
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[1]);
+    select.dispatchEvent(new Event('change', { bubbles: true }));`, [shortHash, action]);
+
+const typeMessage = (driver, shortHash, text) =>
+  driver.execute(`const box = document.querySelector('.rebase-dialog textarea[aria-label="Nuevo mensaje para ' + arguments[0] + '"]');
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(box, arguments[1]);
+    box.dispatchEvent(new Event('input', { bubbles: true }));`, [shortHash, text]);
+
+// The subjects of the plan rows, top to bottom.
+const planRows = (driver) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.rebase-plan-row')).map((row) => row.querySelector('.rebase-plan-commit strong').textContent)`);
+
+const subjects = (repo, range) => read(repo, 'log', '--format=%s', range).split('\n').filter(Boolean);
+const short = (repo, rev) => read(repo, 'rev-parse', '--short', rev);
+
+async function rebaseDialog() {
+  const repo = fixture();
+  const shortOf = { Uno: short(repo, 'feature~2'), Dos: short(repo, 'feature~1'), Tres: short(repo, 'feature') };
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+
+    // The toolbar opens the dialog on the current branch; choosing the base previews.
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await untilDialogSays(driver, 'Rebase de rama');
+    assert.ok((await dialogText(driver)).includes('Elige ramas para previsualizar'));
+    await pickBranch(driver, 'Sobre la base', 'main');
+    await until(driver, 'the picker closed', `return !document.querySelector('.rebase-select-popup')`);
+    await untilDialogSays(driver, 'Lista para reescribir');
+    const preview = await dialogText(driver);
+    assert.ok(preview.includes('feature sobre main'), preview);
+    assert.ok(preview.includes('3 commits serán reaplicados.'), preview);
+    assert.ok(preview.includes('Esta rama se reescribirá'), preview);
+
+    // The interactive plan: every commit picked, oldest first.
+    await clickButton(driver, '.rebase-modes', 'Editar plan interactivo');
+    await untilDialogSays(driver, 'Plan de commits');
+    assert.deepEqual(await planRows(driver), ['Uno', 'Dos', 'Tres']);
+    // Tres moves up above Dos, Dos is dropped, Tres gets a new message.
+    await clickButton(driver, '.rebase-plan', `Mover ${shortOf.Tres} arriba`);
+    await until(driver, 'the reordered plan', `return Array.from(document.querySelectorAll('.rebase-plan-row strong')).map((s) => s.textContent).join() === 'Uno,Tres,Dos'`);
+    await chooseAction(driver, shortOf.Dos, 'drop');
+    await chooseAction(driver, shortOf.Tres, 'reword');
+    await until(driver, 'the message box', `return !!document.querySelector('.rebase-dialog textarea')`);
+    await typeMessage(driver, shortOf.Tres, 'Tres reescrito');
+    // A squash first is refused until it is undone.
+    await chooseAction(driver, shortOf.Uno, 'squash');
+    await untilDialogSays(driver, 'squash y fixup necesitan un commit anterior que conservar.');
+    assert.equal(await driver.execute(`return Array.from(document.querySelectorAll('.rebase-footer button')).find((b) => b.textContent.trim() === 'Ejecutar plan interactivo').disabled`), true);
+    await saveScreenshot(driver, 'rebase-plan-refused');
+    await chooseAction(driver, shortOf.Uno, 'pick');
+    await until(driver, 'the alert gone', `return !document.querySelector('.rebase-plan-problem')`);
+    await saveScreenshot(driver, 'rebase-plan');
+    await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
+
+    await waitFor('the rewritten branch', () => subjects(repo, 'main..feature').join() === 'Tres reescrito,Uno', 30000);
+    assert.equal(tryRead(repo, 'rev-parse', '--verify', '-q', 'feature:dos.txt'), null);
+    assert.equal(read(repo, 'merge-base', 'main', 'feature'), read(repo, 'rev-parse', 'main'));
+    assert.equal(read(repo, 'status', '--porcelain'), '');
+    await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the success notice', `return document.body.textContent.includes('3 commits fueron reaplicados de feature sobre main.')`);
+    await saveScreenshot(driver, 'rebase-plan-done');
+
+    // A standard rebase that stops on a conflict.
+    git(repo, 'checkout', '-q', 'main');
+    commit(repo, 'compartido.txt', 'desde main\n', 'Main cambia compartido');
+    git(repo, 'checkout', '-q', 'feature');
+    commit(repo, 'compartido.txt', 'desde feature\n', 'Feature cambia compartido');
+    commit(repo, 'final.txt', 'final\n', 'Final');
+    await until(driver, 'the toolbar again', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await untilDialogSays(driver, 'Rebase de rama');
+    await pickBranch(driver, 'Sobre la base', 'main');
+    await untilDialogSays(driver, '4 commits serán reaplicados.');
+    await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
+
+    await untilDialogSays(driver, 'Rebase en curso', 30000);
+    await untilDialogSays(driver, '1 pendiente');
+    const stopped = await dialogText(driver);
+    assert.ok(stopped.includes('Reescribiendo rama'), stopped);
+    assert.ok(stopped.includes('Sobre la base · main'), stopped);
+    assert.match(stopped, /Commit actual · [0-9a-f]{7} · \d+ de 4/);
+    assert.ok(stopped.includes('compartido.txt'), stopped);
+    const footer = () =>
+      driver.execute(`return Object.fromEntries(Array.from(document.querySelectorAll('.rebase-footer button')).map((b) => [b.textContent.trim(), b.disabled]))`);
+    assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': true });
+    assert.ok(tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') !== null);
+    await until(driver, 'the conflict notice', `return document.body.textContent.includes('Conflictos durante el rebase')`);
+    await saveScreenshot(driver, 'rebase-conflict');
+
+    // Escape keeps the dialog while resolving.
+    await driver.execute(`document.querySelector('.rebase-dialog').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
+    assert.ok(await driver.execute(`return !!document.querySelector('.rebase-dialog')`));
+
+    // The file is settled outside and prepared from the dialog; then the rebase goes on.
+    writeFileSync(join(repo, 'compartido.txt'), 'desde main\ndesde feature\n');
+    await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
+    await untilDialogSays(driver, 'Listo para continuar');
+    assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': false });
+    await saveScreenshot(driver, 'rebase-ready');
+    await clickButton(driver, '.rebase-footer', 'Continuar rebase');
+    await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4, 30000);
+    assert.deepEqual(subjects(repo, 'main..feature'), ['Final', 'Feature cambia compartido', 'Tres reescrito', 'Uno']);
+    assert.equal(read(repo, 'show', 'feature:compartido.txt'), 'desde main\ndesde feature');
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
+    await until(driver, 'the dialog closed after continuing', `return !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the completion notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
+
+    // Another stop, aborted after its confirmation: the branch is back where it was.
+    git(repo, 'checkout', '-q', 'main');
+    commit(repo, 'compartido.txt', 'otra vez main\n', 'Main otra vez');
+    git(repo, 'checkout', '-q', 'feature');
+    const before = read(repo, 'rev-parse', 'feature');
+    await until(driver, 'the toolbar once more', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await pickBranch(driver, 'Sobre la base', 'main');
+    await untilDialogSays(driver, 'Lista para reescribir');
+    await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
+    await untilDialogSays(driver, '1 pendiente', 30000);
+    await clickButton(driver, '.rebase-footer', 'Abortar rebase');
+    await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se cancelará el rebase de «feature».')`);
+    await clickButton(driver, '.confirm-dialog', 'Abortar rebase');
+    await waitFor('the aborted rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && read(repo, 'rev-parse', 'feature') === before, 30000);
+    await until(driver, 'the abort notice', `return document.body.textContent.includes('La rama feature volvió a su estado anterior.')`);
+    await until(driver, 'the dialog closed after aborting', `return !document.querySelector('.rebase-dialog')`);
+    assert.equal(read(repo, 'status', '--porcelain'), '');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [['rebase: preview, interactive plan, conflict resolve mode, continue and abort', rebaseDialog, 240000]];
