@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, typeInPalette } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -84,6 +84,18 @@ const typeMessage = (driver, shortHash, text) =>
 // The subjects of the plan rows, top to bottom.
 const planRows = (driver) =>
   driver.execute(`return Array.from(document.querySelectorAll('.rebase-plan-row')).map((row) => row.querySelector('.rebase-plan-commit strong').textContent)`);
+
+// Runs the palette's entry whose text includes `label`.
+async function fromPalette(driver, label) {
+  await pressKey(driver, 'k', { ctrlKey: true });
+  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
+  await waitFor(`${label} in the palette`, async () => {
+    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
+    if (!found) await typeInPalette(driver, label);
+    return found;
+  });
+  await pressKey(driver, 'Enter');
+}
 
 const subjects = (repo, range) => read(repo, 'log', '--format=%s', range).split('\n').filter(Boolean);
 const short = (repo, rev) => read(repo, 'rev-parse', '--short', rev);
@@ -185,17 +197,24 @@ async function rebaseDialog() {
     await until(driver, 'the dialog closed after continuing', `return !document.querySelector('.rebase-dialog')`, [], 20000);
     await until(driver, 'the completion notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
 
-    // Another stop, aborted after its confirmation: the branch is back where it was.
+    // Another stop, started from the palette, left with the dialog closed, taken up again from the
+    // toolbar's "Resolver rebase" and aborted after its confirmation: the branch is back where it was.
     git(repo, 'checkout', '-q', 'main');
     commit(repo, 'compartido.txt', 'otra vez main\n', 'Main otra vez');
     git(repo, 'checkout', '-q', 'feature');
     const before = read(repo, 'rev-parse', 'feature');
     await until(driver, 'the toolbar once more', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
-    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await fromPalette(driver, 'Abrir rebase');
+    await untilDialogSays(driver, 'Rebase de rama');
     await pickBranch(driver, 'Sobre la base', 'main');
     await untilDialogSays(driver, 'Lista para reescribir');
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
     await untilDialogSays(driver, '1 pendiente', 30000);
+    await clickButton(driver, '.rebase-header', 'Cerrar rebase');
+    await until(driver, 'the dialog closed while resolving', `return !document.querySelector('.rebase-dialog')`);
+    await clickButton(driver, '.command-bar-group', 'Resolver rebase');
+    await untilDialogSays(driver, 'Rebase en curso');
+    await untilDialogSays(driver, '1 pendiente');
     await clickButton(driver, '.rebase-footer', 'Abortar rebase');
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se cancelará el rebase de «feature».')`);
     await clickButton(driver, '.confirm-dialog', 'Abortar rebase');

@@ -36,7 +36,7 @@ export interface PaletteInput {
   /** The branch whose history a rebase rewrote and still has to be force-pushed, if any. */
   rewrittenBranch: string | null;
   /** The merge and rebase flows: their dialogs, pending operations and running actions. */
-  operations?: { merge: { open: () => void; pending: boolean }; busy: boolean };
+  operations?: { merge: { open: () => void; pending: boolean }; rebase?: { open: () => void; pending: boolean }; busy: boolean };
 }
 
 export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
@@ -60,7 +60,7 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
         busy: remoteAction !== null || (active?.rebaseInProgress ?? false) || (input.operations?.busy ?? false),
         dataLoading: data.loading,
         mergeStored: input.operations?.merge.pending ?? false,
-        rebaseStored: false,
+        rebaseStored: input.operations?.rebase?.pending ?? false,
         branchOperationRunning: branches.busy,
         githubRepository,
         rewrittenBranch,
@@ -90,7 +90,10 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
           actions.clearLayers();
           input.operations?.merge.open();
         },
-        openRebase: () => undefined,
+        openRebase: () => {
+          actions.clearLayers();
+          input.operations?.rebase?.open();
+        },
         openManager: (manager) => {
           actions.clearLayers();
           actions.openManager(manager);
