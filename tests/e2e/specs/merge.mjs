@@ -5,7 +5,7 @@
 // user's own branch, index and uncommitted files stay exactly as they were.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -186,4 +186,79 @@ async function mergeFlows() {
   }
 }
 
-export const tests = [['merge: preview and merge, then an isolated conflict resolved and continued', mergeFlows, 180000]];
+// Dispatches a branch drag from the sidebar leaf `source` onto the leaf `target`, as the
+// pointer would, with one shared DataTransfer.
+const dragBranch = (driver, source, target) =>
+  driver.execute(`
+    const leaf = (name) => Array.from(document.querySelectorAll('.left-sidebar [data-branch]')).find((row) => row.getAttribute('data-branch') === name);
+    const data = new DataTransfer();
+    const fire = (row, type) => row.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+    fire(leaf(arguments[0]), 'dragstart');
+    return new Promise((done) => requestAnimationFrame(() => {
+      fire(leaf(arguments[1]), 'dragenter');
+      fire(leaf(arguments[1]), 'dragover');
+      requestAnimationFrame(() => {
+        fire(leaf(arguments[1]), 'drop');
+        fire(leaf(arguments[0]), 'dragend');
+        done(true);
+      });
+    }));`, [source, target]);
+
+// A merge recorded before the application started whose worktree was deleted by hand: opening
+// the repository offers only the cleanup, which frees it; then a branch dropped on another
+// offers merge or rebase, and "Hacer Merge" opens the dialog with the preview asked for.
+async function failedRecordAndDrop() {
+  const repo = fixture();
+  const env = freshEnv({ HOME: scratchDir('home-') });
+  const dataFolder = join(env.XDG_DATA_HOME, 'com.mosslantern.app');
+  const driver = await startMain(env);
+  try {
+    const started = await driver.invoke('merge_branches', { repoPath: repo, sourceBranch: 'tema', targetBranch: 'destino', strategy: 'automatic' });
+    assert.equal(started.ok?.status, 'conflicted', JSON.stringify(started));
+    const folder = started.ok.operation.temporaryWorktreePath;
+    rmSync(folder, { recursive: true, force: true });
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+
+    await dialogShows(driver, 'the dialog of the failed merge', 'Requiere limpieza', 20000);
+    const shown = await dialogText(driver);
+    assert.ok(shown.includes('El worktree temporal ya no existe.'), shown);
+    assert.ok(shown.includes('tema → destino'), shown);
+    const buttons = await driver.execute(`return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-modal-body button')).map((b) => b.textContent.trim())`);
+    assert.deepEqual(buttons, ['Limpiar operación']);
+    await until(driver, 'the invalid-merge notice', `return document.body.textContent.includes('Merge pendiente inválido')`);
+    await saveScreenshot(driver, 'merge-failed-record');
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Limpiar operación');
+    await until(driver, 'the cleanup notice', `return document.body.textContent.includes('Se eliminó el estado inválido del merge aislado.')`);
+    await until(driver, 'the dialog closed', `return !document.querySelector('[data-testid="merge-dialog"]')`);
+    const records = JSON.parse(readFileSync(join(dataFolder, 'merge-operations.json'), 'utf8'));
+    assert.equal(JSON.stringify(records).includes('destino'), false, JSON.stringify(records));
+    assert.equal(read(repo, 'worktree', 'list', '--porcelain').split('\n').filter((line) => line.startsWith('worktree ')).length, 1);
+
+    // Dropping feature on main: the chooser, then the merge dialog with its preview.
+    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`, [], 20000);
+    await dragBranch(driver, 'feature', 'main');
+    await until(driver, 'the chooser', `return document.querySelector('.integration-chooser')?.textContent.includes('¿Qué quieres hacer?')`);
+    const chooser = await driver.execute(`return document.querySelector('.integration-chooser').textContent`);
+    assert.ok(chooser.includes('Integra los commits de feature en main y conserva la historia de integración.'), chooser);
+    await saveScreenshot(driver, 'merge-drop-chooser');
+    await clickButton(driver, '.integration-chooser', 'Hacer MergeIntegra los commits de feature en main y conserva la historia de integración.');
+    await dialogShows(driver, 'the preview of the dropped branch', 'Las ramas han avanzado por separado.');
+    assert.ok((await dialogText(driver)).includes('2 commits se integrarán en main.'));
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
+    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`, [], 20000);
+    execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
+  } catch (error) {
+    await saveScreenshot(driver, 'merge-drop-failure');
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['merge: preview and merge, then an isolated conflict resolved and continued', mergeFlows, 180000],
+  ['merge: a failed record cleaned up, then a branch dropped on another', failedRecordAndDrop, 180000],
+];
