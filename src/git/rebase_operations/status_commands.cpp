@@ -1,9 +1,66 @@
 // The commands that read a rebase's state and publish its result: their rows of the command
 // table and the bodies they name.
+#include "app/app_handle.h"
+#include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "git/rebase_operations/pending_rebase.h"
+#include "git/rebase_operations/rebase_coordinator.h"
+#include "git/rebase_operations/rebase_push.h"
 
 namespace tw::git {
+namespace {
 
-std::span<const CommandDef> rebase_status_command_rows() { return {}; }
+using enum ArgType;
+using enum Mode;
+using namespace rebases;
+
+constexpr const char* kBrokenLock = "No se pudo bloquear el coordinador de rebases.";
+
+// Locates the data folder, then holds the coordinator's lock while `work` runs on it, Git
+// processes included (the force push holds it for the whole network push).
+template <class Work>
+Result<Json> with_lock(const CommandContext& ctx, Work work) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  auto lock = ctx.app.states().find<RebaseCoordinator>()->lock();
+  if (!lock) return Err(kBrokenLock);
+  return work(data_dir.value());
+}
+
+Result<Json> cmd_get_pending_rebase(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto pending = refresh_pending_rebase(data_dir, ctx.args.str("repoPath"));
+    if (!pending) return pending.err();
+    return pending.value() ? to_json(*pending.value()) : Json(nullptr);
+  });
+}
+
+Result<Json> cmd_get_rebase_push_state(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto state = find_rebase_push_state(data_dir, ctx.args.str("repoPath"));
+    if (!state) return state.err();
+    return state.value() ? to_json(*state.value()) : Json(nullptr);
+  });
+}
+
+Result<Json> cmd_force_push_rebase(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto pushed = force_push_rebased_branch(data_dir, ctx.args.str("repoPath"));
+    if (!pushed) return pushed.err();
+    return Json(std::move(pushed).value());
+  });
+}
+
+// The repository of a pending rebase may be gone, and the operation files name a repository
+// by the path text as received: the paths are read as text and resolved by the bodies.
+constexpr CommandDef kRows[] = {
+    {"get_pending_rebase", Sync, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_pending_rebase},
+    {"get_rebase_push_state", Sync, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_rebase_push_state},
+    {"force_push_rebase", AsyncPool, {}, {{"repoPath", String}}, &cmd_force_push_rebase},
+};
+
+}  // namespace
+
+std::span<const CommandDef> rebase_status_command_rows() { return kRows; }
 
 }  // namespace tw::git

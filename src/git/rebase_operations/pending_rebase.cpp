@@ -1,0 +1,126 @@
+#include "git/rebase_operations/pending_rebase.h"
+
+#include <sys/stat.h>
+
+#include "git/merge_operations/worktree_list.h"
+#include "git/rebase_operations/rebase_progress.h"
+#include "git/rebase_operations/rebase_push.h"
+#include "git/rebase_operations/rebase_store.h"
+#include "git/repository_state.h"
+#include "git/runner.h"
+#include "git/status.h"
+#include "git/validators.h"
+
+namespace tw::git::rebases {
+namespace {
+
+constexpr const char* kWorkspaceRebaseLost = "Git ya no conserva un rebase activo en el workspace.";
+constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";
+constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
+constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
+constexpr const char* kWorktreeRebaseLost = "Git no conserva un rebase activo en el worktree temporal.";
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Result<std::optional<RebaseOperation>> answer_record(std::string_view data_dir, const RebaseOperation& operation) {
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  return std::optional<RebaseOperation>(operation);
+}
+
+Result<std::optional<RebaseOperation>> answer_failed(std::string_view data_dir, RebaseOperation& operation,
+                                                     std::string detail) {
+  operation.status = std::string(kRebaseFailed);
+  operation.failure_detail = std::move(detail);
+  return answer_record(data_dir, operation);
+}
+
+// Where the rebase of `folder` stands: still stopped there (the record is brought up to
+// date and stored), finished (completed and removed: none), or gone with the branch left
+// where it was ("failed" with `lost`).
+Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::string_view repo_path,
+                                               RebaseOperation& operation, std::string_view folder, const char* lost) {
+  if (rebase_running_in(folder)) {
+    if (auto read = read_rebase_stop(operation, folder); !read) return read.err();
+    return answer_record(data_dir, operation);
+  }
+  auto moved = rebased_branch_moved(repo_path, operation);
+  if (!moved) return moved.err();
+  if (!moved.value()) return answer_failed(data_dir, operation, lost);
+  if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
+  return std::optional<RebaseOperation>{};
+}
+
+}  // namespace
+
+bool rebase_running_in(std::string_view folder) { return read_repository_state(folder).rebase; }
+
+Result<bool> rebase_has_conflicts(std::string_view folder) {
+  auto root = resolve_repository_root(folder);
+  if (!root) return root.err();
+  auto status = read_repository_status(root.value());
+  if (!status) return status.err();
+  for (const StatusEntry& entry : status.value().files)
+    if (entry.kind == "conflict") return true;
+  return false;
+}
+
+Status read_rebase_stop(RebaseOperation& operation, std::string_view folder) {
+  auto conflicts = rebase_has_conflicts(folder);
+  if (!conflicts) return conflicts.err();
+  operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
+  update_rebase_progress(operation, folder);
+  return ok_status();
+}
+
+Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation) {
+  // The full name: a branch read back from the record is never taken for an option, a tag
+  // or a range.
+  auto head =
+      trim_git_output(run_git(repo_folder, {"rev-parse", "--verify", "refs/heads/" + operation.branch_to_rewrite}));
+  if (!head) return head.err();
+  return head.value() != operation.source_head_before;
+}
+
+Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation) {
+  operation.status = std::string(kRebaseCompleted);
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored;
+  record_rebase_push_state(data_dir, repo_path, operation);
+  // A leftover editor folder holds nothing of the user's; completion goes on without it.
+  (void)remove_rebase_editor(data_dir, operation);
+  if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path);
+  return remove_rebase_operation(data_dir, operation.operation_id);
+}
+
+Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
+                               std::string_view repo_folder) {
+  auto folder = owned_rebase_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  // Never forced, and pruned afterwards: a worktree folder Git no longer lists does not keep
+  // its record alive.
+  if (auto removed = merges::remove_temporary_worktree(repo_folder, folder.value()); !removed) return removed;
+  log_rebase_event(operation, "cleanup", "worktree removed and pruned");
+  return remove_rebase_operation(data_dir, operation.operation_id);
+}
+
+Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path) {
+  auto found = find_rebase_operation(data_dir, repo_path, std::nullopt);
+  if (!found) return found.err();
+  if (!found.value()) return std::optional<RebaseOperation>{};
+  RebaseOperation operation = std::move(*found.value());
+  if (!operation.isolated) return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost);
+
+  auto folder = owned_rebase_worktree(data_dir, operation);
+  if (!folder) return folder.err();
+  const std::string repo(repo_path);
+  if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
+  if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
+  auto known = merges::git_knows_worktree(repo, folder.value());
+  if (!known) return known.err();
+  if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
+  return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost);
+}
+
+}  // namespace tw::git::rebases

@@ -1,0 +1,63 @@
+// A recorded rebase brought up to date with what Git shows on disk. A rebase that stopped
+// (conflicts, an "edit" step) may be left for a long time, across restarts, and may be
+// continued, aborted or finished with other tools meanwhile; these operations find out where
+// it stands, and finish the record when Git has finished the rebase. Callers hold the rebase
+// coordinator's lock. `repo_path` is the repository argument as the command received it (the
+// record's repository identifier is made from that text).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
+
+namespace tw::git::rebases {
+
+// The status words a rebase record goes through.
+inline constexpr std::string_view kRebaseRebasing = "rebasing";
+inline constexpr std::string_view kRebaseConflicted = "conflicted";
+inline constexpr std::string_view kRebaseReadyToContinue = "ready-to-continue";
+inline constexpr std::string_view kRebaseCompleted = "completed";
+inline constexpr std::string_view kRebaseFailed = "failed";
+inline constexpr std::string_view kRebaseAborted = "aborted";
+
+// Whether Git keeps a rebase in `folder` (the workspace or a linked worktree): its
+// rebase-merge or rebase-apply folder exists, also at an "edit", "break" or "exec" stop where
+// Git shows no current patch. Any Git failure reads as "no".
+bool rebase_running_in(std::string_view folder);
+
+// Whether any file of the working tree at `folder` is still in conflict.
+Result<bool> rebase_has_conflicts(std::string_view folder);
+
+// For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
+// "ready-to-continue" by the conflict test and refreshes its progress fields. Nothing is
+// stored. The message is the status reader's.
+Status read_rebase_stop(RebaseOperation& operation, std::string_view folder);
+
+// For a rebase Git no longer keeps: whether the branch to rewrite has moved away from the
+// commit it had at the start (the rebase finished, here or elsewhere) rather than staying
+// there (it was aborted or never ran). Asked in `repo_folder` with the full ref name; Git's
+// message when the branch cannot be read (for instance deleted).
+Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation);
+
+// The steps run whenever a rebase is found finished: status "completed" and stored, the push
+// state of a rewritten published branch recorded (never failing), the editor folder removed
+// (failure ignored), then the record removed, or for an isolated rebase its worktree and the
+// record. A failure leaves the record stored as "completed" and is the answer.
+Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation);
+
+// Removes an isolated rebase's worktree (never forced: Git keeps a worktree with changes and
+// its message is the answer), prunes Git's worktree list, logs the cleanup and removes the
+// record. Refuses a recorded folder that is not the system's own.
+Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
+                               std::string_view repo_folder);
+
+// The repository's recorded rebase with the status found now, stored so; none when there is
+// no record or when the rebase is found finished (then completed and removed). A vanished
+// repository or worktree, a worktree Git no longer lists and a rebase Git no longer keeps
+// while the branch is unchanged make the record "failed" with the reason, not an error.
+Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path);
+
+}  // namespace tw::git::rebases

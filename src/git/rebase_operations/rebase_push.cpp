@@ -1,0 +1,108 @@
+#include "git/rebase_operations/rebase_push.h"
+
+#include <cstdio>
+
+#include "git/branch_checks.h"
+#include "git/merge_operations/operation_ids.h"
+#include "git/operation_files.h"
+#include "git/rebase_operations/rebase_store.h"
+#include "git/remotes/push.h"
+#include "git/remotes/transfer.h"
+#include "git/runner.h"
+#include "git/validators.h"
+
+namespace tw::git::rebases {
+namespace {
+
+constexpr const char* kNoPushState = "No hay una historia reescrita pendiente de publicar con seguridad.";
+constexpr const char* kUpstreamChanged =
+    "El upstream de la rama cambió desde el rebase. Revisa la configuración antes de publicar la historia reescrita.";
+
+void report_unsaved(std::string_view error) {
+  std::string line = "[mosslantern][rebase] no se pudo guardar el estado de Push seguro: ";
+  line += error;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+// The branch at `root` still has the upstream the rebase recorded.
+Result<bool> upstream_unchanged(std::string_view root, std::string_view branch, std::string_view upstream) {
+  auto listed = run_git(root, local_branch_query());
+  if (!listed) return listed.err();
+  for (const GitBranch& entry : parse_local_branches(listed.value()))
+    if (entry.name == branch) return entry.upstream && *entry.upstream == upstream;
+  return false;
+}
+
+}  // namespace
+
+RebasePushState push_state_of(const RebaseOperation& operation, std::string local_head_after,
+                              std::uint64_t recorded_at) {
+  return RebasePushState{operation.repository_id,
+                         operation.repository_path,
+                         operation.branch_to_rewrite,
+                         operation.upstream.value_or(""),
+                         operation.upstream_head_before.value_or(""),
+                         std::move(local_head_after),
+                         operation.published_commits,
+                         recorded_at};
+}
+
+void record_rebase_push_state(std::string_view data_dir, std::string_view repo_folder,
+                              const RebaseOperation& operation) {
+  if (operation.published_commits == 0 || !operation.upstream || !operation.upstream_head_before) return;
+  auto head =
+      trim_git_output(run_git(repo_folder, {"rev-parse", "--verify", "refs/heads/" + operation.branch_to_rewrite}));
+  if (!head) return report_unsaved(head.error());
+  if (head.value().empty()) return;
+  auto stored =
+      record_rebase_push_state(data_dir, push_state_of(operation, std::move(head).value(), merges::unix_millis_now()));
+  if (!stored) report_unsaved(stored.error());
+}
+
+Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path) {
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  auto branch = require_current_branch(root.value());
+  if (!branch) return branch.err();
+  return find_rebase_push_state(data_dir, repository_id(repo_path), branch.value());
+}
+
+Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected) {
+  auto branch = require_current_branch(root);
+  if (!branch) return branch.err();
+  if (auto checked = validate_branch_name(root, branch.value()); !checked) return checked.err();
+  if (auto checked = validate_commit_hash(expected); !checked) return checked.err();
+  auto target = validate_remote_branch(root, upstream);
+  if (!target) return target.err();
+  const auto& [remote, remote_branch] = target.value();
+  const std::string remote_ref = "refs/heads/" + remote_branch;
+  // Full reference names after the end of the options: a branch called "+topic" is never a
+  // forced refspec, and a tag of the branch's name is never pushed in its place.
+  GitArgs args = {"push", "--force-with-lease=" + remote_ref + ":" + std::string(expected), "--end-of-options", remote,
+                  "refs/heads/" + branch.value() + ":" + remote_ref};
+  return run_transfer(system_git(), root, std::move(args), std::nullopt);
+}
+
+Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path) {
+  auto found = find_rebase_push_state(data_dir, repo_path);
+  if (!found) return found.err();
+  if (!found.value()) return Err(ErrKind::NotFound, kNoPushState);
+  const RebasePushState& state = *found.value();
+  auto root = resolve_repository_root(repo_path);
+  if (!root) return root.err();
+  auto branch = require_current_branch(root.value());
+  if (!branch) return branch.err();
+  auto unchanged = upstream_unchanged(root.value(), branch.value(), state.upstream);
+  if (!unchanged) return unchanged.err();
+  if (!unchanged.value()) return Err(ErrKind::Validation, kUpstreamChanged);
+  auto pushed = push_with_lease(root.value(), state.upstream, state.remote_head_before);
+  // A refused lease keeps the state, so the offer stays until a push succeeds.
+  if (!pushed) return pushed.err();
+  if (auto removed = remove_rebase_push_state(data_dir, state.repository_id, state.branch); !removed)
+    return removed.err();
+  return std::move(pushed).value();
+}
+
+}  // namespace tw::git::rebases
