@@ -58,8 +58,14 @@ const clickButton = (driver, scope, label, timeoutMs = 15000) =>
     return !!button;`, [scope, label], timeoutMs);
 
 const dialogText = (driver) => driver.execute(`return document.querySelector('.rebase-dialog')?.textContent ?? ''`);
-const untilDialogSays = (driver, text, timeoutMs = 20000) =>
-  until(driver, `the dialog saying ${text}`, `return (document.querySelector('.rebase-dialog')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
+// Waits until the dialog shows `text`; on a timeout the error also tells what it showed.
+async function untilDialogSays(driver, text, timeoutMs = 20000) {
+  try {
+    await until(driver, `the dialog saying ${text}`, `return (document.querySelector('.rebase-dialog')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
+  } catch (error) {
+    throw new Error(`${error.message}; it said: ${await dialogText(driver)}`);
+  }
+}
 
 // Picks `name` in the branch picker labelled `label`.
 async function pickBranch(driver, label, name) {
@@ -158,6 +164,7 @@ async function rebaseDialog() {
     git(repo, 'checkout', '-q', 'feature');
     commit(repo, 'compartido.txt', 'desde feature\n', 'Feature cambia compartido');
     commit(repo, 'final.txt', 'final\n', 'Final');
+    await until(driver, 'feature current again', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`, [], 20000);
     await until(driver, 'the toolbar again', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
     await clickButton(driver, '.command-bar-group', 'Rebase');
     await untilDialogSays(driver, 'Rebase de rama');
@@ -183,6 +190,14 @@ async function rebaseDialog() {
     await driver.execute(`document.querySelector('.rebase-dialog').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))`);
     assert.ok(await driver.execute(`return !!document.querySelector('.rebase-dialog')`));
 
+    // "Resolver" opens the conflict editor on the file, with the dialog stepping aside until it closes.
+    await clickButton(driver, '.rebase-conflicts', 'Resolver');
+    await until(driver, 'the conflict editor', `return !!document.querySelector('.conflict-dialog') && !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the file in the editor', `return document.querySelector('.conflict-dialog').textContent.includes('compartido.txt')`);
+    await saveScreenshot(driver, 'rebase-conflict-editor');
+    await clickButton(driver, '.conflict-dialog', 'Cerrar');
+    await until(driver, 'the dialog back', `return !document.querySelector('.conflict-dialog') && !!document.querySelector('.rebase-dialog')`);
+
     // The file is settled outside and prepared from the dialog; then the rebase goes on.
     writeFileSync(join(repo, 'compartido.txt'), 'desde main\ndesde feature\n');
     await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
@@ -203,6 +218,7 @@ async function rebaseDialog() {
     commit(repo, 'compartido.txt', 'otra vez main\n', 'Main otra vez');
     git(repo, 'checkout', '-q', 'feature');
     const before = read(repo, 'rev-parse', 'feature');
+    await until(driver, 'feature current once more', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`, [], 20000);
     await until(driver, 'the toolbar once more', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
     await fromPalette(driver, 'Abrir rebase');
     await untilDialogSays(driver, 'Rebase de rama');

@@ -84,10 +84,10 @@ export function useRebaseArea(input: OperationFlowInput): RebaseArea {
       setFileBusy(true);
       try {
         await workingTreeClient.stage(conflictRepoPath, entry.path, entry.oldPath);
-        await refreshAfterFile();
       } catch (error) {
         showMessage(errorMessage(error), "error");
       } finally {
+        await refreshAfterFile();
         setFileBusy(false);
       }
     },
@@ -96,7 +96,8 @@ export function useRebaseArea(input: OperationFlowInput): RebaseArea {
 
   const overlay = (
     <>
-      {flow.isOpen && (
+      {/* The conflict editor lies below the dialog's layer: the dialog steps aside while it is open. */}
+      {flow.isOpen && conflict === null && (
         <ErrorBoundary area="rebase">
           <RebaseDialog
             flow={flow}

@@ -29,6 +29,17 @@ describe("useRebaseFlow: choosing and previewing", () => {
     expect(client.preview).toHaveBeenLastCalledWith("/repo", "feature", "main");
   });
 
+  it.each([
+    ["the status's branch over a branch list that has not caught up", "feature", [["main", true], ["feature", false]], "feature"],
+    ["the list's current branch when the status names none of its branches", "HEAD", [["main", true], ["feature", false]], "main"],
+    ["the status's branch without a list", "feature", [], "feature"],
+  ] as const)("opens on %s", (_name, statusBranch, list, expected) => {
+    const branches = list.map(([name, current]) => ({ name, current, upstream: null, ahead: 0, behind: 0 }));
+    const { hook } = setup(fakeClient(), { branch: statusBranch }, { branches });
+    act(() => hook.result.current.open());
+    expect(hook.result.current.sourceBranch).toBe(expected);
+  });
+
   it("drops an answer that a newer request overtook, and one for other names", async () => {
     const slow = deferred<ReturnType<typeof readyPreview>>();
     let calls = 0;

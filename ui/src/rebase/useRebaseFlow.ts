@@ -95,6 +95,16 @@ const INITIAL: RebaseFlowState = {
 
 const CLEARED_PREVIEW: Partial<RebaseFlowState> = { preview: null, previewError: null, interactivePreview: null, interactivePlan: [] };
 
+/**
+ * The branch checked out in the workspace. The status is read again on every refresh, the branch
+ * list not always: the status's branch wins when it names a local branch.
+ */
+function workspaceBranchOf(repository: RepositoryStatus | null, branches: readonly GitBranch[]): string {
+  const named = repository?.branch ?? "";
+  if (named !== "" && branches.some((branch) => branch.name === named)) return named;
+  return branches.find((branch) => branch.current)?.name ?? named;
+}
+
 const conflictsOf = (status: RepositoryStatus | null) => status?.files.filter((file) => file.kind === "conflict") ?? [];
 
 export function useRebaseFlow(input: RebaseFlowInput) {
@@ -375,7 +385,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     resetPreview();
     patch({
       interactiveMode: false,
-      sourceBranch: branches.find((branch) => branch.current)?.name ?? repo?.branch ?? "",
+      sourceBranch: workspaceBranchOf(repo, branches),
       targetBranch: "",
       rebaseError: null,
       isOpen: true,
