@@ -2,7 +2,7 @@
 // Remote sections, their menus, and the layers the branch actions show (the
 // branch manager, the rename dialog and the branch-switch overlay).
 
-import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu } from "../shared/menu/ContextMenu";
@@ -135,17 +135,27 @@ export function useBranchArea(input: BranchAreaInput) {
     unavailable: (message) => input.showMessage(message, "error"),
   };
 
+  // The rows' handlers keep their identity across renders, so the trees (thousands of rows in
+  // large repositories) are drawn again only when their rows or their state change.
+  const handlers = useRef({ checkout, checkoutRemote, drop: input.onDropBranch, manageRemote: flows.manageRemote });
+  useLayoutEffect(() => {
+    handlers.current = { checkout, checkoutRemote, drop: input.onDropBranch, manageRemote: flows.manageRemote };
+  });
+  const onLocal = useCallback((name: string) => void handlers.current.checkout(name), []);
+  const onRemote = useCallback((name: string) => void handlers.current.checkoutRemote(name), []);
+  const onDropBranch = useCallback((source: string, target: string) => handlers.current.drop?.(source, target), []);
+  const onManageRemote = useCallback((remote: string) => handlers.current.manageRemote?.(remote), []);
   const rowsProps = {
     state,
     currentBranch,
     syncRunning: input.syncRunning,
     onToggle: toggle,
-    onLocal: (name: string) => void checkout(name),
-    onRemote: (name: string) => void checkoutRemote(name),
+    onLocal,
+    onRemote,
     onMenu: openMenu,
     onCloseMenu: closeMenu,
-    onDropBranch: input.onDropBranch,
-    onManageRemote: flows.manageRemote,
+    onDropBranch: input.onDropBranch ? onDropBranch : undefined,
+    onManageRemote: flows.manageRemote ? onManageRemote : undefined,
   };
 
   const menuBranch = menu?.kind === "local" ? branches.find((branch) => branch.name === menu.name) : undefined;

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
-import { useState, type ReactNode } from "react";
+import { useState, type ReactElement, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { emptyData, type RepositoryData } from "../session";
 import type { GitWorktree } from "../shared/backend/clients/worktrees";
@@ -80,6 +80,17 @@ describe("the branch area in the window", () => {
     expect(hook.result.current.area.focusRemote).toBe("origin");
     act(() => hook.result.current.setOverlay(null));
     expect(hook.result.current.area.focusRemote).toBeNull();
+  });
+
+  it("hands the sidebar's trees the same handlers on every render, so unchanged trees are not drawn again", () => {
+    const { hook } = branchArea([]);
+    const before = hook.result.current.area;
+    hook.rerender();
+    const after = hook.result.current.area;
+    for (const rows of ["localRows", "remoteRows"] as const) {
+      const [old, now] = [before[rows] as ReactElement<Record<string, unknown>>, after[rows] as ReactElement<Record<string, unknown>>];
+      for (const handler of ["onToggle", "onLocal", "onRemote", "onMenu", "onCloseMenu", "onDropBranch", "onManageRemote"]) expect(now.props[handler]).toBe(old.props[handler]);
+    }
   });
 
   it.each([
