@@ -10,10 +10,13 @@
 
 namespace tw {
 
+namespace terminal {
 class TerminalSession;
+}  // namespace terminal
 
 struct TerminalSessions {
-  std::map<std::string, std::shared_ptr<TerminalSession>> sessions;
+  std::map<std::string, std::shared_ptr<terminal::TerminalSession>> sessions;
+  // The number of the next session; never reused within a run.
   std::uint64_t counter = 0;
 };
 

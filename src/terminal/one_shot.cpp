@@ -1,0 +1,39 @@
+#include "terminal/one_shot.h"
+
+#include <sys/stat.h>
+
+#include "core/text.h"
+#include "platform/process.h"
+#include "terminal/shells.h"
+
+namespace tw::terminal {
+
+std::string join_streams(const std::string& out, const std::string& err) {
+  if (trim_view(err).empty()) return out;
+  if (trim_view(out).empty()) return err;
+  return out + "\n" + err;
+}
+
+Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path, const std::string& command) {
+  struct stat info {};
+  if (::stat(repo_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+  TerminalCommandResult result;
+  result.command = trim(command);
+  if (result.command.empty()) return Err(ErrKind::Validation, "Escribe un comando para ejecutarlo en el repositorio.");
+
+  platform::ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", result.command};
+  spec.cwd = repo_path;
+  auto outcome = platform::run_child(spec);
+  if (outcome.failure != platform::ChildFailure::None)
+    return Err("No se pudo iniciar el terminal: " + outcome.failure_text);
+
+  result.output = cut_terminal_output(join_streams(decode_utf8_lossy(outcome.out), decode_utf8_lossy(outcome.err)));
+  result.cwd = path_text(repo_path);
+  result.exit_code = outcome.exit_code;
+  return result;
+}
+
+}  // namespace tw::terminal

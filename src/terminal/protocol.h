@@ -1,0 +1,44 @@
+// The command wrapper written to a session's shell and the reading of what comes back: the
+// command's output, then marker lines with the shell's folder and the command's status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "terminal/command_result.h"
+
+namespace tw::terminal {
+
+// The marker texts of one command: "__MOSSLANTERN_{session}_{token}_{sequence}" followed by
+// "_CWD__", "_STATUS__" or "_END__".
+struct CommandMarkers {
+  std::string cwd;
+  std::string status;
+  std::string end;  // written to standard error after everything the command wrote there
+};
+
+CommandMarkers command_markers(std::string_view session_id, std::string_view token, std::uint64_t sequence);
+
+// `text` as one single-quoted word of the POSIX shell language.
+std::string shell_quote(std::string_view text);
+
+// The script written to the shell for `command` (already trimmed). The command runs through
+// `eval` with its input from /dev/null: a command that reads input sees its end at once
+// instead of swallowing the marker lines, and unbalanced quotes stay inside the command.
+std::string posix_wrapper(std::string_view command, const CommandMarkers& markers);
+
+// The command's status once the collected text holds the status line; none while it does
+// not (only the first occurrence of the status marker is looked at).
+std::optional<std::int32_t> status_in(std::string_view collected, const CommandMarkers& markers);
+
+// Whether the standard-error end line has arrived.
+bool end_seen(std::string_view collected, const CommandMarkers& markers);
+
+// Splits collected text holding the status line into the command's output and the folder:
+// the status and end lines are removed, and the cwd marker with its folder is cut out of the
+// output (the line end after it stays).
+void extract_output(std::string collected, const CommandMarkers& markers, TerminalCommandResult& result);
+
+}  // namespace tw::terminal

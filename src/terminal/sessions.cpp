@@ -1,0 +1,133 @@
+#include "terminal/sessions.h"
+
+#include <sys/stat.h>
+
+#include "core/text.h"
+#include "platform/shells.h"
+#include "terminal/protocol.h"
+#include "terminal/session.h"
+
+namespace tw::terminal {
+namespace {
+
+constexpr std::size_t kCollectLimit = 2'000'000;
+constexpr const char* kStoreUnavailable = "No se pudo acceder al administrador de terminales.";
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Result<std::shared_ptr<TerminalSession>> find_session(TerminalSessionStore& store, const std::string& id) {
+  auto sessions = store.lock();
+  if (!sessions) return Err(kStoreUnavailable);
+  auto found = (*sessions)->sessions.find(id);
+  if (found == (*sessions)->sessions.end())
+    return Err(ErrKind::NotFound, "La sesión del terminal ya no está disponible. Ábrela de nuevo.");
+  return found->second;
+}
+
+// Keeps the collected text within its bound, starting it on a character boundary.
+void bound_collected(std::string& collected) {
+  if (collected.size() <= kCollectLimit) return;
+  collected.erase(0, next_char_boundary(collected, collected.size() - kCollectLimit));
+}
+
+}  // namespace
+
+Result<Json> start_terminal_session(TerminalSessionStore& store, const std::string& repo_path,
+                                    const std::optional<std::string>& shell_id,
+                                    const std::vector<DiscoveredShell>& shells) {
+  if (!is_folder(repo_path)) return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+  const DiscoveredShell* chosen = nullptr;
+  std::string wanted = shell_id ? trim(*shell_id) : std::string();
+  if (!wanted.empty()) {
+    for (const auto& shell : shells)
+      if (shell.id == wanted) {
+        chosen = &shell;
+        break;
+      }
+    if (chosen == nullptr)
+      return Err(ErrKind::Validation, "El shell seleccionado (" + wanted + ") no está disponible en este equipo.");
+  } else if (!shells.empty()) {
+    chosen = &shells.front();
+  } else {
+    return Err("No se encontró un shell compatible para iniciar el terminal integrado.");
+  }
+
+  auto started = TerminalSession::start(*chosen, repo_path);
+  if (!started) return started.err();
+  std::string id;
+  {
+    auto sessions = store.lock();
+    // The new session is let go on return, which ends its shell.
+    if (!sessions) return Err(kStoreUnavailable);
+    id = "terminal-" + std::to_string((*sessions)->counter++);
+    (*sessions)->sessions.emplace(id, std::move(started).value());
+  }
+  return Json{{"sessionId", id},
+              {"prompt", terminal_prompt(repo_path)},
+              {"cwd", path_text(repo_path)},
+              {"shellId", chosen->id},
+              {"shellLabel", chosen->label}};
+}
+
+Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
+                                                       const std::string& command, std::chrono::milliseconds wait) {
+  TerminalCommandResult result;
+  result.command = trim(command);
+  if (result.command.empty()) return Err(ErrKind::Validation, "Escribe un comando para ejecutarlo en el repositorio.");
+  auto found = find_session(store, session_id);
+  if (!found) return found.err();
+  std::shared_ptr<TerminalSession> session = std::move(found).value();
+
+  // Whatever the shell printed since the previous command was answered is not this one's.
+  session->output().discard();
+  const CommandMarkers markers = command_markers(session_id, session->token(), session->take_sequence());
+  if (int failure = session->write(posix_wrapper(result.command, markers)); failure != 0)
+    return Err("No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
+
+  std::string collected;
+  std::optional<std::int32_t> status;
+  for (;;) {
+    if (!status) status = status_in(collected, markers);
+    if (status && end_seen(collected, markers)) break;
+    switch (session->output().receive(collected, wait)) {
+      case OutputChannel::Wait::Chunk:
+        bound_collected(collected);
+        continue;
+      case OutputChannel::Wait::Timeout:
+        // A command whose status came but whose error stream went quiet (it closed or
+        // redirected it) is answered with what arrived; the shell is alive.
+        if (status) break;
+        session->end_shell();
+        return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
+      case OutputChannel::Wait::Disconnected:
+        if (status) break;
+        session->end_shell();
+        return Err("La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+    }
+    break;
+  }
+  session->output().drain(collected);
+  extract_output(std::move(collected), markers, result);
+  result.output = cut_terminal_output(std::move(result.output));
+  result.exit_code = *status;
+  return result;
+}
+
+Status close_terminal_session(TerminalSessionStore& store, const std::string& session_id) {
+  std::shared_ptr<TerminalSession> removed;
+  {
+    auto sessions = store.lock();
+    if (!sessions) return Err(kStoreUnavailable);
+    auto found = (*sessions)->sessions.find(session_id);
+    if (found == (*sessions)->sessions.end()) return ok_status();
+    removed = std::move(found->second);
+    (*sessions)->sessions.erase(found);
+  }
+  removed->end_shell();
+  return ok_status();
+}
+
+}  // namespace tw::terminal

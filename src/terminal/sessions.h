@@ -1,0 +1,36 @@
+// Starting, running commands in and closing the sessions of the terminal store.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "terminal/command_result.h"
+#include "terminal/session_store.h"
+#include "terminal/shells.h"
+
+namespace tw::terminal {
+
+// How long a command may go without printing anything before its shell is ended.
+inline constexpr std::chrono::milliseconds kCommandWait = std::chrono::seconds(120);
+
+// Starts a session in the folder `repo_path` with the shell of id `shell_id` (none or blank:
+// the first of `shells`) and registers it; answers {sessionId, prompt, cwd, shellId,
+// shellLabel}.
+Result<Json> start_terminal_session(TerminalSessionStore& store, const std::string& repo_path,
+                                    const std::optional<std::string>& shell_id,
+                                    const std::vector<DiscoveredShell>& shells);
+
+// Runs one command line in a session's shell and answers what it printed, its exit status
+// and the shell's folder afterwards. `wait` bounds each wait for more output.
+Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
+                                                       const std::string& command,
+                                                       std::chrono::milliseconds wait = kCommandWait);
+
+// Removes the session and ends its shell; an unknown id is not an error.
+Status close_terminal_session(TerminalSessionStore& store, const std::string& session_id);
+
+}  // namespace tw::terminal

@@ -1,0 +1,61 @@
+// The one-shot command: /bin/sh -c in a folder, both streams joined, its exit code kept.
+#include "terminal/one_shot.h"
+
+#include <gtest/gtest.h>
+
+#include "../git/git_test_support.h"
+#include "core/text.h"
+
+namespace tw::terminal {
+namespace {
+
+using gittest::TempDir;
+
+struct OneShotCase {
+  std::string command;
+  std::string output;
+  std::int32_t exit_code;
+};
+
+TEST(TerminalOneShot, JoinsTheStreamsAndKeepsTheExitCode) {
+  TempDir dir;
+  gittest::write_file(dir / "name.txt", "canci\xC3\xB3n\n");
+  const std::vector<OneShotCase> cases = {
+      {"  cat name.txt  ", "canci\xC3\xB3n\n", 0},
+      {"echo out; echo err >&2", "out\n\nerr\n", 0},
+      {"printf ' \\n\\n'; echo err >&2", "err\n", 0},
+      {"echo only; printf '  ' >&2", "only\n", 0},
+      {"exit 1", "", 1},
+      {"kill -9 $$", "", 137},
+      {"cat", "", 0},
+      {"printf 'bad \\377'", "bad \xEF\xBF\xBD", 0},
+      {"pwd", dir.path() + "\n", 0},
+  };
+  for (const auto& c : cases) {
+    auto result = run_terminal_command(dir.path(), c.command);
+    ASSERT_TRUE(result.ok()) << c.command << ": " << result.error();
+    EXPECT_EQ(result.value().command, trim(c.command));
+    EXPECT_EQ(result.value().output, c.output) << c.command;
+    EXPECT_EQ(result.value().exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(result.value().cwd, dir.path());
+  }
+}
+
+TEST(TerminalOneShot, RefusesAMissingFolderAndABlankCommand) {
+  TempDir dir;
+  gittest::write_file(dir / "file", "x");
+  EXPECT_EQ(run_terminal_command(dir / "missing", "true").error(),
+            "El repositorio seleccionado ya no está disponible.");
+  EXPECT_EQ(run_terminal_command(dir / "file", "true").error(), "El repositorio seleccionado ya no está disponible.");
+  EXPECT_EQ(run_terminal_command(dir.path(), " \t\n").error(), "Escribe un comando para ejecutarlo en el repositorio.");
+}
+
+TEST(TerminalOneShot, LongOutputIsCutWithTheNote) {
+  TempDir dir;
+  auto result = run_terminal_command(dir.path(), "head -c 1000005 /dev/zero | tr '\\0' x");
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value().output, std::string(1'000'000, 'x') + "\n\n[Salida recortada por seguridad visual.]\n");
+}
+
+}  // namespace
+}  // namespace tw::terminal

@@ -1,0 +1,89 @@
+// The command wrapper's markers and the reading of what a shell sends back, as pure text.
+#include "terminal/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include "terminal/command_result.h"
+#include "terminal/session.h"
+
+namespace tw::terminal {
+namespace {
+
+const std::string kEuro = "\xE2\x82\xAC";  // three bytes
+
+TEST(TerminalProtocol, MarkersNameTheSessionItsTokenAndTheSequence) {
+  auto markers = command_markers("terminal-0", "0a1b", 1);
+  EXPECT_EQ(markers.cwd, "__MOSSLANTERN_terminal-0_0a1b_1_CWD__");
+  EXPECT_EQ(markers.status, "__MOSSLANTERN_terminal-0_0a1b_1_STATUS__");
+  EXPECT_EQ(markers.end, "__MOSSLANTERN_terminal-0_0a1b_1_END__");
+}
+
+TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWord) {
+  EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
+  auto markers = command_markers("terminal-2", "ff", 7);
+  EXPECT_EQ(posix_wrapper("echo 'a'", markers),
+            "eval 'echo '\\''a'\\''' </dev/null\n"
+            "__mosslantern_status=$?\n"
+            "printf '%s%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_CWD__' \"$PWD\"\n"
+            "printf '%s%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_STATUS__' \"$__mosslantern_status\"\n"
+            "printf '%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_END__' >&2\n");
+}
+
+struct StatusCase {
+  std::string collected;
+  std::optional<std::int32_t> status;
+};
+
+TEST(TerminalProtocol, TheStatusIsReadFromTheFirstStatusMarkerOnly) {
+  auto m = command_markers("terminal-0", "t", 1);
+  const std::vector<StatusCase> cases = {
+      {"out\n", std::nullopt},
+      {"out\n" + m.status + "0", std::nullopt},
+      {"out\n" + m.status + "0__\n", 0},
+      {m.status + " 127 __", 127},
+      {m.status + "-3__", -3},
+      {m.status + "+4__", 4},
+      {m.status + "2147483648__", std::nullopt},
+      {m.status + "x__\n" + m.status + "0__\n", std::nullopt},
+      {m.status + "__", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_in(c.collected, m), c.status) << c.collected;
+}
+
+TEST(TerminalProtocol, OutputLosesTheMarkerLinesAndKeepsLateErrors) {
+  auto m = command_markers("terminal-0", "t", 3);
+  TerminalCommandResult result;
+  extract_output("hello\n" + m.cwd + "/work/repo__\n" + m.end + "__\n" + m.status + "0__\nlate\n", m, result);
+  EXPECT_EQ(result.output, "hello\n\nlate\n");
+  EXPECT_EQ(result.cwd, "/work/repo");
+
+  extract_output("no newline" + m.cwd + "/work/a__b__\n" + m.status + "1__\n" + m.end + "__\n", m, result);
+  EXPECT_EQ(result.output, "no newlineb__\n");
+  EXPECT_EQ(result.cwd, "/work/a");
+
+  extract_output("plain\n" + m.status + "1__\n", m, result);
+  EXPECT_EQ(result.output, "plain\n");
+  EXPECT_FALSE(result.cwd.has_value());
+}
+
+TEST(TerminalProtocol, LongOutputIsCutOnACharacterBoundaryWithTheNote) {
+  const std::string note = "\n\n[Salida recortada por seguridad visual.]\n";
+  EXPECT_EQ(cut_terminal_output(std::string(1'000'000, 'a')), std::string(1'000'000, 'a'));
+  EXPECT_EQ(cut_terminal_output(std::string(1'000'001, 'a')), std::string(1'000'000, 'a') + note);
+  // The euro sign occupies bytes 999,999 to 1,000,001: it is left out whole.
+  std::string text = std::string(999'999, 'a') + kEuro + "tail";
+  EXPECT_EQ(cut_terminal_output(text), std::string(999'999, 'a') + note);
+  text = std::string(999'997, 'a') + kEuro + "tail";
+  EXPECT_EQ(cut_terminal_output(text), std::string(999'997, 'a') + kEuro + note);
+}
+
+TEST(TerminalProtocol, AnIncompleteCharacterAtTheEndOfAReadWaitsForTheNext) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"abc", 0},    {"ab\xE2", 1}, {"ab\xE2\x82", 2}, {"ab" + kEuro, 0}, {"\xF0\x9F\x98", 3}, {"\xF0\x9F\x98\x80", 0},
+      {"ab\x82", 0}, {"ab\xFF", 0}, {"", 0},           {"\xC3", 1},
+  };
+  for (const auto& [bytes, tail] : cases) EXPECT_EQ(incomplete_utf8_tail(bytes), tail) << bytes;
+}
+
+}  // namespace
+}  // namespace tw::terminal

@@ -1,0 +1,235 @@
+// Terminal sessions on real shells (bash and dash): commands, their output and status, the
+// shell's folder, the bounds on output and waiting, shells that end, and the session ids.
+#include "terminal/sessions.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "../git/git_test_support.h"
+#include "core/text.h"
+#include "terminal/session.h"
+
+namespace tw::terminal {
+namespace {
+
+using gittest::TempDir;
+using namespace std::chrono_literals;
+
+const std::string kEuro = "\xE2\x82\xAC";
+const std::string kNote = "\n\n[Salida recortada por seguridad visual.]\n";
+
+class TerminalSessions : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    auto found = shell_for_path(GetParam());
+    if (!found || !std::filesystem::exists(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+    shell = *found;
+    std::filesystem::create_directories(repo + "/sub dir");
+    std::filesystem::create_directories(repo + "/sub");
+  }
+
+  std::string start() {
+    auto info = start_terminal_session(store, repo, std::nullopt, {shell});
+    EXPECT_TRUE(info.ok()) << (info.ok() ? "" : info.error());
+    return info.ok() ? info.value()["sessionId"].get<std::string>() : "";
+  }
+
+  Result<TerminalCommandResult> run(const std::string& id, const std::string& command,
+                                    std::chrono::milliseconds wait = 60s) {
+    return execute_terminal_command(store, id, command, wait);
+  }
+
+  TerminalSessionStore store;
+  DiscoveredShell shell;
+  TempDir dir;
+  std::string repo = dir / "repo";
+};
+
+struct CommandCase {
+  std::string command;
+  std::string output;
+  std::int32_t exit_code;
+};
+
+TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
+  const std::string id = start();
+  const std::vector<CommandCase> cases = {
+      {"  echo hello  ", "hello\n\n", 0},
+      {"printf 'no line end'", "no line end\n", 0},
+      {"false", "\n", 1},
+      {"exit_with() { return \"$1\"; }; exit_with 3", "\n", 3},
+      {"echo 'it'\"'\"'s'", "it's\n\n", 0},
+      {"printf '%s\\n' one \\\n  two", "one\ntwo\n\n", 0},
+      {"cat", "\n", 0},
+      {"echo __MOSSLANTERN_" + id + "_1_STATUS__0__", "__MOSSLANTERN_" + id + "_1_STATUS__0__\n\n", 0},
+  };
+  for (const auto& c : cases) {
+    auto result = run(id, c.command);
+    ASSERT_TRUE(result.ok()) << c.command << ": " << result.error();
+    EXPECT_EQ(result.value().command, trim(c.command));
+    EXPECT_EQ(result.value().output, c.output) << c.command;
+    EXPECT_EQ(result.value().exit_code, c.exit_code) << c.command;
+    EXPECT_EQ(result.value().cwd, repo) << c.command;
+    EXPECT_EQ(to_json(result.value())["succeeded"], c.exit_code == 0);
+  }
+}
+
+TEST_P(TerminalSessions, TheFolderFollowsCdAcrossCommands) {
+  const std::string id = start();
+  auto moved = run(id, "cd sub");
+  ASSERT_TRUE(moved.ok()) << moved.error();
+  EXPECT_EQ(moved.value().cwd, repo + "/sub");
+  auto listed = run(id, "pwd");
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed.value().output, repo + "/sub\n\n");
+  EXPECT_EQ(run(id, "cd '../sub dir'").value().cwd, repo + "/sub dir");
+  auto missing = run(id, "cd nowhere");
+  ASSERT_TRUE(missing.ok());
+  EXPECT_NE(missing.value().exit_code, 0);
+  EXPECT_EQ(missing.value().cwd, repo + "/sub dir");
+}
+
+TEST_P(TerminalSessions, ErrorsWrittenJustBeforeTheEndAreNeverLost) {
+  const std::string id = start();
+  auto both = run(id, "echo out; echo err >&2; exit_code() { return 4; }; exit_code");
+  ASSERT_TRUE(both.ok());
+  EXPECT_NE(both.value().output.find("out\n"), std::string::npos);
+  EXPECT_NE(both.value().output.find("err\n"), std::string::npos);
+  EXPECT_EQ(both.value().exit_code, 4);
+  for (int i = 0; i < 25; ++i) {
+    auto result = run(id, "echo only-error-" + std::to_string(i) + " >&2");
+    ASSERT_TRUE(result.ok());
+    EXPECT_NE(result.value().output.find("only-error-" + std::to_string(i) + "\n"), std::string::npos)
+        << result.value().output;
+  }
+}
+
+TEST_P(TerminalSessions, LargeOutputIsCutWithTheNoteAndNoCharacterSplit) {
+  const std::string id = start();
+  // 999,998 ASCII bytes then euro signs: the cut at 1,000,000 falls inside the first one.
+  gittest::write_file(
+      repo + "/big.txt", std::string(999'998, 'a') + [] {
+        std::string euros;
+        for (int i = 0; i < 5000; ++i) euros += kEuro;
+        return euros;
+      }());
+  auto result = run(id, "cat big.txt");
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value().output, std::string(999'998, 'a') + kNote);
+
+  // Characters of more than one byte across the reader's 8192-byte reads arrive whole.
+  std::string euros;
+  for (int i = 0; i < 10000; ++i) euros += kEuro;
+  gittest::write_file(repo + "/euros.txt", euros);
+  auto whole = run(id, "cat euros.txt");
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.value().output, euros + "\n");
+}
+
+TEST_P(TerminalSessions, ACommandSilentForTheWholeWaitEndsTheShell) {
+  const std::string id = start();
+  auto slow = run(id, "sleep 30", 300ms);
+  ASSERT_FALSE(slow.ok());
+  EXPECT_EQ(slow.error(), "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
+  auto next = run(id, "echo again");
+  ASSERT_FALSE(next.ok());
+  EXPECT_TRUE(starts_with(next.error(), "No se pudo enviar el comando al terminal: ")) << next.error();
+
+  // Output at shorter intervals than the wait keeps the command going.
+  const std::string other = start();
+  auto ticking = run(other, "for i in 1 2 3 4; do sleep 0.2; echo tick; done", 2s);
+  ASSERT_TRUE(ticking.ok()) << ticking.error();
+  EXPECT_EQ(ticking.value().output, "tick\ntick\ntick\ntick\n\n");
+}
+
+TEST_P(TerminalSessions, AShellThatExitedFailsItsCommandsAndTheApplicationLivesOn) {
+  const std::string id = start();
+  auto ended = run(id, "exit 3");
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error(), "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+  // Writing to a shell that is gone raises no SIGPIPE here: the test process keeps running.
+  for (int i = 0; i < 3; ++i) {
+    auto next = run(id, "echo again");
+    ASSERT_FALSE(next.ok());
+    EXPECT_EQ(next.error(), "No se pudo enviar el comando al terminal: Broken pipe");
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+TEST_P(TerminalSessions, AnUnbalancedQuoteNeverSwallowsTheMarkers) {
+  const std::string id = start();
+  auto result = run(id, "echo \"open");
+  if (shell.id == "bash") {
+    // bash reports the syntax error and goes on.
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_NE(result.value().exit_code, 0);
+    EXPECT_TRUE(run(id, "echo alive").ok());
+  } else {
+    // dash ends on a syntax error; the session says so at once instead of waiting.
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+  }
+}
+
+TEST_P(TerminalSessions, IdsCountUpAndClosedOrUnknownIdsAreGone) {
+  EXPECT_EQ(start(), "terminal-0");
+  EXPECT_EQ(start(), "terminal-1");
+  EXPECT_TRUE(close_terminal_session(store, "terminal-0").ok());
+  EXPECT_TRUE(close_terminal_session(store, "terminal-0").ok());
+  EXPECT_TRUE(close_terminal_session(store, "terminal-9").ok());
+  EXPECT_EQ(start(), "terminal-2");
+  const std::string gone = "La sesión del terminal ya no está disponible. Ábrela de nuevo.";
+  for (const std::string id : {"terminal-0", "terminal-9", "TERMINAL-1", " terminal-1", ""})
+    EXPECT_EQ(run(id, "echo x").error(), gone) << id;
+  EXPECT_TRUE(run("terminal-1", "echo x").ok());
+  EXPECT_EQ(run("terminal-1", " \n\t ").error(), "Escribe un comando para ejecutarlo en el repositorio.");
+  EXPECT_EQ((*store.lock())->sessions.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealShells, TerminalSessions, ::testing::Values("/bin/bash", "/bin/dash"),
+                         [](const auto& info) { return info.param.substr(info.param.rfind('/') + 1); });
+
+TEST(TerminalSessionStart, TheFolderAndTheShellAreCheckedFirst) {
+  TerminalSessionStore store;
+  TempDir dir;
+  auto bash = shell_for_path("/bin/bash");
+  auto dash = shell_for_path("/bin/dash");
+  ASSERT_TRUE(bash && dash);
+  const std::vector<DiscoveredShell> shells = {*dash, *bash};
+  gittest::write_file(dir / "file", "x");
+
+  EXPECT_EQ(start_terminal_session(store, dir / "file", std::nullopt, shells).error(),
+            "El repositorio seleccionado ya no está disponible.");
+  EXPECT_EQ(start_terminal_session(store, dir / "missing", std::nullopt, shells).error(),
+            "El repositorio seleccionado ya no está disponible.");
+  EXPECT_EQ(start_terminal_session(store, dir.path(), std::string(" Bash "), shells).error(),
+            "El shell seleccionado (Bash) no está disponible en este equipo.");
+  EXPECT_EQ(start_terminal_session(store, dir.path(), std::string("cmd"), shells).error(),
+            "El shell seleccionado (cmd) no está disponible en este equipo.");
+  EXPECT_EQ(start_terminal_session(store, dir.path(), std::nullopt, {}).error(),
+            "No se encontró un shell compatible para iniciar el terminal integrado.");
+  EXPECT_EQ((*store.lock())->counter, 0u);
+
+  for (const std::optional<std::string>& blank : {std::optional<std::string>(), std::optional<std::string>(" ")}) {
+    auto info = start_terminal_session(store, dir.path(), blank, shells);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info.value()["shellId"], "dash");
+  }
+  auto chosen = start_terminal_session(store, dir.path(), std::string(" bash\t"), shells);
+  ASSERT_TRUE(chosen.ok());
+  EXPECT_EQ(chosen.value().dump(), Json({{"sessionId", "terminal-2"},
+                                         {"prompt", dir.path() + " $"},
+                                         {"cwd", dir.path()},
+                                         {"shellId", "bash"},
+                                         {"shellLabel", "Bash"}})
+                                       .dump());
+}
+
+}  // namespace
+}  // namespace tw::terminal
