@@ -3,6 +3,7 @@ import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RebaseClient } from "../shared/backend/clients";
 import { repositoryStatus } from "../shared/testing/fixtures";
+import { CONFIRMATION_KEY, ConfirmProvider, useConfirmAction } from "../shared/confirm";
 import { RebaseBranchSelect } from "./RebaseBranchSelect";
 import { RebaseDialog } from "./RebaseDialog";
 import { conflictEntry, fakeClient, flowInput, operation } from "./testDoubles";
@@ -19,6 +20,17 @@ interface HarnessProps {
 
 function Harness({ client, status, start, onReturn = () => undefined }: HarnessProps) {
   const { input } = flowInput(client, status);
+  return <FlowDialog input={input} start={start} onReturn={onReturn} />;
+}
+
+/** The flow with the page's own confirmations. */
+function ConfirmingHarness({ client, status }: HarnessProps) {
+  const { input } = flowInput(client, status);
+  const confirmAction = useConfirmAction();
+  return <FlowDialog input={{ ...input, confirmAction }} onReturn={() => undefined} />;
+}
+
+function FlowDialog({ input, start, onReturn }: { input: ReturnType<typeof flowInput>["input"]; start?: (flow: RebaseFlow) => void; onReturn: () => void }) {
   const flow = useRebaseFlow(input);
   const conflicts = (flow.operationRepository ?? input.repository)?.files.filter((file) => file.kind === "conflict") ?? [];
   useEffect(() => {
@@ -163,6 +175,40 @@ describe("RebaseDialog in resolve mode", () => {
     expect(screen.getByText("Temporal y aislado")).toBeTruthy();
     await act(async () => undefined);
     expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe("RebaseDialog confirmations", () => {
+  afterEach(() => localStorage.removeItem(CONFIRMATION_KEY));
+
+  it.each([
+    ["Omitir commit", "skip"],
+    ["Abortar rebase", "abort"],
+  ] as const)("%s asks first, then runs at once with history confirmations off", async (label, command) => {
+    const client = fakeClient({ pending: async () => operation({ status: "ready-to-continue" }) });
+    const view = render(
+      <ConfirmProvider>
+        <ConfirmingHarness client={client} status={{ rebaseInProgress: true }} />
+      </ConfirmProvider>,
+    );
+    await screen.findByText("Listo para continuar");
+    fireEvent.click(button(label));
+    const asked = await screen.findByRole("alertdialog", { name: label });
+    fireEvent.click(within(asked).getAllByRole("button", { name: "Cancelar" })[0]);
+    await act(async () => undefined);
+    expect(client[command]).not.toHaveBeenCalled();
+    view.unmount();
+
+    localStorage.setItem(CONFIRMATION_KEY, JSON.stringify({ history: false }));
+    render(
+      <ConfirmProvider>
+        <ConfirmingHarness client={client} status={{ rebaseInProgress: true }} />
+      </ConfirmProvider>,
+    );
+    await screen.findByText("Listo para continuar");
+    fireEvent.click(button(label));
+    await vi.waitFor(() => expect(client[command]).toHaveBeenCalledWith("/repo", "op-1"));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 });
 

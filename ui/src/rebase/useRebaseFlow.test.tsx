@@ -292,6 +292,20 @@ describe("useRebaseFlow: a pending rebase", () => {
     expect(client.pending).toHaveBeenCalledTimes(1);
   });
 
+  it("another repository starts without the first one's operation, and the first one's comes back with it", async () => {
+    const client = fakeClient({ pending: async (root) => (root === "/repo" ? operation() : null) });
+    const { hook, input } = setup(client);
+    await vi.waitFor(() => expect(hook.result.current.operation).not.toBeNull());
+    hook.rerender({ ...input, repository: repositoryStatus({ root: "/otro", branch: "main" }) });
+    await vi.waitFor(() => expect(client.pending).toHaveBeenLastCalledWith("/otro"));
+    expect(hook.result.current).toMatchObject({ operation: null, isOpen: false, sourceBranch: "", targetBranch: "" });
+    await act(() => hook.result.current.continueRebase());
+    expect(client.continue).not.toHaveBeenCalled();
+    hook.rerender({ ...input });
+    await vi.waitFor(() => expect(hook.result.current.operation?.operationId).toBe("op-1"));
+    expect(client.pending).toHaveBeenCalledTimes(3);
+  });
+
   it("a failed record opens with the error card and an error notification", async () => {
     const client = fakeClient({ pending: async () => operation({ status: "failed", failureDetail: null }) });
     const { hook, shown } = setup(client);

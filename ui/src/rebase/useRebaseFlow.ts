@@ -298,6 +298,16 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     [client, takeOperation, adoptRecord, patch, readStopFolder, announceConflicts, openDialog],
   );
 
+  // What the flow holds belongs to one repository: another one starts without it, so that no
+  // action of the dialog is sent with the first repository's operation.
+  const shownRoot = useRef<string | null>(root);
+  useEffect(() => {
+    if (root === shownRoot.current) return;
+    shownRoot.current = root;
+    previewRequest.current += 1;
+    patch({ ...CLEARED_PREVIEW, previewLoading: false, operation: null, operationRepository: null, rebaseError: null, isOpen: false, sourceBranch: "", targetBranch: "" });
+  }, [root, patch]);
+
   // One pending check per distinct repository root: a recorded rebase opens the dialog on it.
   useEffect(() => {
     if (!root || root === lastPendingRoot.current) return;
