@@ -243,4 +243,99 @@ async function rebaseDialog() {
   }
 }
 
-export const tests = [['rebase: preview, interactive plan, conflict resolve mode, continue and abort', rebaseDialog, 240000]];
+// "proyecto" on feature; lateral, not checked out anywhere, changes compartido.txt as main did.
+function isolatedFixture() {
+  const base = scratchDir('rebase-aislado-');
+  const repo = join(base, 'proyecto');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Tarnwick');
+  git(repo, 'config', 'user.email', 'dev@tarnwick.invalid');
+  commit(repo, 'compartido.txt', 'inicio\n', 'Inicio');
+  git(repo, 'checkout', '-q', '-b', 'lateral');
+  commit(repo, 'compartido.txt', 'desde lateral\n', 'Lateral cambia compartido');
+  commit(repo, 'otro.txt', 'otro\n', 'Otro');
+  git(repo, 'checkout', '-q', 'main');
+  commit(repo, 'compartido.txt', 'desde main\n', 'Main cambia compartido');
+  git(repo, 'checkout', '-q', '-b', 'feature');
+  return repo;
+}
+
+// The linked worktrees Git knows besides the repository's own folder.
+const linkedWorktrees = (repo) =>
+  read(repo, 'worktree', 'list', '--porcelain')
+    .split('\n')
+    .filter((line) => line.startsWith('worktree '))
+    .map((line) => line.slice('worktree '.length))
+    .slice(1);
+
+// Opens the repository from the home view, unless the restored workspace already shows it.
+async function openRepository(driver) {
+  await until(driver, 'the repository or its card', `
+    if (document.querySelector('.command-bar-group')) return true;
+    const card = document.querySelector('.recent-card-main');
+    card?.click();
+    return false;`, [], 20000);
+}
+
+async function isolatedAcrossRestart() {
+  const repo = isolatedFixture();
+  const env = freshEnv({ HOME: scratchDir('home-') });
+  let driver = await startMain(env);
+  let worktree;
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await openRepository(driver);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await untilDialogSays(driver, 'Rebase de rama');
+    await pickBranch(driver, 'Rama a reescribir', 'lateral');
+    await pickBranch(driver, 'Sobre la base', 'main');
+    await untilDialogSays(driver, '2 commits serán reaplicados.');
+    assert.ok((await dialogText(driver)).includes('Workspace actual sin cambios'));
+    await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
+
+    await untilDialogSays(driver, 'Temporal y aislado', 30000);
+    await untilDialogSays(driver, '1 pendiente');
+    const stopped = await dialogText(driver);
+    assert.ok(stopped.includes('La rama seleccionada se reescribe fuera de tu workspace actual.'), stopped);
+    assert.ok(stopped.includes('compartido.txt'), stopped);
+    [worktree] = linkedWorktrees(repo);
+    assert.ok(worktree, 'a temporary worktree');
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
+    assert.equal(read(repo, 'status', '--porcelain'), '');
+    await saveScreenshot(driver, 'rebase-isolated-conflict');
+  } finally {
+    await driver.quit();
+  }
+
+  // After a restart the recorded rebase opens the dialog by itself, and is finished there.
+  driver = await startMain(env);
+  try {
+    await openRepository(driver);
+    await untilDialogSays(driver, 'Rebase en curso', 30000);
+    await until(driver, 'the pending notice', `return document.body.textContent.includes('lateral se está reaplicando sobre main.')`);
+    await untilDialogSays(driver, '1 pendiente');
+    await saveScreenshot(driver, 'rebase-isolated-restarted');
+    writeFileSync(join(worktree, 'compartido.txt'), 'desde main\ndesde lateral\n');
+    await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
+    await untilDialogSays(driver, 'Listo para continuar');
+    await clickButton(driver, '.rebase-footer', 'Continuar rebase');
+    await waitFor('the rewritten lateral', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'lateral') !== null, 30000);
+    assert.deepEqual(subjects(repo, 'main..lateral'), ['Otro', 'Lateral cambia compartido']);
+    assert.equal(read(repo, 'show', 'lateral:compartido.txt'), 'desde main\ndesde lateral');
+    await waitFor('the worktree removed', () => linkedWorktrees(repo).length === 0, 20000);
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
+    assert.equal(read(repo, 'status', '--porcelain'), '');
+    await until(driver, 'the completion notice', `return document.body.textContent.includes('lateral terminó de reaplicarse sobre main.')`);
+    await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`);
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['rebase: preview, interactive plan, conflict resolve mode, continue and abort', rebaseDialog, 240000],
+  ['rebase: isolated conflict survives a restart and is continued', isolatedAcrossRestart, 240000],
+];
