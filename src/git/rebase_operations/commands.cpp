@@ -1,8 +1,170 @@
-// The rebase commands: their rows of the command table and the bodies they name.
+// The rebase commands (previews, starts, continue, skip, abort, cleanup): their rows of the
+// command table and the bodies they name.
+#include "app/app_handle.h"
+#include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/rebase_operations/rebase_analysis.h"
+#include "git/rebase_operations/rebase_continuation.h"
+#include "git/rebase_operations/rebase_coordinator.h"
+#include "git/rebase_operations/rebase_plan.h"
+#include "git/rebase_operations/rebase_plan_commits.h"
+#include "git/rebase_operations/rebase_start.h"
+#include "git/rebase_operations/rebase_store.h"
+#include "git/working_tree/identity.h"
 
 namespace tw::git {
+namespace {
 
-std::span<const CommandDef> rebase_command_rows() { return {}; }
+using enum ArgType;
+using enum Mode;
+using namespace rebases;
+
+constexpr const char* kBrokenLock = "No se pudo bloquear el coordinador de rebases.";
+
+// Locates the data folder, then holds the coordinator's lock while `work` runs on it.
+template <class Work>
+Result<Json> with_lock(const CommandContext& ctx, Work work) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  auto lock = ctx.app.states().find<RebaseCoordinator>()->lock();
+  if (!lock) return Err(kBrokenLock);
+  return work(data_dir.value());
+}
+
+// Whether a recorded rebase of the repository, or a pending merge of either branch, stands
+// in the way of a new rebase.
+Result<bool> blocked_by_pending_operation(const std::string& data_dir, const CommandContext& ctx) {
+  const std::string& repo_path = ctx.args.str("repoPath");
+  auto pending = find_rebase_operation(data_dir, repo_path, std::nullopt);
+  if (!pending) return pending.err();
+  if (pending.value()) return true;
+  return merges::pending_merge_uses_branch(data_dir, repo_path,
+                                           {ctx.args.str("sourceBranch"), ctx.args.str("baseBranch")});
+}
+
+Result<Json> cmd_preview_rebase(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto preview = analyze_rebase(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"));
+    if (!preview) return preview.err();
+    auto blocked = blocked_by_pending_operation(data_dir, ctx);
+    if (!blocked) return blocked.err();
+    if (blocked.value()) mark_blocked_by_pending_operation(preview.value());
+    return to_json(preview.value());
+  });
+}
+
+Result<Json> cmd_preview_interactive_rebase(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto listed =
+        list_rebase_commits(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"));
+    if (!listed) return listed.err();
+    auto blocked = blocked_by_pending_operation(data_dir, ctx);
+    if (!blocked) return blocked.err();
+    if (blocked.value()) {
+      mark_blocked_by_pending_operation(listed.value().preview);
+      listed.value().commits.clear();
+    }
+    return to_json(listed.value());
+  });
+}
+
+Result<Json> start(const CommandContext& ctx, std::optional<std::vector<RebaseTodoItem>> plan) {
+  if (auto identity = require_commit_identity(ctx.args.repo("repoPath")); !identity) return identity.err();
+  RebaseRequest request{ctx.args.str("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"),
+                        std::move(plan)};
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = start_rebase_operation(data_dir, request);
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
+}
+
+Result<Json> cmd_rebase_branches(const CommandContext& ctx) { return start(ctx, std::nullopt); }
+
+Result<Json> cmd_interactive_rebase(const CommandContext& ctx) {
+  auto plan = plan_from_json(ctx.args.json("plan"));
+  if (!plan) return plan.err();
+  return start(ctx, std::move(plan).value());
+}
+
+template <class Step>
+Result<Json> step_with_identity(const CommandContext& ctx, Step step) {
+  const std::string& root = ctx.args.repo("repoPath");
+  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = step(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"));
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
+}
+
+Result<Json> cmd_continue_rebase(const CommandContext& ctx) { return step_with_identity(ctx, continue_pending_rebase); }
+
+Result<Json> cmd_skip_rebase(const CommandContext& ctx) { return step_with_identity(ctx, skip_pending_rebase); }
+
+Result<Json> cmd_abort_rebase(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto result = abort_pending_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"));
+    if (!result) return result.err();
+    return to_json(result.value());
+  });
+}
+
+Result<Json> cmd_cleanup_rebase_operation(const CommandContext& ctx) {
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto cleaned = cleanup_failed_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"));
+    if (!cleaned) return cleaned.err();
+    return Json(nullptr);
+  });
+}
+
+constexpr CommandDef kRows[] = {
+    {"preview_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
+     &cmd_preview_rebase},
+    {"preview_interactive_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
+     &cmd_preview_interactive_rebase},
+    {"rebase_branches",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
+     &cmd_rebase_branches},
+    {"interactive_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}, {"plan", PlanList}},
+     &cmd_interactive_rebase},
+    {"continue_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"operationId", OptString}},
+     &cmd_continue_rebase},
+    {"skip_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", Repo}, {"operationId", OptString}},
+     &cmd_skip_rebase},
+    // The repository of a recorded rebase may be gone: its path is read as text, not resolved.
+    {"abort_rebase",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", String}, {"operationId", OptString}},
+     &cmd_abort_rebase},
+    {"cleanup_rebase_operation",
+     Sync,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", String}, {"operationId", String}},
+     &cmd_cleanup_rebase_operation},
+};
+
+}  // namespace
+
+std::span<const CommandDef> rebase_command_rows() { return kRows; }
 
 }  // namespace tw::git

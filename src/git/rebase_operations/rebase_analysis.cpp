@@ -1,0 +1,181 @@
+#include "git/rebase_operations/rebase_analysis.h"
+
+#include <fmt/format.h>
+
+#include "core/text.h"
+#include "git/branch_checks.h"
+#include "git/remotes/push.h"
+#include "git/repository_state.h"
+#include "git/runner.h"
+#include "git/status.h"
+#include "git/validators.h"
+#include "git/worktrees/worktree_list.h"
+
+namespace tw::git::rebases {
+namespace {
+
+constexpr const char* kSameBranch = "La rama a reescribir y la base deben ser distintas.";
+constexpr const char* kBadCount = "Git devolvió un conteo de commits no válido.";
+constexpr const char* kBadPublishedCount = "Git devolvió un conteo de commits publicados no válido.";
+
+std::string branch_ref(std::string_view branch) { return "refs/heads/" + std::string(branch); }
+
+// "refs/heads/base..refs/heads/branch": full names, so a tag of the same name never counts.
+std::string range(std::string_view base, std::string_view branch) {
+  return branch_ref(base) + ".." + branch_ref(branch);
+}
+
+Status require_local_branch(std::string_view root, std::string_view branch) {
+  auto exists = local_branch_exists(root, branch);
+  if (!exists) return exists.err();
+  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
+  return ok_status();
+}
+
+}  // namespace
+
+Json to_json(const RebasePreview& preview) {
+  Json out = Json::object();
+  out["sourceBranch"] = preview.source_branch;
+  out["baseBranch"] = preview.base_branch;
+  out["workspaceBranch"] = preview.workspace_branch;
+  out["commitsToReapply"] = preview.commits_to_reapply;
+  out["publishedCommits"] = preview.published_commits;
+  out["status"] = preview.status;
+  out["workspaceDirty"] = preview.workspace_dirty;
+  out["sourceIsWorkspace"] = preview.source_is_workspace;
+  out["requiresIsolatedWorktree"] = preview.requires_isolated_worktree;
+  out["sourceWorktreePath"] = optional_json(preview.source_worktree_path);
+  out["canRebase"] = preview.can_rebase;
+  out["unavailableReason"] = optional_json(preview.unavailable_reason);
+  return out;
+}
+
+void mark_blocked_by_pending_operation(RebasePreview& preview) {
+  preview.status = "incompatible";
+  preview.can_rebase = false;
+  preview.unavailable_reason =
+      "No se puede iniciar el rebase mientras haya otra operación Git en curso. Resuélvela o abórtala antes de "
+      "continuar.";
+}
+
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder) {
+  RepositoryState state = read_repository_state(folder);
+  if (state.merge) return "merge";
+  if (state.rebase) return "rebase";
+  return std::nullopt;
+}
+
+Result<std::uint32_t> read_commit_count(std::string_view output, const std::string& message) {
+  auto count = parse_u32(trim_view(output));
+  if (!count) return Err(message);
+  return *count;
+}
+
+Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch) {
+  // Merge commits are left out, as the rebase itself leaves them out.
+  auto counted = run_git(root, {"rev-list", "--count", "--no-merges", range(base, branch), "--"});
+  if (!counted) return counted.err();
+  return read_commit_count(counted.value(), kBadCount);
+}
+
+Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
+                                              std::uint32_t commits_to_reapply) {
+  if (commits_to_reapply == 0) return 0u;
+  auto listed = run_git(root, local_branch_query());
+  if (!listed) return listed.err();
+  std::optional<std::string> upstream;
+  for (const GitBranch& entry : parse_local_branches(listed.value())) {
+    if (entry.name != branch) continue;
+    upstream = entry.upstream;
+    break;
+  }
+  if (!upstream || upstream->empty()) return 0u;
+  auto unpublished = run_git(
+      root, {"rev-list", "--count", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"});
+  if (!unpublished) return unpublished.err();
+  auto count = read_commit_count(unpublished.value(), kBadPublishedCount);
+  if (!count) return count.err();
+  return count.value() > commits_to_reapply ? 0u : commits_to_reapply - count.value();
+}
+
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {
+  if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
+  if (auto exists = require_local_branch(root, branch); !exists) return exists.err();
+  return trim_git_output(run_git(root, {"rev-parse", "--verify", branch_ref(branch)}));
+}
+
+Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base) {
+  if (auto valid = validate_branch_name(root, source); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, base); !valid) return valid.err();
+  auto workspace = require_current_branch(root);
+  if (!workspace) return workspace.err();
+
+  RebasePreview preview;
+  preview.source_branch = std::string(source);
+  preview.base_branch = std::string(base);
+  preview.workspace_branch = workspace.value();
+
+  if (source == base) {
+    auto status = read_repository_status(root);
+    if (!status) return status.err();
+    auto current = require_current_branch(root);
+    if (!current) return current.err();
+    preview.status = "same-branch";
+    preview.workspace_dirty = !status.value().clean;
+    preview.source_is_workspace = source == current.value();
+    preview.unavailable_reason = kSameBranch;
+    return preview;
+  }
+
+  if (auto exists = require_local_branch(root, source); !exists) return exists.err();
+  if (auto exists = require_local_branch(root, base); !exists) return exists.err();
+  auto status = read_repository_status(root);
+  if (!status) return status.err();
+  preview.workspace_dirty = !status.value().clean;
+
+  if (source == preview.workspace_branch) {
+    preview.source_is_workspace = true;
+  } else {
+    preview.requires_isolated_worktree = true;
+    auto elsewhere = find_worktree_for_branch(root, source);
+    if (!elsewhere) return elsewhere.err();
+    preview.source_worktree_path = elsewhere.value();
+  }
+
+  if (auto operation = operation_in_progress(root)) {
+    preview.status = "incompatible";
+    preview.unavailable_reason = fmt::format(
+        "No se puede iniciar el rebase mientras haya un {} en curso. Resuélvelo o abórtalo antes de continuar.",
+        *operation);
+    return preview;
+  }
+
+  auto to_reapply = count_commits_to_reapply(root, base, source);
+  if (!to_reapply) return to_reapply.err();
+  const bool base_contained = git_succeeds(root, {"merge-base", "--is-ancestor", branch_ref(base), branch_ref(source)});
+  preview.commits_to_reapply = base_contained ? 0 : to_reapply.value();
+  auto published = count_published_commits(root, source, base, preview.commits_to_reapply);
+  if (!published) return published.err();
+  preview.published_commits = published.value();
+
+  if (preview.commits_to_reapply == 0) {
+    preview.status = "up-to-date";
+  } else if (preview.source_worktree_path) {
+    preview.status = "unavailable";
+    preview.unavailable_reason = fmt::format(
+        "«{}» ya está abierta en otro worktree. Tarnwick no modificará ese workspace automáticamente.", source);
+  } else if (preview.source_is_workspace && preview.workspace_dirty) {
+    preview.status = "dirty";
+    preview.unavailable_reason = fmt::format(
+        "Tienes cambios locales sin commit en {}. Guárdalos, prepáralos o crea un commit antes de reescribir esta "
+        "rama.",
+        source);
+  } else {
+    preview.status = "ready";
+  }
+  preview.can_rebase = preview.status == "ready";
+  return preview;
+}
+
+}  // namespace tw::git::rebases

@@ -1,0 +1,61 @@
+// What a rebase of one local branch (the source) onto another (the base) would do, read
+// without changing anything: how many commits it replays, how many of those are already on
+// the source's upstream, whether the source is the branch checked out in the workspace (then
+// the rebase runs there) or not (then it runs in a temporary worktree), and whether anything
+// forbids it now. The previews answer it, and every rebase start repeats it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+
+namespace tw::git::rebases {
+
+struct RebasePreview {
+  std::string source_branch;
+  std::string base_branch;
+  std::string workspace_branch;
+  std::uint32_t commits_to_reapply = 0;
+  std::uint32_t published_commits = 0;
+  // "ready", "dirty", "up-to-date", "unavailable", "incompatible" or "same-branch".
+  std::string status;
+  bool workspace_dirty = false;
+  bool source_is_workspace = false;
+  bool requires_isolated_worktree = false;
+  std::optional<std::string> source_worktree_path;
+  bool can_rebase = false;
+  std::optional<std::string> unavailable_reason;
+};
+
+Json to_json(const RebasePreview& preview);
+
+// The answer of a preview when another recorded operation stands in the way: the analysis
+// with status "incompatible" and the reason, every count and flag kept.
+void mark_blocked_by_pending_operation(RebasePreview& preview);
+
+// "merge" or "rebase" when Git is in the middle of one in `folder`; never fails.
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder);
+
+// A count printed by `git rev-list --count`: white space trimmed, an optional "+", digits
+// only, at most 4294967295; else `message`.
+Result<std::uint32_t> read_commit_count(std::string_view output, const std::string& message);
+
+// The non-merge commits of `branch` that are not in `base` (what a rebase replays).
+Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch);
+
+// How many of the commits to reapply are already reachable from the branch's upstream; 0
+// without an upstream.
+Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
+                                              std::uint32_t commits_to_reapply);
+
+// The commit a local branch points to, or "La rama local «{}» no existe.".
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch);
+
+// The preview of rebasing `source` onto `base` in the repository at `root`.
+Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base);
+
+}  // namespace tw::git::rebases

@@ -1,0 +1,156 @@
+#include "git/rebase_operations/rebase_continuation.h"
+
+#include <sys/stat.h>
+
+#include "git/merge_operations/worktree_list.h"
+#include "git/rebase_operations/pending_rebase.h"
+#include "git/rebase_operations/rebase_outcome.h"
+#include "git/rebase_operations/rebase_progress.h"
+#include "git/rebase_operations/rebase_start.h"
+#include "git/rebase_operations/rebase_store.h"
+#include "git/runner.h"
+#include "git/validators.h"
+
+namespace tw::git::rebases {
+namespace {
+
+constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
+constexpr const char* kNothingToSkip = "No hay un rebase pendiente para omitir.";
+
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where the record's rebase runs: its own temporary worktree, or the repository folder.
+Result<std::string> rebase_folder(std::string_view data_dir, std::string_view repo_path,
+                                  const RebaseOperation& operation) {
+  if (operation.isolated) return owned_rebase_worktree(data_dir, operation);
+  return std::string(repo_path);
+}
+
+// A continue or skip without a record: Git's answer for a rebase the system did not start.
+// A rebase that stopped again is not reported as completed.
+Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args) {
+  auto stepped = run_git(root, args);
+  if (!stepped) return stepped.err();
+  const bool running = rebase_running_in(root);
+  return RebaseOperationResult{std::string(running ? kRebaseConflicted : kRebaseCompleted),
+                               trim_git_output(std::move(stepped).value()), std::nullopt};
+}
+
+// Runs `step` ("--continue" or "--skip") for the record in `folder` and decides the outcome.
+Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::string_view repo_path,
+                                            const std::string& folder, RebaseOperation& operation,
+                                            const std::string& step) {
+  auto editor = rebase_editor_for(data_dir, operation);
+  if (!editor) return editor.err();
+  // The continue gives Git no editor of its own; the skip runs as Git would by itself. Both
+  // take the prepared editors of an interactive rebase.
+  GitArgs args = step == "--continue" ? rebase_git_args({"rebase", step}) : GitArgs{"rebase", step};
+  auto stepped = editor.value() ? run_git_with_env(folder, args, *editor.value()) : run_git(folder, args);
+  const bool running = rebase_running_in(folder);
+  if (!stepped && !running) return stepped.err();
+  if (running) {
+    operation.status = std::string(kRebaseConflicted);
+    if (!stepped) operation.failure_detail = stepped.error();
+    update_rebase_progress(operation, folder);
+    if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+    std::string output = stepped ? trim_git_output(stepped.value()) : stepped.error();
+    return RebaseOperationResult{operation.status, std::move(output), operation};
+  }
+  if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
+  return RebaseOperationResult{operation.status, trim_git_output(stepped.value()), operation};
+}
+
+}  // namespace
+
+Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                      std::string_view root,
+                                                      const std::optional<std::string>& operation_id) {
+  auto found = find_rebase_operation(data_dir, repo_path, operation_id);
+  if (!found) return found.err();
+  if (!found.value()) {
+    if (!rebase_running_in(root)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
+    auto conflicts = rebase_has_conflicts(root);
+    if (!conflicts) return conflicts.err();
+    if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+    return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}));
+  }
+  RebaseOperation operation = std::move(*found.value());
+  auto folder = rebase_folder(data_dir, repo_path, operation);
+  if (!folder) return folder.err();
+  if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
+  auto conflicts = rebase_has_conflicts(folder.value());
+  if (!conflicts) return conflicts.err();
+  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+  operation.status = std::string(kRebaseReadyToContinue);
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue");
+}
+
+Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                  std::string_view root,
+                                                  const std::optional<std::string>& operation_id) {
+  auto found = find_rebase_operation(data_dir, repo_path, operation_id);
+  if (!found) return found.err();
+  if (!found.value()) {
+    if (!rebase_running_in(root)) return Err(ErrKind::Validation, kNothingToSkip);
+    return unrecorded_step(root, {"rebase", "--skip"});
+  }
+  RebaseOperation operation = std::move(*found.value());
+  auto folder = rebase_folder(data_dir, repo_path, operation);
+  if (!folder) return folder.err();
+  if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, kNothingToSkip);
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip");
+}
+
+Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                   const std::optional<std::string>& operation_id) {
+  auto found = find_rebase_operation(data_dir, repo_path, operation_id);
+  if (!found) return found.err();
+  if (!found.value()) {
+    auto root = resolve_repository_root(repo_path);
+    if (!root) return root.err();
+    if (!rebase_running_in(root.value())) return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
+    auto aborted = trim_git_output(run_git(root.value(), {"rebase", "--abort"}));
+    if (!aborted) return aborted.err();
+    return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
+  }
+  RebaseOperation operation = std::move(*found.value());
+  auto folder = rebase_folder(data_dir, repo_path, operation);
+  if (!folder) return folder.err();
+  // A rebase already ended elsewhere (in a terminal) needs no Git run.
+  if (rebase_running_in(folder.value())) {
+    auto aborted = run_git(folder.value(), {"rebase", "--abort"});
+    if (!aborted) return aborted.err();
+  }
+  operation.status = std::string(kRebaseAborted);
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  (void)remove_rebase_editor(data_dir, operation);
+  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path)
+                                      : remove_rebase_operation(data_dir, operation.operation_id);
+  if (!removed) return removed.err();
+  return RebaseOperationResult{operation.status, std::string(), operation};
+}
+
+Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id) {
+  auto found = find_rebase_operation(data_dir, repo_path, std::string(operation_id));
+  if (!found) return found.err();
+  if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
+  const RebaseOperation& operation = *found.value();
+  if (operation.status != kRebaseFailed)
+    return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
+  if (operation.isolated) {
+    auto folder = owned_rebase_worktree(data_dir, operation);
+    if (!folder) return folder.err();
+    // Git forgets a worktree whose folder is already gone, so the branch it held is free again.
+    if (is_folder(std::string(repo_path))) {
+      if (auto removed = merges::remove_temporary_worktree(repo_path, folder.value()); !removed) return removed;
+    }
+  }
+  (void)remove_rebase_editor(data_dir, operation);
+  return remove_rebase_operation(data_dir, operation.operation_id);
+}
+
+}  // namespace tw::git::rebases

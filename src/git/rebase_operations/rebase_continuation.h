@@ -1,0 +1,34 @@
+// Finishing or giving up a rebase that Git stopped (conflicts, an "edit" step): continue,
+// skip, abort, and the cleanup of a recorded rebase that failed. Each acts on the record of
+// the repository (the given operation, or the newest one) in its folder: the workspace, or
+// the temporary worktree of an isolated rebase. Without a record, continue, skip and abort act
+// on a rebase in progress in the workspace that the system did not start. Callers hold the
+// rebase coordinator's lock; `repo_path` is the repository argument as received and `root`
+// its resolved top folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
+
+namespace tw::git::rebases {
+
+Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                      std::string_view root,
+                                                      const std::optional<std::string>& operation_id);
+
+Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                  std::string_view root,
+                                                  const std::optional<std::string>& operation_id);
+
+Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                   const std::optional<std::string>& operation_id);
+
+// Discards a "failed" record with its editor folder and, for an isolated one, its worktree
+// (never forced); Git's worktree list is pruned whenever the repository still exists.
+Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id);
+
+}  // namespace tw::git::rebases

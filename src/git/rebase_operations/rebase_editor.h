@@ -1,0 +1,50 @@
+// The editors an interactive rebase hands to Git. Git asks a sequence editor for its list of
+// steps and a message editor for every commit message it needs (a reword, the end of a squash
+// chain, a commit made while continuing); the system never opens a human editor. Before each
+// Git run of an interactive rebase, the operation's editor folder is made to hold the plan
+// chosen in the interface, the reword messages and two POSIX sh scripts, and Git is pointed
+// at them through five environment variables.
+//
+// Files of the folder "{data}/rebase-editors/{operationId}":
+//   sequence.todo       one "<action> <hash>\n" line per plan step, in plan order
+//   message-<n>.txt     the message of the reword step at plan position n (0-based), with its
+//                       trailing line feeds replaced by exactly one
+//   message-queue.tsv   one line per reword ("<n>\t<message file>\n") or squash ("<n>\n") step
+//   message-pointer     how many times the message editor has run ("0\n" at first)
+//   sequence-editor.sh, message-editor.sh   the scripts, mode 0700
+//
+// The message editor chooses the queue entry by the step Git is at, read from Git's own done
+// list (its last line is the step being committed), so a conflict, an "edit" stop or a
+// continued step never shifts a message onto another commit. The pointer keeps counting the
+// editor's runs and stands in only when the done list cannot be read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
+#include "git/runner.h"
+
+namespace tw::git::rebases {
+
+inline constexpr std::string_view kSequenceTodoFile = "sequence.todo";
+inline constexpr std::string_view kMessageQueueFile = "message-queue.tsv";
+inline constexpr std::string_view kMessagePointerFile = "message-pointer";
+inline constexpr std::string_view kSequenceEditorScript = "sequence-editor.sh";
+inline constexpr std::string_view kMessageEditorScript = "message-editor.sh";
+
+// The scripts' exact texts.
+const std::string& sequence_editor_script();
+const std::string& message_editor_script();
+
+// `path` as one word for sh: between single quotes, each quote inside written as '\''.
+std::string sh_quoted(std::string_view path);
+
+// Makes sure the operation's editor folder holds the plan files, the pointer and the scripts
+// (a file that exists is kept, so a continued operation keeps its counter and messages), and
+// returns GIT_SEQUENCE_EDITOR, GIT_EDITOR, MOSSLANTERN_SEQUENCE_TODO, MOSSLANTERN_EDITOR_QUEUE
+// and MOSSLANTERN_EDITOR_POINTER, in that order. Callers hold the rebase coordinator's lock.
+Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOperation& operation);
+
+}  // namespace tw::git::rebases

@@ -1,0 +1,58 @@
+#include "git/rebase_operations/rebase_outcome.h"
+
+#include "git/rebase_operations/pending_rebase.h"
+#include "git/rebase_operations/rebase_editor.h"
+#include "git/rebase_operations/rebase_progress.h"
+#include "git/rebase_operations/rebase_start.h"
+#include "git/rebase_operations/rebase_store.h"
+#include "git/runner.h"
+
+namespace tw::git::rebases {
+
+Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, const RebaseOperation& operation) {
+  if (!operation.interactive) return std::optional<EnvPairs>{};
+  auto editor = prepare_rebase_editor(data_dir, operation);
+  if (!editor) return editor.err();
+  return std::optional<EnvPairs>(std::move(editor).value());
+}
+
+Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
+                                       const std::optional<EnvPairs>& editor) {
+  const std::string base = "refs/heads/" + operation.base_branch;
+  if (!editor) return run_git(folder, rebase_git_args({"rebase", "--no-autostash", base}));
+  return run_git_with_env(folder, rebase_git_args({"rebase", "--interactive", "--no-autostash", base}), *editor);
+}
+
+Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                    std::string_view folder, RebaseOperation& operation,
+                                                    const Result<std::string>& git) {
+  const bool running = rebase_running_in(folder);
+  if (git && !running) {
+    if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
+    // Only the interactive rebase in place answers with Git's output as it is.
+    std::string output = operation.interactive && !operation.isolated ? git.value() : trim_git_output(git.value());
+    return RebaseOperationResult{operation.status, std::move(output), operation};
+  }
+  if (git) {
+    operation.status = std::string(kRebaseReadyToContinue);
+    update_rebase_progress(operation, folder);
+    if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+    return RebaseOperationResult{operation.status, trim_git_output(git.value()), operation};
+  }
+  if (running) {
+    operation.status = std::string(kRebaseConflicted);
+    operation.failure_detail = git.error();
+    update_rebase_progress(operation, folder);
+    if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+    log_rebase_event(operation, "conflicted",
+                     operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
+    return RebaseOperationResult{operation.status, git.error(), operation};
+  }
+  operation.status = std::string(kRebaseFailed);
+  operation.failure_detail = git.error();
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  if (operation.isolated) (void)cleanup_rebase_worktree(data_dir, operation, repo_path);
+  return git.err();
+}
+
+}  // namespace tw::git::rebases

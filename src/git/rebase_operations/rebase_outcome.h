@@ -1,0 +1,32 @@
+// Shared by the rebase starts: how the Git run of a started rebase is made and how its result
+// is settled into the record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
+#include "git/runner.h"
+
+namespace tw::git::rebases {
+
+// The editor environment of an interactive record (prepare_rebase_editor); none for a plain
+// one.
+Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, const RebaseOperation& operation);
+
+// Runs the rebase of the record onto its base in `folder` (the workspace or the temporary
+// worktree), interactive when an editor environment is given. Git's output untrimmed.
+Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
+                                       const std::optional<EnvPairs>& editor);
+
+// The outcome of a finished Git run of a started rebase, decided by Git's result and whether
+// Git still keeps a rebase in `folder`, stored as the record's status. `repo_path` is the
+// repository argument as received. Isolated records have their worktree removed when the
+// rebase completed or failed.
+Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                    std::string_view folder, RebaseOperation& operation,
+                                                    const Result<std::string>& git);
+
+}  // namespace tw::git::rebases
