@@ -69,8 +69,9 @@ Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view d
   return find_rebase_push_state(data_dir, repository_id(repo_path), branch.value());
 }
 
-Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected) {
-  auto branch = require_current_branch(root);
+Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected,
+                                    GitRunner& git) {
+  auto branch = require_current_branch(root, git);
   if (!branch) return branch.err();
   if (auto checked = validate_branch_name(root, branch.value()); !checked) return checked.err();
   if (auto checked = validate_commit_hash(expected); !checked) return checked.err();
@@ -82,7 +83,7 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   // forced refspec, and a tag of the branch's name is never pushed in its place.
   GitArgs args = {"push", "--force-with-lease=" + remote_ref + ":" + std::string(expected), "--end-of-options", remote,
                   "refs/heads/" + branch.value() + ":" + remote_ref};
-  return run_transfer(system_git(), root, std::move(args), std::nullopt);
+  return run_transfer(git, root, std::move(args), std::nullopt);
 }
 
 Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path) {

@@ -12,6 +12,7 @@
 
 #include "core/result.h"
 #include "git/rebase_operations/rebase_records.h"
+#include "git/runner.h"
 
 namespace tw::git::rebases {
 
@@ -34,7 +35,8 @@ Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view d
 
 // Pushes the current branch at `root` to `upstream` ("remote/branch") with
 // `--force-with-lease` against `expected`; Git's trimmed output, or its rejection.
-Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected);
+Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected,
+                                    GitRunner& git = system_git());
 
 // The force push offered after a rebase: finds the state, checks that the branch's upstream is
 // still the recorded one, pushes with the lease and forgets the state. A rejected push keeps
