@@ -1,13 +1,22 @@
 // The desktop-integration commands: their rows of the command table and the bodies they name.
 #include "app/command_areas.h"
 #include "core/text.h"
+#include "desktop/external_editors.h"
 #include "desktop/git_environment.h"
+#include "desktop/git_installation.h"
+#include "desktop/repository_openers.h"
 #include "git/runner.h"
 
 namespace tw::desktop {
 namespace {
 
+using enum ArgType;
 using enum Mode;
+
+Result<Json> answered(const Status& status) {
+  if (!status) return status.err();
+  return Json(nullptr);
+}
 
 Result<Json> cmd_get_git_environment(const CommandContext&) { return to_json(probe_git_environment()); }
 
@@ -17,9 +26,43 @@ Result<Json> cmd_git_version(const CommandContext&) {
   return Json(trim(version.value()));
 }
 
+Result<Json> cmd_install_git_engine(const CommandContext&) {
+  auto result = install_git_engine();
+  if (!result) return result.err();
+  return to_json(result.value());
+}
+
+Result<Json> cmd_detect_external_editors(const CommandContext&) { return to_json(detect_external_editors()); }
+
+Result<Json> cmd_open_repository_in_editor(const CommandContext& ctx) {
+  return answered(open_repository_in_editor(ctx.args.repo("repoPath"), ctx.args.str("editorPath")));
+}
+
+Result<Json> cmd_open_repository_folder(const CommandContext& ctx) {
+  return answered(open_repository_folder(ctx.args.repo("repoPath")));
+}
+
+Result<Json> cmd_open_repository_file(const CommandContext& ctx) {
+  return answered(
+      open_repository_file(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.flag("showInFolder")));
+}
+
 constexpr CommandDef kRows[] = {
     {"git_version", AsyncPool, {}, {}, &cmd_git_version},
     {"get_git_environment", AsyncPool, {}, {}, &cmd_get_git_environment},
+    {"install_git_engine", AsyncPool, {}, {}, &cmd_install_git_engine},
+    {"detect_external_editors", Sync, {}, {}, &cmd_detect_external_editors},
+    {"open_repository_in_editor",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"editorPath", String}},
+     &cmd_open_repository_in_editor},
+    {"open_repository_folder", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_open_repository_folder},
+    {"open_repository_file",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"showInFolder", Bool}},
+     &cmd_open_repository_file},
 };
 
 }  // namespace

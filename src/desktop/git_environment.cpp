@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "platform/git_lookup.h"
+#include "platform/package_installer.h"
 #include "platform/process.h"
 
 namespace tw::desktop {
@@ -11,8 +12,15 @@ namespace {
 
 constexpr std::size_t kMessageLimit = 2000;
 
-// At most the first 2,000 characters of a program's output, as text, trimmed.
-std::string output_text(std::string_view bytes) {
+std::string machine_architecture() {
+  struct utsname names {};
+  if (::uname(&names) != 0) return "unknown";
+  return names.machine;
+}
+
+}  // namespace
+
+std::string program_output_text(std::string_view bytes) {
   std::string text = decode_utf8_lossy(bytes);
   std::size_t cut = 0, characters = 0;
   while (cut < text.size() && characters < kMessageLimit) {
@@ -22,14 +30,6 @@ std::string output_text(std::string_view bytes) {
   }
   return trim(std::string_view(text).substr(0, std::min(cut, text.size())));
 }
-
-std::string machine_architecture() {
-  struct utsname names {};
-  if (::uname(&names) != 0) return "unknown";
-  return names.machine;
-}
-
-}  // namespace
 
 std::optional<std::array<std::uint32_t, 3>> parse_git_version(std::string_view text) {
   std::string_view rest = trim_view(text);
@@ -46,18 +46,35 @@ std::optional<std::array<std::uint32_t, 3>> parse_git_version(std::string_view t
   return std::array<std::uint32_t, 3>{*major, *minor, *patch};
 }
 
-GitInstallationOption git_installation_option() {
-  GitInstallationOption option;
-  option.method = "manual";
-  option.label = "WinGet";
-  option.available = false;
+GitInstallationPlan git_installation_plan() {
+  GitInstallationPlan plan;
+  GitInstallationOption& option = plan.option;
   option.official_url = "https://git-scm.com/install/linux";
-  option.note =
-      "WinGet no está disponible. Puedes instalar Git con el gestor de paquetes de tu sistema (por ejemplo, apt "
-      "install "
-      "git) y volver a comprobar aquí.";
-  return option;
+  plan.installer = platform::find_packagekit_client();
+  if (plan.installer) {
+    option.method = "packagekit";
+    option.label = "PackageKit";
+    option.available = true;
+    option.manual_command = "pkcon install git";
+    option.note =
+        "Instala Git mediante PackageKit, el servicio de software del sistema. El sistema puede pedir tu contraseña "
+        "para autorizar la instalación.";
+    return plan;
+  }
+  option.method = "manual";
+  option.label = "Gestor de paquetes";
+  option.available = false;
+  option.manual_command = platform::system_install_command("git");
+  option.note = option.manual_command
+                    ? "PackageKit no está disponible. Instala Git desde una terminal con «" + *option.manual_command +
+                          "» y vuelve a comprobar aquí."
+                    : std::string(
+                          "PackageKit no está disponible. Instala Git con el gestor de paquetes de tu sistema "
+                          "y vuelve a comprobar aquí.");
+  return plan;
 }
+
+GitInstallationOption git_installation_option() { return git_installation_plan().option; }
 
 GitEnvironment probe_git_environment() {
   GitEnvironment environment;
@@ -76,12 +93,12 @@ GitEnvironment probe_git_environment() {
     return environment;
   }
   if (run.exit_code != 0) {
-    environment.error = output_text(run.err);
+    environment.error = program_output_text(run.err);
     return environment;
   }
   environment.installed = true;
   environment.executable = decode_utf8_lossy(spec.program);
-  environment.version = output_text(run.out);
+  environment.version = program_output_text(run.out);
   auto parsed = parse_git_version(*environment.version);
   environment.compatible = parsed && ((*parsed)[0] > 2 || ((*parsed)[0] == 2 && (*parsed)[1] >= 25));
   if (!environment.compatible)

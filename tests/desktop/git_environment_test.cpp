@@ -10,6 +10,7 @@
 
 #include "../git/git_test_support.h"
 #include "app/headless_app.h"
+#include "platform/package_installer.h"
 
 namespace tw::desktop {
 namespace {
@@ -90,8 +91,11 @@ TEST(GitEnvironmentProbe, TheInstalledGitIsReadyThroughTheCommands) {
   EXPECT_EQ(env["error"], nullptr);
   EXPECT_EQ(env["minimumVersion"], "2.25.0");
   EXPECT_EQ(env["executable"].get<std::string>().front(), '/');
-  EXPECT_EQ(env["installation"]["available"], false);
-  EXPECT_EQ(env["installation"]["manualCommand"], nullptr);
+  // PackageKit's client decides the offer; without it the system's own command is named.
+  const bool packagekit = platform::find_packagekit_client().has_value();
+  EXPECT_EQ(env["installation"]["available"], packagekit);
+  EXPECT_EQ(env["installation"]["method"], packagekit ? "packagekit" : "manual");
+  EXPECT_EQ(env["installation"]["officialUrl"], "https://git-scm.com/install/linux");
 
   auto version = app.call("git_version", Json::object());
   ASSERT_TRUE(version) << version.error();

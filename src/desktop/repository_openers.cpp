@@ -1,0 +1,126 @@
+#include "desktop/repository_openers.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/text.h"
+#include "git/status.h"
+#include "git/validators.h"
+#include "platform/desktop_opener.h"
+
+namespace tw::desktop {
+namespace {
+
+std::string system_text(int code) { return ::strerror(code); }
+
+// The absolute path with every link resolved, or the system's text of why not.
+Result<std::string> canonical(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return Err(system_text(errno));
+  std::string out = real;
+  ::free(real);
+  return out;
+}
+
+// Whether `path` is `folder` or lies below it, compared part by part.
+bool is_inside(const std::string& path, const std::string& folder) {
+  if (path == folder) return true;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string parent_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The path itself when it exists, else its nearest existing parent folder. A path the
+// system refuses to look at (no permission) counts as existing.
+Result<std::string> nearest_existing(std::string path) {
+  while (true) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return path;
+    const int code = errno;
+    if (code != ENOENT && code != ENOTDIR) {
+      if (code == EACCES) return path;
+      return Err(system_text(code));
+    }
+    std::string parent = parent_of(path);
+    if (parent.empty() || parent == path) return Err("No se encontró la carpeta del archivo.");
+    path = std::move(parent);
+  }
+}
+
+Result<std::string> canonical_repository_folder(const std::string& root) {
+  auto status = git::read_repository_status(root);
+  if (!status) return status.err();
+  auto folder = canonical(status.value().root);
+  if (!folder) return Err("No se pudo resolver la carpeta del repositorio: " + folder.error());
+  return folder;
+}
+
+}  // namespace
+
+const Launcher& system_launcher() {
+  static const Launcher launcher{&platform::open_with_default_handler, &platform::open_with_program,
+                                 &platform::reveal_in_file_manager};
+  return launcher;
+}
+
+Status open_repository_in_editor(const std::string& root, const std::string& editor_path, const Launcher& launcher) {
+  auto folder = canonical_repository_folder(root);
+  if (!folder) return folder.err();
+  const std::string editor = trim(editor_path);
+  if (editor.empty() || editor.front() != '/') return Err("Selecciona una ruta absoluta al IDE.");
+  auto program = canonical(editor);
+  if (!program) return Err("El IDE seleccionado ya no está disponible: " + program.error());
+  // Only an executable regular file may be started; the launcher's own path is started so a
+  // program that reads the name it was called by (a snap or Flatpak launcher) still works.
+  struct stat info {};
+  if (::stat(program.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::access(program.value().c_str(), X_OK) != 0)
+    return Err("La ruta seleccionada no es un ejecutable de IDE válido.");
+  if (auto started = launcher.open_with(editor, folder.value()); !started)
+    return Err("No se pudo iniciar el IDE seleccionado: " + started.error());
+  return ok_status();
+}
+
+Status open_repository_folder(const std::string& root, const Launcher& launcher) {
+  auto folder = canonical_repository_folder(root);
+  if (!folder) return folder.err();
+  if (auto opened = launcher.open_default(folder.value()); !opened)
+    return Err("No se pudo abrir la carpeta del repositorio: " + opened.error());
+  return ok_status();
+}
+
+Status open_repository_file(const std::string& root, const std::string& file_path, bool show_in_folder,
+                            const Launcher& launcher) {
+  if (auto valid = git::validate_relative_path(file_path); !valid) return valid.err();
+  auto folder = canonical(root);
+  if (!folder) return Err("El repositorio ya no está disponible.");
+  std::string target = folder.value() + "/" + file_path;
+  if (show_in_folder) {
+    auto existing = nearest_existing(target);
+    if (!existing) return existing.err();
+    target = std::move(existing).value();
+  }
+  auto real = canonical(target);
+  if (!real)
+    return Err("El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
+  if (!is_inside(real.value(), folder.value())) return Err("La ruta del archivo está fuera del repositorio.");
+  struct stat info {};
+  if (::stat(real.value().c_str(), &info) != 0)
+    return Err("El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
+  const bool is_folder = S_ISDIR(info.st_mode);
+  if (is_folder && !show_in_folder) return Err("La ruta seleccionada no corresponde a un archivo local.");
+  Status launched =
+      (S_ISREG(info.st_mode) && show_in_folder) ? launcher.reveal(real.value()) : launcher.open_default(real.value());
+  if (!launched) return Err("No se pudo abrir la ubicación local: " + launched.error());
+  return ok_status();
+}
+
+}  // namespace tw::desktop
