@@ -98,6 +98,17 @@ async function remotesAndWorktrees() {
     assert.equal(read(repo, 'remote', 'get-url', 'upstream').trim(), mirrorUrl);
     await until(driver, 'upstream selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('upstream')], 10000);
 
+    // The settings button of a remote's node in the sidebar opens the manager on that remote.
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar remotos"]').click()`);
+    await until(driver, 'the manager closed', `return !document.querySelector('.remote-modal')`);
+    await until(driver, 'the sidebar node of origin', `
+      const button = document.querySelector('.left-sidebar button[aria-label="Administrar remoto origin"]');
+      button?.click();
+      return !!button;`);
+    await until(driver, 'origin selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('origin')], 10000);
+    assert.equal(await driver.execute(`return document.querySelector(arguments[0]).getAttribute('aria-current')`, [card('upstream')]), null);
+    await saveScreenshot(driver, 'managers-remote-focus');
+
     // Editing: renaming keeps the URLs.
     await clickButton(driver, card('upstream'), 'Editar');
     await fill(driver, '.remote-edit-form input[id$="-name"]', 'espejo');
@@ -128,6 +139,23 @@ async function remotesAndWorktrees() {
     assert.ok(existsSync(join(location, 'README.md')));
     await until(driver, 'its row', `return document.querySelectorAll('.worktree-row').length === 2`, [], 10000);
     await saveScreenshot(driver, 'managers-worktrees');
+
+    // The branch menu knows that "feature" has a worktree now.
+    await driver.execute(`document.querySelector('button[aria-label="Cerrar worktrees"]').click()`);
+    await until(driver, 'the worktree manager closed', `return !document.querySelector('.worktree-modal')`);
+    await until(driver, 'the menu of feature', `
+      const leaf = document.querySelector('.left-sidebar .branch-leaf[data-branch="feature"]');
+      leaf?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 60, clientY: 200 }));
+      return !!document.querySelector('[role="menu"]');`);
+    const worktreeEntry = await driver.execute(`
+      const item = Array.from(document.querySelectorAll('[role="menuitem"]')).find((entry) => entry.textContent.includes('worktree'));
+      return item ? [item.textContent.trim(), item.disabled] : null;`);
+    assert.deepEqual(worktreeEntry, ['Ya tiene un worktree', true]);
+    await saveScreenshot(driver, 'managers-branch-menu-worktree');
+    await pressKey(driver, 'Escape');
+    await until(driver, 'the menu closed', `return !document.querySelector('[role="menu"]')`);
+    await fromPalette(driver, 'Administrar worktrees');
+    await until(driver, 'both rows again', `return document.querySelectorAll('.worktree-row').length === 2`, [], 10000);
 
     // Opened, it is a tab of its own.
     await clickButton(driver, `.worktree-row[data-path="${location}"]`, 'Abrir');

@@ -184,6 +184,14 @@ async function statusBarShowsItsItems() {
     assert.equal(revParse(repo, 'HEAD'), localHead, 'the local branch stays where it was');
     await saveScreenshot(driver, 'statusbar-after-fetch');
 
+    // The Git settings tell the same: the time of the last background fetch.
+    await driver.execute(`document.querySelector('.statusbar-git').click()`);
+    await until(driver, 'the last fetch in the Git settings', `
+      return Array.from(document.querySelectorAll('.settings-status')).some((line) => /^Último Fetch: \\d\\d:\\d\\d\\.$/.test(line.textContent.trim()));`);
+    await saveScreenshot(driver, 'statusbar-settings-after-fetch');
+    await driver.execute(`document.querySelector('.settings-exit').click()`);
+    await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
+
     for (const percent of [110, 140]) {
       await setZoom(driver, percent);
       await painted(driver);
