@@ -10,6 +10,7 @@ import type { useChangesArea } from "./ChangesArea";
 import type { HistoryArea } from "./HistoryArea";
 import { sidebarListsOf } from "./sidebarLists";
 import type { TagsArea } from "./TagsArea";
+import { TerminalDock } from "../terminal";
 import type { OperationFlows } from "./useOperationFlows";
 import type { RemoteAction, useRemoteAction } from "./useRemoteAction";
 import type { WindowActions } from "./useWindowActions";
@@ -79,6 +80,7 @@ export function WorkspaceArea({ active, data, prefs, setPreference, actions, lay
         tags: tags.view,
         statusBar,
         syncBar: remote.bar,
+        terminal: <TerminalDock key={active.root} repoPath={active.root} repoName={active.name} shellId={prefs.terminalShellId} onClose={() => setPreference({ isTerminalOpen: false })} />,
       }}
     />
   );

@@ -15,3 +15,4 @@ export { workingTreeClient } from "./workingTree";
 export { mergeClient, readMergeOperation, readMergePreview, readMergeResult } from "./merge";
 export type { MergeClient, MergeOperation, MergeOperationResult, MergePreview, MergeStrategyWord } from "./merge";
 export * from "./rebase";
+export { readCommandResult, readSessionInfo, terminalClient, type TerminalClient, type TerminalCommandResult, type TerminalSessionInfo } from "./terminal";

@@ -1,0 +1,2 @@
+export { TerminalDock } from "./TerminalDock";
+export type { TerminalPanelProps } from "./TerminalPanel";
