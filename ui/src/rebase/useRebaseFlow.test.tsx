@@ -392,11 +392,17 @@ describe("useRebaseFlow: resolving", () => {
     expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: "La rama feature volvió a su estado anterior.", options: { command: "git rebase --abort" } }]);
   });
 
-  it("continue without a record passes no operation id", async () => {
-    const { hook, client } = setup(fakeClient(), { rebaseInProgress: true });
+  it.each([
+    ["an in-place record", operation({ originalWorkspaceBranch: "feature" }), true],
+    ["an isolated record", operation({ isolated: true, temporaryWorktreePath: "/data/wt", branchToRewrite: "topic" }), false],
+    ["no record", null, true],
+  ])("continue with %s selects the new head only when the workspace's branch moved", async (_name, record, selectHead) => {
+    const { hook, client, input } = setup(fakeClient({ pending: async () => record }), { rebaseInProgress: true, branch: "" });
     await act(async () => undefined);
+    client.pending.mockImplementation(async () => null);
     await act(() => hook.result.current.continueRebase());
-    expect(client.continue).toHaveBeenCalledWith("/repo", null);
+    expect(client.continue).toHaveBeenCalledWith("/repo", record ? record.operationId : null);
+    expect(input.reloadRepository).toHaveBeenCalledWith("/repo", { moved: true, selectHead });
   });
 
   it("a second action while one runs is ignored", async () => {

@@ -537,7 +537,9 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         const result = kind === "continue" ? await client.continue(rootPath, id) : await client.skip(rootPath, id);
         progress.dismiss();
         if (!(await handleOutcome(rootPath, result, command))) return;
-        const selectHead = source !== "" && source === repo.branch && !isolated;
+        // In place, Git rewrites the branch checked out in the workspace (HEAD is detached meanwhile,
+        // so the status cannot tell which one it is; the record can).
+        const selectHead = !isolated && (operation ? operation.branchToRewrite === operation.originalWorkspaceBranch : true);
         await latest.current.reloadRepository(rootPath, { moved: true, selectHead }).catch(() => undefined);
         finish();
         const published = publishedSentence(result.operation?.publishedCommits ?? 0);
