@@ -166,6 +166,16 @@ describe("RebaseDialog in resolve mode", () => {
     expect((button("Abortar rebase") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("a failed cleanup says so over the failed operation's card", async () => {
+    const record = operation({ status: "failed", failureDetail: "fatal: worktree perdido" });
+    render(<Harness client={fakeClient({ pending: async () => record, cleanup: async () => Promise.reject(new Error("disco lleno")) })} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Limpiar estado" }));
+    expect(await screen.findByText("No se pudo limpiar la operación")).toBeTruthy();
+    fireEvent.click(button("Ver detalles"));
+    expect(screen.getByText("disco lleno")).toBeTruthy();
+    expect(screen.getByText("fatal: worktree perdido")).toBeTruthy();
+  });
+
   it("an isolated stop without conflicts is ready to continue", async () => {
     const record = operation({ status: "ready-to-continue", isolated: true, temporaryWorktreePath: "/data/wt", originalWorkspaceBranch: "develop" });
     render(<Harness client={fakeClient({ pending: async () => record, inspect: async (path) => repositoryStatus({ root: path }) })} />);

@@ -9,7 +9,7 @@ import { RebaseBranchSelect } from "./RebaseBranchSelect";
 import { RebasePlanEditor } from "./RebasePlanEditor";
 import { RebasePreviewPanel } from "./RebasePreviewPanel";
 import { RebaseResolvePanel } from "./RebaseResolvePanel";
-import type { RebaseFlow } from "./useRebaseFlow";
+import { CLEANUP_FAILED_TITLE, type RebaseFlow } from "./useRebaseFlow";
 
 export interface RebaseDialogProps {
   flow: RebaseFlow;
@@ -111,7 +111,8 @@ export function RebaseDialog(props: RebaseDialogProps) {
           </button>
         </header>
         <div className="rebase-body">
-          {flow.rebaseError && !(resolving && failed) && (
+          {/* A failed operation has its own card; only a failed cleanup adds to it. */}
+          {flow.rebaseError && (!(resolving && failed) || flow.rebaseError.title === CLEANUP_FAILED_TITLE) && (
             <section className="rebase-error" role="alert">
               <strong>{flow.rebaseError.title}</strong>
               <p>{flow.rebaseError.detail}</p>

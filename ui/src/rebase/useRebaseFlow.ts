@@ -33,6 +33,9 @@ import { changePlanItem, movePlanItem, planFromCommits } from "./plan";
 
 export type RebaseAction = "rebase" | "continue" | "abort" | "skip";
 
+/** The title of the card a failed cleanup leaves; the dialog shows it over the failed operation's own card. */
+export const CLEANUP_FAILED_TITLE = "No se pudo limpiar la operación";
+
 export interface RebaseErrorCard {
   title: string;
   detail: string;
@@ -618,7 +621,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     } catch (error) {
       patch({
         rebaseError: {
-          title: "No se pudo limpiar la operación",
+          title: CLEANUP_FAILED_TITLE,
           detail: "Revisa los detalles técnicos.",
           technicalDetail: errorMessage(error),
           sourceBranch: operation.branchToRewrite,
