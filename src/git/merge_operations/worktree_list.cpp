@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "git/runner.h"
+#include "git/worktrees/worktree_list.h"
 
 namespace tw::git::merges {
 namespace {
@@ -40,29 +42,27 @@ std::optional<std::string> resolved(const std::string& folder) {
 
 }  // namespace
 
-bool worktree_list_contains(std::string_view output, std::string_view folder) {
-  constexpr std::string_view kPrefix = "worktree ";
+namespace {
+
+bool any_worktree_at(const std::vector<GitWorktree>& worktrees, std::string_view folder) {
   const auto wanted = components(folder);
+  return std::any_of(worktrees.begin(), worktrees.end(),
+                     [&](const GitWorktree& worktree) { return components(worktree.path) == wanted; });
+}
+
+}  // namespace
+
+bool worktree_list_contains(std::string_view output, std::string_view folder) {
   const char separator = output.find('\0') != std::string_view::npos ? '\0' : '\n';
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find(separator, start);
-    if (end == std::string_view::npos) end = output.size();
-    std::string_view line = output.substr(start, end - start);
-    start = end + 1;
-    if (separator == '\n' && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, kPrefix.size()) != kPrefix) continue;
-    if (components(line.substr(kPrefix.size())) == wanted) return true;
-  }
-  return false;
+  return any_worktree_at(parse_worktree_list(output, separator), folder);
 }
 
 Result<bool> git_knows_worktree(std::string_view root, const std::string& folder) {
-  auto listed = run_git(root, {"worktree", "list", "--porcelain", "-z"});
+  auto listed = read_worktrees(root);
   if (!listed) return listed.err();
-  if (worktree_list_contains(listed.value(), folder)) return true;
+  if (any_worktree_at(listed.value(), folder)) return true;
   auto real = resolved(folder);
-  return real && worktree_list_contains(listed.value(), *real);
+  return real && any_worktree_at(listed.value(), *real);
 }
 
 Status remove_temporary_worktree(std::string_view root, const std::string& folder) {
