@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   if (lines) {
     if (i < argc) return usage("--lines takes its commands from standard input");
     tw::HeadlessApp app;
+    app.run_pool_work_inline();
     int status = tw::invoke::serve_lines(app, stdin, stdout, window);
     std::_Exit(status);  // watchers and tasks of other threads end with the process
   }
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   if (i < argc) return usage("too many arguments");
 
   tw::HeadlessApp app;
+  app.run_pool_work_inline();
   std::string line = tw::invoke::answer_line(app.call(name, std::move(args).value(), window));
   bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
   std::_Exit(written ? 0 : 1);  // tasks of other threads are dropped with the process

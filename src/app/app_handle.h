@@ -26,6 +26,9 @@ class AppHandle {
   // Queues fn for the main thread and returns at once.
   virtual void post_to_main(std::function<void()> fn) = 0;
   virtual bool on_main_thread() const = 0;
+  // True when the caller waits for every answer before it sends the next command, so work
+  // meant for the blocking pool runs on the calling thread instead of hopping there and back.
+  virtual bool runs_pool_work_inline() const { return false; }
 
   // Window operations by label; they run on the main thread whatever thread asks.
   virtual bool has_window(std::string_view label) = 0;

@@ -116,6 +116,10 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
       (*respond)(args.err());
       return;
     }
+    if (app.runs_pool_work_inline()) {
+      (*respond)(run_blocking_part([&] { return run_body(*def, app, args.value(), request.window_label); }));
+      return;
+    }
     auto decoded = std::make_shared<Args>(std::move(args).value());
     Runtime::instance().run_blocking(
         [def, &app, decoded, window = std::move(request.window_label)] {

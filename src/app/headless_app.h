@@ -34,6 +34,12 @@ class HeadlessApp : public AppHandle {
   Status close_window(std::string_view label) override;
   Status focus_window(std::string_view label) override;
   bool request_exit(int code) override;
+  bool runs_pool_work_inline() const override { return pool_work_inline_; }
+
+  // For a caller that sends one command at a time and waits for its answer (the test command
+  // runner): pool bodies then run on the calling thread. Off by default, so the backend
+  // tests exercise the pool as the desktop application does.
+  void run_pool_work_inline() { pool_work_inline_ = true; }
 
   // Runs one command as the shell would and waits, serving the main queue meanwhile.
   Result<Json> call(const std::string& name, Json args, std::optional<std::string> window = std::nullopt);
@@ -62,6 +68,7 @@ class HeadlessApp : public AppHandle {
   std::optional<int> exit_code_;
   std::vector<std::pair<std::string, Json>> events_;
   std::vector<std::string> window_log_;
+  bool pool_work_inline_ = false;
 };
 
 }  // namespace tw

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <optional>
 #include <thread>
 
 #include "background/thread_pool.h"
@@ -30,18 +29,21 @@ void Runtime::spawn(std::function<void()> task) { pools_->workers.submit(std::mo
 
 std::string blocking_failure_text(const std::string& cause) { return "No se pudo completar la tarea local: " + cause; }
 
+Result<Json> run_blocking_part(const std::function<Result<Json>()>& closure) {
+  try {
+    return closure();
+  } catch (const std::exception& e) {
+    return Err(blocking_failure_text(std::string("la tarea falló: ") + e.what()));
+  } catch (...) {
+    return Err(blocking_failure_text("la tarea falló por un error inesperado"));
+  }
+}
+
 void Runtime::run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then) {
   pools_->blocking.submit([closure = std::move(closure), then = std::move(then)]() mutable {
-    std::optional<Result<Json>> outcome;
-    try {
-      outcome.emplace(closure());
-    } catch (const std::exception& e) {
-      outcome.emplace(Err(blocking_failure_text(std::string("la tarea falló: ") + e.what())));
-    } catch (...) {
-      outcome.emplace(Err(blocking_failure_text("la tarea falló por un error inesperado")));
-    }
+    Result<Json> outcome = run_blocking_part(closure);
     closure = nullptr;
-    then(std::move(*outcome));
+    then(std::move(outcome));
   });
 }
 

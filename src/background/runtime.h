@@ -34,4 +34,7 @@ class Runtime {
 // The message for a blocking part that could not complete.
 std::string blocking_failure_text(const std::string& cause);
 
+// Runs a blocking part here and now; an exception answers as it does on the blocking pool.
+Result<Json> run_blocking_part(const std::function<Result<Json>()>& closure);
+
 }  // namespace tw

@@ -187,5 +187,22 @@ TEST(Modes, AThrowingBlockingPartIsAnsweredAndServingGoesOn) {
   EXPECT_TRUE(run(app, kWherePool, Json{{"repoPath", "/r"}}).ok());
 }
 
+TEST(Modes, ACallerThatWaitsForEachAnswerRunsPoolBodiesItself) {
+  HeadlessApp app;
+  app.run_pool_work_inline();
+  auto pool = run(app, kWherePool, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(pool.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
+  auto bad = run(app, kWherePool, Json{{"repoPath", nullptr}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("invalid args `repoPath`"), std::string::npos) << bad.error();
+  // An exception answers as it would from the pool, and the caller's thread lives on.
+  auto failed = run(app, kThrows, Json::object());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "No se pudo completar la tarea local: la tarea falló: boom");
+  // Tasks keep their workers: only the blocking parts come to the caller.
+  auto task = run(app, kWhereTask, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(task.value(), (Json{{"worker", true}, {"blocking", false}, {"arg", "/r"}}));
+}
+
 }  // namespace
 }  // namespace tw
