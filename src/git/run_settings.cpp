@@ -1,5 +1,9 @@
 #include "git/run_settings.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace tw::git {
 
 const std::vector<std::string>& pinned_config_args() {
@@ -75,6 +79,30 @@ const std::vector<std::pair<std::string, std::string>>& fixed_environment() {
                                                                          {"GIT_LITERAL_PATHSPECS", "1"},
                                                                          {"GIT_OPTIONAL_LOCKS", "0"}};
   return pairs;
+}
+
+bool is_local_read(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  // Pure readers: no transfer (so no credential or host-key prompt), no ref update (which
+  // runs the reference-transaction hook), no checkout or commit hooks, no editor. `status`
+  // takes no lock (GIT_OPTIONAL_LOCKS=0 above).
+  static constexpr std::array<std::string_view, 30> kReaders = {
+      "--version",  "blame",         "cat-file", "check-attr", "check-ignore", "check-ref-format",
+      "cherry",     "count-objects", "describe", "diff",       "diff-files",   "diff-index",
+      "diff-tree",  "for-each-ref",  "grep",     "log",        "ls-files",     "ls-tree",
+      "merge-base", "merge-tree",    "name-rev", "range-diff", "rev-list",     "rev-parse",
+      "shortlog",   "show",          "show-ref", "status",     "var",          "version"};
+  const std::string_view command = args[0];
+  if (std::find(kReaders.begin(), kReaders.end(), command) != kReaders.end()) return true;
+  // Subcommands that read in one form and write or transfer in others.
+  const std::string_view form = args.size() > 1 ? std::string_view(args[1]) : std::string_view{};
+  if (command == "remote") return args.size() == 1 || form == "-v" || form == "get-url";
+  if (command == "stash") return form == "list" || form == "show";
+  if (command == "worktree") return form == "list";
+  if (command == "branch") return form == "--show-current";
+  if (command == "config")
+    return form == "--get" || form == "--get-all" || form == "--get-regexp" || form == "--list" || form == "-l";
+  return false;
 }
 
 }  // namespace tw::git

@@ -18,4 +18,9 @@ const std::vector<std::string>& removed_environment();
 // Pairs every run gets (a caller's own pairs come later and win).
 const std::vector<std::pair<std::string, std::string>>& fixed_environment();
 
+// True for the subcommands that only read the repository and never reach a remote, a hook or
+// an editor (the first argument names them; anything else, a leading option included, is
+// false). Such a run cannot prompt, so it needs no session of its own.
+bool is_local_read(const std::vector<std::string>& args);
+
 }  // namespace tw::git

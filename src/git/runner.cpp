@@ -22,6 +22,7 @@ platform::ChildOutcome start_once(const GitCall& call) {
   spec.env_set.insert(spec.env_set.end(), call.env.begin(), call.env.end());
   spec.input = call.input;
   spec.time_limit = call.time_limit;
+  spec.new_session = !is_local_read(call.args);
   return platform::run_child(spec);
 }
 

@@ -1,5 +1,5 @@
 // Child processes: one program started with an argument vector (never a shell line), in
-// its own session, with both outputs drained concurrently until it exits.
+// its own session or process group, with both outputs drained concurrently until it exits.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,11 @@ struct ChildSpec {
   std::optional<std::string_view> input;                     // standard input bytes; none means /dev/null
   // How long the child may run; when reached its whole process group is killed. None: no limit.
   std::optional<std::chrono::milliseconds> time_limit;
+  // True: the child leads a session of its own, so it has no controlling terminal and no
+  // prompt of it (or of a program it starts) can wait on one. False: only a process group of
+  // its own, which is still killed whole at the time limit but costs the scheduler no new
+  // group (with autogrouping a new session is one): for children that never prompt.
+  bool new_session = true;
 };
 
 // Which step failed; the outputs are meaningful only for None.

@@ -155,7 +155,9 @@ ChildOutcome run_child(const ChildSpec& spec) {
   sigaddset(&default_signals, SIGPIPE);
   ::posix_spawnattr_setsigmask(&attr, &no_signals);
   ::posix_spawnattr_setsigdefault(&attr, &default_signals);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setpgroup(&attr, 0);
+  ::posix_spawnattr_setflags(&attr, (spec.new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
+                                        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argv_text;
   argv_text.reserve(spec.args.size() + 1);
@@ -196,7 +198,7 @@ ChildOutcome run_child(const ChildSpec& spec) {
     if (spec.time_limit) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        // The child is the leader of its own session: the whole group goes, helpers included.
+        // The child leads its own process group: the whole group goes, helpers included.
         ::kill(-pid, SIGKILL);
         timed_out = true;
         break;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -94,11 +95,19 @@ TEST(RunChild, ReportsTheSystemTextWhenItCannotStart) {
   }
 }
 
-TEST(RunChild, StartsTheChildInItsOwnSession) {
-  auto run = sh("read -r pid comm state ppid pgrp session rest < /proc/$$/stat; echo \"$$ $session\"");
-  ASSERT_EQ(run.failure, ChildFailure::None);
-  std::string pid = run.out.substr(0, run.out.find(' '));
-  EXPECT_EQ(run.out, pid + " " + pid + "\n");
+TEST(RunChild, StartsTheChildInItsOwnSessionOrOnlyItsOwnGroup) {
+  const std::string own_session = std::to_string(::getsid(0));
+  for (bool new_session : {true, false}) {
+    ChildSpec spec;
+    spec.program = "/bin/sh";
+    spec.args = {"-c", "read -r pid comm state ppid pgrp session rest < /proc/$$/stat; echo \"$$ $pgrp $session\""};
+    spec.cwd = "/";
+    spec.new_session = new_session;
+    auto run = run_child(spec);
+    ASSERT_EQ(run.failure, ChildFailure::None);
+    std::string pid = run.out.substr(0, run.out.find(' '));
+    EXPECT_EQ(run.out, pid + " " + pid + " " + (new_session ? pid : own_session) + "\n") << new_session;
+  }
 }
 
 TEST(RunChild, EnvironmentRemovalsThenPairsLaterWinning) {
