@@ -88,7 +88,7 @@ devnull = os.open(os.devnull, os.O_RDWR)
 
 def run_plain(run, own_session):
     """One git run as a caller that keeps its output would make it; with own_session, in a
-    session of its own as the application's runner starts Git."""
+    session of its own, as the application's runner starts every Git run but pure readers."""
     read_end, write_end = os.pipe()
     os.chdir(run["cwd"])
     pid = os.posix_spawn(real_git, ["git"] + run["args"], run["env"], file_actions=[
@@ -131,7 +131,8 @@ lines.close()
 
 print(f"medians of {runs} interleaved runs through one --lines process "
       "(5,000 commits, 3,000 files, 3,000 with changes)")
-print("git: the same runs started from here; git/setsid: each in a session of its own, as the runner starts them")
+print("git: the same runs started from here; git/setsid: each in a session of its own "
+      "(the runner starts readers in a process group only)")
 worst = 0.0
 for label, _, _ in commands:
     plain, session, ours = (statistics.median(s) for s in samples[label])
