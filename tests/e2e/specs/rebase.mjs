@@ -4,7 +4,7 @@
 // skip and abort buttons, the file is prepared from the dialog and the rebase continued.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -145,17 +145,26 @@ async function rebaseDialog() {
     await untilDialogSays(driver, 'squash y fixup necesitan un commit anterior que conservar.');
     assert.equal(await driver.execute(`return Array.from(document.querySelectorAll('.rebase-footer button')).find((b) => b.textContent.trim() === 'Ejecutar plan interactivo').disabled`), true);
     await saveScreenshot(driver, 'rebase-plan-refused');
-    await chooseAction(driver, shortOf.Uno, 'pick');
+    // Uno stops for a look before the rest goes on.
+    await chooseAction(driver, shortOf.Uno, 'edit');
     await until(driver, 'the alert gone', `return !document.querySelector('.rebase-plan-problem')`);
     await saveScreenshot(driver, 'rebase-plan');
     await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
 
+    // The edit step keeps the dialog open, ready to continue, with nothing conflicted.
+    await untilDialogSays(driver, 'Listo para continuar', 30000);
+    await until(driver, 'the stop notice', `return document.body.textContent.includes('El plan llegó a un paso edit que requiere una revisión explícita.')`);
+    assert.ok(existsSync(join(repo, '.git', 'rebase-merge')), 'Git waits in the rebase');
+    await saveScreenshot(driver, 'rebase-edit-stop');
+    await clickButton(driver, '.rebase-footer', 'Continuar rebase');
+
     await waitFor('the rewritten branch', () => subjects(repo, 'main..feature').join() === 'Tres reescrito,Uno', 30000);
     assert.equal(tryRead(repo, 'rev-parse', '--verify', '-q', 'feature:dos.txt'), null);
     assert.equal(read(repo, 'merge-base', 'main', 'feature'), read(repo, 'rev-parse', 'main'));
+    assert.equal(read(repo, 'log', '-1', '--format=%B', 'feature').trim(), 'Tres reescrito');
     assert.equal(read(repo, 'status', '--porcelain'), '');
     await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`, [], 20000);
-    await until(driver, 'the success notice', `return document.body.textContent.includes('3 commits fueron reaplicados de feature sobre main.')`);
+    await until(driver, 'the success notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
     await saveScreenshot(driver, 'rebase-plan-done');
 
     // A standard rebase that stops on a conflict.
