@@ -230,8 +230,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
     void navigator.clipboard?.writeText(path).catch(() => undefined);
   };
 
-  const openFile = (path: string, showInFolder: boolean) => {
-    repositoryClient.openFile(root, path, showInFolder).catch((error) => showMessage(errorMessage(error), "error"));
+  const openFile = (path: string, showInFolder: boolean, failure: string) => {
+    repositoryClient.openFile(root, path, showInFolder).catch((error) => showMessage(failure, "error", errorMessage(error)));
   };
 
   const rowBusy = (entry: StatusEntry) => busyPath === entry.path || bulk !== null;
@@ -268,8 +268,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
       const { entry, list } = current;
       const items: ContextMenuItem[] = [
         { label: "Abrir diff", action: () => openReview(entry, list) },
-        { label: "Abrir archivo", disabled: entry.worktreeStatus === "D", action: () => openFile(entry.path, false) },
-        { label: "Mostrar en carpeta", action: () => openFile(entry.path, true) },
+        { label: "Abrir archivo", disabled: entry.worktreeStatus === "D", action: () => openFile(entry.path, false, "No se pudo abrir el archivo local.") },
+        { label: "Mostrar en carpeta", action: () => openFile(entry.path, true, "No se pudo mostrar el archivo en su carpeta.") },
         { label: "Copiar ruta", action: () => copyPath(entry.path) },
         list === "staged"
           ? { label: "Quitar del stage", disabled: actionRunning, action: () => void move(entry, "unstage") }
@@ -294,7 +294,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
         : { label: "Quitar carpeta de preparados", disabled: blocked, action: () => void folderAction(folder.path, "unstage") },
       { label: "Descartar todos los cambios de la carpeta", danger: true, disabled: blocked, action: () => void folderAction(folder.path, "discard") },
       { label: "Guardar carpeta en stash", disabled: blocked || operation, action: () => void folderAction(folder.path, "stash") },
-      { label: "Abrir carpeta", separatorBefore: true, action: () => openFile(folder.path, false) },
+      { label: "Abrir carpeta", separatorBefore: true, action: () => openFile(folder.path, true, "No se pudo abrir la carpeta local.") },
       { label: "Copiar ruta", action: () => copyPath(folder.path) },
     ];
   };

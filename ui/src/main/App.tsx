@@ -241,7 +241,7 @@ export function App() {
             section={layers.settingsSection}
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
-            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings })}
+            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink })}
           />
         </ErrorBoundary>
       )}

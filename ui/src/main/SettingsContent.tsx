@@ -1,6 +1,8 @@
 import type { ReactNode } from "react";
 import { AppearanceSection, type AppearanceControls } from "../appearance";
+import { ExternalEditorPanel, GitEnginePanel } from "../desktop";
 import type { FramePreferences } from "../frame";
+import type { OpenExternalLink } from "../shared/links";
 import { GitSection, QuickStartCard, TerminalShellPanel, type SettingsSectionId } from "../settings";
 import type { AutoFetchSettings } from "./useStatusArea";
 
@@ -13,6 +15,8 @@ export function settingsContent(input: {
   setPreference: (change: Partial<FramePreferences>) => void;
   /** The background fetch's results and the reset a newly chosen interval makes. */
   autoFetch?: AutoFetchSettings;
+  /** Opens the Git project's installation guide. */
+  openExternalLink?: OpenExternalLink;
 }): Record<SettingsSectionId, ReactNode> {
   const { prefs, setPreference } = input;
   return {
@@ -25,13 +29,13 @@ export function settingsContent(input: {
         onChange={setPreference}
         autoFetch={input.autoFetch?.results ?? { error: null, lastSuccessAt: null }}
         onAutoFetchIntervalChosen={input.autoFetch?.onIntervalChosen ?? (() => undefined)}
-        environmentSlot={<div className="settings-slot" data-slot="git-environment" />}
+        environmentSlot={<GitEnginePanel openExternalLink={input.openExternalLink} />}
         mergeStrategySlot={<div className="settings-slot" data-slot="merge-strategy" />}
       />
     ),
     tools: (
       <>
-        <div className="settings-slot" data-slot="external-editor" />
+        <ExternalEditorPanel />
         <TerminalShellPanel shellId={prefs.terminalShellId} onChange={(terminalShellId) => setPreference({ terminalShellId })} />
       </>
     ),

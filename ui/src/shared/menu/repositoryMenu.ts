@@ -74,7 +74,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
       label: "Abrir carpeta",
       action: () => {
         repositoryClient.openFolder(repoPath).then(
-          () => showMessage("Carpeta del repositorio abierta.", "success", undefined, undefined, { record: false }),
+          () => showMessage("Carpeta del repositorio abierta.", "success", repoPath, undefined, { record: false }),
           (error) => showMessage("No se pudo abrir la carpeta del repositorio.", "error", errorMessage(error)),
         );
       },
@@ -84,7 +84,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
           label: `Abrir en ${editor.label}`,
           action: () => {
             repositoryClient.openInEditor(repoPath, editor.path).then(
-              () => showMessage(`Repositorio abierto en ${editor.label}.`, "success", undefined, undefined, { record: false }),
+              () => showMessage(`Repositorio abierto en ${editor.label}.`, "success", repoPath, undefined, { record: false }),
               (error) => showMessage("No se pudo abrir el repositorio en el IDE.", "error", errorMessage(error)),
             );
           },

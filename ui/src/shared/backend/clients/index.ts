@@ -16,3 +16,4 @@ export { mergeClient, readMergeOperation, readMergePreview, readMergeResult } fr
 export type { MergeClient, MergeOperation, MergeOperationResult, MergePreview, MergeStrategyWord } from "./merge";
 export * from "./rebase";
 export { readCommandResult, readSessionInfo, terminalClient, type TerminalClient, type TerminalCommandResult, type TerminalSessionInfo } from "./terminal";
+export * from "./desktop";
