@@ -344,7 +344,59 @@ async function isolatedAcrossRestart() {
   }
 }
 
+// "proyecto" on feature, whose two commits are published on a local bare remote; main moved on.
+function publishedFixture() {
+  const base = scratchDir('rebase-publicado-');
+  const bare = join(base, 'remoto.git');
+  const repo = join(base, 'proyecto');
+  execFileSync('git', ['init', '-q', '--bare', '-b', 'main', bare]);
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Tarnwick');
+  git(repo, 'config', 'user.email', 'dev@tarnwick.invalid');
+  commit(repo, 'README.md', 'inicio\n', 'Inicio');
+  git(repo, 'remote', 'add', 'origin', `file://${bare}`);
+  git(repo, 'push', '-q', '-u', 'origin', 'main');
+  git(repo, 'checkout', '-q', '-b', 'feature');
+  commit(repo, 'uno.txt', 'uno\n', 'Uno');
+  commit(repo, 'dos.txt', 'dos\n', 'Dos');
+  git(repo, 'push', '-q', '-u', 'origin', 'feature');
+  git(repo, 'checkout', '-q', 'main');
+  commit(repo, 'base.txt', 'base\n', 'Base');
+  git(repo, 'checkout', '-q', 'feature');
+  return { repo, bare };
+}
+
+async function publishedThenLeasePush() {
+  const { repo, bare } = publishedFixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await openRepository(driver);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await pickBranch(driver, 'Sobre la base', 'main');
+    await untilDialogSays(driver, '⚠ 2 commits publicados serán reescritos.');
+    assert.ok((await dialogText(driver)).includes('Esta rama ya tiene commits publicados.'));
+    await saveScreenshot(driver, 'rebase-published');
+    await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
+    await waitFor('the rebased feature', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'feature') !== null, 30000);
+    await until(driver, 'the published sentence', `return document.body.textContent.includes('2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.')`, [], 20000);
+
+    // Push now offers the force push with a lease, after its confirmation.
+    await until(driver, 'the rewritten push', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => (b.title ?? '').includes('fue reescrita') && !b.disabled)`, [], 20000);
+    await driver.execute(`Array.from(document.querySelectorAll('.command-bar-group button')).find((b) => (b.title ?? '').includes('fue reescrita')).click()`);
+    await until(driver, 'the force push confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Actualizar rama reescrita')`);
+    await clickButton(driver, '.confirm-dialog', 'Actualizar rama');
+    await waitFor('the remote updated', () => read(bare, 'rev-parse', 'refs/heads/feature') === read(repo, 'rev-parse', 'feature'), 30000);
+  } finally {
+    await driver.quit();
+  }
+}
+
 export const tests = [
   ['rebase: preview, interactive plan, conflict resolve mode, continue and abort', rebaseDialog, 240000],
   ['rebase: isolated conflict survives a restart and is continued', isolatedAcrossRestart, 240000],
+  ['rebase: published commits rewritten, then pushed with a lease', publishedThenLeasePush, 180000],
 ];
