@@ -24,7 +24,7 @@ std::optional<std::pair<std::size_t, std::size_t>> marker_line(std::string_view 
 CommandMarkers command_markers(std::string_view session_id, std::string_view token, std::uint64_t sequence) {
   std::string base = "__MOSSLANTERN_";
   base.append(session_id).append("_").append(token).append("_").append(std::to_string(sequence));
-  return {base + "_CWD__", base + "_STATUS__", base + "_END__"};
+  return {base + "_CWD__", base + "_STATUS__", base + "_END__", base};
 }
 
 std::string shell_quote(std::string_view text) {
@@ -40,12 +40,11 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string posix_wrapper(std::string_view command, const CommandMarkers& markers) {
-  std::string script = "eval " + shell_quote(command) + " </dev/null\n";
-  script += "__mosslantern_status=$?\n";
-  script += "printf '%s%s__\\n' " + shell_quote(markers.cwd) + " \"$PWD\"\n";
-  script += "printf '%s%s__\\n' " + shell_quote(markers.status) + " \"$__mosslantern_status\"\n";
-  script += "printf '%s__\\n' " + shell_quote(markers.end) + " >&2\n";
-  return script;
+  // One line, so that the shell reads few bytes per command: "$?" is expanded after "$PWD"
+  // and still holds the status of the eval.
+  const std::string base = shell_quote(markers.base);
+  return "eval " + shell_quote(command) + " </dev/null; printf '%s_CWD__%s__\\n%s_STATUS__%s__\\n' " + base +
+         " \"$PWD\" " + base + " \"$?\"; printf '%s_END____\\n' " + base + " >&2\n";
 }
 
 std::optional<std::int32_t> status_in(std::string_view collected, const CommandMarkers& markers) {

@@ -16,7 +16,8 @@ namespace tw::terminal {
 struct CommandMarkers {
   std::string cwd;
   std::string status;
-  std::string end;  // written to standard error after everything the command wrote there
+  std::string end;   // written to standard error after everything the command wrote there
+  std::string base;  // what the three begin with
 };
 
 CommandMarkers command_markers(std::string_view session_id, std::string_view token, std::uint64_t sequence);

@@ -22,11 +22,10 @@ TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWord) {
   EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
   auto markers = command_markers("terminal-2", "ff", 7);
   EXPECT_EQ(posix_wrapper("echo 'a'", markers),
-            "eval 'echo '\\''a'\\''' </dev/null\n"
-            "__mosslantern_status=$?\n"
-            "printf '%s%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_CWD__' \"$PWD\"\n"
-            "printf '%s%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_STATUS__' \"$__mosslantern_status\"\n"
-            "printf '%s__\\n' '__MOSSLANTERN_terminal-2_ff_7_END__' >&2\n");
+            "eval 'echo '\\''a'\\''' </dev/null; "
+            "printf '%s_CWD__%s__\\n%s_STATUS__%s__\\n' '__MOSSLANTERN_terminal-2_ff_7' \"$PWD\" "
+            "'__MOSSLANTERN_terminal-2_ff_7' \"$?\"; "
+            "printf '%s_END____\\n' '__MOSSLANTERN_terminal-2_ff_7' >&2\n");
 }
 
 struct StatusCase {
