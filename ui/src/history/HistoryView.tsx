@@ -20,9 +20,9 @@ import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
 import { AuthorCombobox } from "./AuthorCombobox";
-import { CommitRow } from "./CommitRow";
 import { readStoredGraphPreferences } from "./graphPreferences";
 import { DatePicker } from "./DatePicker";
+import { HistoryRows } from "./HistoryRows";
 import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
 import {
   REMOTE_LANE_SPACING,
@@ -33,7 +33,6 @@ import {
   type ColorMode,
   type LineStyle,
 } from "./graph";
-import { useRowWindow } from "./rowWindow";
 import { useHistorySearch, type HistorySearch } from "./searchState";
 
 export interface CommitGraphPreferences {
@@ -172,8 +171,6 @@ export function HistoryView(props: HistoryViewProps) {
   const visibleHashes = useMemo(() => new Set(visible.map((entry) => entry.hash)), [visible]);
   const visibleKeys = useMemo(() => visible.map((entry) => entry.hash), [visible]);
   const [listElement, setListElement] = useState<HTMLDivElement | null>(null);
-  const rowsStartRef = useRef<HTMLDivElement>(null);
-  const segments = useRowWindow(listElement, rowsStartRef, visibleKeys, ROW_HEIGHT[preferences.density] ?? ROW_HEIGHT.comfortable);
 
   // The rows get callbacks that keep their identity, so a render of the view re-renders only
   // the rows whose own data changed; the callbacks reach the latest props through this ref.
@@ -470,39 +467,29 @@ export function HistoryView(props: HistoryViewProps) {
               <span>Prueba con otro mensaje, SHA, autor, fecha o archivo.</span>
             </div>
           ) : (
-            <>
-              <div ref={rowsStartRef} aria-hidden="true" />
-              {segments.map((segment) => {
-                if (segment.kind === "gap") return <div key={segment.key} className="history-rows-gap" style={{ height: segment.height }} aria-hidden="true" />;
-                const entry = visible[segment.index];
-                const index = rowIndex.get(entry.hash) ?? 0;
-                return (
-                  <CommitRow
-                    key={entry.hash}
-                    entry={entry}
-                    position={segment.index + 1 + (dirty ? 1 : 0)}
-                    setSize={optionCount}
-                    selected={!workingTreeSelected && selectedHash === entry.hash}
-                    remotePending={remote.remoteOnlyHashes.has(entry.hash)}
-                    showReferences={showReferences}
-                    currentBranch={currentBranch}
-                    remoteNames={remoteNames}
-                    graphRow={layout.rows[index]}
-                    rowIndex={index}
-                    laneCount={layout.laneCount}
-                    lineStyle={preferences.lineStyle}
-                    remote={remote}
-                    headRowIndex={headRow}
-                    worktreeX={worktreeX}
-                    showWorktreeLine={headVisible && dirty}
-                    bitbucketRepository={bitbucketRepository}
-                    onSelect={selectRow}
-                    onMenu={openMenu}
-                    onOpenProfile={openProfile}
-                  />
-                );
-              })}
-            </>
+            <HistoryRows
+              listElement={listElement}
+              visible={visible}
+              visibleKeys={visibleKeys}
+              rowHeight={ROW_HEIGHT[preferences.density] ?? ROW_HEIGHT.comfortable}
+              rowIndex={rowIndex}
+              layout={layout}
+              remote={remote}
+              lineStyle={preferences.lineStyle}
+              dirty={dirty}
+              optionCount={optionCount}
+              selectedHash={workingTreeSelected ? null : selectedHash}
+              showReferences={showReferences}
+              currentBranch={currentBranch}
+              remoteNames={remoteNames}
+              headRow={headRow}
+              worktreeX={worktreeX}
+              showWorktreeLine={headVisible && dirty}
+              bitbucketRepository={bitbucketRepository}
+              onSelect={selectRow}
+              onMenu={openMenu}
+              onOpenProfile={openProfile}
+            />
           )}
         </div>
       </div>

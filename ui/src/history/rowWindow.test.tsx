@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommitSelection } from "../shared/commits";
 import type { HistoryEntry } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { HistoryView } from "./HistoryView";
@@ -64,7 +65,7 @@ const status = repositoryStatus();
 
 function renderLongHistory() {
   const onSelectCommit = vi.fn();
-  render(
+  const view = (selection: CommitSelection) => (
     <HistoryView
       repoPath="/repo"
       history={longHistory}
@@ -73,14 +74,16 @@ function renderLongHistory() {
       remotes={[]}
       dataLoading={false}
       firstLoad={false}
-      selection={null}
+      selection={selection}
       onSelectCommit={onSelectCommit}
       onSelectWorkingTree={vi.fn()}
       onClearSelection={vi.fn()}
       showMessage={vi.fn()}
       openExternalLink={vi.fn(async () => undefined)}
-    />,
+    />
   );
+  const { rerender } = render(view(null));
+  const select = (selection: CommitSelection) => rerender(view(selection));
   // Found by role and name through the attributes: the role queries' visibility checks walk the
   // computed styles of every row, which is most of these tests' time on a busy machine.
   const list = document.querySelector<HTMLElement>('[role="listbox"][aria-label="Historial de commits y cambios sin confirmar"]');
@@ -92,7 +95,7 @@ function renderLongHistory() {
       list.scrollTop = top;
       fireEvent.scroll(list);
     });
-  return { list, scrollTo, onSelectCommit };
+  return { list, scrollTo, onSelectCommit, select };
 }
 
 /** The list's options in document order. */
@@ -127,6 +130,19 @@ describe("HistoryView with a long history", () => {
     expect(optionsOf(list)).toHaveLength(inSight);
     act(() => vi.advanceTimersToNextFrame());
     expect(optionsOf(list)).toHaveLength(Math.ceil((768 + SCROLL_STEP_PX + OVERSCAN_PX) / 54));
+  });
+
+  it("keeps the scrolled-to rows when the view renders again with another selection", () => {
+    const { list, scrollTo, select } = renderLongHistory();
+    scrollTo(250 * 54);
+    select({ kind: "commit", hash: hashOf(251) });
+    const selected = optionsOf(list).filter((row) => row.getAttribute("aria-selected") === "true");
+    expect(selected.map((row) => row.dataset.hash)).toEqual([hashOf(251)]);
+    expect(within(list).getByText("Cambio 250")).toBeTruthy();
+    expect(within(list).queryByText("Cambio 0")).toBeNull();
+    select(null);
+    expect(optionsOf(list).some((row) => row.getAttribute("aria-selected") === "true")).toBe(false);
+    expect(within(list).getByText("Cambio 250")).toBeTruthy();
   });
 
   it("keeps the focused row mounted and working while the list scrolls away from it", () => {
