@@ -5,6 +5,14 @@
 // frame that holds the rows, and to the end of that frame's rendering; then the frame times
 // while the list is scrolled from top to bottom by a fixed step per animation frame; then the
 // time from a click on a row to the frame that shows that commit's detail.
+// Where the scrolling frames spend their time: the frames split by whether the mounted rows
+// changed before them (the row window moved), the time from a scroll event to the moved rows in
+// the page, the web process's CPU per frame by thread (the page's own thread apart from the
+// engine's drawing threads: llvmpipe is software OpenGL), and the same number of frames with
+// nothing scrolled, for what a frame costs the engine by itself.
+// HISTORY_VIEW_CSS='…' adds a style sheet before scrolling, to see what drawing one part of the
+// rows costs; WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment runs the page without the
+// engine's OpenGL compositor, as the web view's hardware acceleration policy "never" does.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -14,7 +22,7 @@ import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
-import { frameSummary, freshPageOnRecentCard, median, ms } from './window_timing.mjs';
+import { cpuBetween, frameSummary, freshPageOnRecentCard, median, ms, threadCpu, webProcessOf } from './window_timing.mjs';
 
 const loads = Number(process.argv[2] ?? 7);
 const step = Number(process.argv[3] ?? 60);
@@ -112,18 +120,34 @@ const SCROLL = `
     observer = new PerformanceObserver((entries) => { for (const e of entries.getEntries()) longTasks.push(e.duration); });
     observer.observe({ type: 'longtask' });
   }
+  // Which frames follow a change of the mounted rows (the row window moved) and which do not.
+  // The time from a scroll event to the end of the rendering that changed the rows (React's
+  // render and commit, layout effects included): this listener runs after the view's own.
+  let changed = 0;
+  let scrolledAt = null;
+  const renders = [];
+  list.addEventListener('scroll', () => { scrolledAt = performance.now(); }, { passive: true });
+  const mutations = new MutationObserver((records) => {
+    for (const r of records) changed += r.addedNodes.length + r.removedNodes.length;
+    if (scrolledAt !== null) renders.push(performance.now() - scrolledAt);
+    scrolledAt = null;
+  });
+  mutations.observe(list, { childList: true });
   list.scrollTop = 0;
   const frames = [];
+  const shifted = [];
   let last = null;
   const frame = (time) => {
-    if (last !== null) frames.push(time - last);
+    if (last !== null) { frames.push(time - last); shifted.push(changed > 0); }
+    changed = 0;
     last = time;
     const before = list.scrollTop;
     list.scrollTop = before + step;
     if (list.scrollTop === before && frames.length > 0) {
       if (observer) observer.disconnect();
+      mutations.disconnect();
       window.__historyScroll = {
-        frames, longTasks: observer ? longTasks : null,
+        frames, shifted, renders, longTasks: observer ? longTasks : null,
         scrollHeight: list.scrollHeight, clientHeight: list.clientHeight,
         mountedRows: list.querySelectorAll('.history-row[data-hash]').length,
       };
@@ -132,6 +156,21 @@ const SCROLL = `
     requestAnimationFrame(frame);
   };
   requestAnimationFrame(() => requestAnimationFrame(frame));`;
+
+// The same number of animation frames with nothing scrolled: what a frame costs the engine by
+// itself (compositing the window), to set the scrolling frames against.
+const IDLE = `
+  window.__historyIdle = null;
+  const count = arguments[0];
+  const frames = [];
+  let last = null;
+  const frame = (time) => {
+    if (last !== null) frames.push(time - last);
+    last = time;
+    if (frames.length >= count) { window.__historyIdle = frames; return; }
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
 
 // Clicks a mounted row other than the selected one and waits, frame by frame, for the commit
 // detail to show that commit's subject: the time from the click to that frame, and to the end
@@ -151,7 +190,11 @@ const SELECT = `
   requestAnimationFrame(poll);`;
 
 const { repo, commits } = fixtureRepository();
-const driver = await startMain(freshEnv());
+const env = freshEnv();
+const driver = await startMain(env);
+let scrollCpu = null;
+let idle = null;
+let idleCpu = null;
 const toAnswer = [];
 const toCommit = [];
 const toFrame = [];
@@ -178,8 +221,20 @@ try {
   // Let the opening settle (HEAD selection, the commit detail) before scrolling.
   await waitFor('the commit detail', () => driver.execute(`return !!document.querySelector('.commit-detail-subject')`), 20000);
   viewport = await driver.execute('return `${innerWidth}×${innerHeight}`');
+  // HISTORY_VIEW_CSS: a style sheet put into the page before scrolling, to see what drawing one
+  // part of the rows costs (for example `.commit-graph-rail svg { display: none }`).
+  if (process.env.HISTORY_VIEW_CSS) {
+    await driver.execute(`const style = document.createElement('style'); style.textContent = arguments[0]; document.head.append(style);`, [process.env.HISTORY_VIEW_CSS]);
+  }
+  const webProcess = webProcessOf(env.XDG_DATA_HOME);
+  const cpuBefore = webProcess === null ? null : threadCpu(webProcess);
   await driver.execute(SCROLL, [step]);
   scroll = await waitFor('the end of the list', () => driver.execute('return window.__historyScroll'), 300000, 200);
+  if (cpuBefore !== null) scrollCpu = cpuBetween(cpuBefore, threadCpu(webProcess));
+  const idleBefore = webProcess === null ? null : threadCpu(webProcess);
+  await driver.execute(IDLE, [120]);
+  idle = await waitFor('the idle frames', () => driver.execute('return window.__historyIdle'), 120000, 200);
+  if (idleBefore !== null) idleCpu = cpuBetween(idleBefore, threadCpu(webProcess));
   // Selecting commits: one warm-up, then one per load, each a different row.
   for (let pick = -1; pick < loads; pick++) {
     const selected = await driver.executeAsync(SELECT, [pick + 3]);
@@ -199,6 +254,24 @@ console.log(`list_history answer → rows put into the page (the rendering's com
 console.log(`list_history answer → first frame with the rows: ${ms(median(toFrame))} (median; all ${toFrame.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → that frame rendered: ${ms(median(toPainted))} (median; all ${toPainted.map((x) => x.toFixed(0)).join(', ')}); ${shown.rows} rows in the page`);
 console.log(`scrolling the whole list by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted at the end): ${frameSummary(frames)}`);
+const split = (moved) => frames.filter((_, i) => scroll.shifted[i] === moved);
+for (const [moved, label] of [[true, 'frames after the mounted rows changed'], [false, 'frames with the same rows']]) {
+  const some = split(moved);
+  if (some.length > 0) console.log(`  ${label} (${some.length}): ${frameSummary(some)}`);
+}
+// CPU of the web process per frame, the threads of one kind (llvmpipe-0, llvmpipe-1, …) together.
+const perFrame = (cpu, count) => {
+  const kinds = new Map();
+  for (const [name, ms] of cpu) kinds.set(name.replace(/-?\d+$/, ''), (kinds.get(name.replace(/-?\d+$/, '')) ?? 0) + ms);
+  const total = [...kinds.values()].reduce((sum, ms) => sum + ms, 0);
+  const threads = [...kinds].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, ms]) => `${name} ${(ms / count).toFixed(1)}`).join(', ');
+  return `${(total / count).toFixed(1)} ms per frame (by thread: ${threads})`;
+};
+if (scroll.renders.length > 0) {
+  console.log(`  scroll event → the moved rows in the page (${scroll.renders.length} renders): median ${ms(median(scroll.renders))}, max ${ms(Math.max(...scroll.renders))}`);
+}
+if (scrollCpu !== null) console.log(`web process CPU while scrolling: ${perFrame(scrollCpu, frames.length)}`);
+console.log(`${idle.length} frames with nothing scrolled: ${frameSummary(idle)}${idleCpu === null ? '' : `; web process CPU ${perFrame(idleCpu, idle.length)}`}`);
 console.log(scroll.longTasks === null
   ? 'long tasks: not reported by this engine (no "longtask" entry type); frames over 50 ms stand for them'
   : `long tasks while scrolling: ${scroll.longTasks.length} (longest ${ms(Math.max(0, ...scroll.longTasks))})`);
