@@ -67,9 +67,15 @@ chmod 700 "$work/plain/sequence-editor" "$work/plain/message-editor"
 put_back() { git -C "$repo" reset -q --hard "$original"; echo 0 >"$work/plain/pointer"; }
 plain() {
   GIT_SEQUENCE_EDITOR="$work/plain/sequence-editor" GIT_EDITOR="$work/plain/message-editor" \
-    git -C "$repo" rebase -q --interactive main
+    git -C "$repo" rebase -q --interactive main >/dev/null
 }
-ours() { "$invoke" interactive_rebase "$args" >"$work/answer"; }
+# The application's runner starts Git in a session of its own; on a loaded machine Linux's
+# scheduler groups by session, so the plain run is also shown that way.
+plain_session() {
+  GIT_SEQUENCE_EDITOR="$work/plain/sequence-editor" GIT_EDITOR="$work/plain/message-editor" \
+    setsid -w git -C "$repo" rebase -q --interactive main >/dev/null
+}
+ours() { "$invoke" interactive_rebase "$args" >"$work/answer" 2>/dev/null; }
 startup_only() { "$invoke" interactive_rebase '{}' >/dev/null; }  # argument error: no Git run
 
 check() {
@@ -80,7 +86,7 @@ check() {
 put_back; plain; check plain
 put_back; ours; grep -q '"status":"completed"' "$work/answer" || { cat "$work/answer" >&2; exit 1; }; check ours
 
-names=(plain ours startup_only)
+names=(plain plain_session ours startup_only)
 declare -A samples
 for _ in $(seq 1 "$runs"); do
   for name in "${names[@]}"; do
@@ -90,5 +96,6 @@ for _ in $(seq 1 "$runs"); do
 done
 
 echo "medians of $runs interleaved runs"
-report 40 "interactive rebase, 200 commits, 20 rewords" plain ours
+report 48 "interactive rebase, 200 commits, 20 rewords" plain ours
+report 48 "the same, plain Git in a session of its own" plain_session ours
 report_startup

@@ -249,5 +249,31 @@ TEST_F(RebaseRunTest, CleanupRefusesAnyStatusButFailed) {
   EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
 }
 
+TEST_F(RebaseRunTest, ARebaseFinishedInATerminalIsRecognised) {
+  commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "topic edit");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main edit");
+  git_out(repo, {"checkout", "-q", "topic"});
+  auto answer = app.call("rebase_branches", rebase_args("topic", "main"));
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_EQ(answer.value()["status"], "conflicted");
+  write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
+  git_out(repo, {"add", "a.txt"});
+  git_out(repo, {"rebase", "--continue"});
+  EXPECT_EQ(call("continue_rebase", repo_args()), "error:Git ya no reconoce el rebase pendiente.");
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(call("get_pending_rebase", Json{{"repoPath", repo}}), "ok:null");
+  EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(RebaseRunTest, AFileInPlaceOfTheWorktreesFolderLeavesAPreparingRecord) {
+  topic_behind_main({"t1"});
+  write_file(worktrees_dir(), "not a folder");
+  auto answer = app.call("rebase_branches", rebase_args("topic", "main"));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().rfind("No se pudo preparar el directorio del rebase: ", 0), 0u) << answer.error();
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].status, "preparing");
+}
+
 }  // namespace
 }  // namespace tw::rebasetest
