@@ -5,7 +5,8 @@
 // card): the time from the arrival of the list_branches answer, and from the arrival of the last
 // list of that reading (the sidebar's data is applied when every list is in), to the first frame
 // that holds the branch rows and to the end of that frame's rendering; then the frame times while
-// the sidebar is scrolled from top to bottom by a fixed step per animation frame. Goals: rows
+// the sidebar is scrolled from top to bottom by a fixed step per animation frame, beside the frame
+// times of the same page while nothing moves (what a frame costs on this display). Goals: rows
 // rendered within 100 ms of the answer, no scrolling frame over 50 ms.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -85,6 +86,18 @@ const SCROLL = `
   };
   requestAnimationFrame(() => requestAnimationFrame(frame));`;
 
+const IDLE_FRAMES = `
+  window.__idleFrames = null;
+  const frames = [];
+  let last = null;
+  const frame = (time) => {
+    if (last !== null) frames.push(time - last);
+    last = time;
+    if (frames.length < 120) requestAnimationFrame(frame);
+    else window.__idleFrames = frames;
+  };
+  requestAnimationFrame(frame);`;
+
 const repo = fixtureRepository();
 const driver = await startMain(freshEnv());
 const fromAnswer = { commit: [], frame: [], painted: [] };
@@ -92,6 +105,7 @@ const fromLists = { frame: [], painted: [] };
 let shown = null;
 let scroll = null;
 let viewport = null;
+let idle = null;
 try {
   if (!(await driver.invoke('remember_repository', { path: repo, name: 'cinco-mil' })).ok) throw new Error('remember_repository failed');
   for (let load = -1; load < loads; load++) {
@@ -109,6 +123,9 @@ try {
   }
   await sleep(1000);
   viewport = await driver.execute('return `${innerWidth}×${innerHeight}`');
+  // What a frame costs on this display when nothing moves, to read the scrolling frames against.
+  await driver.execute(IDLE_FRAMES);
+  idle = await waitFor('the idle frames', () => driver.execute('return window.__idleFrames'), 120000, 200);
   await driver.execute(SCROLL, [step]);
   scroll = await waitFor('the end of the sidebar', () => driver.execute('return window.__branchScroll'), 600000, 200);
 } finally {
@@ -122,4 +139,5 @@ console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the 
 console.log(`list_branches answer → rows put into the page: ${ms(median(fromAnswer.commit))} (median; all ${all(fromAnswer.commit)})`);
 console.log(`list_branches answer → first frame with the rows: ${ms(median(fromAnswer.frame))}; → that frame rendered: ${ms(median(fromAnswer.painted))} (all ${all(fromAnswer.painted)})`);
 console.log(`last list of the reading → first frame with the rows: ${ms(median(fromLists.frame))}; → that frame rendered: ${ms(median(fromLists.painted))} (all ${all(fromLists.painted)}); ${shown.rows} branch rows in the page`);
+console.log(`idle frames (nothing moving), for comparison: ${frameSummary(idle)}`);
 console.log(`scrolling the sidebar by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted): ${frameSummary(frames)}`);

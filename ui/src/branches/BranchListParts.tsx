@@ -35,6 +35,7 @@ export function BranchCreateForm({ state, actions, loading, autoFocus }: BranchC
     <form className="branch-manager-form" onSubmit={(event) => void submit(event)}>
       <input
         ref={input}
+        type="text"
         aria-label="Nombre de la rama nueva"
         placeholder="feature/nombre-de-la-rama"
         spellCheck={false}

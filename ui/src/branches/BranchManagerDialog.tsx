@@ -60,7 +60,7 @@ export function BranchManagerDialog(props: BranchManagerDialogProps) {
           </aside>
           <BranchCreateForm state={state} actions={actions} loading={props.loading} autoFocus />
           <div className="branch-manager-search">
-            <input aria-label="Buscar ramas" placeholder="Buscar ramas…" spellCheck={false} value={search} onChange={(event) => setSearch(event.target.value)} />
+            <input type="text" aria-label="Buscar ramas" placeholder="Buscar ramas…" spellCheck={false} value={search} onChange={(event) => setSearch(event.target.value)} />
             {!props.firstLoad && props.branches.length > 0 && (
               <span className="branch-count">
                 {shown.length} de {props.branches.length}

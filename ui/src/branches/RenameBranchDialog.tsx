@@ -67,7 +67,7 @@ export function RenameBranchDialog({ branch, busy, blocked, onSubmit, onClose }:
           </p>
           <label className="branch-dialog-field">
             <span>Nombre nuevo</span>
-            <input ref={input} value={text} spellCheck={false} autoComplete="off" onChange={(event) => setText(event.target.value)} />
+            <input ref={input} type="text" value={text} spellCheck={false} autoComplete="off" onChange={(event) => setText(event.target.value)} />
           </label>
           <p className="branch-dialog-note">
             La rama remota no se renombra automáticamente. Si tiene seguimiento, podrás revisarlo y publicarla después.

@@ -106,7 +106,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
         >
           <div className="remote-field">
             <label htmlFor="remote-create-name">Nombre local</label>
-            <input id="remote-create-name" autoComplete="off" spellCheck={false} value={name} disabled={adding} aria-invalid={nameHint.invalid} onChange={(event) => setName(event.target.value)} />
+            <input id="remote-create-name" type="text" autoComplete="off" spellCheck={false} value={name} disabled={adding} aria-invalid={nameHint.invalid} onChange={(event) => setName(event.target.value)} />
             <small className={nameHint.invalid ? "remote-hint is-invalid" : "remote-hint"}>{nameHint.text}</small>
           </div>
           {error && (
@@ -156,7 +156,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
               <p className="remote-muted">HTTPS, SSH o la dirección de cualquier servidor Git.</p>
               <div className="remote-field">
                 <label htmlFor="remote-create-fetch">URL de Fetch / Pull</label>
-                <input id="remote-create-fetch" autoComplete="off" spellCheck={false} value={fetchUrl} disabled={adding} onChange={(event) => setFetchUrl(event.target.value)} />
+                <input id="remote-create-fetch" type="text" autoComplete="off" spellCheck={false} value={fetchUrl} disabled={adding} onChange={(event) => setFetchUrl(event.target.value)} />
                 <small className="remote-hint">Dirección desde la que obtendrás cambios.</small>
               </div>
               <div className="remote-field">
@@ -165,6 +165,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
                 </label>
                 <input
                   id="remote-create-push"
+                  type="text"
                   autoComplete="off"
                   spellCheck={false}
                   placeholder="Vacío: usar la URL de Fetch"

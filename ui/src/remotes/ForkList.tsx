@@ -56,6 +56,7 @@ export function ForkList({ github, project, entries, remotes, onSelectUrl, busy 
         <>
           <div className="remote-fork-search">
             <input
+              type="text"
               aria-label={`Buscar forks de ${choice.root}…`}
               placeholder={`Buscar forks de ${choice.root}…`}
               value={search}

@@ -56,17 +56,17 @@ export function RemoteEditForm({ remote, remotes, syncRunning, onSave, onCancel 
       }}
     >
       <label htmlFor={`${id}-name`}>Nombre local</label>
-      <input id={`${id}-name`} data-autofocus autoComplete="off" spellCheck={false} aria-invalid={hints.name.invalid} {...field("name")} />
+      <input id={`${id}-name`} type="text" data-autofocus autoComplete="off" spellCheck={false} aria-invalid={hints.name.invalid} {...field("name")} />
       <small className={hints.name.invalid ? "remote-hint is-invalid" : "remote-hint"}>{hints.name.text}</small>
 
       <label htmlFor={`${id}-fetch`}>URL de Fetch / Pull</label>
-      <input id={`${id}-fetch`} autoComplete="off" spellCheck={false} aria-invalid={hints.fetchUrl.invalid} {...field("fetchUrl")} />
+      <input id={`${id}-fetch`} type="text" autoComplete="off" spellCheck={false} aria-invalid={hints.fetchUrl.invalid} {...field("fetchUrl")} />
       <small className={hints.fetchUrl.invalid ? "remote-hint is-invalid" : "remote-hint"}>{hints.fetchUrl.text}</small>
 
       <label htmlFor={`${id}-push`}>
         URL de Push <span className="remote-optional">opcional</span>
       </label>
-      <input id={`${id}-push`} autoComplete="off" spellCheck={false} {...field("pushUrl")} />
+      <input id={`${id}-push`} type="text" autoComplete="off" spellCheck={false} {...field("pushUrl")} />
       <small className="remote-hint">{hints.pushUrl}</small>
 
       <p className="remote-note">Las credenciales incrustadas se ocultan y se conservan si no cambias esa URL.</p>

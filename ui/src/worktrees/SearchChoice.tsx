@@ -46,7 +46,7 @@ export function SearchChoice({ label, buttonText, options, onChoose, searchPlace
       </button>
       {open && !disabled && (
         <div className="worktree-choice-panel">
-          <input autoFocus aria-label={searchPlaceholder} placeholder={searchPlaceholder} value={query} onChange={(event) => setQuery(event.target.value)} />
+          <input type="text" autoFocus aria-label={searchPlaceholder} placeholder={searchPlaceholder} value={query} onChange={(event) => setQuery(event.target.value)} />
           <ul role="listbox" id={`${id}-options`} aria-label={label}>
             {shown.length === 0 ? (
               <li className="worktree-choice-empty">{emptyText}</li>

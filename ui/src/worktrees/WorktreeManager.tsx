@@ -172,7 +172,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
             <h3>Crear worktree</h3>
             <label htmlFor="worktree-location">Ubicación</label>
             <div className="worktree-location">
-              <input id="worktree-location" autoComplete="off" spellCheck={false} value={form.location} disabled={busy} onChange={(event) => update({ location: event.target.value })} />
+              <input id="worktree-location" type="text" autoComplete="off" spellCheck={false} value={form.location} disabled={busy} onChange={(event) => update({ location: event.target.value })} />
               <button type="button" disabled={picking || busy} onClick={() => void browse()}>
                 {picking ? "Abriendo…" : "Examinar…"}
               </button>
@@ -202,7 +202,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
             {form.mode === "new" && (
               <>
                 <label htmlFor="worktree-new-branch">Nueva rama</label>
-                <input id="worktree-new-branch" autoComplete="off" spellCheck={false} value={form.newBranch} disabled={busy} onChange={(event) => update({ newBranch: event.target.value })} />
+                <input id="worktree-new-branch" type="text" autoComplete="off" spellCheck={false} value={form.newBranch} disabled={busy} onChange={(event) => update({ newBranch: event.target.value })} />
                 <div className="worktree-field">
                   <span className="worktree-field-label">Punto de partida</span>
                   <SearchChoice
