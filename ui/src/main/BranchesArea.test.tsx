@@ -48,16 +48,21 @@ function branchArea(worktrees: GitWorktree[]) {
     worktrees,
   };
   const openWorktrees = vi.fn();
+  const host = {
+    openInTab: vi.fn((path: string) => (path === "/w/gone" ? Promise.reject("La carpeta «/w/gone» no existe.") : Promise.resolve())),
+    openManager: vi.fn(),
+    showMessage: vi.fn(),
+  };
   const wrapper = ({ children }: { children: ReactNode }) => <ConfirmProvider>{children}</ConfirmProvider>;
   const hook = renderHook(
     () => {
       const [overlay, setOverlay] = useState<OverlayScreen | null>(null);
       const input = {
         session: { active: repositoryStatus({ root: "/w/r" }), data },
-        store: { reload: vi.fn(() => Promise.resolve(repositoryStatus())) },
+        store: { reload: vi.fn(() => Promise.resolve(repositoryStatus())), openInTab: host.openInTab },
         layers: { overlay, setOverlay, openWorktrees },
-        actions: { openManager: vi.fn() },
-        notifications: { showMessage: vi.fn(), showProgress: vi.fn(), clearMessages: vi.fn() },
+        actions: { openManager: host.openManager },
+        notifications: { showMessage: host.showMessage, showProgress: vi.fn(), clearMessages: vi.fn() },
         remote: { running: null, publishBranchFlow: vi.fn() },
         history: { comparisonLoading: false, compareBranches: vi.fn() },
         tags: { openTagDialog: vi.fn() },
@@ -68,7 +73,7 @@ function branchArea(worktrees: GitWorktree[]) {
     },
     { wrapper },
   );
-  return { hook, openWorktrees };
+  return { hook, openWorktrees, host };
 }
 
 describe("the branch area in the window", () => {
@@ -80,6 +85,19 @@ describe("the branch area in the window", () => {
     expect(hook.result.current.area.focusRemote).toBe("origin");
     act(() => hook.result.current.setOverlay(null));
     expect(hook.result.current.area.focusRemote).toBeNull();
+  });
+
+  it("gives the Worktrees section the open repository, the manager and an opening that reports its failure", async () => {
+    const { hook, host } = branchArea([]);
+    const worktrees = hook.result.current.area.worktreeHost!;
+    expect(worktrees.repoPath).toBe("/w/r");
+    worktrees.openManager();
+    expect(host.openManager).toHaveBeenCalledWith("worktrees");
+    worktrees.openFolder("/w/r-b");
+    worktrees.openFolder("/w/gone");
+    await vi.waitFor(() => expect(host.showMessage).toHaveBeenCalledWith("La carpeta «/w/gone» no existe.", "error"));
+    expect(host.openInTab.mock.calls).toEqual([["/w/r-b"], ["/w/gone"]]);
+    expect(host.showMessage).toHaveBeenCalledTimes(1);
   });
 
   it("hands the sidebar's trees the same handlers on every render, so unchanged trees are not drawn again", () => {

@@ -4,9 +4,10 @@ import { useEffect, useMemo, useState } from "react";
 import { useBranchArea, type BranchArea } from "../branches";
 import type { useNotifications } from "../notifications";
 import type { RepositoryData, SessionState, SessionStore } from "../session";
+import { errorMessage } from "../shared/backend";
 import type { OpenExternalLink } from "../shared/links";
 import type { HistoryArea } from "./HistoryArea";
-import { branchChangeReload } from "./sidebarLists";
+import { branchChangeReload, type SidebarWorktreeHost } from "./sidebarLists";
 import type { TagsArea } from "./TagsArea";
 import type { OperationFlows } from "./useOperationFlows";
 import type { useRemoteAction } from "./useRemoteAction";
@@ -29,6 +30,8 @@ export interface BranchesAreaInput {
 /** The branch area, and the remote the remote manager opens on when a branch menu asked for one. */
 export interface BranchesArea extends BranchArea {
   focusRemote: string | null;
+  /** What the sidebar's Worktrees section needs: opening a worktree in a tab, and the manager. */
+  worktreeHost: SidebarWorktreeHost | null;
 }
 
 /**
@@ -90,5 +93,20 @@ export function useBranchesArea({ session, store, layers, actions, notifications
     rebaseBusy: operations.busy,
     onDropBranch: operations.merge.dropBranch,
   });
-  return { ...area, focusRemote };
+  const root = active?.root ?? null;
+  const { openInTab } = store;
+  const { openManager } = actions;
+  const { showMessage } = notifications;
+  const worktreeHost = useMemo<SidebarWorktreeHost | null>(
+    () =>
+      root === null
+        ? null
+        : {
+            repoPath: root,
+            openFolder: (path) => void openInTab(path).catch((error: unknown) => showMessage(errorMessage(error), "error")),
+            openManager: () => openManager("worktrees"),
+          },
+    [root, openInTab, openManager, showMessage],
+  );
+  return { ...area, focusRemote, worktreeHost };
 }
