@@ -37,7 +37,10 @@ export function WorktreeSidebarList({ repoPath, worktrees, onOpen }: WorktreeSid
             >
               <span className="sidebar-worktree-text">
                 <span className="sidebar-worktree-branch">{label}</span>
-                <span className="sidebar-worktree-path">{worktree.path}</span>
+                {/* A long path loses its start, so the folder's own name stays in view. */}
+                <span className="sidebar-worktree-path">
+                  <bdi>{worktree.path}</bdi>
+                </span>
               </span>
               {!current && <span className="sidebar-worktree-badge">{worktree.isMain ? "Principal" : "Abrir"}</span>}
             </button>
