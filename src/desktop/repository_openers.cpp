@@ -115,10 +115,12 @@ Status open_repository_file(const std::string& root, const std::string& file_pat
   struct stat info {};
   if (::stat(real.value().c_str(), &info) != 0)
     return Err("El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
+  // Only regular files are handed to their default application; a folder, a pipe or a device
+  // is only shown in the file manager.
   const bool is_folder = S_ISDIR(info.st_mode);
-  if (is_folder && !show_in_folder) return Err("La ruta seleccionada no corresponde a un archivo local.");
+  if (!S_ISREG(info.st_mode) && !show_in_folder) return Err("La ruta seleccionada no corresponde a un archivo local.");
   Status launched =
-      (S_ISREG(info.st_mode) && show_in_folder) ? launcher.reveal(real.value()) : launcher.open_default(real.value());
+      (!is_folder && show_in_folder) ? launcher.reveal(real.value()) : launcher.open_default(real.value());
   if (!launched) return Err("No se pudo abrir la ubicación local: " + launched.error());
   return ok_status();
 }

@@ -3,6 +3,7 @@
 #include "desktop/repository_openers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -59,6 +60,7 @@ class Openers : public ::testing::Test {
     fs::create_directory_symlink(dir.path(), repo + "/escape");
     fs::create_symlink(dir / "outside.txt", repo + "/escape-file.txt");
     write_script(dir / "tools/editor", "");
+    ::mkfifo((repo + "/docs/pipe").c_str(), 0600);
     root = fs::canonical(repo).string();
   }
   std::string error_of(const Status& status) { return status ? std::string("ok") : status.error(); }
@@ -87,6 +89,7 @@ TEST_F(Openers, FilePathsOutsideTheRepositoryAreRefusedBeforeAnyLaunch) {
       {"escape", true, outside},
       {".", false, "La ruta seleccionada no corresponde a un archivo local."},
       {"docs", false, "La ruta seleccionada no corresponde a un archivo local."},
+      {"docs/pipe", false, "La ruta seleccionada no corresponde a un archivo local."},
       {"gone.txt", false,
        "El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff."},
   };
@@ -108,6 +111,7 @@ TEST_F(Openers, FilesOpenOrAreShownInTheirFolder) {
       // A file deleted from the work tree is shown as its nearest folder that still exists.
       {"gone.txt", true, "open " + root},
       {"docs/old/deleted.txt", true, "open " + root + "/docs"},
+      {"docs/pipe", true, "reveal " + root + "/docs/pipe"},
   };
   for (const auto& c : cases) {
     launches().clear();
