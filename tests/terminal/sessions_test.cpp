@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "../git/git_test_support.h"
 #include "core/text.h"
@@ -229,6 +230,29 @@ TEST(TerminalSessionStart, TheFolderAndTheShellAreCheckedFirst) {
                                          {"shellId", "bash"},
                                          {"shellLabel", "Bash"}})
                                        .dump());
+}
+
+}  // namespace
+}  // namespace tw::terminal
+
+namespace tw::terminal {
+namespace {
+
+TEST(TerminalSessionStore, AStoreLeftBrokenIsReportedAndStartsNoShell) {
+  TerminalSessionStore store;
+  gittest::TempDir dir;
+  auto dash = shell_for_path("/bin/dash");
+  ASSERT_TRUE(dash.has_value());
+  EXPECT_THROW(
+      {
+        auto held = store.lock();
+        throw std::runtime_error("failed while holding the store");
+      },
+      std::runtime_error);
+  const std::string broken = "No se pudo acceder al administrador de terminales.";
+  EXPECT_EQ(start_terminal_session(store, dir.path(), std::nullopt, {*dash}).error(), broken);
+  EXPECT_EQ(execute_terminal_command(store, "terminal-0", "true").error(), broken);
+  EXPECT_EQ(close_terminal_session(store, "terminal-0").error(), broken);
 }
 
 }  // namespace
