@@ -119,11 +119,9 @@ Result<std::string> rebase_in_workspace(std::string_view root, std::string_view 
 Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request) {
   auto root = resolve_repository_root(request.repo_path);
   if (!root) return root.err();
-  auto analysed = analyze_rebase(root.value(), request.source, request.base);
-  if (!analysed) return analysed.err();
-  if (!analysed.value().can_rebase) return refusal(analysed.value());
-
+  // With a plan, the listing of the commits makes the analysis itself (made once, not twice).
   RebaseRequest checked = request;
+  Result<RebasePreview> analysed = Err("");
   if (request.plan) {
     auto listed = list_rebase_commits(root.value(), request.source, request.base);
     if (!listed) return listed.err();
@@ -131,6 +129,11 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
     auto plan = check_rebase_plan(*request.plan, listed.value().commits);
     if (!plan) return plan.err();
     checked.plan = std::move(plan).value();
+    analysed = std::move(listed.value().preview);
+  } else {
+    analysed = analyze_rebase(root.value(), request.source, request.base);
+    if (!analysed) return analysed.err();
+    if (!analysed.value().can_rebase) return refusal(analysed.value());
   }
 
   auto merge_uses = merges::pending_merge_uses_branch(data_dir, request.repo_path, {request.source, request.base});

@@ -223,7 +223,8 @@ TEST_F(RebaseRunTest, ARebaseStartedInATerminalIsContinuedWithoutARecord) {
   EXPECT_NE(git_status(repo, {"rebase", "main"}), 0);
   write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
   git_out(repo, {"add", "a.txt"});
-  auto continued = app.call("continue_rebase", repo_args());
+  // An identifier that names no record of the repository acts on the workspace the same way.
+  auto continued = app.call("continue_rebase", repo_args("rebase-0-0-0"));
   ASSERT_TRUE(continued) << continued.error();
   EXPECT_EQ(continued.value()["status"], "completed");
   EXPECT_TRUE(continued.value()["operation"].is_null());
