@@ -145,4 +145,20 @@ describe("TerminalPanel", () => {
     fireEvent.click(screen.getByRole("button", { name: "Cerrar terminal" }));
     expect(onClose).toHaveBeenCalled();
   });
+
+  it("grows when its handle is dragged up, within its bounds", async () => {
+    await openPanel(fakeClient());
+    const handle = screen.getByRole("separator", { name: "Redimensionar terminal" });
+    fireEvent.pointerDown(handle, { button: 0, clientY: 500, pointerId: 1 });
+    fireEvent.pointerMove(handle, { clientY: 450, pointerId: 1 });
+    expect(handle.getAttribute("aria-valuenow")).toBe("310");
+    fireEvent.pointerMove(handle, { clientY: 900, pointerId: 1 });
+    expect(handle.getAttribute("aria-valuenow")).toBe("190");
+    fireEvent.pointerUp(handle, { pointerId: 1 });
+    fireEvent.pointerMove(handle, { clientY: 100, pointerId: 1 });
+    expect(handle.getAttribute("aria-valuenow")).toBe("190");
+    fireEvent.pointerDown(handle, { button: 2, clientY: 500, pointerId: 1 });
+    fireEvent.pointerMove(handle, { clientY: 400, pointerId: 1 });
+    expect(handle.getAttribute("aria-valuenow")).toBe("190");
+  });
 });
