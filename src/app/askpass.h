@@ -25,7 +25,11 @@ using AskpassLoader = std::function<Result<std::optional<AskpassCredential>>(Ask
 // Which mode the environment selects, if any: exactly "1", Bitbucket first.
 std::optional<AskpassProvider> askpass_mode(const char* bitbucket_value, const char* gitlab_value);
 
-// The answer for a prompt, or nothing when the prompt is not a user-name or password question.
+// The web host whose https URLs the provider's sign-in is handed to.
+std::string_view askpass_host(AskpassProvider provider);
+
+// The answer for a prompt, or nothing when the prompt is not a user-name or password question
+// about an https URL on the provider's own host (Git quotes the URL: "Password for 'URL': ").
 std::optional<std::string> askpass_answer(AskpassProvider provider, std::string_view prompt,
                                           const AskpassCredential& credential);
 

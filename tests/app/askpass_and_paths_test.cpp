@@ -46,11 +46,27 @@ TEST(Askpass, AnswersByProviderAndQuestion) {
       {P::Bitbucket, "Username for 'https://bitbucket.org': ", &api, "x-bitbucket-api-token-auth"},
       {P::Bitbucket, "Username for 'https://bitbucket.org': ", &oauth_caps, "x-bitbucket-api-token-auth"},
       {P::Bitbucket, "Password for 'https://x-token-auth@bitbucket.org': ", &oauth, "tok-oauth"},
-      {P::GitLab, "USER NAME", &oauth, "oauth2"},
-      {P::GitLab, "Password:", &api, "tok-api"},
-      {P::GitLab, "user name and password", &api, "oauth2"},
-      {P::GitLab, "Enter passphrase for key", &api, std::nullopt},
+      {P::Bitbucket, "Password for 'https://x-bitbucket-api-token-auth@bitbucket.org': ", &api, "tok-api"},
+      {P::GitLab, "USER NAME for 'HTTPS://GITLAB.COM': ", &oauth, "oauth2"},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com': ", &api, "tok-api"},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com:443/grupo/repo.git': ", &api, "tok-api"},
+      {P::GitLab, "user name and password for 'https://gitlab.com': ", &api, "oauth2"},
+      {P::GitLab, "Enter passphrase for key 'https://gitlab.com': ", &api, std::nullopt},
       {P::GitLab, "", &api, std::nullopt},
+      // Only an https URL on the sign-in's own host gets an answer.
+      {P::GitLab, "Password:", &api, std::nullopt},
+      {P::GitLab, "Password for 'http://oauth2@gitlab.com': ", &api, std::nullopt},
+      {P::GitLab, "Username for 'http://gitlab.com': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com.example.net': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com@evil.example': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://oauth2@evil.example/gitlab.com': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:8443': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://bitbucket.org': ", &api, std::nullopt},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com", &api, std::nullopt},
+      {P::Bitbucket, "Password for 'https://x-token-auth@gitlab.com': ", &oauth, std::nullopt},
+      {P::Bitbucket, "Username for 'ssh://bitbucket.org': ", &oauth, std::nullopt},
+      // The question is read before the URL: a user name inside the URL asks nothing.
+      {P::GitLab, "Token for 'https://username@gitlab.com': ", &api, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, *c.cred), c.answer) << c.prompt;
 }
@@ -75,8 +91,21 @@ TEST(Askpass, HelperWritesTheAnswerAndALineFeedOrNothing) {
   EXPECT_EQ(run("Username for 'https://gitlab.com': ", stored), std::make_pair(0, std::string("oauth2\n")));
   EXPECT_EQ(run(nullptr, stored), std::make_pair(1, std::string()));
   EXPECT_EQ(run("\xff\xfe password", stored), std::make_pair(1, std::string()));
-  EXPECT_EQ(run("Password:", nothing), std::make_pair(1, std::string()));
-  EXPECT_EQ(run("Password:", broken), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("Password for 'https://oauth2@gitlab.com': ", nothing), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("Password for 'https://oauth2@gitlab.com': ", broken), std::make_pair(1, std::string()));
+
+  // A prompt that gets no answer never opens the store.
+  int loads = 0;
+  auto counted = [&loads](AskpassProvider provider) {
+    ++loads;
+    EXPECT_EQ(provider, AskpassProvider::GitLab);
+    return Result<std::optional<AskpassCredential>>(AskpassCredential{"", "glpat-1"});
+  };
+  EXPECT_EQ(run("Password for 'http://oauth2@gitlab.com': ", counted), std::make_pair(1, std::string()));
+  EXPECT_EQ(run("Password for 'https://oauth2@example.com': ", counted), std::make_pair(1, std::string()));
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(run("Password for 'https://oauth2@gitlab.com': ", counted), std::make_pair(0, std::string("glpat-1\n")));
+  EXPECT_EQ(loads, 1);
 }
 
 class EnvGuard {

@@ -1,0 +1,134 @@
+// The Secret Service through libsecret. An entry is one item whose attributes are exactly
+// `service` and `account`; items are looked up by those two attributes alone (no schema
+// name), so items written by other Secret Service clients with the same two attributes are
+// read, replaced and removed like our own.
+#include <glib.h>
+#include <libsecret/secret.h>
+
+#include <memory>
+
+#include "platform/secret_store.h"
+
+namespace tw::platform {
+namespace {
+
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ValueUnref {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
+using Value = std::unique_ptr<SecretValue, ValueUnref>;
+
+Attributes attributes_of(std::string_view service, const std::string* account) {
+  Attributes table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+  g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service.data(), service.size()));
+  if (account != nullptr) g_hash_table_insert(table.get(), g_strdup("account"), g_strdup(account->c_str()));
+  return table;
+}
+
+// The shared connection to the Secret Service, or null when it cannot be reached.
+SecretService* service_connection() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  if (error != nullptr) g_error_free(error);
+  return service;
+}
+
+bool usable_part(std::string_view text) {
+  return !text.empty() && text.find('\0') == std::string_view::npos &&
+         g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+class LinuxSecretStore final : public SecretStore {
+ public:
+  std::optional<SecretEntry> open(std::string_view service, std::string_view account) const override {
+    if (!usable_part(service) || !usable_part(account)) return std::nullopt;
+    SecretService* connection = service_connection();
+    if (connection == nullptr) return std::nullopt;
+    g_object_unref(connection);
+    return SecretEntry{std::string(service), std::string(account)};
+  }
+
+  SecretRead read(const SecretEntry& entry) const override {
+    SecretService* connection = service_connection();
+    if (connection == nullptr) return {};
+    Attributes attributes = attributes_of(entry.service, &entry.account);
+    GError* error = nullptr;
+    Value value(secret_service_lookup_sync(connection, nullptr, attributes.get(), nullptr, &error));
+    g_object_unref(connection);
+    if (error != nullptr) {
+      g_error_free(error);
+      return {};
+    }
+    if (!value) return {SecretOutcome::NoEntry, {}};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return {SecretOutcome::Ok, std::string(bytes, length)};
+  }
+
+  SecretOutcome write(const SecretEntry& entry, std::string_view secret) const override {
+    if (utf16_units(secret) > kMaxSecretUnits) return SecretOutcome::TooLong;
+    SecretService* connection = service_connection();
+    if (connection == nullptr) return SecretOutcome::Failure;
+    Attributes attributes = attributes_of(entry.service, &entry.account);
+    Value value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    const std::string label = entry.account + " (" + entry.service + ")";
+    GError* error = nullptr;
+    const gboolean stored = secret_service_store_sync(connection, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                      label.c_str(), value.get(), nullptr, &error);
+    g_object_unref(connection);
+    if (error != nullptr) g_error_free(error);
+    return stored ? SecretOutcome::Ok : SecretOutcome::Failure;
+  }
+
+  SecretOutcome remove(const SecretEntry& entry) const override {
+    return clear(attributes_of(entry.service, &entry.account));
+  }
+
+  SecretOutcome remove_service(std::string_view service) const override {
+    if (!usable_part(service)) return SecretOutcome::Failure;
+    return clear(attributes_of(service, nullptr));
+  }
+
+ private:
+  static SecretOutcome clear(const Attributes& attributes) {
+    SecretService* connection = service_connection();
+    if (connection == nullptr) return SecretOutcome::Failure;
+    GError* error = nullptr;
+    const gboolean removed = secret_service_clear_sync(connection, nullptr, attributes.get(), nullptr, &error);
+    g_object_unref(connection);
+    if (error != nullptr) {
+      g_error_free(error);
+      return SecretOutcome::Failure;
+    }
+    return removed ? SecretOutcome::Ok : SecretOutcome::NoEntry;
+  }
+};
+
+}  // namespace
+
+const SecretStore& system_secret_store() {
+  static const LinuxSecretStore store;
+  return store;
+}
+
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      ++units;
+      ++p;
+      continue;
+    }
+    units += c >= 0x10000 ? 2 : 1;
+    p = g_utf8_next_char(p);
+  }
+  return units;
+}
+
+}  // namespace tw::platform
