@@ -118,5 +118,32 @@ TEST_F(InteractiveRebaseTest, PlanRefusalsComeBeforeAnythingIsRecorded) {
   EXPECT_FALSE(fs::exists(editors_dir()));
 }
 
+TEST_F(InteractiveRebaseTest, SkippingTheLastStepOfAPublishedBranchLeavesAPushState) {
+  const std::string remote = dir / "remote.git";
+  git_out(dir.path(), {"init", "-q", "--bare", remote});
+  git_out(repo, {"remote", "add", "origin", "file://" + remote});
+  auto y = commits_on("topic", {"Y"})[0];
+  auto x = commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "X");
+  git_out(repo, {"push", "-q", "-u", "origin", "topic"});
+  const std::string published = tip("topic");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main edit");
+  git_out(repo, {"checkout", "-q", "topic"});
+  auto answer = run_plan("topic", Json::array({plan_item(y, "reword", "Y new"), plan_item(x, "pick")}));
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_EQ(answer.value()["status"], "conflicted");
+  EXPECT_EQ(answer.value()["operation"]["publishedCommits"], 2);
+  auto skipped = app.call("skip_rebase", repo_args());
+  ASSERT_TRUE(skipped) << skipped.error();
+  EXPECT_EQ(skipped.value()["status"], "completed");
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"Y new"}));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_FALSE(fs::exists(editors_dir()));
+  auto state = app.call("get_rebase_push_state", Json{{"repoPath", repo}});
+  ASSERT_TRUE(state) << state.error();
+  EXPECT_EQ(state.value()["branch"], "topic");
+  EXPECT_EQ(state.value()["remoteHeadBefore"], published);
+  EXPECT_EQ(state.value()["localHeadAfter"], tip("topic"));
+}
+
 }  // namespace
 }  // namespace tw::rebasetest
