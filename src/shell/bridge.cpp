@@ -29,8 +29,10 @@ struct PendingReply {
       webkit_script_message_reply_return_error_message(reply, result.error().c_str());
       return;
     }
+    // The page parses the text itself (see bridge_script.cpp): one string crosses over
+    // instead of a value built and copied one JSON value at a time.
     const std::string text = json_text(result.value());
-    JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }

@@ -18,8 +18,10 @@ std::string bridge_script(const std::string& key, const std::string& label) {
     } catch (error) {
       return Promise.reject('invalid bridge message: ' + (error && error.message ? error.message : String(error)));
     }
+    // Answers arrive as JSON text: one parse here is far cheaper than the shell building
+    // every value of a large answer in this page's context.
     return post(text).then(
-      (value) => value,
+      (answer) => JSON.parse(answer),
       (error) => { throw error && typeof error.message === 'string' ? error.message : String(error); });
   };
   const listeners = new Map();
