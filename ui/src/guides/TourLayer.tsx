@@ -1,0 +1,175 @@
+import { IconArrowRight, IconCheck, IconCloudDownload, IconFolderOpen, IconPlus, IconX } from "@tabler/icons-react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Mascot } from "./Mascot";
+import { boxChanged, cardPlace, scrimPath, spotlightBox, type Box } from "./spotlight";
+import { BACK_STEPS, tourSequence, type TourStepId } from "./steps";
+import type { RepositoryStartKind } from "./useIntroduction";
+
+const CARD_WIDTH = 410;
+
+function prefersReducedMotion(): boolean {
+  return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+}
+
+/** Follows the target's box: measured again on resizes and scrolls, once per frame at most. */
+function useSpotlight(target: string): Box | null {
+  const [spot, setSpot] = useState<Box | null>(null);
+  useLayoutEffect(() => {
+    const element = document.querySelector<HTMLElement>(`[data-tour="${target}"]`);
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      const found = element?.isConnected ? element.getBoundingClientRect() : null;
+      const next = found && found.width > 0 && found.height > 0 ? spotlightBox(found, window.innerWidth, window.innerHeight) : null;
+      setSpot((current) => (boxChanged(current, next) ? next : current));
+    };
+    const schedule = () => {
+      if (!frame) frame = requestAnimationFrame(measure);
+    };
+    element?.scrollIntoView?.({ block: "nearest", inline: "nearest", behavior: prefersReducedMotion() ? "auto" : "smooth" });
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(schedule) : null;
+    if (element) observer?.observe(element);
+    window.addEventListener("resize", schedule);
+    window.addEventListener("scroll", schedule, true);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      observer?.disconnect();
+      window.removeEventListener("resize", schedule);
+      window.removeEventListener("scroll", schedule, true);
+    };
+  }, [target]);
+  return spot;
+}
+
+export interface TourLayerProps {
+  step: TourStepId;
+  withHome: boolean;
+  onNext: () => void;
+  onBack: () => void;
+  onChoose: (kind: RepositoryStartKind) => void;
+  onFinish: () => void;
+}
+
+/** The tour over the whole window: the lit control, a scrim that takes every click, and the card. */
+export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFinish }: TourLayerProps) {
+  const sequence = tourSequence(withHome);
+  const position = Math.max(0, sequence.findIndex((entry) => entry.id === id));
+  const step = sequence[position];
+  const spot = useSpotlight(step.target);
+  const card = useRef<HTMLDivElement>(null);
+  const close = useRef<HTMLButtonElement>(null);
+  const [cardSize, setCardSize] = useState({ width: CARD_WIDTH, height: 240 });
+  const [view, setView] = useState({ width: window.innerWidth, height: window.innerHeight });
+
+  useEffect(() => {
+    const onResize = () => setView({ width: window.innerWidth, height: window.innerHeight });
+    window.addEventListener("resize", onResize);
+    return () => window.removeEventListener("resize", onResize);
+  }, []);
+
+  useLayoutEffect(() => {
+    const box = card.current?.getBoundingClientRect();
+    if (box && box.height > 0) setCardSize((size) => (Math.abs(size.height - box.height) >= 0.5 || Math.abs(size.width - box.width) >= 0.5 ? { width: box.width, height: box.height } : size));
+  }, [id, view]);
+
+  useEffect(() => {
+    close.current?.focus();
+  }, [id]);
+
+  // Escape leaves; Tab stays among the card's buttons.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        event.stopPropagation();
+        onFinish();
+      } else if (event.key === "Tab") {
+        const buttons = Array.from(card.current?.querySelectorAll<HTMLButtonElement>("button:not(:disabled)") ?? []);
+        if (buttons.length === 0) return;
+        event.preventDefault();
+        event.stopPropagation();
+        const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+        const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : (at + 1) % buttons.length;
+        buttons[next].focus();
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [onFinish]);
+
+  const place = cardPlace(spot, cardSize, view.width, view.height);
+  const number = String(position + 1).padStart(2, "0");
+  const total = String(sequence.length).padStart(2, "0");
+  const footer = (
+    <span className="tour-count">
+      Paso {position + 1} de {sequence.length}
+    </span>
+  );
+
+  return (
+    <div className="tour-layer" data-step={id}>
+      <svg className="tour-scrim" width={view.width} height={view.height} aria-hidden="true">
+        <path d={scrimPath(spot, view.width, view.height)} fillRule="evenodd" />
+      </svg>
+      {spot && <div className="tour-ring" style={{ left: spot.left, top: spot.top, width: spot.width, height: spot.height }} aria-hidden="true" />}
+      <div className="tour-card" ref={card} role="dialog" aria-labelledby="tour-title" style={{ left: place.left, top: place.top }}>
+        <header className="tour-card-head">
+          <div className="tour-mascot">
+            <Mascot key={id} scene={step.scene} loop />
+          </div>
+          <div>
+            <p className="tour-progress">
+              RECORRIDO · {number} / {total}
+            </p>
+            <p className="settings-eyebrow">{step.eyebrow}</p>
+            <h2 id="tour-title" aria-live="polite">
+              {step.title}
+            </h2>
+          </div>
+          <button type="button" ref={close} className="tour-close" aria-label="Salir del recorrido" title="Salir del recorrido" onClick={onFinish}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <p className="tour-description">{step.description}</p>
+        {id === "setup" ? (
+          <>
+            <div className="tour-choices" role="group" aria-label="Elige cómo abrir tu repositorio">
+              <button type="button" onClick={() => onChoose("open")}>
+                <IconFolderOpen size={16} aria-hidden="true" /> Abrir carpeta
+              </button>
+              <button type="button" onClick={() => onChoose("clone")}>
+                <IconCloudDownload size={16} aria-hidden="true" /> Clonar remoto
+              </button>
+              <button type="button" onClick={() => onChoose("create")}>
+                <IconPlus size={16} aria-hidden="true" /> Crear repositorio
+              </button>
+            </div>
+            <footer className="tour-card-foot">
+              {footer}
+              <button type="button" onClick={onFinish}>
+                Continuar después
+              </button>
+            </footer>
+          </>
+        ) : (
+          <footer className="tour-card-foot">
+            {footer}
+            <span className="intro-actions">
+              {BACK_STEPS.has(id) && (
+                <button type="button" onClick={onBack}>
+                  Atrás
+                </button>
+              )}
+              <button type="button" className="button-primary" onClick={onNext}>
+                {id === "commit" && <IconCheck size={15} aria-hidden="true" />}
+                {step.nextLabel ?? "Siguiente"}
+                {id !== "commit" && <IconArrowRight size={15} aria-hidden="true" />}
+              </button>
+            </span>
+          </footer>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,4 @@
+export { IntroductionLayers } from "./IntroductionLayers";
+export { Mascot, type MascotProps, type MascotScene } from "./Mascot";
+export { useIntroduction, type Introduction, type IntroductionHost } from "./useIntroduction";
+export { LazyUserManual } from "./LazyUserManual";

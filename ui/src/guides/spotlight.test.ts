@@ -1,0 +1,36 @@
+import { describe, expect, it } from "vitest";
+import { boxChanged, cardPlace, scrimPath, spotlightBox } from "./spotlight";
+
+describe("spotlight", () => {
+  it.each([
+    ["grows 7 px on every side", { left: 100, top: 100, width: 50, height: 20 }, { left: 93, top: 93, width: 64, height: 34 }],
+    ["stays 8 px inside the top left", { left: 2, top: 0, width: 50, height: 20 }, { left: 8, top: 8, width: 64, height: 34 }],
+    ["ends 8 px before the right and bottom", { left: 950, top: 770, width: 50, height: 30 }, { left: 928, top: 748, width: 64, height: 44 }],
+    ["is never larger than the window less 16", { left: -50, top: -50, width: 2000, height: 2000 }, { left: 8, top: 8, width: 984, height: 784 }],
+  ])("%s", (_name, target, expected) => {
+    expect(spotlightBox(target, 1000, 800)).toEqual(expected);
+  });
+
+  it("ignores changes under half a pixel", () => {
+    const box = { left: 1, top: 1, width: 10, height: 10 };
+    expect(boxChanged(box, { ...box, left: 1.4 })).toBe(false);
+    expect(boxChanged(box, { ...box, width: 10.5 })).toBe(true);
+    expect(boxChanged(null, box)).toBe(true);
+    expect(boxChanged(null, null)).toBe(false);
+  });
+
+  it.each([
+    ["below the spotlight", { left: 400, top: 100, width: 200, height: 40 }, { left: 295, top: 156 }],
+    ["above when it does not fit below", { left: 400, top: 600, width: 200, height: 100 }, { left: 295, top: 384 }],
+    ["kept 16 px from the edge", { left: 0, top: 100, width: 40, height: 40 }, { left: 16, top: 156 }],
+    ["centred without a spotlight", null, { left: 295, top: 300 }],
+  ])("places the card %s", (_name, spot, expected) => {
+    expect(cardPlace(spot, { width: 410, height: 200 }, 1000, 800)).toEqual(expected);
+  });
+
+  it("cuts a hole with rounded corners no larger than half the hole", () => {
+    expect(scrimPath(null, 100, 50)).toBe("M0 0H100V50H0Z");
+    const path = scrimPath({ left: 10, top: 10, width: 12, height: 40 }, 100, 100);
+    expect(path).toContain("A6 6 0 0 1");
+  });
+});

@@ -1,0 +1,47 @@
+export interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+const GROW = 7;
+const MARGIN = 8;
+const CARD_GAP = 16;
+
+/** The lit box around a target: 7 pixels larger on every side and kept 8 pixels inside the window. */
+export function spotlightBox(target: Box, viewWidth: number, viewHeight: number): Box {
+  const width = Math.max(0, Math.min(target.width + GROW * 2, viewWidth - MARGIN * 2));
+  const height = Math.max(0, Math.min(target.height + GROW * 2, viewHeight - MARGIN * 2));
+  const left = Math.min(Math.max(target.left - GROW, MARGIN), viewWidth - MARGIN - width);
+  const top = Math.min(Math.max(target.top - GROW, MARGIN), viewHeight - MARGIN - height);
+  return { left, top, width, height };
+}
+
+/** Whether two boxes differ by half a pixel or more on any edge. */
+export function boxChanged(a: Box | null, b: Box | null): boolean {
+  if (!a || !b) return a !== b;
+  return (["left", "top", "width", "height"] as const).some((key) => Math.abs(a[key] - b[key]) >= 0.5);
+}
+
+/** The card's place: under the spotlight, above it when it does not fit, centred without one. */
+export function cardPlace(spot: Box | null, card: { width: number; height: number }, viewWidth: number, viewHeight: number): { left: number; top: number } {
+  const clampLeft = (left: number) => Math.max(CARD_GAP, Math.min(left, viewWidth - CARD_GAP - card.width));
+  if (!spot) return { left: clampLeft((viewWidth - card.width) / 2), top: Math.max(CARD_GAP, (viewHeight - card.height) / 2) };
+  const left = clampLeft(spot.left + spot.width / 2 - card.width / 2);
+  const below = spot.top + spot.height + CARD_GAP;
+  if (below + card.height <= viewHeight - CARD_GAP) return { left, top: below };
+  return { left, top: Math.max(CARD_GAP, spot.top - CARD_GAP - card.height) };
+}
+
+/** The scrim's outline: the whole window with a hole whose corners are arcs of radius 10 at most. */
+export function scrimPath(spot: Box | null, viewWidth: number, viewHeight: number): string {
+  const outer = `M0 0H${viewWidth}V${viewHeight}H0Z`;
+  if (!spot) return outer;
+  const r = Math.min(10, spot.width / 2, spot.height / 2);
+  const { left: x, top: y, width: w, height: h } = spot;
+  return (
+    `${outer}M${x + r} ${y}H${x + w - r}A${r} ${r} 0 0 1 ${x + w} ${y + r}V${y + h - r}A${r} ${r} 0 0 1 ${x + w - r} ${y + h}` +
+    `H${x + r}A${r} ${r} 0 0 1 ${x} ${y + h - r}V${y + r}A${r} ${r} 0 0 1 ${x + r} ${y}Z`
+  );
+}
