@@ -1,11 +1,13 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay } from "../frame";
+import { IntroductionLayers, useIntroduction } from "../guides";
 import { HomeView, useCloneFlow } from "../home";
 import { NotificationIsland, useNotifications } from "../notifications";
 import { CommandPalette } from "../palette";
 import { useSession } from "../session";
 import { SettingsView } from "../settings";
+import { isDesktopShell } from "../shared/bridge";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
 import { useChangesArea } from "./ChangesArea";
@@ -140,6 +142,23 @@ export function App() {
 
   const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
 
+  const introduction = useIntroduction({
+    desktop: isDesktopShell(),
+    loaded: restored && !session.recent.loading,
+    savedCount: session.recent.list.length,
+    tabCount: tabs.length,
+    hasRepository: active !== null,
+    opening: switching || session.loading !== null || layers.formBusy,
+    formOpen: layers.form !== null,
+    closeOverlay: () => layers.setOverlay(null),
+    closeChooser: layers.closeChooser,
+    openChooser: () => actions.openNewTab("choose"),
+    showHistory: actions.showHistory,
+    showChanges: actions.showChanges,
+    openRepositoryWithDialog: actions.openRepositoryWithDialog,
+    openForm: (kind) => actions.openNewTab(kind),
+  });
+
   const branchArea = useBranchesArea({ session, store, layers, actions, notifications, remote, history: historyArea, tags: tagsArea, operations, openExternalLink });
 
   useWindowKeys({
@@ -241,7 +260,7 @@ export function App() {
             section={layers.settingsSection}
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
-            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink })}
+            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink, startQuickGuide: introduction.startQuickGuide, startTour: introduction.startTour })}
           />
         </ErrorBoundary>
       )}
@@ -265,6 +284,7 @@ export function App() {
           focusRemote={branchArea.focusRemote}
         />
       )}
+      <IntroductionLayers introduction={introduction} />
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />
       <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}

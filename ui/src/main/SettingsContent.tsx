@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import { AppearanceSection, type AppearanceControls } from "../appearance";
 import { ExternalEditorPanel, GitEnginePanel } from "../desktop";
 import type { FramePreferences } from "../frame";
+import { LazyUserManual } from "../guides";
 import type { OpenExternalLink } from "../shared/links";
 import { GitSection, QuickStartCard, TerminalShellPanel, type SettingsSectionId } from "../settings";
 import type { AutoFetchSettings } from "./useStatusArea";
@@ -17,6 +18,9 @@ export function settingsContent(input: {
   autoFetch?: AutoFetchSettings;
   /** Opens the Git project's installation guide. */
   openExternalLink?: OpenExternalLink;
+  /** Repeat the first-start introductions. */
+  startQuickGuide?: () => void;
+  startTour?: () => void;
 }): Record<SettingsSectionId, ReactNode> {
   const { prefs, setPreference } = input;
   return {
@@ -42,8 +46,8 @@ export function settingsContent(input: {
     updates: <div className="settings-slot" data-slot="updates" />,
     help: (
       <>
-        <QuickStartCard />
-        <div className="settings-slot" data-slot="user-manual" />
+        <QuickStartCard onQuickStart={input.startQuickGuide} onTour={input.startTour} />
+        <LazyUserManual />
       </>
     ),
   };

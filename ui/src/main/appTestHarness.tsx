@@ -32,6 +32,8 @@ export function shellWith(given: Record<string, Handler>): FakeShell {
 }
 
 export async function renderApp() {
+  // The window starts past the first-start introduction, which has tests of its own.
+  localStorage.setItem("tarnwick.quick-start.v1", "seen");
   render(
     <StrictMode>
       <ConfirmProvider>
