@@ -123,7 +123,8 @@ class AskpassEndToEnd : public KeyringTest {
 };
 
 TEST_F(AskpassEndToEnd, AnswersGitsPromptsFromTheStoredSignInsAndRefusesEveryOtherHost) {
-  ASSERT_TRUE(credentials::save_gitlab_credential({"glpat-secreto", std::nullopt, std::nullopt, {"api"}}, store()));
+  // Expired long ago: this mode hands the token out as stored, without a refresh.
+  ASSERT_TRUE(credentials::save_gitlab_credential({"glpat-secreto", "glrt", 1, {"api"}}, store()));
   ASSERT_TRUE(credentials::save_bitbucket_credential(
       {"oauth", std::nullopt, "bb-access-secreto", "bb-refresh", std::nullopt, {}}, store()));
   struct Case {
