@@ -25,6 +25,7 @@ export function IntroductionLayers({ introduction }: { introduction: Introductio
 
   return (
     <>
+      {introduction.checked && <span hidden data-introduction-checked="" />}
       {modeOpen && <ModeDialog onFinish={introduction.finishIntroduction} onQuickGuide={introduction.startQuickGuide} onTour={introduction.startTour} />}
       {guideOpen && <QuickGuide onFinish={introduction.finishIntroduction} />}
       {tour !== null && tour !== "waiting" && (

@@ -148,12 +148,14 @@ function Props({ scene }: { scene: MascotScene }) {
   }
 }
 
-function Otter() {
+export function Otter({ tail = true }: { tail?: boolean }) {
   return (
     <>
-      <Joint pivot={PIVOTS.tail} className="tw-mascot-tail">
-        <path fill={EAR} d="M292 498c64 26 126 28 166-2 20-16 28-36 22-52 12-2 22 12 18 30-8 50-72 86-152 80-30-2-54-16-68-30Z" />
-      </Joint>
+      {tail && (
+        <Joint pivot={PIVOTS.tail} className="tw-mascot-tail">
+          <path fill={EAR} d="M292 498c64 26 126 28 166-2 20-16 28-36 22-52 12-2 22 12 18 30-8 50-72 86-152 80-30-2-54-16-68-30Z" />
+        </Joint>
+      )}
       <Joint pivot={PIVOTS.body} className="tw-mascot-body">
         <path fill={FUR} d="M172 520c-20-80-10-180 35-230 30-32 90-32 117 2 40 53 48 148 23 228-15 36-155 36-175 0Z" />
         <ellipse cx={262} cy={444} rx={48} ry={74} fill={CREAM} />

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay } from "../frame";
-import { IntroductionLayers, useIntroduction } from "../guides";
+import { IntroductionLayers, Mascot, MascotPeek, useIntroduction } from "../guides";
 import { HomeView, useCloneFlow } from "../home";
 import { NotificationIsland, useNotifications } from "../notifications";
 import { CommandPalette } from "../palette";
@@ -249,6 +249,7 @@ export function App() {
               onOpenSettings={(section) => actions.openSettings(section)}
               showMessage={showMessage}
               openExternalLink={openExternalLink}
+              mascotSlot={<MascotPeek className="home-peek" />}
             />
           </ErrorBoundary>
         )}
@@ -260,6 +261,7 @@ export function App() {
             section={layers.settingsSection}
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
+            mascotSlot={<Mascot scene="greeting" loop className="settings-mascot" />}
             content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink, startQuickGuide: introduction.startQuickGuide, startTour: introduction.startTour })}
           />
         </ErrorBoundary>
