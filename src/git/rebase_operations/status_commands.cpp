@@ -54,8 +54,12 @@ Result<Json> cmd_force_push_rebase(const CommandContext& ctx) {
 // The repository of a pending rebase may be gone, and the operation files name a repository
 // by the path text as received: the paths are read as text and resolved by the bodies.
 constexpr CommandDef kRows[] = {
-    {"get_pending_rebase", Sync, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_pending_rebase},
-    {"get_rebase_push_state", Sync, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_rebase_push_state},
+    {"get_pending_rebase", AsyncPool, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_pending_rebase},
+    {"get_rebase_push_state",
+     AsyncPool,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", String}},
+     &cmd_get_rebase_push_state},
     {"force_push_rebase", AsyncPool, {}, {{"repoPath", String}}, &cmd_force_push_rebase},
 };
 
