@@ -41,3 +41,7 @@ std::span<const CommandDef> command_rows();
 namespace tw::credentials {
 std::span<const CommandDef> command_rows();
 }  // namespace tw::credentials
+
+namespace tw::updater {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::updater

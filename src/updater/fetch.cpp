@@ -1,0 +1,114 @@
+#include "updater/fetch.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+
+namespace tw::updater {
+namespace {
+
+bool global_init() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  return ready;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct Sink {
+  CURL* curl = nullptr;
+  std::string body;
+  std::uint64_t max_bytes = 0;
+  bool overflow = false;
+  bool started = false;
+  const FetchProgress* progress = nullptr;
+};
+
+void announce_start(Sink& sink) {
+  if (sink.started) return;
+  sink.started = true;
+  if (sink.progress == nullptr || !sink.progress->started) return;
+  curl_off_t length = -1;
+  curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  sink.progress->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t bytes = size * count;
+  if (sink->body.size() + bytes > sink->max_bytes) {
+    sink->overflow = true;
+    return 0;  // stops the transfer
+  }
+  announce_start(*sink);
+  sink->body.append(data, bytes);
+  if (sink->progress != nullptr && sink->progress->chunk) sink->progress->chunk(bytes);
+  return bytes;
+}
+
+bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+Status check_update_address(const std::string& url) {
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == 0x7F)
+      return Err("La dirección de actualizaciones no es válida.");
+  if (starts_with(url, "https://") && url.size() > 8) return Unit{};
+  constexpr std::string_view loopback = "http://127.0.0.1";
+  if (starts_with(url, loopback) && url.size() > loopback.size() &&
+      (url[loopback.size()] == ':' || url[loopback.size()] == '/'))
+    return Unit{};
+  return Err("La dirección de actualizaciones debe usar HTTPS.");
+}
+
+Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time_limit, std::uint64_t max_bytes,
+                          const FetchProgress* progress) {
+  if (auto allowed = check_update_address(url); !allowed) return allowed.err();
+  if (!global_init()) return Err("No se pudo iniciar el cliente HTTPS.");
+  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  if (!handle) return Err("No se pudo iniciar el cliente HTTPS.");
+  CURL* curl = handle.get();
+  Sink sink;
+  sink.curl = curl;
+  sink.max_bytes = max_bytes;
+  sink.progress = progress;
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A release host may redirect to its storage, but only over HTTPS.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarnwick-Updater");
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (sink.overflow) return Err("La respuesta del servicio de actualizaciones es demasiado grande.");
+  if (code == CURLE_OPERATION_TIMEDOUT) return Err("El servicio de actualizaciones no respondió a tiempo.");
+  if (code == CURLE_PARTIAL_FILE || (code != CURLE_OK && status == 200))
+    return Err("La descarga de la actualización se interrumpió antes de terminar.");
+  if (code != CURLE_OK)
+    return Err(fmt::format("No se pudo conectar con el servicio de actualizaciones: {}", curl_easy_strerror(code)));
+  if (status != 200) return Err(fmt::format("El servicio de actualizaciones respondió con el estado {}.", status));
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0 && static_cast<std::uint64_t>(length) != sink.body.size())
+    return Err("La descarga de la actualización se interrumpió antes de terminar.");
+  announce_start(sink);
+  return std::move(sink.body);
+}
+
+}  // namespace tw::updater
