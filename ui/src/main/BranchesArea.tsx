@@ -89,8 +89,9 @@ export function useBranchesArea({ session, store, layers, actions, notifications
       merge: operations.merge.openWithBranches,
       rebase: operations.rebase.openWithBranches,
     },
-    mergeBusy: operations.busy,
-    rebaseBusy: operations.busy,
+    // A held merge or rebase keeps both menu entries closed until it is resolved.
+    mergeBusy: operations.busy || operations.merge.pending,
+    rebaseBusy: operations.busy || operations.rebase.pending,
     onDropBranch: operations.merge.dropBranch,
   });
   const root = active?.root ?? null;

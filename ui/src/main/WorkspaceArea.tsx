@@ -1,12 +1,12 @@
 // The active repository's workspace: the frame with its command bar, sidebars and views, each
 // area's screens mounted into its slots.
 import type { ReactNode } from "react";
-import type { BranchArea } from "../branches";
 import { Workspace, type FramePreferences, type SidebarSection } from "../frame";
 import type { RepositoryData, SessionStore } from "../session";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus } from "../shared/repository";
 import type { useChangesArea } from "./ChangesArea";
+import type { BranchesArea } from "./BranchesArea";
 import type { HistoryArea } from "./HistoryArea";
 import { sidebarListsOf } from "./sidebarLists";
 import type { TagsArea } from "./TagsArea";
@@ -27,7 +27,7 @@ export interface WorkspaceAreaProps {
   remote: ReturnType<typeof useRemoteAction>;
   runRemoteAction: (kind: RemoteAction) => void;
   showProgress: ShowProgress;
-  areas: { history: HistoryArea; changes: ReturnType<typeof useChangesArea>; branches: BranchArea; tags: TagsArea; operations: OperationFlows };
+  areas: { history: HistoryArea; changes: ReturnType<typeof useChangesArea>; branches: BranchesArea; tags: TagsArea; operations: OperationFlows };
   statusBar: ReactNode;
 }
 
@@ -66,7 +66,12 @@ export function WorkspaceArea({ active, data, prefs, setPreference, actions, lay
       lists={sidebarListsOf(
         data,
         { repoPath: active.root, showProgress, reloadRepository: store.reload, repositoryActionRunning: remote.running !== null },
-        { localRows: branches.localRows, remoteRows: branches.remoteRows, onAddRemote: () => layers.setOverlay("remote-create") },
+        {
+          localRows: branches.localRows,
+          remoteRows: branches.remoteRows,
+          onAddRemote: () => layers.setOverlay("remote-create"),
+          worktrees: branches.worktreeHost ?? undefined,
+        },
         tags.sidebarRows,
       )}
       firstLoad={data.firstLoad}

@@ -1,6 +1,7 @@
 // The status bar and what feeds it: the repository watcher, the background fetch on the chosen
 // interval, the Git check and the application's version.
-import type { ReactNode } from "react";
+import { useSyncExternalStore, type ReactNode } from "react";
+import { gitEngineStore } from "../desktop";
 import type { SessionState, SessionStore } from "../session";
 import { autoFetchClient } from "../shared/backend/clients/autoFetch";
 import type { ShowMessage } from "../shared/notify";
@@ -50,8 +51,10 @@ export function useStatusArea(input: StatusAreaInput): { statusBar: ReactNode; g
   // A newly chosen interval clears the error shown until the next background fetch reports.
   const { shown, clearError } = useShownAutoFetchResults(autoFetch.results);
   const gitEnvironment = useGitEnvironment();
+  // The settings panel installs Git; the button follows its state.
+  const gitEngine = useSyncExternalStore(gitEngineStore().subscribe, gitEngineStore().getState);
   const gitButton = (
-    <GitStatusButton check={{ status: gitEnvironment.status, environment: gitEnvironment.environment, installing: false }} onOpen={input.openGitSettings} />
+    <GitStatusButton check={{ status: gitEnvironment.status, environment: gitEnvironment.environment, installing: gitEngine.installing }} onOpen={input.openGitSettings} />
   );
   const statusBar = (
     <StatusBar

@@ -83,7 +83,7 @@ describe("repository session", () => {
       remoteBranches: ["origin/main"],
       stashes: [{ reference: "stash@{0}", message: "wip" }],
       tags: [tag("v1")],
-      worktrees: ["/w/other"],
+      worktrees: [{ path: "/w/other" }],
       firstLoad: false,
       loading: false,
     });

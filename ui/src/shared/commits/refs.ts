@@ -157,10 +157,11 @@ export function groupReferences(
   currentBranch: string,
   remoteNames: readonly string[],
 ): ReferenceEntry[] {
-  const texts: string[] = [];
+  // A commit may carry thousands of references (every branch of a repository on one tip).
+  const texts = new Set<string>();
   for (const reference of references) {
     const text = reference.trim();
-    if (text !== "" && !texts.includes(text)) texts.push(text);
+    if (text !== "") texts.add(text);
   }
   const entries = new Map<string, ReferenceEntry>();
   const remoteTexts: string[] = [];
@@ -219,16 +220,16 @@ export function branchReferencesOnly(
   currentBranch: string,
   remoteNames: readonly string[],
 ): string[] {
-  const kept: string[] = [];
+  const kept = new Set<string>();
   for (const reference of references) {
     const trimmed = reference.trim();
     if (trimmed === "") continue;
     const text = headArrowName(trimmed) ?? trimmed;
     if (text === "HEAD") continue;
     const category = referenceCategory(text, currentBranch, remoteNames);
-    if ((category === "local" || category === "remote" || category === "head") && !kept.includes(text)) kept.push(text);
+    if (category === "local" || category === "remote" || category === "head") kept.add(text);
   }
-  return kept;
+  return [...kept];
 }
 
 /** The hint lines of a chip: its sources, one per line. */
