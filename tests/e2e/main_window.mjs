@@ -39,11 +39,17 @@ export async function startSession(env) {
 }
 
 // Starts the application as `startSession` does and waits for the main page.
-export async function startMain(env) {
+// A fresh profile offers the first-start introduction over the window; the tests skip it
+// unless `introduction` is set, so they find the window as a returning user does.
+export async function startMain(env, { introduction = false } = {}) {
   const driver = await startSession(env);
   await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
   await driver.switchTo((await driver.handles())[0]);
   await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
+  if (!introduction) {
+    await waitFor('the first-start check', () => driver.execute(`return !!document.querySelector('[data-introduction-checked]')`), 20000);
+    await driver.execute(`Array.from(document.querySelectorAll('dialog.intro-mode[open] button')).find((b) => b.textContent.includes('Omitir por ahora'))?.click()`);
+  }
   return driver;
 }
 

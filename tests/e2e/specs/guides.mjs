@@ -1,0 +1,145 @@
+// The first-start introduction, the guided tour and the built-in manual in the real window.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, pressKey, saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const text = (driver, css) => driver.execute(`return document.querySelector(arguments[0])?.textContent ?? null`, [css]);
+const clickText = (driver, css, label) =>
+  driver.execute(
+    `const b = Array.from(document.querySelectorAll(arguments[0])).find((e) => e.textContent.trim().includes(arguments[1]));
+     if (!b) return false; b.click(); return true;`,
+    [css, label],
+  );
+const shown = (driver, css) => driver.execute(`return !!document.querySelector(arguments[0])`, [css]);
+const tourCount = (driver) => text(driver, '.tour-progress');
+
+async function openGuidesSettings(driver) {
+  await driver.execute(`document.querySelector('[aria-label="Abrir ajustes"]').click()`);
+  await waitFor('the settings', () => shown(driver, '.settings-nav-link'), 10000);
+  assert.ok(await clickText(driver, '.settings-nav-link', 'Guías'));
+  await waitFor('the manual', () => shown(driver, '#user-manual-title'), 15000);
+}
+
+function fixtureRepository() {
+  const dir = join(scratchDir('guides-'), 'notas');
+  execFileSync('mkdir', ['-p', dir]);
+  git(dir, 'init', '-q', '-b', 'main');
+  writeFileSync(join(dir, 'README.md'), '# notas\n');
+  git(dir, 'add', 'README.md');
+  git(dir, 'commit', '-q', '-m', 'Primer commit');
+  writeFileSync(join(dir, 'README.md'), '# notas\n\nUn cambio.\n');
+  return dir;
+}
+
+async function firstStartGuideAndManual() {
+  const env = freshEnv();
+  const driver = await startMain(env, { introduction: true });
+  try {
+    // A fresh profile is offered the two introductions.
+    await waitFor('the mode dialog', () => shown(driver, 'dialog.intro-mode[open]'), 20000);
+    assert.equal(await text(driver, '#intro-mode-title'), '¿Cómo quieres empezar?');
+    await saveScreenshot(driver, 'guides-mode-dialog');
+
+    // The quick guide walks three steps; the window's shortcuts wait meanwhile.
+    assert.ok(await clickText(driver, '.intro-option', 'Guía rápida'));
+    await waitFor('the quick guide', () => shown(driver, 'dialog.intro-guide[open]'));
+    await pressKey(driver, 'k', { ctrlKey: true });
+    assert.equal(await shown(driver, '.command-palette'), false, 'Ctrl+K opened the palette under the guide');
+    assert.equal(await driver.execute(`return document.activeElement?.id`), 'intro-guide-title');
+    assert.ok(await clickText(driver, '.intro-guide button', 'Siguiente'));
+    assert.ok(await clickText(driver, '.intro-guide button', 'Siguiente'));
+    await waitFor('the last step', async () => (await text(driver, '.intro-guide .intro-dialog-foot'))?.includes('Paso 03 / 03'));
+    await saveScreenshot(driver, 'guides-quick-guide');
+    assert.ok(await clickText(driver, '.intro-guide button', 'Empezar a usar Tarnwick'));
+    await waitFor('the guide closed', async () => !(await shown(driver, 'dialog.intro-guide')));
+    assert.equal(await driver.execute(`return localStorage.getItem('tarnwick.quick-start.v1')`), 'seen');
+
+    // The mascot stands still for users who ask for less motion.
+    const stillRule = await driver.execute(`return Array.from(document.styleSheets).some((sheet) => {
+      try {
+        return Array.from(sheet.cssRules).some((rule) => rule.media && rule.media.mediaText.includes('prefers-reduced-motion: reduce') &&
+          Array.from(rule.cssRules).some((inner) => inner.selectorText?.includes('.tw-mascot *') && inner.style.getPropertyValue('animation-name') === 'none'));
+      } catch { return false; }
+    })`);
+    assert.ok(stillRule, 'no reduced-motion rule for the mascot');
+
+    // The manual: topics, accent-blind search, clearing and pictures from the application's assets.
+    await openGuidesSettings(driver);
+    assert.equal(await text(driver, '.user-manual-count'), '19 temas');
+    await driver.execute(
+      `const field = document.querySelector('input[aria-label="Buscar en el manual"]');
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, 'guia');
+       field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    );
+    await waitFor('the search result', async () => (await text(driver, '.user-manual-count')) !== '19 temas');
+    const topics = await driver.execute(`return Array.from(document.querySelectorAll('.user-manual-category button')).map((b) => b.textContent)`);
+    assert.ok(topics.includes('Guía para empezar') && topics.includes('Guía de interfaz'), JSON.stringify(topics));
+    await waitFor('the picture', () =>
+      driver.execute(`const img = document.querySelector('.user-manual-body img'); return !!img && img.complete && img.naturalWidth > 0 && img.getAttribute('src').startsWith('/manual/')`), 10000);
+    await saveScreenshot(driver, 'guides-manual');
+    assert.ok(await clickText(driver, '.user-manual-clear', ''));
+    await waitFor('all topics again', async () => (await text(driver, '.user-manual-count')) === '19 temas');
+  } finally {
+    await driver.quit();
+  }
+}
+
+async function tourFromSettings() {
+  const repository = fixtureRepository();
+  const env = freshEnv();
+  const driver = await startMain(env);
+  try {
+    assert.equal(await shown(driver, 'dialog.intro-mode[open]'), false);
+    // Without a repository the tour starts on the home view and runs eight steps.
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    await waitFor('the tour', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 08');
+    assert.ok(await shown(driver, '.tour-ring'), 'the open button is lit');
+    await saveScreenshot(driver, 'guides-tour-home');
+    assert.ok(await clickText(driver, '.tour-card button', 'Ver opciones'));
+    await waitFor('the setup step', async () => (await tourCount(driver)) === 'RECORRIDO · 02 / 08');
+    await waitFor('the choices lit', () => shown(driver, '.tour-ring'));
+    await saveScreenshot(driver, 'guides-tour-setup');
+    assert.ok(await clickText(driver, '.tour-card button', 'Continuar después'));
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+
+    // With a repository open it runs six steps and the lit control cannot be used.
+    const remembered = await driver.invoke('remember_repository', { path: repository, name: 'notas' });
+    assert.ok(remembered.ok, JSON.stringify(remembered));
+    await driver.execute('location.reload()');
+    await waitFor('the recent card', () => shown(driver, '.recent-card-main'), 15000);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await waitFor('the workspace', () => shown(driver, '.app-shell.is-workspace .command-bar'), 15000);
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    await waitFor('the tour', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 06');
+    assert.equal(await shown(driver, '.settings-nav-link'), false, 'the settings stayed open');
+    for (let step = 2; step <= 4; step += 1) {
+      assert.ok(await clickText(driver, '.tour-card .button-primary', 'Siguiente'));
+      await waitFor(`step ${step}`, async () => (await tourCount(driver)) === `RECORRIDO · 0${step} / 06`);
+    }
+    await waitFor('the history lit', () => shown(driver, '.tour-ring'));
+    const hit = await driver.execute(`const ring = document.querySelector('.tour-ring').getBoundingClientRect();
+      const at = document.elementFromPoint(ring.left + ring.width / 2, ring.top + ring.height / 2);
+      return { inTour: !!at?.closest('.tour-layer'), inHistory: !!at?.closest('[data-tour="history-view"]') };`);
+    assert.deepEqual(hit, { inTour: true, inHistory: false });
+    await saveScreenshot(driver, 'guides-tour-history');
+    await pressKey(driver, 'k', { ctrlKey: true });
+    assert.equal(await shown(driver, '.command-palette'), false);
+    await pressKey(driver, 'Escape');
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['guides: first start, quick guide and manual', firstStartGuideAndManual, 120000],
+  ['guides: tour from the settings', tourFromSettings, 120000],
+];
