@@ -346,6 +346,12 @@ export const commandTable = {
   >("bitbucket_get_commit_author_profile", ["repoPath", "commitHash"]),
   bitbucketListRepositories: command<() => Answer>("bitbucket_list_repositories", []),
   bitbucketListWorkspaces: command<() => Answer>("bitbucket_list_workspaces", []),
+
+  // Updates
+  checkForUpdate: command<(timeoutMs: number) => Answer>("check_for_update", ["timeoutMs"]),
+  downloadAndInstallUpdate: command<(rid: number) => Answer>("download_and_install_update", ["rid"]),
+  closeUpdate: command<(rid: number) => Answer>("close_update", ["rid"]),
+  restartAfterUpdate: command<() => Answer>("restart_after_update", []),
 } as const;
 
 export type CommandTable = typeof commandTable;

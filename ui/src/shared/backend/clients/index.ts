@@ -17,3 +17,4 @@ export type { MergeClient, MergeOperation, MergeOperationResult, MergePreview, M
 export * from "./rebase";
 export { readCommandResult, readSessionInfo, terminalClient, type TerminalClient, type TerminalCommandResult, type TerminalSessionInfo } from "./terminal";
 export * from "./desktop";
+export { readUpdateOffer, readUpdateProgress, updatesClient, type UpdateOffer, type UpdateProgressEvent, type UpdatesClient } from "./updates";
