@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/headless_app.h"
 #include "broker_env_fixture.h"
 #include "oauth_broker/broker_client.h"
 
@@ -76,6 +77,22 @@ TEST(BrokerBaseAddress, ConfiguredCommandAnswersFalseForARefusedAddress) {
   EXPECT_FALSE(oauth_broker_configured());
   variable.set("  http://localhost:9000  ");
   EXPECT_TRUE(oauth_broker_configured());
+}
+
+TEST(BrokerBaseAddress, ConfiguredCommandAnswersThroughTheDispatcherWithoutFailing) {
+  brokertest::BrokerUrlVariable variable;
+  HeadlessApp app;
+  struct Case {
+    const char* value;
+    bool configured;
+  };
+  for (const Case& c : {Case{"http://127.0.0.1:9", true}, Case{"https://broker.example:444", false},
+                        Case{"::::", false}, Case{"", true}}) {
+    variable.set(c.value);
+    auto answer = app.call("oauth_broker_configured", Json::object());
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer.value(), Json(c.configured)) << c.value;
+  }
 }
 
 TEST(BrokerEndpoint, SegmentsFollowTheBasePathWithoutDoubledSlashes) {
