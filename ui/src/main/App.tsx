@@ -7,6 +7,7 @@ import { NotificationIsland, useNotifications } from "../notifications";
 import { CommandPalette } from "../palette";
 import { useSession } from "../session";
 import { SettingsView } from "../settings";
+import { useAppUpdater, useUpdateToast } from "../updates";
 import { isDesktopShell } from "../shared/bridge";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
@@ -52,6 +53,9 @@ export function App() {
   const { run: runRemote } = remote;
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
   const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent, operations });
+
+  const updater = useAppUpdater({ supported: isDesktopShell() });
+  useUpdateToast(updater, showMessage, () => actions.openSettings("updates"));
 
   const restored = useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
   const { statusBar, gitButton, autoFetchSettings } = useStatusArea({
@@ -262,7 +266,7 @@ export function App() {
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
             mascotSlot={<Mascot scene="greeting" loop className="settings-mascot" />}
-            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink, startQuickGuide: introduction.startQuickGuide, startTour: introduction.startTour })}
+            content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink, startQuickGuide: introduction.startQuickGuide, startTour: introduction.startTour, updater })}
           />
         </ErrorBoundary>
       )}

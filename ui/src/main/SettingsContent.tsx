@@ -4,6 +4,7 @@ import { ExternalEditorPanel, GitEnginePanel } from "../desktop";
 import type { FramePreferences } from "../frame";
 import { LazyUserManual } from "../guides";
 import type { OpenExternalLink } from "../shared/links";
+import { UpdatesSection, type AppUpdater } from "../updates";
 import { GitSection, QuickStartCard, TerminalShellPanel, type SettingsSectionId } from "../settings";
 import type { AutoFetchSettings } from "./useStatusArea";
 
@@ -21,6 +22,8 @@ export function settingsContent(input: {
   /** Repeat the first-start introductions. */
   startQuickGuide?: () => void;
   startTour?: () => void;
+  /** The update state the "updates" section shows. */
+  updater?: AppUpdater;
 }): Record<SettingsSectionId, ReactNode> {
   const { prefs, setPreference } = input;
   return {
@@ -43,7 +46,7 @@ export function settingsContent(input: {
         <TerminalShellPanel shellId={prefs.terminalShellId} onChange={(terminalShellId) => setPreference({ terminalShellId })} />
       </>
     ),
-    updates: <div className="settings-slot" data-slot="updates" />,
+    updates: input.updater ? <UpdatesSection updater={input.updater} /> : <div className="settings-slot" data-slot="updates" />,
     help: (
       <>
         <QuickStartCard onQuickStart={input.startQuickGuide} onTour={input.startTour} />
