@@ -110,7 +110,7 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
   return (
     <div className="tour-layer" data-step={id}>
       <svg className="tour-scrim" width={view.width} height={view.height} aria-hidden="true">
-        <path d={scrimPath(spot, view.width, view.height)} fillRule="evenodd" />
+        <path d={scrimPath(spot, view.width, view.height)} fillRule="evenodd" style={{ fill: "rgba(20, 30, 24, 0.62)" }} />
       </svg>
       {spot && <div className="tour-ring" style={{ left: spot.left, top: spot.top, width: spot.width, height: spot.height }} aria-hidden="true" />}
       <div className="tour-card" ref={card} role="dialog" aria-labelledby="tour-title" style={{ left: place.left, top: place.top }}>

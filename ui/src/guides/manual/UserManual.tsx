@@ -8,7 +8,7 @@ import "./manual.css";
 
 const components: Components = {
   // Pictures come from the application's own assets; a missing one leaves its text.
-  img: ({ src, alt }) => <img className="manual-image" src={typeof src === "string" ? src : undefined} alt={alt ?? ""} loading="lazy" />,
+  img: ({ src, alt }) => <img className="manual-image" src={typeof src === "string" ? src : undefined} alt={alt ?? ""} />,
 };
 
 /** The built-in manual: topics by category, a search over their text and the chosen topic. */
