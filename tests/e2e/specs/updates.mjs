@@ -1,0 +1,117 @@
+// Updates: a release service on 127.0.0.1 offers a newer version signed with a key made for
+// this test. The page announces it once with a toast, Settings › Actualizaciones shows it, and
+// installing a package whose bytes differ from the signed ones is refused with the updater's
+// message while the program file stays exactly as it was.
+import assert from 'node:assert/strict';
+import { createHash, generateKeyPairSync, sign } from 'node:crypto';
+import { createServer } from 'node:http';
+import { statSync } from 'node:fs';
+
+import { binary, freshEnv } from '../app.mjs';
+import { saveScreenshot, startMain } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const keyId = Buffer.from([1, 2, 3, 4, 5, 6, 7, 8]);
+
+// A minisign key pair: the public key file in Base64 (the setting's form) and a signer of files.
+function minisignKey() {
+  const { publicKey, privateKey } = generateKeyPairSync('ed25519');
+  const raw = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+  const file = `untrusted comment: minisign public key\n${Buffer.concat([Buffer.from('Ed'), keyId, raw]).toString('base64')}\n`;
+  const signFile = (message) => {
+    const digest = createHash('blake2b512').update(message).digest();
+    const signature = sign(null, digest, privateKey);
+    const trusted = 'timestamp:1765680000\tfile:mosslantern';
+    const global = sign(null, Buffer.concat([signature, Buffer.from(trusted)]), privateKey);
+    const text = `untrusted comment: signature\n${Buffer.concat([Buffer.from('ED'), keyId, signature]).toString('base64')}\n` +
+      `trusted comment: ${trusted}\n${global.toString('base64')}\n`;
+    return Buffer.from(text).toString('base64');
+  };
+  return { publicKeySetting: Buffer.from(file).toString('base64'), signFile };
+}
+
+async function releaseService(key) {
+  const signed = Buffer.from('\x7fELF the package that was signed');
+  const served = Buffer.from('not the package that was signed');  // neither signed nor an executable
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    if (request.url === '/latest.json') {
+      const { port } = server.address();
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      response.end(JSON.stringify({
+        version: '9.9.9',
+        notes: '  Correcciones de prueba  ',
+        pub_date: '2026-12-01T00:00:00Z',
+        platforms: { 'linux-x86_64': { url: `http://127.0.0.1:${port}/package`, signature: key.signFile(signed) } },
+      }));
+    } else if (request.url === '/package') {
+      response.writeHead(200, { 'Content-Length': served.length });
+      response.end(served);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, requests, url: `http://127.0.0.1:${server.address().port}/latest.json` };
+}
+
+const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
+async function aRefusedUpdateLeavesTheProgram() {
+  const key = minisignKey();
+  const service = await releaseService(key);
+  const before = statSync(binary);
+  const saved = { endpoint: process.env.TARNWICK_UPDATER_ENDPOINT, key: process.env.TARNWICK_UPDATER_PUBLIC_KEY };
+  process.env.TARNWICK_UPDATER_ENDPOINT = service.url;
+  process.env.TARNWICK_UPDATER_PUBLIC_KEY = key.publicKeySetting;
+  let driver;
+  try {
+    driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  } finally {
+    for (const [name, value] of [['TARNWICK_UPDATER_ENDPOINT', saved.endpoint], ['TARNWICK_UPDATER_PUBLIC_KEY', saved.key]]) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
+  }
+  try {
+    // The silent check runs a few seconds after start and announces the version.
+    await until(driver, 'the update toast', `return document.body.textContent.includes('Tarnwick 9.9.9 está lista')`, [], 40000);
+    assert.ok(await driver.execute(`return document.body.textContent.includes('Hay una actualización del canal Beta.')`));
+    await saveScreenshot(driver, 'updates-toast');
+
+    await until(driver, 'the updates section', `
+      const action = Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Ver actualización');
+      action?.click();
+      return !!document.querySelector('.app-updates-panel');`);
+    const shown = await driver.execute(`
+      const panel = document.querySelector('.app-updates-panel');
+      return { status: panel.querySelector('.app-update-status').textContent, hasUpdate: panel.querySelector('.app-update-status').classList.contains('has-update'), text: panel.textContent };`);
+    assert.equal(shown.status, 'Actualización disponible');
+    assert.ok(shown.hasUpdate);
+    for (const part of ['Nueva versión', '9.9.9', 'Novedades', 'Correcciones de prueba', 'Versión instalada', '0.1.2', 'Beta'])
+      assert.ok(shown.text.includes(part), part);
+    await saveScreenshot(driver, 'updates-available');
+
+    await driver.execute(`Array.from(document.querySelectorAll('.app-updates-panel button')).find((b) => b.textContent.includes('Descargar e instalar')).click()`);
+    const alert = await until(driver, 'the refusal', `return document.querySelector('.app-updates-panel [role="alert"]')?.textContent ?? null`, [], 30000);
+    assert.equal(alert, 'La firma de la actualización no es válida: el paquete no se instaló.');
+    assert.equal(await driver.execute(`return document.querySelector('.app-update-status').textContent`), 'No se pudo comprobar');
+    assert.ok(service.requests.includes('/package'));
+    await saveScreenshot(driver, 'updates-refused');
+
+    const after = statSync(binary);
+    assert.equal(after.ino, before.ino);
+    assert.equal(after.size, before.size);
+    assert.equal(after.mtimeMs, before.mtimeMs);
+  } finally {
+    await driver.quit();
+    service.server.close();
+  }
+}
+
+export const tests = [
+  ['updates: a found update is announced and a refused package changes nothing', aRefusedUpdateLeavesTheProgram, 120000],
+];
