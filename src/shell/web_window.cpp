@@ -1,6 +1,5 @@
 #include "shell/web_window.h"
 
-#include "platform/graphics.h"
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
 #include "shell/desktop_app.h"
@@ -145,11 +144,6 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webaudio(settings, TRUE);
   webkit_settings_set_enable_media(settings, TRUE);
-  // Without a GPU the compositor runs on software OpenGL and costs more per frame (and more
-  // at start-up) than drawing the page without it: scrolling a long list then misses frames.
-  static const bool software_only = !platform::has_gpu_render_node();
-  if (software_only)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (config.has_background) {
     GdkRGBA color{config.background[0] / 255.0, config.background[1] / 255.0, config.background[2] / 255.0,
