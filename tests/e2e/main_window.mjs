@@ -48,7 +48,10 @@ export async function startMain(env, { introduction = false } = {}) {
   await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
   if (!introduction) {
     await waitFor('the first-start check', () => driver.execute(`return !!document.querySelector('[data-introduction-checked]')`), 20000);
-    await driver.execute(`Array.from(document.querySelectorAll('dialog.intro-mode[open] button')).find((b) => b.textContent.includes('Omitir por ahora'))?.click()`);
+    // The offer may still be opening: skip it until it is gone.
+    await waitFor('the first-start offer skipped', () => driver.execute(`const skip = Array.from(document.querySelectorAll('dialog.intro-mode button')).find((b) => b.textContent.includes('Omitir por ahora'));
+      skip?.click();
+      return !skip;`), 10000);
   }
   return driver;
 }
