@@ -132,11 +132,11 @@ export function Workspace(props: WorkspaceProps) {
   return (
     <>
       <nav className="command-bar" aria-label="Controles del repositorio">
-        <button type="button" className="command-bar-repo" title={status.root} onClick={() => props.onViewChange("commits")}>
+        <button type="button" className="command-bar-repo" title={status.root} data-tour="repository-toolbar" onClick={() => props.onViewChange("commits")}>
           <span className="command-bar-caption">REPOSITORIO</span>
           <span className="command-bar-value">{status.name}</span>
         </button>
-        <button type="button" className="command-bar-repo" onClick={() => props.onOpenManager("branches")}>
+        <button type="button" className="command-bar-repo" data-tour="branch-toolbar" onClick={() => props.onOpenManager("branches")}>
           <span className="command-bar-caption">RAMA</span>
           <span className="command-bar-value">
             <IconGitBranch size={14} aria-hidden="true" /> {status.branch}
@@ -175,7 +175,7 @@ export function Workspace(props: WorkspaceProps) {
           </button>
         </div>
         <div className="command-bar-group" role="group" aria-label="Herramientas">
-          <button type="button" onClick={() => props.onOpenManager("branches")}>
+          <button type="button" data-tour="branch-tools" onClick={() => props.onOpenManager("branches")}>
             <IconGitBranch size={15} aria-hidden="true" /> Ramas
           </button>
           <button type="button" onClick={() => props.onOpenManager("stashes")}>

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay } from "../frame";
-import { IntroductionLayers, Mascot, MascotPeek, useIntroduction } from "../guides";
+import { IntroductionLayers, Mascot, MascotPeek } from "../guides";
 import { HomeView, useCloneFlow } from "../home";
 import { NotificationIsland, useNotifications } from "../notifications";
 import { CommandPalette } from "../palette";
@@ -18,6 +18,7 @@ import { useHistoryArea } from "./HistoryArea";
 import { RepositoryUnavailable } from "./RepositoryUnavailable";
 import { settingsContent } from "./SettingsContent";
 import { useTagsArea } from "./TagsArea";
+import { useIntroductionArea } from "./useIntroductionArea";
 import { useOperationFlows } from "./useOperationFlows";
 import { usePaletteEntries } from "./usePaletteEntries";
 import { usePreferences } from "./usePreferences";
@@ -146,22 +147,7 @@ export function App() {
 
   const cloneFlow = useCloneFlow({ tabs, newTabId: session.newTabId, busy: switching || session.loading !== null, openInTab: store.openInTab, showMessage, showProgress });
 
-  const introduction = useIntroduction({
-    desktop: isDesktopShell(),
-    loaded: restored && !session.recent.loading,
-    savedCount: session.recent.list.length,
-    tabCount: tabs.length,
-    hasRepository: active !== null,
-    opening: switching || session.loading !== null || layers.formBusy,
-    formOpen: layers.form !== null,
-    closeOverlay: () => layers.setOverlay(null),
-    closeChooser: layers.closeChooser,
-    openChooser: () => actions.openNewTab("choose"),
-    showHistory: actions.showHistory,
-    showChanges: actions.showChanges,
-    openRepositoryWithDialog: actions.openRepositoryWithDialog,
-    openForm: (kind) => actions.openNewTab(kind),
-  });
+  const introduction = useIntroductionArea(session, layers, actions, restored);
 
   const branchArea = useBranchesArea({ session, store, layers, actions, notifications, remote, history: historyArea, tags: tagsArea, operations, openExternalLink });
 

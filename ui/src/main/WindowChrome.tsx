@@ -2,6 +2,7 @@
 // repository chooser that opens, creates or clones a repository in a new tab.
 import type { ReactNode } from "react";
 import { TabStrip, TopBar } from "../frame";
+import { Mascot } from "../guides";
 import { RepositoryChooser, type CloneRequest } from "../home";
 import { NotificationCenter, type Notifications } from "../notifications";
 import type { SessionState, SessionStore } from "../session";
@@ -73,6 +74,7 @@ export function WindowChrome(props: WindowChromeProps): ReactNode {
         {layers.chooserOpen && (
           <ErrorBoundary area="chooser">
             <RepositoryChooser
+              mascotSlot={<Mascot key={session.newTabId} scene="repository" />}
               switching={switching}
               formBusy={layers.formBusy}
               onBack={actions.leaveChooser}
