@@ -3,6 +3,7 @@
 #include "app/app_handle.h"
 #include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "app/coordinator_lock.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/merge_operations/merge_execution.h"
@@ -23,14 +24,9 @@ MergeRequest request_of(const CommandContext& ctx, std::string strategy) {
                       ctx.args.str("targetBranch"), std::move(strategy)};
 }
 
-// Locates the data folder, then holds the coordinator's lock while `work` runs on it.
 template <class Work>
 Result<Json> with_lock(const CommandContext& ctx, Work work) {
-  auto data_dir = app_data_dir();
-  if (!data_dir) return data_dir.err();
-  auto lock = ctx.app.states().find<MergeCoordinator>()->lock();
-  if (!lock) return Err(kBrokenLock);
-  return work(data_dir.value());
+  return with_coordinator_lock<MergeCoordinator>(ctx, kBrokenLock, work);
 }
 
 // Starts the merge under the coordinator's lock.

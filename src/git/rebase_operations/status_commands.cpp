@@ -3,6 +3,7 @@
 #include "app/app_handle.h"
 #include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "app/coordinator_lock.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_coordinator.h"
 #include "git/rebase_operations/rebase_push.h"
@@ -16,15 +17,9 @@ using namespace rebases;
 
 constexpr const char* kBrokenLock = "No se pudo bloquear el coordinador de rebases.";
 
-// Locates the data folder, then holds the coordinator's lock while `work` runs on it, Git
-// processes included (the force push holds it for the whole network push).
 template <class Work>
 Result<Json> with_lock(const CommandContext& ctx, Work work) {
-  auto data_dir = app_data_dir();
-  if (!data_dir) return data_dir.err();
-  auto lock = ctx.app.states().find<RebaseCoordinator>()->lock();
-  if (!lock) return Err(kBrokenLock);
-  return work(data_dir.value());
+  return with_coordinator_lock<RebaseCoordinator>(ctx, kBrokenLock, work);
 }
 
 Result<Json> cmd_get_pending_rebase(const CommandContext& ctx) {
