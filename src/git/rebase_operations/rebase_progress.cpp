@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "git/runner.h"
@@ -24,16 +25,35 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return text;
 }
 
-// The steps of the first of Git's list files (tried in order) that can be read as UTF-8 text;
-// none when neither can. Git names each file's place, which differs in a linked worktree.
-std::optional<std::uint32_t> count_list(std::string_view folder, std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) {
-    auto located = run_git(folder, {"rev-parse", "--git-path", std::string(name)});
-    if (!located) continue;
-    std::string path = trim_git_output(std::move(located).value());
-    if (path.empty()) continue;
-    if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
-    auto text = read_whole_file(path);
+// Git's places for its rebase list files, in the order of kListFiles; they differ in a
+// linked worktree. Empty when Git cannot name them.
+constexpr std::string_view kListFiles[] = {"rebase-merge/done", "rebase-apply/done", "rebase-merge/git-rebase-todo",
+                                           "rebase-apply/git-rebase-todo"};
+
+std::vector<std::string> list_file_paths(std::string_view folder) {
+  std::vector<std::string> args{"rev-parse"};
+  for (std::string_view name : kListFiles) {
+    args.emplace_back("--git-path");
+    args.emplace_back(name);
+  }
+  auto located = run_git(folder, args);
+  if (!located) return {};
+  std::vector<std::string> out;
+  for (std::string_view line : split_lines(located.value())) {
+    std::string path(trim_view(line));
+    if (!path.empty() && path.front() != '/') path = (std::filesystem::path(folder) / path).string();
+    out.push_back(std::move(path));
+  }
+  if (out.size() != std::size(kListFiles)) return {};
+  return out;
+}
+
+// The steps of the first of the two list files (tried in order) that can be read as UTF-8
+// text; none when neither can.
+std::optional<std::uint32_t> count_list(const std::string& first, const std::string& second) {
+  for (const std::string* path : {&first, &second}) {
+    if (path->empty()) continue;
+    auto text = read_whole_file(*path);
     if (!text || !is_valid_utf8(*text)) continue;
     return count_rebase_steps(*text);
   }
@@ -58,8 +78,12 @@ void update_rebase_progress(RebaseOperation& operation, std::string_view folder)
     std::string commit = trim_git_output(std::move(head).value());
     if (!commit.empty()) operation.current_commit = std::move(commit);
   }
-  const auto done = count_list(folder, {"rebase-merge/done", "rebase-apply/done"});
-  const auto remaining = count_list(folder, {"rebase-merge/git-rebase-todo", "rebase-apply/git-rebase-todo"});
+  const std::vector<std::string> paths = list_file_paths(folder);
+  std::optional<std::uint32_t> done, remaining;
+  if (!paths.empty()) {
+    done = count_list(paths[0], paths[1]);
+    remaining = count_list(paths[2], paths[3]);
+  }
   operation.applied_commits = done;
   // Git moves the step it stops at into the done list before running it, so the done and
   // remaining lists together hold every step, the current one exactly once.
