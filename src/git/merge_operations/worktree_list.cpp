@@ -40,10 +40,6 @@ std::optional<std::string> resolved(const std::string& folder) {
   return out.string();
 }
 
-}  // namespace
-
-namespace {
-
 bool any_worktree_at(const std::vector<GitWorktree>& worktrees, std::string_view folder) {
   const auto wanted = components(folder);
   return std::any_of(worktrees.begin(), worktrees.end(),

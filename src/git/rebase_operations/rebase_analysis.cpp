@@ -79,17 +79,20 @@ Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::strin
   return read_commit_count(counted.value(), kBadCount);
 }
 
+Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch) {
+  auto listed = run_git(root, local_branch_query());
+  if (!listed) return listed.err();
+  for (GitBranch& entry : parse_local_branches(listed.value()))
+    if (entry.name == branch) return std::move(entry.upstream);
+  return std::optional<std::string>();
+}
+
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
                                               std::uint32_t commits_to_reapply) {
   if (commits_to_reapply == 0) return 0u;
-  auto listed = run_git(root, local_branch_query());
+  auto listed = branch_upstream(root, branch);
   if (!listed) return listed.err();
-  std::optional<std::string> upstream;
-  for (const GitBranch& entry : parse_local_branches(listed.value())) {
-    if (entry.name != branch) continue;
-    upstream = entry.upstream;
-    break;
-  }
+  const std::optional<std::string>& upstream = listed.value();
   if (!upstream || upstream->empty()) return 0u;
   auto unpublished = run_git(
       root, {"rev-list", "--count", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"});

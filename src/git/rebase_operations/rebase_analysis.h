@@ -47,6 +47,10 @@ Result<std::uint32_t> read_commit_count(std::string_view output, const std::stri
 // The non-merge commits of `branch` that are not in `base` (what a rebase replays).
 Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch);
 
+// The upstream the local branch list names for `branch`, as recorded; none when the branch
+// has none or is not listed.
+Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch);
+
 // How many of the commits to reapply are already reachable from the branch's upstream; 0
 // without an upstream.
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,

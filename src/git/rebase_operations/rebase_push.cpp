@@ -5,6 +5,7 @@
 #include "git/branch_checks.h"
 #include "git/merge_operations/operation_ids.h"
 #include "git/operation_files.h"
+#include "git/rebase_operations/rebase_analysis.h"
 #include "git/rebase_operations/rebase_store.h"
 #include "git/remotes/push.h"
 #include "git/remotes/transfer.h"
@@ -28,11 +29,9 @@ void report_unsaved(std::string_view error) {
 
 // The branch at `root` still has the upstream the rebase recorded.
 Result<bool> upstream_unchanged(std::string_view root, std::string_view branch, std::string_view upstream) {
-  auto listed = run_git(root, local_branch_query());
-  if (!listed) return listed.err();
-  for (const GitBranch& entry : parse_local_branches(listed.value()))
-    if (entry.name == branch) return entry.upstream && *entry.upstream == upstream;
-  return false;
+  auto current = branch_upstream(root, branch);
+  if (!current) return current.err();
+  return current.value() && *current.value() == upstream;
 }
 
 }  // namespace

@@ -28,13 +28,9 @@ Err refusal(const RebasePreview& preview) {
 // The source's upstream as the branch list names it, and the commit it points to now.
 Status read_upstream(std::string_view root, std::string_view repo_path, std::string_view source,
                      RebaseStartFacts& facts) {
-  auto listed = run_git(root, local_branch_query());
-  if (!listed) return listed.err();
-  for (const GitBranch& branch : parse_local_branches(listed.value())) {
-    if (branch.name != source) continue;
-    if (branch.upstream && !branch.upstream->empty()) facts.upstream = branch.upstream;
-    break;
-  }
+  auto upstream = branch_upstream(root, source);
+  if (!upstream) return upstream.err();
+  if (upstream.value() && !upstream.value()->empty()) facts.upstream = std::move(upstream).value();
   if (!facts.upstream) return ok_status();
   auto head = run_git(repo_path, {"rev-parse", "--verify", "--end-of-options", *facts.upstream});
   if (head) {
