@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include "core/text.h"
+#include "git/runner.h"
 #include "platform/git_lookup.h"
 #include "platform/package_installer.h"
 #include "platform/process.h"
@@ -83,11 +84,8 @@ GitEnvironment probe_git_environment() {
   environment.architecture = machine_architecture();
   environment.installation = git_installation_option();
 
-  platform::ChildSpec spec;
-  spec.program = platform::find_git_executable();
-  spec.args = {"--version"};
-  spec.cwd = ".";
-  platform::ChildOutcome run = platform::run_child(spec);
+  // Through the runner, with the pinned settings and environment every other Git run gets.
+  platform::ChildOutcome run = git::system_git().run(git::GitCall{".", {"--version"}});
   if (run.failure != platform::ChildFailure::None) {
     environment.error = "No se pudo ejecutar Git: " + run.failure_text;
     return environment;
@@ -97,10 +95,11 @@ GitEnvironment probe_git_environment() {
     return environment;
   }
   environment.installed = true;
-  environment.executable = decode_utf8_lossy(spec.program);
+  environment.executable = decode_utf8_lossy(platform::find_git_executable());
   environment.version = program_output_text(run.out);
   auto parsed = parse_git_version(*environment.version);
-  environment.compatible = parsed && ((*parsed)[0] > 2 || ((*parsed)[0] == 2 && (*parsed)[1] >= 25));
+  static const auto minimum = parse_git_version("git version " + std::string(kMinimumGitVersion));
+  environment.compatible = parsed && minimum && *parsed >= *minimum;
   if (!environment.compatible)
     environment.error = "Tarnwick requiere Git " + std::string(kMinimumGitVersion) +
                         " o posterior. Actualiza Git para usar todas las funciones.";
