@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "credentials/bitbucket_store.h"
+#include "credentials/git_credential_env.h"
 #include "credentials/store.h"
 #include "credentials/stored_sign_ins.h"
 
@@ -55,10 +56,10 @@ std::optional<std::string> askpass_answer(AskpassProvider provider, std::string_
   const std::string_view question = std::string_view(folded).substr(0, open);
   const bool user =
       question.find("username") != std::string_view::npos || question.find("user name") != std::string_view::npos;
-  if (user) {
-    if (provider == AskpassProvider::GitLab) return std::string("oauth2");
-    return std::string(credential.auth_type == "oauth" ? "x-token-auth" : "x-bitbucket-api-token-auth");
-  }
+  if (user)
+    return credentials::askpass_user_name(provider == AskpassProvider::GitLab ? credentials::AskpassTarget::GitLab
+                                                                              : credentials::AskpassTarget::Bitbucket,
+                                          credential.auth_type);
   if (question.find("password") != std::string_view::npos) return credential.access_token;
   return std::nullopt;
 }

@@ -27,12 +27,12 @@ TargetTexts texts_of(AskpassTarget target) {
           "La ruta de Tarnwick no es válida para Bitbucket."};
 }
 
-std::string user_name(AskpassTarget target, std::string_view auth_type) {
+}  // namespace
+
+std::string askpass_user_name(AskpassTarget target, std::string_view auth_type) {
   if (target == AskpassTarget::GitLab) return "oauth2";
   return auth_type == "oauth" ? "x-token-auth" : "x-bitbucket-api-token-auth";
 }
-
-}  // namespace
 
 std::optional<std::string> running_executable_path() {
   std::vector<char> buffer(4096);
@@ -64,7 +64,7 @@ Result<git::EnvPairs> askpass_env_for(AskpassTarget target, const std::optional<
       {"GIT_CONFIG_KEY_0", scope + ".helper"},
       {"GIT_CONFIG_VALUE_0", ""},
       {"GIT_CONFIG_KEY_1", scope + ".username"},
-      {"GIT_CONFIG_VALUE_1", user_name(target, auth_type)},
+      {"GIT_CONFIG_VALUE_1", askpass_user_name(target, auth_type)},
   };
 }
 

@@ -25,6 +25,9 @@ enum class AskpassTarget { GitLab, Bitbucket };
 Result<git::EnvPairs> askpass_env_for(AskpassTarget target, const std::optional<std::string>& executable,
                                       std::string_view auth_type = {});
 
+// The fixed user name Git is given for the provider's host (and the askpass helper answers).
+std::string askpass_user_name(AskpassTarget target, std::string_view auth_type);
+
 // The full path of the running executable, or none.
 std::optional<std::string> running_executable_path();
 
