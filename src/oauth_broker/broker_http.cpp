@@ -3,17 +3,11 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "platform/curl_handle.h"
 
 namespace tw::oauth_broker {
 namespace {
-
-bool global_init() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
 
 struct Sink {
   std::string body;
@@ -31,9 +25,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -45,15 +36,10 @@ curl_slist* append(curl_slist* list, const char* header) {
 
 }  // namespace
 
-bool http_client_available() {
-  if (!global_init()) return false;
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-  return handle != nullptr;
-}
+bool http_client_available() { return platform::open_curl_handle() != nullptr; }
 
 std::optional<HttpAnswer> post_to_broker(const BrokerRequest& request, std::chrono::milliseconds time_limit) {
-  if (!global_init()) return std::nullopt;
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  platform::CurlHandle handle = platform::open_curl_handle();
   if (!handle) return std::nullopt;
   CURL* curl = handle.get();
 

@@ -3,22 +3,10 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <memory>
-#include <mutex>
+#include "platform/curl_handle.h"
 
 namespace tw::updater {
 namespace {
-
-bool global_init() {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ready;
-}
-
-struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 
 struct Sink {
   CURL* curl = nullptr;
@@ -70,8 +58,7 @@ Status check_update_address(const std::string& url) {
 Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time_limit, std::uint64_t max_bytes,
                           const FetchProgress* progress) {
   if (auto allowed = check_update_address(url); !allowed) return allowed.err();
-  if (!global_init()) return Err("No se pudo iniciar el cliente HTTPS.");
-  std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+  platform::CurlHandle handle = platform::open_curl_handle();
   if (!handle) return Err("No se pudo iniciar el cliente HTTPS.");
   CURL* curl = handle.get();
   Sink sink;
