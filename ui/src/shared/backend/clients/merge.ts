@@ -4,7 +4,7 @@
 
 import { readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { MergeService } from "../services";
-import { recordOf, textOf, textOrNull } from "./read";
+import { countOf, recordOf, textOf, textOrNull } from "./read";
 
 /** How the merge integrates: fast-forward when possible, or always a merge commit. */
 export type MergeStrategyWord = "automatic" | "no-ff";
@@ -51,8 +51,6 @@ export interface MergeOperationResult {
   operation: MergeOperation | null;
 }
 
-const count = (value: unknown): number => (typeof value === "number" && Number.isInteger(value) && value >= 0 ? value : 0);
-
 export function readMergePreview(value: unknown): MergePreview {
   const item = recordOf(value);
   const reason = textOrNull(item.unavailableReason);
@@ -60,8 +58,8 @@ export function readMergePreview(value: unknown): MergePreview {
     sourceBranch: textOf(item.sourceBranch),
     targetBranch: textOf(item.targetBranch),
     workspaceBranch: textOf(item.workspaceBranch),
-    commitsToIntegrate: count(item.commitsToIntegrate),
-    targetOnlyCommits: count(item.targetOnlyCommits),
+    commitsToIntegrate: countOf(item.commitsToIntegrate),
+    targetOnlyCommits: countOf(item.targetOnlyCommits),
     status: textOf(item.status),
     willCreateMergeCommit: item.willCreateMergeCommit === true,
     workspaceDirty: item.workspaceDirty === true,
@@ -88,7 +86,7 @@ export function readMergeOperation(value: unknown): MergeOperation | null {
     targetBranch: textOf(item.targetBranch),
     originalWorkspaceBranch: textOf(item.originalWorkspaceBranch),
     temporaryWorktreePath: worktree === "" ? null : worktree,
-    startedAt: count(item.startedAt),
+    startedAt: countOf(item.startedAt),
     status: textOf(item.status),
     targetHeadBefore: textOf(item.targetHeadBefore),
     isolated: item.isolated === true,

@@ -9,6 +9,12 @@ export const textOf = (value: unknown, fallback = ""): string => (typeof value =
 
 export const textOrNull = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
+/** A whole number of zero or more, or null for anything else. */
+export const countOrNull = (value: unknown): number | null => (typeof value === "number" && Number.isInteger(value) && value >= 0 ? value : null);
+
+/** A whole number of zero or more; anything else counts as none. */
+export const countOf = (value: unknown): number => countOrNull(value) ?? 0;
+
 export const stringsOf = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
 

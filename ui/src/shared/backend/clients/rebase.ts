@@ -4,7 +4,7 @@
 
 import { readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { countOf, countOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
 
 /** What an interactive plan does with one commit. */
 export type RebaseTodoAction = "pick" | "reword" | "edit" | "squash" | "fixup" | "drop";
@@ -89,8 +89,6 @@ export interface RebaseOperationResult {
   operation: RebaseOperation | null;
 }
 
-const count = (value: unknown): number => (typeof value === "number" && Number.isInteger(value) && value >= 0 ? value : 0);
-const countOrNull = (value: unknown): number | null => (typeof value === "number" && Number.isInteger(value) && value >= 0 ? value : null);
 // An empty text reads as absent: the screens only show texts that say something.
 const nonEmpty = (value: unknown): string | null => {
   const text = textOrNull(value);
@@ -103,8 +101,8 @@ export function readRebasePreview(value: unknown): RebasePreview {
     sourceBranch: textOf(record.sourceBranch),
     baseBranch: textOf(record.baseBranch),
     workspaceBranch: textOf(record.workspaceBranch),
-    commitsToReapply: count(record.commitsToReapply),
-    publishedCommits: count(record.publishedCommits),
+    commitsToReapply: countOf(record.commitsToReapply),
+    publishedCommits: countOf(record.publishedCommits),
     status: textOf(record.status),
     workspaceDirty: record.workspaceDirty === true,
     sourceIsWorkspace: record.sourceIsWorkspace === true,
@@ -163,7 +161,7 @@ export function readRebaseOperation(value: unknown): RebaseOperation | null {
     baseBranch: textOf(record.baseBranch),
     originalWorkspaceBranch: textOf(record.originalWorkspaceBranch),
     temporaryWorktreePath: nonEmpty(record.temporaryWorktreePath),
-    startedAt: count(record.startedAt),
+    startedAt: countOf(record.startedAt),
     status: textOf(record.status),
     sourceHeadBefore: textOf(record.sourceHeadBefore),
     baseHeadBefore: textOf(record.baseHeadBefore),
@@ -171,7 +169,7 @@ export function readRebaseOperation(value: unknown): RebaseOperation | null {
     failureDetail: nonEmpty(record.failureDetail),
     upstream: nonEmpty(record.upstream),
     upstreamHeadBefore: nonEmpty(record.upstreamHeadBefore),
-    publishedCommits: count(record.publishedCommits),
+    publishedCommits: countOf(record.publishedCommits),
     currentCommit: nonEmpty(record.currentCommit),
     appliedCommits: countOrNull(record.appliedCommits),
     totalCommits: countOrNull(record.totalCommits),

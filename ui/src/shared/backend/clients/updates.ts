@@ -3,7 +3,7 @@
 
 import { listen, unlisten } from "../../bridge";
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf, textOrNull } from "./read";
+import { countOrNull, recordOf, textOf, textOrNull } from "./read";
 
 /** A newer release the updater offers, held by the backend under `rid` until closed. */
 export interface UpdateOffer {
@@ -22,14 +22,11 @@ export type UpdateProgressEvent =
 
 export const UPDATE_PROGRESS_EVENT = "tarnwick://update-progress";
 
-const countOf = (value: unknown): number | null =>
-  typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null;
-
 /** Null when no newer release exists. */
 export function readUpdateOffer(value: unknown): UpdateOffer | null {
   if (value === null || value === undefined) return null;
   const record = recordOf(value);
-  const rid = countOf(record.rid);
+  const rid = countOrNull(record.rid);
   const version = textOf(record.version);
   if (rid === null || version === "") throw new Error("El actualizador devolvió una respuesta no válida.");
   return {
@@ -49,9 +46,9 @@ export function readUpdateProgress(payload: unknown, rid: number): UpdateProgres
   const data = recordOf(record.data);
   switch (record.event) {
     case "Started":
-      return { event: "Started", contentLength: countOf(data.contentLength) };
+      return { event: "Started", contentLength: countOrNull(data.contentLength) };
     case "Progress": {
-      const chunkLength = countOf(data.chunkLength);
+      const chunkLength = countOrNull(data.chunkLength);
       return chunkLength === null ? null : { event: "Progress", chunkLength };
     }
     case "Finished":
