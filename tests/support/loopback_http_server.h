@@ -1,6 +1,7 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests of HTTP clients: it listens on a free port,
 // answers each request from a handler on its own thread (one connection at a time, closed
-// after the answer) and records every request it saw.
+// after the answer) and records every request it saw. A reply can announce its full length
+// and then stop early, or leave the length out and end with the connection.
 #pragma once
 
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +36,8 @@ struct HttpReply {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::size_t> cut_after;  // send only this many body bytes, then close
+  bool announce_length = true;           // false: no Content-Length, the body ends with the connection
 };
 
 class LoopbackHttpServer {
@@ -150,7 +154,9 @@ class LoopbackHttpServer {
       if (name == "Content-Type") typed = true;
     }
     if (!typed) out += "Content-Type: application/json\r\n";
-    out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+    if (reply.announce_length) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += reply.cut_after ? reply.body.substr(0, *reply.cut_after) : reply.body;
     std::size_t sent = 0;
     while (sent < out.size()) {
       const ssize_t wrote = ::send(client, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
