@@ -1,11 +1,8 @@
 #include "credentials/git_credential_env.h"
 
-#include <unistd.h>
-
-#include <vector>
-
 #include "core/text.h"
 #include "credentials/store.h"
+#include "platform/replace_executable.h"
 
 namespace tw::credentials {
 namespace {
@@ -35,15 +32,9 @@ std::string askpass_user_name(AskpassTarget target, std::string_view auth_type) 
 }
 
 std::optional<std::string> running_executable_path() {
-  std::vector<char> buffer(4096);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < buffer.size())
-      return std::string(buffer.data(), static_cast<std::size_t>(length));
-    buffer.resize(buffer.size() * 4);
-  }
-  return std::nullopt;
+  auto path = platform::running_executable();
+  if (!path) return std::nullopt;
+  return std::move(path).value();
 }
 
 Result<git::EnvPairs> askpass_env_for(AskpassTarget target, const std::optional<std::string>& executable,

@@ -77,10 +77,14 @@ Status replace_executable(const std::string& path, std::string_view contents) {
 }
 
 Result<std::string> running_executable() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return Err("No se pudo localizar el ejecutable de Tarnwick.");
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  // A link as long as the buffer may have been cut short: read it again into a larger one.
+  std::string path;
+  for (std::vector<char> buffer(4096); path.empty() && buffer.size() <= 65536; buffer.resize(buffer.size() * 4)) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0) break;
+    if (static_cast<std::size_t>(n) < buffer.size()) path.assign(buffer.data(), static_cast<std::size_t>(n));
+  }
+  if (path.empty()) return Err("No se pudo localizar el ejecutable de Tarnwick.");
   constexpr std::string_view deleted = " (deleted)";
   if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
     path.resize(path.size() - deleted.size());
