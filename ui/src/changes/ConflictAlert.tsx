@@ -4,8 +4,8 @@ import { errorMessage } from "../shared/backend";
 import { commitClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowProgress } from "../shared/notify";
-import type { RepositoryStatus, StatusEntry } from "../shared/repository";
-import { buildFileTree, conflictEntries } from "./fileLists";
+import { conflictEntries, type RepositoryStatus, type StatusEntry } from "../shared/repository";
+import { buildFileTree } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
 
 export interface ConflictAlertProps {

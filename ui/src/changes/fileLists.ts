@@ -14,10 +14,6 @@ export function unstagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
   return files.filter(isUnstaged);
 }
 
-export function conflictEntries(files: readonly StatusEntry[]): StatusEntry[] {
-  return files.filter((entry) => entry.kind === "conflict");
-}
-
 /** The history view's split: staged as above, and every other entry once. */
 export function workingTreeSplit(files: readonly StatusEntry[]): { staged: StatusEntry[]; other: StatusEntry[] } {
   const staged = files.filter(isStaged);

@@ -10,7 +10,7 @@ import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
-import type { StatusEntry } from "../shared/repository";
+import { conflictEntries, type StatusEntry } from "../shared/repository";
 import type { OperationFlow, OperationFlowInput } from "./operationFlow";
 
 export interface MergeArea extends OperationFlow {
@@ -18,7 +18,7 @@ export interface MergeArea extends OperationFlow {
   dropBranch: (source: string, target: string) => void;
 }
 
-const conflictsOf = (files: readonly StatusEntry[] | undefined) => files?.filter((file) => file.kind === "conflict") ?? [];
+const conflictsOf = (files: readonly StatusEntry[] | undefined) => (files ? conflictEntries(files) : []);
 
 export function useMergeArea(input: OperationFlowInput, rebase: Pick<OperationFlow, "openWithBranches"> & Partial<Pick<OperationFlow, "busy">>): MergeArea {
   const { active, data, store, prefs, setPreference, notifications } = input;

@@ -10,7 +10,7 @@ import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
-import type { StatusEntry } from "../shared/repository";
+import { conflictEntries, type StatusEntry } from "../shared/repository";
 import type { OperationFlow, OperationFlowInput } from "./operationFlow";
 
 export type RebaseArea = OperationFlow;
@@ -49,7 +49,7 @@ export function useRebaseArea(input: OperationFlowInput): RebaseArea {
   const { conflictRepoPath, operation, operationRepository, refreshOperation } = flow;
   const inWorktree = operationRepository !== null && conflictRepoPath !== null && conflictRepoPath !== active?.root;
   const conflicts = useMemo(
-    () => (operationRepository ?? active)?.files.filter((file) => file.kind === "conflict") ?? [],
+    () => conflictEntries((operationRepository ?? active)?.files ?? []),
     [operationRepository, active],
   );
 

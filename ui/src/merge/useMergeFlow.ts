@@ -7,7 +7,7 @@ import { errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import type { MessageOptions, ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitBranch, RepositoryStatus, StatusEntry } from "../shared/repository";
+import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { conflictSentence, mergeCommandText, mergeErrorCard, mergeProblemKey, type MergeErrorCard } from "./mergeText";
 
 export type MergeAction = "merge" | "continue" | "abort";
@@ -71,7 +71,7 @@ const INITIAL: Omit<MergeFlowState, "mergeStrategy"> = {
   action: null,
 };
 
-const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => status?.files.filter((file) => file.kind === "conflict") ?? [];
+const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => (status ? conflictEntries(status.files) : []);
 
 interface FailureContext {
   sourceBranch?: string;

@@ -16,7 +16,7 @@ import {
 } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitBranch, RepositoryStatus } from "../shared/repository";
+import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
   ABORT_COMMAND,
   aheadSentence,
@@ -108,7 +108,7 @@ function workspaceBranchOf(repository: RepositoryStatus | null, branches: readon
   return branches.find((branch) => branch.current)?.name ?? named;
 }
 
-const conflictsOf = (status: RepositoryStatus | null) => status?.files.filter((file) => file.kind === "conflict") ?? [];
+const conflictsOf = (status: RepositoryStatus | null) => (status ? conflictEntries(status.files) : []);
 
 export function useRebaseFlow(input: RebaseFlowInput) {
   const client = input.client ?? rebaseClient;

@@ -82,8 +82,13 @@ export function folderName(path: string): string {
   return last === "" ? "Repositorio" : last;
 }
 
+/** The files of a status that are in conflict. */
+export function conflictEntries(files: readonly StatusEntry[]): StatusEntry[] {
+  return files.filter((entry) => entry.kind === "conflict");
+}
+
 export function conflictCount(status: RepositoryStatus): number {
-  return status.files.filter((file) => file.kind === "conflict").length;
+  return conflictEntries(status.files).length;
 }
 
 /** A plain object (not null, not an array). */
