@@ -7,7 +7,6 @@
 #include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/runner.h"
-#include "git/status.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -22,17 +21,6 @@ constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin
 bool is_folder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Whether any file of the working tree at `folder` is still in conflict.
-Result<bool> has_conflicts(std::string_view folder) {
-  auto root = resolve_repository_root(folder);
-  if (!root) return root.err();
-  auto status = read_repository_status(root.value());
-  if (!status) return status.err();
-  for (const StatusEntry& entry : status.value().files)
-    if (entry.kind == "conflict") return true;
-  return false;
 }
 
 // The commit a branch named in a record points to, asked in `folder`.
@@ -60,7 +48,7 @@ Result<MergeOperationResult> continue_in_place(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
   if (!has_merge_head(root.value())) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
-  auto conflicts = has_conflicts(root.value());
+  auto conflicts = worktree_has_conflicts(root.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
   auto committed = trim_git_output(run_git(root.value(), {"commit", "--no-edit"}));
@@ -74,7 +62,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   if (!folder) return folder.err();
   if (!is_folder(folder.value()) || !has_merge_head(folder.value()))
     return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
-  auto conflicts = has_conflicts(folder.value());
+  auto conflicts = worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
   auto head = worktree_head(folder.value());
   if (!head) return head.err();
@@ -147,7 +135,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
 
   if (has_merge_head(folder.value())) {
-    auto conflicts = has_conflicts(folder.value());
+    auto conflicts = worktree_has_conflicts(folder.value());
     if (!conflicts) return conflicts.err();
     operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
     return answer_record(data_dir, operation);

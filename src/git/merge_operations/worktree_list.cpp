@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "git/runner.h"
+#include "git/status.h"
+#include "git/validators.h"
 #include "git/worktrees/worktree_list.h"
 
 namespace tw::git::merges {
@@ -59,6 +61,16 @@ Result<bool> git_knows_worktree(std::string_view root, const std::string& folder
   if (any_worktree_at(listed.value(), folder)) return true;
   auto real = resolved(folder);
   return real && any_worktree_at(listed.value(), *real);
+}
+
+Result<bool> worktree_has_conflicts(std::string_view folder) {
+  auto root = resolve_repository_root(folder);
+  if (!root) return root.err();
+  auto status = read_repository_status(root.value());
+  if (!status) return status.err();
+  for (const StatusEntry& entry : status.value().files)
+    if (entry.kind == "conflict") return true;
+  return false;
 }
 
 Status remove_temporary_worktree(std::string_view root, const std::string& folder) {

@@ -1,5 +1,6 @@
 // What Git knows of the linked worktrees of a repository, as the merge coordinator asks it:
-// whether a folder is one of them, and the removal of an operation's temporary worktree.
+// whether a folder is one of them, whether a worktree holds conflicts, and the removal of an operation's temporary
+// worktree.
 #pragma once
 
 #include <string>
@@ -18,6 +19,9 @@ bool worktree_list_contains(std::string_view output, std::string_view folder);
 // Whether Git, asked in `root`, lists `folder` (as written or with its links resolved) as one
 // of the repository's worktrees.
 Result<bool> git_knows_worktree(std::string_view root, const std::string& folder);
+
+// Whether any file of the working tree at `folder` is still in conflict.
+Result<bool> worktree_has_conflicts(std::string_view folder);
 
 // Removes `folder` with `git worktree remove` (never forced, so Git keeps work it would lose)
 // when it still exists and Git still lists it, then always runs `git worktree prune`, so Git

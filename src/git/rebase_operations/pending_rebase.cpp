@@ -8,7 +8,6 @@
 #include "git/rebase_operations/rebase_store.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
-#include "git/status.h"
 #include "git/validators.h"
 
 namespace tw::git::rebases {
@@ -57,18 +56,8 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 
 bool rebase_running_in(std::string_view folder) { return read_repository_state(folder).rebase; }
 
-Result<bool> rebase_has_conflicts(std::string_view folder) {
-  auto root = resolve_repository_root(folder);
-  if (!root) return root.err();
-  auto status = read_repository_status(root.value());
-  if (!status) return status.err();
-  for (const StatusEntry& entry : status.value().files)
-    if (entry.kind == "conflict") return true;
-  return false;
-}
-
 Status read_rebase_stop(RebaseOperation& operation, std::string_view folder) {
-  auto conflicts = rebase_has_conflicts(folder);
+  auto conflicts = merges::worktree_has_conflicts(folder);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   update_rebase_progress(operation, folder);

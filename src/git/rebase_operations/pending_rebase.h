@@ -28,9 +28,6 @@ inline constexpr std::string_view kRebaseAborted = "aborted";
 // Git shows no current patch. Any Git failure reads as "no".
 bool rebase_running_in(std::string_view folder);
 
-// Whether any file of the working tree at `folder` is still in conflict.
-Result<bool> rebase_has_conflicts(std::string_view folder);
-
 // For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
 // "ready-to-continue" by the conflict test and refreshes its progress fields. Nothing is
 // stored. The message is the status reader's.

@@ -72,7 +72,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
-    auto conflicts = rebase_has_conflicts(root);
+    auto conflicts = merges::worktree_has_conflicts(root);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}));
@@ -81,7 +81,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
-  auto conflicts = rebase_has_conflicts(folder.value());
+  auto conflicts = merges::worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
   operation.status = std::string(kRebaseReadyToContinue);
