@@ -56,6 +56,9 @@ export async function startMain(env, { introduction = false } = {}) {
   return driver;
 }
 
+// Waits until a script run in the page answers something true, and returns that answer.
+export const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+
 // The repository tabs as the page shows them.
 export const tabs = (driver) =>
   driver.execute(`return Array.from(document.querySelectorAll('.repo-tab')).map((tab) => ({

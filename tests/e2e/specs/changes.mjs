@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -61,7 +61,6 @@ const typeInto = (driver, css, text) =>
     [css, text],
   );
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 async function stageCommitAndResolve() {
   const { repo, conflicting } = fixtureRepository();

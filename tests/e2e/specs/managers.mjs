@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, tabs, typeInPalette } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, tabs, typeInPalette, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -40,7 +40,6 @@ function fixture() {
   return { base, repo, mirrorUrl: pathToFileURL(mirror).href };
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 // Clicks the first enabled button under `scope` whose text (trimmed) is `text`.
 const clickButton = (driver, scope, text) =>

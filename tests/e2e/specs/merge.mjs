@@ -9,9 +9,8 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
-import { waitFor } from '../webdriver.mjs';
 
 const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
 
@@ -61,7 +60,6 @@ const workspaceOf = (repo) => ({
   borrador: readFileSync(join(repo, 'borrador.txt'), 'utf8'),
 });
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 const clickButton = (driver, scope, label) =>
   until(driver, `the button ${label}`, `

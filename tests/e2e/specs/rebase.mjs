@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, typeInPalette } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -47,7 +47,6 @@ function fixture() {
   return repo;
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 // Clicks the enabled button of `scope` whose text (or accessible name) is `label`.
 const clickButton = (driver, scope, label, timeoutMs = 15000) =>

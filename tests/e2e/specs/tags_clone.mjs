@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, tabs } from '../main_window.mjs';
+import { git, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -39,7 +39,6 @@ function fixture() {
   return { base, bare, repo, firstShort: read(repo, 'rev-parse', '--short=7', 'HEAD~1'), headShort: read(repo, 'rev-parse', '--short=7', 'HEAD') };
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 // Sets a field of the page as typing would (React reads the input event).
 const fill = (driver, selector, text) =>

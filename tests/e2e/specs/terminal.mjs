@@ -6,7 +6,7 @@ import { mkdirSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -39,7 +39,6 @@ function processesIn(folder) {
   return found;
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 // Types into the command line with real key events, as a user does.
 async function typeCommand(driver, text) {

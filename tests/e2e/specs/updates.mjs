@@ -8,9 +8,8 @@ import { createServer } from 'node:http';
 import { statSync } from 'node:fs';
 
 import { binary, freshEnv } from '../app.mjs';
-import { saveScreenshot, startMain } from '../main_window.mjs';
+import { saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
-import { waitFor } from '../webdriver.mjs';
 
 const keyId = Buffer.from([1, 2, 3, 4, 5, 6, 7, 8]);
 
@@ -58,7 +57,6 @@ async function releaseService(key) {
   return { server, requests, url: `http://127.0.0.1:${server.address().port}/latest.json` };
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
 
 async function aRefusedUpdateLeavesTheProgram() {
   const key = minisignKey();
