@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/text.h"
 #include "platform/replace_executable.h"
 #include "updater/fetch.h"
 #include "updater/minisign.h"
@@ -17,12 +18,6 @@ bool is_linux_executable(std::string_view bytes) {
                                    "\x7f"
                                    "ELF",
                                    4);
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ Result<std::optional<UpdateOffer>> Updater::check(std::chrono::milliseconds time
   offer.current_version = settings_.current_version;
   offer.version = manifest.value().version;
   offer.date = manifest.value().date;
-  offer.body = trimmed(manifest.value().notes);
+  offer.body = trim(manifest.value().notes);
   offer.raw_json = manifest.value().raw;
   std::lock_guard lock(mutex_);
   offer.rid = next_rid_++;
