@@ -10,6 +10,7 @@
 #include "git/status.h"
 #include "git/validators.h"
 #include "platform/desktop_opener.h"
+#include "platform/git_lookup.h"
 
 namespace tw::desktop {
 namespace {
@@ -80,9 +81,7 @@ Status open_repository_in_editor(const std::string& root, const std::string& edi
   if (!program) return Err("El IDE seleccionado ya no está disponible: " + program.error());
   // Only an executable regular file may be started; the launcher's own path is started so a
   // program that reads the name it was called by (a snap or Flatpak launcher) still works.
-  struct stat info {};
-  if (::stat(program.value().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      ::access(program.value().c_str(), X_OK) != 0)
+  if (!platform::is_executable_file(program.value()))
     return Err("La ruta seleccionada no es un ejecutable de IDE válido.");
   if (auto started = launcher.open_with(editor, folder.value()); !started)
     return Err("No se pudo iniciar el IDE seleccionado: " + started.error());

@@ -20,11 +20,6 @@ std::string join(std::string folder, std::string_view name) {
   return folder + std::string(name);
 }
 
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 std::vector<std::string> absolute_entries(std::string_view list) {
   std::vector<std::string> out;
   std::size_t start = 0;

@@ -8,6 +8,9 @@
 
 namespace tw::platform {
 
+// Whether `path` (links followed) is a regular file this process may execute.
+bool is_executable_file(const std::string& path);
+
 // The first executable regular file called `name` in the folders of `path_value` (a
 // PATH-style list). Relative entries are skipped, so nothing runs from the current folder.
 std::optional<std::string> find_executable_in(std::string_view path_value, std::string_view name);

@@ -8,15 +8,15 @@
 namespace tw::platform {
 namespace {
 
+constexpr const char* kGitFallbacks[] = {"/usr/bin/git", "/usr/local/bin/git"};
+
+}  // namespace
+
 bool is_executable_file(const std::string& candidate) {
   struct stat info {};
   if (::stat(candidate.c_str(), &info) != 0) return false;
   return S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
 }
-
-constexpr const char* kGitFallbacks[] = {"/usr/bin/git", "/usr/local/bin/git"};
-
-}  // namespace
 
 std::optional<std::string> find_executable_in(std::string_view path_value, std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
