@@ -1,14 +1,13 @@
 #include "git/rebase_operations/rebase_progress.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "git/runner.h"
+#include "workspace/local_files.h"
 
 namespace tw::git::rebases {
 namespace {
@@ -16,14 +15,6 @@ namespace {
 constexpr std::uint32_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) { return b > kMaxCount - a ? kMaxCount : a + b; }
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 // Git's places for its rebase list files, in the order of kListFiles; they differ in a
 // linked worktree. Empty when Git cannot name them.
@@ -53,9 +44,9 @@ std::vector<std::string> list_file_paths(std::string_view folder) {
 std::optional<std::uint32_t> count_list(const std::string& first, const std::string& second) {
   for (const std::string* path : {&first, &second}) {
     if (path->empty()) continue;
-    auto text = read_whole_file(*path);
-    if (!text || !is_valid_utf8(*text)) continue;
-    return count_rebase_steps(*text);
+    auto text = workspace::read_whole_file(*path);
+    if (!text || !is_valid_utf8(text.value())) continue;
+    return count_rebase_steps(text.value());
   }
   return std::nullopt;
 }
