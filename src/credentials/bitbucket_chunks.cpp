@@ -62,10 +62,9 @@ Result<std::size_t> write_chunked_store_secret(const platform::SecretStore& stor
   if (!is_valid_bitbucket_generation(generation) || !is_valid_stored_token(token)) return message(kBitbucketPrepare);
   const std::size_t count = bitbucket_chunk_count(token.size());
   for (std::size_t index = 0; index < count; ++index) {
-    auto entry = open_store_entry(store, kBitbucketService, bitbucket_chunk_account(generation, kind, index));
+    auto entry = store.open(kBitbucketService, bitbucket_chunk_account(generation, kind, index));
     if (!entry) return message(kOpenStoreMessage);
-    const SecretOutcome written =
-        write_store_secret(store, *entry, token.substr(index * kBitbucketChunkBytes, kBitbucketChunkBytes));
+    const SecretOutcome written = store.write(*entry, token.substr(index * kBitbucketChunkBytes, kBitbucketChunkBytes));
     if (written == SecretOutcome::TooLong) return message(kChunkTooLong);
     if (written != SecretOutcome::Ok) return message(kBitbucketSave);
   }
@@ -98,9 +97,9 @@ Status delete_chunked_store_secret(const platform::SecretStore& store, std::stri
   if (!is_valid_bitbucket_generation(generation) || count > kMaxBitbucketChunks) return message(kBitbucketDelete);
   bool failed = false;
   for (std::size_t index = 0; index < count; ++index) {
-    auto entry = open_store_entry(store, kBitbucketService, bitbucket_chunk_account(generation, kind, index));
+    auto entry = store.open(kBitbucketService, bitbucket_chunk_account(generation, kind, index));
     if (!entry) return message(kOpenStoreMessage);
-    if (delete_store_secret(store, *entry) == SecretOutcome::Failure) failed = true;
+    if (store.remove(*entry) == SecretOutcome::Failure) failed = true;
   }
   if (failed) return message(kBitbucketDelete);
   return ok_status();

@@ -26,14 +26,6 @@ inline constexpr std::string_view kOpenStoreMessage = "No se pudo abrir el almac
 
 using platform::SecretStore;
 
-// The four operations on one entry, one call of the store each, without caching.
-std::optional<platform::SecretEntry> open_store_entry(const SecretStore& store, std::string_view service,
-                                                      std::string_view account);
-platform::SecretRead read_store_secret(const SecretStore& store, const platform::SecretEntry& entry);
-platform::SecretOutcome write_store_secret(const SecretStore& store, const platform::SecretEntry& entry,
-                                           std::string_view secret);
-platform::SecretOutcome delete_store_secret(const SecretStore& store, const platform::SecretEntry& entry);
-
 // Reads one entry: its text, none when nothing is stored, or `read_message` on failure.
 Result<std::optional<std::string>> read_store_text(const SecretStore& store, std::string_view service,
                                                    std::string_view account, std::string_view read_message);
