@@ -139,11 +139,14 @@ TEST_P(TerminalSessions, ACommandSilentForTheWholeWaitEndsTheShell) {
   ASSERT_FALSE(next.ok());
   EXPECT_TRUE(starts_with(next.error(), "No se pudo enviar el comando al terminal: ")) << next.error();
 
-  // Output at shorter intervals than the wait keeps the command going.
+  // Output at much shorter intervals than the wait keeps the command going past it: 15 ticks
+  // of 0.2 s take 3 s against a wait of 2 s of silence.
   const std::string other = start();
-  auto ticking = run(other, "for i in 1 2 3 4; do sleep 0.2; echo tick; done", 2s);
+  auto ticking = run(other, "i=0; while [ $i -lt 15 ]; do sleep 0.2; echo tick; i=$((i+1)); done", 2s);
   ASSERT_TRUE(ticking.ok()) << ticking.error();
-  EXPECT_EQ(ticking.value().output, "tick\ntick\ntick\ntick\n\n");
+  std::string ticks;
+  for (int i = 0; i < 15; ++i) ticks += "tick\n";
+  EXPECT_EQ(ticking.value().output, ticks + "\n");
 }
 
 TEST_P(TerminalSessions, AShellThatExitedFailsItsCommandsAndTheApplicationLivesOn) {
