@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "platform/known_folders.h"
+#include "platform/replace_executable.h"
 #include "shell/desktop_app.h"
 #include "shell/dialogs.h"
 #include "shell/permissions.h"
@@ -100,15 +100,8 @@ Result<Json> restart(DesktopApp& app) {
   argv.push_back(nullptr);
   // The program file's path, not /proc/self/exe: after an update replaced the file, that link
   // names the old, deleted one, and the restart would start the old version again.
-  std::string program = "/proc/self/exe";
-  std::array<char, 4096> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length > 0) {
-    program.assign(path.data(), static_cast<std::size_t>(length));
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (program.size() > kDeleted.size() && program.ends_with(kDeleted))
-      program.resize(program.size() - kDeleted.size());
-  }
+  auto running = platform::running_executable();
+  const std::string program = running ? running.value() : std::string("/proc/self/exe");
   execv(program.c_str(), argv.data());
   return Err("No se pudo reiniciar Tarnwick.");
 }
