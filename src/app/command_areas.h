@@ -45,3 +45,16 @@ std::span<const CommandDef> command_rows();
 namespace tw::updater {
 std::span<const CommandDef> command_rows();
 }  // namespace tw::updater
+
+namespace tw::github {
+std::span<const CommandDef> command_rows();
+std::span<const CommandDef> pull_request_command_rows();
+}  // namespace tw::github
+
+namespace tw::gitlab {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::gitlab
+
+namespace tw::bitbucket {
+std::span<const CommandDef> command_rows();
+}  // namespace tw::bitbucket

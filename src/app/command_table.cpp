@@ -19,7 +19,8 @@ std::vector<CommandDef> merged_rows() {
         git::branch_command_rows(), git::remote_command_rows(), git::worktree_command_rows(), git::merge_command_rows(),
         git::rebase_command_rows(), git::rebase_status_command_rows(), workspace::command_rows(),
         watcher::command_rows(), desktop::command_rows(), terminal::command_rows(), credentials::command_rows(),
-        updater::command_rows()})
+        updater::command_rows(), github::command_rows(), github::pull_request_command_rows(), gitlab::command_rows(),
+        bitbucket::command_rows()})
     rows.insert(rows.end(), area.begin(), area.end());
   std::sort(rows.begin(), rows.end(), [](const CommandDef& a, const CommandDef& b) {
     return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;

@@ -1,7 +1,7 @@
 #include "credentials/bitbucket_record.h"
 
 #include "core/json.h"
-#include "credentials/stored_json.h"
+#include "core/strict_json.h"
 #include "credentials/validators.h"
 
 namespace tw::credentials {
@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kMaxGenerationLength = 80;
 
-bool format_version_field(StoredFields& fields, std::uint64_t& out) {
+bool format_version_field(JsonFields& fields, std::uint64_t& out) {
   auto version = fields.u64("formatVersion", true);
   if (!version || *version > 255) return false;
   out = *version;
@@ -46,9 +46,9 @@ std::optional<std::uint64_t> bitbucket_format_version(std::string_view text) {
 }
 
 std::optional<StoredBitbucketCredentialMetadata> parse_bitbucket_metadata(std::string_view text) {
-  auto object = parse_stored_object(text);
+  auto object = parse_strict_object(text);
   if (!object) return std::nullopt;
-  StoredFields fields(*object);
+  JsonFields fields(*object);
   StoredBitbucketCredentialMetadata metadata;
   if (!format_version_field(fields, metadata.format_version)) return std::nullopt;
   auto auth_type = fields.text("authType", true);
@@ -67,9 +67,9 @@ std::optional<StoredBitbucketCredentialMetadata> parse_bitbucket_metadata(std::s
 }
 
 std::optional<LegacyBitbucketCredentialMetadata> parse_legacy_bitbucket_metadata(std::string_view text) {
-  auto object = parse_stored_object(text);
+  auto object = parse_strict_object(text);
   if (!object) return std::nullopt;
-  StoredFields fields(*object);
+  JsonFields fields(*object);
   LegacyBitbucketCredentialMetadata metadata;
   if (!format_version_field(fields, metadata.format_version)) return std::nullopt;
   auto auth_type = fields.text("authType", true);
@@ -82,9 +82,9 @@ std::optional<LegacyBitbucketCredentialMetadata> parse_legacy_bitbucket_metadata
 }
 
 std::optional<StoredBitbucketCredential> parse_format0_bitbucket_record(std::string_view text) {
-  auto object = parse_stored_object(text);
+  auto object = parse_strict_object(text);
   if (!object) return std::nullopt;
-  StoredFields fields(*object);
+  JsonFields fields(*object);
   StoredBitbucketCredential record;
   record.auth_type = fields.text("authType", false).value_or("");
   record.email = fields.text("email", false);

@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "credentials/store.h"
 #include "credentials/store_epoch.h"
-#include "credentials/stored_json.h"
+#include "core/strict_json.h"
 #include "credentials/validators.h"
 
 namespace tw::credentials {
@@ -44,9 +44,9 @@ std::optional<std::string> compact(const Json& record) {
 }
 
 std::optional<StoredGitHubCredential> read_github_record(std::string_view text) {
-  auto object = parse_stored_object(text);
+  auto object = parse_strict_object(text);
   if (!object) return std::nullopt;
-  StoredFields fields(*object);
+  JsonFields fields(*object);
   StoredGitHubCredential record;
   auto access = fields.text("accessToken", true);
   record.refresh_token = fields.text("refreshToken", false);
@@ -58,9 +58,9 @@ std::optional<StoredGitHubCredential> read_github_record(std::string_view text) 
 }
 
 std::optional<StoredGitLabCredential> read_gitlab_record(std::string_view text) {
-  auto object = parse_stored_object(text);
+  auto object = parse_strict_object(text);
   if (!object) return std::nullopt;
-  StoredFields fields(*object);
+  JsonFields fields(*object);
   StoredGitLabCredential record;
   auto access = fields.text("accessToken", true);
   record.refresh_token = fields.text("refreshToken", false);

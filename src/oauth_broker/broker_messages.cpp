@@ -1,8 +1,6 @@
 #include "oauth_broker/broker_messages.h"
 
-#include <set>
-#include <vector>
-
+#include "core/strict_json.h"
 #include "core/text.h"
 #include "credentials/validators.h"
 
@@ -52,24 +50,7 @@ bool valid_token(std::string_view token) { return credentials::is_valid_session_
 
 }  // namespace
 
-std::optional<Json> read_broker_object(std::string_view body) {
-  // Keys seen so far in each open object, by nesting depth.
-  std::vector<std::set<std::string>> open_objects;
-  bool duplicate = false;
-  auto watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    const auto level = static_cast<std::size_t>(depth);
-    if (event == Json::parse_event_t::object_start) {
-      if (open_objects.size() <= level) open_objects.resize(level + 1);
-      open_objects[level].clear();
-    } else if (event == Json::parse_event_t::key && level >= 1 && level <= open_objects.size()) {
-      if (!open_objects[level - 1].insert(parsed.get<std::string>()).second) duplicate = true;
-    }
-    return true;
-  };
-  Json value = Json::parse(body.begin(), body.end(), watch, /*allow_exceptions=*/false);
-  if (duplicate || value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
-}
+std::optional<Json> read_broker_object(std::string_view body) { return parse_strict_object(body); }
 
 std::optional<StartResponse> read_start_response(std::string_view body) {
   auto object = read_broker_object(body);

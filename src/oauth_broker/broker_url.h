@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "net/absolute_url.h"
 
 namespace tw::oauth_broker {
 
@@ -22,22 +23,8 @@ inline constexpr std::string_view kBrokerUrlInsecure = "El servicio OAuth debe u
 // "github", "gitlab" or "bitbucket": the provider's word in the broker's paths.
 std::string_view provider_path_word(OAuthProvider provider);
 
-// The parts of an absolute URL as the URL parser reads them: scheme and host lower-cased,
-// the port as written (none when implied), and whether each optional part is there.
-struct ParsedUrl {
-  std::string scheme;
-  std::string host;
-  std::optional<unsigned> port;
-  unsigned effective_port = 0;  // given or implied by the scheme (0 when unknown)
-  std::string path;             // "/" at least
-  bool has_user_info = false;
-  bool has_query = false;
-  bool has_fragment = false;
-  std::string normalized;  // the whole address as the parser writes it back
-};
-
-// None when the text is not an absolute URL.
-std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
+using net::parse_absolute_url;
+using net::ParsedUrl;
 
 // The candidate base address: the variable's value (trimmed) when it is set, valid UTF-8 and
 // not blank, else the built-in address.

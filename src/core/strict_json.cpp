@@ -1,0 +1,122 @@
+#include "core/strict_json.h"
+
+#include <set>
+
+namespace tw {
+
+std::optional<Json> parse_strict_json(std::string_view text) {
+  std::vector<std::set<std::string>> open_objects;
+  bool repeated = false;
+  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      open_objects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end) {
+      if (!open_objects.empty()) open_objects.pop_back();
+    } else if (event == Json::parse_event_t::key && !open_objects.empty()) {
+      if (!open_objects.back().insert(parsed.get<std::string>()).second) repeated = true;
+    }
+    return true;
+  };
+  Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
+  if (repeated || value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+std::optional<Json> parse_strict_object(std::string_view text) {
+  auto value = parse_strict_json(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  return value;
+}
+
+const Json* JsonFields::find(const char* key, bool required) {
+  if (!object_.is_object()) {
+    ok_ = false;
+    return nullptr;
+  }
+  auto it = object_.find(key);
+  if (it == object_.end() || it->is_null()) {
+    if (required) ok_ = false;
+    return nullptr;
+  }
+  return &*it;
+}
+
+std::optional<std::string> JsonFields::text(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_string()) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+std::optional<std::uint64_t> JsonFields::u64(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_number_unsigned()) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  return value->get<std::uint64_t>();
+}
+
+std::optional<std::int64_t> JsonFields::i64(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_integer() && !value->is_number_unsigned()) return value->get<std::int64_t>();
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+    return static_cast<std::int64_t>(value->get<std::uint64_t>());
+  ok_ = false;
+  return std::nullopt;
+}
+
+std::optional<bool> JsonFields::flag(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_boolean()) {
+    ok_ = false;
+    return std::nullopt;
+  }
+  return value->get<bool>();
+}
+
+bool JsonFields::boolean(const char* key) { return flag(key, true).value_or(false); }
+
+std::vector<std::string> JsonFields::texts(const char* key) {
+  std::vector<std::string> out;
+  const Json* value = find(key, false);
+  if (value == nullptr) return out;
+  if (!value->is_array()) {
+    ok_ = false;
+    return out;
+  }
+  for (const Json& item : *value) {
+    if (!item.is_string()) {
+      ok_ = false;
+      return {};
+    }
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+const Json* JsonFields::object(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value != nullptr && !value->is_object()) {
+    ok_ = false;
+    return nullptr;
+  }
+  return value;
+}
+
+const Json* JsonFields::array(const char* key, bool required) {
+  const Json* value = find(key, required);
+  if (value != nullptr && !value->is_array()) {
+    ok_ = false;
+    return nullptr;
+  }
+  return value;
+}
+
+}  // namespace tw
