@@ -18,3 +18,4 @@ export * from "./rebase";
 export { readCommandResult, readSessionInfo, terminalClient, type TerminalClient, type TerminalCommandResult, type TerminalSessionInfo } from "./terminal";
 export * from "./desktop";
 export { readUpdateOffer, readUpdateProgress, updatesClient, type UpdateOffer, type UpdateProgressEvent, type UpdatesClient } from "./updates";
+export * from "./accounts";

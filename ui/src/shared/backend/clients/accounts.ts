@@ -1,0 +1,227 @@
+// The provider accounts: which GitHub, GitLab and Bitbucket account is
+// connected, and the browser sign-in that connects one. Every answer is read
+// here once; screens get the records below and never the raw answers.
+//
+// Stable exports for other areas:
+// - `accountsClient.github.status()`: the connected `GitHubAccount` or null
+//   (rejects with the backend's sentence); `accountsClient.github.brokerConfigured()`.
+// - `accountsClient.gitlab.status()`: `GitLabAuthStatus` (configured, account,
+//   canCreateProjects, error).
+// - `accountsClient.bitbucket.status()`: `BitbucketAuthStatus` (configured,
+//   credentialStored, authMethod, account, error); it never rejects in the backend.
+// - `accountsClient.<provider>` also satisfies `SignInCommands` (begin, poll,
+//   cancel, disconnect), which the connection panels drive.
+
+import { BackendGateway } from "../gateway";
+import { recordOf, textOf, textOrNull } from "./read";
+
+export interface GitHubAccount {
+  id: number;
+  login: string;
+  name: string | null;
+  avatarUrl: string | null;
+}
+
+export interface GitLabAccount {
+  id: number;
+  username: string;
+  name: string | null;
+  avatarUrl: string | null;
+  commitEmail: string | null;
+}
+
+export interface BitbucketAccount {
+  uuid: string;
+  accountId: string;
+  username: string | null;
+  displayName: string;
+  avatarUrl: string | null;
+}
+
+export interface GitLabAuthStatus {
+  configured: boolean;
+  account: GitLabAccount | null;
+  /** False whenever `account` is null. */
+  canCreateProjects: boolean;
+  error: string | null;
+}
+
+export type BitbucketAuthMethod = "oauth" | "apiToken";
+
+export interface BitbucketAuthStatus {
+  configured: boolean;
+  credentialStored: boolean;
+  authMethod: BitbucketAuthMethod | null;
+  account: BitbucketAccount | null;
+  error: string | null;
+}
+
+/** A sign-in that the broker started: the page to open, its lifetime and the first wait, in seconds. */
+export interface AuthBegin {
+  verificationUri: string;
+  expiresInSeconds: number;
+  intervalSeconds: number;
+}
+
+/** One poll of a sign-in: still waiting (with the next wait), or done with the account. */
+export type AuthPoll<Account> =
+  | { status: "pending"; intervalSeconds: number | null }
+  | { status: "authenticated"; user: Account; canCreateProjects: boolean };
+
+/** The commands of one provider's sign-in, as the connection panels drive them. */
+export interface SignInCommands<Account> {
+  begin(flowId: string): Promise<AuthBegin>;
+  poll(flowId: string): Promise<AuthPoll<Account>>;
+  cancel(flowId: string): Promise<void>;
+  disconnect(): Promise<void>;
+}
+
+/** The sentence for an answer that does not have the shape of its command. */
+export const UNREADABLE_ACCOUNT_ANSWER = "Tarnwick no pudo leer la respuesta de la conexión con la cuenta.";
+
+const unreadable = () => new Error(UNREADABLE_ACCOUNT_ANSWER);
+
+const isWholeSeconds = (value: unknown): value is number =>
+  typeof value === "number" && Number.isInteger(value) && value > 0;
+
+const idOf = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
+
+/** A GitHub account record, or null when the answer is not one. */
+export function readGitHubAccount(value: unknown): GitHubAccount | null {
+  const record = recordOf(value);
+  if (typeof record.login !== "string") return null;
+  return { id: idOf(record.id), login: record.login, name: textOrNull(record.name), avatarUrl: textOrNull(record.avatarUrl) };
+}
+
+export function readGitLabAccount(value: unknown): GitLabAccount | null {
+  const record = recordOf(value);
+  if (typeof record.username !== "string") return null;
+  return {
+    id: idOf(record.id),
+    username: record.username,
+    name: textOrNull(record.name),
+    avatarUrl: textOrNull(record.avatarUrl),
+    commitEmail: textOrNull(record.commitEmail),
+  };
+}
+
+export function readBitbucketAccount(value: unknown): BitbucketAccount | null {
+  const record = recordOf(value);
+  if (typeof record.uuid !== "string" || typeof record.displayName !== "string") return null;
+  return {
+    uuid: record.uuid,
+    accountId: textOf(record.accountId, record.uuid),
+    username: textOrNull(record.username),
+    displayName: record.displayName,
+    avatarUrl: textOrNull(record.avatarUrl),
+  };
+}
+
+/** The GitHub status answer: null when nothing is stored, else the account it must carry. */
+export function readGitHubStatus(value: unknown): GitHubAccount | null {
+  if (value === null) return null;
+  const account = readGitHubAccount(value);
+  if (account === null) throw unreadable();
+  return account;
+}
+
+export function readGitLabAuthStatus(value: unknown): GitLabAuthStatus {
+  const record = recordOf(value);
+  const account = readGitLabAccount(record.account);
+  return {
+    configured: record.configured === true,
+    account,
+    canCreateProjects: account !== null && record.canCreateProjects === true,
+    error: textOrNull(record.error),
+  };
+}
+
+export function readBitbucketAuthStatus(value: unknown): BitbucketAuthStatus {
+  const record = recordOf(value);
+  const method = record.authMethod === "oauth" || record.authMethod === "apiToken" ? record.authMethod : null;
+  return {
+    configured: record.configured === true,
+    credentialStored: record.credentialStored === true,
+    authMethod: method,
+    account: readBitbucketAccount(record.account),
+    error: textOrNull(record.error),
+  };
+}
+
+/**
+ * The begin answer. Its lifetime and interval must be whole seconds above
+ * zero: a sign-in without them could not be timed, so it is refused.
+ */
+export function readAuthBegin(value: unknown): AuthBegin {
+  const record = recordOf(value);
+  if (typeof record.verificationUri !== "string" || record.verificationUri === "") throw unreadable();
+  if (!isWholeSeconds(record.expiresInSeconds) || !isWholeSeconds(record.intervalSeconds)) throw unreadable();
+  return { verificationUri: record.verificationUri, expiresInSeconds: record.expiresInSeconds, intervalSeconds: record.intervalSeconds };
+}
+
+/**
+ * A poll answer. A pending answer without a usable interval keeps the
+ * previous one (null here); an "authenticated" answer must carry the account.
+ */
+export function readAuthPoll<Account>(value: unknown, readAccount: (value: unknown) => Account | null): AuthPoll<Account> {
+  const record = recordOf(value);
+  if (record.status === "pending") {
+    return { status: "pending", intervalSeconds: isWholeSeconds(record.intervalSeconds) ? record.intervalSeconds : null };
+  }
+  if (record.status === "authenticated") {
+    const user = readAccount(record.user);
+    if (user === null) throw unreadable();
+    return { status: "authenticated", user, canCreateProjects: record.canCreateProjects === true };
+  }
+  throw unreadable();
+}
+
+const nothing = async (answer: Promise<unknown>): Promise<void> => {
+  await answer;
+};
+
+export interface GitHubAccountsClient extends SignInCommands<GitHubAccount> {
+  /** The connected account, or null when none is stored; rejects with the failed step's sentence. */
+  status(): Promise<GitHubAccount | null>;
+  /** Whether sign-in through the broker is possible. */
+  brokerConfigured(): Promise<boolean>;
+}
+
+export interface GitLabAccountsClient extends SignInCommands<GitLabAccount> {
+  status(): Promise<GitLabAuthStatus>;
+}
+
+export interface BitbucketAccountsClient extends SignInCommands<BitbucketAccount> {
+  status(): Promise<BitbucketAuthStatus>;
+}
+
+export interface AccountsClient {
+  github: GitHubAccountsClient;
+  gitlab: GitLabAccountsClient;
+  bitbucket: BitbucketAccountsClient;
+}
+
+export const accountsClient: AccountsClient = {
+  github: {
+    status: async () => readGitHubStatus(await BackendGateway.githubAuthStatus()),
+    brokerConfigured: async () => (await BackendGateway.oauthBrokerConfigured()) === true,
+    begin: async (flowId) => readAuthBegin(await BackendGateway.githubAuthBegin(flowId)),
+    poll: async (flowId) => readAuthPoll(await BackendGateway.githubAuthPoll(flowId), readGitHubAccount),
+    cancel: (flowId) => nothing(BackendGateway.githubAuthCancel(flowId)),
+    disconnect: () => nothing(BackendGateway.githubDisconnect()),
+  },
+  gitlab: {
+    status: async () => readGitLabAuthStatus(await BackendGateway.gitlabAuthStatus()),
+    begin: async (flowId) => readAuthBegin(await BackendGateway.gitlabAuthBegin(flowId)),
+    poll: async (flowId) => readAuthPoll(await BackendGateway.gitlabAuthPoll(flowId), readGitLabAccount),
+    cancel: (flowId) => nothing(BackendGateway.gitlabAuthCancel(flowId)),
+    disconnect: () => nothing(BackendGateway.gitlabAuthDisconnect()),
+  },
+  bitbucket: {
+    status: async () => readBitbucketAuthStatus(await BackendGateway.bitbucketAuthStatus()),
+    begin: async (flowId) => readAuthBegin(await BackendGateway.bitbucketAuthBegin(flowId)),
+    poll: async (flowId) => readAuthPoll(await BackendGateway.bitbucketAuthPoll(flowId), readBitbucketAccount),
+    cancel: (flowId) => nothing(BackendGateway.bitbucketAuthCancel(flowId)),
+    disconnect: () => nothing(BackendGateway.bitbucketAuthDisconnect()),
+  },
+};
