@@ -1,7 +1,8 @@
 import { IconPlus } from "@tabler/icons-react";
+import { useState } from "react";
 import { ActionInfo, CloneDialog, RepositoryActionModal, type CloneRequest } from "../home";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import { CreateRepositoryForm, LocalDestinationTip } from "../workspace";
+import { CreateRepositoryForm, CreationDestinations, LocalDestinationTip, type CreationDestination } from "../workspace";
 import type { RepositoryForm } from "./useWindowLayers";
 
 export interface RepositoryFormModalProps {
@@ -21,26 +22,39 @@ export interface RepositoryFormModalProps {
 }
 
 /** The clone or create form of the repository chooser. */
-export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone, onOpenIntegrations, openLink }: RepositoryFormModalProps) {
+export function RepositoryFormModal(props: RepositoryFormModalProps) {
+  const { form, switching, busy, onBusyChange, onClose, runClone, onOpenIntegrations, openLink } = props;
   if (form === "clone") {
     return <CloneDialog busy={switching || busy} onClose={onClose} runClone={runClone} onOpenIntegrations={onOpenIntegrations} openLink={openLink} onBusyChange={onBusyChange} />;
   }
-  if (form === "create") {
-    return (
-      <RepositoryActionModal
-        mode="create"
-        eyebrow="Crear repositorio"
-        icon={<IconPlus size={20} aria-hidden="true" />}
-        title="Crear un repositorio"
-        description="Elige dónde quieres crear tu repositorio."
-        busy={busy}
-        onClose={() => !switching && !busy && onClose()}
-        info={
-          <ActionInfo label="Información sobre el destino">
-            <LocalDestinationTip />
-          </ActionInfo>
-        }
-      >
+  if (form === "create") return <CreateRepositoryDialog {...props} />;
+  return null;
+}
+
+/** What every provider panel of the creation dialog is given by the dialog. */
+export interface CreationPanelHost {
+  /** The panel's destination is the chosen one. */
+  active: boolean;
+  /** A creation runs somewhere in the dialog. */
+  busy: boolean;
+  onBusyChange: (busy: boolean) => void;
+  /** Closes the dialog; ignored while it is busy. */
+  onClose: () => void;
+}
+
+/** "Crear un repositorio": the destination list and the panel of the chosen destination. */
+function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress }: RepositoryFormModalProps) {
+  const [chosen, setChosen] = useState("local");
+  const blocked = switching || busy;
+  const close = () => !blocked && onClose();
+  // One entry per destination, in the order of the list; provider panels get a `CreationPanelHost`.
+  const destinations: CreationDestination[] = [
+    {
+      key: "local",
+      label: "En este equipo",
+      region: "Crear un repositorio en este equipo",
+      info: <LocalDestinationTip />,
+      panel: () => (
         <CreateRepositoryForm
           onCreated={onCreated}
           onCancel={() => !switching && onClose()}
@@ -48,8 +62,25 @@ export function RepositoryFormModal({ form, switching, busy, onBusyChange, onClo
           onProgress={(progress) => (progress ? void showProgress(progress.title, progress.detail) : undefined)}
           onBusyChange={onBusyChange}
         />
-      </RepositoryActionModal>
-    );
-  }
-  return null;
+      ),
+    },
+    // GitHub: { key: "github", label: GITHUB_HOST, region: "Crear un repositorio en GitHub", info: …, panel: (active) => <… {...host(active)} /> },
+  ];
+  const current = destinations.find((destination) => destination.key === chosen) ?? destinations[0];
+
+  return (
+    <RepositoryActionModal
+      mode="create"
+      eyebrow="Crear repositorio"
+      icon={<IconPlus size={20} aria-hidden="true" />}
+      title="Crear un repositorio"
+      description="Elige dónde quieres crear tu repositorio."
+      initialFocusId="create-repository-name"
+      busy={blocked}
+      onClose={close}
+      info={<ActionInfo label="Información sobre el destino">{current.info}</ActionInfo>}
+    >
+      <CreationDestinations destinations={destinations} chosen={current.key} onChoose={setChosen} busy={blocked} />
+    </RepositoryActionModal>
+  );
 }

@@ -206,6 +206,7 @@ export function CreateRepositoryForm({
       <label className="workspace-field">
         <span className="workspace-field-label">Nombre del repositorio</span>
         <input
+          id="create-repository-name"
           type="text"
           value={values.name}
           placeholder="Mi proyecto"

@@ -9,6 +9,7 @@ export {
   type CreateRepositoryFormProps,
   type CreationProgress,
 } from "./CreateRepositoryForm";
+export { CreationDestinations, destinationEntryId, type CreationDestination } from "./CreationDestinations";
 export { gitignoreTemplateOptions, licenseTemplateOptions, type TemplateOption } from "./templateOptions";
 export {
   finalRepositoryFolder,
