@@ -3,6 +3,7 @@ import { useAppearance } from "../appearance";
 import { RepositoryLoadingOverlay } from "../frame";
 import { IntroductionLayers, Mascot, MascotPeek } from "../guides";
 import { HomeView, useCloneFlow } from "../home";
+import { IntegrationsSection } from "../integrations";
 import { NotificationIsland, useNotifications } from "../notifications";
 import { CommandPalette } from "../palette";
 import { useSession } from "../session";
@@ -252,6 +253,7 @@ export function App() {
             onSectionChange={layers.setSettingsSection}
             onExit={() => layers.setOverlay(null)}
             mascotSlot={<Mascot scene="greeting" loop className="settings-mascot" />}
+            integrations={<IntegrationsSection openExternalLink={openExternalLink} offlinePicture={<Mascot scene="offline" />} />}
             content={settingsContent({ identitySettings: changesArea.identitySettings, appearance, setAppearance, prefs, setPreference, autoFetch: autoFetchSettings, openExternalLink, startQuickGuide: introduction.startQuickGuide, startTour: introduction.startTour, updater })}
           />
         </ErrorBoundary>

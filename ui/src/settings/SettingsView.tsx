@@ -29,6 +29,8 @@ export interface SettingsViewProps {
   content: Record<SettingsSectionId, ReactNode>;
   /** The mascot in its greeting scene (guides area). */
   mascotSlot?: ReactNode;
+  /** The provider connection panels, shown in the "integrations" section. */
+  integrations?: ReactNode;
 }
 
 function SectionBody({ id, children }: { id: SettingsSectionId; children: ReactNode }) {
@@ -50,7 +52,7 @@ function SectionBody({ id, children }: { id: SettingsSectionId; children: ReactN
 }
 
 /** The settings page over the workspace or home view. */
-export function SettingsView({ section, onSectionChange, onExit, content, mascotSlot }: SettingsViewProps) {
+export function SettingsView({ section, onSectionChange, onExit, content, mascotSlot, integrations }: SettingsViewProps) {
   return (
     <div className="settings-view">
       <aside className="settings-sidebar" aria-label="Ajustes de Tarnwick">
@@ -88,6 +90,7 @@ export function SettingsView({ section, onSectionChange, onExit, content, mascot
       </aside>
       <SectionBody key={section} id={section}>
         {content[section]}
+        {section === "integrations" && integrations}
       </SectionBody>
     </div>
   );

@@ -1,0 +1,3 @@
+import "./integrations.css";
+
+export { IntegrationsSection, type IntegrationPanelProps } from "./IntegrationsSection";
