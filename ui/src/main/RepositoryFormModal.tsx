@@ -1,6 +1,9 @@
 import { IconPlus } from "@tabler/icons-react";
 import { useState } from "react";
+import { GitLabCreationPanel, GitLabDestinationTip } from "../gitlab";
 import { ActionInfo, CloneDialog, RepositoryActionModal, type CloneRequest } from "../home";
+import type { CloneOptions } from "../shared/backend/types";
+import { GITLAB_HOST } from "../shared/links";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { CreateRepositoryForm, CreationDestinations, LocalDestinationTip, type CreationDestination } from "../workspace";
 import type { RepositoryForm } from "./useWindowLayers";
@@ -43,11 +46,24 @@ export interface CreationPanelHost {
 }
 
 /** "Crear un repositorio": the destination list and the panel of the chosen destination. */
-function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress }: RepositoryFormModalProps) {
+function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCreated, showMessage, showProgress, runClone, onOpenIntegrations, openLink }: RepositoryFormModalProps) {
   const [chosen, setChosen] = useState("local");
   const blocked = switching || busy;
   const close = () => !blocked && onClose();
-  // One entry per destination, in the order of the list; provider panels get a `CreationPanelHost`.
+  const host = (active: boolean): CreationPanelHost => ({ active, busy: blocked, onBusyChange, onClose: close });
+  // Leads to the account connections; the dialog closes first, and not while a creation runs.
+  const connect = () => {
+    if (blocked) return;
+    onClose();
+    onOpenIntegrations?.();
+  };
+  /** Opens a provider's page in the browser; `label` names it in the notices. */
+  const open = (label: string) => (url: string) => openLink?.(url, label);
+  /** Clones a created repository and opens it in a tab (which closes the dialog). */
+  const clone = (provider: CloneRequest["provider"]) => (url: string, destination: string, name: string, options: CloneOptions) =>
+    runClone({ url, destination, folderName: name, options, provider });
+  // One entry per destination, in the order of the list. A provider panel takes `host(active)`
+  // and the provider's `connect`, `open(label)` and `clone(provider)`.
   const destinations: CreationDestination[] = [
     {
       key: "local",
@@ -65,6 +81,13 @@ function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCrea
       ),
     },
     // GitHub: { key: "github", label: GITHUB_HOST, region: "Crear un repositorio en GitHub", info: …, panel: (active) => <… {...host(active)} /> },
+    {
+      key: "gitlab",
+      label: GITLAB_HOST,
+      region: "Crear un repositorio en GitLab",
+      info: <GitLabDestinationTip />,
+      panel: (active) => <GitLabCreationPanel {...host(active)} onConnectGitLab={connect} onOpenGitLab={open("Proyecto de GitLab")} onClone={clone("gitlab")} />,
+    },
   ];
   const current = destinations.find((destination) => destination.key === chosen) ?? destinations[0];
 

@@ -19,3 +19,5 @@ export { readCommandResult, readSessionInfo, terminalClient, type TerminalClient
 export * from "./desktop";
 export { readUpdateOffer, readUpdateProgress, updatesClient, type UpdateOffer, type UpdateProgressEvent, type UpdatesClient } from "./updates";
 export * from "./accounts";
+export * from "./gitlab";
+export * from "./bitbucket";

@@ -1,0 +1,132 @@
+// Bitbucket's workspaces and repositories as the interface reads them: the
+// listings, the creation of a repository with its initial commit and the
+// clone with the stored sign-in. The account status and sign-in live in the
+// accounts client.
+
+import { BackendGateway } from "../gateway";
+import type { CloneOptions } from "../types";
+import { readCloneRoot } from "./clone";
+import { recordOf, recordsOf, textOf, textOrNull } from "./read";
+
+export interface BitbucketWorkspace {
+  slug: string;
+  name: string;
+  uuid: string;
+  administrator: boolean;
+}
+
+/** A Bitbucket repository as the backend answers it. */
+export interface BitbucketRepository {
+  uuid: string;
+  /** The slug. */
+  name: string;
+  /** "workspace/slug". */
+  fullName: string;
+  workspace: string;
+  description: string | null;
+  isPrivate: boolean;
+  webUrl: string;
+  cloneUrl: string;
+  avatarUrl: string | null;
+  updatedAt: string | null;
+  projectKey: string | null;
+  projectName: string | null;
+  parentFullName: string | null;
+}
+
+export interface BitbucketRepositoryCreation {
+  repository: BitbucketRepository;
+  /** Why the initial commit is missing, or null. */
+  initializationWarning: string | null;
+}
+
+/** What a new repository is created with. */
+export interface BitbucketRepositoryRequest {
+  workspace: string;
+  projectKey: string | null;
+  name: string;
+  description: string;
+  isPrivate: boolean;
+  initializeReadme: boolean;
+  gitignoreTemplate: string | null;
+  licenseTemplate: string | null;
+  licenseYear: number;
+  copyrightHolder: string | null;
+}
+
+/** The sentence for an answer that is not what its command gives. */
+export const UNREADABLE_BITBUCKET_ANSWER = "Tarnwick no pudo leer la respuesta de Bitbucket.";
+
+const unreadable = () => new Error(UNREADABLE_BITBUCKET_ANSWER);
+
+/** A repository record; null when a field the interface relies on is missing. */
+export function readBitbucketRepository(value: unknown): BitbucketRepository | null {
+  const item = recordOf(value);
+  const required = [item.name, item.fullName, item.workspace, item.webUrl, item.cloneUrl];
+  if (required.some((text) => typeof text !== "string" || text === "") || typeof item.isPrivate !== "boolean") return null;
+  return {
+    uuid: textOf(item.uuid, textOf(item.fullName)),
+    name: textOf(item.name),
+    fullName: textOf(item.fullName),
+    workspace: textOf(item.workspace),
+    description: textOrNull(item.description),
+    isPrivate: item.isPrivate,
+    webUrl: textOf(item.webUrl),
+    cloneUrl: textOf(item.cloneUrl),
+    avatarUrl: textOrNull(item.avatarUrl),
+    updatedAt: textOrNull(item.updatedAt),
+    projectKey: textOrNull(item.projectKey),
+    projectName: textOrNull(item.projectName),
+    parentFullName: textOrNull(item.parentFullName),
+  };
+}
+
+export function readBitbucketRepositories(value: unknown): BitbucketRepository[] {
+  if (!Array.isArray(value)) throw unreadable();
+  return value.map(readBitbucketRepository).filter((repository): repository is BitbucketRepository => repository !== null);
+}
+
+export function readBitbucketWorkspaces(value: unknown): BitbucketWorkspace[] {
+  if (!Array.isArray(value)) throw unreadable();
+  return recordsOf(value)
+    .filter((item) => typeof item.slug === "string" && item.slug !== "")
+    .map((item) => ({
+      slug: textOf(item.slug),
+      name: textOf(item.name) || textOf(item.slug),
+      uuid: textOf(item.uuid),
+      administrator: item.administrator === true,
+    }));
+}
+
+/** The creation answer: the new repository and the warning of its initial commit. */
+export function readBitbucketRepositoryCreation(value: unknown): BitbucketRepositoryCreation {
+  const record = recordOf(value);
+  const repository = readBitbucketRepository(record.repository);
+  if (repository === null) throw unreadable();
+  const warning = textOrNull(record.initializationWarning);
+  return { repository, initializationWarning: warning === "" ? null : warning };
+}
+
+export const bitbucketClient = {
+  listWorkspaces: async (): Promise<BitbucketWorkspace[]> => readBitbucketWorkspaces(await BackendGateway.bitbucketListWorkspaces()),
+  listRepositories: async (): Promise<BitbucketRepository[]> =>
+    readBitbucketRepositories(await BackendGateway.bitbucketListRepositories()),
+  createRepository: async (request: BitbucketRepositoryRequest): Promise<BitbucketRepositoryCreation> =>
+    readBitbucketRepositoryCreation(
+      await BackendGateway.bitbucketCreateRepository(
+        request.workspace,
+        request.projectKey,
+        request.name,
+        request.description,
+        request.isPrivate,
+        request.initializeReadme,
+        request.gitignoreTemplate,
+        request.licenseTemplate,
+        request.licenseYear,
+        request.copyrightHolder,
+      ),
+    ),
+  /** Clones with the stored Bitbucket sign-in when there is one; answers the new repository's root. */
+  clone: async (url: string, destination: string, repositoryName: string, options: CloneOptions): Promise<string> =>
+    readCloneRoot(await BackendGateway.bitbucketCloneRepository(url, destination, repositoryName, options)),
+};

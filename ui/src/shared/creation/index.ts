@@ -1,0 +1,5 @@
+// Shared building blocks of the repository-creation panels of the hosting providers.
+
+export { filterOptions, SearchableSelect, type SearchableSelectProps, type SelectOption } from "./SearchableSelect";
+export { failureText, UNKNOWN_FAILURE } from "./failureText";
+export { AccountLine, AlertIcon, CloneNextStep, CompletionChoice, DestinationField, LoadingIcon, StateView, VisibilitySwitch, type CompletionTexts } from "./CreationParts";
