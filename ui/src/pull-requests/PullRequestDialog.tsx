@@ -26,6 +26,7 @@ export interface PullRequestServices {
   account: AccountCommands;
   newFlowId?: () => string;
   wait?: (milliseconds: number) => Promise<void>;
+  now?: () => number;
 }
 
 const DEFAULT_SERVICES: PullRequestServices = { github: githubClient, account: accountsClient.github };
@@ -97,6 +98,7 @@ function OpenDialog({ mode, branchName, currentBranch, githubRemote, initialPull
     },
     newFlowId: services.newFlowId,
     wait: services.wait,
+    now: services.now,
   });
   const signedIn = account.account !== null;
   const review = useReviewData({

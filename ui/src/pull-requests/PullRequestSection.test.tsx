@@ -1,0 +1,94 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { GitHubPullRequest } from "../shared/backend/clients/github";
+import type { GitHubRemoteTarget } from "./githubRemote";
+import { usePullRequestSection, type SectionServices } from "./PullRequestSection";
+
+const REMOTE: GitHubRemoteTarget = { provider: "github", remoteName: "origin", owner: "ana", repository: "proyecto", webUrl: "https://github.com/ana/proyecto" };
+const ACCOUNT = { id: 1, login: "ana", name: null, avatarUrl: null };
+
+const pullRequest = (number: number): GitHubPullRequest => ({
+  number,
+  title: `Cambio ${number}`,
+  body: null,
+  state: "open",
+  draft: false,
+  mergedAt: null,
+  htmlUrl: "",
+  createdAt: "",
+  updatedAt: "",
+  comments: 0,
+  reviewComments: 0,
+  user: { login: "beto" },
+  head: { ref: `rama-${number}`, sha: "a".repeat(40) },
+  base: { ref: "main", sha: "b".repeat(40) },
+});
+
+function Section(props: { remote: GitHubRemoteTarget | null; expanded: boolean; services: SectionServices; openReview?: (n: number | null) => void }) {
+  const parts = usePullRequestSection({ githubRemote: props.remote, expanded: props.expanded, openReview: props.openReview ?? vi.fn(), openCreate: vi.fn(), services: props.services });
+  return (
+    <div>
+      <span data-testid="count">{parts.items.length}</span>
+      {parts.headAction}
+      <ul>{parts.rows}</ul>
+    </div>
+  );
+}
+
+describe("PullRequestSection", () => {
+  afterEach(cleanup);
+
+  it("asks nothing while collapsed", () => {
+    const services = { status: vi.fn(), openPullRequests: vi.fn() };
+    render(<Section remote={REMOTE} expanded={false} services={services} />);
+    expect(services.status).not.toHaveBeenCalled();
+    expect(screen.getByRole("button", { name: "Crear Pull Request" })).toBeTruthy();
+  });
+
+  it("asks to connect first when no GitHub account is stored, and opens the dialog from there", async () => {
+    const openReview = vi.fn();
+    const services = { status: vi.fn(async () => null), openPullRequests: vi.fn() };
+    render(<Section remote={REMOTE} expanded services={services} openReview={openReview} />);
+    expect(await screen.findByText("Conecta GitHub para consultar las solicitudes abiertas.")).toBeTruthy();
+    expect(services.openPullRequests).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Conectar GitHub" }));
+    expect(openReview).toHaveBeenCalledWith(null);
+  });
+
+  it("asks for a GitHub remote without one, calling nothing", () => {
+    const services = { status: vi.fn(), openPullRequests: vi.fn() };
+    render(<Section remote={null} expanded services={services} />);
+    expect(screen.getByText("Añade un remoto de GitHub para cargar las solicitudes de este repositorio.")).toBeTruthy();
+    expect(services.status).not.toHaveBeenCalled();
+  });
+
+  it("shows eight of nine open pull requests and offers all of them", async () => {
+    const openReview = vi.fn();
+    const services = { status: vi.fn(async () => ACCOUNT), openPullRequests: vi.fn(async () => Array.from({ length: 9 }, (_, i) => pullRequest(i + 1))) };
+    render(<Section remote={REMOTE} expanded services={services} openReview={openReview} />);
+    const list = await screen.findByRole("list", { name: "Pull Requests abiertos" });
+    expect(list.querySelectorAll("li")).toHaveLength(8);
+    expect(screen.getByText("GitHub · @ana")).toBeTruthy();
+    expect(screen.getByTestId("count").textContent).toBe("9");
+    expect(services.openPullRequests).toHaveBeenCalledWith("ana", "proyecto");
+    fireEvent.click(screen.getByTitle("Abrir Pull Request #3: Cambio 3"));
+    expect(openReview).toHaveBeenCalledWith(3);
+    fireEvent.click(screen.getByRole("button", { name: "Ver todas las revisiones" }));
+    expect(openReview).toHaveBeenLastCalledWith(null);
+  });
+
+  it("shows a refusal with a retry that loads again, and an outage as the offline notice", async () => {
+    const status = vi.fn().mockRejectedValueOnce("GitHub rechazó la acción. (403) Sin acceso").mockResolvedValue(ACCOUNT);
+    const services = { status, openPullRequests: vi.fn(async () => []) };
+    render(<Section remote={REMOTE} expanded services={services} />);
+    expect(await screen.findByText("GitHub rechazó la acción. (403) Sin acceso")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
+    expect(await screen.findByText("No hay Pull Requests abiertos.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Abrir revisiones" })).toBeTruthy();
+
+    cleanup();
+    const offline = { status: vi.fn(async () => Promise.reject(new Error("No se pudo conectar de forma segura con GitHub."))), openPullRequests: vi.fn() };
+    render(<Section remote={REMOTE} expanded services={offline} />);
+    expect(await screen.findByText("Sin conexión con GitHub")).toBeTruthy();
+  });
+});
