@@ -1,11 +1,19 @@
 import { IconPlus } from "@tabler/icons-react";
 import { useState } from "react";
+import { BitbucketCreationPanel, BitbucketDestinationTip } from "../bitbucket";
 import { GitLabCreationPanel, GitLabDestinationTip } from "../gitlab";
 import { ActionInfo, CloneDialog, RepositoryActionModal, type CloneRequest } from "../home";
 import type { CloneOptions } from "../shared/backend/types";
-import { GITLAB_HOST } from "../shared/links";
+import { BITBUCKET_HOST, GITLAB_HOST } from "../shared/links";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import { CreateRepositoryForm, CreationDestinations, LocalDestinationTip, type CreationDestination } from "../workspace";
+import {
+  CreateRepositoryForm,
+  CreationDestinations,
+  gitignoreTemplateOptions,
+  licenseTemplateOptions,
+  LocalDestinationTip,
+  type CreationDestination,
+} from "../workspace";
 import type { RepositoryForm } from "./useWindowLayers";
 
 export interface RepositoryFormModalProps {
@@ -87,6 +95,22 @@ function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCrea
       region: "Crear un repositorio en GitLab",
       info: <GitLabDestinationTip />,
       panel: (active) => <GitLabCreationPanel {...host(active)} onConnectGitLab={connect} onOpenGitLab={open("Proyecto de GitLab")} onClone={clone("gitlab")} />,
+    },
+    {
+      key: "bitbucket",
+      label: BITBUCKET_HOST,
+      region: "Crear un repositorio en Bitbucket",
+      info: <BitbucketDestinationTip />,
+      panel: (active) => (
+        <BitbucketCreationPanel
+          {...host(active)}
+          onConnectBitbucket={connect}
+          onOpenBitbucket={open("Repositorio de Bitbucket")}
+          onClone={clone("bitbucket")}
+          gitignoreOptions={gitignoreTemplateOptions}
+          licenseOptions={licenseTemplateOptions}
+        />
+      ),
     },
   ];
   const current = destinations.find((destination) => destination.key === chosen) ?? destinations[0];

@@ -1,0 +1,208 @@
+// The state of the Bitbucket creation panel: the account, workspaces and repositories read each
+// time the panel becomes active, the form's values, the creation and the clone that may follow.
+
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import {
+  accountsClient,
+  bitbucketClient,
+  type BitbucketAccount,
+  type BitbucketRepository,
+  type BitbucketWorkspace,
+} from "../shared/backend/clients";
+import { cloneClient } from "../shared/backend/clients/clone";
+import type { CloneOptions } from "../shared/backend/types";
+import { openDialog } from "../shared/bridge";
+import { failureText } from "../shared/creation";
+import { canSubmit, creationRequest, INITIAL_VALUES, preselectProject, preselectWorkspace, projectOptions, type BitbucketFormValues } from "./bitbucketForm";
+
+export interface BitbucketCreationHost {
+  active: boolean;
+  busy: boolean;
+  onBusyChange(busy: boolean): void;
+  onClone(url: string, destination: string, name: string, options: CloneOptions): Promise<void>;
+  /** The calendar year written into a licence; the local clock's by default. */
+  currentYear?(): number;
+}
+
+export const FOLDER_PICKER_TITLE = "Elige dónde guardar la copia local";
+const NO_SHALLOW_CLONE: CloneOptions = { shallow: false, sparse: false };
+const thisYear = () => new Date().getFullYear();
+
+export function useBitbucketCreation({ active, busy, onBusyChange, onClone, currentYear = thisYear }: BitbucketCreationHost) {
+  const [account, setAccount] = useState<BitbucketAccount | null>(null);
+  const [workspaces, setWorkspaces] = useState<BitbucketWorkspace[]>([]);
+  const [repositories, setRepositories] = useState<BitbucketRepository[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  const [values, setValues] = useState<BitbucketFormValues>(INITIAL_VALUES);
+  const [avatarFailed, setAvatarFailed] = useState(false);
+  const [creating, setCreating] = useState(false);
+  const [cloning, setCloning] = useState(false);
+  const [createdRepository, setCreatedRepository] = useState<BitbucketRepository | null>(null);
+  const [warning, setWarning] = useState("");
+  const [browsing, setBrowsing] = useState(false);
+  const [error, setError] = useState("");
+  const [cloneError, setCloneError] = useState("");
+  const activation = useRef(0);
+
+  useEffect(() => {
+    const run = ++activation.current;
+    if (!active) return;
+    let live = true;
+    const current = () => live && run === activation.current;
+    setLoading(true);
+    setLoaded(false);
+    setError("");
+    const finish = () => {
+      if (!current()) return;
+      setLoading(false);
+      setLoaded(true);
+    };
+    const read = async () => {
+      let status;
+      let desktop: string;
+      try {
+        [status, desktop] = await Promise.all([accountsClient.bitbucket.status(), cloneClient.desktopFolder()]);
+      } catch (failure) {
+        if (current()) setError(failureText(failure));
+        return;
+      }
+      if (!current()) return;
+      setAccount(status.account);
+      setAvatarFailed(false);
+      setValues((was) => ({ ...was, destination: desktop }));
+      if (status.error !== null || status.account === null) {
+        setWorkspaces([]);
+        setRepositories([]);
+        setValues((was) => ({ ...was, project: "" }));
+        if (status.error !== null) setError(status.error);
+        return;
+      }
+      // A repository listing that fails only costs the project suggestions.
+      const [listed, seen] = await Promise.all([
+        bitbucketClient.listWorkspaces().then(
+          (list) => ({ list, failure: null }),
+          (failure: unknown) => ({ list: null, failure }),
+        ),
+        bitbucketClient.listRepositories().catch(() => [] as BitbucketRepository[]),
+      ]);
+      if (!current()) return;
+      if (listed.list === null) {
+        setError(failureText(listed.failure));
+        return;
+      }
+      const list = listed.list;
+      setWorkspaces(list);
+      setRepositories(seen);
+      setValues((was) => ({ ...was, workspace: preselectWorkspace(was.workspace, list) }));
+    };
+    void read().finally(finish);
+    return () => {
+      live = false;
+    };
+  }, [active]);
+
+  const projects = projectOptions(repositories, values.workspace);
+  const projectSignature = `${values.workspace}\u0000${projects.map((project) => project.value).join("\u0000")}`;
+  const projectsRef = useRef(projects);
+  projectsRef.current = projects;
+  // Whenever the offered projects change, a project that is no longer offered gives way to the first.
+  useEffect(() => {
+    setValues((was) => {
+      const project = preselectProject(was.project, projectsRef.current);
+      return project === was.project ? was : { ...was, project };
+    });
+  }, [projectSignature]);
+
+  const submittable = canSubmit(values, { hasAccount: account !== null, busy, creating, browsing });
+
+  const set = <K extends keyof BitbucketFormValues>(key: K, value: BitbucketFormValues[K]) => setValues((was) => ({ ...was, [key]: value }));
+  /** Typing or choosing in the slug, description, workspace or project clears the last failure. */
+  const edit = <K extends "name" | "description" | "workspace" | "project">(key: K, value: string) => {
+    setError("");
+    setValues((was) => (key === "workspace" ? { ...was, workspace: value, project: "" } : { ...was, [key]: value }));
+  };
+  const typeDestination = (value: string) => {
+    setCloneError("");
+    set("destination", value);
+  };
+
+  const clone = async (repository: BitbucketRepository, destination: string) => {
+    setCloning(true);
+    try {
+      await onClone(repository.cloneUrl, destination.trim(), repository.name, NO_SHALLOW_CLONE);
+    } catch (failure) {
+      setCloneError(failureText(failure));
+    } finally {
+      setCloning(false);
+    }
+  };
+
+  const submit = async (event?: FormEvent) => {
+    event?.preventDefault();
+    setError("");
+    setCloneError("");
+    setWarning("");
+    if (!submittable || account === null) return;
+    const sent = values;
+    setCreating(true);
+    onBusyChange(true);
+    try {
+      const result = await bitbucketClient.createRepository(creationRequest(sent, account, currentYear()));
+      setCreatedRepository(result.repository);
+      setWarning(result.initializationWarning ?? "");
+      if (sent.openAfterCreate) await clone(result.repository, sent.destination);
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setCreating(false);
+      onBusyChange(false);
+    }
+  };
+
+  const retryClone = () => {
+    if (!createdRepository || values.destination.trim() === "" || busy || browsing) return;
+    setCloneError("");
+    void clone(createdRepository, values.destination);
+  };
+
+  const browse = async () => {
+    setBrowsing(true);
+    setCloneError("");
+    try {
+      const folder = await openDialog({ directory: true, multiple: false, title: FOLDER_PICKER_TITLE });
+      if (typeof folder === "string" && folder !== "") set("destination", folder);
+    } catch (failure) {
+      setCloneError(failureText(failure));
+    } finally {
+      setBrowsing(false);
+    }
+  };
+
+  return {
+    account,
+    workspaces,
+    projects,
+    loading,
+    loaded,
+    values,
+    avatarFailed,
+    creating,
+    cloning,
+    createdRepository,
+    warning,
+    browsing,
+    error,
+    cloneError,
+    submittable,
+    set,
+    edit,
+    typeDestination,
+    setAvatarFailed,
+    submit,
+    retryClone,
+    browse,
+  };
+}
+
+export type BitbucketCreation = ReturnType<typeof useBitbucketCreation>;
