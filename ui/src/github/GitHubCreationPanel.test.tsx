@@ -73,7 +73,7 @@ function services(change: Partial<CreationServices> = {}): CreationServices {
 }
 
 function show(change: Partial<GitHubCreationPanelProps> & { services: CreationServices }) {
-  const props: GitHubCreationPanelProps = { active: true, busy: false, onBusyChange: vi.fn(), onClose: vi.fn(), runClone: vi.fn(async () => undefined), openLink: vi.fn(), openIntegrations: vi.fn(), ...change };
+  const props: GitHubCreationPanelProps = { active: true, busy: false, onBusyChange: vi.fn(), onClose: vi.fn(), onClone: vi.fn(async () => undefined), onOpenGitHub: vi.fn(), onConnectGitHub: vi.fn(), ...change };
   return { ...render(<GitHubCreationPanel {...props} />), props };
 }
 
@@ -82,14 +82,13 @@ const submitButton = (name: RegExp | string) => screen.getByRole("button", { nam
 describe("GitHubCreationPanel", () => {
   afterEach(cleanup);
 
-  it("asks to connect GitHub first and opens the integrations after closing", async () => {
+  it("asks to connect GitHub first and leads to the integrations", async () => {
     const backend = services({ status: vi.fn(async () => null) });
     const { props } = show({ services: backend });
     expect(await screen.findByText("Conecta GitHub para crear repositorios")).toBeTruthy();
     expect(backend.creationOptions).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Abrir Integraciones" }));
-    expect(props.onClose).toHaveBeenCalled();
-    expect(props.openIntegrations).toHaveBeenCalled();
+    expect(props.onConnectGitHub).toHaveBeenCalled();
   });
 
   it("shows a failed check", async () => {
@@ -100,7 +99,7 @@ describe("GitHubCreationPanel", () => {
 
   it("creates without templates after the options failed, sending trimmed texts", async () => {
     const backend = services({ creationOptions: vi.fn(async () => Promise.reject("GitHub no pudo completar la solicitud. (500) Boom")) });
-    show({ services: backend });
+    const { props } = show({ services: backend });
     expect(await screen.findByText("No se cargaron las plantillas de GitHub.")).toBeTruthy();
     const name = screen.getByPlaceholderText("mi-proyecto");
     fireEvent.change(name, { target: { value: "-malo" } });
@@ -119,12 +118,14 @@ describe("GitHubCreationPanel", () => {
       licenseTemplate: null,
     });
     expect(screen.getByText(/Solo se creó en GitHub; no se descargó ni se creó una carpeta local\./)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Abrir repositorio en GitHub" }));
+    expect(props.onOpenGitHub).toHaveBeenCalledWith("https://github.com/ana/proyecto");
   });
 
   it("creates, then hands the clone to the window; a failed clone offers a retry", async () => {
     const runClone = vi.fn().mockRejectedValueOnce(new Error("fatal: destination path already exists")).mockResolvedValue(undefined);
     const backend = services();
-    show({ services: backend, runClone });
+    show({ services: backend, onClone: runClone });
     fireEvent.change(await screen.findByPlaceholderText("mi-proyecto"), { target: { value: "proyecto" } });
     await waitFor(() => expect((screen.getByRole("button", { name: "Licencia de GitHub" }) as HTMLButtonElement).disabled).toBe(false));
     fireEvent.click(screen.getByRole("button", { name: "Licencia de GitHub" }));
@@ -134,18 +135,12 @@ describe("GitHubCreationPanel", () => {
     fireEvent.click(submitButton("Crear y abrir"));
     expect(await screen.findByText("No se pudo clonar.")).toBeTruthy();
     expect(backend.createRepository).toHaveBeenCalledWith(expect.objectContaining({ licenseTemplate: "mit", gitignoreTemplate: null }));
-    expect(runClone).toHaveBeenCalledWith({
-      url: "https://github.com/ana/proyecto.git",
-      destination: "/home/ana/Escritorio",
-      folderName: "proyecto",
-      options: { shallow: false, sparse: false },
-      provider: "other",
-    });
+    expect(runClone).toHaveBeenCalledWith("https://github.com/ana/proyecto.git", "/home/ana/Escritorio", "proyecto", { shallow: false, sparse: false });
     fireEvent.click(screen.getByRole("button", { name: "Examinar" }));
     await screen.findByDisplayValue("/home/ana/code");
     fireEvent.click(screen.getByRole("button", { name: "Reintentar y abrir" }));
     await waitFor(() => expect(runClone).toHaveBeenCalledTimes(2));
-    expect(runClone).toHaveBeenLastCalledWith(expect.objectContaining({ destination: "/home/ana/code" }));
+    expect(runClone).toHaveBeenLastCalledWith("https://github.com/ana/proyecto.git", "/home/ana/code", "proyecto", { shallow: false, sparse: false });
   });
 
   it("shows the creation refusal and keeps the fields", async () => {

@@ -3,7 +3,7 @@
 
 import { IconBrandGithub, IconCircleCheck, IconExternalLink, IconLoader2 } from "@tabler/icons-react";
 import { GitHubCreationForm } from "./GitHubCreationForm";
-import { DEFAULT_CREATION_SERVICES, useGitHubCreation, type CreationServices, type GitHubCloneRequest, type GitHubCreation } from "./useGitHubCreation";
+import { DEFAULT_CREATION_SERVICES, useGitHubCreation, type CreationServices, type GitHubClone, type GitHubCreation } from "./useGitHubCreation";
 import "./github.css";
 
 export interface GitHubCreationPanelProps {
@@ -13,17 +13,18 @@ export interface GitHubCreationPanelProps {
   busy: boolean;
   onBusyChange: (busy: boolean) => void;
   onClose: () => void;
-  /** The window's clone action; rejects with the failure's text. */
-  runClone: (request: GitHubCloneRequest) => Promise<void>;
-  openLink?: (url: string, label: string) => void;
-  /** Opens Settings → Integrations. */
-  openIntegrations?: () => void;
+  /** The window's clone action. */
+  onClone: GitHubClone;
+  /** Opens a GitHub page (the new repository) in the browser. */
+  onOpenGitHub?: (url: string) => void;
+  /** Closes the dialog and opens Settings → Integrations. */
+  onConnectGitHub?: () => void;
   services?: CreationServices;
 }
 
-export function GitHubCreationPanel({ active, busy, onBusyChange, onClose, runClone, openLink, openIntegrations, services = DEFAULT_CREATION_SERVICES }: GitHubCreationPanelProps) {
-  const creation = useGitHubCreation({ active, busy, onBusyChange, runClone, services });
-  if (creation.created) return <CreatedView creation={creation} onClose={onClose} openLink={openLink} />;
+export function GitHubCreationPanel({ active, busy, onBusyChange, onClose, onClone, onOpenGitHub, onConnectGitHub, services = DEFAULT_CREATION_SERVICES }: GitHubCreationPanelProps) {
+  const creation = useGitHubCreation({ active, busy, onBusyChange, onClone, services });
+  if (creation.created) return <CreatedView creation={creation} onClose={onClose} onOpenGitHub={onOpenGitHub} />;
   if (creation.checking) {
     return (
       <p className="gh-progress" role="status">
@@ -45,14 +46,7 @@ export function GitHubCreationPanel({ active, busy, onBusyChange, onClose, runCl
         <IconBrandGithub size={26} aria-hidden="true" />
         <h3>Conecta GitHub para crear repositorios</h3>
         <p>La sesión se configura en Ajustes → Integraciones.</p>
-        <button
-          type="button"
-          className="primary-button"
-          onClick={() => {
-            onClose();
-            openIntegrations?.();
-          }}
-        >
+        <button type="button" className="primary-button" onClick={() => onConnectGitHub?.()}>
           Abrir Integraciones
         </button>
       </div>
@@ -61,7 +55,7 @@ export function GitHubCreationPanel({ active, busy, onBusyChange, onClose, runCl
   return <GitHubCreationForm creation={creation} account={creation.account} onClose={onClose} />;
 }
 
-function CreatedView({ creation, onClose, openLink }: { creation: GitHubCreation; onClose: () => void; openLink?: (url: string, label: string) => void }) {
+function CreatedView({ creation, onClose, onOpenGitHub }: { creation: GitHubCreation; onClose: () => void; onOpenGitHub?: (url: string) => void }) {
   const { repository, openAfter } = creation.created ?? { repository: null, openAfter: false };
   if (repository === null) return null;
   if (creation.cloning && creation.cloneError === null) {
@@ -85,7 +79,7 @@ function CreatedView({ creation, onClose, openLink }: { creation: GitHubCreation
         El repositorio {repository.private ? "privado" : "público"} ya existe en GitHub.
         {openAfter ? " No se pudo abrir la copia local automáticamente; puedes reintentar el clonado." : " Solo se creó en GitHub; no se descargó ni se creó una carpeta local."}
       </p>
-      <button type="button" onClick={() => openLink?.(repository.htmlUrl, "Repositorio de GitHub")}>
+      <button type="button" onClick={() => onOpenGitHub?.(repository.htmlUrl)}>
         <IconExternalLink size={14} aria-hidden="true" /> Abrir repositorio en GitHub
       </button>
       {creation.cloneError !== null && (

@@ -1,2 +1,2 @@
 export { GitHubCreationPanel, GitHubDestinationTip, type GitHubCreationPanelProps } from "./GitHubCreationPanel";
-export type { GitHubCloneRequest } from "./useGitHubCreation";
+export type { GitHubClone } from "./useGitHubCreation";

@@ -28,20 +28,14 @@ export const DEFAULT_CREATION_SERVICES: CreationServices = {
   },
 };
 
-/** The clone the panel hands to the window: a plain Git clone without shallow or sparse options. */
-export interface GitHubCloneRequest {
-  url: string;
-  destination: string;
-  folderName: string;
-  options: { shallow: boolean; sparse: boolean };
-  provider: "other";
-}
+/** The window's clone action: clones with Git's own credentials and opens the copy in a tab; rejects with the failure's text. */
+export type GitHubClone = (url: string, destination: string, name: string, options: { shallow: boolean; sparse: boolean }) => Promise<void>;
 
 export interface CreationHost {
   active: boolean;
   busy: boolean;
   onBusyChange: (busy: boolean) => void;
-  runClone: (request: GitHubCloneRequest) => Promise<void>;
+  onClone: GitHubClone;
   services: CreationServices;
 }
 
@@ -145,13 +139,7 @@ export function useGitHubCreation(host: CreationHost) {
     setCloning(true);
     hostRef.current.onBusyChange(true);
     try {
-      await hostRef.current.runClone({
-        url: repository.cloneUrl,
-        destination: folder.trim(),
-        folderName: repository.name,
-        options: { shallow: false, sparse: false },
-        provider: "other",
-      });
+      await hostRef.current.onClone(repository.cloneUrl, folder.trim(), repository.name, { shallow: false, sparse: false });
       setCloneError(null);
     } catch (failure) {
       setCloneError(rejectionText(failure));
