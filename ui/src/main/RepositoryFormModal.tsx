@@ -1,10 +1,11 @@
 import { IconPlus } from "@tabler/icons-react";
 import { useState } from "react";
 import { BitbucketCreationPanel, BitbucketDestinationTip } from "../bitbucket";
+import { GitHubCreationPanel, GitHubDestinationTip } from "../github";
 import { GitLabCreationPanel, GitLabDestinationTip } from "../gitlab";
 import { ActionInfo, CloneDialog, RepositoryActionModal, type CloneRequest } from "../home";
 import type { CloneOptions } from "../shared/backend/types";
-import { BITBUCKET_HOST, GITLAB_HOST } from "../shared/links";
+import { BITBUCKET_HOST, GITHUB_HOST, GITLAB_HOST } from "../shared/links";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import {
   CreateRepositoryForm,
@@ -88,7 +89,13 @@ function CreateRepositoryDialog({ switching, busy, onBusyChange, onClose, onCrea
         />
       ),
     },
-    // GitHub: { key: "github", label: GITHUB_HOST, region: "Crear un repositorio en GitHub", info: …, panel: (active) => <… {...host(active)} /> },
+    {
+      key: "github",
+      label: GITHUB_HOST,
+      region: "Crear un repositorio en GitHub",
+      info: <GitHubDestinationTip />,
+      panel: (active) => <GitHubCreationPanel {...host(active)} onConnectGitHub={connect} onOpenGitHub={open("Repositorio de GitHub")} onClone={clone("other")} />,
+    },
     {
       key: "gitlab",
       label: GITLAB_HOST,
