@@ -94,7 +94,10 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
       const list = listed.list;
       setWorkspaces(list);
       setRepositories(seen);
-      setValues((was) => ({ ...was, workspace: preselectWorkspace(was.workspace, list) }));
+      setValues((was) => {
+        const workspace = preselectWorkspace(was.workspace, list);
+        return { ...was, workspace, project: preselectProject(was.project, projectOptions(seen, workspace)) };
+      });
     };
     void read().finally(finish);
     return () => {
@@ -103,16 +106,6 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
   }, [active]);
 
   const projects = projectOptions(repositories, values.workspace);
-  const projectSignature = `${values.workspace}\u0000${projects.map((project) => project.value).join("\u0000")}`;
-  const projectsRef = useRef(projects);
-  projectsRef.current = projects;
-  // Whenever the offered projects change, a project that is no longer offered gives way to the first.
-  useEffect(() => {
-    setValues((was) => {
-      const project = preselectProject(was.project, projectsRef.current);
-      return project === was.project ? was : { ...was, project };
-    });
-  }, [projectSignature]);
 
   const submittable = canSubmit(values, { hasAccount: account !== null, busy, creating, browsing });
 
@@ -120,7 +113,10 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
   /** Typing or choosing in the slug, description, workspace or project clears the last failure. */
   const edit = <K extends "name" | "description" | "workspace" | "project">(key: K, value: string) => {
     setError("");
-    setValues((was) => (key === "workspace" ? { ...was, workspace: value, project: "" } : { ...was, [key]: value }));
+    // A newly chosen workspace starts on its first project.
+    setValues((was) =>
+      key === "workspace" ? { ...was, workspace: value, project: preselectProject("", projectOptions(repositories, value)) } : { ...was, [key]: value },
+    );
   };
   const typeDestination = (value: string) => {
     setCloneError("");
