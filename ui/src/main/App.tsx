@@ -23,6 +23,7 @@ import { useIntroductionArea } from "./useIntroductionArea";
 import { useOperationFlows } from "./useOperationFlows";
 import { usePaletteEntries } from "./usePaletteEntries";
 import { usePreferences } from "./usePreferences";
+import { usePullRequestArea } from "./PullRequestArea";
 import { useRemoteAction, type RemoteAction } from "./useRemoteAction";
 import { useSessionHost, useSessionStore } from "./useSessionStore";
 import { useStatusArea } from "./useStatusArea";
@@ -54,6 +55,7 @@ export function App() {
   const remote = useRemoteAction({ store, session, notifications, layers, setPreference, flowBusy: operations.busy });
   const { run: runRemote } = remote;
   const runRemoteAction = useCallback((kind: RemoteAction) => void runRemote(kind), [runRemote]);
+  const pullRequestArea = usePullRequestArea({ session, layers, remote, expanded: prefs.expandedTools.pullRequests, openExternalLink });
   const actions = useWindowActions({ store, layers, setPreference, setPrefs, showMessage, showProgress, runRemoteAction, promptPublishBranch: remote.promptPublishCurrent, operations });
 
   const updater = useAppUpdater({ supported: isDesktopShell() });
@@ -211,6 +213,7 @@ export function App() {
               showProgress={showProgress}
               areas={{ history: historyArea, changes: changesArea, branches: branchArea, tags: tagsArea, operations }}
               statusBar={statusBar}
+              pullRequests={pullRequestArea.section}
             />
           </ErrorBoundary>
         ) : session.unavailable && unavailableTab && session.newTabId === null ? (
@@ -264,6 +267,7 @@ export function App() {
       {changesArea.overlays}
       {tagsArea.dialog}
       {remote.overlays}
+      {pullRequestArea.dialog}
       {active && (
         <ManagerLayers
           active={active}

@@ -9,6 +9,7 @@ import type { useChangesArea } from "./ChangesArea";
 import type { BranchesArea } from "./BranchesArea";
 import type { HistoryArea } from "./HistoryArea";
 import { sidebarListsOf } from "./sidebarLists";
+import type { PullRequestArea } from "./PullRequestArea";
 import type { TagsArea } from "./TagsArea";
 import { TerminalDock } from "../terminal";
 import type { OperationFlows } from "./useOperationFlows";
@@ -29,9 +30,11 @@ export interface WorkspaceAreaProps {
   showProgress: ShowProgress;
   areas: { history: HistoryArea; changes: ReturnType<typeof useChangesArea>; branches: BranchesArea; tags: TagsArea; operations: OperationFlows };
   statusBar: ReactNode;
+  /** The sidebar's pull-request section. */
+  pullRequests?: PullRequestArea["section"];
 }
 
-export function WorkspaceArea({ active, data, prefs, setPreference, actions, layers, store, remote, runRemoteAction, showProgress, areas, statusBar }: WorkspaceAreaProps) {
+export function WorkspaceArea({ active, data, prefs, setPreference, actions, layers, store, remote, runRemoteAction, showProgress, areas, statusBar, pullRequests }: WorkspaceAreaProps) {
   const { history, changes, branches, tags } = areas;
   return (
     <Workspace
@@ -73,6 +76,7 @@ export function WorkspaceArea({ active, data, prefs, setPreference, actions, lay
           worktrees: branches.worktreeHost ?? undefined,
         },
         tags.sidebarRows,
+        pullRequests,
       )}
       firstLoad={data.firstLoad}
       historyBrowserShown={history.browserShown}

@@ -77,6 +77,8 @@ export function sidebarListsOf(
   branchHost?: SidebarBranchHost,
   /** The tag rows, drawn by the tag area. */
   tagRows?: ReactNode,
+  /** The pull-request section's rows, count and head button, drawn by the pull-request area. */
+  pullRequests?: Pick<SidebarList, "items" | "rows" | "headAction">,
 ): SidebarList[] {
   const stashRows = stashHost
     ? createElement(StashSidebarList, {
@@ -116,7 +118,7 @@ export function sidebarListsOf(
         : {}),
     },
     worktreeList(data, branchHost?.worktrees),
-    { key: "pullRequests", title: "Pull Requests", items: [], failed: false },
+    { key: "pullRequests", title: "Pull Requests", items: [], failed: false, ...pullRequests },
     { key: "stashes", title: "Stashes", items: data.stashes.map(stashLabel), failed: data.failed.has("stashes"), rows: stashRows },
     {
       key: "tags",

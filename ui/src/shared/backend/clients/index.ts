@@ -21,3 +21,4 @@ export { readUpdateOffer, readUpdateProgress, updatesClient, type UpdateOffer, t
 export * from "./accounts";
 export * from "./gitlab";
 export * from "./bitbucket";
+export { githubClient, UNREADABLE_GITHUB_ANSWER, type GitHubClient, type GitHubCheckRun, type GitHubPullRequest, type GitHubRepository, type PullRequestComment } from "./github";
