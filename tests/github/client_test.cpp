@@ -18,13 +18,25 @@ GitHubRequest get(std::vector<std::string> segments, net::QueryPairs query = {})
 
 class GitHubClient : public GitHubApiTest {};
 
+// The target with the hex digits of its percent escapes in upper case (RFC 3986 escapes are
+// equivalent in either case; the URL layer writes the path's in lower case).
+std::string upper_escapes(std::string target) {
+  for (std::size_t i = 0; i + 2 < target.size(); ++i)
+    if (target[i] == '%') {
+      target[i + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[i + 1])));
+      target[i + 2] = static_cast<char>(std::toupper(static_cast<unsigned char>(target[i + 2])));
+    }
+  return target;
+}
+
 TEST_F(GitHubClient, SegmentsStayOneLevelEachAndQueryPairsKeepTheirOrderFormEncoded) {
   answer(200, "{}");
   auto sent = github::send_github_request_json(
       api(), get({"repos", "a/b", "demo ñ", "pulls"}, {{"state", "open"}, {"head", "ana:x y,z"}, {"a", ""}}));
   ASSERT_TRUE(sent) << sent.error();
   ASSERT_EQ(server_.requests().size(), 1u);
-  EXPECT_EQ(server_.requests()[0].target, "/repos/a%2Fb/demo%20%C3%B1/pulls?state=open&head=ana%3Ax+y%2Cz&a=");
+  EXPECT_EQ(upper_escapes(server_.requests()[0].target),
+            "/repos/a%2Fb/demo%20%C3%B1/pulls?state=open&head=ana%3Ax+y%2Cz&a=");
 
   auto url = github::github_api_url(api(), {"user", "repos"});
   ASSERT_TRUE(url);
