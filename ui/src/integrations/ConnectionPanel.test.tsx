@@ -4,7 +4,7 @@ import type { JsonArgs } from "../shared/bridge";
 import { fakeShellForEachTest, type FakeShell } from "../shared/testing/fakeShell";
 import { ConnectionPanel } from "./ConnectionPanel";
 import { IntegrationsSection } from "./IntegrationsSection";
-import { bitbucketSpec, BITBUCKET_AUTH_CHANGED, githubSpec } from "./providers";
+import { bitbucketSpec, githubSpec } from "./providers";
 import { githubInfo, bitbucketInfo } from "./providerInfo";
 import type { FlowClock } from "./signInFlow";
 
@@ -188,7 +188,7 @@ describe("Bitbucket panel", () => {
       }),
     });
     const announced = vi.fn();
-    window.addEventListener(BITBUCKET_AUTH_CHANGED, announced);
+    window.addEventListener("tarnwick:bitbucket-auth-changed", announced);
     try {
       render(<ConnectionPanel spec={bitbucketSpec()} icon={null} info={bitbucketInfo} />);
       await screen.findByText("Token de aplicación");
@@ -198,7 +198,7 @@ describe("Bitbucket panel", () => {
       expect(announced).toHaveBeenCalledTimes(1);
       expect(screen.getByText("OAuth no está configurado")).toBeTruthy();
     } finally {
-      window.removeEventListener(BITBUCKET_AUTH_CHANGED, announced);
+      window.removeEventListener("tarnwick:bitbucket-auth-changed", announced);
     }
   });
 });

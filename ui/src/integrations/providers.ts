@@ -11,11 +11,9 @@ import {
   type SignInCommands,
 } from "../shared/backend/clients";
 import type { ProviderName } from "../shared/backend/errors";
+import { BITBUCKET_AUTH_EVENT } from "../shared/commits";
 import { failureText } from "./signInFlow";
 import type { PanelPatch, PanelState } from "./panelState";
-
-/** Dispatched on the window after a Bitbucket connect or disconnect, so cached Bitbucket state is dropped. */
-export const BITBUCKET_AUTH_CHANGED = "tarnwick:bitbucket-auth-changed";
 
 export interface ProviderSpec<Account> {
   provider: ProviderName;
@@ -122,7 +120,8 @@ export function gitlabSpec(client: AccountsClient["gitlab"] = accountsClient.git
   };
 }
 
-const announceBitbucketChange = () => window.dispatchEvent(new Event(BITBUCKET_AUTH_CHANGED));
+/** Tells the commit author avatars to drop their cached Bitbucket state. */
+const announceBitbucketChange = () => window.dispatchEvent(new Event(BITBUCKET_AUTH_EVENT));
 
 export function bitbucketSpec(client: AccountsClient["bitbucket"] = accountsClient.bitbucket): ProviderSpec<BitbucketAccount> {
   return {
