@@ -1,7 +1,7 @@
 // One provider's connection card in Settings › Integraciones.
 
 import { IconLink } from "@tabler/icons-react";
-import { useId, type ReactNode } from "react";
+import { useId, useState, type ReactNode } from "react";
 import { PanelFailure, PanelInfoPopover, type PanelInfo } from "./PanelParts";
 import { panelView, type PanelButton } from "./panelView";
 import type { ProviderSpec } from "./providers";
@@ -19,6 +19,9 @@ export function ConnectionPanel<Account>({ spec, icon, info, offlinePicture, ...
   const { state } = panel;
   const view = panelView(spec, state);
   const headingId = useId();
+  // A picture that failed to load (blocked or gone) gives way to the provider's icon.
+  const [brokenAvatar, setBrokenAvatar] = useState<string | null>(null);
+  const avatar = view.avatarUrl !== brokenAvatar ? view.avatarUrl : null;
   const run: Record<PanelButton["kind"], () => void> = {
     connect: panel.connect,
     extra: panel.connect,
@@ -43,7 +46,11 @@ export function ConnectionPanel<Account>({ spec, icon, info, offlinePicture, ...
       </header>
       <div className="integration-card">
         <span className="integration-card-icon">
-          {view.avatarUrl ? <img src={view.avatarUrl} alt="" width={36} height={36} /> : icon}
+          {avatar ? (
+            <img src={avatar} alt="" width={36} height={36} referrerPolicy="no-referrer" onError={() => setBrokenAvatar(avatar)} />
+          ) : (
+            icon
+          )}
         </span>
         <div className="integration-card-lines">
           <strong>{view.title}</strong>

@@ -40,6 +40,9 @@ describe("connection panel view", () => {
     const connected = panelView(github, state({ account: ana }));
     expect([connected.connected, connected.avatarUrl]).toEqual([true, ana.avatarUrl]);
     expect(panelView(github, state({ configured: true })).connected).toBe(false);
+    for (const address of ["http://avatars.example/u/1", "javascript:alert(1)", "data:image/png;base64,AAAA", ""]) {
+      expect(panelView(github, state({ account: { ...ana, avatarUrl: address } })).avatarUrl).toBeNull();
+    }
   });
 
   it.each([

@@ -29,6 +29,9 @@ export const lifetimeMinutes = (expiresInSeconds: number): number => Math.ceil(e
 
 const PREPARING = "Preparando…";
 
+/** Only a picture served over https is shown; any other address leaves the provider's icon. */
+const avatarAddress = (url: string | null): string | null => (url !== null && /^https:\/\/[^\s]+$/i.test(url) ? url : null);
+
 function badgeOf<Account>(state: PanelState<Account>): { badge: string; connected: boolean } {
   if (state.checking) return { badge: "Comprobando…", connected: false };
   if (state.pending) return { badge: "Conectando…", connected: false };
@@ -39,7 +42,7 @@ function badgeOf<Account>(state: PanelState<Account>): { badge: string; connecte
 export function panelView<Account>(spec: ProviderSpec<Account>, state: PanelState<Account>): PanelView {
   const { badge, connected } = badgeOf(state);
   const account = state.account;
-  const base = { badge, connected, expiry: null, avatarUrl: account ? spec.avatarOf(account) : null };
+  const base = { badge, connected, expiry: null, avatarUrl: account ? avatarAddress(spec.avatarOf(account)) : null };
   if (state.checking) return { ...base, title: "Comprobando cuenta…", detail: null, buttons: [] };
 
   const showAccount = account !== null && (spec.accountBeforeFlow || state.pending === null);
