@@ -1,8 +1,8 @@
 // Settings › Integraciones in the real window: with an empty credential store the real status
 // commands show GitHub, GitLab and Bitbucket as not connected, and a GitLab sign-in begun against
-// a sign-in broker on 127.0.0.1 waits for the browser, polls the broker and is cancelled. The
-// broker's authorisation page names another callback than the built-in broker's, so the frame
-// refuses to open it and no browser starts.
+// a sign-in broker on 127.0.0.1 waits for the browser, polls the broker and is cancelled, both by
+// its button and by leaving the section. The broker's authorisation page names another callback
+// than the built-in broker's, so the frame refuses to open it and no browser starts.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -143,9 +143,22 @@ async function signInIsCancelled() {
       buttons: ['Conectar'],
       alert: null,
     });
+    await saveScreenshot(driver, 'integrations-cancelled');
+
+    // Leaving the section during a flow ends it; coming back reads the status anew.
+    const starts = () => broker.requests.filter((r) => r.url === '/v1/oauth/gitlab/start').length;
+    await clickIn(driver, 'settings-gitlab-panel', 'Conectar');
+    await until(driver, 'the second flow', `return document.querySelector('#settings-gitlab-panel .integration-badge')?.textContent === 'Conectando…'`);
+    assert.equal(starts(), 2);
+    await until(driver, 'another section', `
+      Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Apariencia')?.click();
+      return !document.getElementById('settings-gitlab-panel');`);
+    await until(driver, 'the section again', `
+      Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Integraciones')?.click();
+      return document.querySelector('#settings-gitlab-panel .integration-badge')?.textContent === 'Desconectado';`, [], 20000);
+    assert.deepEqual((await panelState(driver, 'settings-gitlab-panel')).buttons, ['Conectar']);
     // The other panels never started anything.
     assert.ok(broker.requests.every((r) => r.url.startsWith('/v1/oauth/gitlab/')));
-    await saveScreenshot(driver, 'integrations-cancelled');
   } finally {
     await driver.quit();
     broker.server.close();
