@@ -83,3 +83,30 @@ describe("connection panel view", () => {
     expect(lifetimeMinutes(seconds)).toBe(minutes);
   });
 });
+
+describe("a finished connect", () => {
+  it.each([
+    ["GitHub", github.connected({ status: "authenticated", user: ana, canCreateProjects: false }), { account: ana, notice: "GitHub conectado como @ana." }],
+    ["GitLab with api", gitlab.connected({ status: "authenticated", user: lab, canCreateProjects: true }), { account: lab, canCreateProjects: true, notice: "GitLab conectado." }],
+    [
+      "GitLab without api",
+      gitlab.connected({ status: "authenticated", user: lab, canCreateProjects: false }),
+      { account: lab, canCreateProjects: false, notice: "GitLab conectado sin permiso api para crear proyectos." },
+    ],
+    ["Bitbucket with a user name", bitbucket.connected({ status: "authenticated", user: bucket, canCreateProjects: false }), { account: bucket, method: "oauth", notice: "Bitbucket conectado como @ana." }],
+    [
+      "Bitbucket without a user name",
+      bitbucket.connected({ status: "authenticated", user: { ...bucket, username: null }, canCreateProjects: false }),
+      { account: { ...bucket, username: null }, method: "oauth", notice: "Bitbucket conectado como Ana Ruiz." },
+    ],
+  ])("%s", (_, patch, expected) => {
+    expect(patch).toEqual(expected);
+  });
+
+  it("a re-grant with api removes GitLab's extra button", () => {
+    const before = state<GitLabAccount>({ configured: true, account: lab });
+    const after = { ...before, ...gitlab.connected({ status: "authenticated", user: lab, canCreateProjects: true }) };
+    expect(labels(panelView(gitlab, before).buttons)).toEqual(["Actualizar permisos", "Desconectar"]);
+    expect(labels(panelView(gitlab, after).buttons)).toEqual(["Desconectar"]);
+  });
+});
