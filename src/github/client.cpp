@@ -4,6 +4,7 @@
 
 #include "core/strict_json.h"
 #include "credentials/validators.h"
+#include "github/strict_answer.h"
 
 namespace tw::github {
 namespace {
@@ -103,7 +104,7 @@ Result<Json> send_github_request_json(const GitHubApi& api, const GitHubRequest&
   if (response.status < 200 || response.status > 299)
     return Err(github_error_text(response.status, parse_github_error(response)));
   if (!response.body_complete) return message(kUnreadableAnswer);
-  auto body = parse_strict_json(response.body);
+  auto body = parse_strict_answer(response.body, description.keep);
   if (!body) return message(kUnreadableAnswer);
   return std::move(*body);
 }

@@ -13,11 +13,14 @@
 //
 // A decoder receives the body already parsed as exactly one JSON value (white space around it
 // at most, no key repeated in any object) and answers the record, or none when the value has
-// another shape; none becomes kUnreadableAnswer. Refusals (status outside 200-299) answer
-// "{status sentence} ({code}) {detail}" built by github_error_text.
+// another shape; none becomes kUnreadableAnswer. A request may name the keys its decoder
+// reads (GitHubRequest::keep, a static array) so the rest of a large answer is only checked.
+// Refusals (status outside 200-299) answer "{status sentence} ({code}) {detail}", built by
+// github_error_text.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +53,9 @@ struct GitHubRequest {
   std::vector<std::string> segments;  // each one path level: "a/b" is sent as "a%2Fb"
   net::QueryPairs query;              // in order, form-encoded
   std::optional<Json> body;           // sent as compact JSON with Content-Type application/json
+  // The object keys the decoder reads (at any depth); members under other keys are checked
+  // but not built, which makes large answers cheap to decode. Empty: everything is built.
+  std::span<const std::string_view> keep;
 };
 
 // The exchange rules of every GitHub request: user agent, 25 s for the whole exchange, at

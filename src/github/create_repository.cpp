@@ -86,6 +86,7 @@ Result<Json> create_repository(const GitHubApi& api, const CreateRepositoryArgs&
   request.access_token = token.value();
   request.segments = {"user", "repos"};
   request.body = std::move(body);
+  request.keep = kRepositoryKeys;
   auto created = send_github_request(api, request, read_clone_repository);
   if (!created) return explained(created.err());
   return to_json(created.value());

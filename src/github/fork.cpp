@@ -44,6 +44,7 @@ Result<Json> fork_repository(const GitHubApi& api, const std::string& owner, con
   request.method = "POST";
   request.access_token = token.value();
   request.segments = {"repos", owner, repository, "forks"};
+  request.keep = kRepositoryKeys;
   if (destination) request.body = Json{{"organization", *destination}};
   auto fork = send_github_request(api, request, read_clone_repository);
   if (!fork) return explained(fork.err());

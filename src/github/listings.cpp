@@ -28,8 +28,8 @@ Result<Json> list_repositories(const GitHubApi& api) {
                                  {"sort", "updated"},
                                  {"direction", "desc"},
                                  {"per_page", "100"}};
-  auto repositories =
-      list_pages<GitHubCloneRepository>(api, token.value(), {"user", "repos"}, query, read_clone_repository);
+  auto repositories = list_pages<GitHubCloneRepository>(api, token.value(), {"user", "repos"}, query,
+                                                        read_clone_repository, kRepositoryKeys);
   if (!repositories) return repositories.err();
   return json_list(repositories.value());
 }

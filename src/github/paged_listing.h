@@ -17,14 +17,16 @@ inline constexpr int kMaxPages = 10;
 inline constexpr std::size_t kPageSize = 100;
 
 // `query` holds the pairs before `page` (per_page included); `read` is const Json& ->
-// std::optional<T> for one element.
+// std::optional<T> for one element; `keep` names the keys it reads (see GitHubRequest).
 template <class T, class Read>
 Result<std::vector<T>> list_pages(const GitHubApi& api, const std::string& access_token,
-                                  std::vector<std::string> segments, const net::QueryPairs& query, Read read) {
+                                  std::vector<std::string> segments, const net::QueryPairs& query, Read read,
+                                  std::span<const std::string_view> keep = {}) {
   std::vector<T> all;
   GitHubRequest request;
   request.access_token = access_token;
   request.segments = std::move(segments);
+  request.keep = keep;
   for (int page = 1; page <= kMaxPages; ++page) {
     request.query = query;
     request.query.emplace_back("page", std::to_string(page));

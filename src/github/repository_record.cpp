@@ -5,6 +5,10 @@
 namespace tw::github {
 namespace {
 
+constexpr std::string_view kKeys[] = {"id",         "name",   "full_name", "description", "private",
+                                      "fork",       "parent", "html_url",  "clone_url",   "ssh_url",
+                                      "updated_at", "owner",  "login",     "avatar_url"};
+
 // A key that is present must not be null (JsonFields reads null as absent).
 bool null_under(const Json& object, const char* key) {
   auto it = object.find(key);
@@ -29,6 +33,8 @@ std::optional<std::string> read_parent(const Json& value, bool& ok) {
 }
 
 }  // namespace
+
+const std::span<const std::string_view> kRepositoryKeys = kKeys;
 
 std::optional<GitHubCloneRepository> read_clone_repository(const Json& value) {
   if (!value.is_object() || null_under(value, "fork")) return std::nullopt;

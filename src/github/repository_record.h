@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
@@ -29,6 +31,9 @@ struct GitHubCloneRepository {
   std::string updated_at;
   GitHubRepositoryOwner owner;
 };
+
+// Every key the repository record reads, for GitHubRequest::keep.
+extern const std::span<const std::string_view> kRepositoryKeys;
 
 // None when a required key is missing, a value has another type, or a null stands anywhere
 // but under "description", "parent" and the owner's "avatar_url".
