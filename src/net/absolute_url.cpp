@@ -83,6 +83,19 @@ std::optional<std::string> with_path(const ParsedUrl& parsed, const std::string&
   return url_part(url.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
 }
 
+std::optional<std::string> resolve_reference(std::string_view base, std::string_view reference) {
+  for (char c : reference)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+  UrlHandle url(curl_url());
+  const std::string owned_base(base);
+  const std::string owned_reference(reference);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, owned_base.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, owned_reference.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) !=
+          CURLUE_OK)
+    return std::nullopt;
+  return url_part(url.get(), CURLUPART_URL, CURLU_NO_DEFAULT_PORT);
+}
+
 bool same_origin(const ParsedUrl& a, const ParsedUrl& b) {
   return a.scheme == b.scheme && a.host == b.host && a.effective_port == b.effective_port;
 }

@@ -28,6 +28,10 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 // The address with its path replaced (query and fragment dropped), or none.
 std::optional<std::string> with_path(const ParsedUrl& url, const std::string& path);
 
+// A reference (absolute, or relative like a Location header) resolved against an absolute
+// address, or none.
+std::optional<std::string> resolve_reference(std::string_view base, std::string_view reference);
+
 // Whether two addresses share scheme, host and effective port.
 bool same_origin(const ParsedUrl& a, const ParsedUrl& b);
 

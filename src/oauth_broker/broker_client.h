@@ -23,9 +23,13 @@ struct OAuthFlowStart {
   std::uint64_t interval_seconds = 0;
 };
 
+// The seconds to wait before the next poll of a pending flow.
+inline constexpr std::uint64_t kPendingPollIntervalSeconds = 2;
+
 // Pending when no tokens are set; authenticated with tokens that passed is_valid_token_pair.
 struct OAuthPollOutcome {
   std::optional<OAuthTokens> tokens;
+  std::uint64_t interval_seconds = kPendingPollIntervalSeconds;
   bool pending() const { return !tokens.has_value(); }
 };
 

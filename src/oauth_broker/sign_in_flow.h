@@ -5,6 +5,7 @@
 // cancelled. No lock is held across a broker or provider request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/guarded.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "credentials/session_refresh.h"
 #include "oauth_broker/broker_client.h"
 #include "oauth_broker/flow_state.h"
 
@@ -27,10 +29,11 @@ struct CompletedSignIn {
 };
 using CompleteSignIn = std::function<Result<CompletedSignIn>(const OAuthTokens& tokens)>;
 
-// The broker calls, replaceable in tests.
+// The broker calls and the clock, replaceable in tests.
 struct FlowBroker {
   std::function<Result<OAuthFlowStart>(OAuthProvider)> start = start_oauth_flow;
   std::function<Result<OAuthPollOutcome>(OAuthProvider, std::string_view, std::string_view)> poll = poll_oauth_flow;
+  std::function<std::uint64_t()> now = credentials::unix_now;
 };
 
 // {verificationUri, expiresInSeconds, intervalSeconds}, or a sentence.

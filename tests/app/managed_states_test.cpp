@@ -21,7 +21,7 @@ TEST(ManagedStates, RegisteredOnceInOrderWithTheirStartingContent) {
   EXPECT_TRUE((*sessions)->sessions.empty());
   EXPECT_EQ((*sessions)->counter, 0u);
   auto flow = registry.find<GitHubAuthState>()->lock();
-  EXPECT_FALSE((*flow)->active_flow_id.has_value());
+  EXPECT_FALSE((*flow)->flow_id.has_value());
   EXPECT_FALSE((*flow)->pending.has_value());
   EXPECT_DEATH(registry.manage<StartupState>(), "registered twice");
 }
