@@ -3,15 +3,18 @@
 // shows once its collapsed folders are left out.
 
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
+import { sortByName } from "./nameOrder";
 
-// One comparison for every level: letter case and accents are ignored.
-const collator = new Intl.Collator("es", { sensitivity: "base", numeric: true });
-export const compareNames = (left: string, right: string) => collator.compare(left, right);
+export { compareNames } from "./nameOrder";
+
+type Entry<L> = { label: string; child?: Folder<L>; value?: L };
 
 interface Folder<L> {
   folders: Map<string, Folder<L>>;
   leaves: { label: string; value: L }[];
   count: number;
+  /** The folder's entries in display order, sorted on the first walk. */
+  ordered?: Entry<L>[];
 }
 
 const emptyFolder = <L>(): Folder<L> => ({ folders: new Map(), leaves: [], count: 0 });
@@ -53,16 +56,14 @@ function walk<L>(
   leafRow: (label: string, value: L, depth: number) => LeafRow,
   out: BranchRow[],
 ) {
-  const folders = [...folder.folders.entries()].map(([label, child]) => ({ label, child }));
-  const leaves = folder.leaves;
-  type Entry = { label: string; child?: Folder<L>; value?: L };
-  let entries: Entry[];
-  if (foldersFirst) {
-    folders.sort((a, b) => compareNames(a.label, b.label));
-    entries = [...folders, ...[...leaves].sort((a, b) => compareNames(a.label, b.label))];
-  } else {
-    entries = [...folders, ...leaves].sort((a, b) => compareNames(a.label, b.label));
+  if (!folder.ordered) {
+    const folders: Entry<L>[] = [...folder.folders.entries()].map(([label, child]) => ({ label, child }));
+    const leaves: Entry<L>[] = folder.leaves.map(({ label, value }) => ({ label, value }));
+    folder.ordered = foldersFirst
+      ? [...sortByName(folders, (entry) => entry.label), ...sortByName(leaves, (entry) => entry.label)]
+      : sortByName([...folders, ...leaves], (entry) => entry.label);
   }
+  const entries = folder.ordered;
   for (const entry of entries) {
     if (entry.child) {
       const key = `${path}${entry.label}/`;
@@ -75,10 +76,18 @@ function walk<L>(
   }
 }
 
+// The trees of the last lists shown, sorted once: opening or closing a folder only walks them again.
+const localTrees = new WeakMap<readonly GitBranch[], Folder<GitBranch>>();
+const remoteTrees = new WeakMap<readonly string[], { remotes: readonly GitRemote[]; nodes: Map<string, Folder<string>>; order: string[] }>();
+
 /** The rows of the Local section: folders first on every level, then leaves. */
 export function localBranchRows(branches: readonly GitBranch[], collapsed: ReadonlySet<string> = new Set()): BranchRow[] {
-  const root = emptyFolder<GitBranch>();
-  for (const branch of branches) place(root, branch.name.split("/"), branch);
+  let root = localTrees.get(branches);
+  if (!root) {
+    root = emptyFolder<GitBranch>();
+    for (const branch of branches) place(root, branch.name.split("/"), branch);
+    localTrees.set(branches, root);
+  }
   const out: BranchRow[] = [];
   walk(root, "local:", 0, collapsed, true, (label, branch, depth) => ({ kind: "local", key: `local:${branch.name}`, label, depth, branch }), out);
   return out;
@@ -93,15 +102,7 @@ export function remoteOf(name: string, remoteNames: readonly string[]): string |
   return found;
 }
 
-/**
- * The rows of the Remote section: one node per configured remote and per first segment
- * of a name no remote prefixes, each holding the rest of its names as folders and leaves.
- */
-export function remoteBranchRows(
-  names: readonly string[],
-  remotes: readonly GitRemote[],
-  collapsed: ReadonlySet<string> = new Set(),
-): BranchRow[] {
+function remoteTree(names: readonly string[], remotes: readonly GitRemote[]) {
   const remoteNames = remotes.map((remote) => remote.name);
   const nodes = new Map<string, Folder<string>>();
   for (const remote of remoteNames) nodes.set(remote, emptyFolder());
@@ -117,8 +118,26 @@ export function remoteBranchRows(
     }
     place(node, rest.split("/"), name);
   }
+  return { remotes, nodes, order: sortByName([...nodes.keys()], (name) => name) };
+}
+
+/**
+ * The rows of the Remote section: one node per configured remote and per first segment
+ * of a name no remote prefixes, each holding the rest of its names as folders and leaves.
+ */
+export function remoteBranchRows(
+  names: readonly string[],
+  remotes: readonly GitRemote[],
+  collapsed: ReadonlySet<string> = new Set(),
+): BranchRow[] {
+  let tree = remoteTrees.get(names);
+  if (!tree || tree.remotes !== remotes) {
+    tree = remoteTree(names, remotes);
+    remoteTrees.set(names, tree);
+  }
+  const { nodes, order } = tree;
   const out: BranchRow[] = [];
-  for (const remote of [...nodes.keys()].sort(compareNames)) {
+  for (const remote of order) {
     const node = nodes.get(remote) as Folder<string>;
     const key = `remote:${remote}/`;
     const open = !collapsed.has(key);

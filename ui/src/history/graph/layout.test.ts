@@ -281,6 +281,14 @@ describe("remote-only lanes", () => {
     expect(computeRemoteHistoryLanes(merged, "main", null, ["origin"])).toEqual(emptyRemoteHistoryLanes("L2"));
   });
 
+  it.each([
+    ["the current branch's first local reference", [commit("T", ["H"], ["tag: main"]), commit("H", ["A"], ["feature", "main"]), commit("A", [], ["main"])], "H"],
+    ["HEAD alone standing for the current branch", [commit("H", ["A"], ["HEAD"]), commit("A", [], ["other"])], "H"],
+    ["no reference to the current branch", [commit("H", [], ["feature", "tag: v1"])], null],
+  ])("without remote-tracking references answers no lane and, as the local head, %s", (_name, history, head) => {
+    expect(computeRemoteHistoryLanes(history, "main", null, ["origin"])).toEqual(emptyRemoteHistoryLanes(head));
+  });
+
   it("skips a remote's default-branch reference", () => {
     const withHead = [commit("R", ["L"], ["origin/HEAD"]), commit("L", [], ["HEAD -> main"])];
     expect(computeRemoteHistoryLanes(withHead, "main", null, ["origin"]).remoteLanes).toEqual([]);

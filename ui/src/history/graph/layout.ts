@@ -89,37 +89,16 @@ function notLocalCommits(start: string, byHash: ReadonlyMap<string, GraphEntry>,
   return found;
 }
 
-/** Lanes right of the local ones for commits that only remote-tracking branches reach. */
-export function computeRemoteHistoryLanes(
-  history: readonly GraphEntry[],
-  currentBranch: string,
-  _upstream: string | null,
-  remoteNames: readonly string[],
-): RemoteHistoryLanes {
-  if (currentBranch === "" || history.length === 0) return emptyRemoteHistoryLanes();
+interface Candidate {
+  ref: string;
+  remoteIndex: number;
+  branch: string;
+  tip: string;
+  remoteOnly: string[];
+}
 
-  const localTips = new Map<string, string>();
-  for (const entry of history) {
-    for (const reference of entry.refs) {
-      if (isTagReference(reference)) continue;
-      const name = localBranchOfRef(reference, currentBranch, remoteNames);
-      if (name !== null && !localTips.has(name)) localTips.set(name, entry.hash);
-    }
-  }
-  const localHeadHash = localTips.get(currentBranch) ?? null;
-  if (localHeadHash === null) return emptyRemoteHistoryLanes();
-
-  const byHash = indexByHash(history);
-  // Everything reachable from a local tip: closed under parents.
-  const local = reachableFrom(localTips.values(), byHash, new Set());
-
-  interface Candidate {
-    ref: string;
-    remoteIndex: number;
-    branch: string;
-    tip: string;
-    remoteOnly: string[];
-  }
+/** The remote-tracking branches of the history, each at its first row, in lane order. */
+function remoteCandidates(history: readonly GraphEntry[], remoteNames: readonly string[]): Candidate[] {
   const seenRefs = new Set<string>();
   const candidates: Candidate[] = [];
   for (const entry of history) {
@@ -137,10 +116,50 @@ export function computeRemoteHistoryLanes(
       candidates.push({ ref, remoteIndex: remoteNames.indexOf(remote), branch, tip: entry.hash, remoteOnly: [] });
     }
   }
-  candidates.sort(
+  return candidates.sort(
     (left, right) =>
       left.remoteIndex - right.remoteIndex || looseCollator.compare(left.branch, right.branch) || looseCollator.compare(left.ref, right.ref),
   );
+}
+
+/** The first commit that a local reference to `currentBranch` names (tags left out), else null. */
+function localTipOf(history: readonly GraphEntry[], currentBranch: string, remoteNames: readonly string[]): string | null {
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      if (!isTagReference(reference) && localBranchOfRef(reference, currentBranch, remoteNames) === currentBranch) return entry.hash;
+    }
+  }
+  return null;
+}
+
+/** Lanes right of the local ones for commits that only remote-tracking branches reach. */
+export function computeRemoteHistoryLanes(
+  history: readonly GraphEntry[],
+  currentBranch: string,
+  _upstream: string | null,
+  remoteNames: readonly string[],
+): RemoteHistoryLanes {
+  if (currentBranch === "" || history.length === 0) return emptyRemoteHistoryLanes();
+
+  // The remote-tracking candidates come first: without any, only the local head is wanted,
+  // and the walk stops at its row instead of reading every local reference.
+  const candidates = remoteCandidates(history, remoteNames);
+  if (candidates.length === 0) return emptyRemoteHistoryLanes(localTipOf(history, currentBranch, remoteNames));
+
+  const localTips = new Map<string, string>();
+  for (const entry of history) {
+    for (const reference of entry.refs) {
+      if (isTagReference(reference)) continue;
+      const name = localBranchOfRef(reference, currentBranch, remoteNames);
+      if (name !== null && !localTips.has(name)) localTips.set(name, entry.hash);
+    }
+  }
+  const localHeadHash = localTips.get(currentBranch) ?? null;
+  if (localHeadHash === null) return emptyRemoteHistoryLanes();
+
+  const byHash = indexByHash(history);
+  // Everything reachable from a local tip: closed under parents.
+  const local = reachableFrom(localTips.values(), byHash, new Set());
 
   const kept = candidates.filter((candidate) => {
     candidate.remoteOnly = notLocalCommits(candidate.tip, byHash, local);
