@@ -1,185 +1,193 @@
 // The fields of the GitHub creation panel, for a connected account.
 
-import { IconBrandGithub, IconCheck, IconLoader2, IconLock, IconWorld } from "@tabler/icons-react";
-import { useState } from "react";
+import { IconBrandGithub, IconPlus, IconRefresh } from "@tabler/icons-react";
 import type { GitHubAccount } from "../shared/backend/clients/accounts";
+import { AccountLine, CompletionChoice, DestinationField, SearchableSelect, VisibilitySwitch } from "../shared/creation";
 import { DESCRIPTION_LIMIT, NAME_LIMIT, characterCount, isValidGitHubName } from "./creationRules";
-import { SearchableSelect } from "./SearchableSelect";
 import type { GitHubCreation } from "./useGitHubCreation";
 
+const COMPLETION = {
+  only: "Solo crear en GitHub",
+  onlyDetail: "El repositorio quedará en tu cuenta; no se descargará.",
+  open: "Crear y abrir en Tarnwick",
+  openDetail: "Después de crearlo, se clonará y abrirá como repositorio local.",
+};
+
 export function GitHubCreationForm({ creation, account, onClose }: { creation: GitHubCreation; account: GitHubAccount; onClose: () => void }) {
-  const [avatarFailed, setAvatarFailed] = useState(false);
   const { fields, options, optionsState, running } = creation;
   const nameInvalid = fields.name !== "" && !isValidGitHubName(fields.name);
   const choicesOff = optionsState !== "loaded" || running;
   const gitignoreOptions = [{ value: "", label: "No crear .gitignore" }, ...(options?.gitignoreTemplates ?? []).map((template) => ({ value: template, label: template }))];
   const licenseOptions = [{ value: "", label: "No agregar licencia" }, ...(options?.licenses ?? []).map((license) => ({ value: license.key, label: license.name }))];
-  const submitLabel = creation.submitting ? "Creando en GitHub…" : creation.cloning ? "Creado · abriendo…" : fields.openAfter ? "Crear y abrir" : "Crear repositorio";
   return (
     <form
-      className="gh-form"
+      className="clone-dialog-form remote-create-form"
+      noValidate
       onSubmit={(event) => {
         event.preventDefault();
         void creation.submit();
       }}
     >
-      <div className="gh-account">
-        {account.avatarUrl && !avatarFailed ? (
-          <img src={account.avatarUrl} alt="" width={28} height={28} onError={() => setAvatarFailed(true)} />
-        ) : (
-          <IconBrandGithub size={24} aria-hidden="true" />
-        )}
-        <div>
-          <strong>@{account.login}</strong>
-          <p className="gh-muted">Se creará en tu cuenta personal de GitHub.</p>
+      <div className="clone-dialog-content remote-create-content">
+        <AccountLine
+          avatarUrl={account.avatarUrl}
+          avatarFailed={creation.avatarFailed}
+          onAvatarError={() => creation.setAvatarFailed(true)}
+          icon={<IconBrandGithub size={22} aria-hidden="true" />}
+          handle={`@${account.login}`}
+          place="Se creará en tu cuenta personal de GitHub."
+        />
+
+        <div className="remote-create-main-fields">
+          <div className={`clone-dialog-field${nameInvalid ? " has-error" : ""}`}>
+            <label htmlFor="github-create-name">Nombre del repositorio</label>
+            <input
+              id="github-create-name"
+              type="text"
+              value={fields.name}
+              placeholder="mi-proyecto"
+              maxLength={NAME_LIMIT}
+              autoComplete="off"
+              spellCheck={false}
+              disabled={running}
+              aria-invalid={nameInvalid}
+              aria-describedby="github-create-name-hint"
+              onChange={(event) => fields.setName(event.target.value)}
+            />
+            <p id="github-create-name-hint" className={nameInvalid ? "clone-dialog-field-error" : "clone-dialog-field-hint"}>
+              {nameInvalid ? "Usa hasta 100 letras, números, puntos, guiones o guiones bajos; comienza con letra o número." : "Debe ser único en GitHub. Se usará exactamente este nombre."}
+            </p>
+          </div>
+          <div className="clone-dialog-field">
+            <label htmlFor="github-create-description">
+              Descripción <small>(opcional)</small>
+            </label>
+            <input
+              id="github-create-description"
+              type="text"
+              value={fields.description}
+              placeholder="¿De qué trata este proyecto?"
+              maxLength={DESCRIPTION_LIMIT}
+              disabled={running}
+              aria-describedby="github-create-description-count"
+              onChange={(event) => fields.setDescription(event.target.value)}
+            />
+            <p id="github-create-description-count" className="clone-dialog-field-hint">
+              {characterCount(fields.description)}/350 caracteres
+            </p>
+          </div>
         </div>
-        <span className="gh-connected">
-          <IconCheck size={13} aria-hidden="true" /> Conectado
-        </span>
-      </div>
 
-      {optionsState === "loading" && (
-        <p className="gh-progress" role="status">
-          <IconLoader2 size={15} aria-hidden="true" className="gh-spin" /> Cargando las opciones disponibles en GitHub…
-        </p>
-      )}
-      {optionsState === "failed" && (
-        <div className="gh-alert" role="alert">
-          <strong>No se cargaron las plantillas de GitHub.</strong>
-          <p>{creation.optionsError}</p>
-          <button type="button" disabled={running} onClick={creation.reloadOptions}>
-            Reintentar
-          </button>
+        <div className="remote-create-settings-row">
+          <VisibilitySwitch
+            isPublic={!fields.isPrivate}
+            onChange={(isPublic) => fields.setPrivate(!isPublic)}
+            switchLabel="Repositorio público"
+            hintId="github-create-visibility-hint"
+            hint={fields.isPrivate ? "Solo tú y las personas que invites." : "Visible para cualquier persona."}
+            disabled={running}
+          />
+          <div className="clone-dialog-field">
+            <span className="remote-create-label">Inicialización</span>
+            <label className="remote-create-check">
+              <input type="checkbox" checked={fields.readme} disabled={running} onChange={(event) => fields.setReadme(event.target.checked)} />
+              <span>
+                Crear README
+                <small>Deja el repositorio listo para clonar y empezar con una rama inicial.</small>
+              </span>
+            </label>
+          </div>
         </div>
-      )}
 
-      <label className="gh-field">
-        <span>Nombre del repositorio</span>
-        <input
-          id="create-github-name"
-          type="text"
-          value={fields.name}
-          placeholder="mi-proyecto"
-          maxLength={NAME_LIMIT}
-          spellCheck={false}
-          aria-invalid={nameInvalid}
-          disabled={running}
-          onChange={(event) => fields.setName(event.target.value)}
-        />
-        <small className={nameInvalid ? "gh-invalid" : "gh-muted"}>
-          {nameInvalid ? "Usa hasta 100 letras, números, puntos, guiones o guiones bajos; comienza con letra o número." : "Debe ser único en GitHub. Se usará exactamente este nombre."}
-        </small>
-      </label>
+        <fieldset className="remote-create-template-grid" aria-label="Archivos iniciales opcionales">
+          <div className="clone-dialog-field">
+            <label htmlFor="github-create-gitignore">Plantilla .gitignore</label>
+            <SearchableSelect
+              id="github-create-gitignore"
+              label="Plantilla .gitignore de GitHub"
+              searchPlaceholder="Buscar plantilla .gitignore…"
+              emptyMessage="No hay plantillas que coincidan."
+              options={gitignoreOptions}
+              value={fields.gitignore}
+              disabled={choicesOff}
+              onChange={fields.setGitignore}
+            />
+            <p className="clone-dialog-field-hint">Elige entre las plantillas que GitHub ofrece.</p>
+          </div>
+          <div className="clone-dialog-field">
+            <label htmlFor="github-create-license">Licencia</label>
+            <SearchableSelect
+              id="github-create-license"
+              label="Licencia de GitHub"
+              searchPlaceholder="Buscar licencia…"
+              emptyMessage="No hay licencias que coincidan."
+              options={licenseOptions}
+              value={fields.license}
+              disabled={choicesOff}
+              onChange={fields.setLicense}
+            />
+            <p className="clone-dialog-field-hint">Agrega una licencia reconocida por GitHub.</p>
+          </div>
+        </fieldset>
 
-      <label className="gh-field">
-        <span>
-          Descripción <em>(opcional)</em>
-        </span>
-        <input
-          type="text"
-          value={fields.description}
-          placeholder="¿De qué trata este proyecto?"
-          maxLength={DESCRIPTION_LIMIT}
-          disabled={running}
-          onChange={(event) => fields.setDescription(event.target.value)}
-        />
-        <small className="gh-muted">
-          {characterCount(fields.description)}/350 caracteres
-        </small>
-      </label>
-
-      <div className="gh-field">
-        <span>Visibilidad</span>
-        <label className="gh-switch">
-          <IconLock size={14} aria-hidden="true" /> Privado
-          <input type="checkbox" role="switch" aria-label="Repositorio público" checked={!fields.isPrivate} disabled={running} onChange={(event) => fields.setPrivate(!event.target.checked)} />
-          <IconWorld size={14} aria-hidden="true" /> Público
-        </label>
-        <small className="gh-muted">{fields.isPrivate ? "Solo tú y las personas que invites." : "Visible para cualquier persona."}</small>
-      </div>
-
-      <div className="gh-field">
-        <span>Inicialización</span>
-        <label className="gh-check">
-          <input type="checkbox" checked={fields.readme} disabled={running} onChange={(event) => fields.setReadme(event.target.checked)} /> Crear README
-        </label>
-        <small className="gh-muted">Deja el repositorio listo para clonar y empezar con una rama inicial.</small>
-      </div>
-
-      <div className="gh-field">
-        <span>Plantilla .gitignore</span>
-        <SearchableSelect
-          label="Plantilla .gitignore de GitHub"
-          options={gitignoreOptions}
-          value={fields.gitignore}
-          onChange={fields.setGitignore}
-          searchPlaceholder="Buscar plantilla .gitignore…"
-          emptyText="No hay plantillas que coincidan."
-          disabled={choicesOff}
-        />
-        <small className="gh-muted">Elige entre las plantillas que GitHub ofrece.</small>
-      </div>
-
-      <div className="gh-field">
-        <span>Licencia</span>
-        <SearchableSelect
-          label="Licencia de GitHub"
-          options={licenseOptions}
-          value={fields.license}
-          onChange={fields.setLicense}
-          searchPlaceholder="Buscar licencia…"
-          emptyText="No hay licencias que coincidan."
-          disabled={choicesOff}
-        />
-        <small className="gh-muted">Agrega una licencia reconocida por GitHub.</small>
-      </div>
-
-      <fieldset className="gh-field gh-completion" disabled={running}>
-        <legend>Al terminar</legend>
-        <label className="gh-check">
-          <input type="radio" name="gh-completion" checked={!fields.openAfter} onChange={() => fields.setOpenAfter(false)} />
-          <span>
-            Solo crear en GitHub <small className="gh-muted">El repositorio quedará en tu cuenta; no se descargará.</small>
-          </span>
-        </label>
-        <label className="gh-check">
-          <input type="radio" name="gh-completion" checked={fields.openAfter} onChange={() => fields.setOpenAfter(true)} />
-          <span>
-            Crear y abrir en Tarnwick <small className="gh-muted">Después de crearlo, se clonará y abrirá como repositorio local.</small>
-          </span>
-        </label>
-      </fieldset>
-
-      {fields.openAfter && (
-        <label className="gh-field">
-          <span>Carpeta de destino</span>
-          <span className="gh-row">
-            <input type="text" value={fields.destination} disabled={running} onChange={(event) => fields.setDestination(event.target.value)} />
-            <button type="button" disabled={running || creation.browsing} onClick={() => void creation.browse()}>
-              {creation.browsing ? "Abriendo…" : "Examinar"}
+        {optionsState === "loading" ? (
+          <p className="remote-create-options-status">
+            <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> Cargando las opciones disponibles en GitHub…
+          </p>
+        ) : null}
+        {optionsState === "failed" ? (
+          <div className="remote-create-options-error" role="alert">
+            <strong>No se cargaron las plantillas de GitHub.</strong>
+            <p>{creation.optionsError}</p>
+            <button type="button" disabled={running} onClick={creation.reloadOptions}>
+              Reintentar
             </button>
-          </span>
-          <small className="gh-muted">
-            Tarnwick creará dentro una carpeta llamada <code>{fields.name.trim() || "nombre-del-repositorio"}</code>.
-          </small>
-        </label>
-      )}
+          </div>
+        ) : null}
 
-      {creation.createError !== null && (
-        <div className="gh-alert" role="alert">
-          <strong>No se pudo crear el repositorio.</strong>
-          <p>{creation.createError}</p>
-        </div>
-      )}
-      <p className="gh-muted">
-        GitHub crea el repositorio y los archivos iniciales seleccionados. No se suben archivos locales; solo se descargará una copia si eliges «Crear y abrir».
-      </p>
-      <div className="gh-actions">
+        <CompletionChoice name="github-create-completion" openAfter={fields.openAfter} onChange={fields.setOpenAfter} texts={COMPLETION} disabled={running} />
+        {fields.openAfter ? (
+          <>
+            <DestinationField
+              id="github-create-destination"
+              value={fields.destination}
+              onChange={fields.setDestination}
+              onBrowse={() => void creation.browse()}
+              browsing={creation.browsing}
+              disabled={running}
+            />
+            <p className="clone-dialog-field-hint">
+              Tarnwick creará dentro una carpeta llamada <code>{fields.name.trim() || "nombre-del-repositorio"}</code>.
+            </p>
+          </>
+        ) : null}
+
+        {creation.createError !== null ? (
+          <div className="remote-create-alert" role="alert">
+            <strong>No se pudo crear el repositorio.</strong>
+            <p>{creation.createError}</p>
+          </div>
+        ) : null}
+        <p className="clone-credentials-note">
+          GitHub crea el repositorio y los archivos iniciales seleccionados. No se suben archivos locales; solo se descargará una copia si eliges «Crear y abrir».
+        </p>
+      </div>
+      <div className="clone-dialog-actions">
         <button type="button" disabled={running} onClick={onClose}>
           Cancelar
         </button>
-        <button type="submit" className="primary-button" disabled={!creation.canSubmit}>
-          {submitLabel}
+        <button type="submit" className="is-primary" disabled={!creation.canSubmit}>
+          {creation.submitting ? (
+            <>
+              <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> Creando en GitHub…
+            </>
+          ) : creation.cloning ? (
+            "Creado · abriendo…"
+          ) : (
+            <>
+              <IconPlus size={14} aria-hidden="true" /> {fields.openAfter ? "Crear y abrir" : "Crear repositorio"}
+            </>
+          )}
         </button>
       </div>
     </form>

@@ -40,10 +40,3 @@ export function canSubmitCreation(state: SubmitState): boolean {
     !state.running
   );
 }
-
-/** A rejection as text: a text as it is, an error's message, else the fixed fallback. */
-export function rejectionText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error && error.message !== "") return error.message;
-  return "No se pudo completar la solicitud.";
-}

@@ -7,7 +7,8 @@ import { accountsClient, type GitHubAccount } from "../shared/backend/clients/ac
 import { cloneClient } from "../shared/backend/clients/clone";
 import { githubClient, type GitHubCreationOptions, type GitHubRepository, type NewGitHubRepository } from "../shared/backend/clients/github";
 import { openDialog } from "../shared/bridge";
-import { canSubmitCreation, rejectionText, type OptionsState } from "./creationRules";
+import { failureText } from "../shared/creation";
+import { canSubmitCreation, type OptionsState } from "./creationRules";
 
 export interface CreationServices {
   status: () => Promise<GitHubAccount | null>;
@@ -70,6 +71,7 @@ export function useGitHubCreation(host: CreationHost) {
   const [createError, setCreateError] = useState<string | null>(null);
   const [cloneError, setCloneError] = useState<string | null>(null);
   const [created, setCreated] = useState<CreatedRepository | null>(null);
+  const [avatarFailed, setAvatarFailed] = useState(false);
 
   // Each activation checks the sign-in and takes the Desktop again; results after leaving are dropped.
   useEffect(() => {
@@ -91,7 +93,7 @@ export function useGitHubCreation(host: CreationHost) {
       },
       (failure: unknown) => {
         if (!wanted) return;
-        setCheckError(rejectionText(failure));
+        setCheckError(failureText(failure));
         setChecking(false);
       },
     );
@@ -113,7 +115,7 @@ export function useGitHubCreation(host: CreationHost) {
       },
       (failure: unknown) => {
         if (!wanted) return;
-        setOptionsError(rejectionText(failure));
+        setOptionsError(failureText(failure));
         setOptionsState("failed");
       },
     );
@@ -142,7 +144,7 @@ export function useGitHubCreation(host: CreationHost) {
       await hostRef.current.onClone(repository.cloneUrl, folder.trim(), repository.name, { shallow: false, sparse: false });
       setCloneError(null);
     } catch (failure) {
-      setCloneError(rejectionText(failure));
+      setCloneError(failureText(failure));
     } finally {
       setCloning(false);
       hostRef.current.onBusyChange(false);
@@ -168,7 +170,7 @@ export function useGitHubCreation(host: CreationHost) {
     try {
       repository = await hostRef.current.services.createRepository(request);
     } catch (failure) {
-      setCreateError(rejectionText(failure));
+      setCreateError(failureText(failure));
       return;
     } finally {
       setSubmitting(false);
@@ -208,6 +210,8 @@ export function useGitHubCreation(host: CreationHost) {
     createError,
     cloneError,
     created,
+    avatarFailed,
+    setAvatarFailed,
     submit,
     retryClone: () => (created ? cloneCreated(created.repository, destination) : Promise.resolve()),
   };
