@@ -144,6 +144,23 @@ describe("PullRequestDialog create mode", () => {
     expect(backend.account.cancel).toHaveBeenCalledWith("flujo-1");
   });
 
+  it("cancels the sign-in in progress when the dialog closes with Escape", async () => {
+    const backend = services({
+      account: {
+        status: vi.fn(async () => null),
+        begin: vi.fn(async () => ({ verificationUri: "https://auth.tarnwick.app/x", expiresInSeconds: 600, intervalSeconds: 5 })),
+      },
+    });
+    const never = new Promise<void>(() => undefined);
+    const { props } = open({ services: { ...backend, wait: () => never } });
+    fireEvent.click(await screen.findByRole("button", { name: /Conectar con GitHub/ }));
+    expect(await screen.findByText("La autorización vence en 10 min. La contraseña solo se introduce en GitHub.")).toBeTruthy();
+    fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+    expect(props.onClose).toHaveBeenCalledTimes(1);
+    expect(backend.account.cancel).toHaveBeenCalledWith("flujo-1");
+    expect(backend.account.poll).not.toHaveBeenCalled();
+  });
+
   it("proposes the current branch over the default one and keeps creation off until they differ and a title is typed", async () => {
     const backend = services({ github: { branches: vi.fn(async () => ["main", "feature"]) } });
     open({ services: backend, branchName: "main", currentBranch: branch("main", "origin/main") });

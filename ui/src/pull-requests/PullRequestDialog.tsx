@@ -5,6 +5,7 @@ import { IconGitPullRequest, IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { accountsClient } from "../shared/backend/clients/accounts";
 import { githubClient, type GitHubClient } from "../shared/backend/clients/github";
+import { keepTabInside } from "../shared/focusTrap";
 import { GITHUB_HOST } from "../shared/links";
 import type { GitBranch } from "../shared/repository";
 import { createdText } from "./createForm";
@@ -151,9 +152,29 @@ function OpenDialog({ mode, branchName, currentBranch, githubRemote, initialPull
     onClose();
   }, [account, onClose]);
 
+  // The focus starts inside the dialog and stays there.
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    box.current?.querySelector<HTMLElement>(".pr-dialog-header button")?.focus();
+  }, []);
+
   return (
     <div className="pr-backdrop" onMouseDown={(event) => event.target === event.currentTarget && close()}>
-      <div className={`pr-dialog is-${mode}`} role="dialog" aria-modal="true" aria-labelledby="pr-dialog-title">
+      <div
+        ref={box}
+        className={`pr-dialog is-${mode}`}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="pr-dialog-title"
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.stopPropagation();
+            close();
+            return;
+          }
+          keepTabInside(event, box.current);
+        }}
+      >
         <header className="pr-dialog-header">
           <IconGitPullRequest size={18} aria-hidden="true" />
           <h2 id="pr-dialog-title">{mode === "review" ? "Pull Requests" : "Nuevo Pull Request"}</h2>
