@@ -38,7 +38,7 @@ export function SignInCard({ account, onOpenUrl }: { account: GitHubAccountState
           <p>Autoriza GitHub para consultar y crear Pull Requests. Tu contraseña solo se introduce en GitHub.</p>
           <p className="pr-muted">GitHub te mostrará los permisos necesarios para leer Pull Requests, comentarios y checks.</p>
           <div className="pr-actions">
-            <button type="button" className="primary-button" disabled={busy} onClick={() => void account.connect()}>
+            <button type="button" className="is-primary" disabled={busy} onClick={() => void account.connect()}>
               <IconBrandGithub size={15} aria-hidden="true" /> {busy ? "Preparando conexión…" : "Conectar con GitHub"}
             </button>
           </div>
@@ -141,7 +141,7 @@ export function CreateForm({ remote, form, branchName, isBusy, onPublish, onClos
         <button type="button" onClick={onClose}>
           Cancelar
         </button>
-        <button type="submit" className="primary-button" disabled={!form.canCreate}>
+        <button type="submit" className="is-primary" disabled={!form.canCreate}>
           {form.creating ? "Creando…" : "Crear Pull Request"}
         </button>
       </div>

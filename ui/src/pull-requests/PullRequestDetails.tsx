@@ -79,7 +79,7 @@ export function PullRequestDetails({ review, onOpenUrl }: { review: ReviewData; 
                 </span>
               </p>
               <p className="pr-body">{comment.body !== "" ? comment.body : "Comentario vacío."}</p>
-              <button type="button" className="link-button" onClick={() => onOpenUrl(comment.htmlUrl, "Comentario en GitHub")}>
+              <button type="button" className="pr-link" onClick={() => onOpenUrl(comment.htmlUrl, "Comentario en GitHub")}>
                 Ver en GitHub
               </button>
             </li>

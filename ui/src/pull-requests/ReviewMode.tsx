@@ -44,7 +44,7 @@ function ConnectPanel({ account, onOpenUrl }: { account: GitHubAccountState; onO
       ) : (
         !checking && (
           <div className="pr-actions">
-            <button type="button" className="primary-button" disabled={busy} onClick={() => void account.connect()}>
+            <button type="button" className="is-primary" disabled={busy} onClick={() => void account.connect()}>
               {busy ? "Conectando…" : "Conectar GitHub"}
             </button>
           </div>
