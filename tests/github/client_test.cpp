@@ -68,6 +68,18 @@ TEST_F(GitHubClient, EveryRequestCarriesTheFixedHeadersAndOnlyABodyGetsAContentT
   EXPECT_EQ(requests[1].body, R"({"name":"demo","private":true})");
 }
 
+TEST_F(GitHubClient, OnlyTheAuthorizationHeaderIsKeptFromOtherOrigins) {
+  auto request = github::build_github_request(api(), get({"user"}));
+  ASSERT_TRUE(request);
+  ASSERT_EQ(request.value().headers.size(), 3u);
+  for (const net::Header& header : request.value().headers)
+    EXPECT_EQ(header.sensitive, header.name == "Authorization") << header.name;
+  const net::ClientRules rules = github::github_client();
+  EXPECT_EQ(rules.user_agent, "Tarnwick/0.1.2");
+  EXPECT_EQ(rules.time_limit, std::chrono::seconds(25));
+  EXPECT_EQ(rules.max_redirects, 10);
+}
+
 TEST_F(GitHubClient, RefusalsReadAsTheStatusSentenceTheCodeAndGitHubsMessage) {
   struct Case {
     int status;
