@@ -70,6 +70,7 @@ function NoRemote({ mode }: { mode: PullRequestDialogMode }) {
 function OpenDialog({ mode, branchName, currentBranch, githubRemote, initialPullRequestNumber, isBusy, onClose, onCreated, onOpenUrl, onPublish, services = DEFAULT_SERVICES }: PullRequestDialogProps) {
   const owner = githubRemote?.owner ?? "";
   const repository = githubRemote?.repository ?? "";
+  const hasRemote = githubRemote !== null;
   const resetKey = `${owner}/${repository}#${initialPullRequestNumber ?? ""}`;
   const [success, setSuccess] = useState<string | null>(null);
   const [defaultBranch, setDefaultBranch] = useState<string | null>(null);
@@ -114,7 +115,7 @@ function OpenDialog({ mode, branchName, currentBranch, githubRemote, initialPull
   clearReview.current = review.clear;
 
   useEffect(() => {
-    if (!signedIn || githubRemote === null) return;
+    if (!signedIn || !hasRemote) return;
     let wanted = true;
     servicesRef.current.github.defaultBranch(owner, repository).then(
       (branch) => wanted && setDefaultBranch(branch),
@@ -123,7 +124,7 @@ function OpenDialog({ mode, branchName, currentBranch, githubRemote, initialPull
     return () => {
       wanted = false;
     };
-  }, [signedIn, owner, repository, githubRemote, resetKey]);
+  }, [signedIn, owner, repository, hasRemote, resetKey]);
 
   const form = useCreateData({
     commands: services.github,
