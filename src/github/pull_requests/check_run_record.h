@@ -2,9 +2,11 @@
 // a list of {id, name, status, conclusion, htmlUrl, startedAt, completedAt}.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -21,6 +23,10 @@ struct GitHubCheckRun {
   std::optional<std::string> completed_at;
   bool operator==(const GitHubCheckRun&) const = default;
 };
+
+// The keys the decoders read, at any depth (the client builds only these).
+inline constexpr std::array<std::string_view, 8> kCheckRunKeys = {
+    "check_runs", "id", "name", "status", "conclusion", "html_url", "started_at", "completed_at"};
 
 std::optional<GitHubCheckRun> decode_check_run(const Json& value);
 // The "check_runs" list of the answer object (its other keys are ignored); none when the

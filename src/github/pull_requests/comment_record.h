@@ -3,9 +3,11 @@
 // one common record so the interface can show them in one conversation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -25,6 +27,10 @@ struct Comment {
   std::optional<std::uint64_t> line;
   bool operator==(const Comment&) const = default;
 };
+
+// The keys the decoders read, at any depth (the client builds only these).
+inline constexpr std::array<std::string_view, 8> kCommentKeys = {"id",       "user", "body", "created_at",
+                                                                 "html_url", "path", "line", "login"};
 
 // One review comment ({id, user?, body?, created_at, html_url, path?, line?}) or one
 // conversation comment (the same without path and line); none when it breaks the rules.

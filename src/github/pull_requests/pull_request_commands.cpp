@@ -20,7 +20,7 @@ Result<Json> run(const GitHubApi& api, Result<PullRequestCall> call, std::string
   if (!token.value()) return Err(std::string(no_sign_in));
   PullRequestCall& checked = call.value();
   GitHubRequest request{std::move(checked.method), std::move(*token.value()), std::move(checked.segments),
-                        std::move(checked.query), std::move(checked.body)};
+                        std::move(checked.query),  std::move(checked.body),   checked.keep};
   auto record = send_github_request(api, request, decode);
   if (!record) return record.err();
   return answer(record.value());

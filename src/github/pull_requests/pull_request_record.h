@@ -2,9 +2,11 @@
 // snake_case keys, answered to the interface under camelCase keys in a fixed order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -39,6 +41,12 @@ struct GitHubPullRequest {
   GitHubBranchRef base;
   bool operator==(const GitHubPullRequest&) const = default;
 };
+
+// The keys the decoder reads, at any depth; the client builds only these (the rest of each
+// object, such as the head's and base's whole repositories, is checked and skipped).
+inline constexpr std::array<std::string_view, 17> kPullRequestKeys = {
+    "number",   "title",           "body", "state", "draft", "merged_at", "html_url", "created_at", "updated_at",
+    "comments", "review_comments", "user", "head",  "base",  "login",     "ref",      "sha"};
 
 // None when the value is not a readable pull request: a required key missing, a value of the
 // wrong type, or null anywhere but "body" and "merged_at".

@@ -1,6 +1,9 @@
 #include "github/pull_requests/requests.h"
 
 #include "core/text.h"
+#include "github/pull_requests/check_run_record.h"
+#include "github/pull_requests/comment_record.h"
+#include "github/pull_requests/pull_request_record.h"
 #include "github/pull_requests/validators.h"
 
 namespace tw::github {
@@ -26,6 +29,7 @@ Result<PullRequestCall> create_pull_request_call(const CreatePullRequestArgs& ar
   PullRequestCall call;
   call.method = "POST";
   call.segments = repository_segments(args.owner, args.repository, {"pulls"});
+  call.keep = kPullRequestKeys;
   call.body = Json{{"title", std::move(title)},
                    {"body", args.body},
                    {"head", args.owner + ":" + args.head_branch},
@@ -39,6 +43,7 @@ Result<PullRequestCall> get_pull_request_call(const std::string& owner, const st
   if (Status s = validate_github_repository_path(owner, repository); !s) return s.err();
   PullRequestCall call;
   call.segments = repository_segments(owner, repository, {"pulls", std::to_string(number)});
+  call.keep = kPullRequestKeys;
   return call;
 }
 
@@ -48,6 +53,7 @@ Result<PullRequestCall> list_pull_requests_call(const std::string& owner, const 
   if (Status s = validate_pull_request_state(state); !s) return s.err();
   PullRequestCall call;
   call.segments = repository_segments(owner, repository, {"pulls"});
+  call.keep = kPullRequestKeys;
   call.query = {{"state", state}, {"sort", "updated"}, {"direction", "desc"}, {"per_page", "50"}};
   return call;
 }
@@ -57,6 +63,7 @@ Result<PullRequestCall> review_comments_call(const std::string& owner, const std
   if (Status s = validate_github_repository_path(owner, repository); !s) return s.err();
   PullRequestCall call;
   call.segments = repository_segments(owner, repository, {"pulls", std::to_string(number), "comments"});
+  call.keep = kCommentKeys;
   call.query = {{"per_page", "100"}};
   return call;
 }
@@ -66,6 +73,7 @@ Result<PullRequestCall> issue_comments_call(const std::string& owner, const std:
   if (Status s = validate_github_repository_path(owner, repository); !s) return s.err();
   PullRequestCall call;
   call.segments = repository_segments(owner, repository, {"issues", std::to_string(number), "comments"});
+  call.keep = kCommentKeys;
   call.query = {{"per_page", "100"}, {"sort", "updated"}, {"direction", "desc"}};
   return call;
 }
@@ -76,6 +84,7 @@ Result<PullRequestCall> check_runs_call(const std::string& owner, const std::str
   if (Status s = validate_commit_sha(commit_sha); !s) return s.err();
   PullRequestCall call;
   call.segments = repository_segments(owner, repository, {"commits", commit_sha, "check-runs"});
+  call.keep = kCheckRunKeys;
   call.query = {{"per_page", "100"}, {"filter", "latest"}};
   return call;
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -18,7 +20,8 @@ struct PullRequestCall {
   std::string method = "GET";
   std::vector<std::string> segments;
   net::QueryPairs query;
-  std::optional<Json> body;  // only on the creation's POST
+  std::optional<Json> body;                // only on the creation's POST
+  std::span<const std::string_view> keep;  // the keys the answer's decoder reads
 };
 
 struct CreatePullRequestArgs {
