@@ -74,6 +74,35 @@ describe("remote branch tree", () => {
   });
 });
 
+describe("trees kept for a list", () => {
+  const names = ["team/b/two", "Team/a", "team/b/one", "zeta", "alpha", "team/b/Ten", "team/b/9"];
+  const folders = ["local:team/", "local:team/b/", "local:Team/"];
+
+  it("give the rows of a fresh list whichever folders are closed, in any order of closing", () => {
+    const branches = names.map((name) => branch(name));
+    const closings = [[], [folders[1]], [folders[0]], [folders[1], folders[2]], [], folders];
+    for (const closed of closings) {
+      const collapsed = new Set(closed);
+      expect(localBranchRows(branches, collapsed)).toEqual(localBranchRows(names.map((name) => branch(name)), collapsed));
+    }
+  });
+
+  it("follow a new list and new remotes", () => {
+    const first = ["origin/b", "origin/a"];
+    const remotes = [remote("origin")];
+    expect(shape(remoteBranchRows(first, remotes))).toEqual(["remote origin (2)", "leaf 1 a = origin/a", "leaf 1 b = origin/b"]);
+    expect(shape(remoteBranchRows(first, [remote("origin"), remote("up")]))).toEqual([
+      "remote origin (2)",
+      "leaf 1 a = origin/a",
+      "leaf 1 b = origin/b",
+      "remote up (0)",
+      "empty up",
+    ]);
+    expect(shape(localBranchRows([branch("one")]))).toEqual(["leaf 0 one"]);
+    expect(shape(localBranchRows([branch("two")]))).toEqual(["leaf 0 two"]);
+  });
+});
+
 describe("names and counts", () => {
   it.each([
     ["origin/main", { remote: "origin", branch: "main" }],

@@ -3,9 +3,11 @@
 // shows once its collapsed folders are left out.
 
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
-import { sortByName } from "./nameOrder";
 
-export { compareNames } from "./nameOrder";
+// One comparison for every level: letter case and accents are ignored.
+const collator = new Intl.Collator("es", { sensitivity: "base", numeric: true });
+export const compareNames = (left: string, right: string) => collator.compare(left, right);
+const byLabel = <E extends { label: string }>(left: E, right: E) => compareNames(left.label, right.label);
 
 type Entry<L> = { label: string; child?: Folder<L>; value?: L };
 
@@ -58,10 +60,8 @@ function walk<L>(
 ) {
   if (!folder.ordered) {
     const folders: Entry<L>[] = [...folder.folders.entries()].map(([label, child]) => ({ label, child }));
-    const leaves: Entry<L>[] = folder.leaves.map(({ label, value }) => ({ label, value }));
-    folder.ordered = foldersFirst
-      ? [...sortByName(folders, (entry) => entry.label), ...sortByName(leaves, (entry) => entry.label)]
-      : sortByName([...folders, ...leaves], (entry) => entry.label);
+    const leaves: Entry<L>[] = [...folder.leaves];
+    folder.ordered = foldersFirst ? [...folders.sort(byLabel), ...leaves.sort(byLabel)] : [...folders, ...leaves].sort(byLabel);
   }
   const entries = folder.ordered;
   for (const entry of entries) {
@@ -118,7 +118,7 @@ function remoteTree(names: readonly string[], remotes: readonly GitRemote[]) {
     }
     place(node, rest.split("/"), name);
   }
-  return { remotes, nodes, order: sortByName([...nodes.keys()], (name) => name) };
+  return { remotes, nodes, order: [...nodes.keys()].sort(compareNames) };
 }
 
 /**

@@ -101,9 +101,11 @@ export function branchColoring(history: readonly GraphEntry[], currentBranch: st
       const reference = refs[at];
       const name = branchNameOfRef(reference, remoteNames);
       if (name === null) continue;
-      const priority =
-        headArrowName(reference) !== null || name === currentBranch ? 0 : isRemoteTrackingForm(reference, remoteNames) ? 2 : 1;
       const known = tips.get(name);
+      // The best priority is taken already: nothing to work out.
+      if (known && known.priority === 0) continue;
+      const priority =
+        name === currentBranch || headArrowName(reference) !== null ? 0 : isRemoteTrackingForm(reference, remoteNames) ? 2 : 1;
       if (!known || priority < known.priority) tips.set(name, { index, priority });
     }
   }
