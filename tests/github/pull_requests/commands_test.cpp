@@ -347,6 +347,20 @@ TEST_F(PullRequestCommands, OnlyTheFirstPageIsAskedFor) {
       EXPECT_FALSE(pair.starts_with("page=")) << request.target;
 }
 
+// A redirect to plain http is never followed, so the token never leaves for it: the 3xx
+// reads as a refusal of its own status class.
+TEST_F(PullRequestCommands, ARedirectAwayFromHttpsIsNotFollowed) {
+  sign_in("gho_secret");
+  LoopbackHttpServer elsewhere([](const HttpRequest&) { return HttpReply{200, "[]", {}}; });
+  server_.reply_with(HttpReply{307, "", {{"Location", elsewhere.origin() + "/steal"}}});
+  for (const Command& command : commands()) {
+    auto answered = command.run(api());
+    ASSERT_FALSE(answered) << command.name;
+    EXPECT_EQ(answered.error(), "GitHub no pudo completar la solicitud. (307) GitHub no devolvió más detalles.");
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(PullRequestCommands, NoAnswerIsTheConnectionSentence) {
   sign_in();
   gh::GitHubApi closed = api();
