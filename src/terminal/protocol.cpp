@@ -19,11 +19,17 @@ std::optional<std::pair<std::size_t, std::size_t>> marker_line(std::string_view 
   return std::make_pair(begin, end);
 }
 
+// What every marker of the session's commands begins with, up to the sequence number.
+std::string marker_prefix(std::string_view session_id, std::string_view token) {
+  std::string prefix = "__MOSSLANTERN_";
+  prefix.append(session_id).append("_").append(token).append("_");
+  return prefix;
+}
+
 }  // namespace
 
 CommandMarkers command_markers(std::string_view session_id, std::string_view token, std::uint64_t sequence) {
-  std::string base = "__MOSSLANTERN_";
-  base.append(session_id).append("_").append(token).append("_").append(std::to_string(sequence));
+  std::string base = marker_prefix(session_id, token) + std::to_string(sequence);
   return {base + "_CWD__", base + "_STATUS__", base + "_END__", base};
 }
 
@@ -39,12 +45,14 @@ std::string shell_quote(std::string_view text) {
   return out;
 }
 
-std::string posix_wrapper(std::string_view command, const CommandMarkers& markers) {
-  // One line, so that the shell reads few bytes per command: "$?" is expanded after "$PWD"
-  // and still holds the status of the eval.
-  const std::string base = shell_quote(markers.base);
-  return "eval " + shell_quote(command) + " </dev/null; printf '%s_CWD__%s__\\n%s_STATUS__%s__\\n' " + base +
-         " \"$PWD\" " + base + " \"$?\"; printf '%s_END____\\n' " + base + " >&2\n";
+std::string posix_definitions(std::string_view session_id, std::string_view token) {
+  return std::string(kEndFunction) + "() { set -- " + shell_quote(marker_prefix(session_id, token)) +
+         "\"$1\" \"$2\"; printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n";
+}
+
+std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {
+  return "eval " + shell_quote(command) + " </dev/null 2>&1; " + std::string(kEndFunction) + " " +
+         std::to_string(sequence) + " $?\n";
 }
 
 std::optional<std::int32_t> status_in(std::string_view collected, const CommandMarkers& markers) {
@@ -56,8 +64,10 @@ std::optional<std::int32_t> status_in(std::string_view collected, const CommandM
   return parse_i32(trim_view(collected.substr(from, close - from)));
 }
 
-bool end_seen(std::string_view collected, const CommandMarkers& markers) {
-  return marker_line(collected, markers.end).has_value();
+bool markers_complete(std::string_view collected, const CommandMarkers& markers) {
+  if (!marker_line(collected, markers.end)) return false;
+  std::size_t cwd = collected.find(markers.cwd);
+  return cwd != std::string_view::npos && collected.find('\n', cwd + markers.cwd.size()) != std::string_view::npos;
 }
 
 void extract_output(std::string collected, const CommandMarkers& markers, TerminalCommandResult& result) {

@@ -1,5 +1,5 @@
 // The command wrapper written to a session's shell and the reading of what comes back: the
-// command's output, then marker lines with the shell's folder and the command's status.
+// command's output, then markers with the command's status and the shell's folder.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace tw::terminal {
 struct CommandMarkers {
   std::string cwd;
   std::string status;
-  std::string end;   // written to standard error after everything the command wrote there
+  std::string end;   // written after everything the command wrote
   std::string base;  // what the three begin with
 };
 
@@ -25,17 +25,28 @@ CommandMarkers command_markers(std::string_view session_id, std::string_view tok
 // `text` as one single-quoted word of the POSIX shell language.
 std::string shell_quote(std::string_view text);
 
-// The script written to the shell for `command` (already trimmed). The command runs through
+// The shell function that prints a command's markers, given the command's sequence number and
+// status: written to the shell once, before its first command, so that each command costs the
+// shell few bytes to read (a shell reads a pipe one byte at a time). The status, the end and
+// the folder go out as one line, which a shell writes at once: the command waiting for them
+// wakes once. Once the end and the folder's line end have come, everything has.
+inline constexpr std::string_view kEndFunction = "__mosslantern_end";
+std::string posix_definitions(std::string_view session_id, std::string_view token);
+
+// The line written to the shell for `command` (already trimmed). The command runs through
 // `eval` with its input from /dev/null: a command that reads input sees its end at once
-// instead of swallowing the marker lines, and unbalanced quotes stay inside the command.
-std::string posix_wrapper(std::string_view command, const CommandMarkers& markers);
+// instead of swallowing the marker lines, and unbalanced quotes stay inside the command. Its
+// standard error joins its standard output, so that the output keeps the order in which it
+// was written and the markers, written last, follow all of it through one pipe. The status
+// passed on is the eval's.
+std::string posix_wrapper(std::string_view command, std::uint64_t sequence);
 
 // The command's status once the collected text holds the status line; none while it does
 // not (only the first occurrence of the status marker is looked at).
 std::optional<std::int32_t> status_in(std::string_view collected, const CommandMarkers& markers);
 
-// Whether the standard-error end line has arrived.
-bool end_seen(std::string_view collected, const CommandMarkers& markers);
+// Whether the end marker and the whole cwd line after it have arrived.
+bool markers_complete(std::string_view collected, const CommandMarkers& markers);
 
 // Splits collected text holding the status line into the command's output and the folder:
 // the status and end lines are removed, and the cwd marker with its folder is cut out of the

@@ -1,5 +1,5 @@
-// One terminal session: a long-running shell on pipes, two reader threads moving its output
-// into one channel, and the numbers that make each command's markers unique.
+// One terminal session: a long-running shell on pipes, the read ends of its output that the
+// waiting command polls, and the numbers that make each command's markers unique.
 #pragma once
 
 #include <sys/types.h>
@@ -12,35 +12,29 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "terminal/output_channel.h"
+#include "terminal/shell_output.h"
 #include "terminal/shells.h"
 
 namespace tw::terminal {
 
-// Bytes read from a pipe at a time; each read becomes at most one chunk.
-inline constexpr std::size_t kReadSize = 8192;
-
-// How many bytes at the end of `bytes` are the start of a UTF-8 sequence that the next read
-// completes (0 when the text ends on a whole character or on bytes that are invalid anyway).
-std::size_t incomplete_utf8_tail(std::string_view bytes);
-
 class TerminalSession {
  public:
-  // Starts `shell` in `cwd` with its readers running.
+  // Starts `shell` in `cwd`.
   static Result<std::shared_ptr<TerminalSession>> start(const DiscoveredShell& shell, const std::string& cwd);
 
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
-  // Ends the shell and everything it started, closes the input and stops the readers.
+  // Ends the shell and everything it started, and closes the pipes.
   ~TerminalSession();
 
-  // Writes to the shell's input; 0, or the errno of a failed write, after which the shell
-  // has been ended. Writes of concurrent callers never interleave.
-  int write(std::string_view bytes);
+  // Writes to the shell's input, `once` before `bytes` when nothing was written yet; 0, or
+  // the errno of a failed write, after which the shell has been ended. Writes of concurrent
+  // callers never interleave.
+  int write(std::string_view bytes, std::string_view once = {});
   // Kills the shell's process group and reaps the shell; later calls do nothing.
   void end_shell();
 
-  OutputChannel& output() { return *channel_; }
+  ShellOutput& output() { return *output_; }
   std::uint64_t take_sequence() { return next_sequence_.fetch_add(1); }
   // Random text, fixed for the session, that command markers carry so that no output can
   // be mistaken for a marker.
@@ -51,9 +45,10 @@ class TerminalSession {
 
   std::mutex input_mutex_;
   int input_ = -1;
+  bool written_ = false;
   std::mutex process_mutex_;
   pid_t pid_ = -1;
-  std::shared_ptr<OutputChannel> channel_;
+  std::unique_ptr<ShellOutput> output_;
   std::atomic<std::uint64_t> next_sequence_{1};
   std::string token_;
 };

@@ -83,26 +83,28 @@ Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& sto
 
   // Whatever the shell printed since the previous command was answered is not this one's.
   session->output().discard();
-  const CommandMarkers markers = command_markers(session_id, session->token(), session->take_sequence());
-  if (int failure = session->write(posix_wrapper(result.command, markers)); failure != 0)
+  std::uint64_t sequence = session->take_sequence();
+  const CommandMarkers markers = command_markers(session_id, session->token(), sequence);
+  const std::string definitions = posix_definitions(session_id, session->token());
+  if (int failure = session->write(posix_wrapper(result.command, sequence), definitions); failure != 0)
     return Err("No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
 
   std::string collected;
   std::optional<std::int32_t> status;
   for (;;) {
     if (!status) status = status_in(collected, markers);
-    if (status && end_seen(collected, markers)) break;
+    if (status && markers_complete(collected, markers)) break;
     switch (session->output().receive(collected, wait)) {
-      case OutputChannel::Wait::Chunk:
+      case ShellOutput::Wait::Chunk:
         bound_collected(collected);
         continue;
-      case OutputChannel::Wait::Timeout:
-        // A command whose status came but whose error stream went quiet (it closed or
-        // redirected it) is answered with what arrived; the shell is alive.
+      case ShellOutput::Wait::Timeout:
+        // A status that came without the rest of its markers is answered with what arrived;
+        // the shell is alive.
         if (status) break;
         session->end_shell();
         return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
-      case OutputChannel::Wait::Disconnected:
+      case ShellOutput::Wait::Disconnected:
         if (status) break;
         session->end_shell();
         return Err("La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");

@@ -18,14 +18,12 @@ TEST(TerminalProtocol, MarkersNameTheSessionItsTokenAndTheSequence) {
   EXPECT_EQ(markers.end, "__MOSSLANTERN_terminal-0_0a1b_1_END__");
 }
 
-TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWord) {
+TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
   EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
-  auto markers = command_markers("terminal-2", "ff", 7);
-  EXPECT_EQ(posix_wrapper("echo 'a'", markers),
-            "eval 'echo '\\''a'\\''' </dev/null; "
-            "printf '%s_CWD__%s__\\n%s_STATUS__%s__\\n' '__MOSSLANTERN_terminal-2_ff_7' \"$PWD\" "
-            "'__MOSSLANTERN_terminal-2_ff_7' \"$?\"; "
-            "printf '%s_END____\\n' '__MOSSLANTERN_terminal-2_ff_7' >&2\n");
+  EXPECT_EQ(posix_definitions("terminal-2", "ff"),
+            "__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
+            "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n");
+  EXPECT_EQ(posix_wrapper("echo 'a'", 7), "eval 'echo '\\''a'\\''' </dev/null 2>&1; __mosslantern_end 7 $?\n");
 }
 
 struct StatusCase {
@@ -47,6 +45,25 @@ TEST(TerminalProtocol, TheStatusIsReadFromTheFirstStatusMarkerOnly) {
       {m.status + "__", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(status_in(c.collected, m), c.status) << c.collected;
+}
+
+TEST(TerminalProtocol, TheMarkersAreCompleteOnceTheEndAndTheFolderLineHaveCome) {
+  auto m = command_markers("terminal-0", "t", 2);
+  const std::string line = m.status + "0__" + m.end + "__" + m.cwd + "/work/repo__\n";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"out\n" + line, true},
+      {"out\n" + m.status + "0__" + m.end + "__" + m.cwd + "/work/re", false},
+      {"out\n" + m.status + "0__" + m.end + "__", false},
+      {"out\n" + m.status + "0__" + m.end, false},
+      {"out\n" + m.status + "0__" + m.cwd + "/work/repo__\n", false},
+  };
+  for (const auto& [collected, complete] : cases) EXPECT_EQ(markers_complete(collected, m), complete) << collected;
+
+  // The line as the shell prints it leaves the output with the folder line's end.
+  TerminalCommandResult result;
+  extract_output("hello\n" + line, m, result);
+  EXPECT_EQ(result.output, "hello\n\n");
+  EXPECT_EQ(result.cwd, "/work/repo");
 }
 
 TEST(TerminalProtocol, OutputLosesTheMarkerLinesAndKeepsLateErrors) {

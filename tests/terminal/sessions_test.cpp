@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 #include "../git/git_test_support.h"
+#include "../support/eventually.h"
 #include "core/text.h"
 #include "terminal/session.h"
 
@@ -65,6 +67,7 @@ TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
       {"echo 'it'\"'\"'s'", "it's\n\n", 0},
       {"printf '%s\\n' one \\\n  two", "one\ntwo\n\n", 0},
       {"cat", "\n", 0},
+      {"echo 1; echo 2 >&2; echo 3; echo 4 >&2", "1\n2\n3\n4\n\n", 0},
       {"echo __MOSSLANTERN_" + id + "_1_STATUS__0__", "__MOSSLANTERN_" + id + "_1_STATUS__0__\n\n", 0},
   };
   for (const auto& c : cases) {
@@ -164,6 +167,18 @@ TEST_P(TerminalSessions, AShellThatExitedFailsItsCommandsAndTheApplicationLivesO
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
   EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+TEST_P(TerminalSessions, ClosingTheSessionEndsTheCommandWaitingOnIt) {
+  const std::string id = start();
+  // Were the close not to end it, the command would succeed once its sleep is over.
+  auto waiting = std::async(std::launch::async, [&] { return run(id, "touch started; sleep 60; echo done", 120s); });
+  ASSERT_TRUE(testsupport::eventually([&] { return std::filesystem::exists(repo + "/started"); }));
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+  auto ended = waiting.get();
+  ASSERT_FALSE(ended.ok());
+  EXPECT_EQ(ended.error(), "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+  EXPECT_EQ(run(id, "echo x").error(), "La sesión del terminal ya no está disponible. Ábrela de nuevo.");
 }
 
 TEST_P(TerminalSessions, AnUnbalancedQuoteNeverSwallowsTheMarkers) {

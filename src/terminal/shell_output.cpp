@@ -1,0 +1,124 @@
+#include "terminal/shell_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/text.h"
+
+namespace tw::terminal {
+namespace {
+
+// At most this much is read from one pipe per wake-up, so a flood on one stream still lets the
+// caller look at what arrived; a drain takes up to what a pipe can hold many times over.
+constexpr std::size_t kReadPerWake = 8 * kReadSize;
+constexpr std::size_t kReadPerDrain = 128 * kReadSize;
+
+void make_non_blocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+std::size_t incomplete_utf8_tail(std::string_view bytes) {
+  // A sequence is at most four bytes: look back at most three for its lead byte.
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: keep looking
+    std::size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+ShellOutput::ShellOutput(int output, int error) {
+  streams_[0].fd = output;
+  streams_[1].fd = error;
+  for (auto& stream : streams_)
+    if (stream.fd >= 0) make_non_blocking(stream.fd);
+}
+
+ShellOutput::~ShellOutput() {
+  for (auto& stream : streams_)
+    if (stream.fd >= 0) ::close(stream.fd);
+}
+
+bool ShellOutput::read_available(Stream& stream, std::string& into, std::size_t budget) {
+  if (stream.fd < 0) return false;
+  bool ended = false;
+  std::size_t got_total = 0;
+  char buffer[kReadSize];
+  while (got_total < budget) {
+    ssize_t got = ::read(stream.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (got <= 0) {
+      ended = true;
+      break;
+    }
+    stream.pending.append(buffer, static_cast<std::size_t>(got));
+    got_total += static_cast<std::size_t>(got);
+    // A read that did not fill the buffer took all the pipe held.
+    if (static_cast<std::size_t>(got) < sizeof buffer) break;
+  }
+  if (ended) {
+    // The pipe's end: a character still cut short stays cut short.
+    into += decode_utf8_lossy(stream.pending);
+    stream.pending.clear();
+    ::close(stream.fd);
+    stream.fd = -1;
+    return true;
+  }
+  if (got_total == 0) return false;
+  std::size_t keep = incomplete_utf8_tail(stream.pending);
+  into += decode_utf8_lossy(std::string_view(stream.pending).substr(0, stream.pending.size() - keep));
+  stream.pending.erase(0, stream.pending.size() - keep);
+  return true;
+}
+
+ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseconds limit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (!open()) return Wait::Disconnected;
+    pollfd fds[2];
+    Stream* polled[2];
+    nfds_t count = 0;
+    for (auto& stream : streams_) {
+      if (stream.fd < 0) continue;
+      fds[count] = {stream.fd, POLLIN, 0};
+      polled[count++] = &stream;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int ready = ::poll(fds, count, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return Wait::Disconnected;
+    }
+    if (ready == 0) return Wait::Timeout;
+    bool got = false;
+    for (nfds_t i = 0; i < count; ++i)
+      if (fds[i].revents != 0 && read_available(*polled[i], into, kReadPerWake)) got = true;
+    if (got) return Wait::Chunk;
+  }
+}
+
+void ShellOutput::drain(std::string& into) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& stream : streams_) read_available(stream, into, kReadPerDrain);
+}
+
+void ShellOutput::discard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string thrown;
+  for (auto& stream : streams_) {
+    read_available(stream, thrown, kReadPerDrain);
+    stream.pending.clear();
+    thrown.clear();
+  }
+}
+
+}  // namespace tw::terminal
