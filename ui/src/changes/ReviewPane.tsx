@@ -7,6 +7,7 @@ import { diffClient } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import { hunkAt, type HunkAction } from "./hunkAction";
 import type { HunkPatch } from "./patch/hunks";
+import { MascotPeek } from "../shared/mascot";
 
 export interface ReviewTarget {
   path: string;
@@ -34,6 +35,7 @@ const STEPS = ["Revisa los cambios", "Prepara lo que quieres incluir", "Escribe 
 function EmptyReview({ clean, onShowHistory }: { clean: boolean; onShowHistory: () => void }) {
   return (
     <div className="review-empty">
+      <MascotPeek mood={clean ? "clean" : "pending"} className="review-empty-peek" />
       {clean ? (
         <>
           <h3>Todo está guardado</h3>

@@ -23,6 +23,7 @@ import {
 } from "./message";
 import { isCommitInProgress, setCommitInProgress, setCommitPushRunning, useCommitInProgress } from "./progress";
 import { useFieldInput } from "./useFieldInput";
+import { Mascot } from "../shared/mascot";
 
 export interface CommitBoxProps {
   status: RepositoryStatus;
@@ -217,6 +218,7 @@ export function CommitBox(props: CommitBoxProps) {
       </header>
       {showRun ? (
         <div className="commit-status-card" role="status">
+          <Mascot scene="commit" ready={run.phase !== "saving"} className="commit-status-mascot" />
           {run.phase === "saving" ? (
             <>
               <strong>Guardando commit…</strong>

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { Mascot } from "../shared/mascot";
 
 export interface LoadingOverlayState {
   kind: "repository" | "clone" | "branch";
@@ -29,6 +30,7 @@ export function overlayTexts(state: LoadingOverlayState): { heading: string; sta
 export function RepositoryLoadingOverlay({ state }: { state: LoadingOverlayState }) {
   const dialog = useRef<HTMLDivElement>(null);
   const { heading, status } = overlayTexts(state);
+  const ready = state.kind === "clone" && state.stage !== "receive";
   const scene = state.kind === "branch" ? "branch" : state.kind === "clone" ? "cloning" : "repository";
   useEffect(() => {
     dialog.current?.focus();
@@ -49,10 +51,10 @@ export function RepositoryLoadingOverlay({ state }: { state: LoadingOverlayState
           }
         }}
       >
-        <div className="loading-orbits" data-scene={scene} data-ready={state.kind === "clone" && state.stage !== "receive"}>
+        <div className="loading-orbits" data-scene={scene} data-ready={ready}>
           <span className="loading-orbit is-outer" />
           <span className="loading-orbit is-inner" />
-          <span className="mascot-slot" data-slot="loading-mascot" />
+          <Mascot scene={scene} ready={ready} className="loading-mascot" />
         </div>
         <p className="loading-product">Tarnwick</p>
         <h2 id="loading-overlay-title">{heading}</h2>

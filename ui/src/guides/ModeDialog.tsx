@@ -1,5 +1,5 @@
 import { IconArrowRight, IconRoute, IconShieldCheck, IconSparkles, IconX } from "@tabler/icons-react";
-import { Mascot } from "./Mascot";
+import { Mascot } from "../shared/mascot";
 import { useModalDialog } from "./useModalDialog";
 
 /** The first start's choice between the quick guide and the tour. */

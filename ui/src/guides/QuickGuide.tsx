@@ -1,6 +1,6 @@
 import { IconArrowRight, IconCheck, IconInfoCircle, IconShieldCheck, IconSparkles } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
-import { Mascot } from "./Mascot";
+import { Mascot } from "../shared/mascot";
 import { GUIDE_STEPS } from "./steps";
 import { useModalDialog } from "./useModalDialog";
 

@@ -1,6 +1,6 @@
 import { IconArrowRight, IconCheck, IconCloudDownload, IconFolderOpen, IconPlus, IconX } from "@tabler/icons-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { Mascot } from "./Mascot";
+import { Mascot } from "../shared/mascot";
 import { boxChanged, cardPlace, scrimPath, spotlightBox, type Box } from "./spotlight";
 import { BACK_STEPS, tourSequence, type TourStepId } from "./steps";
 import type { RepositoryStartKind } from "./useIntroduction";

@@ -1,5 +1,5 @@
 export { IntroductionLayers } from "./IntroductionLayers";
-export { Mascot, type MascotProps, type MascotScene } from "./Mascot";
-export { MascotPeek, type PeekMood } from "./MascotPeek";
+export { Mascot, type MascotProps, type MascotScene } from "../shared/mascot";
+export { MascotPeek, type PeekMood } from "../shared/mascot";
 export { useIntroduction, type Introduction, type IntroductionHost } from "./useIntroduction";
 export { LazyUserManual } from "./LazyUserManual";

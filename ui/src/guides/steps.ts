@@ -1,4 +1,4 @@
-import type { MascotScene } from "./Mascot";
+import type { MascotScene } from "../shared/mascot";
 
 export type TourStepId = "home" | "setup" | "repository" | "branch" | "branches" | "history" | "changes" | "commit";
 

@@ -1,4 +1,4 @@
-import { IconCloudDownload, IconCloudUpload, IconDownload, IconRefresh } from "@tabler/icons-react";
+import { Mascot } from "../shared/mascot";
 import type { SyncAction } from "./messages";
 
 export interface SyncCard {
@@ -26,13 +26,6 @@ export function cardTexts(card: Pick<SyncCard, "action" | "phase">): { title: st
     : { title: texts.refresh, detail: "Preparando la vista con el estado de Git." };
 }
 
-function SceneIcon({ card }: { card: SyncCard }) {
-  if (card.phase === "refresh") return <IconRefresh size={26} aria-hidden="true" />;
-  if (card.action === "fetch") return <IconDownload size={26} aria-hidden="true" />;
-  if (card.action === "pull") return <IconCloudDownload size={26} aria-hidden="true" />;
-  return <IconCloudUpload size={26} aria-hidden="true" />;
-}
-
 /** The card shown while a fetch, pull, push or publish transfers and the view is read again. */
 export function SyncProgressCard({ card }: { card: SyncCard }) {
   const { title, detail } = cardTexts(card);
@@ -40,7 +33,7 @@ export function SyncProgressCard({ card }: { card: SyncCard }) {
   return (
     <div className={`sync-progress-card is-${card.action} is-${card.phase}`} role="status" aria-live="polite" aria-label={`${word} en curso`}>
       <span className="sync-progress-scene" aria-hidden="true">
-        <SceneIcon card={card} />
+        <Mascot scene={card.action} ready={card.phase === "refresh"} />
       </span>
       <div className="sync-progress-body">
         <p className="sync-progress-eyebrow">
