@@ -347,6 +347,23 @@ TEST_F(PullRequestCommands, OnlyTheFirstPageIsAskedFor) {
       EXPECT_FALSE(pair.starts_with("page=")) << request.target;
 }
 
+// A token about to expire is renewed through the broker first; the renewed one is sent.
+TEST_F(PullRequestCommands, AnExpiringSignInIsRenewedBeforeTheRequest) {
+  sign_in("gho_old", kNow + 60, "ghr_refresh");
+  broker_.reply_with(HttpReply{
+      200,
+      R"({"status":"complete","tokens":{"accessToken":"gho_new","refreshToken":"ghr_next","expiresIn":28800}})",
+      {}});
+  answer(200, R"({"check_runs":[]})");
+  auto runs = gh::list_check_runs(api(), "ana", "demo", kSha);
+  ASSERT_TRUE(runs) << runs.error();
+  ASSERT_EQ(broker_.requests().size(), 1u);
+  ASSERT_EQ(server_.requests().size(), 1u);
+  EXPECT_EQ(server_.requests()[0].headers.at("authorization"), "Bearer gho_new");
+  ASSERT_TRUE(stored());
+  EXPECT_EQ(stored()->access_token, "gho_new");
+}
+
 // A redirect to plain http is never followed, so the token never leaves for it: the 3xx
 // reads as a refusal of its own status class.
 TEST_F(PullRequestCommands, ARedirectAwayFromHttpsIsNotFollowed) {
