@@ -1,6 +1,7 @@
 // The application's managed state objects and their registration order.
 #pragma once
 
+#include "app/provider_credentials.h"
 #include "app/state_registry.h"
 #include "bitbucket/auth_state.h"
 #include "git/merge_operations/merge_coordinator.h"
@@ -22,6 +23,7 @@ inline void register_managed_states(StateRegistry& registry) {
   registry.manage<RebaseCoordinator>();
   registry.manage<TerminalSessionStore>();
   registry.manage<StartupState>();
+  install_app_provider_credentials();
 }
 
 }  // namespace tw
