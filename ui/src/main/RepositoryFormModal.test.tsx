@@ -112,5 +112,23 @@ describe("the destination list of the creation dialog", () => {
     });
     expect(props.onBusyChange).toHaveBeenCalledWith(true);
     expect(props.onBusyChange).toHaveBeenLastCalledWith(false);
+    fireEvent.click(await screen.findByRole("button", { name: "Abrir proyecto en GitLab" }));
+    expect(props.openLink).toHaveBeenCalledWith("https://gitlab.com/ana/app", "Proyecto de GitLab");
+  });
+
+  it("opens Bitbucket's pages under the name the notices use", async () => {
+    answers.bitbucket_auth_status = {
+      configured: true,
+      credentialStored: true,
+      authMethod: "oauth",
+      account: { uuid: "{u}", accountId: "a", username: "bea", displayName: "Bea", avatarUrl: null },
+      error: null,
+    };
+    answers.bitbucket_list_workspaces = [];
+    answers.bitbucket_list_repositories = [];
+    const props = renderDialog();
+    fireEvent.click(entry("bitbucket.org"));
+    fireEvent.click(await screen.findByRole("button", { name: "Abrir workspaces" }));
+    expect(props.openLink).toHaveBeenCalledWith("https://bitbucket.org/account/workspaces", "Repositorio de Bitbucket");
   });
 });
