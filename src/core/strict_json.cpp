@@ -5,6 +5,8 @@
 namespace tw {
 
 std::optional<Json> parse_strict_json(std::string_view text) {
+  // The parser would stop at a NUL byte and skip a byte-order mark; neither is JSON text.
+  if (text.find('\0') != std::string_view::npos || text.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;
   std::vector<std::set<std::string>> open_objects;
   bool repeated = false;
   auto watch = [&](int, Json::parse_event_t event, Json& parsed) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -115,12 +116,23 @@ class Reader {
     return unique(keys, count);
   }
 
+  // Keys are told apart by a hash first; only keys of equal hash are compared as text.
   static bool unique(std::vector<std::string>& keys, std::size_t count) {
     if (count < 2) return true;
-    std::vector<std::string_view>& sorted = sorted_;
-    sorted.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count));
-    std::sort(sorted.begin(), sorted.end());
-    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>>& hashed = hashed_;
+    hashed.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t h = 0xcbf29ce484222325ull;
+      for (char c : keys[i]) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+      hashed.emplace_back(h, static_cast<std::uint32_t>(i));
+    }
+    // Equal hashes are ordered by their text, so equal keys end up side by side.
+    std::sort(hashed.begin(), hashed.end(), [&](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : keys[a.second] < keys[b.second];
+    });
+    for (std::size_t i = 1; i < count; ++i)
+      if (hashed[i].first == hashed[i - 1].first && keys[hashed[i].second] == keys[hashed[i - 1].second]) return false;
+    return true;
   }
 
   bool array(Json* out, int depth) {
@@ -271,6 +283,18 @@ class Reader {
     ++p_;
     while (true) {
       const char* run = p_;
+      // Eight bytes at a time while none of them is a quote, a backslash, a control
+      // character or a byte of a multibyte sequence.
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      while (end_ - p_ >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p_, 8);
+        const std::uint64_t quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
+        const std::uint64_t special = ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) |
+                                      ((x - kOnes * 0x20) & ~x) | x;
+        if ((special & kHigh) != 0) break;
+        p_ += 8;
+      }
       while (p_ != end_) {
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
@@ -351,9 +375,11 @@ class Reader {
   std::span<const std::string_view> keep_;
   std::deque<std::vector<std::string>> keys_;  // the keys read so far, per depth (stable when it grows)
   static thread_local std::vector<std::string_view> sorted_;
+  static thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> hashed_;
 };
 
 thread_local std::vector<std::string_view> Reader::sorted_;
+thread_local std::vector<std::pair<std::uint64_t, std::uint32_t>> Reader::hashed_;
 
 }  // namespace
 

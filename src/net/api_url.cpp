@@ -79,17 +79,22 @@ std::variant<std::string, ApiUrlFailure> api_url(std::string_view root, const st
   auto parsed = parse_absolute_url(root);
   if (!parsed) return ApiUrlFailure::BadRoot;
   if (parsed->path.empty() || parsed->path.front() != '/') return ApiUrlFailure::NoPath;
-  std::string path = parsed->path;
-  if (path.back() == '/') path.pop_back();  // the root's trailing empty segment
-  for (const std::string& segment : segments) {
-    if (segment == "." || segment == "..") continue;
-    path += '/';
-    path += encode_path_segment(segment);
-  }
-  if (path.empty()) path.assign(1, '/');
-  auto address = with_path(*parsed, path);
+  // The root goes through the parser once; the segments are appended as text after it, so
+  // their escapes stay exactly as written here.
+  std::string root_path = parsed->path;
+  if (root_path.back() == '/') root_path.pop_back();  // the root's trailing empty segment
+  auto address = with_path(*parsed, root_path.empty() ? std::string(1, '/') : root_path);
   if (!address) return ApiUrlFailure::NoPath;
   std::string url = std::move(*address);
+  if (url.back() == '/') url.pop_back();
+  bool appended = false;
+  for (const std::string& segment : segments) {
+    if (segment == "." || segment == "..") continue;
+    url += '/';
+    url += encode_path_segment(segment);
+    appended = true;
+  }
+  if (!appended) url += '/';
   for (std::size_t i = 0; i < query.size(); ++i) {
     url += i == 0 ? '?' : '&';
     url += encode_form_component(query[i].first);
