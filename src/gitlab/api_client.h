@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "credentials/store.h"
 #include "net/api_url.h"
 #include "net/http_exchange.h"
 
@@ -17,7 +18,7 @@ namespace tw::gitlab {
 
 // The public GitLab service: its web host (API, clone addresses, profiles) and the host of
 // the avatars it hands out besides its own.
-inline constexpr std::string_view kGitLabHost = "gitlab.com";
+inline constexpr std::string_view kGitLabHost = credentials::kGitLabWebHost;
 inline constexpr std::string_view kGitLabAvatarHost = "secure.gravatar.com";
 inline constexpr std::string_view kGitLabApiRoot = "https://gitlab.com/api/v4/";
 

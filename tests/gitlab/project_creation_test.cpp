@@ -231,6 +231,7 @@ TEST_F(GitLabCreation, UnexpectedAddressesFailAndSkipTheSeeding) {
       {"https://gitlab.com/ana/mi-app?x", "https://gitlab.com/ana/mi-app.git"},
       {"https://gitlab.com:8443/ana/mi-app", "https://gitlab.com/ana/mi-app.git"},
       {"https://gitlab.com/", "https://gitlab.com/ana/mi-app.git"},
+      {"https://gitlab.com\\@evil.example/ana", "https://gitlab.com/ana/mi-app.git"},
       {"https://gitlab.com/ana/mi-app", "https://evil.example/ana/mi-app.git"},
   };
   for (const auto& [web, http] : cases) {
