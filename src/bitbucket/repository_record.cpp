@@ -36,7 +36,6 @@ std::optional<ApiRepository> decode_repository(const Json& value) {
   repository.links = nested(fields, "links", decode_links);
   if (const Json* project = fields.object("project", false)) {
     JsonFields project_fields(*project);
-    repository.has_project = true;
     repository.project_key = project_fields.text("key", false);
     repository.project_name = project_fields.text("name", false);
     if (!project_fields.ok()) return std::nullopt;

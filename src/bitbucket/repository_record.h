@@ -27,7 +27,6 @@ struct ApiRepository {
   std::optional<ApiLinks> links;
   std::optional<std::string> project_key;
   std::optional<std::string> project_name;
-  bool has_project = false;
   std::optional<std::string> parent_full_name;
 };
 
