@@ -28,7 +28,7 @@ export function settingsContent(input: {
   const { prefs, setPreference } = input;
   return {
     profiles: input.identitySettings,
-    integrations: <div className="settings-slot" data-slot="provider-connections" />,
+    integrations: null,
     appearance: <AppearanceSection appearance={input.appearance} onChange={input.setAppearance} />,
     git: (
       <GitSection
