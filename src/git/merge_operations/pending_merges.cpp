@@ -1,7 +1,7 @@
 #include "git/merge_operations/pending_merges.h"
 
-#include <sys/stat.h>
-
+#include "git/branch_tip.h"
+#include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/merge_operations/worktree_list.h"
@@ -17,16 +17,6 @@ constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kMergeLost = "Git no conserva un merge activo en el worktree temporal.";
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The commit a branch named in a record points to, asked in `folder`.
-Result<std::string> branch_head(std::string_view folder, std::string_view branch) {
-  return trim_git_output(run_git(folder, {"rev-parse", "--verify", "refs/heads/" + std::string(branch)}));
-}
 
 Result<std::string> worktree_head(std::string_view folder) {
   return trim_git_output(run_git(folder, {"rev-parse", "--verify", "HEAD"}));
@@ -103,7 +93,7 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
       return Err(ErrKind::Validation, "La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
     if (auto aborted = run_git(folder.value(), {"merge", "--abort"}); !aborted) return aborted.err();
   }
-  auto target = branch_head(repo_path, operation.target_branch);
+  auto target = read_branch_tip(repo_path, operation.target_branch);
   if (!target) return target.err();
   if (target.value() != operation.target_head_before)
     return Err(ErrKind::Validation, "La rama destino cambió externamente; Tarnwick no la restaurará automáticamente.");
@@ -140,7 +130,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
     operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
     return answer_record(data_dir, operation);
   }
-  auto target = branch_head(repo, operation.target_branch);
+  auto target = read_branch_tip(repo, operation.target_branch);
   if (!target) return target.err();
   if (target.value() == operation.target_head_before) return answer_failed(data_dir, operation, kMergeLost);
   // The merge was committed by hand in the worktree: it is done.

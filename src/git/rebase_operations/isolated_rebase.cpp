@@ -1,5 +1,6 @@
 #include "git/rebase_operations/isolated_rebase.h"
 
+#include "git/branch_tip.h"
 #include "git/merge_operations/operation_ids.h"
 #include "git/operation_files.h"
 #include "git/rebase_operations/pending_rebase.h"
@@ -51,7 +52,7 @@ Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const R
   auto source_head = trim_git_output(run_git(folder, {"rev-parse", "--verify", "HEAD"}));
   if (!source_head) return source_head.err();
   if (source_head.value() != operation.source_head_before) return give_up(data_dir, request, operation, kSourceMoved);
-  auto base_head = trim_git_output(run_git(request.repo_path, {"rev-parse", "--verify", "refs/heads/" + request.base}));
+  auto base_head = read_branch_tip(request.repo_path, request.base);
   if (!base_head) return base_head.err();
   if (base_head.value() != operation.base_head_before) return give_up(data_dir, request, operation, kBaseMoved);
 

@@ -1,7 +1,7 @@
 #include "git/rebase_operations/pending_rebase.h"
 
-#include <sys/stat.h>
-
+#include "git/branch_tip.h"
+#include "git/folder_check.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_push.h"
@@ -18,11 +18,6 @@ constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";
 constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kWorktreeRebaseLost = "Git no conserva un rebase activo en el worktree temporal.";
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 Result<std::optional<RebaseOperation>> answer_record(std::string_view data_dir, const RebaseOperation& operation) {
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
@@ -65,10 +60,7 @@ Status read_rebase_stop(RebaseOperation& operation, std::string_view folder) {
 }
 
 Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation) {
-  // The full name: a branch read back from the record is never taken for an option, a tag
-  // or a range.
-  auto head =
-      trim_git_output(run_git(repo_folder, {"rev-parse", "--verify", "refs/heads/" + operation.branch_to_rewrite}));
+  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite);
   if (!head) return head.err();
   return head.value() != operation.source_head_before;
 }

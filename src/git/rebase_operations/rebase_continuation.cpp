@@ -1,7 +1,6 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
-#include <sys/stat.h>
-
+#include "git/folder_check.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
@@ -16,11 +15,6 @@ namespace {
 
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
 constexpr const char* kNothingToSkip = "No hay un rebase pendiente para omitir.";
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // Where the record's rebase runs: its own temporary worktree, or the repository folder.
 Result<std::string> rebase_folder(std::string_view data_dir, std::string_view repo_path,
@@ -145,7 +139,7 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
     auto folder = owned_rebase_worktree(data_dir, operation);
     if (!folder) return folder.err();
     // Git forgets a worktree whose folder is already gone, so the branch it held is free again.
-    if (is_folder(std::string(repo_path))) {
+    if (is_folder(repo_path)) {
       if (auto removed = merges::remove_temporary_worktree(repo_path, folder.value()); !removed) return removed;
     }
   }

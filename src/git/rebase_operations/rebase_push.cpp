@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "git/branch_checks.h"
+#include "git/branch_tip.h"
 #include "git/merge_operations/operation_ids.h"
 #include "git/operation_files.h"
 #include "git/rebase_operations/rebase_analysis.h"
@@ -51,8 +52,7 @@ RebasePushState push_state_of(const RebaseOperation& operation, std::string loca
 void record_rebase_push_state(std::string_view data_dir, std::string_view repo_folder,
                               const RebaseOperation& operation) {
   if (operation.published_commits == 0 || !operation.upstream || !operation.upstream_head_before) return;
-  auto head =
-      trim_git_output(run_git(repo_folder, {"rev-parse", "--verify", "refs/heads/" + operation.branch_to_rewrite}));
+  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite);
   if (!head) return report_unsaved(head.error());
   if (head.value().empty()) return;
   auto stored =
