@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "../support/memory_secret_store.h"
 #include "broker_env_fixture.h"
 #include "credentials/bitbucket_store.h"
 #include "credentials/session_refresh.h"
@@ -15,44 +16,7 @@ namespace {
 
 using testsupport::HttpReply;
 
-// A secret store in memory; writes can be made to fail.
-class MemoryStore final : public platform::SecretStore {
- public:
-  std::optional<platform::SecretEntry> open(std::string_view service, std::string_view account) const override {
-    return platform::SecretEntry{std::string(service), std::string(account)};
-  }
-  platform::SecretRead read(const platform::SecretEntry& entry) const override {
-    auto it = entries_.find({entry.service, entry.account});
-    if (it == entries_.end()) return {platform::SecretOutcome::NoEntry, {}};
-    return {platform::SecretOutcome::Ok, it->second};
-  }
-  platform::SecretOutcome write(const platform::SecretEntry& entry, std::string_view secret) const override {
-    if (fail_writes) return platform::SecretOutcome::Failure;
-    if (platform::utf16_units(secret) > platform::kMaxSecretUnits) return platform::SecretOutcome::TooLong;
-    entries_[{entry.service, entry.account}] = std::string(secret);
-    return platform::SecretOutcome::Ok;
-  }
-  platform::SecretOutcome remove(const platform::SecretEntry& entry) const override {
-    return entries_.erase({entry.service, entry.account}) ? platform::SecretOutcome::Ok
-                                                          : platform::SecretOutcome::NoEntry;
-  }
-  platform::SecretOutcome remove_service(std::string_view service) const override {
-    bool any = false;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first.first == service) {
-        it = entries_.erase(it);
-        any = true;
-      } else {
-        ++it;
-      }
-    }
-    return any ? platform::SecretOutcome::Ok : platform::SecretOutcome::NoEntry;
-  }
-  bool fail_writes = false;
-
- private:
-  mutable std::map<std::pair<std::string, std::string>, std::string> entries_;
-};
+using MemoryStore = testsupport::MemorySecretStore;
 
 constexpr std::uint64_t kNow = 1'700'000'000;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
@@ -222,7 +186,7 @@ TEST_F(SessionRefresh, FailuresKeepTheStoredSignInAndNeverFallBackToIt) {
   EXPECT_EQ(*kept.value(), gitlab(kNow));
 
   server_.reply_with(HttpReply{200, tokens_body("{\"accessToken\":\"n\"}"), {}});
-  store_.fail_writes = true;
+  store_.fail_write = true;
   auto unsaved = ensure_gitlab_session(store_, kNow);
   ASSERT_FALSE(unsaved);
   EXPECT_EQ(unsaved.error().find("\"n\""), std::string::npos);

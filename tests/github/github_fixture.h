@@ -13,6 +13,7 @@
 
 #include "../credentials/broker_env_fixture.h"
 #include "../support/loopback_http_server.h"
+#include "../support/memory_secret_store.h"
 #include "credentials/store.h"
 #include "credentials/stored_sign_ins.h"
 #include "github/api.h"
@@ -24,65 +25,13 @@ using testsupport::HttpReply;
 using testsupport::HttpRequest;
 using testsupport::LoopbackHttpServer;
 
-// A secret store in memory; each operation can be made to fail.
-class MemoryStore final : public platform::SecretStore {
+// The shared memory store, which also reads the GitHub sign-in's stored text back.
+class MemoryStore final : public testsupport::MemorySecretStore {
  public:
-  using Outcome = platform::SecretOutcome;
-  std::optional<platform::SecretEntry> open(std::string_view service, std::string_view account) const override {
-    std::lock_guard guard(lock_);
-    if (fail_open) return std::nullopt;
-    return platform::SecretEntry{std::string(service), std::string(account)};
-  }
-  platform::SecretRead read(const platform::SecretEntry& entry) const override {
-    std::lock_guard guard(lock_);
-    ++reads;
-    if (fail_read) return {Outcome::Failure, {}};
-    auto it = entries_.find({entry.service, entry.account});
-    if (it == entries_.end()) return {Outcome::NoEntry, {}};
-    return {Outcome::Ok, it->second};
-  }
-  Outcome write(const platform::SecretEntry& entry, std::string_view secret) const override {
-    std::lock_guard guard(lock_);
-    if (fail_write) return Outcome::Failure;
-    entries_[{entry.service, entry.account}] = std::string(secret);
-    return Outcome::Ok;
-  }
-  Outcome remove(const platform::SecretEntry& entry) const override {
-    std::lock_guard guard(lock_);
-    if (fail_remove) return Outcome::Failure;
-    return entries_.erase({entry.service, entry.account}) ? Outcome::Ok : Outcome::NoEntry;
-  }
-  Outcome remove_service(std::string_view service) const override {
-    std::lock_guard guard(lock_);
-    if (fail_remove) return Outcome::Failure;
-    bool any = false;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first.first == service) {
-        it = entries_.erase(it);
-        any = true;
-      } else {
-        ++it;
-      }
-    }
-    return any ? Outcome::Ok : Outcome::NoEntry;
-  }
   // The GitHub sign-in's stored text, or none.
   std::optional<std::string> github_text() const {
-    std::lock_guard guard(lock_);
-    auto it = entries_.find({std::string(credentials::kGitHubService), std::string(credentials::kGitHubWebHost)});
-    if (it == entries_.end()) return std::nullopt;
-    return it->second;
+    return text(credentials::kGitHubService, credentials::kGitHubWebHost);
   }
-
-  bool fail_open = false;
-  bool fail_read = false;
-  bool fail_write = false;
-  bool fail_remove = false;
-  mutable int reads = 0;
-
- private:
-  mutable std::mutex lock_;
-  mutable std::map<std::pair<std::string, std::string>, std::string> entries_;
 };
 
 inline constexpr std::uint64_t kNow = 1'800'000'000;

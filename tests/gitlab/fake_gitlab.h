@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "../credentials/broker_env_fixture.h"
 #include "../support/loopback_http_server.h"
+#include "../support/memory_secret_store.h"
 #include "core/json.h"
 #include "credentials/stored_sign_ins.h"
 #include "gitlab/services.h"
@@ -21,45 +23,10 @@ namespace tw::gitlab::testing {
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 
-// A credential store in memory.
-class MemoryStore final : public platform::SecretStore {
+// The shared memory store, under the name these tests give its read failure switch.
+class MemoryStore final : public testsupport::MemorySecretStore {
  public:
-  std::optional<platform::SecretEntry> open(std::string_view service, std::string_view account) const override {
-    if (fail_open) return std::nullopt;
-    return platform::SecretEntry{std::string(service), std::string(account)};
-  }
-  platform::SecretRead read(const platform::SecretEntry& entry) const override {
-    if (fail_reads) return {platform::SecretOutcome::Failure, {}};
-    auto it = entries_.find({entry.service, entry.account});
-    if (it == entries_.end()) return {platform::SecretOutcome::NoEntry, {}};
-    return {platform::SecretOutcome::Ok, it->second};
-  }
-  platform::SecretOutcome write(const platform::SecretEntry& entry, std::string_view secret) const override {
-    entries_[{entry.service, entry.account}] = std::string(secret);
-    return platform::SecretOutcome::Ok;
-  }
-  platform::SecretOutcome remove(const platform::SecretEntry& entry) const override {
-    return entries_.erase({entry.service, entry.account}) ? platform::SecretOutcome::Ok
-                                                          : platform::SecretOutcome::NoEntry;
-  }
-  platform::SecretOutcome remove_service(std::string_view service) const override {
-    bool any = false;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first.first == service) {
-        it = entries_.erase(it);
-        any = true;
-      } else {
-        ++it;
-      }
-    }
-    return any ? platform::SecretOutcome::Ok : platform::SecretOutcome::NoEntry;
-  }
-  std::size_t size() const { return entries_.size(); }
-  bool fail_open = false;
-  bool fail_reads = false;
-
- private:
-  mutable std::map<std::pair<std::string, std::string>, std::string> entries_;
+  std::atomic<bool>& fail_reads = fail_read;
 };
 
 inline constexpr std::uint64_t kFarFuture = 4'000'000'000;
