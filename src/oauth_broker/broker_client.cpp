@@ -51,15 +51,15 @@ bool within_limits(const StartResponse& start) {
          start.expires_in_seconds <= 900 && start.interval_seconds >= 1 && start.interval_seconds <= 30;
 }
 
-// Builds the client and the address of one call, then sends it: the answer, or the message
-// of whichever step failed.
+// Builds the address of one call and sends it with one client: the answer, or the message of
+// whichever step failed. Only a failed exchange asks whether the client could be set up at
+// all, so a call opens one libcurl handle, not two.
 Result<HttpAnswer> send(OAuthProvider provider, std::string_view action, std::optional<std::string> body,
                         std::string_view transport_message) {
-  if (!http_client_available()) return fail(kClientFailed);
   auto endpoint = oauth_broker_endpoint(provider, action);
   if (!endpoint) return endpoint.err();
   auto answer = post_to_broker(BrokerRequest{std::move(endpoint.value()), std::move(body)});
-  if (!answer) return fail(transport_message);
+  if (!answer) return fail(http_client_available() ? transport_message : kClientFailed);
   return std::move(*answer);
 }
 
