@@ -3,33 +3,13 @@
 // ask to connect GitHub first; a repository without a GitHub remote explains what is missing;
 // the GitHub destination of the creation dialog asks to connect too and leads to the settings.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { closeSync, mkdirSync, openSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
-import { spawnTracked } from '../processes.mjs';
+import { emptyKeyring } from '../keyring.mjs';
 import { scratchDir } from '../scratch.mjs';
-
-// An unlocked, empty credential store on the test's session bus, so the sign-in status reads
-// "nothing stored" instead of failing to reach a store. It ends with the test's processes.
-// The unlock password comes from a file: a pipe written from here would not be flushed while
-// the synchronous wait below holds the event loop.
-function emptyKeyring() {
-  const home = scratchDir('keyring-');
-  mkdirSync(join(home, '.local', 'share'), { recursive: true });
-  const password = join(home, 'password');
-  writeFileSync(password, 'prueba-e2e');
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') };
-  const input = openSync(password, 'r');
-  try {
-    spawnTracked('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: [input, 'ignore', 'ignore'] });
-  } finally {
-    closeSync(input);
-  }
-  execFileSync('gdbus', ['wait', '--session', '--timeout', '20', 'org.freedesktop.secrets'], { env, stdio: 'ignore' });
-}
 
 // A repository with one commit on main whose remote "origin" is `url` (never reached).
 function repository(name, url) {

@@ -4,28 +4,12 @@
 // its button and by leaving the section. The broker's authorisation page names another callback
 // than the built-in broker's, so the frame refuses to open it and no browser starts.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
+import { emptyKeyring } from '../keyring.mjs';
 import { saveScreenshot, startMain, until } from '../main_window.mjs';
-import { spawnTracked } from '../processes.mjs';
-import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
-
-// An unlocked, empty credential store on the test's session bus, so the status commands read
-// "nothing stored". It ends with the test's processes.
-async function emptyKeyring() {
-  const home = scratchDir('keyring-');
-  mkdirSync(join(home, '.local', 'share'), { recursive: true });
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share') };
-  const daemon = spawnTracked('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
-  // The password must reach the daemon before the synchronous wait below blocks this process.
-  await new Promise((resolve) => daemon.stdin.end('prueba-e2e', resolve));
-  execFileSync('gdbus', ['wait', '--session', '--timeout', '20', 'org.freedesktop.secrets'], { env, stdio: 'ignore' });
-}
 
 // A sign-in broker that starts every flow and keeps it pending.
 async function pendingBroker() {
@@ -87,7 +71,7 @@ const clickIn = (driver, id, label) =>
     return !!button;`, [id, label]);
 
 async function signInIsCancelled() {
-  await emptyKeyring();
+  emptyKeyring();
   const broker = await pendingBroker();
   const saved = process.env.TARNWICK_OAUTH_BROKER_URL;
   process.env.TARNWICK_OAUTH_BROKER_URL = broker.url;
