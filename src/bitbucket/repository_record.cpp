@@ -22,6 +22,20 @@ std::optional<std::string> not_blank(const std::optional<std::string>& text) {
   return text;
 }
 
+// Bitbucket's clone links carry the signed-in account's user name ("https://ana@bitbucket.org/
+// team/app.git"); Git is given the address without it and asks the askpass for the rest. A
+// user name with a password stays, so the remote check refuses it.
+std::string without_user_name(const std::string& href) {
+  constexpr std::string_view kScheme = "https://";
+  if (href.rfind(kScheme, 0) != 0) return href;
+  const std::size_t authority_end = href.find_first_of("/?#", kScheme.size());
+  const std::size_t at = href.find('@', kScheme.size());
+  if (at == std::string::npos || (authority_end != std::string::npos && at > authority_end)) return href;
+  const std::string_view user(href.data() + kScheme.size(), at - kScheme.size());
+  if (user.find(':') != std::string_view::npos) return href;
+  return std::string(kScheme) + href.substr(at + 1);
+}
+
 }  // namespace
 
 std::optional<ApiRepository> decode_repository(const Json& value) {
@@ -72,7 +86,7 @@ Result<RepositorySummary> summarize_bitbucket_repository(const ApiRepository& re
       break;
     }
   std::optional<std::string> clone_url;
-  if (https != nullptr && https->href) clone_url = parse_bitbucket_remote(*https->href);
+  if (https != nullptr && https->href) clone_url = parse_bitbucket_remote(without_user_name(*https->href));
   if (!clone_url) return Err(std::string(kBadCloneUrl));
 
   auto web = link_href(links.html);

@@ -49,7 +49,13 @@ TEST(BitbucketRepositoryRecord, RefusalsAndDroppedDetails) {
              Json::array({{{"name", "https"}}, {{"name", "https"}, {"href", "https://bitbucket.org/t/a"}}});
        },
        std::string(kBadCloneUrl)},
+      // Bitbucket writes the account's user name into its clone links; it is dropped, a
+      // password never is.
       {[](Json& j) { j["links"]["clone"][1]["href"] = "https://ana@bitbucket.org/team/app.git"; },
+       "ok:cloneUrl=\"https://bitbucket.org/team/app.git\""},
+      {[](Json& j) { j["links"]["clone"][1]["href"] = "https://ana:pw@bitbucket.org/team/app.git"; },
+       std::string(kBadCloneUrl)},
+      {[](Json& j) { j["links"]["clone"][1]["href"] = "https://ana@evil.example/team/app.git"; },
        std::string(kBadCloneUrl)},
       {[](Json& j) { j["links"]["html"]["href"] = "https://example.com/team/app"; }, std::string(kBadWebUrl)},
       {[](Json& j) { j["links"]["html"]["href"] = "https://bitbucket.org/team/app/src"; }, std::string(kBadWebUrl)},
