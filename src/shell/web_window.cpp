@@ -2,6 +2,7 @@
 
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
+#include "shell/compositing.h"
 #include "shell/desktop_app.h"
 
 namespace tw {
@@ -144,6 +145,10 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_webaudio(settings, TRUE);
   webkit_settings_set_enable_media(settings, TRUE);
+  // Without a GPU the compositor runs on software OpenGL and costs more per frame than drawing
+  // the page without it: scrolling a long list then misses frames.
+  if (!compositing_enabled())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (config.has_background) {
     GdkRGBA color{config.background[0] / 255.0, config.background[1] / 255.0, config.background[2] / 255.0,

@@ -31,6 +31,29 @@ export async function waitFor(what, fn, timeoutMs = 15000, everyMs = 100) {
   }
 }
 
+// The redrawing of one pixel while a screenshot is pending (WebDriver.screenshot); it stops by
+// itself after the limit, should the stop never arrive.
+const SCREENSHOT_LIMIT_MS = 60000;
+const REDRAW_START = `
+  const [id, limit] = arguments;
+  const pixel = document.createElement('div');
+  pixel.setAttribute('aria-hidden', 'true');
+  pixel.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none; z-index: 2147483647; background: rgb(0 0 0 / 0)';
+  document.documentElement.append(pixel);
+  const end = performance.now() + limit;
+  let odd = false;
+  const stop = () => { window[id] = null; pixel.remove(); };
+  const tick = () => {
+    if (window[id] !== stop) return;
+    if (performance.now() > end) { stop(); return; }
+    odd = !odd;
+    pixel.style.backgroundColor = odd ? 'rgb(0 0 1 / 0)' : 'rgb(0 0 0 / 0)';
+    requestAnimationFrame(tick);
+  };
+  window[id] = stop;
+  requestAnimationFrame(tick);`;
+const REDRAW_STOP = `const stop = window[arguments[0]]; if (typeof stop === 'function') stop();`;
+
 export class WebDriver {
   static async start() {
     const port = await freePort();
@@ -44,6 +67,7 @@ export class WebDriver {
     this.base = base;
     this.child = child;
     this.session = null;
+    this.redraws = 0;
   }
 
   async request(method, path, body) {
@@ -81,7 +105,20 @@ export class WebDriver {
   }
   text(element) { return this.request('GET', this.s(`/element/${element}/text`)); }
   click(element) { return this.request('POST', this.s(`/element/${element}/click`), {}); }
-  screenshot() { return this.request('GET', this.s('/screenshot')); }
+  // A picture of the window. The driver answers once the view has drawn a frame after the
+  // request; a view drawing without the OpenGL compositor (no GPU: see the shell's compositing
+  // choice) draws only what changed, so a settled page would never answer. While the request
+  // is pending, one transparent pixel changes colour every animation frame: the page draws a
+  // frame, and the picture shows nothing of it.
+  async screenshot() {
+    const id = `__tarnwickRedraw${++this.redraws}`;
+    await this.execute(REDRAW_START, [id, SCREENSHOT_LIMIT_MS]);
+    try {
+      return await this.request('GET', this.s('/screenshot'));
+    } finally {
+      await this.execute(REDRAW_STOP, [id]).catch(() => {});
+    }
+  }
 
   // Switches to the window whose page has this title.
   async switchToTitle(title) {
