@@ -35,6 +35,16 @@ export interface SidebarList {
   skeletonRows?: number;
   /** A button beside the section's head. */
   headAction?: ReactNode;
+  /** The badge shown instead of the number of `items`; null shows no badge. */
+  count?: string | null;
+  /** The head button's accessible name (its visible text when left out). */
+  headLabel?: string;
+}
+
+/** The badge of a section's head: its own count when it gives one, else "…" before the first load and the number of items after. */
+export function sidebarCount(list: Pick<SidebarList, "items" | "count">, firstLoad: boolean): string | null {
+  if (list.count !== undefined) return list.count;
+  return firstLoad ? "…" : String(list.items.length);
 }
 
 export interface WorkspaceProps {
@@ -225,13 +235,20 @@ export function Workspace(props: WorkspaceProps) {
               <p className="sidebar-caption">BRANCHES</p>
               {props.lists.map((list) => {
                 const open = props.expanded[list.key];
+                const count = sidebarCount(list, props.firstLoad);
                 return (
                   <section key={list.key} className="sidebar-section" data-section={list.key}>
                     <div className="sidebar-section-row" style={{ display: "flex", alignItems: "center" }}>
-                      <button type="button" className="sidebar-section-head" aria-expanded={open} onClick={() => props.onToggleSection(list.key)}>
+                      <button
+                        type="button"
+                        className="sidebar-section-head"
+                        aria-expanded={open}
+                        aria-label={list.headLabel}
+                        onClick={() => props.onToggleSection(list.key)}
+                      >
                         {open ? <IconChevronDown size={14} aria-hidden="true" /> : <IconChevronRight size={14} aria-hidden="true" />}
                         <span>{list.title}</span>
-                        <span className="sidebar-count">{props.firstLoad ? "…" : list.items.length}</span>
+                        {count !== null && <span className="sidebar-count">{count}</span>}
                       </button>
                       {list.headAction}
                     </div>

@@ -77,8 +77,8 @@ export function sidebarListsOf(
   branchHost?: SidebarBranchHost,
   /** The tag rows, drawn by the tag area. */
   tagRows?: ReactNode,
-  /** The pull-request section's rows, count and head button, drawn by the pull-request area. */
-  pullRequests?: Pick<SidebarList, "items" | "rows" | "headAction">,
+  /** The pull-request section's rows, badge, head name and head button, drawn by the pull-request area. */
+  pullRequests?: Pick<SidebarList, "items" | "rows" | "headAction" | "count" | "headLabel">,
 ): SidebarList[] {
   const stashRows = stashHost
     ? createElement(StashSidebarList, {
@@ -118,7 +118,7 @@ export function sidebarListsOf(
         : {}),
     },
     worktreeList(data, branchHost?.worktrees),
-    { key: "pullRequests", title: "Pull Requests", items: [], failed: false, ...pullRequests },
+    { key: "pullRequests", title: "Pull Requests", items: [], failed: false, count: null, ...pullRequests },
     { key: "stashes", title: "Stashes", items: data.stashes.map(stashLabel), failed: data.failed.has("stashes"), rows: stashRows },
     {
       key: "tags",

@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GitHubPullRequest } from "../shared/backend/clients/github";
 import type { GitHubRemoteTarget } from "./githubRemote";
-import { usePullRequestSection, type SectionServices } from "./PullRequestSection";
+import { sectionHead, usePullRequestSection, type SectionRecord, type SectionServices } from "./PullRequestSection";
 
 const REMOTE: GitHubRemoteTarget = { provider: "github", remoteName: "origin", owner: "ana", repository: "proyecto", webUrl: "https://github.com/ana/proyecto" };
 const ACCOUNT = { id: 1, login: "ana", name: null, avatarUrl: null };
@@ -29,6 +29,8 @@ function Section(props: { remote: GitHubRemoteTarget | null; expanded: boolean; 
   return (
     <div>
       <span data-testid="count">{parts.items.length}</span>
+      <span data-testid="badge">{parts.count ?? "(none)"}</span>
+      <span data-testid="head">{parts.headLabel}</span>
       {parts.headAction}
       <ul>{parts.rows}</ul>
     </div>
@@ -43,6 +45,22 @@ describe("PullRequestSection", () => {
     render(<Section remote={REMOTE} expanded={false} services={services} />);
     expect(services.status).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: "Crear Pull Request" })).toBeTruthy();
+    expect(screen.getByTestId("badge").textContent).toBe("(none)");
+    expect(screen.getByTestId("head").textContent).toBe("Pull Requests");
+  });
+
+  it("shows «…» in the head while loading, then the count and the number of open pull requests in its name, kept after collapsing", async () => {
+    let answer: (list: GitHubPullRequest[]) => void = () => undefined;
+    const services = { status: vi.fn(async () => ACCOUNT), openPullRequests: vi.fn(() => new Promise<GitHubPullRequest[]>((resolve) => (answer = resolve))) };
+    const view = render(<Section remote={REMOTE} expanded services={services} />);
+    expect(screen.getByTestId("badge").textContent).toBe("…");
+    expect(screen.getByTestId("head").textContent).toBe("Pull Requests");
+    await vi.waitFor(() => expect(services.openPullRequests).toHaveBeenCalled());
+    answer([pullRequest(4), pullRequest(5)]);
+    await vi.waitFor(() => expect(screen.getByTestId("badge").textContent).toBe("2"));
+    expect(screen.getByTestId("head").textContent).toBe("Pull Requests, 2 abiertos");
+    view.rerender(<Section remote={REMOTE} expanded={false} services={services} />);
+    expect(screen.getByTestId("badge").textContent).toBe("2");
   });
 
   it("asks to connect first when no GitHub account is stored, and opens the dialog from there", async () => {
@@ -90,5 +108,27 @@ describe("PullRequestSection", () => {
     const offline = { status: vi.fn(async () => Promise.reject(new Error("No se pudo conectar de forma segura con GitHub."))), openPullRequests: vi.fn() };
     render(<Section remote={REMOTE} expanded services={offline} />);
     expect(await screen.findByText("Sin conexión con GitHub")).toBeTruthy();
+  });
+});
+
+describe("the section head", () => {
+  const record = (status: SectionRecord["status"], count = 0): SectionRecord => ({
+    repositoryKey: "ana/proyecto",
+    status,
+    account: status === "loaded" ? ACCOUNT : null,
+    pullRequests: Array.from({ length: count }, (_, i) => pullRequest(i + 1)),
+    error: status === "error" ? "Sin acceso" : null,
+  });
+  it.each([
+    ["nothing loaded for this remote", null, true, null, "Pull Requests"],
+    ["loading while expanded", record("loading"), true, "…", "Pull Requests"],
+    ["a load left behind by collapsing", record("loading"), false, null, "Pull Requests"],
+    ["no account", record("unauthenticated"), true, null, "Pull Requests"],
+    ["a failure", record("error"), true, null, "Pull Requests"],
+    ["no remote", record("no-remote"), true, null, "Pull Requests"],
+    ["none open", record("loaded"), true, "0", "Pull Requests, 0 abiertos"],
+    ["nine open, beyond the eight listed", record("loaded", 9), false, "9", "Pull Requests, 9 abiertos"],
+  ] as const)("%s", (_, shown, expanded, count, headLabel) => {
+    expect(sectionHead(shown, expanded)).toEqual({ count, headLabel });
   });
 });

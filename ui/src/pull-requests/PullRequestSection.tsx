@@ -36,6 +36,15 @@ export function shownRecord(record: SectionRecord, remote: GitHubRemoteTarget | 
   return record.repositoryKey === repositoryKeyOf(remote) ? record : null;
 }
 
+/** The section head's badge and accessible name: the count once loaded, "…" while an expanded section loads. */
+export function sectionHead(record: SectionRecord | null, expanded: boolean): { count: string | null; headLabel: string } {
+  if (record?.status === "loaded") {
+    const count = record.pullRequests.length;
+    return { count: String(count), headLabel: `Pull Requests, ${count} abiertos` };
+  }
+  return { count: expanded && record?.status === "loading" ? "…" : null, headLabel: "Pull Requests" };
+}
+
 export interface SectionServices {
   status: () => Promise<GitHubAccount | null>;
   openPullRequests: (owner: string, repository: string) => Promise<GitHubPullRequest[]>;
@@ -55,9 +64,11 @@ export interface PullRequestSectionHost {
   services?: SectionServices;
 }
 
-/** What the sidebar draws for the section: its count list, its rows and its head button. */
+/** What the sidebar draws for the section: its count list, its head's badge and name, its rows and its head button. */
 export interface PullRequestSectionParts {
   items: string[];
+  count: string | null;
+  headLabel: string;
   rows: ReactNode;
   headAction: ReactNode;
 }
@@ -107,6 +118,7 @@ export function usePullRequestSection({ githubRemote, expanded, openReview, open
   );
   return {
     items: loaded.map((pullRequest) => `#${pullRequest.number}`),
+    ...sectionHead(shown, expanded),
     rows: <SectionRows record={shown} openReview={openReview} retry={() => setRetry((value) => value + 1)} />,
     headAction,
   };

@@ -1,0 +1,67 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { sidebarCount, Workspace, type SidebarList, type WorkspaceProps } from "./Workspace";
+import { defaultExpanded } from "./workspaceState";
+
+describe("the badge of a sidebar section", () => {
+  it.each([
+    ["before the first load", { items: ["a", "b"] }, true, "…"],
+    ["after it, the number of items", { items: ["a", "b"] }, false, "2"],
+    ["an empty list", { items: [] }, false, "0"],
+    ["a section's own count, even before the first load", { items: [], count: "…" }, true, "…"],
+    ["a section's own count over its items", { items: ["#1"], count: "9" }, false, "9"],
+    ["a section that asks for no badge", { items: ["#1"], count: null }, false, null],
+  ] as const)("%s", (_, list, firstLoad, expected) => {
+    expect(sidebarCount(list, firstLoad)).toBe(expected);
+  });
+});
+
+describe("the sidebar section heads", () => {
+  afterEach(cleanup);
+
+  const props = (lists: SidebarList[]): WorkspaceProps => ({
+    status: repositoryStatus(),
+    view: "commits",
+    onViewChange: vi.fn(),
+    terminalOpen: false,
+    onToggleTerminal: vi.fn(),
+    remoteActionRunning: false,
+    onFetch: vi.fn(),
+    onPull: vi.fn(),
+    onPush: vi.fn(),
+    onMerge: vi.fn(),
+    onRebase: vi.fn(),
+    onOpenManager: vi.fn(),
+    onShowWorkingTree: vi.fn(),
+    leftCollapsed: false,
+    leftWidth: 260,
+    rightCollapsed: false,
+    rightWidth: 320,
+    onLayoutChange: vi.fn(),
+    expanded: defaultExpanded,
+    onToggleSection: vi.fn(),
+    lists,
+    firstLoad: false,
+    slots: {},
+  });
+
+  it("name the head by its own label, and draw the badge only when there is one", () => {
+    render(
+      <Workspace
+        {...props([
+          { key: "tags", title: "Tags", items: ["v1", "v2"], failed: false },
+          { key: "pullRequests", title: "Pull Requests", items: ["#1", "#2", "#3"], failed: false, count: "3", headLabel: "Pull Requests, 3 abiertos" },
+          { key: "stashes", title: "Stashes", items: [], failed: false, count: null },
+        ])}
+      />,
+    );
+    const pullRequests = screen.getByRole("button", { name: "Pull Requests, 3 abiertos" });
+    expect(pullRequests.querySelector(".sidebar-count")?.textContent).toBe("3");
+    const head = (key: string) => document.querySelector(`[data-section="${key}"] .sidebar-section-head`)!;
+    expect(head("tags").getAttribute("aria-label")).toBeNull();
+    expect(head("tags").querySelector(".sidebar-count")?.textContent).toBe("2");
+    expect(head("stashes").textContent).toBe("Stashes");
+    expect(head("stashes").querySelector(".sidebar-count")).toBeNull();
+  });
+});
