@@ -3,23 +3,20 @@
 
 import { useMemo } from "react";
 import { buildPaletteEntries, type PaletteEntry } from "../palette";
+import { detectGitHubRemote, repositoryKeyOf } from "../pull-requests";
 import type { SessionState, SessionStore } from "../session";
 import type { SettingsSectionId } from "../settings";
 import { errorMessage } from "../shared/backend";
-import { remoteWebAddress } from "../shared/links";
 import type { ShowMessage } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
 import type { RemoteAction } from "./useRemoteAction";
 import type { WindowActions } from "./useWindowActions";
 import type { WindowLayers } from "./useWindowLayers";
 
-/** The "owner/name" of the first remote on GitHub, if any. */
-function githubRepositoryOf(remotes: readonly GitRemote[]): string | null {
-  for (const remote of remotes) {
-    const address = remoteWebAddress(remote.fetchUrl) ?? remoteWebAddress(remote.pushUrl);
-    if (address?.provider === "GitHub") return address.url.replace(/^https:\/\/[^/]+\//, "");
-  }
-  return null;
+/** The "{owner}/{repository}" the pull-request area works on, chosen among the remotes as it chooses; null without a GitHub remote. */
+export function githubRepositoryOf(remotes: readonly GitRemote[]): string | null {
+  const target = detectGitHubRemote(remotes);
+  return target ? repositoryKeyOf(target) : null;
 }
 
 export interface PaletteInput {
