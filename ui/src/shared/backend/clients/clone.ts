@@ -4,6 +4,7 @@
 import { resolveDesktopDirectory } from "../../bridge";
 import { BackendGateway } from "../gateway";
 import type { CloneOptions } from "../types";
+import { githubClient, readGitHubRepositories, type GitHubRepository } from "./github";
 import { recordOf, recordsOf, textOf } from "./read";
 
 /** Whose credentials Git clones with: its own, or the stored GitLab or Bitbucket sign-in. */
@@ -67,27 +68,26 @@ export interface CloneAccountLoad {
 const nullableText = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
 const idOf = (value: unknown): string => (typeof value === "string" || typeof value === "number" ? String(value) : "");
 
-/** The GitHub repositories of `github_list_repositories`. */
-export function readGithubEntries(value: unknown): CloneEntry[] {
-  return recordsOf(value)
-    .map((item) => {
-      const owner = recordOf(item.owner);
-      const fullName = textOf(item.fullName);
-      return {
-        id: idOf(item.id) || fullName,
-        name: textOf(item.name),
-        fullName,
-        description: textOf(item.description),
-        group: textOf(owner.login, fullName.split("/")[0] ?? ""),
-        cloneUrl: textOf(item.cloneUrl),
-        private: item.private === true,
-        internal: false,
-        avatarUrl: nullableText(owner.avatarUrl),
-        searchText: [],
-      };
-    })
-    .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
-}
+/** A GitHub repository as the clone dialog lists it. */
+export const githubCloneEntry = (repository: GitHubRepository): CloneEntry => ({
+  id: String(repository.id),
+  name: repository.name,
+  fullName: repository.fullName,
+  description: repository.description ?? "",
+  group: repository.owner.login || (repository.fullName.split("/")[0] ?? ""),
+  cloneUrl: repository.cloneUrl,
+  private: repository.private,
+  internal: false,
+  avatarUrl: repository.owner.avatarUrl || null,
+  searchText: [],
+});
+
+/** The GitHub repositories of `github_list_repositories` that have a name to show. */
+const githubCloneEntries = (repositories: readonly GitHubRepository[]): CloneEntry[] =>
+  repositories.filter((repository) => repository.name !== "").map(githubCloneEntry);
+
+/** The GitHub repositories of `github_list_repositories`, read by the GitHub client's reader. */
+export const readGithubEntries = (value: unknown): CloneEntry[] => githubCloneEntries(readGitHubRepositories(value));
 
 /** The GitLab projects of `gitlab_list_projects`. */
 export function readGitlabEntries(value: unknown): CloneEntry[] {
@@ -140,7 +140,7 @@ export const cloneSourceClient = {
     const status = await BackendGateway.githubAuthStatus();
     if (status === null || typeof status !== "object") return EMPTY_LOAD;
     const account = recordOf(status);
-    const entries = readGithubEntries(await BackendGateway.githubListRepositories());
+    const entries = githubCloneEntries(await githubClient.repositories());
     return { ...EMPTY_LOAD, account: `@${textOf(account.login)}`, avatarUrl: nullableText(account.avatarUrl), entries };
   },
   gitlab: async (): Promise<CloneAccountLoad> => {

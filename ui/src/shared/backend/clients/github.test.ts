@@ -1,5 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { readCheckRuns, readComments, readCreationOptions, readGitHubRepository, readPullRequest, readPullRequests, UNREADABLE_GITHUB_ANSWER } from "./github";
+import { githubCloneEntry, readGithubEntries } from "./clone";
+import {
+  readCheckRuns,
+  readComments,
+  readCreationOptions,
+  readGitHubRepositories,
+  readGitHubRepository,
+  readPullRequest,
+  readPullRequests,
+  readRepositoryEntry,
+  UNREADABLE_GITHUB_ANSWER,
+} from "./github";
+import { forkEntryOf, githubForkEntry } from "./remotes";
 
 const PULL_REQUEST = {
   number: 5,
@@ -44,5 +56,82 @@ describe("GitHub answers", () => {
     expect(readCheckRuns([{ id: 3, name: "ci", status: "queued", conclusion: null, htmlUrl: null, startedAt: null, completedAt: null }])).toEqual([
       { id: 3, name: "ci", status: "queued", conclusion: null, htmlUrl: null, startedAt: null, completedAt: null },
     ]);
+  });
+});
+
+const REPOSITORY = {
+  id: 7,
+  name: "app",
+  fullName: "me/app",
+  description: null,
+  private: true,
+  fork: false,
+  parent: { fullName: "org/app" },
+  htmlUrl: "https://github.com/me/app",
+  cloneUrl: "https://github.com/me/app.git",
+  sshUrl: "git@github.com:me/app.git",
+  updatedAt: "2026-01-02T00:00:00Z",
+  owner: { login: "me", avatarUrl: "https://avatars.example/me.png" },
+};
+
+describe("GitHub repositories, read once for every screen", () => {
+  it("reads a whole record alike as an answer of its own and as a listing entry", () => {
+    expect(readGitHubRepository(REPOSITORY)).toEqual(REPOSITORY);
+    expect(readRepositoryEntry(REPOSITORY)).toEqual(REPOSITORY);
+  });
+
+  it.each([
+    ["not a record", "me/app", null],
+    ["no clone address", { ...REPOSITORY, cloneUrl: undefined }, null],
+    ["an empty clone address", { ...REPOSITORY, cloneUrl: "" }, null],
+    ["no full name", { ...REPOSITORY, fullName: undefined }, null],
+    ["no owner", { ...REPOSITORY, owner: undefined }, null],
+    ["an id that is no whole number", { ...REPOSITORY, id: "7" }, null],
+    ["a parent that is not a record", { ...REPOSITORY, parent: "org/app" }, null],
+    ["no name, page, SSH address or date", { ...REPOSITORY, name: undefined, htmlUrl: undefined, sshUrl: undefined, updatedAt: undefined }, { ...REPOSITORY, name: "", htmlUrl: "", sshUrl: "", updatedAt: "" }],
+  ])("a listing entry with %s", (_, value, expected) => {
+    expect(readRepositoryEntry(value)).toEqual(expected);
+  });
+
+  it("refuses a listing that is not a list, and leaves out the entries that do not read", () => {
+    expect(() => readGitHubRepositories({ items: [REPOSITORY] })).toThrow(UNREADABLE_GITHUB_ANSWER);
+    expect(() => readGithubEntries(null)).toThrow(UNREADABLE_GITHUB_ANSWER);
+    expect(readGitHubRepositories([REPOSITORY, { id: 8, fullName: "me/x" }, 3]).map((repository) => repository.fullName)).toEqual(["me/app"]);
+  });
+
+  it("gives the clone dialog and the fork list the same repository", () => {
+    const repository = readGitHubRepository(REPOSITORY);
+    expect(githubCloneEntry(repository)).toEqual({
+      id: "7",
+      name: "app",
+      fullName: "me/app",
+      description: "",
+      group: "me",
+      cloneUrl: "https://github.com/me/app.git",
+      private: true,
+      internal: false,
+      avatarUrl: "https://avatars.example/me.png",
+      searchText: [],
+    });
+    expect(githubForkEntry(repository)).toEqual({
+      id: "7",
+      fullName: "me/app",
+      description: "",
+      cloneUrl: "https://github.com/me/app.git",
+      sshUrl: "git@github.com:me/app.git",
+      avatarUrl: "https://avatars.example/me.png",
+      owner: "me",
+      isPrivate: true,
+      isFork: true,
+      parentFullName: "org/app",
+    });
+    expect(forkEntryOf("GitHub", REPOSITORY)).toEqual(githubForkEntry(repository));
+    expect(readGithubEntries([REPOSITORY, { ...REPOSITORY, id: 9, name: "" }])).toEqual([githubCloneEntry(repository)]);
+  });
+
+  it("reads empty texts as absent where the screens offer nothing for them", () => {
+    const bare = readGitHubRepository({ ...REPOSITORY, sshUrl: "", parent: null, owner: { login: "", avatarUrl: "" } });
+    expect(githubCloneEntry(bare)).toMatchObject({ group: "me", avatarUrl: null });
+    expect(githubForkEntry(bare)).toMatchObject({ sshUrl: null, avatarUrl: null, isFork: false, parentFullName: null });
   });
 });

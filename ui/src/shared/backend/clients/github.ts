@@ -8,6 +8,9 @@ import { countOrNull, textOrNull } from "./read";
 /** The sentence for an answer that does not have the shape the screens need. */
 export const UNREADABLE_GITHUB_ANSWER = "GitHub devolvió una respuesta que Tarnwick no pudo leer.";
 
+/** The sentence for a fork answer without the fork's name or clone address. */
+export const FORK_NOT_ANSWERED = "GitHub no devolvió el fork creado.";
+
 export interface GitHubBranchRef {
   ref: string;
   sha: string;
@@ -191,25 +194,51 @@ export function readCheckRuns(value: unknown): GitHubCheckRun[] {
   });
 }
 
-export function readGitHubRepository(value: unknown): GitHubRepository {
+/** A repository record; `detail` reads the texts a screen can do without (its name, page, SSH address, date and owner's login). */
+function repositoryWith(value: unknown, detail: (value: unknown) => string): GitHubRepository {
   const record = object(value);
   const owner = object(record.owner);
   const parent = record.parent === null || record.parent === undefined ? null : { fullName: text(object(record.parent).fullName) };
   return {
     id: count(record.id),
-    name: text(record.name),
+    name: detail(record.name),
     fullName: text(record.fullName),
     description: textOrNull(record.description),
     private: record.private === true,
     fork: record.fork === true,
     parent,
-    htmlUrl: text(record.htmlUrl),
+    htmlUrl: detail(record.htmlUrl),
     cloneUrl: text(record.cloneUrl),
-    sshUrl: text(record.sshUrl),
-    updatedAt: text(record.updatedAt),
-    owner: { login: text(owner.login), avatarUrl: textOrNull(owner.avatarUrl) },
+    sshUrl: detail(record.sshUrl),
+    updatedAt: detail(record.updatedAt),
+    owner: { login: detail(owner.login), avatarUrl: textOrNull(owner.avatarUrl) },
   };
 }
+
+/** A repository the account created: every field must read. */
+export const readGitHubRepository = (value: unknown): GitHubRepository => repositoryWith(value, text);
+
+const textOrEmpty = (value: unknown): string => textOrNull(value) ?? "";
+
+/**
+ * A repository of a listing or a fork answer, or null when it has no full name or clone address
+ * to be shown and cloned by; the texts a screen can do without read as empty when missing.
+ */
+export function readRepositoryEntry(value: unknown): GitHubRepository | null {
+  try {
+    const repository = repositoryWith(value, textOrEmpty);
+    return repository.fullName !== "" && repository.cloneUrl !== "" ? repository : null;
+  } catch (failure) {
+    if (failure instanceof Unreadable) return null;
+    throw failure;
+  }
+}
+
+/** The account's repositories: the answer must be a list; entries that do not read are left out. */
+export const readGitHubRepositories = (value: unknown): GitHubRepository[] =>
+  list(value)
+    .map(readRepositoryEntry)
+    .filter((repository): repository is GitHubRepository => repository !== null);
 
 export function readOrganizations(value: unknown): GitHubOrganization[] {
   return list(value).map((item) => {
@@ -272,11 +301,14 @@ export const githubClient = {
         request.licenseTemplate,
       ),
     ),
-  repositories: async (): Promise<GitHubRepository[]> => list(await BackendGateway.githubListRepositories()).map(readGitHubRepository),
+  repositories: async (): Promise<GitHubRepository[]> => readGitHubRepositories(await BackendGateway.githubListRepositories()),
   organizations: async (): Promise<GitHubOrganization[]> => readOrganizations(await BackendGateway.githubListOrganizations()),
   /** Forks into the account, or into `organization` when one is given. */
-  fork: async (owner: string, repository: string, organization: string | null): Promise<GitHubRepository> =>
-    readGitHubRepository(await BackendGateway.githubForkRepository(owner, repository, organization)),
+  fork: async (owner: string, repository: string, organization: string | null): Promise<GitHubRepository> => {
+    const fork = readRepositoryEntry(await BackendGateway.githubForkRepository(owner, repository, organization));
+    if (fork === null) throw new Error(FORK_NOT_ANSWERED);
+    return fork;
+  },
 };
 
 export type GitHubClient = typeof githubClient;

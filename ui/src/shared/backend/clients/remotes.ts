@@ -4,6 +4,7 @@
 import { readRemotes, type GitRemote } from "../../repository";
 import { errorMessage } from "../errors";
 import { BackendGateway } from "../gateway";
+import { githubClient, readRepositoryEntry, type GitHubRepository } from "./github";
 import { recordOf, recordsOf, textOf } from "./read";
 
 export interface RemoteUpdate {
@@ -47,26 +48,31 @@ export interface ForkEntry {
 const text = (value: unknown): string => textOf(value);
 const textOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
 
+/** A GitHub repository in the common form. */
+export function githubForkEntry(repository: GitHubRepository): ForkEntry {
+  return {
+    id: String(repository.id),
+    fullName: repository.fullName,
+    description: repository.description ?? "",
+    cloneUrl: repository.cloneUrl,
+    sshUrl: repository.sshUrl || null,
+    avatarUrl: repository.owner.avatarUrl || null,
+    owner: repository.owner.login,
+    isPrivate: repository.private,
+    isFork: repository.fork || repository.parent !== null,
+    parentFullName: repository.parent?.fullName || null,
+  };
+}
+
 /** One provider's repository record in the common form; null when it has no name or clone URL. */
 export function forkEntryOf(provider: RemoteProvider, value: unknown): ForkEntry | null {
+  if (provider === "GitHub") {
+    const repository = readRepositoryEntry(value);
+    return repository && githubForkEntry(repository);
+  }
   const item = recordOf(value);
   let entry: ForkEntry;
-  if (provider === "GitHub") {
-    const owner = recordOf(item.owner);
-    const parent = textOrNull(recordOf(item.parent).fullName);
-    entry = {
-      id: String(item.id ?? item.fullName ?? ""),
-      fullName: text(item.fullName),
-      description: text(item.description),
-      cloneUrl: text(item.cloneUrl),
-      sshUrl: textOrNull(item.sshUrl),
-      avatarUrl: textOrNull(owner.avatarUrl),
-      owner: text(owner.login),
-      isPrivate: item.private === true,
-      isFork: item.fork === true || parent !== null,
-      parentFullName: parent,
-    };
-  } else if (provider === "GitLab") {
+  if (provider === "GitLab") {
     const parent = textOrNull(recordOf(item.forkedFromProject).pathWithNamespace);
     entry = {
       id: String(item.id ?? item.pathWithNamespace ?? ""),
@@ -120,21 +126,19 @@ async function providerRepositories(provider: RemoteProvider): Promise<ProviderR
     const answer = provider === "GitLab" ? await BackendGateway.gitlabListProjects() : await BackendGateway.bitbucketListRepositories();
     return { account, entries: readEntries(answer), organizations: [], organizationsError: null };
   }
-  const [repositories, organizations] = await Promise.allSettled([BackendGateway.githubListRepositories(), BackendGateway.githubListOrganizations()]);
+  const [repositories, organizations] = await Promise.allSettled([githubClient.repositories(), githubClient.organizations()]);
   if (repositories.status === "rejected") throw repositories.reason;
   return {
     account,
-    entries: readEntries(repositories.value),
-    organizations: organizations.status === "fulfilled" ? recordsOf(organizations.value).map((item) => textOf(item.login)).filter((login) => login !== "") : [],
+    entries: repositories.value.map(githubForkEntry),
+    organizations: organizations.status === "fulfilled" ? organizations.value.map((organization) => organization.login).filter((login) => login !== "") : [],
     organizationsError: organizations.status === "rejected" ? errorMessage(organizations.reason) : null,
   };
 }
 
 /** Asks GitHub for a fork of `owner/repository` (in `organization` when given); answers the fork. */
 async function forkOnGitHub(owner: string, repository: string, organization: string | null): Promise<ForkEntry> {
-  const fork = forkEntryOf("GitHub", await BackendGateway.githubForkRepository(owner, repository, organization));
-  if (!fork) throw new Error("GitHub no devolvió el fork creado.");
-  return fork;
+  return githubForkEntry(await githubClient.fork(owner, repository, organization));
 }
 
 export const remoteClient = {
