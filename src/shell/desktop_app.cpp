@@ -6,6 +6,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
+#include "shell/paint_timing.h"
 #include "shell/web_window.h"
 #include "startup/handover.h"
 
@@ -62,6 +63,7 @@ int DesktopApp::run() {
 void DesktopApp::create_window(const WindowConfig& window_config) {
   WebWindow made = make_web_window(*this, context_, window_config);
   windows_[window_config.label] = Window{made.window, made.view};
+  watch_first_paint(made.view, window_config.label);
 }
 
 GtkWindow* DesktopApp::gtk_window(std::string_view label) {

@@ -3,12 +3,14 @@
 #include "app/command_areas.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
+#include "startup/timing.h"
 
 namespace tw::startup {
 namespace {
 
 // Records that the calling window's page is ready and attempts the hand-over.
 Result<Json> cmd_startup_ready(const CommandContext& ctx) {
+  timing_mark(ctx.window_label, "ready", epoch_ms_now());
   auto& state = *ctx.app.states().find<StartupState>();
   {
     auto flags = state.lock();
