@@ -1,4 +1,5 @@
-// The history list of a repository with 500 commits, measured inside the real web view:
+// The history list of a repository with 560 commits (HISTORY_VIEW_COMMITS=N for another
+// size; the list shows the newest 500), measured inside the real web view:
 //   node bench/history_view.mjs [loads] [scroll step in px]     (needs an X display and build/)
 // Prints, as medians over the loads (each one a fresh page that opens the repository from its
 // recent card): the time from the arrival of the list_history answer in the page to the first
@@ -11,10 +12,11 @@
 // engine's drawing threads: llvmpipe is software OpenGL), and the same number of frames with
 // nothing scrolled, for what a frame costs the engine by itself.
 // HISTORY_VIEW_CSS='…' adds a style sheet before scrolling, to see what drawing one part of the
-// rows costs; WEBKIT_DISABLE_COMPOSITING_MODE=1 in the environment runs the page without the
-// engine's OpenGL compositor, as the web view's hardware acceleration policy "never" does.
+// rows costs. The web view draws without the engine's OpenGL compositor where the machine has
+// no GPU render node; TARNWICK_COMPOSITING=on or off in the environment chooses instead, to
+// set the two against each other on one machine.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 
@@ -26,8 +28,10 @@ import { cpuBetween, frameSummary, freshPageOnRecentCard, median, ms, threadCpu,
 
 const loads = Number(process.argv[2] ?? 7);
 const step = Number(process.argv[3] ?? 60);
+const size = Number(process.env.HISTORY_VIEW_COMMITS ?? 560);
+if (!Number.isInteger(size) || size < 2) throw new Error(`HISTORY_VIEW_COMMITS must be a whole number over 1: ${process.env.HISTORY_VIEW_COMMITS}`);
 
-// 560 commits written by one `git fast-import`: a main line with a feature branch started every
+// `size` commits written by one `git fast-import`: a main line with a feature branch started every
 // 20 commits, each getting a commit every third step and merged back 45 steps later, so two or
 // three branch lanes run beside main at any time. The history reads the newest 500.
 function fixtureRepository() {
@@ -55,7 +59,7 @@ function fixtureRepository() {
     return mark;
   };
   commit('main', 'Inicio del proyecto', [], ['README.md']);
-  for (let s = 1; mark < 560; s++) {
+  for (let s = 1; mark < size; s++) {
     if (s % 20 === 0) {
       const branch = `feature/tema-${s / 20}`;
       tips.set(branch, tips.get('main'));
@@ -73,8 +77,10 @@ function fixtureRepository() {
   }
   execFileSync('git', ['fast-import', '--quiet'], { cwd: repo, input: chunks.join('') });
   git(repo, 'reset', '-q', '--hard', 'main');
-  git(repo, 'tag', 'v1.0', 'main~40');
-  git(repo, 'tag', 'v0.9', 'main~200');
+  if (mark >= 560) {  // the main line is long enough for both
+    git(repo, 'tag', 'v1.0', 'main~40');
+    git(repo, 'tag', 'v0.9', 'main~200');
+  }
   return { repo, commits: mark };
 }
 
@@ -248,7 +254,12 @@ try {
 }
 
 const frames = scroll.frames;
-console.log(`repository: ${commits} commits (merges and feature branches), the history shows ${shown.total}; window ${viewport}; ${cpus().length} × ${cpus()[0].model.trim()}, software rendering under the current X display`);
+const compositor = process.env.TARNWICK_COMPOSITING ?? '';
+const renderNode = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+const drawing = compositor === 'on' || compositor === 'off'
+  ? `OpenGL compositor ${compositor} (TARNWICK_COMPOSITING)`
+  : `OpenGL compositor ${renderNode ? 'on' : 'off'} (${renderNode ? 'a' : 'no'} GPU render node)`;
+console.log(`repository: ${commits} commits (merges and feature branches), the history shows ${shown.total}; window ${viewport}; ${cpus().length} × ${cpus()[0].model.trim()}; ${drawing}, under the current X display`);
 console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the repository from its recent card`);
 console.log(`list_history answer → rows put into the page (the rendering's commit): ${ms(median(toCommit))} (median; all ${toCommit.map((x) => x.toFixed(0)).join(', ')})`);
 console.log(`list_history answer → first frame with the rows: ${ms(median(toFrame))} (median; all ${toFrame.map((x) => x.toFixed(0)).join(', ')})`);
