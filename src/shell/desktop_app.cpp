@@ -6,6 +6,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
+#include "shell/load_order.h"
 #include "shell/paint_timing.h"
 #include "shell/web_window.h"
 #include "startup/handover.h"
@@ -51,13 +52,28 @@ int DesktopApp::run() {
   if (options_.automation) enable_automation(*this, context_);
   loop_ = g_main_loop_new(nullptr, FALSE);
   for (const WindowConfig& window : config_.windows) create_window(window);
-  // Shown windows load first, so the start-up page gets the first web process.
-  for (bool visible : {true, false})
-    for (const WindowConfig& window : config_.windows)
-      if (window.visible == visible) load_page(web_view(window.label), window);
+  load_pages();
   startup::setup_app(*this);
   g_main_loop_run(loop_);
   return exit_code_;
+}
+
+void DesktopApp::load_pages() {
+  WebKitWebView* first = nullptr;
+  for (const WindowConfig& window : config_.windows) {
+    if (!window.visible) continue;
+    load_page(web_view(window.label), window);
+    if (first == nullptr) first = web_view(window.label);
+  }
+  auto load_hidden = [this] {
+    for (const WindowConfig& window : config_.windows)
+      if (!window.visible)
+        if (WebKitWebView* view = web_view(window.label)) load_page(view, window);
+  };
+  // The hidden pages wait until the shown page has drawn (at most a second), so their web
+  // processes do not take the processor from it.
+  if (first == nullptr) return load_hidden();
+  after_first_frame(first, load_hidden, kHiddenPagesDelayMs);
 }
 
 void DesktopApp::create_window(const WindowConfig& window_config) {

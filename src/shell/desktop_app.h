@@ -21,6 +21,9 @@ struct ShellOptions {
 
 class DesktopApp : public AppHandle {
  public:
+  // The longest the hidden pages wait for the shown page's first frame.
+  static constexpr guint kHiddenPagesDelayMs = 1000;
+
   DesktopApp(AppConfig config, ShellOptions options);
 
   // Creates the windows, runs the set-up hook and the event loop; returns its exit code.
@@ -55,6 +58,8 @@ class DesktopApp : public AppHandle {
     WebKitWebView* view = nullptr;
   };
   void create_window(const WindowConfig& config);
+  // Loads the shown windows' pages, then the hidden ones once the first shown page has drawn.
+  void load_pages();
   // Runs fn on the main thread with the window of this label, or reports that there is none.
   Status with_window(std::string_view label, const std::function<void(GtkWindow*)>& fn);
 
