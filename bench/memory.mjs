@@ -72,6 +72,12 @@ const fresh = [];
 for (let run = 0; run < runs; run++) fresh.push(await atRest(freshEnv()));
 const freshBreakdown = lastBreakdown;
 
+const all = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
+console.log(`runs: ${runs}; PSS summed over the process tree, ${settleMs / 1000} s after the main page's ready call`);
+console.log(`fresh application: ${median(fresh).toFixed(0)} MB (median; all ${all(fresh)}; goal at most 220)`);
+console.log(`  by process in the last run: ${freshBreakdown}`);
+if (process.env.MEMORY_REPOSITORIES === '0') process.exit(0);
+
 const base = scratchDir('memory-');
 const repos = ['uno', 'dos'].map((name) => ({ dir: join(base, name), name }));
 for (const { dir } of repos) makeRepository(dir);
@@ -97,9 +103,5 @@ try {
 const two = [];
 for (let run = 0; run < runs; run++) two.push(await atRest(env));
 
-const all = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
-console.log(`runs: ${runs}; PSS summed over the process tree, ${settleMs / 1000} s after the main page's ready call`);
-console.log(`fresh application: ${median(fresh).toFixed(0)} MB (median; all ${all(fresh)}; goal at most 220)`);
-console.log(`  by process in the last run: ${freshBreakdown}`);
 console.log(`two repositories of ${commits} commits and ${files} files open: ${median(two).toFixed(0)} MB (median; all ${all(two)}; goal at most 300)`);
 console.log(`  by process in the last run: ${lastBreakdown}`);

@@ -3,7 +3,7 @@
 #   bench/memory.sh [BUILD_DIR] [RUNS]
 # Summed PSS (smaps_rollup) of the application's process tree for a fresh application and for
 # one restarted with two repositories open (MEMORY_COMMITS commits over MEMORY_FILES files each,
-# 2,000 and 2,000 unless set). Run it under dbus-run-session, as the end-to-end tests are.
+# 2,000 and 2,000 unless set; MEMORY_REPOSITORIES=0 measures only the fresh application). Run it under dbus-run-session, as the end-to-end tests are.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$(dirname "$here")/build}" && pwd)
