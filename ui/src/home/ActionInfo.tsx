@@ -3,7 +3,7 @@
 // elsewhere or Escape (which leaves the form open).
 
 import { IconInfoCircle } from "@tabler/icons-react";
-import { useId, useRef, useState, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type ReactNode } from "react";
 import { usePressOutside } from "../shared/pressOutside";
 import "./actionInfo.css";
 
@@ -18,17 +18,21 @@ export function ActionInfo({ label, children }: ActionInfoProps) {
   const box = useRef<HTMLDivElement>(null);
   const popupId = useId();
   usePressOutside(box, open, () => setOpen(false));
+  // While the note is shown, Escape hides it wherever the focus is (the form's name field
+  // included) and goes no further, so the form stays open.
+  useEffect(() => {
+    if (!open) return;
+    const hide = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();
+      setOpen(false);
+    };
+    window.addEventListener("keydown", hide, true);
+    return () => window.removeEventListener("keydown", hide, true);
+  }, [open]);
   return (
-    <div
-      ref={box}
-      className="action-info"
-      onKeyDown={(event) => {
-        if (event.key === "Escape" && open) {
-          event.stopPropagation();
-          setOpen(false);
-        }
-      }}
-    >
+    <div ref={box} className="action-info">
       <button
         type="button"
         className="icon-button action-info-button"
