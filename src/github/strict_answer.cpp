@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
+
 namespace tw::github {
 namespace {
 
@@ -184,24 +186,6 @@ class Reader {
     return true;
   }
 
-  static void append_code_point(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   // After the backslash.
   bool escape(std::string* out) {
     if (p_ == end_) return false;
@@ -239,7 +223,7 @@ class Reader {
           if (!unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
           code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
         }
-        if (out != nullptr) append_code_point(*out, code);
+        if (out != nullptr) append_utf8(*out, static_cast<char32_t>(code));
         return true;
       }
       default:
