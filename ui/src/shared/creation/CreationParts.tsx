@@ -5,6 +5,7 @@
 import { IconAlertTriangle, IconRefresh } from "@tabler/icons-react";
 import type { ReactNode } from "react";
 import "./creation.css";
+import { CreationAlert } from "./FormFields";
 
 export function AccountLine(props: {
   avatarUrl: string | null;
@@ -184,10 +185,7 @@ export function CloneNextStep(props: {
         browsing={props.browsing}
         disabled={props.busy}
       />
-      <div className="remote-create-alert" role="alert">
-        <strong>No se pudo clonar.</strong>
-        <p>{props.cloneError}</p>
-      </div>
+      <CreationAlert title="No se pudo clonar." message={props.cloneError} />
       <div className="remote-create-result-actions">
         <button type="button" disabled={props.busy} onClick={props.onDone}>
           Listo
