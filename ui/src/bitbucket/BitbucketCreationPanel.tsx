@@ -1,9 +1,9 @@
 // The Bitbucket destination of the repository-creation dialog: whether an account is connected,
 // the creation form, and the created repository (with a clone into a local folder).
 
-import { IconBrandBitbucket, IconCircleCheck, IconExternalLink } from "@tabler/icons-react";
+import { IconBrandBitbucket } from "@tabler/icons-react";
 import type { CloneOptions } from "../shared/backend/types";
-import { AlertIcon, CloneNextStep, LoadingIcon, StateView, type SelectOption } from "../shared/creation";
+import { AlertIcon, CloneNextStep, CreatedResult, DoneAction, LoadingIcon, ProviderPageLink, StateView, type SelectOption } from "../shared/creation";
 import { BitbucketRepositoryForm } from "./BitbucketRepositoryForm";
 import { useBitbucketCreation, type BitbucketCreation } from "./useBitbucketCreation";
 
@@ -73,14 +73,7 @@ function BitbucketResult({ creation, busy, onClose, onOpenBitbucket }: { creatio
           values.openAfterCreate ? " No se pudo abrir la copia local automáticamente; puedes reintentar el clonado." : " No se descargó una copia local."
         }`;
   return (
-    <div className="remote-create-result">
-      <div className="remote-create-result-head">
-        <IconCircleCheck size={28} aria-hidden="true" />
-        <div>
-          <p>Creado en Bitbucket</p>
-          <h3 id="bitbucket-create-success-heading">{repository.fullName}</h3>
-        </div>
-      </div>
+    <CreatedResult provider="Bitbucket" name={repository.fullName} headingId="bitbucket-create-success-heading">
       <p>{sentence}</p>
       {creation.warning !== "" ? (
         <div className="remote-create-initialization-warning" role="alert">
@@ -88,9 +81,7 @@ function BitbucketResult({ creation, busy, onClose, onOpenBitbucket }: { creatio
           <p>{creation.warning}</p>
         </div>
       ) : null}
-      <button type="button" className="remote-create-repo-link" onClick={() => onOpenBitbucket(repository.webUrl)}>
-        <IconExternalLink size={14} aria-hidden="true" /> Abrir repositorio en Bitbucket
-      </button>
+      <ProviderPageLink text="Abrir repositorio en Bitbucket" onOpen={() => onOpenBitbucket(repository.webUrl)} />
       {values.openAfterCreate && cloneError !== "" ? (
         <CloneNextStep
           title="El repositorio remoto está creado"
@@ -107,13 +98,9 @@ function BitbucketResult({ creation, busy, onClose, onOpenBitbucket }: { creatio
           onRetry={creation.retryClone}
         />
       ) : (
-        <div className="remote-create-result-actions">
-          <button type="button" className="is-primary" disabled={busy} onClick={onClose}>
-            Listo
-          </button>
-        </div>
+        <DoneAction busy={busy} onClose={onClose} />
       )}
-    </div>
+    </CreatedResult>
   );
 }
 

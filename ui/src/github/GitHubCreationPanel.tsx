@@ -1,8 +1,8 @@
 // "Crear un repositorio en GitHub": the GitHub destination of the
 // repository-creation dialog.
 
-import { IconBrandGithub, IconCircleCheck, IconExternalLink } from "@tabler/icons-react";
-import { AlertIcon, CloneNextStep, LoadingIcon, StateView } from "../shared/creation";
+import { IconBrandGithub } from "@tabler/icons-react";
+import { AlertIcon, CloneNextStep, CreatedResult, DoneAction, LoadingIcon, ProviderPageLink, StateView } from "../shared/creation";
 import { GitHubCreationForm } from "./GitHubCreationForm";
 import { DEFAULT_CREATION_SERVICES, useGitHubCreation, type CreationServices, type GitHubClone, type GitHubCreation } from "./useGitHubCreation";
 
@@ -75,20 +75,11 @@ function CreatedView({ creation, onClose, onOpenGitHub }: { creation: GitHubCrea
     ? " No se pudo abrir la copia local automáticamente; puedes reintentar el clonado."
     : " Solo se creó en GitHub; no se descargó ni se creó una carpeta local.";
   return (
-    <div className="remote-create-result">
-      <div className="remote-create-result-head">
-        <IconCircleCheck size={28} aria-hidden="true" />
-        <div>
-          <p>Creado en GitHub</p>
-          <h3>{repository.fullName}</h3>
-        </div>
-      </div>
+    <CreatedResult provider="GitHub" name={repository.fullName}>
       <p>
         El repositorio {repository.private ? "privado" : "público"} ya existe en GitHub.{tail}
       </p>
-      <button type="button" className="remote-create-repo-link" onClick={() => onOpenGitHub?.(repository.htmlUrl)}>
-        <IconExternalLink size={14} aria-hidden="true" /> Abrir repositorio en GitHub
-      </button>
+      <ProviderPageLink text="Abrir repositorio en GitHub" onOpen={() => onOpenGitHub?.(repository.htmlUrl)} />
       {creation.cloneError !== null ? (
         <CloneNextStep
           title="El repositorio remoto está creado"
@@ -105,13 +96,9 @@ function CreatedView({ creation, onClose, onOpenGitHub }: { creation: GitHubCrea
           onRetry={() => void creation.retryClone()}
         />
       ) : (
-        <div className="remote-create-result-actions">
-          <button type="button" className="is-primary" disabled={creation.running} onClick={onClose}>
-            Listo
-          </button>
-        </div>
+        <DoneAction busy={creation.running} onClose={onClose} />
       )}
-    </div>
+    </CreatedResult>
   );
 }
 

@@ -1,9 +1,9 @@
 // The GitLab destination of the repository-creation dialog: whether an account may create
 // projects, the creation form, and the created project (with a clone into a local folder).
 
-import { IconBrandGitlab, IconCircleCheck, IconExternalLink } from "@tabler/icons-react";
+import { IconBrandGitlab } from "@tabler/icons-react";
 import type { CloneOptions } from "../shared/backend/types";
-import { AlertIcon, CloneNextStep, LoadingIcon, StateView } from "../shared/creation";
+import { AlertIcon, CloneNextStep, CreatedResult, DoneAction, LoadingIcon, ProviderPageLink, StateView } from "../shared/creation";
 import { GitLabProjectForm } from "./GitLabProjectForm";
 import { useGitLabCreation, type GitLabCreation } from "./useGitLabCreation";
 
@@ -93,20 +93,11 @@ function GitLabResult({ creation, busy, onClose, onOpenGitLab }: { creation: Git
     ? " No se pudo abrir la copia local automáticamente; puedes reintentar el clonado."
     : " Solo se creó en GitLab; no se descargó ni se creó una carpeta local.";
   return (
-    <div className="remote-create-result">
-      <div className="remote-create-result-head">
-        <IconCircleCheck size={28} aria-hidden="true" />
-        <div>
-          <p>Creado en GitLab</p>
-          <h3 id="gitlab-create-success-heading">{project.pathWithNamespace}</h3>
-        </div>
-      </div>
+    <CreatedResult provider="GitLab" name={project.pathWithNamespace} headingId="gitlab-create-success-heading">
       <p>
         El proyecto {kind} ya existe en GitLab.{tail}
       </p>
-      <button type="button" className="remote-create-repo-link" onClick={() => onOpenGitLab(project.webUrl)}>
-        <IconExternalLink size={14} aria-hidden="true" /> Abrir proyecto en GitLab
-      </button>
+      <ProviderPageLink text="Abrir proyecto en GitLab" onOpen={() => onOpenGitLab(project.webUrl)} />
       {creation.warning !== "" ? (
         <div className="remote-create-initialization-warning" role="status">
           <strong>El proyecto quedó creado.</strong>
@@ -129,13 +120,9 @@ function GitLabResult({ creation, busy, onClose, onOpenGitLab }: { creation: Git
           onRetry={creation.retryClone}
         />
       ) : (
-        <div className="remote-create-result-actions">
-          <button type="button" className="is-primary" disabled={busy} onClick={onClose}>
-            Listo
-          </button>
-        </div>
+        <DoneAction busy={busy} onClose={onClose} />
       )}
-    </div>
+    </CreatedResult>
   );
 }
 

@@ -4,3 +4,4 @@ export { filterOptions, SearchableSelect, type SearchableSelectProps, type Selec
 export { failureText, UNKNOWN_FAILURE } from "./failureText";
 export { AccountLine, AlertIcon, CloneNextStep, CompletionChoice, DestinationField, LoadingIcon, StateView, VisibilitySwitch, type CompletionTexts } from "./CreationParts";
 export { CheckOption, CreationAlert, CreationForm, DescriptionField, OptionsFailure, ReadmeField, SelectField, TextField } from "./FormFields";
+export { CreatedResult, DoneAction, ProviderPageLink } from "./ResultParts";
