@@ -10,22 +10,19 @@ import {
   type BitbucketWorkspace,
 } from "../shared/backend/clients";
 import { cloneClient } from "../shared/backend/clients/clone";
-import type { CloneOptions } from "../shared/backend/types";
-import { openDialog } from "../shared/bridge";
-import { failureText } from "../shared/creation";
+import { failureText, useCreatedClone, type CloneAction } from "../shared/creation";
 import { canSubmit, creationRequest, INITIAL_VALUES, preselectProject, preselectWorkspace, projectOptions, type BitbucketFormValues } from "./bitbucketForm";
 
 export interface BitbucketCreationHost {
   active: boolean;
   busy: boolean;
   onBusyChange(busy: boolean): void;
-  onClone(url: string, destination: string, name: string, options: CloneOptions): Promise<void>;
+  onClone: CloneAction;
   /** The calendar year written into a licence; the local clock's by default. */
   currentYear?(): number;
 }
 
-export const FOLDER_PICKER_TITLE = "Elige dónde guardar la copia local";
-const NO_SHALLOW_CLONE: CloneOptions = { shallow: false, sparse: false };
+export { FOLDER_PICKER_TITLE } from "../shared/creation";
 const thisYear = () => new Date().getFullYear();
 
 export function useBitbucketCreation({ active, busy, onBusyChange, onClone, currentYear = thisYear }: BitbucketCreationHost) {
@@ -37,12 +34,10 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
   const [values, setValues] = useState<BitbucketFormValues>(INITIAL_VALUES);
   const [avatarFailed, setAvatarFailed] = useState(false);
   const [creating, setCreating] = useState(false);
-  const [cloning, setCloning] = useState(false);
   const [createdRepository, setCreatedRepository] = useState<BitbucketRepository | null>(null);
   const [warning, setWarning] = useState("");
-  const [browsing, setBrowsing] = useState(false);
+  const { cloning, browsing, cloneError, setCloneError, clone: cloneInto, browse } = useCreatedClone(onClone, (folder) => set("destination", folder));
   const [error, setError] = useState("");
-  const [cloneError, setCloneError] = useState("");
   const activation = useRef(0);
 
   useEffect(() => {
@@ -123,16 +118,7 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
     set("destination", value);
   };
 
-  const clone = async (repository: BitbucketRepository, destination: string) => {
-    setCloning(true);
-    try {
-      await onClone(repository.cloneUrl, destination.trim(), repository.name, NO_SHALLOW_CLONE);
-    } catch (failure) {
-      setCloneError(failureText(failure));
-    } finally {
-      setCloning(false);
-    }
-  };
+  const clone = (repository: BitbucketRepository, destination: string) => cloneInto(repository.cloneUrl, repository.name, destination);
 
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
@@ -160,19 +146,6 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
     if (!createdRepository || values.destination.trim() === "" || busy || browsing) return;
     setCloneError("");
     void clone(createdRepository, values.destination);
-  };
-
-  const browse = async () => {
-    setBrowsing(true);
-    setCloneError("");
-    try {
-      const folder = await openDialog({ directory: true, multiple: false, title: FOLDER_PICKER_TITLE });
-      if (typeof folder === "string" && folder !== "") set("destination", folder);
-    } catch (failure) {
-      setCloneError(failureText(failure));
-    } finally {
-      setBrowsing(false);
-    }
   };
 
   return {

@@ -7,7 +7,7 @@ import { accountsClient, type GitHubAccount } from "../shared/backend/clients/ac
 import { cloneClient } from "../shared/backend/clients/clone";
 import { githubClient, type GitHubCreationOptions, type GitHubRepository, type NewGitHubRepository } from "../shared/backend/clients/github";
 import { openDialog } from "../shared/bridge";
-import { failureText } from "../shared/creation";
+import { failureText, FOLDER_PICKER_TITLE } from "../shared/creation";
 import { canSubmitCreation, type OptionsState } from "./creationRules";
 
 export interface CreationServices {
@@ -24,7 +24,7 @@ export const DEFAULT_CREATION_SERVICES: CreationServices = {
   createRepository: (request) => githubClient.createRepository(request),
   desktopFolder: () => cloneClient.desktopFolder(),
   chooseFolder: async () => {
-    const chosen = await openDialog({ directory: true, multiple: false, title: "Elige dónde guardar la copia local" });
+    const chosen = await openDialog({ directory: true, multiple: false, title: FOLDER_PICKER_TITLE });
     return typeof chosen === "string" ? chosen : null;
   },
 };

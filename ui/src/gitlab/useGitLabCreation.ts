@@ -4,20 +4,17 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { accountsClient, gitlabClient, type GitLabAccount, type GitLabCreationOptions, type GitLabProject } from "../shared/backend/clients";
 import { cloneClient } from "../shared/backend/clients/clone";
-import type { CloneOptions } from "../shared/backend/types";
-import { openDialog } from "../shared/bridge";
-import { failureText } from "../shared/creation";
+import { failureText, useCreatedClone, type CloneAction } from "../shared/creation";
 import { canSubmit, creationRequest, INITIAL_VALUES, namespaceAfterRetry, preselectNamespace, proposePath, type GitLabFormContext, type GitLabFormValues } from "./gitlabForm";
 
 export interface GitLabCreationHost {
   active: boolean;
   busy: boolean;
   onBusyChange(busy: boolean): void;
-  onClone(url: string, destination: string, name: string, options: CloneOptions): Promise<void>;
+  onClone: CloneAction;
 }
 
-export const FOLDER_PICKER_TITLE = "Elige dónde guardar la copia local";
-const NO_SHALLOW_CLONE: CloneOptions = { shallow: false, sparse: false };
+export { FOLDER_PICKER_TITLE } from "../shared/creation";
 
 /** Fields whose typing clears the last creation failure. */
 type TypedField = "name" | "path" | "description" | "defaultBranch" | "destination";
@@ -34,12 +31,12 @@ export function useGitLabCreation({ active, busy, onBusyChange, onClone }: GitLa
   const [values, setValues] = useState<GitLabFormValues>(INITIAL_VALUES);
   const [avatarFailed, setAvatarFailed] = useState(false);
   const [creating, setCreating] = useState(false);
-  const [cloning, setCloning] = useState(false);
   const [createdProject, setCreatedProject] = useState<GitLabProject | null>(null);
   const [warning, setWarning] = useState("");
-  const [browsing, setBrowsing] = useState(false);
+  const { cloning, browsing, cloneError, setCloneError, clone: cloneInto, browse } = useCreatedClone(onClone, (folder) =>
+    setValues((was) => ({ ...was, destination: folder })),
+  );
   const [createError, setCreateError] = useState("");
-  const [cloneError, setCloneError] = useState("");
   // Each activation gets a number; answers of an older one (or of an inactive panel) are dropped.
   const activation = useRef(0);
 
@@ -120,17 +117,7 @@ export function useGitLabCreation({ active, busy, onBusyChange, onClone }: GitLa
       .finally(() => current() && setOptionsLoading(false));
   };
 
-  const clone = async (project: GitLabProject, destination: string) => {
-    setCloning(true);
-    setCloneError("");
-    try {
-      await onClone(project.httpUrlToRepo, destination.trim(), project.name, NO_SHALLOW_CLONE);
-    } catch (error) {
-      setCloneError(failureText(error));
-    } finally {
-      setCloning(false);
-    }
-  };
+  const clone = (project: GitLabProject, destination: string) => cloneInto(project.httpUrlToRepo, project.name, destination);
 
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
@@ -155,19 +142,6 @@ export function useGitLabCreation({ active, busy, onBusyChange, onClone }: GitLa
   const retryClone = () => {
     if (!createdProject || values.destination.trim() === "" || busy || browsing) return;
     void clone(createdProject, values.destination);
-  };
-
-  const browse = async () => {
-    setBrowsing(true);
-    setCloneError("");
-    try {
-      const folder = await openDialog({ directory: true, multiple: false, title: FOLDER_PICKER_TITLE });
-      if (typeof folder === "string" && folder !== "") setValues((was) => ({ ...was, destination: folder }));
-    } catch (error) {
-      setCloneError(failureText(error));
-    } finally {
-      setBrowsing(false);
-    }
   };
 
   return {
