@@ -33,6 +33,19 @@ function makeRepository(dir) {
   git(dir, 'checkout', '-q', '-f', 'main');
 }
 
+// The private (unshared) memory of the processes in MB: unlike PSS it does not change with
+// what other programs on the machine map of the same libraries.
+function privateMb(pids) {
+  let kb = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const field of ['Private_Clean', 'Private_Dirty']) kb += Number(new RegExp(`^${field}:\\s+(\\d+)`, 'm').exec(rollup)[1]);
+    } catch { /* gone */ }
+  }
+  return kb / 1024;
+}
+
 // The PSS of each process of the tree by process name, in MB, largest first.
 function byName(pids) {
   const sums = new Map();
@@ -58,7 +71,7 @@ async function atRest(env) {
     for (let i = 0; i < 3; i++) {
       const pids = [app.child.pid, ...descendants(app.child.pid)];
       samples.push(memoryKb(pids).pss / 1024);
-      lastBreakdown = byName(pids);
+      lastBreakdown = `${byName(pids)}; private memory ${privateMb(pids).toFixed(0)} MB`;
       await sleep(1000);
     }
     return median(samples);
