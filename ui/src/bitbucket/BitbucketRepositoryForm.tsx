@@ -1,15 +1,17 @@
 // The form of a new Bitbucket repository: workspace and project, slug, description,
 // visibility, initial files and what happens after the creation.
 
-import { IconBrandBitbucket, IconDownload, IconPlus, IconRefresh } from "@tabler/icons-react";
+import { IconBrandBitbucket, IconDownload, IconPlus } from "@tabler/icons-react";
 import { BITBUCKET_HOST } from "../shared/links";
 import {
   AccountLine,
   CompletionChoice,
+  CreatingLabel,
   CreationAlert,
   CreationForm,
   DescriptionField,
   DestinationField,
+  InitialFilesFields,
   ReadmeField,
   SelectField,
   TextField,
@@ -53,9 +55,7 @@ export function BitbucketRepositoryForm({ creation, busy, onClose, onOpenBitbuck
       canSubmit={creation.submittable}
       submitLabel={
         creating ? (
-          <>
-            <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> Creando en Bitbucket…
-          </>
+          <CreatingLabel provider="Bitbucket" />
         ) : values.openAfterCreate ? (
           <>
             <IconDownload size={14} aria-hidden="true" /> Crear y abrir
@@ -147,32 +147,24 @@ export function BitbucketRepositoryForm({ creation, busy, onClose, onOpenBitbuck
         />
       </div>
 
-      <fieldset className="remote-create-template-grid" aria-label="Archivos iniciales opcionales">
-        <SelectField
-          id="bitbucket-create-gitignore"
-          label="Plantilla .gitignore"
-          listLabel="Plantilla .gitignore de Tarnwick"
-          searchPlaceholder="Buscar plantilla .gitignore…"
-          emptyMessage="No hay plantillas que coincidan."
-          options={gitignoreOptions}
-          value={values.gitignore}
-          disabled={locked}
-          onChange={(value) => creation.set("gitignore", value)}
-          hint="Agrega reglas comunes para los archivos que Git debe ignorar."
-        />
-        <SelectField
-          id="bitbucket-create-license"
-          label="Licencia"
-          listLabel="Licencia inicial"
-          searchPlaceholder="Buscar licencia…"
-          emptyMessage="No hay licencias que coincidan."
-          options={licenseOptions}
-          value={values.license}
-          disabled={locked}
-          onChange={(value) => creation.set("license", value)}
-          hint="Tarnwick generará el archivo LICENSE en el commit inicial."
-        />
-      </fieldset>
+      <InitialFilesFields
+        idPrefix="bitbucket-create"
+        gitignore={{
+          listLabel: "Plantilla .gitignore de Tarnwick",
+          options: gitignoreOptions,
+          value: values.gitignore,
+          onChange: (value) => creation.set("gitignore", value),
+          hint: "Agrega reglas comunes para los archivos que Git debe ignorar.",
+        }}
+        license={{
+          listLabel: "Licencia inicial",
+          options: licenseOptions,
+          value: values.license,
+          onChange: (value) => creation.set("license", value),
+          hint: "Tarnwick generará el archivo LICENSE en el commit inicial.",
+        }}
+        disabled={locked}
+      />
 
       {values.openAfterCreate ? (
         <DestinationField

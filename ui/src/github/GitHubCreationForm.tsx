@@ -5,13 +5,14 @@ import type { GitHubAccount } from "../shared/backend/clients/accounts";
 import {
   AccountLine,
   CompletionChoice,
+  CreatingLabel,
   CreationAlert,
   CreationForm,
   DescriptionField,
   DestinationField,
+  InitialFilesFields,
   OptionsFailure,
   ReadmeField,
-  SelectField,
   TextField,
   VisibilitySwitch,
 } from "../shared/creation";
@@ -42,9 +43,7 @@ export function GitHubCreationForm({ creation, account, onClose }: { creation: G
       canSubmit={creation.canSubmit}
       submitLabel={
         creation.submitting ? (
-          <>
-            <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> Creando en GitHub…
-          </>
+          <CreatingLabel provider="GitHub" />
         ) : creation.cloning ? (
           "Creado · abriendo…"
         ) : (
@@ -104,32 +103,24 @@ export function GitHubCreationForm({ creation, account, onClose }: { creation: G
         />
       </div>
 
-      <fieldset className="remote-create-template-grid" aria-label="Archivos iniciales opcionales">
-        <SelectField
-          id="github-create-gitignore"
-          label="Plantilla .gitignore"
-          listLabel="Plantilla .gitignore de GitHub"
-          searchPlaceholder="Buscar plantilla .gitignore…"
-          emptyMessage="No hay plantillas que coincidan."
-          options={gitignoreOptions}
-          value={fields.gitignore}
-          disabled={choicesOff}
-          onChange={fields.setGitignore}
-          hint="Elige entre las plantillas que GitHub ofrece."
-        />
-        <SelectField
-          id="github-create-license"
-          label="Licencia"
-          listLabel="Licencia de GitHub"
-          searchPlaceholder="Buscar licencia…"
-          emptyMessage="No hay licencias que coincidan."
-          options={licenseOptions}
-          value={fields.license}
-          disabled={choicesOff}
-          onChange={fields.setLicense}
-          hint="Agrega una licencia reconocida por GitHub."
-        />
-      </fieldset>
+      <InitialFilesFields
+        idPrefix="github-create"
+        gitignore={{
+          listLabel: "Plantilla .gitignore de GitHub",
+          options: gitignoreOptions,
+          value: fields.gitignore,
+          onChange: fields.setGitignore,
+          hint: "Elige entre las plantillas que GitHub ofrece.",
+        }}
+        license={{
+          listLabel: "Licencia de GitHub",
+          options: licenseOptions,
+          value: fields.license,
+          onChange: fields.setLicense,
+          hint: "Agrega una licencia reconocida por GitHub.",
+        }}
+        disabled={choicesOff}
+      />
 
       {optionsState === "loading" ? (
         <p className="remote-create-options-status">

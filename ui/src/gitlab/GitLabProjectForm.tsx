@@ -1,15 +1,17 @@
 // The form of a new GitLab project: name and path, description, namespace, visibility,
 // initial files and security jobs, the first branch and what happens after the creation.
 
-import { IconBrandGitlab, IconPlus, IconRefresh } from "@tabler/icons-react";
+import { IconBrandGitlab, IconPlus } from "@tabler/icons-react";
 import {
   AccountLine,
   CheckOption,
   CompletionChoice,
+  CreatingLabel,
   CreationAlert,
   CreationForm,
   DescriptionField,
   DestinationField,
+  InitialFilesFields,
   OptionsFailure,
   ReadmeField,
   SelectField,
@@ -56,9 +58,7 @@ export function GitLabProjectForm({ creation, busy, onClose }: { creation: GitLa
       canSubmit={creation.submittable}
       submitLabel={
         creating ? (
-          <>
-            <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> Creando en GitLab…
-          </>
+          <CreatingLabel provider="GitLab" />
         ) : (
           <>
             <IconPlus size={14} aria-hidden="true" /> Crear proyecto
@@ -141,32 +141,24 @@ export function GitLabProjectForm({ creation, busy, onClose }: { creation: GitLa
         detail="Inicia el repositorio y habilita el clonado."
       />
 
-      <fieldset className="remote-create-template-grid" aria-label="Archivos iniciales opcionales">
-        <SelectField
-          id="gitlab-create-gitignore"
-          label="Plantilla .gitignore"
-          listLabel="Plantilla .gitignore de GitLab"
-          searchPlaceholder="Buscar plantilla .gitignore…"
-          emptyMessage="No hay plantillas que coincidan."
-          options={templateOptions("No crear .gitignore", options?.gitignoreTemplates ?? [])}
-          value={values.gitignore}
-          disabled={selectsLocked}
-          onChange={(value) => creation.set("gitignore", value)}
-          hint="Catálogo oficial disponible en GitLab."
-        />
-        <SelectField
-          id="gitlab-create-license"
-          label="Licencia"
-          listLabel="Licencia de GitLab"
-          searchPlaceholder="Buscar licencia…"
-          emptyMessage="No hay licencias que coincidan."
-          options={templateOptions("No agregar licencia", options?.licenses ?? [])}
-          value={values.license}
-          disabled={selectsLocked}
-          onChange={(value) => creation.set("license", value)}
-          hint="El titular se completa con el perfil conectado."
-        />
-      </fieldset>
+      <InitialFilesFields
+        idPrefix="gitlab-create"
+        gitignore={{
+          listLabel: "Plantilla .gitignore de GitLab",
+          options: templateOptions("No crear .gitignore", options?.gitignoreTemplates ?? []),
+          value: values.gitignore,
+          onChange: (value) => creation.set("gitignore", value),
+          hint: "Catálogo oficial disponible en GitLab.",
+        }}
+        license={{
+          listLabel: "Licencia de GitLab",
+          options: templateOptions("No agregar licencia", options?.licenses ?? []),
+          value: values.license,
+          onChange: (value) => creation.set("license", value),
+          hint: "El titular se completa con el perfil conectado.",
+        }}
+        disabled={selectsLocked}
+      />
 
       <fieldset className="remote-create-security-grid" aria-label="Análisis de seguridad">
         <CheckOption

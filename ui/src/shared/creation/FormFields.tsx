@@ -2,6 +2,7 @@
 // the description with its character count, a labelled searchable list, a check option,
 // the failure alert, the failed-options block and the form frame with its two buttons.
 
+import { IconRefresh } from "@tabler/icons-react";
 import type { FormEvent, ReactNode } from "react";
 import { SearchableSelect, type SelectOption } from "./SearchableSelect";
 
@@ -172,5 +173,53 @@ export function CreationForm(props: {
         </button>
       </div>
     </form>
+  );
+}
+
+/** The optional initial files: a .gitignore template and a licence, each from a searchable list. */
+export function InitialFilesFields(props: {
+  /** Prefix of the two lists' ids, e.g. "github-create". */
+  idPrefix: string;
+  gitignore: { listLabel: string; options: readonly SelectOption[]; value: string; onChange(value: string): void; hint: string };
+  license: { listLabel: string; options: readonly SelectOption[]; value: string; onChange(value: string): void; hint: string };
+  disabled: boolean;
+}) {
+  const { gitignore, license } = props;
+  return (
+    <fieldset className="remote-create-template-grid" aria-label="Archivos iniciales opcionales">
+      <SelectField
+        id={`${props.idPrefix}-gitignore`}
+        label="Plantilla .gitignore"
+        listLabel={gitignore.listLabel}
+        searchPlaceholder="Buscar plantilla .gitignore…"
+        emptyMessage="No hay plantillas que coincidan."
+        options={gitignore.options}
+        value={gitignore.value}
+        disabled={props.disabled}
+        onChange={gitignore.onChange}
+        hint={gitignore.hint}
+      />
+      <SelectField
+        id={`${props.idPrefix}-license`}
+        label="Licencia"
+        listLabel={license.listLabel}
+        searchPlaceholder="Buscar licencia…"
+        emptyMessage="No hay licencias que coincidan."
+        options={license.options}
+        value={license.value}
+        disabled={props.disabled}
+        onChange={license.onChange}
+        hint={license.hint}
+      />
+    </fieldset>
+  );
+}
+
+/** The submit button's text while the provider creates the repository. */
+export function CreatingLabel({ provider }: { provider: string }) {
+  return (
+    <>
+      <IconRefresh size={14} className="remote-create-spin" aria-hidden="true" /> {`Creando en ${provider}…`}
+    </>
   );
 }
