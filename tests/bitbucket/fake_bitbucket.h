@@ -11,59 +11,15 @@
 #include <vector>
 
 #include "../support/loopback_http_server.h"
+#include "../support/memory_secret_store.h"
 #include "bitbucket/api.h"
 #include "credentials/bitbucket_store.h"
 #include "platform/secret_store.h"
 
 namespace tw::bbtest {
 
-// Entries kept in a map; nothing reaches the system's store.
-class MemoryStore final : public platform::SecretStore {
- public:
-  std::optional<platform::SecretEntry> open(std::string_view service, std::string_view account) const override {
-    return platform::SecretEntry{std::string(service), std::string(account)};
-  }
-  platform::SecretRead read(const platform::SecretEntry& entry) const override {
-    std::lock_guard guard(lock_);
-    auto it = entries_.find(key(entry));
-    if (it == entries_.end()) return {platform::SecretOutcome::NoEntry, {}};
-    return {platform::SecretOutcome::Ok, it->second};
-  }
-  platform::SecretOutcome write(const platform::SecretEntry& entry, std::string_view secret) const override {
-    if (platform::utf16_units(secret) > platform::kMaxSecretUnits) return platform::SecretOutcome::TooLong;
-    std::lock_guard guard(lock_);
-    entries_[key(entry)] = std::string(secret);
-    return platform::SecretOutcome::Ok;
-  }
-  platform::SecretOutcome remove(const platform::SecretEntry& entry) const override {
-    std::lock_guard guard(lock_);
-    return entries_.erase(key(entry)) > 0 ? platform::SecretOutcome::Ok : platform::SecretOutcome::NoEntry;
-  }
-  platform::SecretOutcome remove_service(std::string_view service) const override {
-    std::lock_guard guard(lock_);
-    bool any = false;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->first.first == service) {
-        it = entries_.erase(it);
-        any = true;
-      } else {
-        ++it;
-      }
-    }
-    return any ? platform::SecretOutcome::Ok : platform::SecretOutcome::NoEntry;
-  }
-  std::size_t size() const {
-    std::lock_guard guard(lock_);
-    return entries_.size();
-  }
-
- private:
-  static std::pair<std::string, std::string> key(const platform::SecretEntry& entry) {
-    return {entry.service, entry.account};
-  }
-  mutable std::mutex lock_;
-  mutable std::map<std::pair<std::string, std::string>, std::string> entries_;
-};
+// Entries kept in memory; nothing reaches the system's store.
+using MemoryStore = testsupport::MemorySecretStore;
 
 inline credentials::StoredBitbucketCredential oauth_sign_in(std::vector<std::string> scopes = {"repository:write"}) {
   credentials::StoredBitbucketCredential session;
