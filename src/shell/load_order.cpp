@@ -1,7 +1,5 @@
 #include "shell/load_order.h"
 
-#include <memory>
-
 namespace tw {
 namespace {
 
