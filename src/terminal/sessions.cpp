@@ -1,8 +1,7 @@
 #include "terminal/sessions.h"
 
-#include <sys/stat.h>
-
 #include "core/text.h"
+#include "git/folder_check.h"
 #include "platform/shells.h"
 #include "terminal/protocol.h"
 #include "terminal/session.h"
@@ -12,11 +11,6 @@ namespace {
 
 constexpr std::size_t kCollectLimit = 2'000'000;
 constexpr const char* kStoreUnavailable = "No se pudo acceder al administrador de terminales.";
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 Result<std::shared_ptr<TerminalSession>> find_session(TerminalSessionStore& store, const std::string& id) {
   auto sessions = store.lock();
@@ -38,7 +32,7 @@ void bound_collected(std::string& collected) {
 Result<Json> start_terminal_session(TerminalSessionStore& store, const std::string& repo_path,
                                     const std::optional<std::string>& shell_id,
                                     const std::vector<DiscoveredShell>& shells) {
-  if (!is_folder(repo_path)) return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+  if (!git::is_folder(repo_path)) return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
   const DiscoveredShell* chosen = nullptr;
   std::string wanted = shell_id ? trim(*shell_id) : std::string();
   if (!wanted.empty()) {
