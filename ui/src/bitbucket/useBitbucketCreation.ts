@@ -10,7 +10,7 @@ import {
   type BitbucketWorkspace,
 } from "../shared/backend/clients";
 import { cloneClient } from "../shared/backend/clients/clone";
-import { failureText, useCreatedClone, type CloneAction } from "../shared/creation";
+import { failureText, useCreateThenClone, type CloneAction } from "../shared/creation";
 import { canSubmit, creationRequest, INITIAL_VALUES, preselectProject, preselectWorkspace, projectOptions, type BitbucketFormValues } from "./bitbucketForm";
 
 export interface BitbucketCreationHost {
@@ -33,10 +33,23 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
   const [loaded, setLoaded] = useState(false);
   const [values, setValues] = useState<BitbucketFormValues>(INITIAL_VALUES);
   const [avatarFailed, setAvatarFailed] = useState(false);
-  const [creating, setCreating] = useState(false);
-  const [createdRepository, setCreatedRepository] = useState<BitbucketRepository | null>(null);
-  const [warning, setWarning] = useState("");
-  const { cloning, browsing, cloneError, setCloneError, clone: cloneInto, browse } = useCreatedClone(onClone, (folder) => set("destination", folder));
+  const {
+    creating,
+    created: createdRepository,
+    warning,
+    cloning,
+    browsing,
+    cloneError,
+    setCloneError,
+    create,
+    retryClone: cloneAgain,
+    browse,
+  } = useCreateThenClone<BitbucketRepository>({
+    onClone,
+    onBusyChange,
+    cloneSource: (repository) => ({ url: repository.cloneUrl, name: repository.name }),
+    onFolder: (folder) => set("destination", folder),
+  });
   const [error, setError] = useState("");
   const activation = useRef(0);
 
@@ -118,35 +131,24 @@ export function useBitbucketCreation({ active, busy, onBusyChange, onClone, curr
     set("destination", value);
   };
 
-  const clone = (repository: BitbucketRepository, destination: string) => cloneInto(repository.cloneUrl, repository.name, destination);
-
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
     setError("");
     setCloneError("");
-    setWarning("");
     if (!submittable || account === null) return;
     const sent = values;
-    setCreating(true);
-    onBusyChange(true);
-    try {
-      const result = await bitbucketClient.createRepository(creationRequest(sent, account, currentYear()));
-      setCreatedRepository(result.repository);
-      setWarning(result.initializationWarning ?? "");
-      if (sent.openAfterCreate) await clone(result.repository, sent.destination);
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      setCreating(false);
-      onBusyChange(false);
-    }
+    await create(
+      async () => {
+        const result = await bitbucketClient.createRepository(creationRequest(sent, account, currentYear()));
+        return { created: result.repository, initializationWarning: result.initializationWarning };
+      },
+      sent.openAfterCreate,
+      sent.destination,
+      setError,
+    );
   };
 
-  const retryClone = () => {
-    if (!createdRepository || values.destination.trim() === "" || busy || browsing) return;
-    setCloneError("");
-    void clone(createdRepository, values.destination);
-  };
+  const retryClone = () => cloneAgain(values.destination, busy);
 
   return {
     account,

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { accountsClient, gitlabClient, type GitLabAccount, type GitLabCreationOptions, type GitLabProject } from "../shared/backend/clients";
 import { cloneClient } from "../shared/backend/clients/clone";
-import { failureText, useCreatedClone, type CloneAction } from "../shared/creation";
+import { failureText, useCreateThenClone, type CloneAction } from "../shared/creation";
 import { canSubmit, creationRequest, INITIAL_VALUES, namespaceAfterRetry, preselectNamespace, proposePath, type GitLabFormContext, type GitLabFormValues } from "./gitlabForm";
 
 export interface GitLabCreationHost {
@@ -30,12 +30,23 @@ export function useGitLabCreation({ active, busy, onBusyChange, onClone }: GitLa
   const [optionsError, setOptionsError] = useState("");
   const [values, setValues] = useState<GitLabFormValues>(INITIAL_VALUES);
   const [avatarFailed, setAvatarFailed] = useState(false);
-  const [creating, setCreating] = useState(false);
-  const [createdProject, setCreatedProject] = useState<GitLabProject | null>(null);
-  const [warning, setWarning] = useState("");
-  const { cloning, browsing, cloneError, setCloneError, clone: cloneInto, browse } = useCreatedClone(onClone, (folder) =>
-    setValues((was) => ({ ...was, destination: folder })),
-  );
+  const {
+    creating,
+    created: createdProject,
+    warning,
+    cloning,
+    browsing,
+    cloneError,
+    setCloneError,
+    create,
+    retryClone: cloneAgain,
+    browse,
+  } = useCreateThenClone<GitLabProject>({
+    onClone,
+    onBusyChange,
+    cloneSource: (project) => ({ url: project.httpUrlToRepo, name: project.name }),
+    onFolder: (folder) => setValues((was) => ({ ...was, destination: folder })),
+  });
   const [createError, setCreateError] = useState("");
   // Each activation gets a number; answers of an older one (or of an inactive panel) are dropped.
   const activation = useRef(0);
@@ -117,32 +128,23 @@ export function useGitLabCreation({ active, busy, onBusyChange, onClone }: GitLa
       .finally(() => current() && setOptionsLoading(false));
   };
 
-  const clone = (project: GitLabProject, destination: string) => cloneInto(project.httpUrlToRepo, project.name, destination);
-
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
     setCreateError("");
     if (!submittable) return;
     const sent = values;
-    setCreating(true);
-    onBusyChange(true);
-    try {
-      const result = await gitlabClient.createProject(creationRequest(sent));
-      setCreatedProject(result.project);
-      setWarning(result.initializationWarning ?? "");
-      if (sent.openAfterCreate) await clone(result.project, sent.destination);
-    } catch (error) {
-      setCreateError(failureText(error));
-    } finally {
-      setCreating(false);
-      onBusyChange(false);
-    }
+    await create(
+      async () => {
+        const result = await gitlabClient.createProject(creationRequest(sent));
+        return { created: result.project, initializationWarning: result.initializationWarning };
+      },
+      sent.openAfterCreate,
+      sent.destination,
+      setCreateError,
+    );
   };
 
-  const retryClone = () => {
-    if (!createdProject || values.destination.trim() === "" || busy || browsing) return;
-    void clone(createdProject, values.destination);
-  };
+  const retryClone = () => cloneAgain(values.destination, busy);
 
   return {
     account,

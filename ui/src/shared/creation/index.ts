@@ -17,3 +17,4 @@ export {
 } from "./FormFields";
 export { CreatedResult, DoneAction, ProviderPageLink } from "./ResultParts";
 export { FOLDER_PICKER_TITLE, useCreatedClone, type CloneAction } from "./useCreatedClone";
+export { useCreateThenClone, type Creation, type CreateThenCloneHost } from "./useCreateThenClone";
