@@ -32,7 +32,7 @@ class GitLabClone : public FakeGitLab {
 };
 
 TEST_F(GitLabClone, AddressesThatAreNotGitLabHttpsFailBeforeTheSignInIsRead) {
-  store_.fail_reads = true;
+  store_.fail_read = true;
   for (const char* url :
        {"git@gitlab.com:grupo/app.git", "http://gitlab.com/grupo/app.git", "https://github.com/grupo/app.git",
         "https://ana@gitlab.com/grupo/app.git", "https://gitlab.com/grupo/app.git?x",

@@ -23,11 +23,7 @@ namespace tw::gitlab::testing {
 using testsupport::HttpReply;
 using testsupport::HttpRequest;
 
-// The shared memory store, under the name these tests give its read failure switch.
-class MemoryStore final : public testsupport::MemorySecretStore {
- public:
-  std::atomic<bool>& fail_reads = fail_read;
-};
+using MemoryStore = testsupport::MemorySecretStore;
 
 inline constexpr std::uint64_t kFarFuture = 4'000'000'000;
 

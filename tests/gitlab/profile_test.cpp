@@ -15,7 +15,7 @@ using testsupport::HttpReply;
 class GitLabProfile : public FakeGitLab {};
 
 TEST_F(GitLabProfile, InvalidIdsFailBeforeTheSignInIsRead) {
-  store_.fail_reads = true;  // a read would answer the store's own sentence
+  store_.fail_read = true;  // a read would answer the store's own sentence
   for (const char* id : {"", "0", "000", "12a", "+12", " 12", "123456789012345678901", "18446744073709551616"}) {
     auto profile = get_gitlab_user_profile(services(), id);
     ASSERT_FALSE(profile) << id;

@@ -57,7 +57,7 @@ class GitLabCreation : public FakeGitLab {
 };
 
 TEST_F(GitLabCreation, FieldChecksRefuseBeforeAnythingIsRead) {
-  store_.fail_reads = true;
+  store_.fail_read = true;
   const std::string name_error = "El nombre debe tener entre 1 y 255 caracteres y no incluir controles.";
   const std::string path_error =
       "La ruta debe comenzar y terminar con letras o números y usar solo letras, números, puntos, guiones o guiones "
@@ -94,7 +94,7 @@ TEST_F(GitLabCreation, FieldChecksRefuseBeforeAnythingIsRead) {
   GitLabProjectInput wide = base_input();
   wide.name = long_name + long_name.substr(0, 254);  // 255 characters, 383 bytes
   wide.description = std::string(500, 'd');
-  store_.fail_reads = false;
+  store_.fail_read = false;
   serve();
   EXPECT_TRUE(create_gitlab_project(services(), wide)) << "255 characters and 500 characters pass";
 }

@@ -20,7 +20,7 @@ class GitLabFetchCredentials : public FakeGitLab {
 
 TEST_F(GitLabFetchCredentials, OnlyGitLabRemotesWithAReadableSignInGetThePairs) {
   // Not GitLab's: no attempt, and the sign-in is not even read.
-  store_.fail_reads = true;
+  store_.fail_read = true;
   for (const char* url : {"https://github.com/a/b.git", "git@gitlab.com:a/b.git", "https://***@gitlab.com/a/b.git",
                           "http://gitlab.com/a/b.git", "/srv/git/b.git"})
     EXPECT_FALSE(ask(url)) << url;
@@ -28,7 +28,7 @@ TEST_F(GitLabFetchCredentials, OnlyGitLabRemotesWithAReadableSignInGetThePairs) 
   auto failed = ask("https://gitlab.com/a/b.git");
   ASSERT_TRUE(failed && !failed->ok());
   EXPECT_EQ(failed->error(), "No se pudo leer la credencial de GitLab del almacén seguro.");
-  store_.fail_reads = false;
+  store_.fail_read = false;
 
   EXPECT_FALSE(ask("https://gitlab.com/a/b.git")) << "no sign-in: no attempt";
   sign_in({"api", "read_user"});

@@ -184,7 +184,7 @@ TEST_F(GitLabSignIn, TheStatusReportsEachCheckWithItsOwnSentence) {
   EXPECT_EQ(expired.value()["error"], "La sesión de GitLab venció o no pudo verificarse. Inicia sesión de nuevo.");
   EXPECT_TRUE(expired.value()["account"].is_null());
 
-  store_.fail_reads = true;
+  store_.fail_read = true;
   auto unreadable = gitlab_auth_status(services());
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), "No se pudo leer la credencial de GitLab del almacén seguro.");
