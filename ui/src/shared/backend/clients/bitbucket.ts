@@ -6,7 +6,7 @@
 import { BackendGateway } from "../gateway";
 import type { CloneOptions } from "../types";
 import { readCloneRoot } from "./clone";
-import { recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { filledTextOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
 
 export interface BitbucketWorkspace {
   slug: string;
@@ -103,8 +103,7 @@ export function readBitbucketRepositoryCreation(value: unknown): BitbucketReposi
   const record = recordOf(value);
   const repository = readBitbucketRepository(record.repository);
   if (repository === null) throw unreadable();
-  const warning = textOrNull(record.initializationWarning);
-  return { repository, initializationWarning: warning === "" ? null : warning };
+  return { repository, initializationWarning: filledTextOrNull(record.initializationWarning) };
 }
 
 export const bitbucketClient = {

@@ -6,7 +6,7 @@
 import { BackendGateway } from "../gateway";
 import type { CloneOptions, GitlabProjectRequest } from "../types";
 import { readCloneRoot } from "./clone";
-import { recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { filledTextOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
 
 /** A GitLab project as the backend answers it. */
 export interface GitLabProject {
@@ -111,8 +111,7 @@ export function readGitLabProjectCreation(value: unknown): GitLabProjectCreation
   const record = recordOf(value);
   const project = readGitLabProject(record.project);
   if (project === null) throw unreadable();
-  const warning = textOrNull(record.initializationWarning);
-  return { project, initializationWarning: warning === "" ? null : warning };
+  return { project, initializationWarning: filledTextOrNull(record.initializationWarning) };
 }
 
 export const gitlabClient = {

@@ -20,3 +20,6 @@ export const stringsOf = (value: unknown): string[] =>
 
 /** The records of a list answer; anything else in it is left out. */
 export const recordsOf = (value: unknown): Record<string, unknown>[] => (Array.isArray(value) ? value.filter(isRecord) : []);
+
+/** Text that says something; an empty text or anything else is null. */
+export const filledTextOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
