@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "git/branch_checks.h"
+#include "git/branch_tip.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
@@ -47,7 +48,7 @@ Result<std::string> resolve_branch_head(std::string_view root, std::string_view 
   auto exists = local_branch_exists(root, branch);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
-  return trim_git_output(run_git(root, {"rev-parse", "--verify", branch_ref(branch)}));
+  return read_branch_tip(root, branch);
 }
 
 Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,

@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "git/branch_checks.h"
+#include "git/branch_tip.h"
 #include "git/remotes/push.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
@@ -105,7 +106,7 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
 Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {
   if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
   if (auto exists = require_local_branch(root, branch); !exists) return exists.err();
-  return trim_git_output(run_git(root, {"rev-parse", "--verify", branch_ref(branch)}));
+  return read_branch_tip(root, branch);
 }
 
 Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base) {
