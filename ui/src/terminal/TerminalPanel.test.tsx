@@ -43,7 +43,8 @@ describe("TerminalPanel", () => {
     const { unmount, rerender } = await openPanel(client, "dash");
     expect(client.start).toHaveBeenCalledWith("/work/repo", "dash");
     expect(screen.getByText("/work/repo $", { selector: "label" })).toBeTruthy();
-    expect(document.activeElement).toBe(commandInput());
+    // The focus moves in an effect after the field is enabled.
+    await waitFor(() => expect(document.activeElement).toBe(commandInput()));
     rerender(<TerminalPanel repoPath="/work/repo" repoName="repo" shellId="bash" onClose={() => undefined} client={client} />);
     expect(client.start).toHaveBeenCalledTimes(1);
     unmount();
