@@ -45,6 +45,7 @@ describe("reading GitLab answers", () => {
     expect(creation.project).toEqual({ ...PROJECT, forkedFromProject: "otro/app" });
     expect(creation.initializationWarning).toBe("Faltan archivos.");
     expect(readGitLabProjectCreation({ project: { ...PROJECT, forkedFromProject: null }, initializationWarning: null }).initializationWarning).toBeNull();
+    expect(readGitLabProjectCreation({ project: PROJECT, initializationWarning: "" }).initializationWarning).toBeNull();
   });
 
   it.each([
@@ -87,6 +88,7 @@ describe("reading Bitbucket answers", () => {
   it("reads a repository and its creation answer", () => {
     const creation = readBitbucketRepositoryCreation({ repository: REPOSITORY, initializationWarning: null });
     expect(creation).toEqual({ repository: REPOSITORY, initializationWarning: null });
+    expect(readBitbucketRepositoryCreation({ repository: REPOSITORY, initializationWarning: "" }).initializationWarning).toBeNull();
     expect(() => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, cloneUrl: null } })).toThrow(UNREADABLE_BITBUCKET_ANSWER);
     expect(() => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, isPrivate: "no" } })).toThrow(UNREADABLE_BITBUCKET_ANSWER);
   });
