@@ -1,10 +1,10 @@
 #include "credentials/stored_sign_ins.h"
 
 #include "core/json.h"
+#include "core/strict_json.h"
 #include "core/text.h"
 #include "credentials/store.h"
 #include "credentials/store_epoch.h"
-#include "core/strict_json.h"
 #include "credentials/validators.h"
 
 namespace tw::credentials {

@@ -274,8 +274,8 @@ class Reader {
         std::uint64_t x;
         std::memcpy(&x, p_, 8);
         const std::uint64_t quote = x ^ (kOnes * '"'), slash = x ^ (kOnes * '\\');
-        const std::uint64_t special = ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) |
-                                      ((x - kOnes * 0x20) & ~x) | x;
+        const std::uint64_t special =
+            ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((x - kOnes * 0x20) & ~x) | x;
         if ((special & kHigh) != 0) break;
         p_ += 8;
       }
