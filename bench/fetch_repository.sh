@@ -39,12 +39,15 @@ awk -v base="$base" 'BEGIN {
 echo "origin: $(git -C "$work/origin.git" rev-list --count main) commits, clone at $(git -C "$repo" rev-list --count main)" >&2
 cp -a "$repo/.git" "$work/pristine.git"
 
-python3 - "$invoke" "$work" "$repo" "$runs" <<'PY'
-import json, os, shutil, statistics, subprocess, sys, time
+PYTHONPATH="$here" python3 - "$invoke" "$work" "$repo" "$runs" <<'PY'
+import json, os, shutil, statistics, subprocess, sys
+
+from git_runs import Lines, capture, request, run_plain, timed
 
 invoke, work, repo, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 pristine = os.path.join(work, "pristine.git")
-line = ("fetch_repository\t" + json.dumps({"repoPath": repo}) + "\n").encode()
+args = json.dumps({"repoPath": repo})
+line = request("fetch_repository", args)
 
 
 def restore():
@@ -52,91 +55,17 @@ def restore():
     shutil.copytree(pristine, os.path.join(repo, ".git"), symlinks=True)
 
 
-class Lines:
-    def __init__(self, env=None):
-        self.proc = subprocess.Popen([invoke, "--lines"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     bufsize=0, env=env)
-        self.pending = b""
-
-    def call(self, request):
-        os.write(self.proc.stdin.fileno(), request)
-        data = self.pending
-        while (end := data.find(b"\n")) < 0:
-            chunk = os.read(self.proc.stdout.fileno(), 1 << 20)
-            if not chunk:
-                raise SystemExit("tarnwick-invoke --lines ended early")
-            data += chunk
-        self.pending = data[end + 1:]
-        return data[:end]
-
-    def close(self):
-        self.proc.stdin.close()
-        if self.proc.wait() != 0:
-            raise SystemExit("tarnwick-invoke --lines failed")
-
-
-real_git = shutil.which("git")
-log_dir = os.path.join(work, "logging-bin")
-log_file = os.path.join(work, "git-runs.jsonl")
-os.makedirs(log_dir, exist_ok=True)
-with open(os.path.join(log_dir, "git"), "w", encoding="utf-8") as wrapper:
-    wrapper.write(f"""#!{sys.executable}
-import json, os, sys
-with open({log_file!r}, "a", encoding="utf-8") as log:
-    log.write(json.dumps({{"cwd": os.getcwd(), "args": sys.argv[1:], "env": dict(os.environ)}}) + "\\n")
-os.execv({real_git!r}, [{real_git!r}] + sys.argv[1:])
-""")
-os.chmod(os.path.join(log_dir, "git"), 0o755)
-
-capturer = Lines(dict(os.environ, PATH=log_dir + ":" + os.environ.get("PATH", "")))
-answer = capturer.call(line)
-capturer.close()
-if not answer.startswith(b'{"ok":'):
-    raise SystemExit("fetch_repository failed: " + answer.decode(errors="replace"))
-with open(log_file, encoding="utf-8") as log:
-    plain_runs = [json.loads(row) for row in log]
-for run in plain_runs:
-    run["env"]["PATH"] = os.environ.get("PATH", "")
+plain_runs = capture(invoke, work, [("fetch", "fetch_repository", args)])["fetch"]
 fetched = subprocess.run(["git", "-C", repo, "rev-list", "--count", "origin/main"], capture_output=True,
                          text=True).stdout.strip()
 if fetched != "1001":
     raise SystemExit(f"the recorded fetch left origin/main at {fetched} commits")
 
-devnull = os.open(os.devnull, os.O_RDWR)
-
-
-def run_plain(run):
-    """One recorded git run, in a session of its own with its output read, as the runner does."""
-    read_out, write_out = os.pipe()
-    read_err, write_err = os.pipe()
-    os.chdir(run["cwd"])
-    pid = os.posix_spawn(real_git, ["git"] + run["args"], run["env"], file_actions=[
-        (os.POSIX_SPAWN_DUP2, devnull, 0),
-        (os.POSIX_SPAWN_DUP2, write_out, 1),
-        (os.POSIX_SPAWN_DUP2, write_err, 2),
-        (os.POSIX_SPAWN_CLOSE, read_out),
-        (os.POSIX_SPAWN_CLOSE, read_err),
-    ], setsid=True)
-    os.close(write_out)
-    os.close(write_err)
-    for fd in (read_out, read_err):
-        while os.read(fd, 1 << 20):
-            pass
-        os.close(fd)
-    os.waitpid(pid, 0)
-
-
-def timed(fn):
-    start = time.perf_counter_ns()
-    fn()
-    return (time.perf_counter_ns() - start) / 1e6
-
-
-lines = Lines()
+lines = Lines(invoke)
 plain, ours = [], []
 for round_index in range(runs + 2):
     restore()
-    plain_ms = timed(lambda: [run_plain(run) for run in plain_runs])
+    plain_ms = timed(lambda: [run_plain(run, own_session=True) for run in plain_runs])
     restore()
     result = []
     ours_ms = timed(lambda: result.append(lines.call(line)))
