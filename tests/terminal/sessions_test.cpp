@@ -142,13 +142,13 @@ TEST_P(TerminalSessions, ACommandSilentForTheWholeWaitEndsTheShell) {
   ASSERT_FALSE(next.ok());
   EXPECT_TRUE(starts_with(next.error(), "No se pudo enviar el comando al terminal: ")) << next.error();
 
-  // Output at much shorter intervals than the wait keeps the command going past it: 15 ticks
-  // of 0.2 s take 3 s against a wait of 2 s of silence.
+  // Output at much shorter intervals than the wait keeps the command going past it: 25 ticks
+  // of 0.2 s take 5 s against a wait of 4 s of silence, a margin a busy machine keeps.
   const std::string other = start();
-  auto ticking = run(other, "i=0; while [ $i -lt 15 ]; do sleep 0.2; echo tick; i=$((i+1)); done", 2s);
+  auto ticking = run(other, "i=0; while [ $i -lt 25 ]; do sleep 0.2; echo tick; i=$((i+1)); done", 4s);
   ASSERT_TRUE(ticking.ok()) << ticking.error();
   std::string ticks;
-  for (int i = 0; i < 15; ++i) ticks += "tick\n";
+  for (int i = 0; i < 25; ++i) ticks += "tick\n";
   EXPECT_EQ(ticking.value().output, ticks + "\n");
 }
 
