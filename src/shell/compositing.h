@@ -14,9 +14,6 @@ inline constexpr const char* kCompositingVariable = "TARNWICK_COMPOSITING";
 // without it.
 bool use_compositing(const char* variable, bool gpu_render_node);
 
-// True when a GPU render node (/dev/dri/renderD*) can be opened for reading and writing.
-bool has_gpu_render_node();
-
 // The choice for this process, made once.
 bool compositing_enabled();
 
