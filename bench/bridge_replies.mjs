@@ -37,11 +37,18 @@ const replay = async (label) => {
 const TIMED_CALL = `const done = arguments[arguments.length - 1];
   const start = performance.now();
   window.__TARNWICK__.invoke(arguments[0], arguments[1]).then(
-    (answer) => done({ ms: performance.now() - start, values: JSON.stringify(answer).length }),
+    (answer) => {
+      const ms = performance.now() - start;
+      // The page's share: the same text parsed again on its own.
+      const text = JSON.stringify(answer);
+      const parseStart = performance.now();
+      JSON.parse(text);
+      done({ ms, parseMs: performance.now() - parseStart, values: text.length });
+    },
     (error) => done({ error: String(error) }));`;
 
 const driver = await startMain(freshEnv());
-const samples = new Map(commands.map(({ label }) => [label, { git: [], window: [], size: 0 }]));
+const samples = new Map(commands.map(({ label }) => [label, { git: [], window: [], parse: [], size: 0 }]));
 try {
   for (let round = -2; round < runs; round++) {
     for (const { label, name, args } of commands) {
@@ -52,6 +59,7 @@ try {
       const kept = samples.get(label);
       kept.git.push(git);
       kept.window.push(call.ms);
+      kept.parse.push(call.parseMs);
       kept.size = call.values;
     }
   }
@@ -62,9 +70,9 @@ try {
 
 console.log(`medians of ${runs} interleaved rounds: the call timed in the page (invoke to parsed answer) against its Git runs replayed`);
 let worst = 0;
-for (const [label, { git, window, size }] of samples) {
+for (const [label, { git, window, parse, size }] of samples) {
   const ratio = median(window) / median(git);
   worst = Math.max(worst, ratio);
-  console.log(`${label.padEnd(20)} answer ${(size / 1024).toFixed(0).padStart(6)} KB  git ${ms(median(git)).padStart(10)}  window ${ms(median(window)).padStart(10)}  ratio ${ratio.toFixed(2)}`);
+  console.log(`${label.padEnd(20)} answer ${(size / 1024).toFixed(0).padStart(6)} KB  git ${ms(median(git)).padStart(10)}  window ${ms(median(window)).padStart(10)}  ratio ${ratio.toFixed(2)}  (of which parsing the text in the page ${ms(median(parse))})`);
 }
 console.log(`highest ratio: ${worst.toFixed(2)}`);

@@ -7,6 +7,7 @@
 #include "app/managed_states.h"
 #include "app/repository_roots.h"
 #include "background/runtime.h"
+#include "core/json_text.h"
 
 namespace tw {
 
@@ -74,7 +75,8 @@ Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRe
 
 // Resolves the repository arguments (after every argument decoded, on the thread the body
 // runs on), then runs the body; a folder that is no repository answers instead of the body.
-Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded, std::string_view window) {
+template <class Out, class Body>
+Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
   Args args = decoded;
   for (const ArgSpec& spec : def.args) {
     if (spec.type != ArgType::Repo) continue;
@@ -82,7 +84,59 @@ Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded
     if (!root) return root.err();
     args.set_root(spec.key, std::move(root).value());
   }
-  return def.body(CommandContext{def.name, args, app, window});
+  return body(args);
+}
+
+Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded, std::string_view window) {
+  return with_roots<Json>(def, decoded, [&](const Args& args) {
+    return def.body(CommandContext{def.name, args, app, window});
+  });
+}
+
+const TextAnswerRow* text_row(const CommandDef& def) {
+  for (const TextAnswerRow& row : text_answer_rows())
+    if (row.name == def.name) return &row;
+  return nullptr;
+}
+
+using TextResponder = std::function<void(Result<std::string>)>;
+
+// A pool command with a text writer, answering text: the body's text goes out from inside
+// the blocking part; only a part that ended through an exception answers afterwards.
+void run_text_command(const CommandDef& def, const TextAnswerRow& row, AppHandle& app, CommandRequest& request) {
+  auto deliver = std::make_shared<TextResponder>(std::move(request.respond_text));
+  auto args = read_request(def, app, request);
+  if (!args) {
+    (*deliver)(args.err());
+    return;
+  }
+  auto decoded = std::make_shared<Args>(std::move(args).value());
+  auto part = [&def, &row, &app, decoded, deliver, window = std::move(request.window_label)]() -> Result<Json> {
+    (*deliver)(with_roots<std::string>(def, *decoded, [&](const Args& roots) {
+      return row.body(CommandContext{def.name, roots, app, window});
+    }));
+    return Json(nullptr);
+  };
+  auto if_failed = [deliver](Result<Json> outcome) {
+    if (!outcome) (*deliver)(outcome.err());
+  };
+  if (app.runs_pool_work_inline()) {
+    if_failed(run_blocking_part(part));
+    return;
+  }
+  Runtime::instance().run_blocking(std::move(part), std::move(if_failed));
+}
+
+// Any other command answering text: its value, written where it finished.
+void answer_as_text(CommandRequest& request) {
+  request.respond = [deliver = std::move(request.respond_text)](Result<Json> result) {
+    if (!result) {
+      deliver(result.err());
+      return;
+    }
+    deliver(json_text(result.value()));
+  };
+  request.respond_text = nullptr;
 }
 
 }  // namespace
@@ -96,6 +150,14 @@ bool invoke_handler(AppHandle& app, CommandRequest& request) {
 
 void run_command(const CommandDef& command, AppHandle& app, CommandRequest& request) {
   const CommandDef* def = &command;
+  if (request.respond_text) {
+    const TextAnswerRow* row = def->mode == Mode::AsyncPool ? text_row(*def) : nullptr;
+    if (row != nullptr) {
+      run_text_command(*def, *row, app, request);
+      return;
+    }
+    answer_as_text(request);
+  }
   if (def->mode == Mode::Sync) {
     auto args = read_request(*def, app, request);
     auto respond = std::move(request.respond);

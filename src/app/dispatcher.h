@@ -20,7 +20,21 @@ struct CommandRequest {
   // Receives the single answer, from whichever thread finishes the command. The host
   // delivers it to the page on the main thread.
   std::function<void(Result<Json>)> respond;
+  // When set, takes the answer instead of `respond`, as the JSON text json_text writes for
+  // the value, written on the thread that finished the command. A command with a text writer
+  // (text_answer_rows) writes it straight from its records, without a Json value.
+  std::function<void(Result<std::string>)> respond_text;
 };
+
+// A command whose answer can be large, written as JSON text from its records; the body
+// gives exactly json_text of the value the command's own body gives.
+struct TextAnswerRow {
+  std::string_view name;
+  Result<std::string> (*body)(const CommandContext& ctx);
+};
+
+// The commands with a text writer (served beside their rows of the command table).
+std::span<const TextAnswerRow> text_answer_rows();
 
 // All served commands, grouped by ascending name length.
 std::span<const CommandDef> command_table();

@@ -6,19 +6,19 @@ namespace tw {
 namespace {
 
 // Printable ASCII that JSON keeps as it is.
-bool plain_text(const std::string& text) {
+bool plain_text(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
   return true;
 }
 
-void append_string(const std::string& text, std::string& out) {
+void append_string(std::string_view text, std::string& out) {
   if (plain_text(text)) {
     out += '"';
     out += text;
     out += '"';
   } else {
-    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 }
 
@@ -83,6 +83,82 @@ std::string json_text(const Json& value) {
   std::string out;
   append_json_text(value, out);
   return out;
+}
+
+void append_json_string(std::string_view text, std::string& out) { append_string(text, out); }
+
+void JsonWriter::separate() {
+  if (after_item_) out_ += ',';
+}
+
+JsonWriter& JsonWriter::begin_object() {
+  separate();
+  out_ += '{';
+  after_item_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_object() {
+  out_ += '}';
+  after_item_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::begin_array() {
+  separate();
+  out_ += '[';
+  after_item_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_array() {
+  out_ += ']';
+  after_item_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+  separate();
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
+  after_item_ = false;
+  return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view text) {
+  separate();
+  append_string(text, out_);
+  after_item_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::optional_string(const std::optional<std::string>& text) {
+  if (text) return string(*text);
+  separate();
+  out_ += "null";
+  after_item_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::strings(const std::vector<std::string>& items) {
+  begin_array();
+  for (const std::string& item : items) string(item);
+  return end_array();
+}
+
+JsonWriter& JsonWriter::integer(std::int64_t number) {
+  separate();
+  append_integer(number, out_);
+  after_item_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::boolean(bool value) {
+  separate();
+  out_ += value ? "true" : "false";
+  after_item_ = true;
+  return *this;
 }
 
 }  // namespace tw

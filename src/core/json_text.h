@@ -4,7 +4,11 @@
 // stand, and only the others go through the library's escaping.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/json.h"
 
@@ -12,5 +16,31 @@ namespace tw {
 
 void append_json_text(const Json& value, std::string& out);
 std::string json_text(const Json& value);
+
+// One string value, written as json_text writes it.
+void append_json_string(std::string_view text, std::string& out);
+
+// Writes a large answer straight from its records, with no Json value built first: the
+// same bytes as json_text of the value the records would make, fields in the order called.
+// Keys are written as given (plain ASCII names).
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out) {}
+  JsonWriter& begin_object();
+  JsonWriter& end_object();
+  JsonWriter& begin_array();
+  JsonWriter& end_array();
+  JsonWriter& key(std::string_view name);
+  JsonWriter& string(std::string_view text);
+  JsonWriter& optional_string(const std::optional<std::string>& text);  // null when none
+  JsonWriter& strings(const std::vector<std::string>& items);           // an array of strings
+  JsonWriter& integer(std::int64_t number);
+  JsonWriter& boolean(bool value);
+
+ private:
+  void separate();
+  std::string& out_;
+  bool after_item_ = false;  // a comma goes before the next key or array item
+};
 
 }  // namespace tw

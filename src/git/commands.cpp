@@ -1,5 +1,6 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
 #include "app/command_areas.h"
+#include "app/dispatcher.h"
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
 #include "git/comparison.h"
@@ -72,6 +73,31 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
                             ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
+template <class T>
+Result<std::string> answer_text(Result<T> result) {
+  if (!result) return result.err();
+  return to_json_text(result.value());
+}
+
+Result<std::string> text_inspect_repository(const CommandContext& ctx) {
+  return answer_text(read_repository_status(ctx.args.repo("path")));
+}
+
+Result<std::string> text_list_history(const CommandContext& ctx) {
+  return answer_text(read_history_at(ctx.args.repo("repoPath")));
+}
+
+Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
+  return answer_text(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+}
+
+// The largest answers, written as text straight from their records.
+constexpr TextAnswerRow kTextRows[] = {
+    {"inspect_repository", &text_inspect_repository},
+    {"list_history", &text_list_history},
+    {"get_commit_detail", &text_get_commit_detail},
+};
+
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
     {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history},
@@ -118,3 +144,9 @@ constexpr CommandDef kRows[] = {
 std::span<const CommandDef> reading_command_rows() { return kRows; }
 
 }  // namespace tw::git
+
+namespace tw {
+
+std::span<const TextAnswerRow> text_answer_rows() { return git::kTextRows; }
+
+}  // namespace tw

@@ -1,5 +1,8 @@
 #include "git/commit_detail.h"
 
+#include <future>
+
+#include "core/json_text.h"
 #include "core/text.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -33,23 +36,56 @@ std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std:
   return detail;
 }
 
-Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash, GitRunner& git) {
-  if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
-  auto show = run_git(
-      git, root, {"show", "-s", "--no-color", "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash});
+namespace {
+
+GitArgs show_args(const std::string& commit_hash) {
+  return {"show", "-s", "--no-color", "--format=%H%x1f%h%x1f%s%x1f%an%x1f%ae%x1f%aI%x1f%P%x1f%b", commit_hash};
+}
+
+// A commit with one parent or none: its own changes.
+GitArgs own_changes_args(const std::string& commit_hash) {
+  return {"-c", "core.quotePath=false", "diff-tree", "--root", "--no-commit-id", "--name-status",
+          "-r", "--find-renames",       commit_hash, "--"};
+}
+
+// A merge: its changes against the first parent.
+GitArgs first_parent_args(const std::string& parent, const std::string& commit_hash) {
+  return {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status",
+          "-r", "--find-renames",       parent, commit_hash,     "--"};
+}
+
+Result<CommitDetail> detail_of(const Result<std::string>& show, const Result<std::string>& files) {
   if (!show) return show.err();
-  std::vector<std::string> parents = parse_commit_parents(show.value());
-  GitArgs files_args =
-      parents.size() < 2
-          ? GitArgs{"-c", "core.quotePath=false", "diff-tree", "--root", "--no-commit-id", "--name-status",
-                    "-r", "--find-renames",       commit_hash, "--"}
-          : GitArgs{"-c", "core.quotePath=false", "diff",          "--no-ext-diff", "--no-color", "--name-status",
-                    "-r", "--find-renames",       parents.front(), commit_hash,     "--"};
-  auto files = run_git(git, root, files_args);
   if (!files) return files.err();
   auto detail = parse_commit_detail(show.value(), files.value());
   if (!detail) return Err("Git no devolvió los detalles del commit seleccionado.");
   return std::move(*detail);
+}
+
+}  // namespace
+
+Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash, GitRunner& git) {
+  if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
+  if (&git == &system_git()) {
+    // The system runner may be asked from two threads: the commit's own changes are read
+    // beside its description, on the bet that it is no merge (most commits); a merge then
+    // reads its changes against the first parent, and the list read beside is set aside.
+    auto own = std::async(std::launch::async, [&] { return run_git(git, root, own_changes_args(commit_hash)); });
+    auto show = run_git(git, root, show_args(commit_hash));
+    auto files = own.get();
+    if (show) {
+      std::vector<std::string> parents = parse_commit_parents(show.value());
+      if (parents.size() >= 2) files = run_git(git, root, first_parent_args(parents.front(), commit_hash));
+    }
+    return detail_of(show, files);
+  }
+  // An injected runner is asked one run at a time, in the order the reads depend on.
+  auto show = run_git(git, root, show_args(commit_hash));
+  if (!show) return show.err();
+  std::vector<std::string> parents = parse_commit_parents(show.value());
+  auto files = run_git(
+      git, root, parents.size() < 2 ? own_changes_args(commit_hash) : first_parent_args(parents.front(), commit_hash));
+  return detail_of(show, files);
 }
 
 Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::string& commit_hash) {
@@ -71,6 +107,46 @@ Json to_json(const CommitDetail& detail) {
   out["authorEmail"] = detail.author_email;
   out["authoredAt"] = detail.authored_at;
   out["files"] = to_json(detail.files);
+  return out;
+}
+
+std::string to_json_text(const CommitDetail& detail) {
+  std::string out;
+  std::size_t size = 512 + detail.subject.size() + detail.body.size() + detail.parents.size() * 43;
+  for (const ChangedFile& file : detail.files)
+    size += 48 + file.path.size() + (file.old_path ? file.old_path->size() : 0);
+  out.reserve(size);
+  JsonWriter json(out);
+  json.begin_object()
+      .key("hash")
+      .string(detail.hash)
+      .key("shortHash")
+      .string(detail.short_hash)
+      .key("parents")
+      .strings(detail.parents)
+      .key("subject")
+      .string(detail.subject)
+      .key("body")
+      .string(detail.body)
+      .key("authorName")
+      .string(detail.author_name)
+      .key("authorEmail")
+      .string(detail.author_email)
+      .key("authoredAt")
+      .string(detail.authored_at)
+      .key("files")
+      .begin_array();
+  for (const ChangedFile& file : detail.files) {
+    json.begin_object()
+        .key("path")
+        .string(file.path)
+        .key("oldPath")
+        .optional_string(file.old_path)
+        .key("status")
+        .string(file.status)
+        .end_object();
+  }
+  json.end_array().end_object();
   return out;
 }
 

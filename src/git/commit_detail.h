@@ -36,5 +36,7 @@ Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::s
                                            GitRunner& git = system_git());
 
 Json to_json(const CommitDetail& detail);
+// The same value as JSON text, written straight from the record: json_text(to_json(detail)).
+std::string to_json_text(const CommitDetail& detail);
 
 }  // namespace tw::git

@@ -1,7 +1,9 @@
 #include "git/history.h"
 
 #include <algorithm>
+#include <future>
 
+#include "core/json_text.h"
 #include "core/text.h"
 #include "git/name_status.h"
 #include "git/runner.h"
@@ -86,6 +88,18 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
 }
 
 Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git) {
+  // The system runner may be asked from two threads: the log runs beside the HEAD check and
+  // is set aside when HEAD does not resolve. An injected runner is asked one run at a time,
+  // the log only after the check.
+  if (&git == &system_git()) {
+    auto head = std::async(std::launch::async, [&] {
+      return git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"});
+    });
+    auto output = run_git(git, root, history_query());
+    if (!head.get()) return std::vector<HistoryEntry>{};
+    if (!output) return output.err();
+    return parse_history(output.value());
+  }
   if (!git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
   auto output = run_git(git, root, history_query());
   if (!output) return output.err();
@@ -123,6 +137,44 @@ Json to_json(const HistoryEntry& entry) {
   out["authorEmail"] = entry.author_email;
   out["authoredAt"] = entry.authored_at;
   out["changedFiles"] = string_array(entry.changed_files);
+  return out;
+}
+
+std::string to_json_text(const std::vector<HistoryEntry>& entries) {
+  std::string out;
+  std::size_t size = 2;
+  for (const HistoryEntry& entry : entries) {
+    size += 256 + entry.subject.size() + entry.author_name.size() + entry.author_email.size();
+    for (const auto& ref : entry.refs) size += 3 + ref.size();
+    for (const auto& path : entry.changed_files) size += 3 + path.size();
+    size += entry.parents.size() * 43;
+  }
+  out.reserve(size);
+  JsonWriter json(out);
+  json.begin_array();
+  for (const HistoryEntry& entry : entries) {
+    json.begin_object()
+        .key("hash")
+        .string(entry.hash)
+        .key("shortHash")
+        .string(entry.short_hash)
+        .key("parents")
+        .strings(entry.parents)
+        .key("subject")
+        .string(entry.subject)
+        .key("refs")
+        .strings(entry.refs)
+        .key("authorName")
+        .string(entry.author_name)
+        .key("authorEmail")
+        .string(entry.author_email)
+        .key("authoredAt")
+        .string(entry.authored_at)
+        .key("changedFiles")
+        .strings(entry.changed_files)
+        .end_object();
+  }
+  json.end_array();
   return out;
 }
 

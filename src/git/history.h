@@ -42,5 +42,8 @@ Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRu
 Result<std::optional<std::string>> read_current_head_at(const std::string& root, GitRunner& git = system_git());
 
 Json to_json(const HistoryEntry& entry);
+// The list as JSON text, written straight from the records: the text of the array of
+// to_json(entry).
+std::string to_json_text(const std::vector<HistoryEntry>& entries);
 
 }  // namespace tw::git

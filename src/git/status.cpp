@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "core/json_text.h"
 #include "core/text.h"
 #include "git/quoted_path.h"
 #include "git/repository_state.h"
@@ -134,6 +135,54 @@ Json to_json(const RepositoryStatus& status) {
   files.get_ref<Json::array_t&>().reserve(status.files.size());
   for (const auto& entry : status.files) files.push_back(to_json(entry));
   out["files"] = std::move(files);
+  return out;
+}
+
+std::string to_json_text(const RepositoryStatus& status) {
+  std::string out;
+  std::size_t size = 256 + status.name.size() + status.root.size() + status.branch.size();
+  for (const StatusEntry& entry : status.files)
+    size += 112 + entry.path.size() + (entry.old_path ? entry.old_path->size() : 0);
+  out.reserve(size);
+  JsonWriter json(out);
+  json.begin_object()
+      .key("name")
+      .string(status.name)
+      .key("root")
+      .string(status.root)
+      .key("branch")
+      .string(status.branch)
+      .key("ahead")
+      .integer(status.ahead)
+      .key("behind")
+      .integer(status.behind)
+      .key("clean")
+      .boolean(status.clean)
+      .key("mergeInProgress")
+      .boolean(status.merge_in_progress)
+      .key("rebaseInProgress")
+      .boolean(status.rebase_in_progress)
+      .key("cherryPickInProgress")
+      .boolean(status.cherry_pick_in_progress)
+      .key("files")
+      .begin_array();
+  for (const StatusEntry& entry : status.files) {
+    json.begin_object()
+        .key("path")
+        .string(entry.path)
+        .key("oldPath")
+        .optional_string(entry.old_path)
+        .key("status")
+        .string(entry.status)
+        .key("indexStatus")
+        .string(entry.index_status)
+        .key("worktreeStatus")
+        .string(entry.worktree_status)
+        .key("kind")
+        .string(entry.kind)
+        .end_object();
+  }
+  json.end_array().end_object();
   return out;
 }
 

@@ -52,5 +52,7 @@ Result<RepositoryStatus> read_repository_status(std::string_view root);
 
 Json to_json(const StatusEntry& entry);
 Json to_json(const RepositoryStatus& status);
+// The same value as JSON text, written straight from the records: json_text(to_json(status)).
+std::string to_json_text(const RepositoryStatus& status);
 
 }  // namespace tw::git

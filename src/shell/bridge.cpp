@@ -14,6 +14,11 @@
 namespace tw {
 namespace {
 
+Result<std::string> reply_text(const Result<Json>& result) {
+  if (!result) return result.err();
+  return json_text(result.value());
+}
+
 // One pending answer: the reply and its JavaScript context, answered on the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -24,15 +29,18 @@ struct PendingReply {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
-  void answer(const Result<Json>& result) {
-    if (!result) {
-      webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+  void answer(const Result<Json>& result) { answer_text(reply_text(result)); }
+  void answer_text(const Result<std::string>& text) {
+    if (!text) {
+      webkit_script_message_reply_return_error_message(reply, text.error().c_str());
       return;
     }
     // The page parses the text itself (see bridge_script.cpp): one string crosses over
-    // instead of a value built and copied one JSON value at a time.
-    const std::string text = json_text(result.value());
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    // instead of a value built and copied one JSON value at a time. Read with its length,
+    // it is taken in one pass (no search for its end, no wide copy of plain ASCII).
+    GBytes* bytes = g_bytes_new_static(text.value().data(), text.value().size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
   }
@@ -88,9 +96,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   request.args = std::move(args);
   request.has_window = true;
   request.window_label = handler->label;
-  request.respond = [&app, pending](Result<Json> result) {
-    auto shared = std::make_shared<Result<Json>>(std::move(result));
-    app.post_to_main([pending, shared] { pending->answer(*shared); });
+  // The text is written on the thread that finished the command (a value is freed there
+  // after the hop is posted): the main thread only hands it over.
+  request.respond_text = [&app, pending](Result<std::string> text) {
+    auto shared = std::make_shared<Result<std::string>>(std::move(text));
+    app.post_to_main([pending, shared] { pending->answer_text(*shared); });
   };
   if (!invoke_handler(app, request)) pending->answer(Err(not_found_text(request.name)));
   return TRUE;
