@@ -2,7 +2,7 @@
 // (smaps_rollup) of the application and all its descendants, a fresh application and one
 // restarted with two repositories open, each measured once the window has settled.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv, launch } from '../tests/e2e/app.mjs';
@@ -10,27 +10,39 @@ import { git, pressKey, startMain, tabs, typeInPalette } from '../tests/e2e/main
 import { descendants } from '../tests/e2e/processes.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
-import { median, memoryKb } from './proc.mjs';
+import { median, memoryKb, treeResidentKb } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const commits = Number(process.env.MEMORY_COMMITS ?? 2000);
 const files = Number(process.env.MEMORY_FILES ?? 2000);
 const settleMs = 10000;
 
-// A repository of `commits` commits over `files` files, written by fast-import, checked out.
-function makeRepository(dir) {
-  git(scratchDir('init-'), 'init', '-q', '-b', 'main', dir);
-  const lines = [];
-  for (let i = 0; i < commits; i++) {
-    lines.push('commit refs/heads/main', `committer Bench <bench@example.com> ${1700000000 + i} +0000`, `data <<END\nCambio ${i}\nEND`);
-    const touched = i === 0 ? files : 3;
-    for (let f = 0; f < touched; f++) {
-      const n = i === 0 ? f : (i * 7 + f * 131) % files;
-      lines.push(`M 100644 inline d${n % 100}/f${n}.txt`, `data <<END\nlínea ${i} ${n}\nEND`);
+// A repository of `commits` commits over `files` files in 100 × 50 folders (ten files a folder
+// at 50,000), written by awk into fast-import and checked out: the first commit adds every file,
+// each later one changes one. With MEMORY_CACHE set the repositories are kept in that folder
+// (by name and size) and made only once.
+function makeRepository(name, commits, files) {
+  const cache = process.env.MEMORY_CACHE;
+  const dir = join(cache ? join(cache, `${commits}-${files}`) : scratchDir('repo-'), name);
+  if (cache && existsSync(join(dir, '.git', 'tarnwick-bench-complete'))) return dir;
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  git(dir, 'init', '-q', '-b', 'main', dir);
+  const started = Date.now();
+  const program = String.raw`BEGIN {
+    printf "commit refs/heads/main\nmark :1\ncommitter Bench <bench@example.com> 1600000000 +0000\ndata 7\ninitial\n";
+    for (f = 0; f < ${files}; f++) printf "M 100644 inline d%d/e%d/f%d.txt\ndata 12\nfile %6d\n\n", f % 100, int(f / 100) % 50, f, f;
+    for (i = 2; i <= ${commits}; i++) {
+      msg = "Cambio " i; f = (i * 7919) % ${files};
+      printf "commit refs/heads/main\ncommitter Bench <bench@example.com> %d +0000\ndata %d\n%s\n", 1600000000 + i * 60, length(msg), msg;
+      printf "M 100644 inline d%d/e%d/f%d.txt\ndata 12\nedit %6d\n\n", f % 100, int(f / 100) % 50, f, i % 1000000;
     }
-  }
-  execFileSync('git', ['-C', dir, 'fast-import', '--quiet'], { input: lines.join('\n') + '\n', maxBuffer: 1 << 30 });
+  }`;
+  execFileSync('sh', ['-c', 'awk "$1" | git -C "$2" fast-import --quiet', 'sh', program, dir], { stdio: ['ignore', 'ignore', 'inherit'] });
   git(dir, 'checkout', '-q', '-f', 'main');
+  writeFileSync(join(dir, '.git', 'tarnwick-bench-complete'), '');
+  console.error(`made ${dir} (${commits} commits, ${files} files) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  return dir;
 }
 
 // The private (unshared) memory of the processes in MB: unlike PSS it does not change with
@@ -58,7 +70,45 @@ function byName(pids) {
   return [...sums].sort((a, b) => b[1] - a[1]).map(([name, mb]) => `${name} ${mb.toFixed(0)}`).join(', ');
 }
 
+// What one process's PSS is made of, by the kind of mapping, in MB: the anonymous memory (the
+// allocators' and the JavaScript engine's heaps, read-write data of libraries), shared memory
+// buffers (drawn pages handed between processes), mapped fonts, code and read-only data of
+// libraries, and the rest.
+function kindOf(path, perms) {
+  if (path === '[heap]') return 'brk heap';
+  if (path === '' || path.startsWith('[anon')) return 'anonymous';
+  if (path.startsWith('[')) return 'other';
+  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm') || path.includes('(deleted)')) return 'shared buffers';
+  if (/\.(ttf|otf|ttc|pfb|woff2?)$/i.test(path) || path.includes('fontconfig')) return 'fonts';
+  if (path.startsWith('/dev/dri') || path.includes('mesa') || path.includes('dri/')) return 'graphics';
+  if (/\.so(\.|$)/.test(path) || perms.includes('x')) return perms.includes('w') ? 'library data' : 'library code';
+  return 'files';
+}
+
+function kindsOf(pid) {
+  const sums = new Map();
+  let kind = 'other';
+  for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const header = /^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (header) kind = kindOf(header[2], header[1]);
+    else if (line.startsWith('Pss:')) sums.set(kind, (sums.get(kind) ?? 0) + Number(line.split(/\s+/)[1]) / 1024);
+  }
+  return [...sums].filter(([, mb]) => mb >= 0.5).sort((a, b) => b[1] - a[1]).map(([k, mb]) => `${k} ${mb.toFixed(0)}`).join(', ');
+}
+
+function kindsBreakdown(pids) {
+  const lines = [];
+  for (const pid of pids) {
+    try {
+      lines.push(`    ${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} ${pid}: ${kindsOf(pid)}`);
+    } catch { /* gone */ }
+  }
+  return lines.join('\n');
+}
+
 let lastBreakdown = '';
+// The tree's resident memory with shared pages counted once, every sample of the current case.
+let resident = [];
 
 // Starts the application without a driver and waits for the main page's ready call and the
 // hand-over, then for the window to settle; answers the summed PSS in MB (median of 3 samples).
@@ -68,12 +118,17 @@ async function atRest(env) {
     await waitFor('the main page ready', () => app.stderrSoFar().includes('tarnwick-timing main ready'), 30000);
     await sleep(settleMs);
     const samples = [];
+    const aloneSamples = [];
     for (let i = 0; i < 3; i++) {
       const pids = [app.child.pid, ...descendants(app.child.pid)];
       samples.push(memoryKb(pids).pss / 1024);
-      lastBreakdown = `${byName(pids)}; private memory ${privateMb(pids).toFixed(0)} MB`;
+      const alone = treeResidentKb(pids);
+      if (alone !== null) aloneSamples.push(alone / 1024);
+      lastBreakdown = `${byName(pids)}; private memory ${privateMb(pids).toFixed(0)} MB\n  PSS by kind (MB):\n${kindsBreakdown(pids)}`;
       await sleep(1000);
     }
+    if (aloneSamples.length > 0) resident.push(median(aloneSamples));
+    if (process.env.MEMORY_EVERY_RUN) console.log(`  run at ${median(samples).toFixed(0)} MB: ${lastBreakdown}`);
     return median(samples);
   } finally {
     app.stop();
@@ -89,11 +144,15 @@ const all = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
 console.log(`runs: ${runs}; PSS summed over the process tree, ${settleMs / 1000} s after the main page's ready call`);
 console.log(`fresh application: ${median(fresh).toFixed(0)} MB (median; all ${all(fresh)}; goal at most 220)`);
 console.log(`  by process in the last run: ${freshBreakdown}`);
+const printResident = () => {
+  if (resident.length > 0) console.log(`  resident with pages shared inside the tree counted once (as if alone on the machine): ${median(resident).toFixed(0)} MB (median; all ${all(resident)})`);
+  resident = [];
+};
+printResident();
 if (process.env.MEMORY_REPOSITORIES === '0') process.exit(0);
 
-const base = scratchDir('memory-');
-const repos = ['uno', 'dos'].map((name) => ({ dir: join(base, name), name }));
-for (const { dir } of repos) makeRepository(dir);
+const sizes = [commits, Number(process.env.MEMORY_SECOND_COMMITS ?? commits)];
+const repos = ['uno', 'dos'].map((name, i) => ({ dir: makeRepository(name, sizes[i], files), name }));
 const env = freshEnv();
 const driver = await startMain(env);
 try {
@@ -116,5 +175,6 @@ try {
 const two = [];
 for (let run = 0; run < runs; run++) two.push(await atRest(env));
 
-console.log(`two repositories of ${commits} commits and ${files} files open: ${median(two).toFixed(0)} MB (median; all ${all(two)}; goal at most 300)`);
+console.log(`two repositories of ${sizes.join(' and ')} commits over ${files} files open: ${median(two).toFixed(0)} MB (median; all ${all(two)}; goal at most 300)`);
 console.log(`  by process in the last run: ${lastBreakdown}`);
+printResident();
