@@ -22,17 +22,25 @@ std::vector<std::string> usable_shells(const std::string& shells_file, std::opti
 // The same over /etc/shells and the process's $SHELL. Nothing is cached.
 std::vector<std::string> usable_shells();
 
-// A shell started on three pipes, in a session of its own (so it and everything it starts
-// form one process group), with the caller's environment.
+// A shell started in a session of its own (so it and everything it starts form one process
+// group), with the caller's environment. It reads its commands as a script from a pipe at
+// descriptor `kShellScriptFd`, named to it as the last argument ("/dev/fd/3"): a shell reads a
+// script in blocks, where it reads its standard input one byte at a time. Its standard input is
+// /dev/null, so a command that reads input sees its end at once and can never take the commands
+// meant for the shell; its standard output and error share one pipe, so what it writes keeps
+// its order. The shell keeps the script open on a descriptor of its own: the commands written to
+// it should first close `kShellScriptFd`, so that nothing the shell starts holds the pipe.
+inline constexpr int kShellScriptFd = 3;
+
 struct ShellProcess {
   pid_t pid = -1;
-  int input = -1;   // write end of its standard input
-  int output = -1;  // read end of its standard output
-  int error = -1;   // read end of its standard error
+  int input = -1;   // write end of the script pipe
+  int output = -1;  // read end of its standard output and error
 };
 
-// Starts `program` with `args` in the folder `cwd`; the system's description of the failure
-// when it cannot be started. The three pipe ends are close-on-exec in this process.
+// Starts `program` with `args` and the script argument in the folder `cwd`; the system's
+// description of the failure when it cannot be started. The pipe ends are close-on-exec in
+// this process.
 std::optional<ShellProcess> start_shell_process(const std::string& program, const std::vector<std::string>& args,
                                                 const std::string& cwd, std::string& failure);
 

@@ -73,21 +73,21 @@ std::vector<std::string> usable_shells() {
 
 std::optional<ShellProcess> start_shell_process(const std::string& program, const std::vector<std::string>& args,
                                                 const std::string& cwd, std::string& failure) {
-  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+  int script[2] = {-1, -1}, out[2] = {-1, -1};
+  if (::pipe2(script, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     failure = system_error_text(errno);
-    close_pair(in);
+    close_pair(script);
     close_pair(out);
-    close_pair(err);
     return std::nullopt;
   }
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawnattr_init(&attr);
-  ::posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  ::posix_spawn_file_actions_adddup2(&actions, script[0], kShellScriptFd);
   ::posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   sigset_t no_signals, default_signals;
   sigemptyset(&no_signals);
@@ -99,6 +99,7 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
 
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
+  argv_text.push_back("/dev/fd/" + std::to_string(kShellScriptFd));
   std::vector<char*> argv;
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -107,17 +108,15 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
   int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
+  ::close(script[0]);
   ::close(out[1]);
-  ::close(err[1]);
   if (spawned != 0) {
     failure = system_error_text(spawned);
-    ::close(in[1]);
+    ::close(script[1]);
     ::close(out[0]);
-    ::close(err[0]);
     return std::nullopt;
   }
-  return ShellProcess{pid, in[1], out[0], err[0]};
+  return ShellProcess{pid, script[1], out[0]};
 }
 
 int write_to_pipe(int fd, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "terminal/protocol.h"
 
 #include "core/text.h"
+#include "platform/shells.h"
 
 namespace tw::terminal {
 namespace {
@@ -46,13 +47,15 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string posix_definitions(std::string_view session_id, std::string_view token) {
-  return std::string(kEndFunction) + "() { set -- " + shell_quote(marker_prefix(session_id, token)) +
+  // Nothing the shell starts keeps the script pipe open: a shell that has gone then shows at
+  // the next write.
+  return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" + std::string(kEndFunction) + "() { set -- " +
+         shell_quote(marker_prefix(session_id, token)) +
          "\"$1\" \"$2\"; printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n";
 }
 
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {
-  return "eval " + shell_quote(command) + " </dev/null 2>&1; " + std::string(kEndFunction) + " " +
-         std::to_string(sequence) + " $?\n";
+  return "eval " + shell_quote(command) + "; " + std::string(kEndFunction) + " " + std::to_string(sequence) + " $?\n";
 }
 
 std::optional<std::int32_t> status_in(std::string_view collected, const CommandMarkers& markers) {

@@ -27,18 +27,18 @@ std::string shell_quote(std::string_view text);
 
 // The shell function that prints a command's markers, given the command's sequence number and
 // status: written to the shell once, before its first command, so that each command costs the
-// shell few bytes to read (a shell reads a pipe one byte at a time). The status, the end and
+// shell little to read and run. The definitions first close the descriptor the shell's script
+// came in on (see start_shell_process). The status, the end and
 // the folder go out as one line, which a shell writes at once: the command waiting for them
 // wakes once. Once the end and the folder's line end have come, everything has.
 inline constexpr std::string_view kEndFunction = "__mosslantern_end";
 std::string posix_definitions(std::string_view session_id, std::string_view token);
 
 // The line written to the shell for `command` (already trimmed). The command runs through
-// `eval` with its input from /dev/null: a command that reads input sees its end at once
-// instead of swallowing the marker lines, and unbalanced quotes stay inside the command. Its
-// standard error joins its standard output, so that the output keeps the order in which it
-// was written and the markers, written last, follow all of it through one pipe. The status
-// passed on is the eval's.
+// `eval`, so that unbalanced quotes stay inside the command. The shell was started with its
+// input from /dev/null and its standard error joined to its standard output: a command that
+// reads input sees its end at once instead of swallowing the marker lines, and the markers,
+// written last, follow all of its output through one pipe. The status passed on is the eval's.
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence);
 
 // The command's status once the collected text holds the status line; none while it does

@@ -10,6 +10,9 @@ namespace tw::terminal {
 namespace {
 
 constexpr std::size_t kCollectLimit = 2'000'000;
+// How long the first wait for a command's output looks without sleeping: a quick command's
+// markers come back within it.
+constexpr std::chrono::microseconds kFirstWaitSpin{100};
 constexpr const char* kStoreUnavailable = "No se pudo acceder al administrador de terminales.";
 
 Result<std::shared_ptr<TerminalSession>> find_session(TerminalSessionStore& store, const std::string& id) {
@@ -85,10 +88,13 @@ Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& sto
 
   std::string collected;
   std::optional<std::int32_t> status;
+  auto spin = kFirstWaitSpin;
   for (;;) {
     if (!status) status = status_in(collected, markers);
     if (status && markers_complete(collected, markers)) break;
-    switch (session->output().receive(collected, wait)) {
+    const auto received = session->output().receive(collected, wait, spin);
+    spin = std::chrono::microseconds::zero();
+    switch (received) {
       case ShellOutput::Wait::Chunk:
         bound_collected(collected);
         continue;

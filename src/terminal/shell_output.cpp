@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,9 +82,19 @@ bool ShellOutput::read_available(Stream& stream, std::string& into, std::size_t 
   return true;
 }
 
-ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseconds limit) {
+ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseconds limit,
+                                       std::chrono::microseconds spin) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + limit;
+  for (auto spin_end = start + std::min<std::chrono::microseconds>(spin, limit);
+       open() && std::chrono::steady_clock::now() < spin_end;) {
+    bool got = false;
+    for (auto& stream : streams_)
+      if (read_available(stream, into, kReadPerWake)) got = true;
+    if (got) return Wait::Chunk;
+    ::sched_yield();
+  }
   for (;;) {
     if (!open()) return Wait::Disconnected;
     pollfd fds[2];

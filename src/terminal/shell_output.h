@@ -29,8 +29,11 @@ class ShellOutput {
 
   // Waits at most `limit` for either pipe to have something, then appends the text of what
   // both pipes hold, standard output first. Disconnected once both pipes have ended and
-  // everything they held has been appended.
-  Wait receive(std::string& into, std::chrono::milliseconds limit);
+  // everything they held has been appended. For the first `spin` of the wait the pipes are
+  // looked at without sleeping, giving the processor away between looks: what a quick command
+  // writes is then taken without the wake-up of this thread, which costs more than the command.
+  Wait receive(std::string& into, std::chrono::milliseconds limit,
+               std::chrono::microseconds spin = std::chrono::microseconds::zero());
   // Appends what the pipes hold at this moment, without waiting.
   void drain(std::string& into);
   // Throws away what the pipes hold at this moment.

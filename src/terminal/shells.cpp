@@ -36,8 +36,8 @@ std::optional<DiscoveredShell> shell_for_path(const std::string& path) {
   for (const Flavour& flavour : kFlavours) {
     if (flavour.program != program) continue;
     DiscoveredShell shell{path, std::string(flavour.id), std::string(flavour.label), {}};
+    // The script the commands come in on is named by start_shell_process.
     if (flavour.bash_like) shell.args = {"--noprofile", "--norc"};
-    shell.args.emplace_back("-s");
     return shell;
   }
   return std::nullopt;

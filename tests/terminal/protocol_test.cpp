@@ -21,9 +21,9 @@ TEST(TerminalProtocol, MarkersNameTheSessionItsTokenAndTheSequence) {
 TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
   EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
   EXPECT_EQ(posix_definitions("terminal-2", "ff"),
-            "__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
+            "exec 3<&-\n__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
             "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n");
-  EXPECT_EQ(posix_wrapper("echo 'a'", 7), "eval 'echo '\\''a'\\''' </dev/null 2>&1; __mosslantern_end 7 $?\n");
+  EXPECT_EQ(posix_wrapper("echo 'a'", 7), "eval 'echo '\\''a'\\'''; __mosslantern_end 7 $?\n");
 }
 
 struct StatusCase {

@@ -67,6 +67,8 @@ TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
       {"echo 'it'\"'\"'s'", "it's\n\n", 0},
       {"printf '%s\\n' one \\\n  two", "one\ntwo\n\n", 0},
       {"cat", "\n", 0},
+      // The pipe the shell reads its commands from is out of every command's reach.
+      {"if (cat <&3) 2>/dev/null; then echo open; else echo closed; fi", "closed\n\n", 0},
       {"echo 1; echo 2 >&2; echo 3; echo 4 >&2", "1\n2\n3\n4\n\n", 0},
       {"echo __MOSSLANTERN_" + id + "_1_STATUS__0__", "__MOSSLANTERN_" + id + "_1_STATUS__0__\n\n", 0},
   };

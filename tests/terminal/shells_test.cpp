@@ -22,11 +22,11 @@ struct PathCase {
 
 TEST(TerminalShells, EachProgramHasItsIdLabelAndArguments) {
   const std::vector<PathCase> cases = {
-      {"/bin/sh", "posix", "Shell del sistema", {"-s"}},
-      {"/usr/bin/bash", "bash", "Bash", {"--noprofile", "--norc", "-s"}},
-      {"/bin/dash", "dash", "Dash", {"-s"}},
-      {"/usr/bin/zsh", "zsh", "Zsh", {"-s"}},
-      {"/bin/mksh", "mksh", "MirBSD Korn Shell", {"-s"}},
+      {"/bin/sh", "posix", "Shell del sistema", {}},
+      {"/usr/bin/bash", "bash", "Bash", {"--noprofile", "--norc"}},
+      {"/bin/dash", "dash", "Dash", {}},
+      {"/usr/bin/zsh", "zsh", "Zsh", {}},
+      {"/bin/mksh", "mksh", "MirBSD Korn Shell", {}},
       {"/bin/rbash", std::nullopt, "", {}},
       {"/usr/bin/tmux", std::nullopt, "", {}},
       {"/usr/bin/fish", std::nullopt, "", {}},
