@@ -28,16 +28,28 @@ void read_branch_ab(std::string_view rest, RepositoryStatus& status) {
   }
 }
 
+// Where the field after `count` spaces starts, or npos when the line has fewer spaces.
+std::size_t field_start(std::string_view line, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    at = line.find(' ', at);
+    if (at == std::string_view::npos) return at;
+    ++at;
+  }
+  return at;
+}
+
 void read_change(std::string_view line, RepositoryStatus& status) {
   char type = line.front();
-  std::size_t fields = type == '1' ? 9 : type == '2' ? 10 : 11;
-  auto parts = splitn(line, ' ', fields);
-  if (parts.size() < fields) return;
-  std::string_view xy = parts[1];
+  // The path is the rest of the line after the fixed fields: 8 of them for an ordinary
+  // change, 9 for a rename or copy, 10 for a conflict.
+  std::size_t path_start = field_start(line, type == '1' ? 8 : type == '2' ? 9 : 10);
+  if (path_start == std::string_view::npos) return;
+  std::string_view xy = line.substr(2, line.find(' ', 2) - 2);
   char x = xy.size() > 0 ? xy[0] : ' ';
   char y = xy.size() > 1 ? xy[1] : ' ';
   StatusEntry entry;
-  std::string_view last = parts.back();
+  std::string_view last = line.substr(path_start);
   if (type == '2') {
     std::size_t tab = last.find('\t');
     entry.path = unquote_git_path(last.substr(0, tab));
@@ -59,7 +71,9 @@ std::vector<std::string> status_query() {
 }
 
 void parse_status_output(std::string_view text, RepositoryStatus& status) {
-  for (std::string_view line : split_lines(text)) {
+  std::vector<std::string_view> lines = split_lines(text);
+  status.files.reserve(status.files.size() + lines.size());
+  for (std::string_view line : lines) {
     if (line.size() >= 14 && starts_with(line, "# branch.head ")) {
       std::string_view head = line.substr(14);
       status.branch = head == "(detached)" ? "HEAD separado" : decode_utf8_lossy(head);
