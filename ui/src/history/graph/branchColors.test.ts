@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { looseCollator } from "../../shared/commits/refs";
-import { computeBranchColors, firstInOrder } from "./branchColors";
+import { computeBranchColors, firstInOrder, nameHash } from "./branchColors";
 import type { GraphEntry } from "./types";
 
 const commit = (hash: string, parents: string[] = [], refs: string[] = []): GraphEntry => ({ hash, parents, refs });
@@ -13,6 +13,22 @@ function generator(seed: number) {
     return state % below;
   };
 }
+
+describe("nameHash", () => {
+  // The hash as first written, in floating-point arithmetic: the colours of names must not move.
+  const floatHash = (name: string) => {
+    let hash = 0;
+    for (let index = 0; index < name.length; index += 1) hash = (hash * 31 + name.charCodeAt(index)) % 4294967296;
+    return hash;
+  };
+
+  it.each([[""], ["main"], ["equipo-39/epica-6/tarea-3999"], ["rama-suelta-4999"], ["ñandú/€"], ["\uffff".repeat(40)], ["x".repeat(300)]])(
+    "hashes %j as before",
+    (name) => {
+      expect(nameHash(name)).toBe(floatHash(name));
+    },
+  );
+});
 
 describe("firstInOrder", () => {
   const byNumber = (left: { n: number }, right: { n: number }) => left.n - right.n;

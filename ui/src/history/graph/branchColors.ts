@@ -3,10 +3,11 @@
 import { branchNameOfRef, headArrowName, isRemoteTrackingForm, looseCollator } from "../../shared/commits/refs";
 import { PALETTE_SIZE, type GraphEntry } from "./types";
 
-function nameHash(name: string): number {
+export function nameHash(name: string): number {
   let hash = 0;
   for (let index = 0; index < name.length; index += 1) {
-    hash = (hash * 31 + name.charCodeAt(index)) % 4294967296;
+    // (hash × 31 + code) modulo 2³², in integer arithmetic.
+    hash = (Math.imul(hash, 31) + name.charCodeAt(index)) >>> 0;
   }
   return hash;
 }

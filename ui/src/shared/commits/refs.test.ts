@@ -1,7 +1,20 @@
 import { describe, expect, it } from "vitest";
 import { authorAccount, authorInitials } from "./CommitAuthorAvatar";
 import { changedFileStatusLabel, formatCommitDate } from "./format";
-import { branchNameOfRef, branchReferencesOnly, groupReferences, localBranchOfRef, referenceCategory, referenceHint, remoteRefOfRef } from "./refs";
+import {
+  branchNameOfRef,
+  branchReferencesOnly,
+  groupReferences,
+  headArrowName,
+  isRemoteTrackingForm,
+  localBranchOfRef,
+  readBranchNameOfRef,
+  readReferenceCategory,
+  referenceCategory,
+  referenceHint,
+  remoteRefOfRef,
+  withoutRemotesPrefix,
+} from "./refs";
 
 const remotes = ["origin", "up"];
 
@@ -36,6 +49,91 @@ describe("reference reading", () => {
     ["dev", null],
   ])("remoteRefOfRef(%j) is %j", (reference, expected) => {
     expect(remoteRefOfRef(reference, remotes)).toBe(expected);
+  });
+});
+
+// Texts at the edges of the quick reading of plain names: starts that could read "HEAD", "tag" or
+// "refs/", ends that could read "/HEAD", blanks and non-ASCII characters at either end.
+const EDGE_TEXTS = [
+  "main",
+  "equipo-3/epica-1/tarea-12",
+  "rama-suelta-4001",
+  "hotfix/x",
+  "Head",
+  "head",
+  "HEAD",
+  "HEAD -> main",
+  "head→dev",
+  "HEAD\n-> main",
+  "tarea",
+  "tag",
+  "tag: v1",
+  "TAG/v1",
+  "Tag:x",
+  "refs",
+  "refsx/a",
+  "refs/x",
+  "rEfS/HeAdS/work",
+  "REFS/remotes/origin/main",
+  "refs/remotes/origin",
+  "refs/remotes/origin/",
+  "refs/tags/v1",
+  "refs/heads/origin/x",
+  "build",
+  "feature/head",
+  "x/HEAD",
+  "x/HeAd",
+  "origin/HEAD",
+  "origin/head",
+  "origin/",
+  "origin",
+  "originx/main",
+  "up/feature/x",
+  " main",
+  "main ",
+  "\tmain",
+  "main\n",
+  "\u00a0main",
+  "main\u00a0",
+  "\ufeffmain",
+  "ñandú",
+  "x/ñ",
+  "\u0130refs/heads/x",
+  "\u212arefs",
+  "é/head",
+  "/",
+  "-",
+  "a",
+  "",
+  " ",
+];
+
+describe("the quick reading of plain names", () => {
+  it.each(EDGE_TEXTS.map((text) => [text]))("reads %j as the general rules do", (text) => {
+    for (const names of [remotes, [], ["origin", "origin/nested", ""]]) {
+      expect(branchNameOfRef(text, names)).toBe(readBranchNameOfRef(text, names));
+    }
+  });
+
+  it.each(EDGE_TEXTS.map((text) => [text]))("puts %j in the category the general rules give", (text) => {
+    for (const names of [remotes, [], ["origin", "origin/nested", ""]]) {
+      for (const current of ["main", "", "HEAD", text, "origin/main"]) {
+        expect(referenceCategory(text, current, names)).toBe(readReferenceCategory(text, current, names));
+      }
+    }
+  });
+
+  it.each(EDGE_TEXTS.map((text) => [text]))("finds the HEAD arrow of %j as the expression does", (text) => {
+    const match = /^HEAD\s*(?:->|→)\s*(.+)$/i.exec(text.trim());
+    const name = match ? match[1].trim() : "";
+    expect(headArrowName(text)).toBe(name === "" ? null : name);
+  });
+
+  it.each(EDGE_TEXTS.map((text) => [text]))("compares the prefixes of %j in any letter case", (text) => {
+    const trimmed = text.trim();
+    const starts = (prefix: string) => trimmed.slice(0, prefix.length).toLowerCase() === prefix;
+    expect(isRemoteTrackingForm(text, [])).toBe(starts("refs/remotes/"));
+    expect(withoutRemotesPrefix(text)).toBe(starts("refs/remotes/") ? trimmed.slice("refs/remotes/".length) : trimmed);
   });
 });
 

@@ -11,16 +11,53 @@ export const looseCollator = new Intl.Collator(undefined, { sensitivity: "base" 
 /** Plain locale comparison. */
 export const plainCollator = new Intl.Collator();
 
+// Character codes of the quick checks; `| 0x20` turns an ASCII capital into its small letter.
+const LOWER_D = 0x64;
+const LOWER_H = 0x68;
+const LOWER_R = 0x72;
+const LOWER_T = 0x74;
+const SLASH = 0x2f;
+
+/** A printable ASCII character other than the space: one `trim` keeps and no case rule maps. */
+function isPlainCharacter(code: number): boolean {
+  return code > 0x20 && code < 0x7f;
+}
+
+/**
+ * Whether a reference text holds none of the forms the general reading looks for: no blank at
+ * either end, no start that could read "HEAD", "tag" or "refs/", no end that could read "/HEAD".
+ * Such a text (a plain branch name, as Git decorates most references) is a branch name as it
+ * stands, but for a leading remote. Anything unusual (non-ASCII ends included) is left to the
+ * general reading.
+ */
+function isPlainBranchText(text: string): boolean {
+  const length = text.length;
+  if (length === 0) return false;
+  const first = text.charCodeAt(0);
+  const last = text.charCodeAt(length - 1);
+  if (!isPlainCharacter(first) || !isPlainCharacter(last) || (last | 0x20) === LOWER_D) return false;
+  const lower = first | 0x20;
+  if (lower === LOWER_H || lower === LOWER_T) return false;
+  return lower !== LOWER_R || length <= 4 || text.charCodeAt(4) !== SLASH;
+}
+
 /** The branch name of a HEAD-arrow text ("HEAD -> main" gives "main"), else null. */
 export function headArrowName(reference: string): string | null {
+  // Only a text that starts with "HEAD" (after blanks) can hold an arrow.
+  const first = reference.charCodeAt(0);
+  if (isPlainCharacter(first) && (first | 0x20) !== LOWER_H) return null;
   const match = HEAD_ARROW.exec(reference.trim());
   if (!match) return null;
   const name = match[1].trim();
   return name === "" ? null : name;
 }
 
+/** Whether `text` begins with `prefix` (lower-case ASCII) in any letter case. */
 function startsWithIgnoringCase(text: string, prefix: string): boolean {
-  return text.slice(0, prefix.length).toLowerCase() === prefix.toLowerCase();
+  // An ASCII first character that differs settles it without the copies.
+  const first = text.charCodeAt(0);
+  if (first < 0x80 && (first >= 0x41 && first <= 0x5a ? first + 0x20 : first) !== prefix.charCodeAt(0)) return false;
+  return text.slice(0, prefix.length).toLowerCase() === prefix;
 }
 
 function withoutHeadsPrefix(text: string): string {
@@ -46,6 +83,15 @@ export function isTagReference(reference: string): boolean {
 
 /** The branch a reference names, local or remote-tracking, without remote; null for tags and HEADs. */
 export function branchNameOfRef(reference: string, remoteNames: readonly string[]): string | null {
+  // Thousands of references may decorate one history: plain names skip the expressions.
+  if (!isPlainBranchText(reference)) return readBranchNameOfRef(reference, remoteNames);
+  const remote = leadingRemote(reference, remoteNames);
+  if (remote === null) return reference;
+  return reference.length === remote.length + 1 ? null : reference.slice(remote.length + 1);
+}
+
+/** `branchNameOfRef` for any text, read by the general rules; exported to check the quick path against it. */
+export function readBranchNameOfRef(reference: string, remoteNames: readonly string[]): string | null {
   let text = reference.trim();
   if (text === "") return null;
   text = headArrowName(text) ?? text;
@@ -137,6 +183,16 @@ export function isHeadReference(reference: string): boolean {
 }
 
 export function referenceCategory(text: string, currentBranch: string, remoteNames: readonly string[]): ReferenceCategory {
+  // A plain name is no HEAD, tag, full reference nor remote "/HEAD": the current branch, a remote's or a local one.
+  if (isPlainBranchText(text)) {
+    if (currentBranch !== "" && text === currentBranch) return "head";
+    return leadingRemote(text, remoteNames) !== null ? "remote" : "local";
+  }
+  return readReferenceCategory(text, currentBranch, remoteNames);
+}
+
+/** `referenceCategory` for any text, read by the general rules; exported to check the quick path against it. */
+export function readReferenceCategory(text: string, currentBranch: string, remoteNames: readonly string[]): ReferenceCategory {
   if (isHeadReference(text)) return "head";
   if (TAG_PREFIX.test(text)) return "tags";
   if (currentBranch !== "" && (text === currentBranch || text === `refs/heads/${currentBranch}`)) return "head";
