@@ -7,6 +7,7 @@
 #include "shell/automation.h"
 #include "shell/bridge.h"
 #include "shell/load_order.h"
+#include "shell/memory_release.h"
 #include "shell/paint_timing.h"
 #include "shell/web_window.h"
 #include "startup/handover.h"
@@ -151,7 +152,11 @@ void DesktopApp::on_destroyed(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   windows_.erase(it);
-  if (windows_.empty()) request_exit(0);
+  if (windows_.empty()) {
+    request_exit(0);
+    return;
+  }
+  release_free_memory_after(kReleaseMemoryDelaySeconds);
 }
 
 void DesktopApp::emit(std::string_view event, const Json& payload) {

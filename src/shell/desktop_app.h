@@ -23,6 +23,9 @@ class DesktopApp : public AppHandle {
  public:
   // The longest the hidden pages wait for the shown page's first frame.
   static constexpr guint kHiddenPagesDelayMs = 1000;
+  // How long after a window closes (the start-up window at the hand-over) the freed heap
+  // memory is given back: by then the main page's loading is over too.
+  static constexpr unsigned kReleaseMemoryDelaySeconds = 5;
 
   DesktopApp(AppConfig config, ShellOptions options);
 
