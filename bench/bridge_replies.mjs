@@ -37,18 +37,24 @@ const replay = async (label) => {
 const TIMED_CALL = `const done = arguments[arguments.length - 1];
   const start = performance.now();
   window.__TARNWICK__.invoke(arguments[0], arguments[1]).then(
-    (answer) => {
-      const ms = performance.now() - start;
-      // The page's share: the same text parsed again on its own.
-      const text = JSON.stringify(answer);
-      const parseStart = performance.now();
-      JSON.parse(text);
-      done({ ms, parseMs: performance.now() - parseStart, values: text.length });
-    },
+    (answer) => done({ ms: performance.now() - start, values: JSON.stringify(answer).length }),
     (error) => done({ error: String(error) }));`;
 
+// Outside the timed rounds: the page's own share, the answer's text parsed again (median of 7).
+const PAGE_PARSE = `const done = arguments[arguments.length - 1];
+  window.__TARNWICK__.invoke(arguments[0], arguments[1]).then((answer) => {
+    const text = JSON.stringify(answer);
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const start = performance.now();
+      JSON.parse(text);
+      times.push(performance.now() - start);
+    }
+    done(times.sort((a, b) => a - b)[3]);
+  }, (error) => done(-1));`;
+
 const driver = await startMain(freshEnv());
-const samples = new Map(commands.map(({ label }) => [label, { git: [], window: [], parse: [], size: 0 }]));
+const samples = new Map(commands.map(({ label }) => [label, { git: [], window: [], size: 0 }]));
 try {
   for (let round = -2; round < runs; round++) {
     for (const { label, name, args } of commands) {
@@ -59,10 +65,10 @@ try {
       const kept = samples.get(label);
       kept.git.push(git);
       kept.window.push(call.ms);
-      kept.parse.push(call.parseMs);
       kept.size = call.values;
     }
   }
+  for (const { label, name, args } of commands) samples.get(label).parse = await driver.executeAsync(PAGE_PARSE, [name, args]);
 } finally {
   await driver.quit();
   replayer.stdin.end();
@@ -70,9 +76,9 @@ try {
 
 console.log(`medians of ${runs} interleaved rounds: the call timed in the page (invoke to parsed answer) against its Git runs replayed`);
 let worst = 0;
-for (const [label, { git, window, parse, size }] of samples) {
+for (const [label, { git, window, size, parse }] of samples) {
   const ratio = median(window) / median(git);
   worst = Math.max(worst, ratio);
-  console.log(`${label.padEnd(20)} answer ${(size / 1024).toFixed(0).padStart(6)} KB  git ${ms(median(git)).padStart(10)}  window ${ms(median(window)).padStart(10)}  ratio ${ratio.toFixed(2)}  (of which parsing the text in the page ${ms(median(parse))})`);
+  console.log(`${label.padEnd(20)} answer ${(size / 1024).toFixed(0).padStart(6)} KB  git ${ms(median(git)).padStart(10)}  window ${ms(median(window)).padStart(10)}  ratio ${ratio.toFixed(2)}  (page parse ${ms(parse)})`);
 }
 console.log(`highest ratio: ${worst.toFixed(2)}`);
