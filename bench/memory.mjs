@@ -45,8 +45,9 @@ function makeRepository(name, commits, files) {
   return dir;
 }
 
-// The private (unshared) memory of the processes in MB: unlike PSS it does not change with
-// what other programs on the machine map of the same libraries.
+// The private (unshared) memory of the processes in MB. Library pages count as private while no
+// other program maps them, so this too moves with what else runs on the machine; the tree's
+// resident memory with shared pages counted once (treeResidentKb) does not.
 function privateMb(pids) {
   let kb = 0;
   for (const pid of pids) {
