@@ -4,6 +4,7 @@ import { branchClient } from "../shared/backend/clients/branches";
 import { repositoryClient, stashClient } from "../shared/backend/clients";
 import { tagClient } from "../shared/backend/clients/tags";
 import { worktreeClient } from "../shared/backend/clients/worktrees";
+import { sameValue } from "./sameValue";
 
 // Each list of the open repository and how it is read; a new list is one entry here
 // (and its place in the sidebar).
@@ -102,12 +103,15 @@ export function applyReading(current: RepositoryData, scopes: readonly ListScope
   for (const scope of scopes) {
     if (reading.failed.has(scope)) {
       failed.add(scope);
-      if (scope !== "history") (next as unknown as Record<string, unknown>)[scope] = [];
+      if (scope !== "history" && !sameValue(current[scope], [])) (next as unknown as Record<string, unknown>)[scope] = [];
     } else {
       failed.delete(scope);
-      (next as unknown as Record<string, unknown>)[scope] = reading.values[scope];
+      // A list that reads the same keeps the shown one, and with it everything derived from it.
+      const value = reading.values[scope];
+      if (!sameValue(current[scope], value)) (next as unknown as Record<string, unknown>)[scope] = value;
     }
   }
-  next.failed = failed;
+  const sameFailed = failed.size === current.failed.size && [...failed].every((scope) => current.failed.has(scope));
+  next.failed = sameFailed ? current.failed : failed;
   return next;
 }
