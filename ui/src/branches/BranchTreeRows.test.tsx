@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GitBranch } from "../shared/backend/clients/branches";
 import { idleState, type BranchActionState } from "./actionState";
 import { localBranchRows, remoteBranchRows } from "./branchTree";
-import { BranchTreeRows } from "./BranchTreeRows";
+import { BRANCH_DRAG_TYPE, BranchTreeRows } from "./BranchTreeRows";
 import { visibleRange } from "./useRowWindow";
 
 afterEach(cleanup);
@@ -11,7 +11,7 @@ afterEach(cleanup);
 const branch = (name: string, extra: Partial<GitBranch> = {}): GitBranch => ({ name, current: false, upstream: null, ahead: 0, behind: 0, ...extra });
 
 function draw(rows: ReturnType<typeof localBranchRows>, state: Partial<BranchActionState> = {}, syncRunning = false) {
-  const props = { onToggle: vi.fn(), onLocal: vi.fn(), onRemote: vi.fn(), onMenu: vi.fn(), onCloseMenu: vi.fn() };
+  const props = { onToggle: vi.fn(), onLocal: vi.fn(), onRemote: vi.fn(), onMenu: vi.fn(), onCloseMenu: vi.fn(), onDropBranch: vi.fn() };
   render(
     <div style={{ overflowY: "auto" }}>
       <ul>
@@ -44,6 +44,33 @@ describe("branch rows", () => {
     draw(remoteBranchRows(["origin/main"], [{ name: "origin", fetchUrl: "", pushUrl: "" }, { name: "vacio", fetchUrl: "", pushUrl: "" }]), {}, true);
     expect(screen.getByTitle("origin/main · crear o cambiar a su rama local")).toHaveProperty("disabled", true);
     expect(screen.getByText("Sin ramas descargadas. Usa Fetch en la barra superior.")).toBeTruthy();
+  });
+
+  it("drags a local branch onto another one, marking the target while over it", () => {
+    const props = draw(localBranchRows([branch("main", { current: true }), branch("dev"), branch("qa")]));
+    const row = (name: string) => document.querySelector(`li[data-branch="${name}"]`) as HTMLElement;
+    const data = new Map<string, string>();
+    const dataTransfer = {
+      types: [BRANCH_DRAG_TYPE],
+      setData: (type: string, value: string) => data.set(type, value),
+      getData: (type: string) => data.get(type) ?? "",
+      effectAllowed: "",
+      dropEffect: "",
+    };
+    fireEvent.dragStart(row("dev"), { dataTransfer });
+    expect(props.onCloseMenu).toHaveBeenCalled();
+    fireEvent.dragOver(row("qa"), { dataTransfer });
+    expect(row("qa").className).toContain("is-drop-target");
+    fireEvent.dragLeave(row("qa"), { dataTransfer });
+    expect(row("qa").className).not.toContain("is-drop-target");
+    fireEvent.dragOver(row("main"), { dataTransfer });
+    expect(row("main").className).toContain("is-drop-target");
+    fireEvent.drop(row("main"), { dataTransfer });
+    expect(props.onDropBranch).toHaveBeenCalledWith("dev", "main");
+    expect(row("main").className).not.toContain("is-drop-target");
+    // Without a drag under way, passing over a row marks nothing.
+    fireEvent.dragOver(row("qa"), { dataTransfer });
+    expect(row("qa").className).not.toContain("is-drop-target");
   });
 
   it("draws only the rows near the visible part of a long list, with spacers for the rest", () => {

@@ -1,5 +1,5 @@
 import { IconChevronDown, IconChevronRight, IconCloud, IconFolder, IconGitBranch, IconSettings } from "@tabler/icons-react";
-import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import type { BranchActionState } from "./actionState";
 import { countsText, type BranchRow } from "./branchTree";
 import { ROW_HEIGHT, useRowWindow } from "./useRowWindow";
@@ -35,43 +35,168 @@ function menuKey(event: KeyboardEvent<HTMLButtonElement>, open: (x: number, y: n
   }
 }
 
+/** What every row reaches through one object of stable identity: the handlers and the drag in progress. */
+interface RowContext {
+  props: BranchTreeRowsProps;
+  dragged: string | null;
+  setDragged: (name: string | null) => void;
+  setDropTarget: (update: (current: string | null) => string | null) => void;
+}
+
+type Row<K extends BranchRow["kind"]> = Extract<BranchRow, { kind: K }>;
+
+const FolderRow = memo(function FolderRow({ row, manageable, context }: { row: Row<"folder" | "remote">; manageable: boolean; context: RowContext }) {
+  const label = row.kind === "folder" ? row.label : row.name;
+  return (
+    <li data-row="" className={`branch-row branch-folder${row.kind === "remote" ? " is-remote" : ""}`} style={indent(row.kind === "folder" ? row.depth : 0)}>
+      <button type="button" className="branch-folder-toggle" aria-expanded={row.open} onClick={() => context.props.onToggle(row.key)}>
+        {row.open ? <IconChevronDown size={12} aria-hidden="true" /> : <IconChevronRight size={12} aria-hidden="true" />}
+        {row.kind === "remote" ? <IconCloud size={13} aria-hidden="true" /> : <IconFolder size={13} aria-hidden="true" />}
+        <span className="branch-label">{label}</span>
+        <span className="branch-count">{row.count}</span>
+      </button>
+      {row.kind === "remote" && manageable && (
+        <button
+          type="button"
+          className="icon-button branch-remote-settings"
+          aria-label={`Administrar remoto ${row.name}`}
+          title={`Administrar remoto ${row.name}`}
+          onClick={() => context.props.onManageRemote?.(row.name)}
+        >
+          <IconSettings size={13} aria-hidden="true" />
+        </button>
+      )}
+    </li>
+  );
+});
+
+interface LocalRowProps {
+  row: Row<"local">;
+  current: boolean;
+  switching: boolean;
+  blocked: boolean;
+  dropTarget: boolean;
+  context: RowContext;
+}
+
+const LocalRow = memo(function LocalRow({ row, current, switching, blocked, dropTarget, context }: LocalRowProps) {
+  const { branch } = row;
+  const counts = countsText(branch);
+  const open = (x: number, y: number) => context.props.onMenu("local", branch.name, x, y);
+  return (
+    <li
+      data-row=""
+      className={`branch-row branch-leaf${current ? " is-current" : ""}${dropTarget ? " is-drop-target" : ""}`}
+      style={indent(row.depth)}
+      data-branch={branch.name}
+      draggable
+      onDragStart={(event) => {
+        context.props.onCloseMenu();
+        event.dataTransfer.setData(BRANCH_DRAG_TYPE, branch.name);
+        event.dataTransfer.effectAllowed = "move";
+        context.setDragged(branch.name);
+      }}
+      onDragEnd={() => {
+        context.setDragged(null);
+        context.setDropTarget(() => null);
+      }}
+      onContextMenu={(event: MouseEvent) => {
+        event.preventDefault();
+        open(event.clientX, event.clientY);
+      }}
+      onDragOver={(event) => {
+        if (!context.dragged || !event.dataTransfer.types.includes(BRANCH_DRAG_TYPE)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "move";
+        if (!dropTarget) context.setDropTarget(() => branch.name);
+      }}
+      onDragLeave={() => dropTarget && context.setDropTarget(() => null)}
+      onDrop={(event) => {
+        event.preventDefault();
+        const source = event.dataTransfer.getData(BRANCH_DRAG_TYPE) || context.dragged;
+        context.setDropTarget(() => null);
+        context.setDragged(null);
+        if (source && source !== branch.name) context.props.onDropBranch?.(source, branch.name);
+      }}
+    >
+      <button
+        type="button"
+        className="branch-leaf-button"
+        disabled={blocked || current}
+        aria-current={current ? "true" : undefined}
+        title={current ? `${branch.name} · rama actual · clic derecho para opciones` : `Cambiar a ${branch.name} · clic derecho para opciones`}
+        onClick={() => context.props.onLocal(branch.name)}
+        onKeyDown={(event) => menuKey(event, open)}
+      >
+        <IconGitBranch size={13} aria-hidden="true" />
+        <span className="branch-label">{row.label}</span>
+        {switching ? <span className="branch-counts is-busy">Cambiando…</span> : counts && <span className="branch-counts">{counts}</span>}
+      </button>
+    </li>
+  );
+});
+
+const RemoteBranchRow = memo(function RemoteBranchRow({ row, switching, blocked, context }: { row: Row<"remote-branch">; switching: boolean; blocked: boolean; context: RowContext }) {
+  const open = (x: number, y: number) => context.props.onMenu("remote", row.name, x, y);
+  return (
+    <li
+      data-row=""
+      className="branch-row branch-leaf is-remote"
+      style={indent(row.depth)}
+      data-remote-branch={row.name}
+      onContextMenu={(event: MouseEvent) => {
+        event.preventDefault();
+        open(event.clientX, event.clientY);
+      }}
+    >
+      <button
+        type="button"
+        className="branch-leaf-button"
+        disabled={blocked}
+        title={`${row.name} · crear o cambiar a su rama local`}
+        onClick={() => context.props.onRemote(row.name)}
+        onKeyDown={(event) => menuKey(event, open)}
+      >
+        <IconGitBranch size={13} aria-hidden="true" />
+        <span className="branch-label">{row.label}</span>
+        {switching && <span className="branch-counts is-busy">Cambiando…</span>}
+      </button>
+    </li>
+  );
+});
+
 /** The rows of a branch tree in the sidebar: folders, remote nodes and leaves, one list item each. */
 export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRowsProps) {
   const { state } = props;
-  const [dragged, setDragged] = useState<string | null>(null);
   const [dropTarget, setDropTarget] = useState<string | null>(null);
   const localBlocked = state.branchKey !== null || state.remoteKey !== null || state.overlay !== null;
   const remoteBlocked = localBlocked || props.syncRunning;
+
+  // Each row is drawn again only when its own data changes (a scroll that moves the window
+  // mounts the new rows alone); the rows reach the latest props and the drag through this object.
+  const context = useRef<RowContext | null>(null);
+  if (context.current === null) {
+    context.current = {
+      props,
+      dragged: null,
+      setDragged: (name) => {
+        (context.current as RowContext).dragged = name;
+      },
+      setDropTarget,
+    };
+  }
+  const rowContext = context.current;
+  useLayoutEffect(() => {
+    rowContext.props = props;
+  });
 
   const { anchor, first, last, windowed } = useRowWindow<HTMLLIElement>(props.rows.length);
 
   const renderRow = (row: BranchRow) => {
     switch (row.kind) {
       case "folder":
-      case "remote": {
-        const label = row.kind === "folder" ? row.label : row.name;
-        return (
-          <li key={row.key} data-row="" className={`branch-row branch-folder${row.kind === "remote" ? " is-remote" : ""}`} style={indent(row.kind === "folder" ? row.depth : 0)}>
-            <button type="button" className="branch-folder-toggle" aria-expanded={row.open} onClick={() => props.onToggle(row.key)}>
-              {row.open ? <IconChevronDown size={12} aria-hidden="true" /> : <IconChevronRight size={12} aria-hidden="true" />}
-              {row.kind === "remote" ? <IconCloud size={13} aria-hidden="true" /> : <IconFolder size={13} aria-hidden="true" />}
-              <span className="branch-label">{label}</span>
-              <span className="branch-count">{row.count}</span>
-            </button>
-            {row.kind === "remote" && props.onManageRemote && (
-              <button
-                type="button"
-                className="icon-button branch-remote-settings"
-                aria-label={`Administrar remoto ${row.name}`}
-                title={`Administrar remoto ${row.name}`}
-                onClick={() => props.onManageRemote?.(row.name)}
-              >
-                <IconSettings size={13} aria-hidden="true" />
-              </button>
-            )}
-          </li>
-        );
-      }
+      case "remote":
+        return <FolderRow key={row.key} row={row} manageable={!!props.onManageRemote} context={rowContext} />;
       case "empty-remote":
         return (
           <li key={row.key} data-row="" className="branch-row branch-note" style={indent(1)} title="Sin ramas descargadas. Usa Fetch en la barra superior.">
@@ -80,93 +205,22 @@ export const BranchTreeRows = memo(function BranchTreeRows(props: BranchTreeRows
         );
       case "local": {
         const { branch } = row;
-        const current = branch.current || branch.name === props.currentBranch;
-        const switching = state.branchKey === `switch:${branch.name}`;
-        const counts = countsText(branch);
-        const open = (x: number, y: number) => props.onMenu("local", branch.name, x, y);
         return (
-          <li
+          <LocalRow
             key={row.key}
-            data-row=""
-            className={`branch-row branch-leaf${current ? " is-current" : ""}${dropTarget === branch.name ? " is-drop-target" : ""}`}
-            style={indent(row.depth)}
-            data-branch={branch.name}
-            draggable
-            onDragStart={(event) => {
-              props.onCloseMenu();
-              event.dataTransfer.setData(BRANCH_DRAG_TYPE, branch.name);
-              event.dataTransfer.effectAllowed = "move";
-              setDragged(branch.name);
-            }}
-            onDragEnd={() => {
-              setDragged(null);
-              setDropTarget(null);
-            }}
-            onContextMenu={(event: MouseEvent) => {
-              event.preventDefault();
-              open(event.clientX, event.clientY);
-            }}
-            onDragOver={(event) => {
-              if (!dragged || !event.dataTransfer.types.includes(BRANCH_DRAG_TYPE)) return;
-              event.preventDefault();
-              event.dataTransfer.dropEffect = "move";
-              if (dropTarget !== branch.name) setDropTarget(branch.name);
-            }}
-            onDragLeave={() => dropTarget === branch.name && setDropTarget(null)}
-            onDrop={(event) => {
-              event.preventDefault();
-              const source = event.dataTransfer.getData(BRANCH_DRAG_TYPE) || dragged;
-              setDropTarget(null);
-              setDragged(null);
-              if (source && source !== branch.name) props.onDropBranch?.(source, branch.name);
-            }}
-          >
-            <button
-              type="button"
-              className="branch-leaf-button"
-              disabled={localBlocked || current}
-              aria-current={current ? "true" : undefined}
-              title={current ? `${branch.name} · rama actual · clic derecho para opciones` : `Cambiar a ${branch.name} · clic derecho para opciones`}
-              onClick={() => props.onLocal(branch.name)}
-              onKeyDown={(event) => menuKey(event, open)}
-            >
-              <IconGitBranch size={13} aria-hidden="true" />
-              <span className="branch-label">{row.label}</span>
-              {switching ? <span className="branch-counts is-busy">Cambiando…</span> : counts && <span className="branch-counts">{counts}</span>}
-            </button>
-          </li>
+            row={row}
+            current={branch.current || branch.name === props.currentBranch}
+            switching={state.branchKey === `switch:${branch.name}`}
+            blocked={localBlocked}
+            dropTarget={dropTarget === branch.name}
+            context={rowContext}
+          />
         );
       }
-      case "remote-branch": {
-        const switching = state.remoteKey === `remote-switch:${row.name}`;
-        const open = (x: number, y: number) => props.onMenu("remote", row.name, x, y);
+      case "remote-branch":
         return (
-          <li
-            key={row.key}
-            data-row=""
-            className="branch-row branch-leaf is-remote"
-            style={indent(row.depth)}
-            data-remote-branch={row.name}
-            onContextMenu={(event: MouseEvent) => {
-              event.preventDefault();
-              open(event.clientX, event.clientY);
-            }}
-          >
-            <button
-              type="button"
-              className="branch-leaf-button"
-              disabled={remoteBlocked}
-              title={`${row.name} · crear o cambiar a su rama local`}
-              onClick={() => props.onRemote(row.name)}
-              onKeyDown={(event) => menuKey(event, open)}
-            >
-              <IconGitBranch size={13} aria-hidden="true" />
-              <span className="branch-label">{row.label}</span>
-              {switching && <span className="branch-counts is-busy">Cambiando…</span>}
-            </button>
-          </li>
+          <RemoteBranchRow key={row.key} row={row} switching={state.remoteKey === `remote-switch:${row.name}`} blocked={remoteBlocked} context={rowContext} />
         );
-      }
     }
   };
 

@@ -34,7 +34,9 @@ export function visibleRange(count: number, listTop: number, viewHeight: number,
 export function useRowWindow<T extends HTMLElement>(count: number) {
   const anchor = useRef<T>(null);
   const windowed = count >= WINDOW_FROM;
-  const [range, setRange] = useState<[number, number]>([0, Math.min(count, 2 * CHUNK)]);
+  const [range, setRange] = useState<[number, number]>(() => [0, Math.min(count, 2 * CHUNK)]);
+  // The range last asked for: a scroll within the same chunks asks for no render at all.
+  const asked = useRef(range);
 
   useLayoutEffect(() => {
     const start = anchor.current;
@@ -47,7 +49,9 @@ export function useRowWindow<T extends HTMLElement>(count: number) {
       const height = measured > 0 ? measured : ROW_HEIGHT;
       const view = scroller.getBoundingClientRect();
       const next = visibleRange(count, start.getBoundingClientRect().top - view.top, view.height, height);
-      setRange((current) => (current[0] === next[0] && current[1] === next[1] ? current : next));
+      if (asked.current[0] === next[0] && asked.current[1] === next[1]) return;
+      asked.current = next;
+      setRange(next);
     };
     update();
     let frame = 0;
