@@ -88,6 +88,11 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string take_utf8_lossy(std::string bytes) {
+  if (is_valid_utf8(bytes)) return bytes;
+  return decode_utf8_lossy(bytes);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {

@@ -12,6 +12,8 @@ namespace tw {
 
 // UTF-8 with every invalid sequence replaced by U+FFFD (maximal subparts).
 std::string decode_utf8_lossy(std::string_view bytes);
+// The same for bytes the caller gives up: valid UTF-8 is handed back as it is, without a copy.
+std::string take_utf8_lossy(std::string bytes);
 // Appends one Unicode code point (at most U+10FFFF) as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 bool is_valid_utf8(std::string_view bytes);

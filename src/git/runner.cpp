@@ -57,11 +57,13 @@ platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const
 }
 
 // Only a run with input tells a failed wait apart; the others report it like a failed start.
-Result<std::string> finish(const platform::ChildOutcome& run, bool with_input, std::chrono::milliseconds limit) {
+Result<std::string> finish(platform::ChildOutcome run, bool with_input, std::chrono::milliseconds limit) {
   switch (run.failure) {
     case platform::ChildFailure::Timeout:
       return Err(ErrKind::Timeout, time_limit_message(limit));
     case platform::ChildFailure::None:
+      // A large output (a status of thousands of files) is handed on without a copy.
+      if (run.exit_code == 0) return take_utf8_lossy(std::move(run.out));
       return map_git_output(run.exit_code, run.out, run.err);
     case platform::ChildFailure::Write:
       return Err("No se pudo escribir el patch para Git: " + run.failure_text);

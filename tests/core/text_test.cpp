@@ -19,7 +19,10 @@ TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.expected) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_utf8_lossy(c.bytes), c.expected) << c.bytes;
+    EXPECT_EQ(take_utf8_lossy(c.bytes), c.expected) << c.bytes;
+  }
   EXPECT_FALSE(is_valid_utf8("caf\xE9"));
   EXPECT_TRUE(is_valid_utf8("canci\xC3\xB3n"));
 }
