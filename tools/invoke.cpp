@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
   tw::HeadlessApp app;
   app.run_pool_work_inline();
-  std::string line = tw::invoke::answer_line(app.call(name, std::move(args).value(), window));
+  std::string line = tw::invoke::answer_line(app.call_text(name, std::move(args).value(), window));
   bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
   std::_Exit(written ? 0 : 1);  // tasks of other threads are dropped with the process
 }

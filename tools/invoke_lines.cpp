@@ -39,6 +39,14 @@ std::string answer_line(Result<Json> result) {
   return text;
 }
 
+std::string answer_line(Result<std::string> text) {
+  if (!text) return answer_line(Result<Json>(text.err()));
+  std::string line = "{\"ok\":";
+  line += text.value();
+  line += "}\n";
+  return line;
+}
+
 int serve_lines(HeadlessApp& app, std::FILE* in, std::FILE* out, const std::optional<std::string>& window) {
   char* buffer = nullptr;
   std::size_t capacity = 0;
@@ -49,8 +57,9 @@ int serve_lines(HeadlessApp& app, std::FILE* in, std::FILE* out, const std::opti
     std::string_view line(buffer, static_cast<std::size_t>(read));
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     auto request = parse_request_line(line);
-    std::string answer = request ? answer_line(app.call(request.value().name, std::move(request.value().args), window))
-                                 : answer_line(Err(request.error()));
+    std::string answer = request
+                             ? answer_line(app.call_text(request.value().name, std::move(request.value().args), window))
+                             : answer_line(Result<Json>(Err(request.error())));
     if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
       status = 1;
       break;

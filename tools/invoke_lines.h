@@ -33,6 +33,8 @@ Result<Request> parse_request_line(std::string_view line);
 // {"ok":VALUE} or {"error":"TEXT"} on one line, with its line end. Text that is not UTF-8
 // is written with replacement characters.
 std::string answer_line(Result<Json> result);
+// The same for an answer already written as JSON text.
+std::string answer_line(Result<std::string> text);
 
 // Answers every line of `in` in order, each once its command has finished (asynchronous
 // ones included), and flushes each answer. Returns at the end of `in`: 0, or 1 when an

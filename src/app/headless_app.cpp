@@ -60,6 +60,25 @@ Result<Json> HeadlessApp::call(const std::string& name, Json args, std::optional
   return std::move(*outcome);
 }
 
+Result<std::string> HeadlessApp::call_text(const std::string& name, Json args, std::optional<std::string> window) {
+  std::optional<Result<std::string>> outcome;
+  CommandRequest request;
+  request.name = name;
+  request.args = std::move(args);
+  request.has_window = window.has_value();
+  request.window_label = window.value_or("");
+  request.respond_text = [this, &outcome](Result<std::string> result) {
+    auto shared = std::make_shared<Result<std::string>>(std::move(result));
+    post_to_main([&outcome, shared] { outcome.emplace(std::move(*shared)); });
+  };
+  if (!invoke_handler(*this, request)) {
+    auto text = not_found_text(name);
+    post_to_main([&outcome, text] { outcome.emplace(Err(text)); });
+  }
+  run_until([&] { return outcome.has_value(); });
+  return std::move(*outcome);
+}
+
 bool HeadlessApp::has_window(std::string_view label) {
   std::lock_guard<std::mutex> lock(mutex_);
   return windows_.find(label) != windows_.end();

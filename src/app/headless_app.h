@@ -43,6 +43,8 @@ class HeadlessApp : public AppHandle {
 
   // Runs one command as the shell would and waits, serving the main queue meanwhile.
   Result<Json> call(const std::string& name, Json args, std::optional<std::string> window = std::nullopt);
+  // The same answered as the JSON text a window receives (see CommandRequest::respond_text).
+  Result<std::string> call_text(const std::string& name, Json args, std::optional<std::string> window = std::nullopt);
   // Starts a command; the answer arrives through the main queue into `answer`.
   void start(const std::string& name, Json args, std::optional<std::string> window,
              std::function<void(Result<Json>)> answer);
