@@ -129,6 +129,8 @@ class SigpipeBlock {
 
 }  // namespace
 
+constexpr int kOutputPipeSize = 1 << 20;
+
 ChildOutcome run_child(const ChildSpec& spec) {
   if (spec.program.find('/') == std::string::npos) return failed(ChildFailure::Start, ENOENT);
   if (bad_text(spec)) return failed(ChildFailure::Start, EINVAL);
@@ -137,6 +139,10 @@ ChildOutcome run_child(const ChildSpec& spec) {
   if ((spec.input && !make_pipe(in_read, in_write)) || !make_pipe(out_read, out_write) ||
       !make_pipe(err_read, err_write))
     return failed(ChildFailure::Start, errno);
+  // A large output (a status of thousands of files) then reaches this process in a few reads
+  // instead of stopping the child each time a 64 KiB pipe fills; the kernel only allocates
+  // what is written. Left as it is when the system refuses.
+  ::fcntl(out_read.get(), F_SETPIPE_SZ, kOutputPipeSize);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
