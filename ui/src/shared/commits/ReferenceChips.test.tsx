@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import { fakeShellForEachTest } from "../testing/fakeShell";
 import { CommitAuthorAvatar } from "./CommitAuthorAvatar";
-import { ReferenceChips } from "./ReferenceChips";
+import { ReferenceChips, sameChips, type ReferenceChipsProps } from "./ReferenceChips";
 
 const shell = fakeShellForEachTest();
 
@@ -41,6 +41,30 @@ describe("ReferenceChips", () => {
     rerender(<ReferenceChips references={references} currentBranch="main" remoteNames={["origin"]} visibleLimit={null} />);
     expect(document.querySelectorAll(".ref-chips > .ref-chip")).toHaveLength(5);
     expect(screen.queryByRole("button")).toBeNull();
+  });
+
+  // Each step renders the chips again with new props: what stays on screen must be what a fresh
+  // render of the new props draws, whether the chips were kept (equal names) or drawn again.
+  const base: ReferenceChipsProps = { references, currentBranch: "main", remoteNames: ["origin"], visibleLimit: null };
+  it.each<[string, Partial<ReferenceChipsProps>, boolean]>([
+    ["equal names in new arrays", { references: [...references], remoteNames: ["origin"] }, true],
+    ["another current branch", { currentBranch: "dev" }, false],
+    ["a remote added", { remoteNames: ["origin", "dev"] }, false],
+    ["a remote renamed", { remoteNames: ["upstream"] }, false],
+    ["a reference removed", { references: references.slice(1) }, false],
+    ["the same references in another order", { references: [...references].reverse() }, false],
+    ["a reference renamed", { references: references.map((name) => (name === "dev" ? "dev2" : name)) }, false],
+    ["a limit instead of none", { visibleLimit: 2 }, false],
+    ["the default limit instead of none", { visibleLimit: undefined }, false],
+  ])("draws what a fresh render draws after %s", (_name, change, kept) => {
+    const next = { ...base, ...change };
+    expect(sameChips(base, next)).toBe(kept);
+    const fresh = render(<ReferenceChips {...next} />);
+    const expected = fresh.container.innerHTML;
+    fresh.unmount();
+    const { container, rerender } = render(<ReferenceChips {...base} />);
+    rerender(<ReferenceChips {...next} />);
+    expect(container.innerHTML).toBe(expected);
   });
 });
 

@@ -1,5 +1,5 @@
 import { IconCheck, IconCloud, IconDeviceDesktop, IconLink, IconTag } from "@tabler/icons-react";
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { usePressOutside } from "../pressOutside";
 import { CATEGORY_HEADINGS, REFERENCE_CATEGORIES, groupReferences, referenceHint, type ReferenceEntry } from "./refs";
 
@@ -36,8 +36,27 @@ export interface ReferenceChipsProps {
   visibleLimit?: number | null;
 }
 
-/** The references of a commit as chips, the rest behind a "+n" popover. */
-export function ReferenceChips({ references, currentBranch, remoteNames, visibleLimit = 3 }: ReferenceChipsProps) {
+/** Whether two lists of names hold the same names in the same order. */
+export function sameNames(left: readonly string[], right: readonly string[]): boolean {
+  if (left === right) return true;
+  if (left.length !== right.length) return false;
+  for (let index = 0; index < left.length; index++) if (left[index] !== right[index]) return false;
+  return true;
+}
+
+/** Whether the chips of `next` are the chips already drawn for `previous`: the same names, limit and current branch. */
+export const sameChips = (previous: ReferenceChipsProps, next: ReferenceChipsProps) =>
+  previous.currentBranch === next.currentBranch &&
+  previous.visibleLimit === next.visibleLimit &&
+  sameNames(previous.references, next.references) &&
+  sameNames(previous.remoteNames, next.remoteNames);
+
+/**
+ * The references of a commit as chips, the rest behind a "+n" popover. They are drawn again
+ * only when the names they show change, not each time the panel or row around them does:
+ * a commit that thousands of branches point at would otherwise cost a long frame per render.
+ */
+export const ReferenceChips = memo(function ReferenceChips({ references, currentBranch, remoteNames, visibleLimit = 3 }: ReferenceChipsProps) {
   const entries = useMemo(() => groupReferences(references, currentBranch, remoteNames), [references, currentBranch, remoteNames]);
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLSpanElement>(null);
@@ -107,4 +126,4 @@ export function ReferenceChips({ references, currentBranch, remoteNames, visible
       )}
     </span>
   );
-}
+}, sameChips);
