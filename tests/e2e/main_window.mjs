@@ -86,6 +86,18 @@ export async function typeInPalette(driver, text) {
   );
 }
 
+// Runs the command palette's entry whose text includes `label`.
+export async function fromPalette(driver, label) {
+  await pressKey(driver, 'k', { ctrlKey: true });
+  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
+  await waitFor(`${label} in the palette`, async () => {
+    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
+    if (!found) await typeInPalette(driver, label);
+    return found;
+  });
+  await pressKey(driver, 'Enter');
+}
+
 // The page has painted what it shows now: two animation frames have passed.
 export const painted = (driver) =>
   driver.executeAsync(`const done = arguments[arguments.length - 1];

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, tabs, typeInPalette, until } from '../main_window.mjs';
+import { fromPalette, git, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -56,17 +56,6 @@ const fill = (driver, selector, value) =>
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, arguments[1]);
     field.dispatchEvent(new Event('input', { bubbles: true }));
     return field.value === arguments[1];`, [selector, value]);
-
-async function fromPalette(driver, label) {
-  await pressKey(driver, 'k', { ctrlKey: true });
-  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
-  await waitFor(`${label} in the palette`, async () => {
-    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
-    if (!found) await typeInPalette(driver, label);
-    return found;
-  });
-  await pressKey(driver, 'Enter');
-}
 
 const card = (name) => `.remote-card[data-remote="${name}"]`;
 const confirmWith = (driver, label) => clickButton(driver, '.confirm-dialog', label);

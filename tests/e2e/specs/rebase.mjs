@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
+import { fromPalette, git, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -89,18 +89,6 @@ const typeMessage = (driver, shortHash, text) =>
 // The subjects of the plan rows, top to bottom.
 const planRows = (driver) =>
   driver.execute(`return Array.from(document.querySelectorAll('.rebase-plan-row')).map((row) => row.querySelector('.rebase-plan-commit strong').textContent)`);
-
-// Runs the palette's entry whose text includes `label`.
-async function fromPalette(driver, label) {
-  await pressKey(driver, 'k', { ctrlKey: true });
-  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
-  await waitFor(`${label} in the palette`, async () => {
-    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
-    if (!found) await typeInPalette(driver, label);
-    return found;
-  });
-  await pressKey(driver, 'Enter');
-}
 
 const subjects = (repo, range) => read(repo, 'log', '--format=%s', range).split('\n').filter(Boolean);
 const short = (repo, rev) => read(repo, 'rev-parse', '--short', rev);

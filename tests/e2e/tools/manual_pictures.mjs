@@ -14,10 +14,9 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv, root } from '../app.mjs';
-import { painted, pressKey, startMain, typeInPalette, until } from '../main_window.mjs';
+import { fromPalette, painted, pressKey, startMain, until } from '../main_window.mjs';
 import { stopAllAndWait } from '../processes.mjs';
 import { scratchDir, scratchRoot } from '../scratch.mjs';
-import { waitFor } from '../webdriver.mjs';
 
 const OUT = join(root, 'ui/public/manual');
 const FULL = process.env.MANUAL_PICTURES_FULL || null;
@@ -85,17 +84,6 @@ const clickButton = (driver, scope, text) =>
     const button = Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent.trim() === arguments[1] && !b.disabled);
     button?.click();
     return !!button;`, [scope, text]);
-
-async function fromPalette(driver, label) {
-  await pressKey(driver, 'k', { ctrlKey: true });
-  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
-  await waitFor(`${label} in the palette`, async () => {
-    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
-    if (!found) await typeInPalette(driver, label);
-    return found;
-  });
-  await pressKey(driver, 'Enter');
-}
 
 // Closes whatever toast is shown and waits until none is left on the screen.
 const noToast = (driver) =>
