@@ -66,10 +66,9 @@ Result<CommitDetail> detail_of(const Result<std::string>& show, const Result<std
 
 Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
-  if (&git == &system_git()) {
-    // The system runner may be asked from two threads: the commit's own changes are read
-    // beside its description, on the bet that it is no merge (most commits); a merge then
-    // reads its changes against the first parent, and the list read beside is set aside.
+  if (git.runs_side_by_side()) {
+    // The commit's own changes are read beside its description, on the bet that it is no merge (most commits); a merge
+    // then reads its changes against the first parent, and the list read beside is set aside.
     auto own = std::async(std::launch::async, [&] { return run_git(git, root, own_changes_args(commit_hash)); });
     auto show = run_git(git, root, show_args(commit_hash));
     auto files = own.get();
@@ -79,7 +78,7 @@ Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::s
     }
     return detail_of(show, files);
   }
-  // An injected runner is asked one run at a time, in the order the reads depend on.
+  // One run at a time, in the order the reads depend on.
   auto show = run_git(git, root, show_args(commit_hash));
   if (!show) return show.err();
   std::vector<std::string> parents = parse_commit_parents(show.value());

@@ -88,10 +88,9 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
 }
 
 Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git) {
-  // The system runner may be asked from two threads: the log runs beside the HEAD check and
-  // is set aside when HEAD does not resolve. An injected runner is asked one run at a time,
-  // the log only after the check.
-  if (&git == &system_git()) {
+  // Side by side, the log runs beside the HEAD check and is set aside when HEAD does not
+  // resolve; one at a time, the log only runs after the check.
+  if (git.runs_side_by_side()) {
     auto head = std::async(std::launch::async, [&] {
       return git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"});
     });

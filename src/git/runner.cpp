@@ -34,6 +34,7 @@ bool refused_by_index_lock(const platform::ChildOutcome& run) {
 // command for which that is safe; the last refusal is what the caller sees.
 class SystemGitRunner final : public GitRunner {
  public:
+  bool runs_side_by_side() const override { return true; }
   platform::ChildOutcome run(const GitCall& call) override {
     platform::ChildOutcome run = start_once(call);
     if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(call.args)) return run;

@@ -53,6 +53,10 @@ class GitRunner {
   virtual ~GitRunner() = default;
   // The finished run with its outputs unchanged, or the step that failed.
   virtual platform::ChildOutcome run(const GitCall& call) = 0;
+  // Whether runs may be asked from several threads at once. A reader may then start a run it
+  // will need beside the one it waits for; otherwise it asks one run at a time, in the order
+  // its reads depend on.
+  virtual bool runs_side_by_side() const { return false; }
 };
 
 // The runner that starts the installed Git.
