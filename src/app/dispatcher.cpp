@@ -129,13 +129,7 @@ void run_text_command(const CommandDef& def, const TextAnswerRow& row, AppHandle
 
 // Any other command answering text: its value, written where it finished.
 void answer_as_text(CommandRequest& request) {
-  request.respond = [deliver = std::move(request.respond_text)](Result<Json> result) {
-    if (!result) {
-      deliver(result.err());
-      return;
-    }
-    deliver(json_text(result.value()));
-  };
+  request.respond = [deliver = std::move(request.respond_text)](Result<Json> result) { deliver(answer_text(result)); };
   request.respond_text = nullptr;
 }
 

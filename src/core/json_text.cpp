@@ -85,6 +85,11 @@ std::string json_text(const Json& value) {
   return out;
 }
 
+Result<std::string> answer_text(const Result<Json>& answer) {
+  if (!answer) return answer.err();
+  return json_text(answer.value());
+}
+
 void append_json_string(std::string_view text, std::string& out) { append_string(text, out); }
 
 void JsonWriter::separate() {

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/result.h"
 
 namespace tw {
 
 void append_json_text(const Json& value, std::string& out);
 std::string json_text(const Json& value);
+// An answer as text: the value's json_text, or the same error.
+Result<std::string> answer_text(const Result<Json>& answer);
 
 // One string value, written as json_text writes it.
 void append_json_string(std::string_view text, std::string& out);

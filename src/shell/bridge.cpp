@@ -14,11 +14,6 @@
 namespace tw {
 namespace {
 
-Result<std::string> reply_text(const Result<Json>& result) {
-  if (!result) return result.err();
-  return json_text(result.value());
-}
-
 // One pending answer: the reply and its JavaScript context, answered on the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -29,8 +24,8 @@ struct PendingReply {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   }
-  void answer(const Result<Json>& result) { answer_text(reply_text(result)); }
-  void answer_text(const Result<std::string>& text) {
+  void answer(const Result<Json>& result) { reply_with(answer_text(result)); }
+  void reply_with(const Result<std::string>& text) {
     if (!text) {
       webkit_script_message_reply_return_error_message(reply, text.error().c_str());
       return;
@@ -100,7 +95,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // after the hop is posted): the main thread only hands it over.
   request.respond_text = [&app, pending](Result<std::string> text) {
     auto shared = std::make_shared<Result<std::string>>(std::move(text));
-    app.post_to_main([pending, shared] { pending->answer_text(*shared); });
+    app.post_to_main([pending, shared] { pending->reply_with(*shared); });
   };
   if (!invoke_handler(app, request)) pending->answer(Err(not_found_text(request.name)));
   return TRUE;
