@@ -35,48 +35,52 @@ void HeadlessApp::run_until(const std::function<bool()>& pred) {
   }
 }
 
-void HeadlessApp::start(const std::string& name, Json args, std::optional<std::string> window,
-                        std::function<void(Result<Json>)> answer) {
+namespace {
+
+// Sends `name` to the dispatcher with its answer, taken by `slot` of the request, handed to
+// `answer` through the main queue; a name no command has is answered there too.
+template <class T>
+void send(HeadlessApp& app, const std::string& name, Json args, std::optional<std::string> window,
+          std::function<void(Result<T>)> CommandRequest::*slot, std::function<void(Result<T>)> answer) {
   CommandRequest request;
   request.name = name;
   request.args = std::move(args);
   request.has_window = window.has_value();
   request.window_label = window.value_or("");
-  auto deliver = std::make_shared<std::function<void(Result<Json>)>>(std::move(answer));
-  request.respond = [this, deliver](Result<Json> result) {
-    auto shared = std::make_shared<Result<Json>>(std::move(result));
-    post_to_main([deliver, shared] { (*deliver)(std::move(*shared)); });
+  auto deliver = std::make_shared<std::function<void(Result<T>)>>(std::move(answer));
+  request.*slot = [&app, deliver](Result<T> result) {
+    auto shared = std::make_shared<Result<T>>(std::move(result));
+    app.post_to_main([deliver, shared] { (*deliver)(std::move(*shared)); });
   };
-  if (!invoke_handler(*this, request)) {
+  if (!invoke_handler(app, request)) {
     auto text = not_found_text(name);
-    post_to_main([deliver, text] { (*deliver)(Err(text)); });
+    app.post_to_main([deliver, text] { (*deliver)(Err(text)); });
   }
+}
+
+// The same, waiting for the answer while serving the main queue.
+template <class T>
+Result<T> send_and_wait(HeadlessApp& app, const std::string& name, Json args, std::optional<std::string> window,
+                        std::function<void(Result<T>)> CommandRequest::*slot) {
+  std::optional<Result<T>> outcome;
+  send<T>(app, name, std::move(args), std::move(window), slot, [&](Result<T> r) { outcome.emplace(std::move(r)); });
+  app.run_until([&] { return outcome.has_value(); });
+  return std::move(*outcome);
+}
+
+}  // namespace
+
+void HeadlessApp::start(const std::string& name, Json args, std::optional<std::string> window,
+                        std::function<void(Result<Json>)> answer) {
+  send<Json>(*this, name, std::move(args), std::move(window), &CommandRequest::respond, std::move(answer));
 }
 
 Result<Json> HeadlessApp::call(const std::string& name, Json args, std::optional<std::string> window) {
-  std::optional<Result<Json>> outcome;
-  start(name, std::move(args), std::move(window), [&](Result<Json> r) { outcome.emplace(std::move(r)); });
-  run_until([&] { return outcome.has_value(); });
-  return std::move(*outcome);
+  return send_and_wait<Json>(*this, name, std::move(args), std::move(window), &CommandRequest::respond);
 }
 
 Result<std::string> HeadlessApp::call_text(const std::string& name, Json args, std::optional<std::string> window) {
-  std::optional<Result<std::string>> outcome;
-  CommandRequest request;
-  request.name = name;
-  request.args = std::move(args);
-  request.has_window = window.has_value();
-  request.window_label = window.value_or("");
-  request.respond_text = [this, &outcome](Result<std::string> result) {
-    auto shared = std::make_shared<Result<std::string>>(std::move(result));
-    post_to_main([&outcome, shared] { outcome.emplace(std::move(*shared)); });
-  };
-  if (!invoke_handler(*this, request)) {
-    auto text = not_found_text(name);
-    post_to_main([&outcome, text] { outcome.emplace(Err(text)); });
-  }
-  run_until([&] { return outcome.has_value(); });
-  return std::move(*outcome);
+  return send_and_wait<std::string>(*this, name, std::move(args), std::move(window), &CommandRequest::respond_text);
 }
 
 bool HeadlessApp::has_window(std::string_view label) {
