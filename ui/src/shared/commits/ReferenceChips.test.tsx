@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, it, vi } from "vitest";
 import { fakeShellForEachTest } from "../testing/fakeShell";
 import { CommitAuthorAvatar } from "./CommitAuthorAvatar";
-import { ReferenceChips, sameChips, type ReferenceChipsProps } from "./ReferenceChips";
+import { CHIPS_PER_STEP, ReferenceChips, sameChips, type ReferenceChipsProps } from "./ReferenceChips";
 
 const shell = fakeShellForEachTest();
 
@@ -100,5 +100,71 @@ describe("CommitAuthorAvatar", () => {
     fireEvent.contextMenu(document.querySelectorAll(".commit-avatar")[0]);
     expect(await screen.findByRole("menuitem", { name: /Perfil de GitLab no disponible/ })).toBeTruthy();
     expect(shell.calls[0]).toEqual({ cmd: "gitlab_get_user_profile", args: { userId: "77" } });
+  });
+
+  describe("without a limit, on a page that reports what is in view", () => {
+    // Stands in for the page's intersection watching: the test says when the marker is in view.
+    const watched: { callback: IntersectionObserverCallback; target: Element | null; live: boolean }[] = [];
+    class WatchInView {
+      private readonly entry: { callback: IntersectionObserverCallback; target: Element | null; live: boolean };
+      constructor(callback: IntersectionObserverCallback) {
+        this.entry = { callback, target: null, live: true };
+        watched.push(this.entry);
+      }
+      observe(target: Element) {
+        this.entry.target = target;
+      }
+      disconnect() {
+        this.entry.live = false;
+      }
+    }
+    const markerInView = (inView: boolean) => {
+      const current = watched.filter((entry) => entry.live && entry.target);
+      expect(current).toHaveLength(1);
+      act(() => current[0].callback([{ isIntersecting: inView, target: current[0].target } as IntersectionObserverEntry], {} as IntersectionObserver));
+    };
+    const branches = (count: number, prefix = "feature") => Array.from({ length: count }, (_, index) => `${prefix}/${index}`);
+    const chipNames = () => [...document.querySelectorAll(".ref-chips > .ref-chip")].map((chip) => chip.textContent);
+
+    it("builds the chips a step at a time as the end of the list comes into view, all of them in the end", () => {
+      vi.stubGlobal("IntersectionObserver", WatchInView);
+      try {
+        const total = CHIPS_PER_STEP * 2 + 5;
+        const names = branches(total);
+        render(<ReferenceChips references={names} currentBranch="main" remoteNames={[]} visibleLimit={null} />);
+        expect(chipNames()).toEqual(names.slice(0, CHIPS_PER_STEP));
+        markerInView(false);
+        expect(chipNames()).toHaveLength(CHIPS_PER_STEP);
+        markerInView(true);
+        expect(chipNames()).toEqual(names.slice(0, CHIPS_PER_STEP * 2));
+        markerInView(true);
+        expect(chipNames()).toEqual(names);
+        expect(document.querySelector(".ref-chips-more-below")).toBeNull();
+        expect(watched.filter((entry) => entry.live)).toHaveLength(0);
+        expect(screen.queryByRole("button")).toBeNull();
+      } finally {
+        vi.unstubAllGlobals();
+        watched.length = 0;
+      }
+    });
+
+    it("starts again from the first step for another commit's references", () => {
+      vi.stubGlobal("IntersectionObserver", WatchInView);
+      try {
+        const first = branches(CHIPS_PER_STEP * 3);
+        const { rerender } = render(<ReferenceChips references={first} currentBranch="main" remoteNames={[]} visibleLimit={null} />);
+        markerInView(true);
+        expect(chipNames()).toHaveLength(CHIPS_PER_STEP * 2);
+        const second = branches(CHIPS_PER_STEP * 3, "topic");
+        rerender(<ReferenceChips references={second} currentBranch="main" remoteNames={[]} visibleLimit={null} />);
+        expect(chipNames()).toEqual(second.slice(0, CHIPS_PER_STEP));
+        const limited = render(<ReferenceChips references={second} currentBranch="main" remoteNames={[]} visibleLimit={3} />);
+        expect(limited.container.querySelectorAll(".ref-chip")).toHaveLength(3);
+        expect(limited.container.querySelector(".ref-chips-more-below")).toBeNull();
+      } finally {
+        vi.unstubAllGlobals();
+        watched.length = 0;
+      }
+    });
   });
 });

@@ -2,6 +2,10 @@ import { IconCheck, IconCloud, IconDeviceDesktop, IconLink, IconTag } from "@tab
 import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { usePressOutside } from "../pressOutside";
 import { CATEGORY_HEADINGS, REFERENCE_CATEGORIES, groupReferences, referenceHint, type ReferenceEntry } from "./refs";
+import { useRevealOnScroll } from "./revealOnScroll";
+
+/** Without a limit, chips are built this many at a time as the list scrolls into view. */
+export const CHIPS_PER_STEP = 100;
 
 export function ReferenceChip({ entry }: { entry: ReferenceEntry }) {
   const hint = referenceHint(entry);
@@ -32,7 +36,7 @@ export interface ReferenceChipsProps {
   references: readonly string[];
   currentBranch: string;
   remoteNames: readonly string[];
-  /** How many chips show before the "+n" trigger; all of them when null. */
+  /** How many chips show before the "+n" trigger; all of them when null (built as they scroll into view). */
   visibleLimit?: number | null;
 }
 
@@ -60,6 +64,7 @@ export const ReferenceChips = memo(function ReferenceChips({ references, current
   const entries = useMemo(() => groupReferences(references, currentBranch, remoteNames), [references, currentBranch, remoteNames]);
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLSpanElement>(null);
+  const [built, marker] = useRevealOnScroll(entries, CHIPS_PER_STEP);
 
   usePressOutside(box, open, () => setOpen(false));
   useEffect(() => {
@@ -72,9 +77,8 @@ export const ReferenceChips = memo(function ReferenceChips({ references, current
   }, [open]);
 
   if (entries.length === 0) return <span className="ref-chips is-empty">—</span>;
-  const limit = visibleLimit ?? entries.length;
-  const shown = entries.slice(0, limit);
-  const rest = entries.length - shown.length;
+  const shown = entries.slice(0, visibleLimit ?? built);
+  const rest = visibleLimit === null ? 0 : entries.length - shown.length;
   const stop = (event: MouseEvent) => event.stopPropagation();
   const onTriggerKey = (event: KeyboardEvent) => {
     event.stopPropagation();
@@ -89,6 +93,7 @@ export const ReferenceChips = memo(function ReferenceChips({ references, current
       {shown.map((entry) => (
         <ReferenceChip key={entry.key} entry={entry} />
       ))}
+      {visibleLimit === null && shown.length < entries.length && <span ref={marker} className="ref-chips-more-below" aria-hidden="true" />}
       {rest > 0 && (
         <span
           role="button"
