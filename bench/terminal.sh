@@ -7,7 +7,9 @@
 # untracked. Plain: the same shell program with the same arguments, started once on pipes,
 # given each command followed by `echo MARKER` and read until the marker line. Both sides are
 # timed from one Python driver, interleaved round by round; medians are printed with the
-# ratio ours/plain.
+# ratio ours/plain. Then the same inside the application's process (bench/terminal_bench.cpp in
+# tarnwick-bench): the dispatcher runs the command as a window's call does, so the comparison
+# holds no process hop that the plain side lacks.
 #
 # Usage: bench/terminal.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -30,4 +32,25 @@ git init -q -b main "$repo"
   for f in $(seq 1 100); do echo "new $f" >"src/new$f.txt"; done
 )
 
+echo "through one tarnwick-invoke --lines process (one process hop more than the plain side):"
 python3 "$here/terminal_timing.py" "$invoke" "$repo" "$runs"
+
+# Inside the application's process, as a window's call runs it: the dispatcher, the command's
+# body and the shell, against the plain shell driven from the same process.
+bench_program="$(dirname "$invoke")/tarnwick-bench"
+if [ -x "$bench_program" ]; then
+  echo "inside the application's process (the dispatcher as a window calls it), medians of $runs interleaved runs:"
+  TW_TERMINAL_REPO="$repo" "$bench_program" --benchmark_filter='^BM_Terminal' --benchmark_repetitions="$runs" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_format=json \
+    2>/dev/null | python3 -c '
+import json, sys
+per_ms = {"ns": 1e6, "us": 1e3, "ms": 1, "s": 1e-3}
+rows = {r["run_name"]: r["real_time"] / per_ms[r["time_unit"]] for r in json.load(sys.stdin)["benchmarks"]
+        if r.get("aggregate_name") == "median"}
+for arg, command in (("0", "true"), ("1", "git status")):
+    p, o = rows["BM_TerminalPlainShell/%s/real_time" % arg], rows["BM_TerminalSessionCommand/%s/real_time" % arg]
+    print(f"{command:<12} plain shell {p:8.3f} ms   execute_terminal_command {o:8.3f} ms   ratio {o / p:.2f}")
+'
+else
+  echo "no $bench_program (needs the benchmark library): the in-process figures are skipped" >&2
+fi

@@ -99,6 +99,27 @@ const TextAnswerRow* text_row(const CommandDef& def) {
   return nullptr;
 }
 
+const QuickAnswerRow* quick_row(const CommandDef& def) {
+  for (const QuickAnswerRow& row : quick_answer_rows())
+    if (row.name == def.name) return &row;
+  return nullptr;
+}
+
+// A pool command with a quick part: answered where the call arrives when the quick part can,
+// else by the rest of its work on the blocking pool.
+void run_quick_command(const QuickAnswerRow& row, AppHandle& app, const Args& args, std::string_view window,
+                       std::function<void(Result<Json>)> respond) {
+  PoolRest rest;
+  Result<Json> now = run_blocking_part([&] { return row.quick(CommandContext{row.name, args, app, window}, rest); });
+  if (!rest) {
+    respond(std::move(now));
+  } else if (app.runs_pool_work_inline()) {
+    respond(run_blocking_part(rest));
+  } else {
+    Runtime::instance().run_blocking(std::move(rest), std::move(respond));
+  }
+}
+
 using TextResponder = std::function<void(Result<std::string>)>;
 
 // A pool command with a text writer, answering text: the body's text goes out from inside
@@ -167,6 +188,13 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     // Decoding is a few microseconds of work: done here, it spares every pool command a hop
     // through a runtime worker before its body reaches the blocking pool.
     auto args = read_request(*def, app, request);
+    if (const QuickAnswerRow* quick = quick_row(*def); quick != nullptr) {
+      if (!args)
+        request.respond(args.err());
+      else
+        run_quick_command(*quick, app, args.value(), request.window_label, std::move(request.respond));
+      return;
+    }
     auto respond = std::make_shared<std::function<void(Result<Json>)>>(std::move(request.respond));
     if (!args) {
       (*respond)(args.err());

@@ -36,6 +36,19 @@ struct TextAnswerRow {
 // The commands with a text writer (served beside their rows of the command table).
 std::span<const TextAnswerRow> text_answer_rows();
 
+// A pool command that can often answer at once. Its quick part runs where the call arrives
+// and never waits there for more than a fraction of a millisecond: it answers with its value
+// and leaves `rest` empty, or sets `rest` to the remaining work, which then runs on the
+// blocking pool and answers instead. Rows take no repository argument (resolving one runs Git).
+using PoolRest = std::function<Result<Json>()>;
+struct QuickAnswerRow {
+  std::string_view name;
+  Result<Json> (*quick)(const CommandContext& ctx, PoolRest& rest);
+};
+
+// The commands with a quick part (served beside their rows of the command table).
+std::span<const QuickAnswerRow> quick_answer_rows();
+
 // All served commands, grouped by ascending name length.
 std::span<const CommandDef> command_table();
 

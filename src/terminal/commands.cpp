@@ -1,6 +1,7 @@
 // The terminal commands: their rows of the command table and the bodies they name.
 #include "app/app_handle.h"
 #include "app/command_areas.h"
+#include "app/dispatcher.h"
 #include "terminal/one_shot.h"
 #include "terminal/sessions.h"
 #include "terminal/shells.h"
@@ -34,6 +35,31 @@ Result<Json> cmd_execute_terminal_command(const CommandContext& ctx) {
   return to_json(result.value());
 }
 
+// The same where the call arrives: a short command that the shell answers at once is answered
+// there, sparing the two thread hand-overs of the pool, which cost more than such a command.
+Result<Json> quick_execute_terminal_command(const CommandContext& ctx, PoolRest& rest) {
+  auto store = session_store(ctx);
+  if (!store) return store.err();
+  auto sent = send_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command"), true);
+  if (!sent) return sent.err();
+  if (std::shared_ptr<RunningCommand> running = std::move(sent).value(); running != nullptr) {
+    if (auto answer = quick_terminal_answer(*running)) return to_json(*answer);
+    rest = [running]() -> Result<Json> {
+      auto result = collect_terminal_answer(*running);
+      if (!result) return result.err();
+      return to_json(result.value());
+    };
+    return Json(nullptr);
+  }
+  // Too long to send without waiting for the shell to read it: all of it on the pool.
+  rest = [store = store.value(), id = ctx.args.str("sessionId"), command = ctx.args.str("command")]() -> Result<Json> {
+    auto result = execute_terminal_command(*store, id, command);
+    if (!result) return result.err();
+    return to_json(result.value());
+  };
+  return Json(nullptr);
+}
+
 Result<Json> cmd_close_terminal_session(const CommandContext& ctx) {
   auto store = session_store(ctx);
   if (!store) return store.err();
@@ -64,8 +90,16 @@ constexpr CommandDef kRows[] = {
     {"run_terminal_command", AsyncPool, {}, {{"repoPath", String}, {"command", String}}, &cmd_run_terminal_command},
 };
 
+constexpr QuickAnswerRow kQuickRows[] = {
+    {"execute_terminal_command", &quick_execute_terminal_command},
+};
+
 }  // namespace
 
 std::span<const CommandDef> command_rows() { return kRows; }
 
 }  // namespace tw::terminal
+
+namespace tw {
+std::span<const QuickAnswerRow> quick_answer_rows() { return terminal::kQuickRows; }
+}  // namespace tw

@@ -13,6 +13,8 @@ constexpr std::size_t kCollectLimit = 2'000'000;
 // How long the first wait for a command's output looks without sleeping: a quick command's
 // markers come back within it.
 constexpr std::chrono::microseconds kFirstWaitSpin{100};
+// The longest command (with the session's definitions) sent without ever blocking the sender.
+constexpr std::size_t kQuickScriptLimit = 2048;
 constexpr const char* kStoreUnavailable = "No se pudo acceder al administrador de terminales.";
 
 Result<std::shared_ptr<TerminalSession>> find_session(TerminalSessionStore& store, const std::string& id) {
@@ -69,53 +71,95 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
               {"shellLabel", chosen->label}};
 }
 
-Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
-                                                       const std::string& command, std::chrono::milliseconds wait) {
+struct RunningCommand {
+  std::shared_ptr<TerminalSession> session;
+  CommandMarkers markers;
   TerminalCommandResult result;
-  result.command = trim(command);
-  if (result.command.empty()) return Err(ErrKind::Validation, "Escribe un comando para ejecutarlo en el repositorio.");
-  auto found = find_session(store, session_id);
-  if (!found) return found.err();
-  std::shared_ptr<TerminalSession> session = std::move(found).value();
-
-  // Whatever the shell printed since the previous command was answered is not this one's.
-  session->output().discard();
-  std::uint64_t sequence = session->take_sequence();
-  const CommandMarkers markers = command_markers(session_id, session->token(), sequence);
-  const std::string definitions = posix_definitions(session_id, session->token());
-  if (int failure = session->write(posix_wrapper(result.command, sequence), definitions); failure != 0)
-    return Err("No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
-
   std::string collected;
   std::optional<std::int32_t> status;
-  auto spin = kFirstWaitSpin;
-  for (;;) {
+  // The first wait looks without sleeping: a quick command's markers come back within it.
+  std::chrono::microseconds spin = kFirstWaitSpin;
+
+  bool complete() {
     if (!status) status = status_in(collected, markers);
-    if (status && markers_complete(collected, markers)) break;
-    const auto received = session->output().receive(collected, wait, spin);
-    spin = std::chrono::microseconds::zero();
-    switch (received) {
-      case ShellOutput::Wait::Chunk:
-        bound_collected(collected);
-        continue;
-      case ShellOutput::Wait::Timeout:
-        // A status that came without the rest of its markers is answered with what arrived;
-        // the shell is alive.
-        if (status) break;
-        session->end_shell();
-        return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
-      case ShellOutput::Wait::Disconnected:
-        if (status) break;
-        session->end_shell();
-        return Err("La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
-    }
-    break;
+    return status && markers_complete(collected, markers);
   }
-  session->output().drain(collected);
-  extract_output(std::move(collected), markers, result);
-  result.output = cut_terminal_output(std::move(result.output));
-  result.exit_code = *status;
-  return result;
+
+  TerminalCommandResult finish(bool unless_busy = false) {
+    session->output().drain(collected, unless_busy);
+    extract_output(std::move(collected), markers, result);
+    result.output = cut_terminal_output(std::move(result.output));
+    result.exit_code = *status;
+    return std::move(result);
+  }
+};
+
+Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionStore& store,
+                                                              const std::string& session_id, const std::string& command,
+                                                              bool small_only) {
+  auto running = std::make_shared<RunningCommand>();
+  running->result.command = trim(command);
+  if (running->result.command.empty())
+    return Err(ErrKind::Validation, "Escribe un comando para ejecutarlo en el repositorio.");
+  auto found = find_session(store, session_id);
+  if (!found) return found.err();
+  running->session = std::move(found).value();
+  TerminalSession& session = *running->session;
+
+  const std::string definitions = posix_definitions(session_id, session.token());
+  // A script this short, even with every quote of the command escaped, is written whole into
+  // the pipe's free space at once: the shell reads each command before it is answered.
+  if (small_only && running->result.command.size() + definitions.size() > kQuickScriptLimit)
+    return std::shared_ptr<RunningCommand>();
+  // Whatever the shell printed since the previous command was answered is not this one's. A
+  // caller that must not wait leaves a session whose output another command waits on.
+  if (!session.output().discard(small_only)) return std::shared_ptr<RunningCommand>();
+  std::uint64_t sequence = session.take_sequence();
+  running->markers = command_markers(session_id, session.token(), sequence);
+  if (int failure = session.write(posix_wrapper(running->result.command, sequence), definitions); failure != 0)
+    return Err("No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
+  return running;
+}
+
+std::optional<TerminalCommandResult> quick_terminal_answer(RunningCommand& running) {
+  const auto end = std::chrono::steady_clock::now() + running.spin;
+  running.spin = std::chrono::microseconds::zero();
+  for (auto left = end - std::chrono::steady_clock::now(); left > left.zero();
+       left = end - std::chrono::steady_clock::now()) {
+    if (running.session->output().look(
+            running.collected, std::chrono::duration_cast<std::chrono::microseconds>(left)) != ShellOutput::Wait::Chunk)
+      break;
+    bound_collected(running.collected);
+    if (running.complete()) return running.finish(true);
+  }
+  return std::nullopt;
+}
+
+Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running, std::chrono::milliseconds wait) {
+  TerminalSession& session = *running.session;
+  while (!running.complete()) {
+    const auto received = session.output().receive(running.collected, wait, running.spin);
+    running.spin = std::chrono::microseconds::zero();
+    if (received == ShellOutput::Wait::Chunk) {
+      bound_collected(running.collected);
+      continue;
+    }
+    // A status that came without the rest of its markers is answered with what arrived; the
+    // shell is alive.
+    if (running.status) break;
+    session.end_shell();
+    if (received == ShellOutput::Wait::Timeout)
+      return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
+    return Err("La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+  }
+  return running.finish();
+}
+
+Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
+                                                       const std::string& command, std::chrono::milliseconds wait) {
+  auto running = send_terminal_command(store, session_id, command);
+  if (!running) return running.err();
+  return collect_terminal_answer(*running.value(), wait);
 }
 
 Status close_terminal_session(TerminalSessionStore& store, const std::string& session_id) {

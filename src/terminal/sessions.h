@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,21 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
 Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
                                                        const std::string& command,
                                                        std::chrono::milliseconds wait = kCommandWait);
+
+// A command line sent to a session's shell, whose output is still being collected.
+struct RunningCommand;
+
+// The two halves of execute_terminal_command, for a caller that must not wait long where the
+// call arrives. `send_terminal_command` sends the command; it never blocks when `small_only`
+// is set, answering null (nothing sent) for a command too long to write without blocking.
+Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionStore& store,
+                                                              const std::string& session_id, const std::string& command,
+                                                              bool small_only = false);
+// The answer when the shell gives all of it within a fraction of a millisecond; null otherwise,
+// and `collect_terminal_answer` then waits for the rest.
+std::optional<TerminalCommandResult> quick_terminal_answer(RunningCommand& running);
+Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running,
+                                                      std::chrono::milliseconds wait = kCommandWait);
 
 // Removes the session and ends its shell; an unknown id is not an error.
 Status close_terminal_session(TerminalSessionStore& store, const std::string& session_id);

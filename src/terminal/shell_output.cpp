@@ -87,14 +87,7 @@ ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseco
   std::lock_guard<std::mutex> lock(mutex_);
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + limit;
-  for (auto spin_end = start + std::min<std::chrono::microseconds>(spin, limit);
-       open() && std::chrono::steady_clock::now() < spin_end;) {
-    bool got = false;
-    for (auto& stream : streams_)
-      if (read_available(stream, into, kReadPerWake)) got = true;
-    if (got) return Wait::Chunk;
-    ::sched_yield();
-  }
+  if (spin_until(into, start + std::min<std::chrono::microseconds>(spin, limit))) return Wait::Chunk;
   for (;;) {
     if (!open()) return Wait::Disconnected;
     pollfd fds[2];
@@ -119,19 +112,46 @@ ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseco
   }
 }
 
-void ShellOutput::drain(std::string& into) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool ShellOutput::spin_until(std::string& into, std::chrono::steady_clock::time_point end) {
+  while (open() && std::chrono::steady_clock::now() < end) {
+    bool got = false;
+    for (auto& stream : streams_)
+      if (read_available(stream, into, kReadPerWake)) got = true;
+    if (got) return true;
+    ::sched_yield();
+  }
+  return false;
+}
+
+ShellOutput::Wait ShellOutput::look(std::string& into, std::chrono::microseconds spin) {
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return Wait::Timeout;
+  if (spin_until(into, std::chrono::steady_clock::now() + spin)) return Wait::Chunk;
+  return open() ? Wait::Timeout : Wait::Disconnected;
+}
+
+void ShellOutput::drain(std::string& into, bool unless_busy) {
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  if (!unless_busy)
+    lock.lock();
+  else if (!lock.try_lock())
+    return;
   for (auto& stream : streams_) read_available(stream, into, kReadPerDrain);
 }
 
-void ShellOutput::discard() {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool ShellOutput::discard(bool unless_busy) {
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  if (!unless_busy)
+    lock.lock();
+  else if (!lock.try_lock())
+    return false;
   std::string thrown;
   for (auto& stream : streams_) {
     read_available(stream, thrown, kReadPerDrain);
     stream.pending.clear();
     thrown.clear();
   }
+  return true;
 }
 
 }  // namespace tw::terminal

@@ -34,10 +34,17 @@ class ShellOutput {
   // writes is then taken without the wake-up of this thread, which costs more than the command.
   Wait receive(std::string& into, std::chrono::milliseconds limit,
                std::chrono::microseconds spin = std::chrono::microseconds::zero());
-  // Appends what the pipes hold at this moment, without waiting.
-  void drain(std::string& into);
-  // Throws away what the pipes hold at this moment.
-  void discard();
+  // Looks at the pipes without sleeping for at most `spin`, giving the processor away between
+  // looks, and appends what they hold: Chunk when something came, Disconnected once both have
+  // ended, Timeout when the time passed with nothing or another caller is waiting on them.
+  // Never blocks.
+  Wait look(std::string& into, std::chrono::microseconds spin);
+  // Appends what the pipes hold at this moment, without waiting (with `unless_busy`, not even
+  // for another caller that waits on the pipes: nothing is appended then).
+  void drain(std::string& into, bool unless_busy = false);
+  // Throws away what the pipes hold at this moment. With `unless_busy`, does nothing and
+  // answers false instead of waiting while another caller waits on the pipes.
+  bool discard(bool unless_busy = false);
 
  private:
   struct Stream {
@@ -50,6 +57,9 @@ class ShellOutput {
   // the pipe at its end. Answers whether any byte was read or the pipe ended.
   bool read_available(Stream& stream, std::string& into, std::size_t budget);
   bool open() const { return streams_[0].fd >= 0 || streams_[1].fd >= 0; }
+  // The looks of `look` and of the start of `receive`, until `end`: whether anything came.
+  // The caller holds the mutex.
+  bool spin_until(std::string& into, std::chrono::steady_clock::time_point end);
 
   // Held for each wait, drain and discard: two callers never take each other's bytes.
   std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <stdexcept>
 
@@ -57,9 +58,8 @@ struct CommandCase {
   std::int32_t exit_code;
 };
 
-TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
-  const std::string id = start();
-  const std::vector<CommandCase> cases = {
+std::vector<CommandCase> command_cases(const std::string& id) {
+  return {
       {"  echo hello  ", "hello\n\n", 0},
       {"printf 'no line end'", "no line end\n", 0},
       {"false", "\n", 1},
@@ -71,16 +71,70 @@ TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
       {"if (cat <&3) 2>/dev/null; then echo open; else echo closed; fi", "closed\n\n", 0},
       {"echo 1; echo 2 >&2; echo 3; echo 4 >&2", "1\n2\n3\n4\n\n", 0},
       {"echo __MOSSLANTERN_" + id + "_1_STATUS__0__", "__MOSSLANTERN_" + id + "_1_STATUS__0__\n\n", 0},
+      // Long enough to be past the quick look on any machine.
+      {"i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done; echo $i", "20000\n\n", 0},
   };
-  for (const auto& c : cases) {
-    auto result = run(id, c.command);
-    ASSERT_TRUE(result.ok()) << c.command << ": " << result.error();
-    EXPECT_EQ(result.value().command, trim(c.command));
-    EXPECT_EQ(result.value().output, c.output) << c.command;
-    EXPECT_EQ(result.value().exit_code, c.exit_code) << c.command;
-    EXPECT_EQ(result.value().cwd, repo) << c.command;
-    EXPECT_EQ(to_json(result.value())["succeeded"], c.exit_code == 0);
+}
+
+// A command answered at once where the call arrives, or, when the shell takes longer, by the
+// wait that follows.
+Result<TerminalCommandResult> run_in_halves(TerminalSessionStore& store, const std::string& id,
+                                            const std::string& command) {
+  auto sent = send_terminal_command(store, id, command, true);
+  if (!sent) return sent.err();
+  EXPECT_NE(sent.value(), nullptr) << command;
+  if (sent.value() == nullptr) return Err("not sent");
+  if (auto answer = quick_terminal_answer(*sent.value())) return std::move(*answer);
+  return collect_terminal_answer(*sent.value());
+}
+
+TEST_P(TerminalSessions, CommandsAnswerTheirOutputStatusAndFolder) {
+  const std::string id = start();
+  for (bool halves : {false, true}) {
+    SCOPED_TRACE(halves ? "sent, looked at quickly, then waited for" : "one call");
+    for (const auto& c : command_cases(id)) {
+      auto result = halves ? run_in_halves(store, id, c.command) : run(id, c.command);
+      ASSERT_TRUE(result.ok()) << c.command << ": " << result.error();
+      EXPECT_EQ(result.value().command, trim(c.command));
+      EXPECT_EQ(result.value().output, c.output) << c.command;
+      EXPECT_EQ(result.value().exit_code, c.exit_code) << c.command;
+      EXPECT_EQ(result.value().cwd, repo) << c.command;
+      EXPECT_EQ(to_json(result.value())["succeeded"], c.exit_code == 0);
+    }
   }
+}
+
+TEST_P(TerminalSessions, ACallThatMustNotWaitLeavesLongCommandsAndBusySessionsAlone) {
+  const std::string id = start();
+  // Too long to write without possibly waiting for the shell: nothing is sent.
+  const std::string long_command = "echo " + std::string(4096, 'x');
+  auto refused = send_terminal_command(store, id, long_command, true);
+  ASSERT_TRUE(refused.ok()) << refused.error();
+  EXPECT_EQ(refused.value(), nullptr);
+  auto whole = run(id, long_command);
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(whole.value().output, std::string(4096, 'x') + "\n\n");
+
+  // While another command waits on the session's output, nothing is sent either.
+  ASSERT_EQ(::mkfifo((repo + "/gate").c_str(), 0600), 0);
+  std::shared_ptr<TerminalSession> session = (*store.lock())->sessions.at(id);
+  auto waiting = std::async(std::launch::async, [&] { return run(id, "cat gate", 120s); });
+  // Between commands the session's output holds nothing, so looking whether it is taken
+  // throws nothing away.
+  ASSERT_TRUE(testsupport::eventually([&] { return !session->output().discard(true); }));
+  auto busy = send_terminal_command(store, id, "echo late", true);
+  ASSERT_TRUE(busy.ok()) << busy.error();
+  EXPECT_EQ(busy.value(), nullptr);
+  {
+    std::ofstream gate(repo + "/gate");
+    gate << "opened\n";
+  }
+  auto opened = waiting.get();
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_EQ(opened.value().output, "opened\n\n");
+  auto after = run(id, "echo after");
+  ASSERT_TRUE(after.ok()) << after.error();
+  EXPECT_EQ(after.value().output, "after\n\n");
 }
 
 TEST_P(TerminalSessions, TheFolderFollowsCdAcrossCommands) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "../support/eventually.h"
+
 namespace tw::terminal {
 namespace {
 
@@ -61,6 +63,33 @@ TEST(ShellOutputWait, TextIsTakenWhetherItCameBeforeDuringOrAfterTheSpin) {
     EXPECT_EQ(wait, ShellOutput::Wait::Disconnected);
     EXPECT_EQ(tail, "\xEF\xBF\xBD");  // a character cut short by the end stays cut short
   }
+}
+
+TEST(ShellOutputWait, ALookNeverSleepsAndGivesWayToAReaderThatWaits) {
+  Pipe pipe;
+  ShellOutput output(pipe.read, -1);
+  std::string into;
+  pipe.put("listo\n");
+  EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Chunk);
+  EXPECT_EQ(into, "listo\n");
+  EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Timeout);
+
+  // Another reader waits on the silent pipe: a look, a drain and a discard that must not wait
+  // come back at once with nothing.
+  std::string waited;
+  std::thread reader([&] { EXPECT_EQ(output.receive(waited, milliseconds(60'000)), ShellOutput::Wait::Chunk); });
+  ASSERT_TRUE(testsupport::eventually([&] { return !output.discard(true); }));
+  EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Timeout);
+  output.drain(into, true);
+  EXPECT_EQ(into, "listo\n");
+  pipe.put("para el otro\n");
+  reader.join();
+  EXPECT_EQ(waited, "para el otro\n");
+
+  pipe.close_write();
+  EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Chunk);  // the end itself
+  EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Disconnected);
+  EXPECT_EQ(into, "listo\n");
 }
 
 }  // namespace
