@@ -10,8 +10,10 @@
 #include <string>
 
 #include "app/app_paths.h"
+#include "shell/compositing.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
+#include "shell/shell_gl.h"
 #include "workspace/damaged_files.h"
 
 namespace tw {
@@ -69,7 +71,7 @@ void run_desktop_app(int argc, char** argv) {
   }
 
   std::unique_ptr<AppConfig> config = build_config();
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!open_display(compositing_enabled())) {
     std::fprintf(stderr, "Tarnwick could not be started: no display is available\n");
     std::exit(101);
   }
