@@ -92,8 +92,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   request.has_window = true;
   request.window_label = handler->label;
   // The text is written on the thread that finished the command (a value is freed there
-  // after the hop is posted): the main thread only hands it over.
+  // after the hop is posted): the main thread only hands it over. A command answered at once,
+  // here on the main thread, is handed over without the hop.
   request.respond_text = [&app, pending](Result<std::string> text) {
+    if (app.on_main_thread()) {
+      pending->reply_with(text);
+      return;
+    }
     auto shared = std::make_shared<Result<std::string>>(std::move(text));
     app.post_to_main([pending, shared] { pending->reply_with(*shared); });
   };
