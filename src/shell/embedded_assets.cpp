@@ -1,8 +1,11 @@
 #include "shell/embedded_assets.h"
 
 #include <brotli/decode.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tw {
 
@@ -21,6 +24,22 @@ std::optional<std::string> decompress_asset(const EmbeddedAsset& asset) {
                                         reinterpret_cast<std::uint8_t*>(out.data()));
   if (status != BROTLI_DECODER_RESULT_SUCCESS || written != asset.size) return std::nullopt;
   return out;
+}
+
+void release_asset_pages() {
+  auto assets = embedded_assets();
+  if (assets.empty()) return;
+  // The compressed files lie side by side in one read-only section; only whole pages inside it.
+  auto first = reinterpret_cast<std::uintptr_t>(assets.front().begin);
+  auto last = reinterpret_cast<std::uintptr_t>(assets.front().end);
+  for (const EmbeddedAsset& asset : assets) {
+    first = std::min(first, reinterpret_cast<std::uintptr_t>(asset.begin));
+    last = std::max(last, reinterpret_cast<std::uintptr_t>(asset.end));
+  }
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  first = (first + page - 1) / page * page;
+  last = last / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 }  // namespace tw

@@ -28,4 +28,8 @@ const EmbeddedAsset* find_asset(std::string_view path);
 // The file's original bytes; empty when the stored data is damaged.
 std::optional<std::string> decompress_asset(const EmbeddedAsset& asset);
 
+// Lets go of the pages of compressed bytes that reading assets brought into memory. They are
+// read-only pages of the executable: a later read brings them back from the file.
+void release_asset_pages();
+
 }  // namespace tw

@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include "shell/embedded_assets.h"
+
 namespace tw {
 
 void release_free_memory_after(unsigned delay_seconds) {
@@ -10,6 +12,7 @@ void release_free_memory_after(unsigned delay_seconds) {
       delay_seconds,
       [](gpointer) -> gboolean {
         malloc_trim(0);
+        release_asset_pages();
         return G_SOURCE_REMOVE;
       },
       nullptr);

@@ -4,7 +4,8 @@
 namespace tw {
 
 // After `delay_seconds` on the main loop, returns the free pages the allocator still holds
-// (in every arena, not only at the heap's end) to the system. Called after the start-up
+// (in every arena, not only at the heap's end) to the system, and the pages of compressed
+// interface files that serving the pages read. Called after the start-up
 // window is gone, when what it and the main page's loading held has been freed.
 void release_free_memory_after(unsigned delay_seconds);
 
