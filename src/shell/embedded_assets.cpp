@@ -26,9 +26,9 @@ std::optional<std::string> decompress_asset(const EmbeddedAsset& asset) {
   return out;
 }
 
-void release_asset_pages() {
+std::pair<std::uintptr_t, std::uintptr_t> asset_pages() {
   auto assets = embedded_assets();
-  if (assets.empty()) return;
+  if (assets.empty()) return {0, 0};
   // The compressed files lie side by side in one read-only section; only whole pages inside it.
   auto first = reinterpret_cast<std::uintptr_t>(assets.front().begin);
   auto last = reinterpret_cast<std::uintptr_t>(assets.front().end);
@@ -39,6 +39,11 @@ void release_asset_pages() {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   first = (first + page - 1) / page * page;
   last = last / page * page;
+  return last > first ? std::make_pair(first, last) : std::make_pair(first, first);
+}
+
+void release_asset_pages() {
+  auto [first, last] = asset_pages();
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tw {
 
@@ -27,6 +29,10 @@ const EmbeddedAsset* find_asset(std::string_view path);
 
 // The file's original bytes; empty when the stored data is damaged.
 std::optional<std::string> decompress_asset(const EmbeddedAsset& asset);
+
+// The whole pages that lie inside the compressed files' bytes, as the addresses [first, last);
+// empty when there are none.
+std::pair<std::uintptr_t, std::uintptr_t> asset_pages();
 
 // Lets go of the pages of compressed bytes that reading assets brought into memory. They are
 // read-only pages of the executable: a later read brings them back from the file.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,18 +14,12 @@ namespace {
 // How many pages inside the compressed files are mapped into this process now (the present
 // bit of /proc/self/pagemap).
 int resident_asset_pages() {
-  auto assets = embedded_assets();
-  auto first = reinterpret_cast<std::uintptr_t>(assets.front().begin);
-  auto last = reinterpret_cast<std::uintptr_t>(assets.front().end);
-  for (const EmbeddedAsset& asset : assets) {
-    first = std::min(first, reinterpret_cast<std::uintptr_t>(asset.begin));
-    last = std::max(last, reinterpret_cast<std::uintptr_t>(asset.end));
-  }
+  const auto [first, last] = asset_pages();
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   int present = 0;
-  for (std::uintptr_t p = (first + page - 1) / page; p < last / page; ++p) {
+  for (std::uintptr_t p = first / page; p < last / page; ++p) {
     std::uint64_t entry = 0;
     if (pread(fd, &entry, sizeof entry, static_cast<off_t>(p * sizeof entry)) != sizeof entry) break;
     if (entry >> 63) ++present;
