@@ -44,7 +44,7 @@ Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const Discovered
   std::shared_ptr<TerminalSession> session(new TerminalSession());
   session->input_ = process->input;
   session->pid_ = process->pid;
-  session->output_ = std::make_unique<ShellOutput>(process->output, -1);
+  session->output_ = std::make_unique<ShellOutput>(process->output);
   session->token_ = random_token();
   return session;
 }

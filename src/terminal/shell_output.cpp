@@ -14,8 +14,8 @@
 namespace tw::terminal {
 namespace {
 
-// At most this much is read from one pipe per wake-up, so a flood on one stream still lets the
-// caller look at what arrived; a drain takes up to what a pipe can hold many times over.
+// At most this much is read per wake-up, so a flood still lets the caller look at what arrived; a drain takes up to
+// what a pipe can hold many times over.
 constexpr std::size_t kReadPerWake = 8 * kReadSize;
 constexpr std::size_t kReadPerDrain = 128 * kReadSize;
 
@@ -37,48 +37,44 @@ std::size_t incomplete_utf8_tail(std::string_view bytes) {
   return 0;
 }
 
-ShellOutput::ShellOutput(int output, int error) {
-  streams_[0].fd = output;
-  streams_[1].fd = error;
-  for (auto& stream : streams_)
-    if (stream.fd >= 0) make_non_blocking(stream.fd);
+ShellOutput::ShellOutput(int output) : fd_(output) {
+  if (fd_ >= 0) make_non_blocking(fd_);
 }
 
 ShellOutput::~ShellOutput() {
-  for (auto& stream : streams_)
-    if (stream.fd >= 0) ::close(stream.fd);
+  if (fd_ >= 0) ::close(fd_);
 }
 
-bool ShellOutput::read_available(Stream& stream, std::string& into, std::size_t budget) {
-  if (stream.fd < 0) return false;
+bool ShellOutput::read_available(std::string& into, std::size_t budget) {
+  if (fd_ < 0) return false;
   bool ended = false;
   std::size_t got_total = 0;
   char buffer[kReadSize];
   while (got_total < budget) {
-    ssize_t got = ::read(stream.fd, buffer, sizeof buffer);
+    ssize_t got = ::read(fd_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (got <= 0) {
       ended = true;
       break;
     }
-    stream.pending.append(buffer, static_cast<std::size_t>(got));
+    pending_.append(buffer, static_cast<std::size_t>(got));
     got_total += static_cast<std::size_t>(got);
     // A read that did not fill the buffer took all the pipe held.
     if (static_cast<std::size_t>(got) < sizeof buffer) break;
   }
   if (ended) {
     // The pipe's end: a character still cut short stays cut short.
-    into += decode_utf8_lossy(stream.pending);
-    stream.pending.clear();
-    ::close(stream.fd);
-    stream.fd = -1;
+    into += decode_utf8_lossy(pending_);
+    pending_.clear();
+    ::close(fd_);
+    fd_ = -1;
     return true;
   }
   if (got_total == 0) return false;
-  std::size_t keep = incomplete_utf8_tail(stream.pending);
-  into += decode_utf8_lossy(std::string_view(stream.pending).substr(0, stream.pending.size() - keep));
-  stream.pending.erase(0, stream.pending.size() - keep);
+  std::size_t keep = incomplete_utf8_tail(pending_);
+  into += decode_utf8_lossy(std::string_view(pending_).substr(0, pending_.size() - keep));
+  pending_.erase(0, pending_.size() - keep);
   return true;
 }
 
@@ -90,67 +86,48 @@ ShellOutput::Wait ShellOutput::receive(std::string& into, std::chrono::milliseco
   if (spin_until(into, start + std::min<std::chrono::microseconds>(spin, limit))) return Wait::Chunk;
   for (;;) {
     if (!open()) return Wait::Disconnected;
-    pollfd fds[2];
-    Stream* polled[2];
-    nfds_t count = 0;
-    for (auto& stream : streams_) {
-      if (stream.fd < 0) continue;
-      fds[count] = {stream.fd, POLLIN, 0};
-      polled[count++] = &stream;
-    }
+    pollfd ready_fd{fd_, POLLIN, 0};
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    int ready = ::poll(fds, count, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+    int ready = ::poll(&ready_fd, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return Wait::Disconnected;
     }
     if (ready == 0) return Wait::Timeout;
-    bool got = false;
-    for (nfds_t i = 0; i < count; ++i)
-      if (fds[i].revents != 0 && read_available(*polled[i], into, kReadPerWake)) got = true;
-    if (got) return Wait::Chunk;
+    if (read_available(into, kReadPerWake)) return Wait::Chunk;
   }
 }
 
 bool ShellOutput::spin_until(std::string& into, std::chrono::steady_clock::time_point end) {
   while (open() && std::chrono::steady_clock::now() < end) {
-    bool got = false;
-    for (auto& stream : streams_)
-      if (read_available(stream, into, kReadPerWake)) got = true;
-    if (got) return true;
+    if (read_available(into, kReadPerWake)) return true;
     ::sched_yield();
   }
   return false;
 }
 
+std::unique_lock<std::mutex> ShellOutput::hold(bool unless_busy) {
+  if (unless_busy) return std::unique_lock<std::mutex>(mutex_, std::try_to_lock);
+  return std::unique_lock<std::mutex>(mutex_);
+}
+
 ShellOutput::Wait ShellOutput::look(std::string& into, std::chrono::microseconds spin) {
-  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  auto lock = hold(true);
   if (!lock.owns_lock()) return Wait::Timeout;
   if (spin_until(into, std::chrono::steady_clock::now() + spin)) return Wait::Chunk;
   return open() ? Wait::Timeout : Wait::Disconnected;
 }
 
 void ShellOutput::drain(std::string& into, bool unless_busy) {
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
-  if (!unless_busy)
-    lock.lock();
-  else if (!lock.try_lock())
-    return;
-  for (auto& stream : streams_) read_available(stream, into, kReadPerDrain);
+  if (auto lock = hold(unless_busy); lock.owns_lock()) read_available(into, kReadPerDrain);
 }
 
 bool ShellOutput::discard(bool unless_busy) {
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
-  if (!unless_busy)
-    lock.lock();
-  else if (!lock.try_lock())
-    return false;
+  auto lock = hold(unless_busy);
+  if (!lock.owns_lock()) return false;
   std::string thrown;
-  for (auto& stream : streams_) {
-    read_available(stream, thrown, kReadPerDrain);
-    stream.pending.clear();
-    thrown.clear();
-  }
+  read_available(thrown, kReadPerDrain);
+  pending_.clear();
   return true;
 }
 

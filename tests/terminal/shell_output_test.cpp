@@ -38,7 +38,7 @@ struct Pipe {
 TEST(ShellOutputWait, TextIsTakenWhetherItCameBeforeDuringOrAfterTheSpin) {
   for (microseconds spin : {microseconds(0), microseconds(100), microseconds(200'000)}) {
     Pipe pipe;
-    ShellOutput output(pipe.read, -1);
+    ShellOutput output(pipe.read);
     std::string into;
     pipe.put("ya estaba\n");
     EXPECT_EQ(output.receive(into, milliseconds(60'000), spin), ShellOutput::Wait::Chunk);
@@ -67,7 +67,7 @@ TEST(ShellOutputWait, TextIsTakenWhetherItCameBeforeDuringOrAfterTheSpin) {
 
 TEST(ShellOutputWait, ALookNeverSleepsAndGivesWayToAReaderThatWaits) {
   Pipe pipe;
-  ShellOutput output(pipe.read, -1);
+  ShellOutput output(pipe.read);
   std::string into;
   pipe.put("listo\n");
   EXPECT_EQ(output.look(into, microseconds(100)), ShellOutput::Wait::Chunk);
