@@ -93,14 +93,10 @@ Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded
   });
 }
 
-const TextAnswerRow* text_row(const CommandDef& def) {
-  for (const TextAnswerRow& row : text_answer_rows())
-    if (row.name == def.name) return &row;
-  return nullptr;
-}
-
-const QuickAnswerRow* quick_row(const CommandDef& def) {
-  for (const QuickAnswerRow& row : quick_answer_rows())
+// The row of a side table (text writers, quick parts) served for the command, or null.
+template <class Row>
+const Row* side_row(std::span<const Row> rows, const CommandDef& def) {
+  for (const Row& row : rows)
     if (row.name == def.name) return &row;
   return nullptr;
 }
@@ -166,7 +162,7 @@ bool invoke_handler(AppHandle& app, CommandRequest& request) {
 void run_command(const CommandDef& command, AppHandle& app, CommandRequest& request) {
   const CommandDef* def = &command;
   if (request.respond_text) {
-    const TextAnswerRow* row = def->mode == Mode::AsyncPool ? text_row(*def) : nullptr;
+    const TextAnswerRow* row = def->mode == Mode::AsyncPool ? side_row(text_answer_rows(), *def) : nullptr;
     if (row != nullptr) {
       run_text_command(*def, *row, app, request);
       return;
@@ -188,7 +184,7 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     // Decoding is a few microseconds of work: done here, it spares every pool command a hop
     // through a runtime worker before its body reaches the blocking pool.
     auto args = read_request(*def, app, request);
-    if (const QuickAnswerRow* quick = quick_row(*def); quick != nullptr) {
+    if (const QuickAnswerRow* quick = side_row(quick_answer_rows(), *def); quick != nullptr) {
       if (!args)
         request.respond(args.err());
       else

@@ -73,22 +73,23 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
                             ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
+// A reading's answer as text, written straight from its records.
 template <class T>
-Result<std::string> answer_text(Result<T> result) {
+Result<std::string> records_text(Result<T> result) {
   if (!result) return result.err();
   return to_json_text(result.value());
 }
 
 Result<std::string> text_inspect_repository(const CommandContext& ctx) {
-  return answer_text(read_repository_status(ctx.args.repo("path")));
+  return records_text(read_repository_status(ctx.args.repo("path")));
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {
-  return answer_text(read_history_at(ctx.args.repo("repoPath")));
+  return records_text(read_history_at(ctx.args.repo("repoPath")));
 }
 
 Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
-  return answer_text(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return records_text(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 // The largest answers, written as text straight from their records.

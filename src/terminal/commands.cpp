@@ -27,12 +27,15 @@ Result<Json> cmd_start_terminal_session(const CommandContext& ctx) {
                                 list_available_shells());
 }
 
+Result<Json> answer_of(const Result<TerminalCommandResult>& result) {
+  if (!result) return result.err();
+  return to_json(result.value());
+}
+
 Result<Json> cmd_execute_terminal_command(const CommandContext& ctx) {
   auto store = session_store(ctx);
   if (!store) return store.err();
-  auto result = execute_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command"));
-  if (!result) return result.err();
-  return to_json(result.value());
+  return answer_of(execute_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command")));
 }
 
 // The same where the call arrives: a short command that the shell answers at once is answered
@@ -40,23 +43,18 @@ Result<Json> cmd_execute_terminal_command(const CommandContext& ctx) {
 Result<Json> quick_execute_terminal_command(const CommandContext& ctx, PoolRest& rest) {
   auto store = session_store(ctx);
   if (!store) return store.err();
-  auto sent = send_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command"), true);
+  const std::string& id = ctx.args.str("sessionId");
+  const std::string& command = ctx.args.str("command");
+  auto sent = send_terminal_command(*store.value(), id, command, true);
   if (!sent) return sent.err();
   if (std::shared_ptr<RunningCommand> running = std::move(sent).value(); running != nullptr) {
     if (auto answer = quick_terminal_answer(*running)) return to_json(*answer);
-    rest = [running]() -> Result<Json> {
-      auto result = collect_terminal_answer(*running);
-      if (!result) return result.err();
-      return to_json(result.value());
-    };
+    rest = [running] { return answer_of(collect_terminal_answer(*running)); };
     return Json(nullptr);
   }
-  // Too long to send without waiting for the shell to read it: all of it on the pool.
-  rest = [store = store.value(), id = ctx.args.str("sessionId"), command = ctx.args.str("command")]() -> Result<Json> {
-    auto result = execute_terminal_command(*store, id, command);
-    if (!result) return result.err();
-    return to_json(result.value());
-  };
+  // Not sent: too long to write without possibly waiting for the shell to read it, or another
+  // command of the session waits on its output. All of it then runs on the pool.
+  rest = [store = store.value(), id, command] { return answer_of(execute_terminal_command(*store, id, command)); };
   return Json(nullptr);
 }
 
