@@ -1,4 +1,4 @@
-// Reading a session shell's output pipes: what arrives while the reader looks without sleeping
+// Reading a session shell's output pipe: what arrives while the reader looks without sleeping
 // and what arrives after it has gone to sleep, the pipe's end, and a wait with nothing to read.
 #include "terminal/shell_output.h"
 
