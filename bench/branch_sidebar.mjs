@@ -5,9 +5,9 @@
 // card): the time from the arrival of the list_branches answer, and from the arrival of the last
 // list of that reading (the sidebar's data is applied when every list is in), to the first frame
 // that holds the branch rows and to the end of that frame's rendering; then the frame times while
-// the sidebar is scrolled from top to bottom by a fixed step per animation frame, beside the frame
-// times of the same page while nothing moves (what a frame costs on this display). Goals: rows
-// rendered within 100 ms of the answer, no scrolling frame over 50 ms.
+// the sidebar is scrolled from top to bottom by a fixed step per animation frame, beside as many
+// frames of the same page while nothing moves (what a frame and the machine's own stalls cost on
+// this display). Goals: rows rendered within 100 ms of the answer, no scrolling frame over 50 ms.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -17,7 +17,7 @@ import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
-import { frameSummary, freshPageOnRecentCard, median, ms } from './window_timing.mjs';
+import { cpuBetween, cpuPerFrame, frameSummary, freshPageOnRecentCard, median, ms, threadCpu, webProcessOf } from './window_timing.mjs';
 
 const loads = Number(process.argv[2] ?? 5);
 const step = Number(process.argv[3] ?? 60);
@@ -88,24 +88,28 @@ const SCROLL = `
 
 const IDLE_FRAMES = `
   window.__idleFrames = null;
+  const count = arguments[0];
   const frames = [];
   let last = null;
   const frame = (time) => {
     if (last !== null) frames.push(time - last);
     last = time;
-    if (frames.length < 120) requestAnimationFrame(frame);
+    if (frames.length < count) requestAnimationFrame(frame);
     else window.__idleFrames = frames;
   };
   requestAnimationFrame(frame);`;
 
 const repo = fixtureRepository();
-const driver = await startMain(freshEnv());
+const env = freshEnv();
+const driver = await startMain(env);
 const fromAnswer = { commit: [], frame: [], painted: [] };
 const fromLists = { frame: [], painted: [] };
 let shown = null;
 let scroll = null;
 let viewport = null;
 let idle = null;
+let scrollCpu = null;
+let idleCpu = null;
 try {
   if (!(await driver.invoke('remember_repository', { path: repo, name: 'cinco-mil' })).ok) throw new Error('remember_repository failed');
   for (let load = -1; load < loads; load++) {
@@ -123,11 +127,17 @@ try {
   }
   await sleep(1000);
   viewport = await driver.execute('return `${innerWidth}×${innerHeight}`');
-  // What a frame costs on this display when nothing moves, to read the scrolling frames against.
-  await driver.execute(IDLE_FRAMES);
-  idle = await waitFor('the idle frames', () => driver.execute('return window.__idleFrames'), 120000, 200);
+  const webProcess = webProcessOf(env.XDG_DATA_HOME);
+  const cpuBefore = webProcess === null ? null : threadCpu(webProcess);
   await driver.execute(SCROLL, [step]);
   scroll = await waitFor('the end of the sidebar', () => driver.execute('return window.__branchScroll'), 600000, 200);
+  if (cpuBefore !== null) scrollCpu = cpuBetween(cpuBefore, threadCpu(webProcess));
+  const idleBefore = webProcess === null ? null : threadCpu(webProcess);
+  // As many frames of the same page while nothing moves: what the display and the machine cost
+  // a frame on their own, stalls included, to read the scrolling frames against.
+  await driver.execute(IDLE_FRAMES, [scroll.frames.length]);
+  idle = await waitFor('the idle frames', () => driver.execute('return window.__idleFrames'), 600000, 200);
+  if (idleBefore !== null) idleCpu = cpuBetween(idleBefore, threadCpu(webProcess));
 } finally {
   await driver.quit();
 }
@@ -139,5 +149,5 @@ console.log(`loads: ${loads} (after one warm-up), each a fresh page opening the 
 console.log(`list_branches answer → rows put into the page: ${ms(median(fromAnswer.commit))} (median; all ${all(fromAnswer.commit)})`);
 console.log(`list_branches answer → first frame with the rows: ${ms(median(fromAnswer.frame))}; → that frame rendered: ${ms(median(fromAnswer.painted))} (all ${all(fromAnswer.painted)})`);
 console.log(`last list of the reading → first frame with the rows: ${ms(median(fromLists.frame))}; → that frame rendered: ${ms(median(fromLists.painted))} (all ${all(fromLists.painted)}); ${shown.rows} branch rows in the page`);
-console.log(`idle frames (nothing moving), for comparison: ${frameSummary(idle)}`);
-console.log(`scrolling the sidebar by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted): ${frameSummary(frames)}`);
+console.log(`scrolling the sidebar by ${step} px per frame (${scroll.scrollHeight} px, ${frames.length} frames, ${scroll.mountedRows} rows mounted): ${frameSummary(frames)}${scrollCpu === null ? '' : `; web process CPU ${cpuPerFrame(scrollCpu, frames.length)}`}`);
+console.log(`the same number of frames with nothing moving, for comparison: ${frameSummary(idle)}${idleCpu === null ? '' : `; web process CPU ${cpuPerFrame(idleCpu, idle.length)}`}`);

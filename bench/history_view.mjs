@@ -24,7 +24,7 @@ import { freshEnv } from '../tests/e2e/app.mjs';
 import { git, startMain } from '../tests/e2e/main_window.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
-import { cpuBetween, frameSummary, freshPageOnRecentCard, median, ms, threadCpu, webProcessOf } from './window_timing.mjs';
+import { cpuBetween, cpuPerFrame as perFrame, frameSummary, freshPageOnRecentCard, median, ms, threadCpu, webProcessOf } from './window_timing.mjs';
 
 const loads = Number(process.argv[2] ?? 7);
 const step = Number(process.argv[3] ?? 60);
@@ -270,14 +270,6 @@ for (const [moved, label] of [[true, 'frames after the mounted rows changed'], [
   const some = split(moved);
   if (some.length > 0) console.log(`  ${label} (${some.length}): ${frameSummary(some)}`);
 }
-// CPU of the web process per frame, the threads of one kind (llvmpipe-0, llvmpipe-1, …) together.
-const perFrame = (cpu, count) => {
-  const kinds = new Map();
-  for (const [name, ms] of cpu) kinds.set(name.replace(/-?\d+$/, ''), (kinds.get(name.replace(/-?\d+$/, '')) ?? 0) + ms);
-  const total = [...kinds.values()].reduce((sum, ms) => sum + ms, 0);
-  const threads = [...kinds].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, ms]) => `${name} ${(ms / count).toFixed(1)}`).join(', ');
-  return `${(total / count).toFixed(1)} ms per frame (by thread: ${threads})`;
-};
 if (scroll.renders.length > 0) {
   console.log(`  scroll event → the moved rows in the page (${scroll.renders.length} renders): median ${ms(median(scroll.renders))}, max ${ms(Math.max(...scroll.renders))}`);
 }

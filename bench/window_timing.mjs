@@ -62,3 +62,12 @@ export function threadCpu(pid) {
 export function cpuBetween(before, after) {
   return [...after].map(([name, cpu]) => [name, cpu - (before.get(name) ?? 0)]).filter(([, cpu]) => cpu > 0).sort((a, b) => b[1] - a[1]);
 }
+
+// CPU of the web process per frame, the threads of one kind (llvmpipe-0, llvmpipe-1, …) together.
+export function cpuPerFrame(cpu, count) {
+  const kinds = new Map();
+  for (const [name, ms] of cpu) kinds.set(name.replace(/-?\d+$/, ''), (kinds.get(name.replace(/-?\d+$/, '')) ?? 0) + ms);
+  const total = [...kinds.values()].reduce((sum, ms) => sum + ms, 0);
+  const threads = [...kinds].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([name, ms]) => `${name} ${(ms / count).toFixed(1)}`).join(', ');
+  return `${(total / count).toFixed(1)} ms per frame (by thread: ${threads})`;
+}

@@ -1,11 +1,27 @@
 #include "core/text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace tw {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The end of the run of ASCII bytes that starts at `from`: eight bytes at a time while no byte
+// of the word has its high bit set, then byte by byte. Git's output is mostly such runs.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t at = from;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
 
 // Length of the valid UTF-8 sequence at the start of `s`, or 0 with `bad` set to the length
 // of the maximal invalid subpart to replace.
@@ -70,8 +86,7 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    std::size_t run = i;
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    std::size_t run = ascii_run_end(bytes, i);
     out.append(bytes.substr(i, run - i));
     i = run;
     if (i >= bytes.size()) break;
@@ -96,10 +111,8 @@ std::string take_utf8_lossy(std::string bytes) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+    i = ascii_run_end(bytes, i);
+    if (i >= bytes.size()) break;
     std::size_t bad;
     std::size_t len = utf8_sequence(bytes.substr(i), bad);
     if (len == 0) return false;

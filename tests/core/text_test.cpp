@@ -27,6 +27,23 @@ TEST(DecodeUtf8Lossy, ReplacesEachInvalidSequence) {
   EXPECT_TRUE(is_valid_utf8("canci\xC3\xB3n"));
 }
 
+TEST(DecodeUtf8Lossy, FindsEachSequenceWhereverItFallsInLongAsciiRuns) {
+  // Runs longer than a machine word, with the non-ASCII bytes at every offset around the
+  // word edges and at the very end.
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 16u}) {
+      std::string head(before, 'a'), tail(after, 'z');
+      std::string bad = head + "\xE9" + tail;
+      EXPECT_FALSE(is_valid_utf8(bad)) << before << " " << after;
+      EXPECT_EQ(decode_utf8_lossy(bad), head + "\xEF\xBF\xBD" + tail) << before << " " << after;
+      std::string good = head + "\xC3\xB3" + tail;
+      EXPECT_TRUE(is_valid_utf8(good)) << before << " " << after;
+      EXPECT_EQ(take_utf8_lossy(good), good);
+      EXPECT_TRUE(is_valid_utf8(head + tail));
+    }
+  }
+}
+
 TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
   struct Case {
     std::string text, expected;

@@ -317,11 +317,16 @@ describe("history area", () => {
     expect(rows()).toHaveLength(2);
   });
 
+  // Thousands of references make the history follow the rest of the window in a later pass.
+  const branchNames = Array.from({ length: 1200 }, (_, index) => `equipo/tarea-${index}`);
+  const heavyHistory = [historyEntry("bbbbbbbbb2", ["aaaaaaaaa1"], { refs: ["HEAD -> main", ...branchNames] }), commit("aaaaaaaaa1", [])];
+
   it.each([
-    ["names a loaded commit", "bbbbbbbbb2", ["true", "false"], ["bbbbbbbbb2"]],
-    ["names no loaded commit", "fffffffff9", ["false", "false"], []],
-  ])("selects the head after opening only when it %s", async (_, head, selected, detailCalls) => {
-    const shell = repositoryShell({ current_head: () => head });
+    ["names a loaded commit", twoCommits, "bbbbbbbbb2", ["true", "false"], ["bbbbbbbbb2"]],
+    ["names no loaded commit", twoCommits, "fffffffff9", ["false", "false"], []],
+    ["names a loaded commit that 1,200 branches point at", heavyHistory, "bbbbbbbbb2", ["true", "false"], ["bbbbbbbbb2"]],
+  ])("selects the head after opening only when it %s", async (_, history, head, selected, detailCalls) => {
+    const shell = repositoryShell({ list_history: () => history, current_head: () => head });
     await renderApp();
     expect(rows().map((row) => row.getAttribute("aria-selected"))).toEqual(selected);
     expect([...new Set(calls(shell, "get_commit_detail").map((call) => call.args?.commitHash))]).toEqual(detailCalls);

@@ -2,7 +2,7 @@
 // with its graph, the commit detail in the right sidebar, and the comparison
 // view above the workspace.
 
-import { useCallback, useState, type ReactNode } from "react";
+import { useCallback, useDeferredValue, useMemo, useState, type ReactNode } from "react";
 import { useCommitActions } from "../changes";
 import { useCommitInProgress, useCommitMessage } from "../commit-box";
 import { CommitDetailPanel, CommitDiffModal, ComparisonView, useCommitDetailState, useComparison } from "../commit-detail";
@@ -61,7 +61,27 @@ export interface HistoryArea {
   comparisonLoading: boolean;
 }
 
-export function useHistoryArea(input: HistoryAreaInput): HistoryArea {
+/** Above this many references on the loaded commits, the history is drawn after the rest of the window. */
+export const MANY_REFERENCES = 1000;
+
+const referenceCount = (history: readonly HistoryEntry[]) => history.reduce((sum, entry) => sum + entry.refs.length, 0);
+
+export function useHistoryArea(latest: HistoryAreaInput): HistoryArea {
+  // The history, its graph and the commit detail read one snapshot of the data, so a selection
+  // always meets the history it was made for. When the commits carry thousands of references
+  // (every branch of a large repository), their graph colours and chips take tens of
+  // milliseconds: that snapshot is then drawn in a pass of its own, after the sidebar and the
+  // rest of the window have shown the new lists.
+  const { status: latestStatus, history: latestHistory, branches, remotes, dataLoading, firstLoad, selection } = latest;
+  const snapshot = useMemo(
+    () => ({ status: latestStatus, history: latestHistory, branches, remotes, dataLoading, firstLoad, selection }),
+    [latestStatus, latestHistory, branches, remotes, dataLoading, firstLoad, selection],
+  );
+  const manyReferences = useMemo(() => referenceCount(latestHistory) > MANY_REFERENCES, [latestHistory]);
+  // Only a loading or heavy history is followed with a delay; a light one is drawn at once and
+  // costs no second pass.
+  const deferred = useDeferredValue(manyReferences || firstLoad ? snapshot : null);
+  const input: HistoryAreaInput = { ...latest, ...(manyReferences ? (deferred ?? snapshot) : snapshot) };
   const { status, setSelection, showMessage, clearMessages } = input;
   const root = status?.root ?? null;
   // Commit actions that move HEAD read the commits and branches again; the others only the status.
