@@ -62,7 +62,7 @@ export interface HistoryArea {
 }
 
 /** Above this many references on the loaded commits, the history is drawn after the rest of the window. */
-export const MANY_REFERENCES = 1000;
+const MANY_REFERENCES = 1000;
 
 const referenceCount = (history: readonly HistoryEntry[]) => history.reduce((sum, entry) => sum + entry.refs.length, 0);
 
