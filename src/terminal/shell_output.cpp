@@ -14,8 +14,8 @@
 namespace tw::terminal {
 namespace {
 
-// At most this much is read per wake-up, so a flood still lets the caller look at what arrived; a drain takes up to
-// what a pipe can hold many times over.
+// At most this much is read per wake-up, so a flood still lets the caller look at what
+// arrived; a drain takes up to what a pipe can hold many times over.
 constexpr std::size_t kReadPerWake = 8 * kReadSize;
 constexpr std::size_t kReadPerDrain = 128 * kReadSize;
 

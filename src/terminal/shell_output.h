@@ -29,8 +29,9 @@ class ShellOutput {
 
   // Waits at most `limit` for the pipe to have something, then appends the text of what it
   // holds. Disconnected once the pipe has ended and everything it held has been appended. For
-  // the first `spin` of the wait the pipe is looked at without sleeping, giving the processor away between looks: what
-  // a quick command writes is then taken without the wake-up of this thread, which costs more than the command.
+  // the first `spin` of the wait the pipe is looked at without sleeping, giving the processor
+  // away between looks: what a quick command writes is then taken without the wake-up of this
+  // thread, which costs more than the command.
   Wait receive(std::string& into, std::chrono::milliseconds limit,
                std::chrono::microseconds spin = std::chrono::microseconds::zero());
   // Looks at the pipe without sleeping for at most `spin`, giving the processor away between
