@@ -6,9 +6,7 @@
 // TW_TERMINAL_REPO (bench/terminal.sh builds it); the command is the benchmark's argument.
 // Compare medians with --benchmark_repetitions and --benchmark_enable_random_interleaving.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/piped_child.h"
 #include "app/headless_app.h"
 #include "terminal/shells.h"
-
-extern char** environ;
 
 namespace tw {
 namespace {
@@ -33,26 +30,13 @@ const char* bench_repository() { return std::getenv("TW_TERMINAL_REPO"); }
 class PlainShell {
  public:
   PlainShell(const terminal::DiscoveredShell& shell, const std::string& cwd) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> words = {shell.path};
     words.insert(words.end(), shell.args.begin(), shell.args.end());
     words.emplace_back("-s");
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, shell.path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+    const testsupport::PipedChild child = testsupport::spawn_piped(std::move(words), cwd, true);
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
   }
   ~PlainShell() {
     ::close(input_);

@@ -3,10 +3,8 @@
 // the process between calls.
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,32 +13,19 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../support/piped_child.h"
 
 namespace tw::linestest {
 
 class LinesProcess {
  public:
   explicit LinesProcess(const std::vector<std::string>& options) {
-    int to_child[2];
-    int from_child[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-    std::vector<std::string> args{program};
+    std::vector<std::string> args{std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    input_ = to_child[1];
-    output_ = from_child[0];
+    const testsupport::PipedChild child = testsupport::spawn_piped(std::move(args));
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
   }
   ~LinesProcess() {
     close_input();
