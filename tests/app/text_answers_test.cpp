@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "../git/git_test_support.h"
+#include "../support/side_rows.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
 #include "core/json_text.h"
@@ -81,12 +82,7 @@ TEST(TextAnswers, EveryCommandAnswersTheTextOfItsValue) {
 }
 
 TEST(TextAnswers, TextWritersServePoolCommandsOfTheTable) {
-  ASSERT_FALSE(text_answer_rows().empty());
-  for (const TextAnswerRow& row : text_answer_rows()) {
-    const CommandDef* def = select_command(row.name);
-    ASSERT_NE(def, nullptr) << row.name;
-    EXPECT_EQ(def->mode, Mode::AsyncPool) << row.name;
-  }
+  testsupport::expect_pool_rows(text_answer_rows(), [](const TextAnswerRow&, const CommandDef&) {});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../git/git_test_support.h"
+#include "../support/side_rows.h"
 #include "app/command.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
@@ -55,13 +56,9 @@ TEST(TerminalQuickAnswer, QuickAndSlowCommandsAnswerAlikeThroughTheDispatcher) {
 
 // A quick part runs where the call arrives, where resolving a repository (a Git run) must not.
 TEST(TerminalQuickAnswer, QuickRowsArePoolCommandsWithoutRepositoryArguments) {
-  ASSERT_FALSE(quick_answer_rows().empty());
-  for (const QuickAnswerRow& row : quick_answer_rows()) {
-    const CommandDef* def = select_command(row.name);
-    ASSERT_NE(def, nullptr) << row.name;
-    EXPECT_EQ(def->mode, Mode::AsyncPool) << row.name;
-    for (const ArgSpec& arg : def->args) EXPECT_NE(arg.type, ArgType::Repo) << row.name << " " << arg.key;
-  }
+  testsupport::expect_pool_rows(quick_answer_rows(), [](const QuickAnswerRow& row, const CommandDef& def) {
+    for (const ArgSpec& arg : def.args) EXPECT_NE(arg.type, ArgType::Repo) << row.name << " " << arg.key;
+  });
 }
 
 }  // namespace
