@@ -153,4 +153,11 @@ JsonWriter& JsonWriter::boolean(bool value) {
   return *this;
 }
 
+JsonWriter& JsonWriter::text(std::string_view json) {
+  separate();
+  out_ += json;
+  after_item_ = true;
+  return *this;
+}
+
 }  // namespace tw

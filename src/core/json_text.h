@@ -39,6 +39,8 @@ class JsonWriter {
   JsonWriter& strings(const std::vector<std::string>& items);           // an array of strings
   JsonWriter& integer(std::int64_t number);
   JsonWriter& boolean(bool value);
+  // A value already written as JSON text (by another writer), taken as it stands.
+  JsonWriter& text(std::string_view json);
 
  private:
   void separate();

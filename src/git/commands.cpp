@@ -81,7 +81,7 @@ Result<std::string> records_text(Result<T> result) {
 }
 
 Result<std::string> text_inspect_repository(const CommandContext& ctx) {
-  return records_text(read_repository_status(ctx.args.repo("path")));
+  return read_repository_status_text(ctx.args.repo("path"));
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {

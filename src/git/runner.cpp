@@ -23,6 +23,7 @@ platform::ChildOutcome start_once(const GitCall& call) {
   spec.input = call.input;
   spec.time_limit = call.time_limit;
   spec.new_session = !is_local_read(call.args);
+  if (!index_lock_retry_is_safe(call.args)) spec.on_output = call.on_output;
   return platform::run_child(spec);
 }
 
@@ -92,6 +93,55 @@ std::string time_limit_message(std::chrono::milliseconds limit) {
 
 Result<std::string> run_git(GitRunner& git, const GitCall& call) {
   return finish(git.run(call), call.input.has_value(), call.time_limit);
+}
+
+namespace {
+
+// Hands over the complete lines of a growing output, each once, decoded like a whole output.
+class LineFeed {
+ public:
+  explicit LineFeed(const std::function<void(std::string_view)>& on_line) : on_line_(on_line) {}
+
+  void take(std::string_view text) {
+    for (std::size_t at = text.find('\n', done_); at != std::string_view::npos; at = text.find('\n', done_)) {
+      std::size_t end = at;
+      if (end > done_ && text[end - 1] == '\r') --end;
+      hand_over(text.substr(done_, end - done_));
+      done_ = at + 1;
+    }
+  }
+
+  // The last line, when the output does not end with a line break.
+  void finish(std::string_view text) {
+    take(text);
+    if (done_ < text.size()) hand_over(text.substr(done_));
+  }
+
+ private:
+  void hand_over(std::string_view line) {
+    if (is_valid_utf8(line)) {
+      on_line_(line);
+    } else {
+      on_line_(decode_utf8_lossy(line));
+    }
+  }
+
+  const std::function<void(std::string_view)>& on_line_;
+  std::size_t done_ = 0;
+};
+
+}  // namespace
+
+Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std::string_view)>& on_line) {
+  LineFeed feed(on_line);
+  call.on_output = [&feed](std::string_view so_far) { feed.take(so_far); };
+  platform::ChildOutcome run = git.run(call);
+  if (run.failure == platform::ChildFailure::None && run.exit_code == 0) {
+    feed.finish(run.out);
+    return ok_status();
+  }
+  auto failed = finish(std::move(run), call.input.has_value(), call.time_limit);
+  return failed.err();
 }
 
 Result<std::string> run_git(GitRunner& git, std::string_view folder, const GitArgs& args) {

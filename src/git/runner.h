@@ -18,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ struct GitCall {
   EnvPairs env;
   std::optional<std::string_view> input;
   std::chrono::milliseconds time_limit = kLocalGitTimeLimit;
+  // Standard output so far, after each read while Git writes (platform::ChildSpec). A run that
+  // may be repeated after an index.lock refusal does not call it: its output is whole only
+  // at the end.
+  std::function<void(std::string_view)> on_output = nullptr;
 };
 
 // Starts Git. Commands take the runner as a parameter, so their argument lists can be held
@@ -68,6 +73,10 @@ std::string time_limit_message(std::chrono::milliseconds limit);
 // A run through `git` mapped like run_git: output on success, else one message.
 Result<std::string> run_git(GitRunner& git, std::string_view folder, const GitArgs& args);
 Result<std::string> run_git(GitRunner& git, const GitCall& call);
+// A successful run's output line by line, as split_lines cuts it and decoded as run_git
+// decodes it, each line handed over as soon as Git has written it. On a failure the lines
+// already handed over mean nothing, and the failure is run_git's.
+Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std::string_view)>& on_line);
 bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args);
 
 Result<std::string> run_git(std::string_view folder, const GitArgs& args);

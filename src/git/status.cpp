@@ -39,7 +39,8 @@ std::size_t field_start(std::string_view line, std::size_t count) {
   return at;
 }
 
-void read_change(std::string_view line, RepositoryStatus& status) {
+template <class Add>
+void read_change(std::string_view line, Add& add) {
   char type = line.front();
   // The path is the rest of the line after the fixed fields: 8 of them for an ordinary
   // change, 9 for a rename or copy, 10 for a conflict.
@@ -61,7 +62,81 @@ void read_change(std::string_view line, RepositoryStatus& status) {
   entry.worktree_status = std::string(1, y);
   entry.status = entry.index_status + entry.worktree_status;
   entry.kind = type == '2' ? "renamed" : type == 'u' ? "conflict" : kind_of_ordinary(x, y);
-  status.files.push_back(std::move(entry));
+  add(std::move(entry));
+}
+
+// One line of the status run: the branch and its distance to its upstream go into `status`,
+// an entry is handed to `add`.
+template <class Add>
+void read_status_line(std::string_view line, RepositoryStatus& status, Add&& add) {
+  if (line.size() >= 14 && starts_with(line, "# branch.head ")) {
+    std::string_view head = line.substr(14);
+    status.branch = head == "(detached)" ? "HEAD separado" : decode_utf8_lossy(head);
+  } else if (line.size() >= 12 && starts_with(line, "# branch.ab ")) {
+    read_branch_ab(line.substr(12), status);
+  } else if (line.size() >= 2 && starts_with(line, "? ")) {
+    add(StatusEntry{unquote_git_path(line.substr(2)), std::nullopt, "??", "?", "?", "untracked"});
+  } else if (starts_with(line, "1 ") || starts_with(line, "2 ") || starts_with(line, "u ")) {
+    read_change(line, add);
+  }
+}
+
+auto keep_in(RepositoryStatus& status) {
+  return [&status](StatusEntry&& entry) { status.files.push_back(std::move(entry)); };
+}
+
+// The fields before the files, up to the key of the files.
+void write_head(JsonWriter& json, const RepositoryStatus& status) {
+  json.key("name")
+      .string(status.name)
+      .key("root")
+      .string(status.root)
+      .key("branch")
+      .string(status.branch)
+      .key("ahead")
+      .integer(status.ahead)
+      .key("behind")
+      .integer(status.behind)
+      .key("clean")
+      .boolean(status.clean)
+      .key("mergeInProgress")
+      .boolean(status.merge_in_progress)
+      .key("rebaseInProgress")
+      .boolean(status.rebase_in_progress)
+      .key("cherryPickInProgress")
+      .boolean(status.cherry_pick_in_progress)
+      .key("files");
+}
+
+void write_entry(JsonWriter& json, const StatusEntry& entry) {
+  json.begin_object()
+      .key("path")
+      .string(entry.path)
+      .key("oldPath")
+      .optional_string(entry.old_path)
+      .key("status")
+      .string(entry.status)
+      .key("indexStatus")
+      .string(entry.index_status)
+      .key("worktreeStatus")
+      .string(entry.worktree_status)
+      .key("kind")
+      .string(entry.kind)
+      .end_object();
+}
+
+// The repository's own fields, once its status run and its operation probe are done.
+void finish_status(RepositoryStatus& status, const RepositoryState& state, std::string_view root) {
+  status.merge_in_progress = state.merge;
+  status.rebase_in_progress = state.rebase;
+  status.cherry_pick_in_progress = state.cherry_pick;
+  status.name = repository_name(root);
+  status.root = std::string(root);
+}
+
+// The operation probe does not depend on the status: it runs beside it.
+std::future<RepositoryState> probe_beside(std::string_view root) {
+  return std::async(std::launch::async, [folder = std::string(root)] { return read_repository_state(folder); });
 }
 
 }  // namespace
@@ -73,18 +148,7 @@ std::vector<std::string> status_query() {
 void parse_status_output(std::string_view text, RepositoryStatus& status) {
   std::vector<std::string_view> lines = split_lines(text);
   status.files.reserve(status.files.size() + lines.size());
-  for (std::string_view line : lines) {
-    if (line.size() >= 14 && starts_with(line, "# branch.head ")) {
-      std::string_view head = line.substr(14);
-      status.branch = head == "(detached)" ? "HEAD separado" : decode_utf8_lossy(head);
-    } else if (line.size() >= 12 && starts_with(line, "# branch.ab ")) {
-      read_branch_ab(line.substr(12), status);
-    } else if (line.size() >= 2 && starts_with(line, "? ")) {
-      status.files.push_back(StatusEntry{unquote_git_path(line.substr(2)), std::nullopt, "??", "?", "?", "untracked"});
-    } else if (starts_with(line, "1 ") || starts_with(line, "2 ") || starts_with(line, "u ")) {
-      read_change(line, status);
-    }
-  }
+  for (std::string_view line : lines) read_status_line(line, status, keep_in(status));
   status.clean = status.files.empty();
 }
 
@@ -97,26 +161,50 @@ std::string repository_name(std::string_view root) {
 }
 
 Result<RepositoryStatus> read_working_tree_status(std::string_view root) {
-  auto output = run_git(root, status_query());
-  if (!output) return output.err();
+  // The entries are read while Git is still writing them.
   RepositoryStatus status;
-  parse_status_output(output.value(), status);
+  auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()},
+                           [&status](std::string_view line) { read_status_line(line, status, keep_in(status)); });
+  if (!run) return run.err();
+  status.clean = status.files.empty();
   return status;
 }
 
 Result<RepositoryStatus> read_repository_status(std::string_view root) {
-  // The operation probe does not depend on the status: it runs beside it.
-  auto probe = std::async(std::launch::async, [folder = std::string(root)] { return read_repository_state(folder); });
+  auto probe = probe_beside(root);
   auto read = read_working_tree_status(root);
   RepositoryState state = probe.get();
   if (!read) return read;
-  RepositoryStatus& status = read.value();
-  status.merge_in_progress = state.merge;
-  status.rebase_in_progress = state.rebase;
-  status.cherry_pick_in_progress = state.cherry_pick;
-  status.name = repository_name(root);
-  status.root = std::string(root);
+  finish_status(read.value(), state, root);
   return read;
+}
+
+Result<std::string> read_repository_status_text(std::string_view root) {
+  auto probe = probe_beside(root);
+  // Each entry is written as soon as Git has written its line: when Git ends, only the
+  // fields before the files are left to write.
+  RepositoryStatus status;
+  std::string files;
+  files.reserve(64 * 1024);
+  JsonWriter list(files);
+  list.begin_array();
+  auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()}, [&](std::string_view line) {
+    read_status_line(line, status, [&](StatusEntry&& entry) {
+      write_entry(list, entry);
+      status.clean = false;
+    });
+  });
+  list.end_array();
+  RepositoryState state = probe.get();
+  if (!run) return run.err();
+  finish_status(status, state, root);
+  std::string out;
+  out.reserve(256 + status.name.size() + status.root.size() + status.branch.size() + files.size());
+  JsonWriter json(out);
+  json.begin_object();
+  write_head(json, status);
+  json.text(files).end_object();
+  return out;
 }
 
 Json to_json(const StatusEntry& entry) {
@@ -159,43 +247,10 @@ std::string to_json_text(const RepositoryStatus& status) {
     size += 112 + entry.path.size() + (entry.old_path ? entry.old_path->size() : 0);
   out.reserve(size);
   JsonWriter json(out);
-  json.begin_object()
-      .key("name")
-      .string(status.name)
-      .key("root")
-      .string(status.root)
-      .key("branch")
-      .string(status.branch)
-      .key("ahead")
-      .integer(status.ahead)
-      .key("behind")
-      .integer(status.behind)
-      .key("clean")
-      .boolean(status.clean)
-      .key("mergeInProgress")
-      .boolean(status.merge_in_progress)
-      .key("rebaseInProgress")
-      .boolean(status.rebase_in_progress)
-      .key("cherryPickInProgress")
-      .boolean(status.cherry_pick_in_progress)
-      .key("files")
-      .begin_array();
-  for (const StatusEntry& entry : status.files) {
-    json.begin_object()
-        .key("path")
-        .string(entry.path)
-        .key("oldPath")
-        .optional_string(entry.old_path)
-        .key("status")
-        .string(entry.status)
-        .key("indexStatus")
-        .string(entry.index_status)
-        .key("worktreeStatus")
-        .string(entry.worktree_status)
-        .key("kind")
-        .string(entry.kind)
-        .end_object();
-  }
+  json.begin_object();
+  write_head(json, status);
+  json.begin_array();
+  for (const StatusEntry& entry : status.files) write_entry(json, entry);
   json.end_array().end_object();
   return out;
 }

@@ -49,6 +49,8 @@ Result<RepositoryStatus> read_working_tree_status(std::string_view root);
 
 // The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
 Result<RepositoryStatus> read_repository_status(std::string_view root);
+// The same read as JSON text, to_json_text of its records, written while Git is writing.
+Result<std::string> read_repository_status_text(std::string_view root);
 
 Json to_json(const StatusEntry& entry);
 Json to_json(const RepositoryStatus& status);

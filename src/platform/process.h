@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct ChildSpec {
   // its own, which is still killed whole at the time limit but costs the scheduler no new
   // group (with autogrouping a new session is one): for children that never prompt.
   bool new_session = true;
+  // Called on the calling thread after each read of standard output, with all of it read so
+  // far, so that a reader can work through it while the child is still writing.
+  std::function<void(std::string_view)> on_output;
 };
 
 // Which step failed; the outputs are meaningful only for None.

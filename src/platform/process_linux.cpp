@@ -234,6 +234,7 @@ ChildOutcome run_child(const ChildSpec& spec) {
       ssize_t got = ::read(readers[i]->get(), buffer, sizeof buffer);
       if (got > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        if (i == 0 && spec.on_output) spec.on_output(outcome.out);
       } else if (got == 0) {
         readers[i]->close();
       } else if (errno != EINTR && errno != EAGAIN) {

@@ -53,6 +53,25 @@ TEST(RunChild, DrainsMegabytesOnBothOutputsAtOnce) {
   EXPECT_EQ(run.err.size(), 40u * 131072u);
 }
 
+TEST(RunChild, ShowsStandardOutputAsItGrows) {
+  // Far more than one read takes: the reader is shown each step, every one a longer prefix.
+  ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", "seq 1 60000; echo other >&2"};
+  spec.cwd = "/";
+  std::vector<std::string> seen;
+  spec.on_output = [&](std::string_view so_far) { seen.emplace_back(so_far); };
+  auto run = run_child(spec);
+  ASSERT_EQ(run.failure, ChildFailure::None);
+  EXPECT_EQ(run.err, "other\n");
+  ASSERT_GT(seen.size(), 1u);
+  EXPECT_EQ(seen.back(), run.out);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_LT(seen[i - 1].size(), seen[i].size());
+    EXPECT_TRUE(seen[i].starts_with(seen[i - 1]));
+  }
+}
+
 TEST(RunChild, FeedsInputWhileDrainingOutput) {
   std::string input(6 * 1024 * 1024, 'x');
   auto run = sh("cat; echo done >&2", input);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "git_test_support.h"
 
 namespace tw::git {
@@ -30,6 +31,59 @@ TEST(MapGitOutput, ChoosesTheTextOfTheOutcome) {
     EXPECT_EQ(c.ok ? result.value() : result.error(), c.text);
   }
   EXPECT_EQ(trim_git_output("\n  x y \xC2\xA0"), "x y");
+}
+
+// Answers every run with one outcome, showing its output to the reader `step` bytes at a
+// time first (all at the end when `step` is 0, as a runner that never shows it would).
+class SteppingRunner final : public GitRunner {
+ public:
+  SteppingRunner(platform::ChildOutcome outcome, std::size_t step) : outcome_(std::move(outcome)), step_(step) {}
+  platform::ChildOutcome run(const GitCall& call) override {
+    if (step_ > 0 && call.on_output)
+      for (std::size_t end = step_; end < outcome_.out.size() + step_; end += step_)
+        call.on_output(std::string_view(outcome_.out).substr(0, std::min(end, outcome_.out.size())));
+    return outcome_;
+  }
+
+ private:
+  platform::ChildOutcome outcome_;
+  std::size_t step_;
+};
+
+TEST(RunGitLines, TheLinesOfTheWholeOutputWhereverTheReadsEnd) {
+  const std::string outputs[] = {
+      "",
+      "one\n",
+      "one\ntwo\n\nfour",
+      "crlf\r\nkept\r",
+      "caf\xE9\nok\n",
+      "cut \xE2\x82\nafter\n",
+      "\xF0\x9F\x98\x80 smile\n\xF0\x9F\n",
+  };
+  for (const std::string& text : outputs) {
+    platform::ChildOutcome outcome;
+    outcome.exit_code = 0;
+    outcome.out = text;
+    SteppingRunner whole(outcome, 0);
+    const std::string decoded = run_git(whole, GitCall{"/", {"x"}}).value();
+    const std::vector<std::string_view> expected = split_lines(decoded);
+    for (std::size_t step : {0, 1, 2, 3, 5, 64}) {
+      SteppingRunner runner(outcome, step);
+      std::vector<std::string> lines;
+      auto run = run_git_lines(runner, GitCall{"/", {"x"}}, [&](std::string_view line) { lines.emplace_back(line); });
+      ASSERT_TRUE(run) << text;
+      EXPECT_EQ(lines, std::vector<std::string>(expected.begin(), expected.end())) << text << " step " << step;
+    }
+  }
+
+  platform::ChildOutcome failed;
+  failed.exit_code = 128;
+  failed.out = "partial\n";
+  failed.err = "fatal: not a git repository\n";
+  SteppingRunner runner(failed, 3);
+  auto run = run_git_lines(runner, GitCall{"/", {"x"}}, [](std::string_view) {});
+  ASSERT_FALSE(run);
+  EXPECT_EQ(run.error(), "fatal: not a git repository");
 }
 
 class RunnerTest : public ::testing::Test {

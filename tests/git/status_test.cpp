@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "git/runner.h"
 #include "git_test_support.h"
 
 namespace tw::git {
@@ -241,6 +242,34 @@ TEST_F(StatusRepo, DamagedRepositoryAnswersGitsOwnMessage) {
   auto status = read_repository_status(repo());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error(), "fatal: .git/index: index file smaller than expected");
+  auto text = read_repository_status_text(repo());
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), status.error());
+}
+
+TEST_F(StatusRepo, ALargeStatusReadWhileGitWritesIsTheStatusOfItsWholeOutput) {
+  // Many times a pipe's worth of lines, so that reads end inside lines and inside letters.
+  std::vector<std::pair<std::string, std::string>> tracked;
+  for (int i = 0; i < 1500; ++i)
+    tracked.emplace_back("dir " + std::to_string(i % 7) + "/ñandú " + std::to_string(i), "x\n");
+  commit_files(repo(), tracked, "many");
+  for (int i = 0; i < 1500; i += 2)
+    write_file(repo() + "/dir " + std::to_string(i % 7) + "/ñandú " + std::to_string(i), "y\n");
+  for (int i = 0; i < 1500; ++i) write_file(repo() + "/nuevo/canción \"" + std::to_string(i) + "\".txt", "n\n");
+  git_out(repo(), {"mv", "dir 1/ñandú 1", "renombrado ñ"});
+
+  auto output = run_git(repo(), status_query());
+  ASSERT_TRUE(output);
+  ASSERT_GT(output.value().size(), 2u * 65536u);
+  RepositoryStatus whole;
+  parse_status_output(output.value(), whole);
+  RepositoryStatus streamed = read();
+  ASSERT_EQ(streamed.files.size(), 1500u + 750u + 1u);
+  EXPECT_EQ(entries(streamed), entries(whole));
+  EXPECT_EQ(streamed.branch, whole.branch);
+  auto text = read_repository_status_text(repo());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text.value(), to_json_text(streamed));
 }
 
 }  // namespace
