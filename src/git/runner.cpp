@@ -1,5 +1,6 @@
 #include "git/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -103,12 +104,15 @@ class LineFeed {
   explicit LineFeed(const std::function<void(std::string_view)>& on_line) : on_line_(on_line) {}
 
   void take(std::string_view text) {
-    for (std::size_t at = text.find('\n', done_); at != std::string_view::npos; at = text.find('\n', done_)) {
+    // A long line that is still being written is searched once, not again on every read.
+    std::size_t at = text.find('\n', std::max(done_, searched_));
+    for (; at != std::string_view::npos; at = text.find('\n', done_)) {
       std::size_t end = at;
       if (end > done_ && text[end - 1] == '\r') --end;
       hand_over(text.substr(done_, end - done_));
       done_ = at + 1;
     }
+    searched_ = text.size();
   }
 
   // The last line, when the output does not end with a line break.
@@ -127,7 +131,8 @@ class LineFeed {
   }
 
   const std::function<void(std::string_view)>& on_line_;
-  std::size_t done_ = 0;
+  std::size_t done_ = 0;      // where the first line not handed over starts
+  std::size_t searched_ = 0;  // how far the text is known to hold no further line break
 };
 
 }  // namespace
