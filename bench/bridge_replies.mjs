@@ -14,6 +14,10 @@ import { median, ms } from './window_timing.mjs';
 
 const [invoke, work, runsText] = process.argv.slice(2);
 const runs = Number(runsText ?? 11);
+// The page's clock counts whole milliseconds: a sample is the mean of this many calls made one
+// after the other (and of as many replays of the Git runs), so that its error is a fraction
+// of a millisecond on answers that take a few tens of them.
+const CALLS = 4;
 const here = dirname(fileURLToPath(import.meta.url));
 const commands = readFileSync(join(work, 'commands.tsv'), 'utf8').trim().split('\n').map((row) => {
   const [label, name, args] = row.split('\t');
@@ -30,14 +34,17 @@ const nextReply = async () => {
 };
 if ((await nextReply()) !== 'ready') throw new Error('git_runs.py did not start');
 const replay = async (label) => {
-  replayer.stdin.write(`${label}\n`);
+  replayer.stdin.write(`${label} ${CALLS}\n`);
   return Number(await nextReply());
 };
 
 const TIMED_CALL = `const done = arguments[arguments.length - 1];
+  const [name, args, calls] = arguments;
   const start = performance.now();
-  window.__TARNWICK__.invoke(arguments[0], arguments[1]).then(
-    (answer) => done({ ms: performance.now() - start, values: JSON.stringify(answer).length }),
+  let chain = Promise.resolve();
+  for (let i = 0; i < calls; i++) chain = chain.then(() => window.__TARNWICK__.invoke(name, args));
+  chain.then(
+    (answer) => done({ ms: (performance.now() - start) / calls, values: JSON.stringify(answer).length }),
     (error) => done({ error: String(error) }));`;
 
 // Outside the timed rounds: the page's own share, the answer's text parsed again (median of 7).
@@ -59,7 +66,7 @@ try {
   for (let round = -2; round < runs; round++) {
     for (const { label, name, args } of commands) {
       const git = await replay(label);
-      const call = await driver.executeAsync(TIMED_CALL, [name, args]);
+      const call = await driver.executeAsync(TIMED_CALL, [name, args, CALLS]);
       if (call.error) throw new Error(`${label}: ${call.error}`);
       if (round < 0) continue;  // two warm-up rounds
       const kept = samples.get(label);
@@ -74,7 +81,7 @@ try {
   replayer.stdin.end();
 }
 
-console.log(`medians of ${runs} interleaved rounds: the call timed in the page (invoke to parsed answer) against its Git runs replayed`);
+console.log(`medians of ${runs} interleaved rounds, each the mean of ${CALLS} calls in a row: the call timed in the page (invoke to parsed answer) against its Git runs replayed`);
 let worst = 0;
 for (const [label, { git, window, size, parse }] of samples) {
   const ratio = median(window) / median(git);

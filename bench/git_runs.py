@@ -5,7 +5,8 @@ runs through a logging `git` first on PATH, and their replay started with posix_
 
 As a program, `git_runs.py serve INVOKE WORK` reads WORK/commands.tsv (LABEL, COMMAND, JSON),
 captures every command's runs, prints "ready", then answers each LABEL line of standard input
-with the milliseconds that label's runs took, replayed one after the other.
+with the milliseconds that label's runs took, replayed one after the other ("LABEL TIMES": the
+mean over TIMES such passes).
 """
 import json
 import os
@@ -121,5 +122,7 @@ if __name__ == "__main__":
     runs = capture(sys.argv[2], sys.argv[3], read_commands(sys.argv[3]))
     print("ready", flush=True)
     for line in sys.stdin:
-        label = line.strip()
-        print(f"{timed(lambda: [run_plain(run) for run in runs[label]]):.3f}", flush=True)
+        # "LABEL" or "LABEL TIMES": the label's runs replayed TIMES over, the mean of one pass.
+        label, _, times = line.strip().partition(" ")
+        times = int(times or 1)
+        print(f"{timed(lambda: [run_plain(run) for _ in range(times) for run in runs[label]]) / times:.3f}", flush=True)
