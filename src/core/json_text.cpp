@@ -125,7 +125,7 @@ JsonWriter& JsonWriter::string(std::string_view text) {
   return *this;
 }
 
-JsonWriter& JsonWriter::optional_string(const std::optional<std::string>& text) {
+JsonWriter& JsonWriter::optional_string(std::optional<std::string_view> text) {
   if (text) return string(*text);
   separate();
   out_ += "null";

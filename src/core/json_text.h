@@ -35,8 +35,8 @@ class JsonWriter {
   JsonWriter& end_array() { return close(']'); }
   JsonWriter& key(std::string_view name);
   JsonWriter& string(std::string_view text);
-  JsonWriter& optional_string(const std::optional<std::string>& text);  // null when none
-  JsonWriter& strings(const std::vector<std::string>& items);           // an array of strings
+  JsonWriter& optional_string(std::optional<std::string_view> text);  // null when none
+  JsonWriter& strings(const std::vector<std::string>& items);         // an array of strings
   JsonWriter& integer(std::int64_t number);
   JsonWriter& boolean(bool value);
   // A value already written as JSON text (by another writer), taken as it stands.

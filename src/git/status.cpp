@@ -11,7 +11,7 @@
 namespace tw::git {
 namespace {
 
-std::string kind_of_ordinary(char x, char y) {
+std::string_view kind_of_ordinary(char x, char y) {
   auto either = [&](char c) { return x == c || y == c; };
   if (x == '?' && y == '?') return "untracked";
   if (either('U')) return "conflict";
@@ -39,6 +39,49 @@ std::size_t field_start(std::string_view line, std::size_t count) {
   return at;
 }
 
+// One entry as its line gives it, in views: into the line, or into the entry's own storage
+// for a path Git quoted. Valid while the line is.
+class EntryView {
+ public:
+  EntryView(std::string_view path, std::optional<std::string_view> old_path, char x, char y, std::string_view kind)
+      : letters_{x, y}, kind_(kind) {
+    path_ = unquoted(path, own_path_);
+    if (old_path) old_path_ = unquoted(*old_path, own_old_path_);
+  }
+  EntryView(const EntryView&) = delete;
+  EntryView& operator=(const EntryView&) = delete;
+
+  std::string_view path() const { return path_; }
+  std::optional<std::string_view> old_path() const { return old_path_; }
+  std::string_view status() const { return {letters_, 2}; }
+  std::string_view index_status() const { return {letters_, 1}; }
+  std::string_view worktree_status() const { return {letters_ + 1, 1}; }
+  std::string_view kind() const { return kind_; }
+
+  StatusEntry entry() const {
+    return StatusEntry{std::string(path_),
+                       old_path_ ? std::optional<std::string>(std::string(*old_path_)) : std::nullopt,
+                       std::string(status()),
+                       std::string(index_status()),
+                       std::string(worktree_status()),
+                       std::string(kind_)};
+  }
+
+ private:
+  // Most paths are printed as they are; only a quoted one needs a copy.
+  static std::string_view unquoted(std::string_view field, std::string& own) {
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"') return field;
+    own = unquote_git_path(field);
+    return own;
+  }
+
+  std::string own_path_, own_old_path_;
+  std::string_view path_;
+  std::optional<std::string_view> old_path_;
+  char letters_[2];
+  std::string_view kind_;
+};
+
 template <class Add>
 void read_change(std::string_view line, Add& add) {
   char type = line.front();
@@ -49,20 +92,16 @@ void read_change(std::string_view line, Add& add) {
   std::string_view xy = line.substr(2, line.find(' ', 2) - 2);
   char x = xy.size() > 0 ? xy[0] : ' ';
   char y = xy.size() > 1 ? xy[1] : ' ';
-  StatusEntry entry;
+  std::string_view kind = type == '2' ? "renamed" : type == 'u' ? "conflict" : kind_of_ordinary(x, y);
   std::string_view last = line.substr(path_start);
   if (type == '2') {
     std::size_t tab = last.find('\t');
-    entry.path = unquote_git_path(last.substr(0, tab));
-    if (tab != std::string_view::npos && tab + 1 < last.size()) entry.old_path = unquote_git_path(last.substr(tab + 1));
+    std::optional<std::string_view> old_path;
+    if (tab != std::string_view::npos && tab + 1 < last.size()) old_path = last.substr(tab + 1);
+    add(EntryView(last.substr(0, tab), old_path, x, y, kind));
   } else {
-    entry.path = unquote_git_path(last);
+    add(EntryView(last, std::nullopt, x, y, kind));
   }
-  entry.index_status = std::string(1, x);
-  entry.worktree_status = std::string(1, y);
-  entry.status = entry.index_status + entry.worktree_status;
-  entry.kind = type == '2' ? "renamed" : type == 'u' ? "conflict" : kind_of_ordinary(x, y);
-  add(std::move(entry));
 }
 
 // One line of the status run: the branch and its distance to its upstream go into `status`,
@@ -75,14 +114,14 @@ void read_status_line(std::string_view line, RepositoryStatus& status, Add&& add
   } else if (line.size() >= 12 && starts_with(line, "# branch.ab ")) {
     read_branch_ab(line.substr(12), status);
   } else if (line.size() >= 2 && starts_with(line, "? ")) {
-    add(StatusEntry{unquote_git_path(line.substr(2)), std::nullopt, "??", "?", "?", "untracked"});
+    add(EntryView(line.substr(2), std::nullopt, '?', '?', "untracked"));
   } else if (starts_with(line, "1 ") || starts_with(line, "2 ") || starts_with(line, "u ")) {
     read_change(line, add);
   }
 }
 
 auto keep_in(RepositoryStatus& status) {
-  return [&status](StatusEntry&& entry) { status.files.push_back(std::move(entry)); };
+  return [&status](const EntryView& entry) { status.files.push_back(entry.entry()); };
 }
 
 // The fields before the files, up to the key of the files.
@@ -108,22 +147,36 @@ void write_head(JsonWriter& json, const RepositoryStatus& status) {
       .key("files");
 }
 
-void write_entry(JsonWriter& json, const StatusEntry& entry) {
+template <class Entry>
+void write_entry(JsonWriter& json, const Entry& entry) {
   json.begin_object()
       .key("path")
-      .string(entry.path)
+      .string(entry.path())
       .key("oldPath")
-      .optional_string(entry.old_path)
+      .optional_string(entry.old_path())
       .key("status")
-      .string(entry.status)
+      .string(entry.status())
       .key("indexStatus")
-      .string(entry.index_status)
+      .string(entry.index_status())
       .key("worktreeStatus")
-      .string(entry.worktree_status)
+      .string(entry.worktree_status())
       .key("kind")
-      .string(entry.kind)
+      .string(entry.kind())
       .end_object();
 }
+
+// A kept entry, read like an entry of a line.
+struct KeptEntry {
+  const StatusEntry& entry;
+  std::string_view path() const { return entry.path; }
+  std::optional<std::string_view> old_path() const {
+    return entry.old_path ? std::optional<std::string_view>(*entry.old_path) : std::nullopt;
+  }
+  std::string_view status() const { return entry.status; }
+  std::string_view index_status() const { return entry.index_status; }
+  std::string_view worktree_status() const { return entry.worktree_status; }
+  std::string_view kind() const { return entry.kind; }
+};
 
 // The repository's own fields, once its status run and its operation probe are done.
 void finish_status(RepositoryStatus& status, const RepositoryState& state, std::string_view root) {
@@ -180,7 +233,13 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
 }
 
 Result<std::string> read_repository_status_text(std::string_view root) {
-  auto probe = probe_beside(root);
+  std::future<RepositoryState> probe;
+  if (getenv("TW_NOPROBE")) {
+    std::promise<RepositoryState> p;
+    p.set_value(RepositoryState{});
+    probe = p.get_future();
+  } else
+    probe = probe_beside(root);
   // Each entry is written as soon as Git has written its line: when Git ends, only the
   // fields before the files are left to write.
   RepositoryStatus status;
@@ -189,7 +248,7 @@ Result<std::string> read_repository_status_text(std::string_view root) {
   JsonWriter list(files);
   list.begin_array();
   auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()}, [&](std::string_view line) {
-    read_status_line(line, status, [&](StatusEntry&& entry) {
+    read_status_line(line, status, [&](const EntryView& entry) {
       write_entry(list, entry);
       status.clean = false;
     });
@@ -250,7 +309,7 @@ std::string to_json_text(const RepositoryStatus& status) {
   json.begin_object();
   write_head(json, status);
   json.begin_array();
-  for (const StatusEntry& entry : status.files) write_entry(json, entry);
+  for (const StatusEntry& entry : status.files) write_entry(json, KeptEntry{entry});
   json.end_array().end_object();
   return out;
 }
