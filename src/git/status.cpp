@@ -233,13 +233,7 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
 }
 
 Result<std::string> read_repository_status_text(std::string_view root) {
-  std::future<RepositoryState> probe;
-  if (getenv("TW_NOPROBE")) {
-    std::promise<RepositoryState> p;
-    p.set_value(RepositoryState{});
-    probe = p.get_future();
-  } else
-    probe = probe_beside(root);
+  auto probe = probe_beside(root);
   // Each entry is written as soon as Git has written its line: when Git ends, only the
   // fields before the files are left to write.
   RepositoryStatus status;
