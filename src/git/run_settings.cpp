@@ -82,7 +82,9 @@ const std::vector<std::pair<std::string, std::string>>& fixed_environment() {
 }
 
 bool is_local_read(const std::vector<std::string>& args) {
-  if (args.empty()) return false;
+  std::size_t at = 0;
+  while (at + 1 < args.size() && args[at] == "-c") at += 2;
+  if (at >= args.size()) return false;
   // Pure readers: no transfer (so no credential or host-key prompt), no ref update (which
   // runs the reference-transaction hook), no checkout or commit hooks, no editor. `status`
   // takes no lock (GIT_OPTIONAL_LOCKS=0 above).
@@ -92,11 +94,12 @@ bool is_local_read(const std::vector<std::string>& args) {
       "diff-tree",  "for-each-ref",  "grep",     "log",        "ls-files",     "ls-tree",
       "merge-base", "merge-tree",    "name-rev", "range-diff", "rev-list",     "rev-parse",
       "shortlog",   "show",          "show-ref", "status",     "var",          "version"};
-  const std::string_view command = args[0];
+  const std::string_view command = args[at];
   if (std::find(kReaders.begin(), kReaders.end(), command) != kReaders.end()) return true;
   // Subcommands that read in one form and write or transfer in others.
-  const std::string_view form = args.size() > 1 ? std::string_view(args[1]) : std::string_view{};
-  if (command == "remote") return args.size() == 1 || form == "-v" || form == "get-url";
+  const bool bare = at + 1 == args.size();
+  const std::string_view form = bare ? std::string_view{} : std::string_view(args[at + 1]);
+  if (command == "remote") return bare || form == "-v" || form == "get-url";
   if (command == "stash") return form == "list" || form == "show";
   if (command == "worktree") return form == "list";
   if (command == "branch") return form == "--show-current";

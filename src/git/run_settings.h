@@ -19,8 +19,9 @@ const std::vector<std::string>& removed_environment();
 const std::vector<std::pair<std::string, std::string>>& fixed_environment();
 
 // True for the subcommands that only read the repository and never reach a remote, a hook or
-// an editor (the first argument names them; anything else, a leading option included, is
-// false). Such a run cannot prompt, so it needs no session of its own.
+// an editor. They are named by the first argument after any "-c name=value" settings (which
+// our callers pin, as `core.quotePath`, and which make no reader prompt); any other leading
+// option gives false. Such a run cannot prompt, so it needs no session of its own.
 bool is_local_read(const std::vector<std::string>& args);
 
 }  // namespace tw::git

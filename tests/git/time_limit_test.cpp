@@ -95,7 +95,13 @@ TEST(GitRunSessions, OnlyPureReadersShareTheApplicationsSession) {
       {{"stash", "push"}, false},
       {{"branch", "-d", "x"}, false},
       {{"config", "user.name", "x"}, false},
-      {{"-c", "a=b", "status"}, false},
+      // Settings before the subcommand do not hide it; any other leading option does.
+      {{"-c", "core.quotePath=false", "status", "--porcelain=v2"}, true},
+      {{"-c", "a=b", "-c", "c=d", "remote"}, true},
+      {{"-c", "core.editor=true", "merge", "--continue"}, false},
+      {{"-c", "a=b", "remote", "update"}, false},
+      {{"--paginate", "status"}, false},
+      {{"-c"}, false},
       {{}, false},
   };
   for (const auto& c : cases) {
