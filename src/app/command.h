@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -97,12 +98,17 @@ class Args {
   std::vector<std::pair<std::string_view, std::string>> roots_;
 };
 
+// Takes, ahead of the answer, runs of the items of one of its array fields, each run a JSON
+// array text; the answer's field then holds only the items after the last run.
+using AnswerRuns = std::function<void(std::string_view field, std::string items)>;
+
 // Everything a body may use.
 struct CommandContext {
   std::string_view name;
   const Args& args;
   AppHandle& app;
-  std::string_view window_label;  // empty when the call has no window
+  std::string_view window_label;     // empty when the call has no window
+  const AnswerRuns* runs = nullptr;  // set when the caller takes runs (text writers only)
 };
 
 using CommandBody = Result<Json> (*)(const CommandContext&);

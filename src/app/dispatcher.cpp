@@ -128,9 +128,10 @@ void run_text_command(const CommandDef& def, const TextAnswerRow& row, AppHandle
     return;
   }
   auto decoded = std::make_shared<Args>(std::move(args).value());
-  auto part = [&def, &row, &app, decoded, deliver, window = std::move(request.window_label)]() -> Result<Json> {
+  auto part = [&def, &row, &app, decoded, deliver, window = std::move(request.window_label),
+               runs = std::move(request.respond_runs)]() -> Result<Json> {
     (*deliver)(with_roots<std::string>(def, *decoded, [&](const Args& roots) {
-      return row.body(CommandContext{def.name, roots, app, window});
+      return row.body(CommandContext{def.name, roots, app, window, runs ? &runs : nullptr});
     }));
     return Json(nullptr);
   };

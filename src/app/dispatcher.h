@@ -24,6 +24,9 @@ struct CommandRequest {
   // the value, written on the thread that finished the command. A command with a text writer
   // (text_answer_rows) writes it straight from its records, without a Json value.
   std::function<void(Result<std::string>)> respond_text;
+  // With respond_text, a text writer may send runs of an array field ahead of the answer
+  // (see AnswerRuns), from the thread that runs it, before the answer and in order.
+  AnswerRuns respond_runs;
 };
 
 // A command whose answer can be large, written as JSON text from its records; the body

@@ -1,6 +1,7 @@
 #include "git/status.h"
 
 #include <future>
+#include <optional>
 
 #include "core/json_text.h"
 #include "core/text.h"
@@ -232,22 +233,31 @@ Result<RepositoryStatus> read_repository_status(std::string_view root) {
   return read;
 }
 
-Result<std::string> read_repository_status_text(std::string_view root) {
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs) {
   auto probe = probe_beside(root);
   // Each entry is written as soon as Git has written its line: when Git ends, only the
-  // fields before the files are left to write.
+  // fields before the files (and the last run of entries) are left to write.
   RepositoryStatus status;
   std::string files;
-  files.reserve(64 * 1024);
-  JsonWriter list(files);
-  list.begin_array();
+  std::optional<JsonWriter> list;
+  auto start_list = [&] {
+    files.clear();
+    files.reserve(kEntryRunBytes + 4096);
+    list.emplace(files).begin_array();
+  };
+  start_list();
   auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()}, [&](std::string_view line) {
     read_status_line(line, status, [&](const EntryView& entry) {
-      write_entry(list, entry);
+      write_entry(*list, entry);
       status.clean = false;
     });
+    if (runs && files.size() >= kEntryRunBytes) {
+      list->end_array();
+      runs(std::move(files));
+      start_list();
+    }
   });
-  list.end_array();
+  list->end_array();
   RepositoryState state = probe.get();
   if (!run) return run.err();
   finish_status(status, state, root);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,15 @@ Result<RepositoryStatus> read_working_tree_status(std::string_view root);
 
 // The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
 Result<RepositoryStatus> read_repository_status(std::string_view root);
+// Takes runs of a status's entries as JSON array texts, in their order.
+using EntryRuns = std::function<void(std::string entries)>;
+
 // The same read as JSON text, to_json_text of its records, written while Git is writing.
-Result<std::string> read_repository_status_text(std::string_view root);
+// With `runs`, the entries go out as they are written, in runs of about kEntryRunBytes,
+// and the answer's "files" holds only the entries after the last run: the runs followed by
+// those make the whole list. A failed read may have sent runs before its error.
+inline constexpr std::size_t kEntryRunBytes = 64 * 1024;
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs = {});
 
 Json to_json(const StatusEntry& entry);
 Json to_json(const RepositoryStatus& status);

@@ -3,6 +3,8 @@
 #include <jsc/jsc.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/dispatcher.h"
 #include "core/json_text.h"
@@ -18,11 +20,23 @@ namespace {
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  WebKitWebView* view = nullptr;  // with call, where runs of the answer go
+  std::string call;
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
       : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
   ~PendingReply() {
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
+    if (view) g_object_unref(view);
+  }
+  // A run of the answer's items, handed to the page ahead of the answer, while the command
+  // is still running. It goes only to an application page.
+  void send_run(std::string_view field, std::string_view items) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr || !is_asset_uri(uri)) return;
+    const std::string script = answer_run_script(call, field, items);
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
   void answer(const Result<Json>& result) { reply_with(answer_text(result)); }
   void reply_with(const Result<std::string>& text) {
@@ -40,6 +54,15 @@ struct PendingReply {
     g_object_unref(value);
   }
 };
+
+// A call's number as the page wrote it: letters, digits and dashes, copied into a script
+// only once it is known to be one.
+bool is_call_token(std::string_view token) {
+  if (token.empty() || token.size() > 64) return false;
+  for (char c : token)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
+}
 
 struct HandlerData {
   DesktopApp* app;
@@ -76,6 +99,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
 
   std::string name = call["cmd"].get<std::string>();
+  // A call the page numbered may take its answer in runs: the items of a long list go to the
+  // page while the command is still writing the rest (the runtime puts them back together).
+  std::optional<std::string> token;
+  if (auto it = call.find("call");
+      it != call.end() && it->is_string() && is_call_token(it->get_ref<const std::string&>()))
+    token = it->get<std::string>();
   Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
   if (is_facility_call(name)) {
     if (!facility_allowed(name, handler->label, true)) {
@@ -91,6 +120,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   request.args = std::move(args);
   request.has_window = true;
   request.window_label = handler->label;
+  if (token) {
+    pending->view = WEBKIT_WEB_VIEW(g_object_ref(view));
+    pending->call = std::move(*token);
+    request.respond_runs = [&app, pending](std::string_view field, std::string items) {
+      if (app.on_main_thread()) {
+        pending->send_run(field, items);
+        return;
+      }
+      app.post_to_main(
+          [pending, field = std::string(field), items = std::move(items)] { pending->send_run(field, items); });
+    };
+  }
   // The text is written on the thread that finished the command (a value is freed there
   // after the hop is posted): the main thread only hands it over. A command answered at once,
   // here on the main thread, is handed over without the hop.

@@ -270,6 +270,24 @@ TEST_F(StatusRepo, ALargeStatusReadWhileGitWritesIsTheStatusOfItsWholeOutput) {
   auto text = read_repository_status_text(repo());
   ASSERT_TRUE(text);
   EXPECT_EQ(text.value(), to_json_text(streamed));
+
+  // Sent in runs: each a list of whole entries, and the runs, then the answer's own files,
+  // are the whole list; the rest of the answer is as it was.
+  std::vector<std::string> runs;
+  auto last = read_repository_status_text(repo(), [&](std::string entries) { runs.push_back(std::move(entries)); });
+  ASSERT_TRUE(last);
+  ASSERT_GE(runs.size(), 3u);
+  Json all = Json::array();
+  for (const std::string& entries : runs) {
+    EXPECT_GE(entries.size(), kEntryRunBytes);
+    Json run = Json::parse(entries);
+    ASSERT_TRUE(run.is_array());
+    for (Json& entry : run) all.push_back(std::move(entry));
+  }
+  Json answer = Json::parse(last.value());
+  for (Json& entry : answer["files"]) all.push_back(std::move(entry));
+  answer["files"] = std::move(all);
+  EXPECT_EQ(answer, Json::parse(text.value()));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Start-up: the start-up window, the hand-over, and how the process ends.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 
 import { binary, closeWindow, descendantsNamed, freshEnv, launch, runToEnd, windowShown } from '../app.mjs';
-import { painted } from '../main_window.mjs';
+import { git, painted } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
 import { WebDriver, waitFor } from '../webdriver.mjs';
 
 const STARTUP_TITLE = 'Tarnwick · Iniciando';
@@ -59,6 +63,29 @@ async function bridgeRefusals() {
          .then(() => t.invoke('plugin:event|emit', { event: 'bench-ping', payload: { path: '/tmp/canción', n: 1 } }))
          .catch((e) => done({ error: String(e) }));`);
     assert.deepEqual(heard, { path: '/tmp/canción', n: 1 });
+    // Calls made together each get their own answer, whole, whatever their text holds; a
+    // long list, which reaches the page in runs ahead of its answer, too.
+    const repos = [['__proto__', 'comilla "y\\barra\u2028<b>ñandú.txt'], Array.from({ length: 1500 }, (_, i) => `carpeta ${i % 9}/canción "${i}".txt`)]
+      .map((files) => {
+        const repo = scratchDir('bridge-');
+        git(repo, 'init', '-q');
+        for (const file of files) {
+          mkdirSync(dirname(join(repo, file)), { recursive: true });
+          writeFileSync(join(repo, file), 'x\n');
+        }
+        return repo;
+      });
+    const together = await driver.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const t = window.__TARNWICK__;
+       Promise.allSettled([...arguments[0].map((path) => t.invoke('inspect_repository', { path })), t.invoke('nope', {})])
+         .then((r) => done(r.map((x) => x.status === 'fulfilled' ? x.value : { error: String(x.reason) })));`, [repos]);
+    const invoke = join(dirname(binary), 'tarnwick-invoke');
+    assert.deepEqual(together, [
+      ...repos.map((path) => JSON.parse(execFileSync(invoke, ['inspect_repository', JSON.stringify({ path })], { encoding: 'utf8' })).ok),
+      { error: 'Command nope not found' },
+    ]);
+    assert.equal(together[1].files.length, 1500);
     // A message without this run's key, or not in the bridge's form, is rejected.
     const raw = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];
