@@ -81,9 +81,9 @@ Result<std::string> records_text(Result<T> result) {
 }
 
 Result<std::string> text_inspect_repository(const CommandContext& ctx) {
-  if (ctx.runs == nullptr) return read_repository_status_text(ctx.args.repo("path"));
-  return read_repository_status_text(ctx.args.repo("path"),
-                                     [&ctx](std::string entries) { (*ctx.runs)("files", std::move(entries)); });
+  EntryRuns runs;
+  if (ctx.runs != nullptr) runs = [&ctx](std::string entries) { (*ctx.runs)("files", std::move(entries)); };
+  return read_repository_status_text(ctx.args.repo("path"), runs);
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {

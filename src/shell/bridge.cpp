@@ -3,7 +3,6 @@
 #include <jsc/jsc.h>
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "app/dispatcher.h"
@@ -99,12 +98,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
 
   std::string name = call["cmd"].get<std::string>();
-  // A call the page numbered may take its answer in runs: the items of a long list go to the
-  // page while the command is still writing the rest (the runtime puts them back together).
-  std::optional<std::string> token;
-  if (auto it = call.find("call");
-      it != call.end() && it->is_string() && is_call_token(it->get_ref<const std::string&>()))
-    token = it->get<std::string>();
   Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
   if (is_facility_call(name)) {
     if (!facility_allowed(name, handler->label, true)) {
@@ -120,9 +113,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   request.args = std::move(args);
   request.has_window = true;
   request.window_label = handler->label;
-  if (token) {
+  // A call the page numbered may take its answer in runs: the items of a long list go to the
+  // page while the command is still writing the rest (the runtime puts them back together).
+  if (auto it = call.find("call");
+      it != call.end() && it->is_string() && is_call_token(it->get_ref<const std::string&>())) {
     pending->view = WEBKIT_WEB_VIEW(g_object_ref(view));
-    pending->call = std::move(*token);
+    pending->call = it->get<std::string>();
     request.respond_runs = [&app, pending](std::string_view field, std::string items) {
       if (app.on_main_thread()) {
         pending->send_run(field, items);
