@@ -15,10 +15,31 @@ packages=(
   xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools clang-format
 )
 
+# A package whose triggers are still pending (a machine busy with its automatic updates) is
+# installed and usable all the same.
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -Eq '^install ok (installed|triggers-pending|triggers-awaited)$' ||
+    missing+=("$p")
 done
+
+# apt-get, waiting (bounded) while another package manager holds its locks: a freshly booted
+# machine may be running its automatic updates.
+apt_get_waiting() {
+  local output
+  for _ in $(seq 60); do
+    if output=$("$@" -o DPkg::Lock::Timeout=10 2>&1); then return 0; fi
+    if ! grep -Eq 'Could not get lock|Unable to acquire|is held by process' <<<"$output"; then
+      printf '%s\n' "$output" >&2
+      return 1
+    fi
+    echo "build: waiting for the package manager's lock"
+    sleep 10
+  done
+  printf '%s\n' "$output" >&2
+  echo "build: the package manager stayed locked for 20 minutes" >&2
+  return 1
+}
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   if [ "$(id -u)" -ne 0 ]; then
@@ -32,8 +53,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   echo "build: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_get_waiting "${sudo[@]}" apt-get update -qq
+  apt_get_waiting "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 # Node for the interface: the system's when it is recent enough, otherwise one brought into build/node.
@@ -52,7 +73,18 @@ tarnwick_use_node "$root"
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund --loglevel=error
   fi
-  npm run --silent build
+  # Rebuilt only when a file of the interface changed since the last build: an unchanged
+  # interface keeps its pages, so the executable is not relinked either.
+  stamp=../build/ui.stamp
+  if [ -f "$stamp" ] && [ -f dist/index.html ] &&
+    [ -z "$(find . -path ./dist -prune -o -path ./node_modules -prune -o -newer "$stamp" -print -quit)" ] &&
+    [ ! node_modules/.package-lock.json -nt "$stamp" ]; then
+    echo "build: the interface is up to date"
+  else
+    touch "$stamp.next"
+    npm run --silent build
+    mv "$stamp.next" "$stamp"
+  fi
 )
 
 # The executable, the test command runner and the tests.
