@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/version.h"
+
 namespace tw {
 
 std::string content_security_policy(std::span<const std::string_view> script_hashes) {
@@ -25,7 +27,7 @@ std::string content_security_policy(std::span<const std::string_view> script_has
 AppConfig build_app_config(std::span<const std::string_view> script_hashes) {
   AppConfig config;
   config.product_name = "Tarnwick";
-  config.version = "0.1.2";
+  config.version = std::string(kVersion);
   config.identifier = "com.mosslantern.app";
   config.description = "Tarnwick desktop Git client";
   config.package_name = "mosslantern";

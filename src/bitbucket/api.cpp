@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/strict_json.h"
+#include "core/version.h"
 #include "credentials/validators.h"
 #include "git/base64.h"
 

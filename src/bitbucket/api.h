@@ -23,7 +23,6 @@ using credentials::StoredBitbucketCredential;
 inline constexpr std::string_view kApiRoot = "https://api.bitbucket.org/2.0/";
 inline constexpr std::string_view kApiHost = "api.bitbucket.org";
 inline constexpr std::string_view kAvatarHost = "avatar-management--avatars.us-west-2.prod.public.atl-paas.net";
-inline constexpr std::string_view kUserAgent = "Tarnwick/0.1.2";
 
 inline constexpr std::string_view kAddressFailed = "No se pudo preparar la dirección de Bitbucket.";
 inline constexpr std::string_view kNotTheApi = "La solicitud no apunta al API autorizado de Bitbucket.";

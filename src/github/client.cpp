@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/strict_json.h"
+#include "core/version.h"
 #include "credentials/validators.h"
 #include "github/strict_answer.h"
 

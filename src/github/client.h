@@ -35,7 +35,6 @@
 
 namespace tw::github {
 
-inline constexpr std::string_view kUserAgent = "Tarnwick/0.1.2";
 inline constexpr std::string_view kApiVersion = "2026-03-10";
 inline constexpr std::string_view kAcceptType = "application/vnd.github+json";
 

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/strict_json.h"
+#include "core/version.h"
 
 namespace tw::gitlab {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::string_view kNoDetail = "GitLab no devolvió más detalles.";
 
 net::ClientRules gitlab_client() {
   net::ClientRules rules;
-  rules.user_agent = "Tarnwick/0.1.2";
+  rules.user_agent = std::string(kUserAgent);
   rules.time_limit = std::chrono::seconds(25);
   rules.max_redirects = 10;
   return rules;

@@ -1,5 +1,6 @@
 #include "oauth_broker/broker_http.h"
 
+#include "core/version.h"
 #include "net/http_exchange.h"
 #include "platform/curl_handle.h"
 

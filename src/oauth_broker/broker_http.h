@@ -10,7 +10,6 @@
 
 namespace tw::oauth_broker {
 
-inline constexpr std::string_view kUserAgent = "Tarnwick/0.1.2";
 inline constexpr std::chrono::seconds kRequestTimeLimit{20};
 // Answers larger than this are not read (no broker message comes near it).
 inline constexpr std::size_t kMaxAnswerBytes = 1 << 20;

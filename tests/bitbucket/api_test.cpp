@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "bitbucket/account.h"
+#include "core/version.h"
 #include "fake_bitbucket.h"
 #include "git/base64.h"
 #include "net/absolute_url.h"
@@ -112,7 +113,7 @@ TEST(BitbucketRequest, SendsAcceptAndAuthorizationAndReadsTheUser) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].headers["authorization"], "Bearer access-token-1");
   EXPECT_EQ(requests[0].headers["accept"], "application/json");
-  EXPECT_EQ(requests[0].headers["user-agent"], "Tarnwick/0.1.2");
+  EXPECT_EQ(requests[0].headers["user-agent"], std::string(tw::kUserAgent));
 }
 
 TEST(BitbucketRequest, UnreadableBodiesAndRefusedAddressesAndRedirects) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "broker_env_fixture.h"
+#include "core/version.h"
 
 namespace tw::oauth_broker {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(BrokerClient, StartSendsABarePostAndReturnsTheNormalisedAddress) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.target, "/v1/oauth/github/start");
   EXPECT_EQ(request.body, "");
-  EXPECT_EQ(request.headers.at("user-agent"), "Tarnwick/0.1.2");
+  EXPECT_EQ(request.headers.at("user-agent"), std::string(tw::kUserAgent));
   for (const char* absent : {"content-type", "authorization", "cookie", "accept"})
     EXPECT_EQ(request.headers.count(absent), 0u) << absent;
 }

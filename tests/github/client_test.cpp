@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/version.h"
 #include "github/decoding.h"
 #include "github_fixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(GitHubClient, EveryRequestCarriesTheFixedHeadersAndOnlyABodyGetsAContentT
     EXPECT_EQ(request.headers.at("authorization"), "Bearer gho_secret");
     EXPECT_EQ(request.headers.at("accept"), "application/vnd.github+json");
     EXPECT_EQ(request.headers.at("x-github-api-version"), "2026-03-10");
-    EXPECT_EQ(request.headers.at("user-agent"), "Tarnwick/0.1.2");
+    EXPECT_EQ(request.headers.at("user-agent"), std::string(tw::kUserAgent));
   }
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_FALSE(requests[0].headers.contains("content-type"));
@@ -75,7 +76,7 @@ TEST_F(GitHubClient, OnlyTheAuthorizationHeaderIsKeptFromOtherOrigins) {
   for (const net::Header& header : request.value().headers)
     EXPECT_EQ(header.sensitive, header.name == "Authorization") << header.name;
   const net::ClientRules rules = github::github_client();
-  EXPECT_EQ(rules.user_agent, "Tarnwick/0.1.2");
+  EXPECT_EQ(rules.user_agent, std::string(tw::kUserAgent));
   EXPECT_EQ(rules.time_limit, std::chrono::seconds(25));
   EXPECT_EQ(rules.max_redirects, 10);
 }

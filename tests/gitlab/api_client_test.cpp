@@ -6,6 +6,7 @@
 
 #include <cctype>
 
+#include "core/version.h"
 #include "fake_gitlab.h"
 #include "gitlab/user.h"
 
@@ -102,7 +103,7 @@ TEST_F(GitLabClient, RequestsCarryTheTokenAndEncodeEachSegmentAlone) {
   EXPECT_EQ(target, "/api/v4/users/a%2fb/%c3%bc%20x");
   EXPECT_EQ(requests[0].headers["authorization"], "Bearer secret-token");
   EXPECT_EQ(requests[0].headers["accept"], "application/json");
-  EXPECT_EQ(requests[0].headers["user-agent"], "Tarnwick/0.1.2");
+  EXPECT_EQ(requests[0].headers["user-agent"], std::string(tw::kUserAgent));
 
   GitLabRequest listing;
   listing.segments = {"projects"};

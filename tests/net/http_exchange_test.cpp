@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/loopback_http_server.h"
+#include "core/version.h"
 
 namespace tw::net {
 namespace {
@@ -13,7 +14,7 @@ using testsupport::LoopbackHttpServer;
 
 ClientRules rules() {
   ClientRules r;
-  r.user_agent = "Tarnwick/0.1.2";
+  r.user_agent = std::string(tw::kUserAgent);
   r.time_limit = std::chrono::seconds(60);
   return r;
 }
@@ -113,7 +114,7 @@ TEST(SendRequest, SendsMethodHeadersAndBodyAndReadsTheAnswer) {
   EXPECT_EQ(seen[0].method, "POST");
   EXPECT_EQ(seen[0].target, "/repos?x=1");
   EXPECT_EQ(seen[0].headers["authorization"], "Bearer secret-token");
-  EXPECT_EQ(seen[0].headers["user-agent"], "Tarnwick/0.1.2");
+  EXPECT_EQ(seen[0].headers["user-agent"], std::string(tw::kUserAgent));
   EXPECT_EQ(seen[0].headers["content-type"], "application/json");
   EXPECT_EQ(seen[0].body, "{\"name\":\"demo\"}");
   EXPECT_EQ(seen[0].headers.count("expect"), 0u);

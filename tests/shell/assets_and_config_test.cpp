@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/app_config.h"
+#include "core/version.h"
 #include "shell/embedded_assets.h"
 #include "shell/permissions.h"
 
@@ -80,7 +81,7 @@ TEST(AppConfig, WindowsAndPolicy) {
   EXPECT_TRUE(startup.visible && startup.center && !startup.decorations && !startup.resizable && startup.skip_taskbar);
   EXPECT_EQ(std::vector<int>(startup.background, startup.background + 4), (std::vector<int>{0x2E, 0x34, 0x40, 0xFF}));
   EXPECT_EQ(config.identifier, "com.mosslantern.app");
-  EXPECT_EQ(config.version, "0.1.2");
+  EXPECT_EQ(config.version, tw::kVersion);
   // Eight directives, each once.
   std::map<std::string, int> directives;
   std::size_t start = 0;

@@ -5,11 +5,14 @@
 import assert from 'node:assert/strict';
 import { createHash, generateKeyPairSync, sign } from 'node:crypto';
 import { createServer } from 'node:http';
-import { statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 
 import { binary, freshEnv } from '../app.mjs';
 import { saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
+
+// The version the build gives the application: the interface's package.json holds it.
+const installedVersion = JSON.parse(readFileSync(new URL('../../../ui/package.json', import.meta.url), 'utf8')).version;
 
 const keyId = Buffer.from([1, 2, 3, 4, 5, 6, 7, 8]);
 
@@ -89,7 +92,7 @@ async function aRefusedUpdateLeavesTheProgram() {
       return { status: panel.querySelector('.app-update-status').textContent, hasUpdate: panel.querySelector('.app-update-status').classList.contains('has-update'), text: panel.textContent };`);
     assert.equal(shown.status, 'Actualización disponible');
     assert.ok(shown.hasUpdate);
-    for (const part of ['Nueva versión', '9.9.9', 'Novedades', 'Correcciones de prueba', 'Versión instalada', '0.1.2', 'Beta'])
+    for (const part of ['Nueva versión', '9.9.9', 'Novedades', 'Correcciones de prueba', 'Versión instalada', installedVersion, 'Beta'])
       assert.ok(shown.text.includes(part), part);
     await saveScreenshot(driver, 'updates-available');
 
