@@ -41,12 +41,33 @@ Result<std::optional<std::string>> commit_start_point(std::string_view root, std
   return Err(ErrKind::NotFound, "El commit «" + std::string(text) + "» no existe en este repositorio.");
 }
 
+// The branch HEAD names ("refs/heads/..."), or "" when HEAD is detached or unreadable.
+std::string head_reference(std::string_view root) {
+  auto named = run_git(root, {"symbolic-ref", "-q", "HEAD"});
+  return named ? trim(named.value()) : std::string();
+}
+
+// Runs a `git switch` that ends on the local branch `name`. Git runs the post-checkout hook
+// after HEAD has moved and answers with the hook's failure, but the switch stays done: when
+// HEAD names the branch now and did not before, the switch succeeded and the hook's text is
+// its notice.
+Result<SwitchOutcome> switch_to(std::string_view root, std::string_view name, GitArgs args) {
+  const std::string target = heads(name);
+  const std::string before = head_reference(root);
+  auto run = run_git(root, std::move(args));
+  if (run) return SwitchOutcome{trim_git_output(std::move(run).value()), std::nullopt};
+  if (run.error_kind() != ErrKind::Git || before == target || head_reference(root) != target) return run.err();
+  return SwitchOutcome{run.error(), run.error()};
+}
+
 }  // namespace
 
-Status create_branch_at(std::string_view root, std::string_view name, const std::optional<std::string>& start_point) {
+Result<SwitchOutcome> create_branch_at(std::string_view root, std::string_view name,
+                                       const std::optional<std::string>& start_point) {
   if (auto checked = validate_branch_name(root, name); !checked) return checked.err();
   std::string branch(name);
-  if (!start_point) return as_status(run_git(root, {"switch", "-c", branch}));
+  // Always --no-track: the user's branch.autoSetupMerge never gives the new branch an upstream.
+  if (!start_point) return switch_to(root, branch, {"switch", "--no-track", "-c", branch});
 
   const std::string& start = *start_point;
   if (auto checked = validate_branch_name(root, start); !checked) return checked.err();
@@ -54,14 +75,14 @@ Status create_branch_at(std::string_view root, std::string_view name, const std:
   if (!local) return local.err();
   // Full reference names: a tag or a remote-tracking branch of the same name is never taken
   // for the local branch.
-  if (local.value()) return as_status(run_git(root, {"switch", "-c", branch, heads(start)}));
+  if (local.value()) return switch_to(root, branch, {"switch", "--no-track", "-c", branch, heads(start)});
   if (start.find('/') == std::string::npos) {
     auto commit = commit_start_point(root, start);
     if (!commit) return commit.err();
-    if (commit.value()) return as_status(run_git(root, {"switch", "--no-track", "-c", branch, *commit.value()}));
+    if (commit.value()) return switch_to(root, branch, {"switch", "--no-track", "-c", branch, *commit.value()});
   }
   if (auto remote = validate_remote_branch(root, start); !remote) return remote.err();
-  return as_status(run_git(root, {"switch", "--no-track", "-c", branch, "refs/remotes/" + start}));
+  return switch_to(root, branch, {"switch", "--no-track", "-c", branch, "refs/remotes/" + start});
 }
 
 Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
@@ -82,21 +103,20 @@ Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, s
       run_git(root, {"branch", "-m", "--end-of-options", std::string(current_name), std::string(new_name)}));
 }
 
-Status checkout_branch_at(std::string_view root, std::string_view name) {
+Result<SwitchOutcome> checkout_branch_at(std::string_view root, std::string_view name) {
   if (auto checked = validate_branch_name(root, name); !checked) return checked.err();
   if (auto exists = require_local(root, name); !exists) return exists.err();
-  return as_status(run_git(root, {"switch", "--no-guess", "--end-of-options", std::string(name)}));
+  return switch_to(root, name, {"switch", "--no-guess", "--end-of-options", std::string(name)});
 }
 
-Result<std::string> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch) {
+Result<SwitchOutcome> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch) {
   auto pair = validate_remote_branch(root, remote_branch);
   if (!pair) return pair.err();
   const std::string& branch = pair.value().second;
   auto local = local_branch_exists(root, branch);
   if (!local) return local.err();
-  if (local.value()) return trim_git_output(run_git(root, {"switch", "--no-guess", "--end-of-options", branch}));
-  return trim_git_output(
-      run_git(root, {"switch", "--track", "-c", branch, "refs/remotes/" + std::string(remote_branch)}));
+  if (local.value()) return switch_to(root, branch, {"switch", "--no-guess", "--end-of-options", branch});
+  return switch_to(root, branch, {"switch", "--track", "-c", branch, "refs/remotes/" + std::string(remote_branch)});
 }
 
 Status delete_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,

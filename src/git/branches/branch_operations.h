@@ -17,20 +17,31 @@ inline constexpr std::string_view kRenameBlocked =
 inline constexpr std::string_view kDeleteBlocked =
     "Esta rama participa en un merge aislado pendiente y no puede eliminarse.";
 
+// The event that carries a switch's hook notice to the pages: {repoPath, branch, message}.
+inline constexpr std::string_view kSwitchHookNoticeEvent = "branch-switch-hook-notice";
+
+// A switch that happened. `hook_notice` holds the text of a hook that failed after HEAD had
+// moved (post-checkout): Git answers with the failure, but the branch is checked out.
+struct SwitchOutcome {
+  std::string output;  // Git's standard output, trimmed; after a failed hook, the hook's text
+  std::optional<std::string> hook_notice;
+};
+
 // Creates `name` and switches to it: at HEAD, or at a local branch, a commit hash, or a
-// remote-tracking branch (without upstream) named by `start_point`.
-Status create_branch_at(std::string_view root, std::string_view name, const std::optional<std::string>& start_point);
+// remote-tracking branch named by `start_point`; never with an upstream.
+Result<SwitchOutcome> create_branch_at(std::string_view root, std::string_view name,
+                                       const std::optional<std::string>& start_point);
 
 // `data_dir` holds the pending merge and rebase operations; `repo_path` is the repository
 // argument as received, which names the repository in those files.
 Status rename_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,
                         std::string_view current_name, std::string_view new_name);
 
-Status checkout_branch_at(std::string_view root, std::string_view name);
+Result<SwitchOutcome> checkout_branch_at(std::string_view root, std::string_view name);
 
 // Switches to the local branch of the remote branch's name, creating it with the remote
-// branch as upstream when it does not exist; Git's output, trimmed.
-Result<std::string> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch);
+// branch as upstream when it does not exist.
+Result<SwitchOutcome> checkout_remote_branch_at(std::string_view root, std::string_view remote_branch);
 
 // Safe deletion (`git branch -d`): Git refuses a branch that is not merged.
 Status delete_branch_at(std::string_view data_dir, std::string_view repo_path, std::string_view root,

@@ -1,4 +1,5 @@
 // The branch and tag commands: their rows of the command table and the bodies they name.
+#include "app/app_handle.h"
 #include "app/app_paths.h"
 #include "app/command_areas.h"
 #include "git/branches/branch_lists.h"
@@ -30,6 +31,22 @@ Result<Json> list_answer(const Result<std::vector<T>>& items) {
   return out;
 }
 
+// A switch answers as it always has; the text of a hook that failed after HEAD had moved
+// reaches the pages as kSwitchHookNoticeEvent, sent before the answer.
+Result<Json> switch_answer(const CommandContext& ctx, std::string_view branch, Result<SwitchOutcome> outcome,
+                           bool with_text) {
+  if (!outcome) return outcome.err();
+  if (outcome.value().hook_notice) {
+    Json payload = Json::object();
+    payload["repoPath"] = ctx.args.str("repoPath");
+    payload["branch"] = std::string(branch);
+    payload["message"] = *outcome.value().hook_notice;
+    ctx.app.emit(kSwitchHookNoticeEvent, payload);
+  }
+  if (!with_text) return Json(nullptr);
+  return Json(std::move(outcome.value().output));
+}
+
 Result<Json> record_answer(const Result<TagTarget>& target) {
   if (!target) return target.err();
   return to_json(target.value());
@@ -44,7 +61,9 @@ Result<Json> cmd_list_remote_branches(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_create_branch(const CommandContext& ctx) {
-  return null_answer(create_branch_at(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.opt_str("startPoint")));
+  const std::string& name = ctx.args.str("name");
+  return switch_answer(ctx, name, create_branch_at(ctx.args.repo("repoPath"), name, ctx.args.opt_str("startPoint")),
+                       false);
 }
 
 Result<Json> cmd_rename_branch(const CommandContext& ctx) {
@@ -55,11 +74,14 @@ Result<Json> cmd_rename_branch(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_checkout_branch(const CommandContext& ctx) {
-  return null_answer(checkout_branch_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+  const std::string& name = ctx.args.str("name");
+  return switch_answer(ctx, name, checkout_branch_at(ctx.args.repo("repoPath"), name), false);
 }
 
 Result<Json> cmd_checkout_remote_branch(const CommandContext& ctx) {
-  return text_answer(checkout_remote_branch_at(ctx.args.repo("repoPath"), ctx.args.str("remoteBranch")));
+  const std::string& remote_branch = ctx.args.str("remoteBranch");
+  std::string branch = remote_branch.substr(remote_branch.find('/') + 1);
+  return switch_answer(ctx, branch, checkout_remote_branch_at(ctx.args.repo("repoPath"), remote_branch), true);
 }
 
 Result<Json> cmd_delete_branch(const CommandContext& ctx) {

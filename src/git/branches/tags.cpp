@@ -109,7 +109,11 @@ Result<std::string> create_tag_at(std::string_view root, std::string_view name, 
   // The full hash of the commit: a branch or tag spelled like the hash never becomes the target.
   auto target = resolve_commit_hash(root, target_commit_hash);
   if (!target) return target.err();
-  if (!annotated) return trim_git_output(run_git(root, {"tag", "--end-of-options", std::string(name), target.value()}));
+  // A lightweight tag is a bare reference: a user's tag.gpgSign would turn it into an
+  // annotated tag without a message, which Git refuses. Annotated tags keep the user's signing.
+  if (!annotated)
+    return trim_git_output(
+        run_git(root, {"-c", "tag.gpgSign=false", "tag", "--end-of-options", std::string(name), target.value()}));
   return trim_git_output(
       run_git(root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name), target.value()}));
 }

@@ -25,6 +25,7 @@ std::string current_branch(const std::string& root) { return trimmed(git_out(roo
 
 std::string error_of(const Status& s) { return s ? "" : s.error(); }
 std::string error_of(const Result<std::string>& s) { return s ? "" : s.error(); }
+std::string error_of(const Result<SwitchOutcome>& s) { return s ? "" : s.error(); }
 
 // A clone with origin/feature (one commit past main), a local "dev" one commit ahead of
 // main, and a tag "dev" on the first commit.
@@ -79,7 +80,7 @@ TEST(CreateBranch, StartPointsAndTheirChecksInOrder) {
     std::optional<std::string> start = c.start;
     if (start == "SHORT") start = repo.feature_tip.substr(0, 9);
     if (start == "FULL") start = repo.feature_tip;
-    Status created = create_branch_at(repo.root, c.name, start);
+    auto created = create_branch_at(repo.root, c.name, start);
     EXPECT_EQ(error_of(created), c.error);
     if (!c.error.empty()) {
       EXPECT_EQ(current_branch(repo.root), "main");
@@ -111,7 +112,7 @@ TEST(CreateBranch, AHashIsTakenOnlyForTheCommitItNames) {
 TEST(CreateBranch, ASwitchGitRefusesLeavesNoBranchAndKeepsTheWork) {
   BranchRepo repo;
   write_file(repo.root + "/d.txt", "my own untracked work\n");
-  Status created = create_branch_at(repo.root, "topic", std::string("dev"));
+  auto created = create_branch_at(repo.root, "topic", std::string("dev"));
   ASSERT_FALSE(created);
   EXPECT_NE(created.error().find("would be overwritten"), std::string::npos) << created.error();
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/topic"));
@@ -222,7 +223,8 @@ TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
 
   auto created = checkout_remote_branch_at(repo.root, "origin/feature");
   ASSERT_TRUE(created) << created.error();
-  EXPECT_EQ(created.value(), "branch 'feature' set up to track 'origin/feature'.");
+  EXPECT_EQ(created.value().output, "branch 'feature' set up to track 'origin/feature'.");
+  EXPECT_EQ(created.value().hook_notice, std::nullopt);
   EXPECT_EQ(current_branch(repo.root), "feature");
   EXPECT_EQ(head(repo.root), repo.feature_tip);
   EXPECT_EQ(config(repo.root, "branch.feature.remote"), "origin");

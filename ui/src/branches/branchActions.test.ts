@@ -69,6 +69,29 @@ describe("checkouts", () => {
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
 
+  it("reports a switch whose post-checkout hook failed as a warning with the hook's text and reloads", async () => {
+    const notice = { branch: "feature/a", message: "Switched to branch 'feature/a'\nhook: la verificación falló" };
+    shell.respondWith((cmd, args) => {
+      shell.emit("branch-switch-hook-notice", { repoPath: "/r", branch: "other", message: "otra rama" });
+      if (cmd === "checkout_branch") shell.emit("branch-switch-hook-notice", { repoPath: args?.repoPath, ...notice });
+      return Promise.resolve(null);
+    });
+    const { host, progress, actions } = setUp();
+    await actions.checkout("feature/a");
+    expect(host.reload).toHaveBeenCalledWith("head");
+    expect(progress.success).not.toHaveBeenCalled();
+    expect(host.showMessage).toHaveBeenCalledWith(
+      "Ahora estás en «feature/a».",
+      "warning",
+      "Git cambió de rama, pero un hook falló después: Switched to branch 'feature/a'\nhook: la verificación falló",
+    );
+    // A later switch without a notice is a plain success again.
+    shell.respondWith(() => Promise.resolve(null));
+    const created = await actions.create("topic", null);
+    expect(created).toBe(true);
+    expect(progress.success).toHaveBeenCalledWith("Rama «topic» creada y activa.");
+  });
+
   it("ignores the current branch", async () => {
     const { actions } = setUp();
     await actions.checkout("main");

@@ -7,7 +7,7 @@
 import { errorMessage } from "../shared/backend";
 import { branchClient, type GitBranch } from "../shared/backend/clients/branches";
 import type { ConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { ProgressHandle, ShowMessage, ShowProgress } from "../shared/notify";
 import { anyBranchActivity, branchActionState, type BranchActionState } from "./actionState";
 import { splitRemoteName } from "./branchTree";
 
@@ -49,6 +49,11 @@ export function createBranchActions(host: BranchActionsHost) {
     if (repoPath !== null) branchActionState.update(repoPath, change);
   };
   const failed = (error: unknown) => host.showMessage(errorMessage(error), "error");
+  /** Reports a switch that is done: a success, or a warning carrying the text of a hook that failed after it. */
+  const switched = (progress: ProgressHandle, title: string, notice: string | null) => {
+    if (notice === null) progress.success(title);
+    else host.showMessage(title, "warning", `Git cambió de rama, pero un hook falló después: ${notice}`);
+  };
 
   /** Runs the checkout `work` under the guard, the overlay and `keyChange`, then clears them. */
   const underCheckout = async (to: string, keyChange: Partial<BranchActionState>, work: () => Promise<void>) => {
@@ -69,11 +74,11 @@ export function createBranchActions(host: BranchActionsHost) {
       host.clearMessages();
       const progress = host.showProgress("Cambiando de rama…", `Checkout de «${name}».`);
       try {
-        await branchClient.checkout(repoPath, name);
+        const notice = await branchClient.checkout(repoPath, name);
         set({ overlay: { from: host.currentBranch ?? "HEAD", to: name, stage: "workspace" } });
         host.clearSelections?.();
         await host.reload("head");
-        progress.success(`Ahora estás en «${name}».`);
+        switched(progress, `Ahora estás en «${name}».`, notice);
       } catch (error) {
         progress.error(errorMessage(error));
       }
@@ -95,11 +100,11 @@ export function createBranchActions(host: BranchActionsHost) {
     await underCheckout(local, { remoteKey: `remote-switch:${name}` }, async () => {
       const progress = host.showProgress("Creando rama local…", `Preparando «${local}» desde «${name}».`);
       try {
-        await branchClient.checkoutRemote(repoPath, name);
+        const notice = await branchClient.checkoutRemote(repoPath, name);
         set({ overlay: { from: host.currentBranch ?? "HEAD", to: local, stage: "workspace" } });
         host.clearSelections?.();
         await host.reload("head");
-        progress.success(`Rama local «${local}» creada y vinculada a «${name}».`);
+        switched(progress, `Rama local «${local}» creada y vinculada a «${name}».`, notice);
       } catch (error) {
         progress.error(errorMessage(error));
       }
@@ -125,11 +130,11 @@ export function createBranchActions(host: BranchActionsHost) {
     await underKey("branchKey", "create", async () => {
       const progress = host.showProgress("Creando rama…", startPoint ? `Partiendo de «${startPoint}».` : "Preparando la nueva rama local.");
       try {
-        await branchClient.create(repoPath, name, startPoint);
+        const notice = await branchClient.create(repoPath, name, startPoint);
         created = true;
         set({ startPoint: null });
         await host.reload("head");
-        progress.success(startPoint ? `Rama «${name}» creada y activa desde «${startPoint}».` : `Rama «${name}» creada y activa.`);
+        switched(progress, startPoint ? `Rama «${name}» creada y activa desde «${startPoint}».` : `Rama «${name}» creada y activa.`, notice);
       } catch (error) {
         progress.error(errorMessage(error));
       }

@@ -1,6 +1,7 @@
 // Local and remote-tracking branches: reading the lists, and the commands that
 // create, rename, check out, delete, link and fast-forward them.
 
+import { listen, unlisten } from "../../bridge";
 import { readBranches, type GitBranch } from "../../repository";
 import { BackendGateway } from "../gateway";
 import { RemoteBranchService } from "../services";
@@ -23,6 +24,34 @@ export function readFastForwardPreview(value: unknown): FastForwardPreview {
   return { status: textOf(record.status), canMerge: record.canMerge === true, unavailableReason: reason && reason.trim() !== "" ? reason : null };
 }
 
+/**
+ * Sent by a switch (checkout, creation, checkout of a remote branch) that succeeded although
+ * a hook Git ran after moving HEAD failed: `{repoPath, branch, message}`, before the answer.
+ */
+export const SWITCH_HOOK_NOTICE_EVENT = "branch-switch-hook-notice";
+
+/** The hook's text of a notice about that repository and branch; null for any other payload. */
+export function readSwitchHookNotice(payload: unknown, root: string, branch: string): string | null {
+  const record = recordOf(payload);
+  if (record.repoPath !== root || record.branch !== branch) return null;
+  const message = textOf(record.message).trim();
+  return message === "" ? null : message;
+}
+
+/** Runs the switch to `branch` and answers the notice of a hook that failed after it, or null. */
+async function switchWithNotice(root: string, branch: string, run: () => Promise<unknown>): Promise<string | null> {
+  let notice: string | null = null;
+  const id = await listen(SWITCH_HOOK_NOTICE_EVENT, (payload) => {
+    notice = readSwitchHookNotice(payload, root, branch) ?? notice;
+  });
+  try {
+    await run();
+  } finally {
+    void unlisten(SWITCH_HOOK_NOTICE_EVENT, id).catch(() => undefined);
+  }
+  return notice;
+}
+
 /** The commands on remote-tracking branches and upstreams, each forwarded to the gateway. */
 export const remoteBranchService = new RemoteBranchService();
 
@@ -31,13 +60,19 @@ export const branchClient = {
   list: async (root: string): Promise<GitBranch[]> => readBranches(await BackendGateway.listBranches(root)),
   /** The remote-tracking branches' names ("origin/main"). */
   remoteBranches: async (root: string): Promise<string[]> => readNames(await BackendGateway.listRemoteBranches(root)),
-  create: async (root: string, name: string, startPoint: string | null): Promise<void> =>
-    void (await BackendGateway.createBranch(root, name, startPoint)),
+  /** Creates and checks out the branch; answers the notice of a hook that failed after the switch, or null. */
+  create: (root: string, name: string, startPoint: string | null): Promise<string | null> =>
+    switchWithNotice(root, name, () => BackendGateway.createBranch(root, name, startPoint)),
   rename: async (root: string, currentName: string, newName: string): Promise<void> =>
     void (await BackendGateway.renameBranch(root, currentName, newName)),
-  checkout: async (root: string, name: string): Promise<void> => void (await BackendGateway.checkoutBranch(root, name)),
-  checkoutRemote: async (root: string, remoteBranch: string): Promise<void> =>
-    void (await remoteBranchService.checkoutRemoteBranch(root, remoteBranch)),
+  /** Checks out the branch; answers the notice of a hook that failed after the switch, or null. */
+  checkout: (root: string, name: string): Promise<string | null> =>
+    switchWithNotice(root, name, () => BackendGateway.checkoutBranch(root, name)),
+  /** Checks out the local branch of `remoteBranch` ("origin/x" gives "x"), as `checkout`. */
+  checkoutRemote: (root: string, remoteBranch: string): Promise<string | null> =>
+    switchWithNotice(root, remoteBranch.slice(remoteBranch.indexOf("/") + 1), () =>
+      remoteBranchService.checkoutRemoteBranch(root, remoteBranch),
+    ),
   remove: async (root: string, name: string): Promise<void> => void (await BackendGateway.deleteBranch(root, name)),
   setUpstream: async (root: string, branch: string, upstream: string): Promise<void> =>
     void (await remoteBranchService.setBranchUpstream(root, branch, upstream)),

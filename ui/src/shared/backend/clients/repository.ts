@@ -34,8 +34,8 @@ export const repositoryClient = {
   remotes: async (root: string): Promise<GitRemote[]> => readRemotes(await BackendGateway.listRemotes(root)),
   worktrees: async (root: string): Promise<string[]> => readNames(await BackendGateway.listWorktrees(root), ["path", "branch"]),
 
-  checkoutBranch: (root: string, name: string): Promise<void> => branchClient.checkout(root, name),
-  checkoutRemoteBranch: (root: string, name: string): Promise<void> => branchClient.checkoutRemote(root, name),
+  checkoutBranch: async (root: string, name: string): Promise<void> => void (await branchClient.checkout(root, name)),
+  checkoutRemoteBranch: async (root: string, name: string): Promise<void> => void (await branchClient.checkoutRemote(root, name)),
   /** Runs fetch, pull or push of the current branch. */
   synchronise: async (root: string, kind: "fetch" | "pull" | "push"): Promise<void> => {
     if (kind === "fetch") await BackendGateway.fetchRepository(root);
