@@ -1,14 +1,38 @@
 #include "git/commit_file_diff.h"
 
+#include "core/text.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
 namespace tw::git {
+namespace {
+
+// Each path names one file, never a folder, on the side of the commit it is read from: a
+// pathspec of a folder (or of the whole tree) would widen the diff to many files.
+Status check_one_file(const std::string& root, const CommitFileDiffRequest& request,
+                      const std::vector<std::string>& pathspecs) {
+  for (const std::string& path : pathspecs)
+    if (auto valid = validate_file_path(path); !valid) return valid;
+  const std::string before = request.parent_hash ? *request.parent_hash : request.commit_hash + "^";
+  std::string objects = request.commit_hash + ":" + request.file_path + "\n";
+  for (const std::string& path : pathspecs) objects += before + ":" + path + "\n";
+  // One line per object: its type, or "<name> missing" on a side without it.
+  auto types = run_git_with_stdin(root, {"cat-file", "--batch-check=%(objecttype)"}, objects);
+  if (!types) return types.err();
+  for (std::string_view line : split_lines(types.value()))
+    if (line == "tree") return Err(ErrKind::Validation, "La ruta debe nombrar un solo archivo.");
+  return ok_status();
+}
+
+}  // namespace
 
 Result<CommitFileDiff> read_commit_file_diff_at(const std::string& root, const CommitFileDiffRequest& request) {
   if (auto valid = validate_commit_hash(request.commit_hash); !valid) return valid.err();
   auto pathspecs = collect_pathspecs(request.file_path, request.old_path);
   if (!pathspecs) return pathspecs.err();
+  if (request.parent_hash)
+    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return valid.err();
+  if (auto one = check_one_file(root, request, pathspecs.value()); !one) return one.err();
 
   CommitFileDiff result{request.file_path, request.commit_hash, request.parent_hash, "", {}};
   GitArgs args;
@@ -26,7 +50,6 @@ Result<CommitFileDiff> read_commit_file_diff_at(const std::string& root, const C
             request.commit_hash,
             "--"};
   } else {
-    if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return valid.err();
     args = {"-c",
             "core.quotePath=false",
             "diff",

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "core/text.h"
 #include "git/runner.h"
 
@@ -9,9 +11,31 @@ namespace tw::git {
 namespace {
 
 constexpr const char* kNotRelative = "La ruta del archivo debe ser relativa al repositorio.";
+constexpr const char* kInGitFolder = "La ruta está dentro de la carpeta interna de Git (.git) y no se puede usar.";
+constexpr const char* kNotOneFile = "La ruta debe nombrar un solo archivo.";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_dot_git(std::string_view part) {
+  if (part.size() != 4 || part[0] != '.') return false;
+  for (std::size_t i = 1; i < 4; ++i)
+    if ((part[i] | 0x20) != ".git"[i]) return false;
+  return true;
+}
+
+// `inner` is `folder` or lies below it (both absolute and without "." or "..").
+bool is_within(const std::filesystem::path& inner, const std::filesystem::path& folder) {
+  auto rel = inner.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// The path with symbolic links resolved as far as it exists, the rest appended as written.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path out = std::filesystem::weakly_canonical(path, error);
+  return error ? path.lexically_normal() : out;
+}
 
 }  // namespace
 
@@ -63,8 +87,30 @@ Status validate_relative_path(std::string_view path) {
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !is_separator(path[end])) ++end;
-    if (path.substr(start, end - start) == "..") return Err(kNotRelative);
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") return Err(kNotRelative);
+    if (is_dot_git(part)) return Err(ErrKind::Validation, kInGitFolder);
     start = end + 1;
+  }
+  return ok_status();
+}
+
+Status validate_file_path(std::string_view path) {
+  if (auto relative = validate_relative_path(path); !relative) return relative;
+  for (std::string_view part : split(path, '/'))
+    if (part.empty() || part == ".") return Err(ErrKind::Validation, kNotOneFile);
+  return ok_status();
+}
+
+Status validate_work_tree_path(const std::string& root, std::string_view path) {
+  if (auto relative = validate_relative_path(path); !relative) return relative;
+  if (path.find('\0') != std::string_view::npos) return ok_status();  // the caller refuses it; nothing to resolve
+  auto folders = run_git(root, {"rev-parse", "--path-format=absolute", "--git-dir", "--git-common-dir"});
+  if (!folders) return folders.err();
+  const std::filesystem::path target = resolved(std::filesystem::path(root) / std::string(path));
+  for (std::string_view folder : split_lines(folders.value())) {
+    std::string_view name = trim_view(folder);
+    if (!name.empty() && is_within(target, resolved(std::string(name)))) return Err(ErrKind::Validation, kInGitFolder);
   }
   return ok_status();
 }

@@ -104,7 +104,7 @@ TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
 TEST_F(History, ResetModes) {
   write_file(repo + "/untracked.txt", "u\n");
   EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "hard"}}),
-            "error:No se puede hacer reset hard mientras haya cambios locales sin commit.");
+            "error:No se puede hacer reset hard mientras haya archivos sin seguimiento: «untracked.txt».");
   EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "Hard"}}),
             "error:El modo de reset seleccionado no es válido.");
   EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", "HEAD~1"}, {"mode", "soft"}}),
@@ -148,8 +148,9 @@ TEST_F(History, ResetHardIsBlockedByIgnoredFilesTheTargetTracks) {
     std::string target = head(repo);
     git_out(repo, {"reset", "-q", "--hard", start});
     write_file(repo + "/" + c.local, "precious local work\n");
-    EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", target}, {"mode", "hard"}}),
-              "error:No se puede hacer reset hard mientras haya cambios locales sin commit.");
+    EXPECT_EQ(
+        call("reset_to_commit", {{"repoPath", repo}, {"commitHash", target}, {"mode", "hard"}}),
+        "error:No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: «" + c.local + "».");
     EXPECT_EQ(read_file(repo + "/" + c.local), "precious local work\n");
     EXPECT_EQ(head(repo), start);
     // Without the local file in the way the reset goes ahead.

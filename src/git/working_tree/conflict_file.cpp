@@ -51,6 +51,7 @@ struct Checked {
 Result<Checked> check(std::string_view root, std::string_view path) {
   if (auto relative = validate_relative_path(path); !relative) return relative.err();
   if (path.find('\0') != std::string_view::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
+  if (auto git_folder = validate_work_tree_path(std::string(root), path); !git_folder) return git_folder.err();
   std::string joined = std::string(root) + "/" + std::string(path);
   auto canonical_root = canonical(std::string(root));
   if (!canonical_root) return Err("No se pudo localizar la raíz del repositorio: " + canonical_root.error());

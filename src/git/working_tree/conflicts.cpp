@@ -56,10 +56,10 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
   return false;
 }
 
-Status check_conflict_path(const std::string& file_path) {
+Status check_conflict_path(const std::string& root, const std::string& file_path) {
   if (auto relative = validate_relative_path(file_path); !relative) return relative.err();
   if (file_path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
-  return ok_status();
+  return validate_work_tree_path(root, file_path);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ Json to_json(const ConflictVersions& versions) {
 }
 
 Result<ConflictVersions> get_conflict_versions_at(const std::string& root, const std::string& file_path) {
-  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
   if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
   ConflictVersions versions;
   versions.path = file_path;
@@ -98,7 +98,7 @@ Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, con
 }
 
 Status resolve_conflict_at(const std::string& root, const std::string& file_path, const std::string& side) {
-  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
@@ -114,7 +114,7 @@ Status resolve_conflict(const std::string& repo_path, const std::string& file_pa
 }
 
 Status write_conflict_result_at(const std::string& root, const std::string& file_path, const std::string& content) {
-  if (auto valid = check_conflict_path(file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
   auto current = read_conflict_bytes(root, file_path);

@@ -111,6 +111,8 @@ Result<CheckedTarget> check_file_target(const std::string& root, const FileTarge
   auto paths = collect_pathspecs(target.file_path, target.old_path);
   if (!paths) return paths.err();
   if (auto clean = refuse_nul(paths.value()); !clean) return clean.err();
+  for (const std::string& path : paths.value())
+    if (auto outside = validate_work_tree_path(root, path); !outside) return outside.err();
   CheckedTarget checked{root, target.file_path, std::nullopt, false};
   auto file = require_file(root, target.file_path);
   if (!file) return file.err();

@@ -67,7 +67,7 @@ Status unstage_folder(std::string_view root, const std::string& pathspec, bool w
 }
 
 Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action) {
-  if (auto relative = validate_relative_path(folder_path); !relative) return relative.err();
+  if (auto relative = validate_work_tree_path(root, folder_path); !relative) return relative.err();
   std::string folder = folder_path;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");

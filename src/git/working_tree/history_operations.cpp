@@ -14,14 +14,24 @@ namespace tw::git {
 namespace {
 
 constexpr const char* kLocalChanges = "No se puede hacer reset hard mientras haya cambios locales sin commit.";
+constexpr std::size_t kNamedFiles = 3;
+
+// "«a», «b», «c» y 2 más".
+std::string file_list(const std::vector<std::string>& paths) {
+  std::string out;
+  for (std::size_t i = 0; i < paths.size() && i < kNamedFiles; ++i) out += (i ? ", «" : "«") + paths[i] + "»";
+  if (paths.size() > kNamedFiles) out += " y " + std::to_string(paths.size() - kNamedFiles) + " más";
+  return out;
+}
 
 // Ignored files do not show in the status, yet `reset --hard` silently replaces one that
 // the target commit tracks (or a file or folder standing where that commit has a folder or
-// a file). Any such path in the work tree counts as a local change.
-Result<bool> local_files_in_the_way(const std::string& root, const std::string& commit_hash) {
+// a file). Every such path of the work tree: untracked or ignored files in the way.
+Result<std::vector<std::string>> local_files_in_the_way(const std::string& root, const std::string& commit_hash) {
   auto added = run_git(root, {"diff", "--cached", "-R", "--name-only", "-z", "--no-renames", "--no-color",
                               "--no-ext-diff", "--diff-filter=A", "--end-of-options", commit_hash, "--"});
   if (!added) return added.err();
+  std::vector<std::string> in_the_way;
   for (std::string_view path : split(added.value(), '\0')) {
     if (path.empty()) continue;
     // The path itself, or one of its folders standing as something other than a folder.
@@ -29,11 +39,35 @@ Result<bool> local_files_in_the_way(const std::string& root, const std::string& 
       std::string prefix(path.substr(0, end));
       struct stat info {};
       bool last = end == std::string_view::npos;
-      if (::lstat((root + "/" + prefix).c_str(), &info) == 0 && (last || !S_ISDIR(info.st_mode))) return true;
+      if (::lstat((root + "/" + prefix).c_str(), &info) == 0 && (last || !S_ISDIR(info.st_mode))) {
+        if (in_the_way.empty() || in_the_way.back() != prefix) in_the_way.push_back(std::move(prefix));
+        break;
+      }
       if (last) break;
     }
   }
-  return false;
+  return in_the_way;
+}
+
+// What keeps a hard reset from going ahead, named: changes to tracked files, untracked or
+// ignored files the reset would replace, or other untracked files.
+Status check_hard_reset(const std::string& root, const std::string& commit_hash) {
+  auto status = read_working_tree_status(root);
+  if (!status) return status.err();
+  std::vector<std::string> untracked;
+  for (const StatusEntry& entry : status.value().files) {
+    if (entry.kind != "untracked") return Err(kLocalChanges);
+    untracked.push_back(entry.path);
+  }
+  if (!status.value().clean && untracked.empty()) return Err(kLocalChanges);
+  auto overwritten = local_files_in_the_way(root, commit_hash);
+  if (!overwritten) return overwritten.err();
+  if (!overwritten.value().empty())
+    return Err("No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
+               file_list(overwritten.value()) + ".");
+  if (!untracked.empty())
+    return Err("No se puede hacer reset hard mientras haya archivos sin seguimiento: " + file_list(untracked) + ".");
+  return ok_status();
 }
 
 }  // namespace
@@ -109,14 +143,8 @@ Result<std::string> reset_to_commit_at(const std::string& root, const std::strin
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
   IndexWriteTurn turn(root);
-  if (mode == "hard") {
-    auto status = read_working_tree_status(root);
-    if (!status) return status.err();
-    if (!status.value().clean) return Err(kLocalChanges);
-    auto overwritten = local_files_in_the_way(root, commit_hash);
-    if (!overwritten) return overwritten.err();
-    if (overwritten.value()) return Err(kLocalChanges);
-  }
+  if (mode == "hard")
+    if (auto free = check_hard_reset(root, commit_hash); !free) return free.err();
   return trim_git_output(run_git(root, {"reset", "--" + mode, commit_hash}));
 }
 
