@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+
+#include "git/rebase_operations/pending_rebase.h"
+#include "git/rebase_operations/rebase_store.h"
 
 namespace tw::git {
 namespace {
@@ -41,6 +45,18 @@ std::shared_ptr<std::mutex> mutex_for(const std::string& key) {
 }
 
 }  // namespace
+
+Status refuse_during_own_rebase(std::string_view data_dir, std::string_view repo_path) {
+  auto operations = rebases::load_rebase_operations(data_dir);
+  if (!operations) return operations.err();
+  std::optional<std::string> key;  // read only when some in-place rebase runs
+  for (const rebases::RebaseOperation& operation : operations.value()) {
+    if (operation.isolated || operation.status != rebases::kRebaseRebasing) continue;
+    if (!key) key = turn_key(repo_path);
+    if (turn_key(operation.repository_path) == *key) return Err(ErrKind::Validation, std::string(kIndexBusyWithRebase));
+  }
+  return ok_status();
+}
 
 IndexWriteTurn::IndexWriteTurn(std::string_view repo_path) : mutex_(mutex_for(turn_key(repo_path))), lock_(*mutex_) {}
 

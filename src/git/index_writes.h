@@ -9,7 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace tw::git {
+
+inline constexpr std::string_view kIndexBusyWithRebase =
+    "Hay un rebase en curso en esta copia de trabajo. Espera a que termine antes de preparar, descartar o "
+    "confirmar cambios.";
+
+// Refuses while this application's own rebase rewrites the branch of the work tree holding
+// `repo_path`: a stored in-place rebase whose Git run is under way ("rebasing"). Anything
+// written to the index then would land in a rewritten commit. A rebase stopped at a conflict
+// or an "edit" step leaves the index to the user. `data_dir` holds the stored rebases.
+Status refuse_during_own_rebase(std::string_view data_dir, std::string_view repo_path);
 
 class IndexWriteTurn {
  public:

@@ -1,6 +1,8 @@
 // The working-tree and commit commands: their rows of the command table and the bodies they
 // name. Each decodes nothing itself (the dispatcher has) and answers null, a text or a record.
+#include "app/app_paths.h"
 #include "app/command_areas.h"
+#include "git/index_writes.h"
 #include "git/working_tree/answers.h"
 #include "git/working_tree/commit.h"
 #include "git/working_tree/conflicts.h"
@@ -16,6 +18,16 @@ namespace {
 
 using enum ArgType;
 using enum Mode;
+
+// The rows of the commands that write the index (or move HEAD with it) run their body through
+// this: nothing is written while this application's own rebase rewrites the work tree's branch.
+template <CommandBody Body>
+Result<Json> index_writer(const CommandContext& ctx) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  if (auto free = refuse_during_own_rebase(data_dir.value(), ctx.args.repo("repoPath")); !free) return free.err();
+  return Body(ctx);
+}
 
 FileTarget target_of(const Args& args) { return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")}; }
 
@@ -128,58 +140,82 @@ Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"stage_file", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_stage_file},
-    {"unstage_file", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}}, &cmd_unstage_file},
-    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &cmd_unstage_all_files},
+    {"stage_file",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
+     &index_writer<&cmd_stage_file>},
+    {"unstage_file",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
+     &index_writer<&cmd_unstage_file>},
+    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_unstage_all_files>},
     {"discard_file",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"kind", String}},
-     &cmd_discard_file},
+     &index_writer<&cmd_discard_file>},
     {"apply_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}, {"reverse", Bool}},
-     &cmd_apply_file_hunk},
+     &index_writer<&cmd_apply_file_hunk>},
     {"discard_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}},
-     &cmd_discard_file_hunk},
+     &index_writer<&cmd_discard_file_hunk>},
     {"change_repository_folder",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
-     &cmd_change_repository_folder},
+     &index_writer<&cmd_change_repository_folder>},
     {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}}, &cmd_get_conflict_versions},
-    {"resolve_conflict", Sync, {}, {{"repoPath", Repo}, {"filePath", String}, {"side", String}}, &cmd_resolve_conflict},
+    {"resolve_conflict",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}, {"side", String}},
+     &index_writer<&cmd_resolve_conflict>},
     {"write_conflict_result",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"content", String}},
-     &cmd_write_conflict_result},
+     &index_writer<&cmd_write_conflict_result>},
     {"commit_changes",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"message", String}, {"identityName", String}, {"identityEmail", String}},
-     &cmd_commit_changes},
+     &index_writer<&cmd_commit_changes>},
     {"edit_commit_message",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"message", String}},
-     &cmd_edit_commit_message},
+     &index_writer<&cmd_edit_commit_message>},
     {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
     {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}}, &cmd_save_global_commit_identity},
-    {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &cmd_create_stash},
+    {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &index_writer<&cmd_create_stash>},
     {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
-    {"apply_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_apply_stash},
-    {"pop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_pop_stash},
+    {"apply_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &index_writer<&cmd_apply_stash>},
+    {"pop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &index_writer<&cmd_pop_stash>},
     {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash},
-    {"revert_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}}, &cmd_revert_commit},
-    {"cherry_pick_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}}, &cmd_cherry_pick_commit},
-    {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_continue_cherry_pick},
-    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_abort_cherry_pick},
-    {"reset_to_commit", Sync, {}, {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}}, &cmd_reset_to_commit},
+    {"revert_commit",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}},
+     &index_writer<&cmd_revert_commit>},
+    {"cherry_pick_commit",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"commitHash", String}},
+     &index_writer<&cmd_cherry_pick_commit>},
+    {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_continue_cherry_pick>},
+    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_abort_cherry_pick>},
+    {"reset_to_commit",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}},
+     &index_writer<&cmd_reset_to_commit>},
 };
 
 }  // namespace
