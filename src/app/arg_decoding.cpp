@@ -62,23 +62,6 @@ std::optional<std::uint64_t> read_uint(const Json& v, std::uint64_t max, std::st
   return std::nullopt;
 }
 
-// Checks one entry of an interactive rebase plan.
-std::optional<std::string> check_plan(const Json& plan) {
-  if (!plan.is_array()) return invalid_type(plan, "a sequence");
-  for (const Json& item : plan) {
-    if (!item.is_object()) return invalid_type(item, "struct RebasePlanItem");
-    for (const char* field : {"hash", "action"}) {
-      auto it = item.find(field);
-      if (it == item.end()) return fmt::format("missing field `{}`", field);
-      if (!it->is_string()) return invalid_type(*it, "a string");
-    }
-    auto message = item.find("message");
-    if (message != item.end() && !message->is_null() && !message->is_string())
-      return invalid_type(*message, "a string");
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
@@ -127,7 +110,9 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
         break;
       }
       case ArgType::PlanList:
-        if (auto problem = check_plan(*value)) return arg_error(def, spec.key, *problem);
+        // The items' form (objects or arrays, text fields) is read by the command itself, in
+        // one place, before anything runs.
+        if (!value->is_array()) return arg_error(def, spec.key, invalid_type(*value, "a sequence"));
         out.set(spec.key, Json(*value));
         break;
       case ArgType::Record:

@@ -36,7 +36,7 @@ enum class ArgType : std::uint8_t {
   U16,        // required 0..65535
   U64,        // required unsigned 64-bit
   OptU64,     // unsigned 64-bit, null or missing
-  PlanList,   // array of {hash: string, action: string, message?: string|null}
+  PlanList,   // JSON array; the interactive rebase command reads its items
   Record,     // any JSON object; the body decodes it (the workspace state)
 };
 

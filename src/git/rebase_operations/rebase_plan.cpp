@@ -11,9 +11,9 @@ namespace {
 
 constexpr const char* kBadPlan = "El plan del rebase interactivo no es válido.";
 
-Result<std::string> text_at(const Json& value, bool optional) {
+// Hash, action and a given message are text; a null message is refused like any other type.
+Result<std::string> text_at(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
-  if (optional && value.is_null()) return std::string();
   return Err(ErrKind::Validation, kBadPlan);
 }
 
@@ -32,15 +32,15 @@ Result<RebaseTodoItem> item_from_json(const Json& item) {
     if (item.size() == 3) message = &item[2];
   }
   if (hash == nullptr || action == nullptr) return Err(ErrKind::Validation, kBadPlan);
-  auto hash_text = text_at(*hash, false);
+  auto hash_text = text_at(*hash);
   if (!hash_text) return hash_text.err();
-  auto action_text = text_at(*action, false);
+  auto action_text = text_at(*action);
   if (!action_text) return action_text.err();
   auto word = action_from_word(action_text.value());
   if (!word) return Err(ErrKind::Validation, "La acción del plan del rebase no es válida.");
   std::string message_text;
   if (message != nullptr) {
-    auto text = text_at(*message, true);
+    auto text = text_at(*message);
     if (!text) return text.err();
     message_text = std::move(text).value();
   }

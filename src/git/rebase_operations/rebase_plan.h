@@ -13,9 +13,10 @@
 
 namespace tw::git::rebases {
 
-// The plan items in order. Each item is an object {hash, action, message?} (other keys
-// ignored) or an array [hash, action, message?]; an absent message is empty text. An action
-// outside the six words is refused here.
+// The plan items in order: the one reading of the plan's form. Each item is an object
+// {hash, action, message?} (other keys ignored) or an array [hash, action, message?]; hash,
+// action and a given message are text (a null message is refused like any other type), an
+// absent message is empty text. An action outside the six words is refused here.
 Result<std::vector<RebaseTodoItem>> plan_from_json(const Json& plan);
 
 // The checked plan, or the first reason it cannot run.

@@ -118,6 +118,35 @@ TEST_F(InteractiveRebaseTest, PlanRefusalsComeBeforeAnythingIsRecorded) {
   EXPECT_FALSE(fs::exists(editors_dir()));
 }
 
+TEST_F(InteractiveRebaseTest, PlanItemsMayBeArraysAndANullMessageIsRefused) {
+  auto h = topic({"A", "B"});
+  const std::string bad_plan = "El plan del rebase interactivo no es válido.";
+  const struct {
+    const char* name;
+    Json plan;
+  } refused[] = {
+      {"null message in an object",
+       Json::array({Json{{"hash", h[0]}, {"action", "reword"}, {"message", nullptr}}, plan_item(h[1], "pick")})},
+      {"null message in an array", Json::array({Json::array({h[0], "reword", nullptr}), plan_item(h[1], "pick")})},
+      {"array of one element", Json::array({Json::array({h[0]}), plan_item(h[1], "pick")})},
+      {"array of four elements", Json::array({Json::array({h[0], "pick", "m", "x"}), plan_item(h[1], "pick")})},
+      {"object without action", Json::array({Json{{"hash", h[0]}}, plan_item(h[1], "pick")})},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    auto answer = run_plan("topic", c.plan);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), bad_plan);
+  }
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B"}));
+
+  auto arrays = run_plan("topic", Json::array({Json::array({h[0], "reword", "A new"}), Json::array({h[1], "pick"})}));
+  ASSERT_TRUE(arrays) << arrays.error();
+  EXPECT_EQ(arrays.value()["status"], "completed");
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A new", "B"}));
+}
+
 TEST_F(InteractiveRebaseTest, SkippingTheLastStepOfAPublishedBranchLeavesAPushState) {
   const std::string remote = dir / "remote.git";
   git_out(dir.path(), {"init", "-q", "--bare", remote});

@@ -82,11 +82,36 @@ TEST(RebasePlanDecoding, ObjectsAndArraysAnEmptyMessageWhenAbsent) {
   EXPECT_EQ(plan.value()[1], item("h2", Fixup));
   EXPECT_EQ(plan.value()[2], item("h3", Drop, "x"));
   EXPECT_EQ(plan.value()[3], item("h4", Pick));
+}
 
-  for (const char* bad : {R"([{"hash":"h1","action":"Pick"}])", R"([{"hash":"h1"}])", R"([["h1"]])",
-                          R"([{"hash":1,"action":"pick"}])", R"({"hash":"h1"})"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(plan_from_json(Json::parse(bad)));
+TEST(RebasePlanDecoding, MalformedItemsAreRefusedInSpanish) {
+  const std::string bad_plan = "El plan del rebase interactivo no es válido.";
+  const std::string bad_action = "La acción del plan del rebase no es válida.";
+  const struct {
+    const char* plan;
+    std::string error;
+  } cases[] = {
+      {R"([{"hash":"h1","action":"pick","message":null}])", bad_plan},
+      {R"([["h1","pick",null]])", bad_plan},
+      {R"([{"hash":"h1","action":"reword","message":5}])", bad_plan},
+      {R"([["h1","reword",["m"]]])", bad_plan},
+      {R"([{"hash":"h1"}])", bad_plan},
+      {R"([{"hash":null,"action":"pick"}])", bad_plan},
+      {R"([{"hash":1,"action":"pick"}])", bad_plan},
+      {R"([["h1"]])", bad_plan},
+      {R"([["h1","pick","m","extra"]])", bad_plan},
+      {R"([[1,"pick"]])", bad_plan},
+      {R"(["h1"])", bad_plan},
+      {R"([null])", bad_plan},
+      {R"({"hash":"h1"})", bad_plan},
+      {R"([{"hash":"h1","action":"Pick"}])", bad_action},
+      {R"([["h1","exec"]])", bad_action},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plan);
+    auto plan = plan_from_json(Json::parse(c.plan));
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.error(), c.error);
   }
 }
 
