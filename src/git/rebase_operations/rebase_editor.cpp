@@ -21,6 +21,13 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// A script written by an earlier build (for a rebase recorded then) is replaced, so the
+// running rebase gets the scripts that match the settings handed to Git now.
+bool holds(const std::string& path, std::string_view text) {
+  auto read = workspace::read_whole_file(path);
+  return read && read.value() == text;
+}
+
 // Writes the whole file (created or replaced in place, never through a link) with `mode`;
 // the error is the system's text.
 Status write_bytes(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -125,6 +132,15 @@ const std::string& message_editor_script() {
       "printf '%s\\n' \"$((index + 1))\" > \"$MOSSLANTERN_EDITOR_POINTER\"\n"
       "if [ -n \"$message\" ]; then\n"
       "  cp -- \"$message\" \"$1\" || exit 1\n"
+      "  exit 0\n"
+      "fi\n"
+      "# Git's own message (a squash chain's, a commit made while continuing): Git's comment\n"
+      "# lines go, as Git's cleanup of an edited message does; the messages' own lines stay.\n"
+      "cleaned=$(git stripspace --strip-comments < \"$1\") || exit 1\n"
+      "if [ -n \"$cleaned\" ]; then\n"
+      "  printf '%s\\n' \"$cleaned\" > \"$1\" || exit 1\n"
+      "else\n"
+      "  : > \"$1\" || exit 1\n"
       "fi\n"
       "exit 0\n";
   return script;
@@ -158,7 +174,7 @@ Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOp
     if (auto written = write_file(pointer, "0\n", "No se pudo inicializar el editor de mensajes: "); !written)
       return written.err();
   }
-  if (!exists(sequence_editor) || !exists(message_editor)) {
+  if (!holds(sequence_editor, sequence_editor_script()) || !holds(message_editor, message_editor_script())) {
     if (auto made = workspace::ensure_private_folder(dir); !made)
       return Err(ErrKind::Io, kEditorFolderFailed + made.error());
     if (auto written = write_file(sequence_editor, sequence_editor_script(), kEditorFolderFailed, 0700); !written)
@@ -170,7 +186,12 @@ Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOp
                   {"GIT_EDITOR", sh_quoted(message_editor)},
                   {"MOSSLANTERN_SEQUENCE_TODO", todo},
                   {"MOSSLANTERN_EDITOR_QUEUE", queue},
-                  {"MOSSLANTERN_EDITOR_POINTER", pointer}};
+                  {"MOSSLANTERN_EDITOR_POINTER", pointer},
+                  {"GIT_CONFIG_COUNT", "2"},
+                  {"GIT_CONFIG_KEY_0", "commit.cleanup"},
+                  {"GIT_CONFIG_VALUE_0", "verbatim"},
+                  {"GIT_CONFIG_KEY_1", "core.commentChar"},
+                  {"GIT_CONFIG_VALUE_1", std::string(kGitCommentChar)}};
 }
 
 }  // namespace tw::git::rebases

@@ -17,6 +17,14 @@
 // list (its last line is the step being committed), so a conflict, an "edit" stop or a
 // continued step never shifts a message onto another commit. The pointer keeps counting the
 // editor's runs and stands in only when the done list cannot be read.
+//
+// A queued message is committed exactly as written: Git's runs get commit.cleanup=verbatim,
+// so a line such as "#42: fix login" is not taken for a comment, whatever the user's
+// commit.cleanup or core.commentChar say. Git still writes comment lines of its own into the
+// messages it composes (a squash chain's, one made while continuing); they start with the
+// control character kGitCommentChar, which no message line starts with, and the message
+// editor removes them with `git stripspace --strip-comments` (Git's own cleanup of an edited
+// message), so the lines of the commits' messages stay.
 #pragma once
 
 #include <string>
@@ -34,6 +42,9 @@ inline constexpr std::string_view kMessagePointerFile = "message-pointer";
 inline constexpr std::string_view kSequenceEditorScript = "sequence-editor.sh";
 inline constexpr std::string_view kMessageEditorScript = "message-editor.sh";
 
+// The comment character Git's runs get (core.commentChar): U+0001, never typed in a message.
+inline constexpr std::string_view kGitCommentChar = "\x01";
+
 // The scripts' exact texts.
 const std::string& sequence_editor_script();
 const std::string& message_editor_script();
@@ -42,9 +53,11 @@ const std::string& message_editor_script();
 std::string sh_quoted(std::string_view path);
 
 // Makes sure the operation's editor folder holds the plan files, the pointer and the scripts
-// (a file that exists is kept, so a continued operation keeps its counter and messages), and
-// returns GIT_SEQUENCE_EDITOR, GIT_EDITOR, MOSSLANTERN_SEQUENCE_TODO, MOSSLANTERN_EDITOR_QUEUE
-// and MOSSLANTERN_EDITOR_POINTER, in that order. Callers hold the rebase coordinator's lock.
+// (a plan file or pointer that exists is kept, so a continued operation keeps its counter and
+// messages; a script is rewritten unless it holds today's text), and returns
+// GIT_SEQUENCE_EDITOR, GIT_EDITOR, MOSSLANTERN_SEQUENCE_TODO, MOSSLANTERN_EDITOR_QUEUE and
+// MOSSLANTERN_EDITOR_POINTER, in that order, then the two settings above as GIT_CONFIG_COUNT,
+// GIT_CONFIG_KEY_n and GIT_CONFIG_VALUE_n. Callers hold the rebase coordinator's lock.
 Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOperation& operation);
 
 }  // namespace tw::git::rebases

@@ -54,7 +54,12 @@ TEST(RebaseEditorFiles, PlanMessagesQueuePointerAndScripts) {
                              {"GIT_EDITOR", "'" + folder + "/message-editor.sh'"},
                              {"MOSSLANTERN_SEQUENCE_TODO", folder + "/sequence.todo"},
                              {"MOSSLANTERN_EDITOR_QUEUE", folder + "/message-queue.tsv"},
-                             {"MOSSLANTERN_EDITOR_POINTER", folder + "/message-pointer"}};
+                             {"MOSSLANTERN_EDITOR_POINTER", folder + "/message-pointer"},
+                             {"GIT_CONFIG_COUNT", "2"},
+                             {"GIT_CONFIG_KEY_0", "commit.cleanup"},
+                             {"GIT_CONFIG_VALUE_0", "verbatim"},
+                             {"GIT_CONFIG_KEY_1", "core.commentChar"},
+                             {"GIT_CONFIG_VALUE_1", "\x01"}};
   EXPECT_EQ(env.value(), expected);
 
   // A second call keeps what is there: the counter, and the messages even when the record's
@@ -65,6 +70,13 @@ TEST(RebaseEditorFiles, PlanMessagesQueuePointerAndScripts) {
   auto again = prepare_rebase_editor(data.path(), without_plan);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again.value(), expected);
+  EXPECT_EQ(read_file(folder + "/message-pointer"), "4\n");
+
+  // A script of an earlier build is replaced by today's; the counter stays.
+  write_file(folder + "/message-editor.sh", "#!/bin/sh\nexit 0\n");
+  ASSERT_TRUE(prepare_rebase_editor(data.path(), without_plan));
+  EXPECT_EQ(read_file(folder + "/message-editor.sh"), message_editor_script());
+  EXPECT_EQ(mode_of(folder + "/message-editor.sh"), 0700u);
   EXPECT_EQ(read_file(folder + "/message-pointer"), "4\n");
 
   // Plan files gone and no plan in the record.
