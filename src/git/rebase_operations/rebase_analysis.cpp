@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/text.h"
 #include "git/branch_checks.h"
 #include "git/branch_tip.h"
@@ -17,13 +20,24 @@ namespace {
 
 constexpr const char* kSameBranch = "La rama a reescribir y la base deben ser distintas.";
 constexpr const char* kBadCount = "Git devolvió un conteo de commits no válido.";
-constexpr const char* kBadPublishedCount = "Git devolvió un conteo de commits publicados no válido.";
 
 std::string branch_ref(std::string_view branch) { return "refs/heads/" + std::string(branch); }
 
 // "refs/heads/base..refs/heads/branch": full names, so a tag of the same name never counts.
 std::string range(std::string_view base, std::string_view branch) {
   return branch_ref(base) + ".." + branch_ref(branch);
+}
+
+// The commits that one rev-list run prints, one full hash a line.
+Result<std::set<std::string>> listed_commits(std::string_view root, const GitArgs& args) {
+  auto listed = run_git(root, args);
+  if (!listed) return listed.err();
+  std::set<std::string> commits;
+  for (std::string_view line : split_lines(listed.value())) {
+    std::string_view hash = trim_view(line);
+    if (!hash.empty()) commits.emplace(hash);
+  }
+  return commits;
 }
 
 Status require_local_branch(std::string_view root, std::string_view branch) {
@@ -73,9 +87,15 @@ Result<std::uint32_t> read_commit_count(std::string_view output, const std::stri
   return *count;
 }
 
+GitArgs replayed_commits_args(std::string_view base, std::string_view branch) {
+  return {"--no-merges", "--cherry-pick", "--right-only", branch_ref(base) + "..." + branch_ref(branch)};
+}
+
 Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch) {
-  // Merge commits are left out, as the rebase itself leaves them out.
-  auto counted = run_git(root, {"rev-list", "--count", "--no-merges", range(base, branch), "--"});
+  GitArgs args = {"rev-list", "--count"};
+  for (std::string& arg : replayed_commits_args(base, branch)) args.push_back(std::move(arg));
+  args.push_back("--");
+  auto counted = run_git(root, args);
   if (!counted) return counted.err();
   return read_commit_count(counted.value(), kBadCount);
 }
@@ -95,12 +115,20 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
   if (!listed) return listed.err();
   const std::optional<std::string>& upstream = listed.value();
   if (!upstream || upstream->empty()) return 0u;
-  auto unpublished = run_git(
-      root, {"rev-list", "--count", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"});
+  // The commits the rebase replays, less those the upstream does not have: each commit is
+  // looked up by itself, so one the base already has a copy of is never counted.
+  GitArgs replayed_args = {"rev-list"};
+  for (std::string& arg : replayed_commits_args(base, branch)) replayed_args.push_back(std::move(arg));
+  replayed_args.push_back("--");
+  auto replayed = listed_commits(root, replayed_args);
+  if (!replayed) return replayed.err();
+  auto unpublished = listed_commits(
+      root, {"rev-list", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"});
   if (!unpublished) return unpublished.err();
-  auto count = read_commit_count(unpublished.value(), kBadPublishedCount);
-  if (!count) return count.err();
-  return count.value() > commits_to_reapply ? 0u : commits_to_reapply - count.value();
+  std::uint32_t published = 0;
+  for (const std::string& commit : replayed.value())
+    if (!unpublished.value().contains(commit)) ++published;
+  return std::min(published, commits_to_reapply);
 }
 
 Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git::rebases {
 
@@ -44,15 +45,20 @@ std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder);
 // only, at most 4294967295; else `message`.
 Result<std::uint32_t> read_commit_count(std::string_view output, const std::string& message);
 
-// The non-merge commits of `branch` that are not in `base` (what a rebase replays).
+// The rev-list selection of the commits a rebase of `branch` onto `base` replays, as Git
+// selects them for its own list of steps: the commits of `branch` not in `base`, merges left
+// out, and a commit whose change `base` already has (a cherry-pick of it) left out too.
+GitArgs replayed_commits_args(std::string_view base, std::string_view branch);
+
+// How many commits the rebase replays (replayed_commits_args).
 Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch);
 
 // The upstream the local branch list names for `branch`, as recorded; none when the branch
 // has none or is not listed.
 Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch);
 
-// How many of the commits to reapply are already reachable from the branch's upstream; 0
-// without an upstream.
+// How many of the commits the rebase replays are already reachable from the branch's
+// upstream; 0 without an upstream.
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
                                               std::uint32_t commits_to_reapply);
 

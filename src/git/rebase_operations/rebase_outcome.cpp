@@ -20,7 +20,10 @@ Result<std::string> run_started_rebase(std::string_view folder, const RebaseOper
                                        const std::optional<EnvPairs>& editor) {
   const std::string base = "refs/heads/" + operation.base_branch;
   if (!editor) return run_git(folder, rebase_git_args({"rebase", "--no-autostash", base}));
-  return run_git_with_env(folder, rebase_git_args({"rebase", "--interactive", "--no-autostash", base}), *editor);
+  // A commit that the base's changes leave empty is dropped, as a plain rebase does, rather
+  // than stopped at as if it were an "edit" step.
+  return run_git_with_env(folder, rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base}),
+                          *editor);
 }
 
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,

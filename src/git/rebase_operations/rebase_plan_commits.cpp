@@ -34,7 +34,7 @@ Json to_json(const InteractiveRebasePreview& preview) {
 
 const std::vector<std::string>& plan_commit_log_args() {
   static const std::vector<std::string> args = {
-      "log", "-z", "--no-color", "--reverse", "--no-merges", "--format=%H%x00%h%x00%an%x00%ae%x00%aI%x00%s%x00%B"};
+      "log", "-z", "--no-color", "--reverse", "--topo-order", "--format=%H%x00%h%x00%an%x00%ae%x00%aI%x00%s%x00%B"};
   return args;
 }
 
@@ -60,9 +60,9 @@ Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std:
   if (!analysed) return analysed.err();
   InteractiveRebasePreview answer{std::move(analysed).value(), {}};
   if (!answer.preview.can_rebase) return answer;
-  // One Git run for the whole range, in the order `rev-list --reverse` gives.
+  // One Git run for the whole range, in the order of Git's own list of steps.
   std::vector<std::string> args = plan_commit_log_args();
-  args.push_back("refs/heads/" + std::string(base) + "..refs/heads/" + std::string(source));
+  for (std::string& arg : replayed_commits_args(base, source)) args.push_back(std::move(arg));
   args.push_back("--");
   auto listed = run_git(root, args);
   if (!listed) return listed.err();

@@ -1,6 +1,7 @@
-// The commits an interactive rebase offers to its plan editor: every non-merge commit of the
-// source that is not in the base, oldest first, with the metadata the editor shows and the
-// full message a reword keeps when the user leaves the text empty.
+// The commits an interactive rebase offers to its plan editor: those Git replays
+// (replayed_commits_args: no merges, no commit the base already has a copy of), oldest
+// first, with the metadata the editor shows and the full message a reword keeps when the
+// user leaves the text empty.
 #pragma once
 
 #include <string>
@@ -31,9 +32,10 @@ struct InteractiveRebasePreview {
 Json to_json(const RebasePlanCommit& commit);
 Json to_json(const InteractiveRebasePreview& preview);
 
-// The log read by parse_plan_commits: seven fields per commit (hash, short hash, author name,
-// author e-mail, author date, subject, message), every field ended by NUL. No field can hold
-// a NUL, so any byte inside a subject or message (0x1F, 0x1E, line feeds) stays its own.
+// The log read by parse_plan_commits, before its selection of commits: seven fields per
+// commit (hash, short hash, author name, author e-mail, author date, subject, message),
+// every field ended by NUL. No field can hold a NUL, so any byte inside a subject or message
+// (0x1F, 0x1E, line feeds) stays its own.
 const std::vector<std::string>& plan_commit_log_args();
 
 // The commits of that log; a field count that is not a multiple of seven is refused. The
