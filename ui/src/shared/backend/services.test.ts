@@ -32,7 +32,7 @@ function recordingGateway() {
 type Service = Record<string, (...args: unknown[]) => Promise<unknown>>;
 type ServiceClass = new (gateway?: typeof BackendGateway) => object;
 
-const plan = [{ hash: "a1b2c3d", action: "squash", message: null }];
+const plan = [{ hash: "a1b2c3d", action: "squash", message: "" }];
 
 describe.each<[string, ServiceClass, [string, unknown[], string, unknown[]][]]>([
   ["MergeService", MergeService, [

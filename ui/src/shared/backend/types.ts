@@ -51,7 +51,7 @@ export interface GitlabProjectRequest {
 export interface InteractiveRebaseStep {
   hash: string;
   action: string;
-  message?: string | null;
+  message?: string;
 }
 
 /** The saved open tabs and interface preferences. */
