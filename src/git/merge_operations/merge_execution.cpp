@@ -9,6 +9,7 @@
 #include "git/merge_operations/merge_store.h"
 #include "git/merge_operations/operation_file.h"
 #include "git/merge_operations/operation_ids.h"
+#include "git/merge_operations/refused_operations.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
@@ -60,8 +61,8 @@ Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const s
     operation.status = std::string(kMergeCompleted);
     return MergeOperationResult{operation.status, std::move(merged).value(), std::move(operation)};
   }
-  // A merge that stopped with conflicts is an answer, not an error.
-  if (!has_merge_head(request.root)) return merged.err();
+  // A merge that stopped with conflicts is an answer, not an error; a refused one was undone.
+  if (!has_merge_head(request.root) || !holds_conflicts(request.root)) return merged.err();
   operation.status = std::string(kMergeConflicted);
   return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
 }
@@ -111,16 +112,21 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
                    "--no-edit", merge_source(folder, request.source)};
   auto merged = run_git(folder, merge);
   if (!merged) {
-    if (has_merge_head(folder)) {
+    const bool stopped = has_merge_head(folder);
+    if (stopped && holds_conflicts(folder)) {
       operation.status = std::string(kMergeConflicted);
       operation.failure_detail = merged.error();
       if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
       log_merge_event(operation, "merge-conflicted", "Git retained MERGE_HEAD");
       return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
     }
+    // Refused (a hook, the signing program) or failed otherwise: the merge is undone and its
+    // worktree removed with the record; a worktree that cannot go keeps the "failed" record.
     if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
+    Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err()) : merged.err();
+    log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
     (void)cleanup_merge_worktree(data_dir, operation, request.root);
-    return merged.err();
+    return answer;
   }
 
   operation.status = std::string(kMergeCompleted);
@@ -145,7 +151,12 @@ Result<std::string> merge_in_workspace(std::string_view root, std::string_view s
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
 
-  return trim_git_output(run_git(root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source)}));
+  auto merged =
+      trim_git_output(run_git(root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source)}));
+  // Only conflicts leave the merge for the user to resolve; a merge whose commit was refused
+  // is undone, so that no continue can commit it.
+  if (merged || !has_merge_head(root) || holds_conflicts(root)) return merged;
+  return undo_refused_operation(root, "merge", merged.err());
 }
 
 bool has_merge_head(std::string_view folder) {

@@ -3,7 +3,9 @@
 // isolated: a temporary linked worktree of the target branch is added under the application
 // data folder, the merge runs there and the worktree is removed again, so the workspace's
 // branch, index and files are never touched. An isolated merge is recorded for as long as it
-// lives, so that one stopped by conflicts survives a restart.
+// lives, so that one stopped by conflicts survives a restart. Only conflicts stop a merge for
+// later: a merge Git stopped without conflicted files is undone in either place
+// (refused_operations.h).
 #pragma once
 
 #include <string>
@@ -14,7 +16,9 @@
 
 namespace tw::git::merges {
 
-// A merge of `source` into the branch checked out at `root`; Git's output trimmed.
+// A merge of `source` into the branch checked out at `root`; Git's output trimmed. A merge
+// that stops on conflicts stays for the user; one stopped otherwise (a hook or the signing
+// program refusing its commit) is aborted, and Git's message is the answer.
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy);
 
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.

@@ -1,6 +1,7 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
+#include "git/merge_operations/refused_operations.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
@@ -45,6 +46,14 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   auto stepped = editor.value() ? run_git_with_env(folder, args, *editor.value()) : run_git(folder, args);
   const bool running = rebase_running_in(folder);
   if (!stepped && !running) return stepped.err();
+  if (!stepped && !merges::holds_conflicts(folder)) {
+    // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
+    // rebase waits, with the user's resolution, for another try or an abort.
+    operation.status = std::string(kRebaseReadyToContinue);
+    update_rebase_progress(operation, folder);
+    if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+    return stepped.err();
+  }
   if (running) {
     operation.status = std::string(kRebaseConflicted);
     if (!stepped) operation.failure_detail = stepped.error();

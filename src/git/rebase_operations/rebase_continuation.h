@@ -4,7 +4,8 @@
 // the temporary worktree of an isolated rebase. Without a record, continue, skip and abort act
 // on a rebase in progress in the workspace that the system did not start. Callers hold the
 // rebase coordinator's lock; `repo_path` is the repository argument as received and `root`
-// its resolved top folder.
+// its resolved top folder. A continue or skip that Git refuses without conflicted files (a
+// hook, the signing program) answers Git's message; the rebase stays "ready-to-continue".
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
 #include "git/rebase_operations/rebase_outcome.h"
 
+#include "git/merge_operations/refused_operations.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_editor.h"
 #include "git/rebase_operations/rebase_progress.h"
@@ -8,6 +9,34 @@
 #include "git/runner.h"
 
 namespace tw::git::rebases {
+namespace {
+
+// A start that failed without conflicts (a hook, the signing program, a file in the way):
+// recorded as "failed" first, so that a crash leaves a record to examine; then the rebase Git
+// still keeps is aborted and the editor folder, an isolated worktree and the record are
+// removed. When the abort fails, the record stays with the rebase for the user to abort.
+Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
+                           RebaseOperation& operation, const Err& failure, bool running) {
+  operation.status = std::string(kRebaseFailed);
+  operation.failure_detail = failure.message;
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  log_rebase_event(operation, "failed", running ? "rebase stopped without conflicts; aborting" : "Git kept no rebase");
+  if (running) {
+    Err answer = merges::undo_refused_operation(folder, "rebase", failure);
+    // Still in progress: the record stays with it, for the user to abort.
+    if (rebase_running_in(folder)) return answer;
+  }
+  (void)remove_rebase_editor(data_dir, operation);
+  // A worktree Git will not remove keeps its "failed" record for the cleanup; the answer stays
+  // Git's failure.
+  if (operation.isolated)
+    (void)cleanup_rebase_worktree(data_dir, operation, repo_path);
+  else
+    (void)remove_rebase_operation(data_dir, operation.operation_id);
+  return failure;
+}
+
+}  // namespace
 
 Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, const RebaseOperation& operation) {
   if (!operation.interactive) return std::optional<EnvPairs>{};
@@ -42,7 +71,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     return RebaseOperationResult{operation.status, trim_git_output(git.value()), operation};
   }
-  if (running) {
+  if (running && merges::holds_conflicts(folder)) {
     operation.status = std::string(kRebaseConflicted);
     operation.failure_detail = git.error();
     update_rebase_progress(operation, folder);
@@ -51,11 +80,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
                      operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
     return RebaseOperationResult{operation.status, git.error(), operation};
   }
-  operation.status = std::string(kRebaseFailed);
-  operation.failure_detail = git.error();
-  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-  if (operation.isolated) (void)cleanup_rebase_worktree(data_dir, operation, repo_path);
-  return git.err();
+  return give_up_started_rebase(data_dir, repo_path, folder, operation, git.err(), running);
 }
 
 }  // namespace tw::git::rebases

@@ -21,10 +21,13 @@ Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, con
 Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
                                        const std::optional<EnvPairs>& editor);
 
-// The outcome of a finished Git run of a started rebase, decided by Git's result and whether
-// Git still keeps a rebase in `folder`, stored as the record's status. `repo_path` is the
-// repository argument as received. Isolated records have their worktree removed when the
-// rebase completed or failed.
+// The outcome of a finished Git run of a started rebase, decided by Git's result, whether Git
+// still keeps a rebase in `folder` and whether its index holds conflicted entries, stored as
+// the record's status. `repo_path` is the repository argument as received. Only conflicts
+// leave a failed run for the user to resolve; any other failure (a hook or the signing program
+// refusing a commit, a file in the way) is Git's message as the error, with the rebase
+// aborted and the record, its editor folder and an isolated worktree removed. Isolated
+// records have their worktree removed when the rebase completed.
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
                                                     const Result<std::string>& git);

@@ -4,7 +4,8 @@
 // out in the workspace runs there; any other branch is rebased in a temporary worktree
 // (isolated_rebase.h). Git's result becomes one of four outcomes: completed (the record is
 // removed again), ready to continue or conflicted (the record stays for continue, skip and
-// abort), or failed (an error; the record stays until it is cleaned up).
+// abort), or failed (an error with Git's text; the rebase is aborted and nothing is left
+// pending, rebase_outcome.h).
 #pragma once
 
 #include <optional>

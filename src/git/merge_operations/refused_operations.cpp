@@ -1,0 +1,22 @@
+#include "git/merge_operations/refused_operations.h"
+
+#include <fmt/format.h>
+
+#include "git/merge_operations/worktree_list.h"
+#include "git/runner.h"
+
+namespace tw::git::merges {
+
+bool holds_conflicts(std::string_view folder) {
+  auto conflicts = worktree_has_conflicts(folder);
+  return !conflicts || conflicts.value();
+}
+
+Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal) {
+  auto undone = run_git(folder, {std::string(operation), "--abort"});
+  if (undone) return refusal;
+  return refusal.with_message(
+      fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));
+}
+
+}  // namespace tw::git::merges

@@ -1,0 +1,22 @@
+// Merges and rebases that Git stopped without a conflicted file. Only conflicted index entries
+// make a conflict the user resolves and continues; any other stop (a hook or the signing
+// program refusing the commit, a file in the way) is a refusal: the operation is undone, so
+// that a later continue never commits what was refused, and Git's own text is the answer.
+#pragma once
+
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tw::git::merges {
+
+// Whether the index of the worktree at `folder` holds conflicted entries. A status that cannot
+// be read counts as yes: Git's state is then kept for the user rather than undone.
+bool holds_conflicts(std::string_view folder);
+
+// Undoes the merge or rebase (`operation` is "merge" or "rebase") in progress in `folder` with
+// Git's `--abort`. The answer is `refusal`, the failure that stopped it; when the abort fails,
+// its message is added, since the operation is then still in progress.
+Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal);
+
+}  // namespace tw::git::merges
