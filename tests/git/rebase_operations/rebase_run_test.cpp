@@ -106,23 +106,16 @@ TEST_F(RebaseRunTest, RefusalsRecordNothing) {
   EXPECT_EQ(stored().size(), 1u);
 }
 
-TEST_F(RebaseRunTest, ARefusingHookLeavesAFailedRecordThatCleanupRemoves) {
+TEST_F(RebaseRunTest, ARefusingHookAnswersItsTextAndLeavesNoRecord) {
   topic_behind_main({"t1"});
   git_out(repo, {"checkout", "-q", "topic"});
   hook("pre-rebase", "echo 'no rebases here' >&2\nexit 1\n");
   const std::string topic_before = tip("topic");
   const std::string refusal = "no rebases here\nfatal: The pre-rebase hook refused to rebase.";
   EXPECT_EQ(call("rebase_branches", rebase_args("topic", "main")), "error:" + refusal);
-  ASSERT_EQ(stored().size(), 1u);
-  const auto record = stored()[0];
-  EXPECT_EQ(record.status, "failed");
-  EXPECT_EQ(record.failure_detail, refusal);
-  EXPECT_EQ(tip("topic"), topic_before);
-  EXPECT_EQ(call("cleanup_rebase_operation", Json{{"repoPath", repo}, {"operationId", record.operation_id}}),
-            "ok:null");
   EXPECT_TRUE(stored().empty());
-  EXPECT_EQ(call("cleanup_rebase_operation", Json{{"repoPath", repo}, {"operationId", record.operation_id}}),
-            "error:La operación pendiente ya no existe.");
+  EXPECT_EQ(tip("topic"), topic_before);
+  EXPECT_EQ(call("get_pending_rebase", Json{{"repoPath", repo}}), "ok:null");
 }
 
 TEST_F(RebaseRunTest, OtherBranchesNeverMoveWithTheRebasedOne) {
