@@ -1,13 +1,15 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { MergePreview } from "../shared/backend/clients";
+import type { MergeClient, MergePreview } from "../shared/backend/clients";
+import type { ShowMessage } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { BranchIntegrationChooser } from "./BranchIntegrationChooser";
 import { MergeBranchSelect } from "./MergeBranchSelect";
 import { MergeDialog } from "./MergeDialog";
 import { errorCardText, previewSummaryText } from "./mergeText";
-import type { MergeFlow } from "./useMergeFlow";
+import { useMergeFlow, type MergeFlow } from "./useMergeFlow";
 
 afterEach(cleanup);
 
@@ -184,6 +186,88 @@ describe("MergeDialog", () => {
     expect(errorCardText(card)).toBe(
       "Operación: Merge\nRama origen: feature\nRama destino: No disponible\nComando: git merge\n\nGit no pudo completar la integración.\n\nfatal: x",
     );
+  });
+});
+
+/** The dialog over the real flow, with a service a test answers for. */
+function FlowDialog({ service, showMessage, start }: { service: MergeClient; showMessage: ShowMessage; start: (state: MergeFlow) => void }) {
+  const state = useMergeFlow({
+    repository: repositoryStatus(),
+    branches,
+    mergeStrategy: "automatic",
+    reloadRepository: async () => repositoryStatus(),
+    showMessage,
+    showProgress: () => ({ success: () => undefined, error: () => undefined, dismiss: () => undefined }),
+    onResolveConflicts: () => undefined,
+    confirm: async () => true,
+    service,
+  });
+  useEffect(() => {
+    start(state);
+    // Only once, as the toolbar would.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  if (!state.isOpen) return null;
+  const conflicts = state.operationRepository?.files.filter((file) => file.kind === "conflict") ?? [];
+  return (
+    <MergeDialog
+      flow={state}
+      repository={repositoryStatus()}
+      branches={branches}
+      conflictFiles={conflicts}
+      preparingPath={null}
+      onReturnToWorkingTree={vi.fn()}
+      onInspectConflict={vi.fn()}
+      onResolveConflict={vi.fn()}
+      onPrepareConflict={vi.fn()}
+    />
+  );
+}
+
+function mergeService(change: Partial<MergeClient>): MergeClient {
+  return {
+    merge: async () => ({ status: "completed", output: "", operation: null }),
+    preview: async (_root, source, target) => preview({ sourceBranch: source, targetBranch: target, status: "merge", willCreateMergeCommit: true }),
+    pending: async () => null,
+    continue: async () => ({ status: "completed", output: "", operation: null }),
+    abort: async () => ({ status: "aborted", output: "", operation: null }),
+    cleanup: async () => undefined,
+    inspect: async (path) => repositoryStatus({ root: path }),
+    branches: async () => branches,
+    ...change,
+  };
+}
+
+describe("MergeDialog after Git refused a step", () => {
+  const REFUSAL = "refused by the team hook\nNot committing merge; use 'git commit' to complete the merge.";
+  const ready = { ...operation, status: "ready-to-continue" };
+
+  it.each([
+    ["a refused merge", mergeService({ merge: async () => Promise.reject(new Error(REFUSAL)) }), "Fusionar", "No se pudo iniciar el merge"],
+    [
+      "a merge answered as conflicted without conflicted files",
+      mergeService({ merge: async () => ({ status: "conflicted", output: REFUSAL, operation }) }),
+      "Fusionar",
+      "No se pudo iniciar el merge",
+    ],
+    [
+      "a refused continue",
+      mergeService({ pending: async () => ready, continue: async () => Promise.reject(new Error(REFUSAL)) }),
+      "Continuar merge",
+      "No se pudo continuar el merge",
+    ],
+  ])("shows Git's own text after %s and offers no Continuar merge", async (_case, service, run, title) => {
+    const showMessage = vi.fn<ShowMessage>();
+    render(<FlowDialog service={service} showMessage={showMessage} start={(state) => (run === "Fusionar" ? state.openWithBranches("feature", "topic") : undefined)} />);
+    const action = await screen.findByRole("button", { name: run });
+    await waitFor(() => expect((action as HTMLButtonElement).disabled).toBe(false));
+    await act(async () => fireEvent.click(action));
+    const card = await screen.findByRole("alert");
+    expect(within(card).getByText(title)).toBeTruthy();
+    // Git's words are on the screen, not behind "Ver detalles".
+    expect(within(card).getByText((_, node) => node?.tagName === "PRE" && node.textContent === REFUSAL)).toBeTruthy();
+    expect(showMessage.mock.calls.map((call) => call[0])).not.toContain("Conflictos detectados");
+    expect(screen.queryByRole("button", { name: "Continuar merge" })).toBeNull();
   });
 });
 

@@ -153,15 +153,18 @@ export function MergeDialog(props: MergeDialogProps) {
                 </ul>
               </>
             ) : (
-              <p className="merge-modal-note">Todos los conflictos están resueltos y preparados. Continúa para crear el commit de merge.</p>
+              !flow.mergeError && <p className="merge-modal-note">Todos los conflictos están resueltos y preparados. Continúa para crear el commit de merge.</p>
             )}
             <footer className="merge-modal-actions">
               <button type="button" className="is-danger" disabled={running} onClick={() => void flow.abortMerge()}>
                 Abortar merge
               </button>
-              <button type="button" className="is-primary" disabled={running || conflicts.length > 0} onClick={() => void flow.continueMerge()}>
-                Continuar merge
-              </button>
+              {/* A step Git refused is not offered again from here: its card says why. */}
+              {!flow.mergeError && (
+                <button type="button" className="is-primary" disabled={running || conflicts.length > 0} onClick={() => void flow.continueMerge()}>
+                  Continuar merge
+                </button>
+              )}
             </footer>
           </>
         )}

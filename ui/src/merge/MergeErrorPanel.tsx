@@ -9,7 +9,7 @@ export interface MergeErrorPanelProps {
 
 const missing = "No disponible";
 
-/** Why the merge did not start, with its technical details on demand. */
+/** Why the merge did not start or go on, in Git's own words, with the operation's details on demand. */
 export function MergeErrorPanel({ card, onReturnToWorkingTree }: MergeErrorPanelProps) {
   const [open, setOpen] = useState(false);
   const [copied, setCopied] = useState(false);
@@ -32,6 +32,8 @@ export function MergeErrorPanel({ card, onReturnToWorkingTree }: MergeErrorPanel
     <section className="merge-error" role="alert">
       <strong>{card.title}</strong>
       <p>{card.detail}</p>
+      {/* Git's own words: a hook's or the signing program's refusal is read here, not guessed at. */}
+      <pre className="merge-error-text">{card.technicalDetail}</pre>
       <div className="merge-error-actions">
         {onReturnToWorkingTree && (
           <button type="button" onClick={onReturnToWorkingTree}>
@@ -56,7 +58,6 @@ export function MergeErrorPanel({ card, onReturnToWorkingTree }: MergeErrorPanel
               <code>{card.command || "git merge"}</code>
             </dd>
           </dl>
-          <pre>{card.technicalDetail}</pre>
           <button type="button" onClick={() => void copy()}>
             {copied ? "Detalles copiados" : "Copiar detalles"}
           </button>

@@ -42,12 +42,22 @@ export function readsAsLocalChanges(message: string): boolean {
   );
 }
 
-/** The error card of a merge that failed for another reason than conflicts. */
+export const CONTINUE_MERGE_COMMAND = "git merge --continue";
+export const ABORT_MERGE_COMMAND = "git merge --abort";
+
+/** The titles of the resolve actions' failures, by the command shown with them. */
+const STEP_TITLES: Record<string, string> = {
+  [CONTINUE_MERGE_COMMAND]: "No se pudo continuar el merge",
+  [ABORT_MERGE_COMMAND]: "No se pudo abortar el merge",
+};
+
+/** The error card of a merge that failed for another reason than conflicts; Git's text is its technical detail. */
 export function mergeErrorCard(message: string, context: { sourceBranch?: string; targetBranch?: string; command?: string }): MergeErrorCard {
+  const step = context.command !== undefined && Object.hasOwn(STEP_TITLES, context.command) ? STEP_TITLES[context.command] : null;
   const base = readsAsLocalChanges(message)
     ? { title: "No se puede iniciar el merge", detail: "Tus cambios locales serían sobrescritos por esta operación." }
     : {
-        title: message.includes("worktree") ? "No se pudo preparar el merge aislado" : "No se pudo iniciar el merge",
+        title: step ?? (message.includes("worktree") ? "No se pudo preparar el merge aislado" : "No se pudo iniciar el merge"),
         detail: "Git no pudo completar la integración. Revisa los detalles para conocer el motivo.",
       };
   return { ...base, technicalDetail: message, ...context };

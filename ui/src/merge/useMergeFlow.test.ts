@@ -211,20 +211,40 @@ describe("useMergeFlow", () => {
     expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge" }));
   });
 
-  it("shows the command's own rejection when a failure finds a pending merge", async () => {
+  it("a continue refused without conflicted files shows Git's own text, never Conflictos detectados", async () => {
     const held = operation({ status: "ready-to-continue" });
+    const refusal = "refused by the team hook\nerror: gpg failed to sign the data";
     const service = fakeService({
       pending: vi.fn(async () => held),
-      continue: vi.fn(async () => Promise.reject(new Error("La rama destino cambió externamente durante la resolución."))),
+      continue: vi.fn(async () => Promise.reject(new Error(refusal))),
       inspect: vi.fn(async (path: string) => conflictStatus(path, [])),
     });
     const { result, showMessage } = setup(service);
     await waitFor(() => expect(result.current.operation).toEqual(held));
     await act(() => result.current.continueMerge());
     expect(service.continue).toHaveBeenCalledWith("/repo", "merge-1");
-    const last = showMessage.mock.calls.at(-1);
-    expect(last?.[0]).toBe("Conflictos detectados");
-    expect(last?.[2]).toContain("La rama destino cambió externamente durante la resolución.");
+    expect(showMessage.mock.calls.map((call) => call[0])).not.toContain("Conflictos detectados");
+    expect(showMessage.mock.calls.at(-1)).toMatchObject(["No se pudo continuar el merge", "error", expect.any(String), expect.anything(), { command: "git merge --continue", details: refusal }]);
+    expect(result.current.mergeError).toMatchObject({ title: "No se pudo continuar el merge", technicalDetail: refusal });
+    expect(result.current.isOpen).toBe(true);
+    // Reopened, the merge may be tried again.
+    act(() => result.current.open());
+    expect(result.current.mergeError).toBeNull();
+  });
+
+  it("a merge answered as conflicted without any conflicted file is Git's refusal, not a conflict", async () => {
+    const refusal = "refused by the team hook\nNot committing merge; use 'git commit' to complete the merge.";
+    const held = operation({ status: "conflicted" });
+    const service = fakeService({
+      merge: vi.fn(async () => ({ status: "conflicted", output: refusal, operation: held })),
+      inspect: vi.fn(async (path: string) => conflictStatus(path, [])),
+    });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview?.targetBranch).toBe("topic"));
+    await act(() => result.current.submit());
+    expect(showMessage.mock.calls.map((call) => call[0])).not.toContain("Conflictos detectados");
+    expect(result.current.mergeError).toMatchObject({ title: "No se pudo iniciar el merge", technicalDetail: refusal });
     expect(result.current.isOpen).toBe(true);
   });
 

@@ -8,7 +8,15 @@ import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, 
 import type { ConfirmAction } from "../shared/confirm";
 import type { MessageOptions, ShowMessage, ShowProgress } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
-import { conflictSentence, mergeCommandText, mergeErrorCard, mergeProblemKey, type MergeErrorCard } from "./mergeText";
+import {
+  ABORT_MERGE_COMMAND,
+  CONTINUE_MERGE_COMMAND,
+  conflictSentence,
+  mergeCommandText,
+  mergeErrorCard,
+  mergeProblemKey,
+  type MergeErrorCard,
+} from "./mergeText";
 
 export type MergeAction = "merge" | "continue" | "abort";
 
@@ -195,7 +203,26 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     [patch, reloadQuietly, service],
   );
 
-  /** A failed step: a pending or in-progress merge first (with the rejection's own text), else the error card. */
+  /**
+   * A step Git refused without conflicted files (a hook, the signing program, another failure): the
+   * error card with Git's own text. While it is shown the dialog offers no "Continuar merge".
+   */
+  const showRejection = useCallback(
+    (message: string, context: FailureContext) => {
+      const card = mergeErrorCard(message, context);
+      patch({ mergeError: card, isOpen: true });
+      latest.current.showMessage(
+        card.title,
+        "error",
+        card.detail,
+        { label: "Ver detalles", ariaLabel: "Ver detalles del merge", run: () => patch({ isOpen: true }) },
+        { operation: "Merge", command: context.command, details: message },
+      );
+    },
+    [patch],
+  );
+
+  /** A failed step: a merge stopped on conflicts first (with the rejection's own text), else the error card. */
   const handleFailure = useCallback(
     async (root: string, error: unknown, context: FailureContext) => {
       const message = errorMessage(error);
@@ -214,30 +241,27 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
           patch({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch, isOpen: true });
           const folder = operation.temporaryWorktreePath ?? root;
           const status = operation.temporaryWorktreePath ? worktreeStatus : await reloadQuietly(root);
-          const title = operation.status === "failed" ? "Merge pendiente inválido" : "Conflictos detectados";
-          notifyConflicts(conflictsOf(status), folder, "Resolver conflictos del merge", history, message, title);
+          const failed = operation.status === "failed";
+          // Without a conflicted file the record does not explain the failure: Git's own text does, below.
+          if (failed || conflictsOf(status).length > 0) {
+            notifyConflicts(conflictsOf(status), folder, "Resolver conflictos del merge", history, message, failed ? "Merge pendiente inválido" : "Conflictos detectados");
+            return;
+          }
+          showRejection(message, context);
           return;
         }
       } catch {
         // The check is a courtesy; the error card below still explains the failure.
       }
       const status = await reloadQuietly(root);
-      if (status?.mergeInProgress) {
+      if (status?.mergeInProgress && conflictsOf(status).length > 0) {
         patch({ isOpen: true });
         notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command: context.command }, message);
         return;
       }
-      const card = mergeErrorCard(message, context);
-      patch({ mergeError: card, isOpen: true });
-      latest.current.showMessage(
-        card.title,
-        "error",
-        card.detail,
-        { label: "Ver detalles", ariaLabel: "Ver detalles del merge", run: () => patch({ isOpen: true }) },
-        { operation: "Merge", command: context.command, details: message },
-      );
+      showRejection(message, context);
     },
-    [notifyConflicts, patch, reloadQuietly, service, takeOver],
+    [notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
   );
 
   const refreshOperation = useCallback(async () => {
@@ -292,7 +316,8 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
 
   const open = useCallback(() => {
     if (current.current.operation) {
-      patch({ isOpen: true });
+      // Reopened after a refusal, the merge may be tried again.
+      patch({ isOpen: true, mergeError: null });
       void refreshOperation();
       return;
     }
@@ -368,8 +393,15 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       progress.dismiss();
       if (result.status === "conflicted") {
         const operation = result.operation;
-        if (operation?.isolated && operation.temporaryWorktreePath) {
-          const status = await takeOver(operation);
+        const isolated = operation?.isolated === true && operation.temporaryWorktreePath != null;
+        const status = isolated ? await takeOver(operation) : await reloadQuietly(root);
+        patch({ isOpen: true });
+        // Only conflicted files make a conflict; a stop without any is Git's refusal, told in its own words.
+        if (conflictsOf(status).length === 0) {
+          showRejection(result.output, { sourceBranch: source, targetBranch: target, command });
+          return;
+        }
+        if (isolated && operation?.temporaryWorktreePath) {
           notifyConflicts(conflictsOf(status), operation.temporaryWorktreePath, "Resolver conflictos del merge aislado", {
             record: true,
             operation: "Merge",
@@ -379,10 +411,8 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
             problemKey: mergeProblemKey(root),
           });
         } else {
-          const status = await reloadQuietly(root);
           notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command });
         }
-        patch({ isOpen: true });
         return;
       }
       const fastForward = preview.status === "fast-forward" && !preview.willCreateMergeCommit;
@@ -393,7 +423,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     } finally {
       patch({ action: null });
     }
-  }, [handleFailure, notifyConflicts, patch, reloadQuietly, reportSuccess, service, takeOver]);
+  }, [handleFailure, notifyConflicts, patch, reloadQuietly, reportSuccess, service, showRejection, takeOver]);
 
   const continueMerge = useCallback(async () => {
     const repository = latest.current.repository;
@@ -404,7 +434,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     const target = operation?.targetBranch || targetBranch || repository.branch;
     // A merge in the workspace names no source of its own; the dialog's may be the target itself.
     const source = operation?.sourceBranch || (sourceBranch !== target ? sourceBranch : "");
-    const command = "git merge --continue";
+    const command = CONTINUE_MERGE_COMMAND;
     patch({ action: "continue" });
     const progress = latest.current.showProgress(
       "Continuando merge…",
@@ -438,7 +468,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     if (!agreed || current.current.action !== null) return;
     const root = repository.root;
     const target = operation?.targetBranch || repository.branch;
-    const command = "git merge --abort";
+    const command = ABORT_MERGE_COMMAND;
     patch({ action: "abort" });
     const progress = latest.current.showProgress("Abortando merge…", `Restaurando ${target} al estado anterior.`);
     try {

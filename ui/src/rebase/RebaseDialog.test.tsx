@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RebaseClient } from "../shared/backend/clients";
@@ -171,7 +171,6 @@ describe("RebaseDialog in resolve mode", () => {
     render(<Harness client={fakeClient({ pending: async () => record, cleanup: async () => Promise.reject(new Error("disco lleno")) })} />);
     fireEvent.click(await screen.findByRole("button", { name: "Limpiar estado" }));
     expect(await screen.findByText("No se pudo limpiar la operación")).toBeTruthy();
-    fireEvent.click(button("Ver detalles"));
     expect(screen.getByText("disco lleno")).toBeTruthy();
     expect(screen.getByText("fatal: worktree perdido")).toBeTruthy();
   });
@@ -185,6 +184,32 @@ describe("RebaseDialog in resolve mode", () => {
     expect(screen.getByText("Temporal y aislado")).toBeTruthy();
     await act(async () => undefined);
     expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe("RebaseDialog after Git refused a step", () => {
+  const REFUSAL = "error: gpg failed to sign the data\nerror: failed to write commit object";
+
+  it.each([
+    ["a start", { rebase: async () => Promise.reject(new Error(REFUSAL)) }, "No se pudo iniciar el rebase", "Iniciar rebase"],
+    [
+      "a continue",
+      { pending: async () => operation({ status: "ready-to-continue" }), continue: async () => Promise.reject(new Error(REFUSAL)) },
+      "No se pudo continuar el rebase",
+      "Continuar rebase",
+    ],
+  ] as const)("shows Git's own text after %s and offers no Continuar", async (_case, answers, title, run) => {
+    const client = fakeClient(answers);
+    render(<Harness client={client} start={(flow) => (run === "Iniciar rebase" ? flow.openWithBranches("feature", "main") : flow.open())} />);
+    const action = await screen.findByRole("button", { name: run });
+    await waitFor(() => expect((action as HTMLButtonElement).disabled).toBe(false));
+    await act(async () => fireEvent.click(action));
+    const card = await screen.findByRole("alert");
+    expect(within(card).getByText(title)).toBeTruthy();
+    // Git's words are on the screen, not behind a button.
+    expect(within(card).getByText((_, node) => node?.tagName === "PRE" && node.textContent === REFUSAL)).toBeTruthy();
+    expect(screen.queryByText("Conflictos durante el rebase")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Continuar rebase" })).toBeNull();
   });
 });
 

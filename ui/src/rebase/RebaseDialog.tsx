@@ -57,7 +57,6 @@ function InfoTip() {
 export function RebaseDialog(props: RebaseDialogProps) {
   const { flow, repository, branches } = props;
   const dialog = useRef<HTMLDivElement>(null);
-  const [detailsOpen, setDetailsOpen] = useState(false);
   const running = flow.action !== null;
   const resolving = flow.operation !== null || (repository?.rebaseInProgress ?? false);
   const workspaceBranch = repository?.branch ?? "";
@@ -116,15 +115,13 @@ export function RebaseDialog(props: RebaseDialogProps) {
             <section className="rebase-error" role="alert">
               <strong>{flow.rebaseError.title}</strong>
               <p>{flow.rebaseError.detail}</p>
+              {/* Git's own words: a hook's or the signing program's refusal is read here, not guessed at. */}
+              <pre className="rebase-technical">{flow.rebaseError.technicalDetail}</pre>
               <div className="rebase-error-actions">
                 <button type="button" onClick={props.onReturnToWorkingTree}>
                   Volver al Working Tree
                 </button>
-                <button type="button" aria-expanded={detailsOpen} onClick={() => setDetailsOpen((shown) => !shown)}>
-                  Ver detalles
-                </button>
               </div>
-              {detailsOpen && <pre className="rebase-technical">{flow.rebaseError.technicalDetail}</pre>}
             </section>
           )}
           {resolving ? (
@@ -135,6 +132,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
               workspaceBranch={workspaceBranch}
               conflicts={props.conflicts}
               action={flow.action}
+              refused={flow.rebaseError !== null}
               fileBusy={props.fileBusy}
               onCleanup={() => void flow.cleanup()}
               onReturnToWorkingTree={props.onReturnToWorkingTree}
@@ -215,9 +213,12 @@ export function RebaseDialog(props: RebaseDialogProps) {
               <button type="button" disabled={running || failed} onClick={() => void flow.skipRebase()}>
                 {flow.action === "skip" ? "Omitiendo…" : "Omitir commit"}
               </button>
-              <button type="button" className="button-primary" disabled={running || remaining > 0 || failed} onClick={() => void flow.continueRebase()}>
-                {flow.action === "continue" ? "Continuando…" : "Continuar rebase"}
-              </button>
+              {/* A step Git refused is not offered again from here: the card above says why. */}
+              {(failed || !flow.rebaseError) && (
+                <button type="button" className="button-primary" disabled={running || remaining > 0 || failed} onClick={() => void flow.continueRebase()}>
+                  {flow.action === "continue" ? "Continuando…" : "Continuar rebase"}
+                </button>
+              )}
             </>
           ) : (
             <>

@@ -9,6 +9,8 @@ export interface RebaseResolvePanelProps {
   workspaceBranch: string;
   conflicts: readonly StatusEntry[];
   action: RebaseAction | null;
+  /** Git refused the last step: the dialog's error card explains it and nothing invites a continue. */
+  refused?: boolean;
   /** A conflicted file is being staged. */
   fileBusy: boolean;
   onCleanup: () => void;
@@ -83,7 +85,7 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
             ))}
           </ul>
         </section>
-      ) : (
+      ) : props.refused ? null : (
         <p className="rebase-note">El rebase está detenido sin conflictos visibles. Continúa para que Git avance con el siguiente commit.</p>
       )}
       {operation?.isolated && (

@@ -57,6 +57,19 @@ export function startFailure(message: string, source: string): StartFailure {
   return { title: "No se pudo iniciar el rebase", detail: "Git no pudo completar la reescritura. Revisa los detalles para conocer el motivo." };
 }
 
+const STEP_TITLES: Record<string, string> = {
+  [CONTINUE_COMMAND]: "No se pudo continuar el rebase",
+  [SKIP_COMMAND]: "No se pudo omitir el commit",
+  [ABORT_COMMAND]: "No se pudo abortar el rebase",
+};
+
+/** How a failed start or resolve action reads when no conflict explains it: a resolve action keeps its own title. */
+export function actionFailure(message: string, source: string, command: string): StartFailure {
+  const failure = startFailure(message, source);
+  if (rebaseWouldOverwrite(message) || !Object.hasOwn(STEP_TITLES, command)) return failure;
+  return { ...failure, title: STEP_TITLES[command] };
+}
+
 export interface StatusText {
   title: string;
   detail: string;

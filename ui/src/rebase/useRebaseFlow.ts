@@ -19,6 +19,7 @@ import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
   ABORT_COMMAND,
+  actionFailure,
   aheadSentence,
   CONTINUE_COMMAND,
   conflictFilesText,
@@ -27,7 +28,6 @@ import {
   reappliedText,
   SKIP_COMMAND,
   startCommand,
-  startFailure,
 } from "./messages";
 import { changePlanItem, movePlanItem, planFromCommits } from "./plan";
 
@@ -288,7 +288,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       } catch {
         // No record could be read: the message itself is all there is.
       }
-      const failure = startFailure(message, context.source);
+      const failure = actionFailure(message, context.source, context.command);
       patch({
         rebaseError: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
         isOpen: true,
@@ -390,7 +390,8 @@ export function useRebaseFlow(input: RebaseFlowInput) {
 
   const open = useCallback(() => {
     if (resolving()) {
-      patch({ isOpen: true });
+      // Reopened after a refusal, the step may be tried again.
+      patch({ isOpen: true, rebaseError: null });
       void refreshOperation();
       return;
     }
