@@ -34,12 +34,9 @@ template <class Change>
 Result<Json> change_saved_repositories(Change change) {
   auto file = saved_repositories_path();
   if (!file) return file.err();
-  auto list = load_saved_repositories(file.value());
-  if (!list) return list.err();
-  SavedRepositoryList updated = change(std::move(list).value());
-  Status stored = store_saved_repositories(file.value(), updated);
-  if (!stored) return stored.err();
-  return saved_repositories_json(updated);
+  auto updated = update_saved_repositories(file.value(), change);
+  if (!updated) return updated.err();
+  return saved_repositories_json(updated.value());
 }
 
 Result<Json> cmd_load_workspace_state(const CommandContext&) {

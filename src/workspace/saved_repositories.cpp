@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/text.h"
+#include "platform/file_lock.h"
 #include "workspace/damaged_files.h"
 #include "workspace/json_cursor.h"
 #include "workspace/local_files.h"
@@ -81,6 +82,20 @@ Status store_saved_repositories(const std::string& file, const SavedRepositoryLi
   Status written = replace_file_atomically(file, text.value());
   if (!written) return Err("No se pudo guardar la configuración local: " + written.error());
   return ok_status();
+}
+
+Result<SavedRepositoryList> update_saved_repositories(
+    const std::string& file, const std::function<SavedRepositoryList(SavedRepositoryList)>& change) {
+  Status folder = ensure_private_folder(parent_folder(file));
+  if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
+  auto lock = platform::FileLock::acquire(file);
+  if (!lock) return Err("No se pudo bloquear la configuración local: " + lock.error());
+  auto list = load_saved_repositories(file);
+  if (!list) return list.err();
+  SavedRepositoryList updated = change(std::move(list).value());
+  Status stored = store_saved_repositories(file, updated);
+  if (!stored) return stored.err();
+  return updated;
 }
 
 SavedRepositoryList with_remembered(SavedRepositoryList list, const std::string& path, const std::string& name,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ using SavedRepositoryList = std::vector<SavedRepository>;
 // A missing file is the empty list; a damaged one is reported, never replaced.
 Result<SavedRepositoryList> load_saved_repositories(const std::string& file);
 Status store_saved_repositories(const std::string& file, const SavedRepositoryList& list);
+
+// Reads the list, stores it as `change` leaves it and answers the stored list, holding the
+// list's lock from the read to the write: another process (a second window, a command
+// runner) changing the list at the same time changes it before or after, never over it.
+Result<SavedRepositoryList> update_saved_repositories(
+    const std::string& file, const std::function<SavedRepositoryList(SavedRepositoryList)>& change);
 
 // Pretty-printed with two-space indentation, keys path, name, lastOpenedAt.
 Result<std::string> serialize_saved_repositories(const SavedRepositoryList& list);

@@ -105,7 +105,8 @@ TEST_F(DamagedFiles, ADamagedSavedListIsReportedWithACopyByEveryCommandAndLeftAs
   }
   EXPECT_EQ(read_file(file), damaged);
   EXPECT_EQ(read_file(home.file("repositories.damaged.json")), damaged);
-  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"repositories.damaged.json", "repositories.json"}));
+  EXPECT_EQ(entries_of(home.app_dir()),
+            (std::vector<std::string>{"repositories.damaged.json", "repositories.json", "repositories.json.lock"}));
 }
 
 TEST_F(DamagedFiles, ACopyThatCannotBeKeptIsSaidSo) {

@@ -44,7 +44,8 @@ TEST_F(SavedRepositories, NoFileListsNothingAndTheFirstRememberWritesThePrettyFi
             "    \"lastOpenedAt\": " +
                 std::to_string(at) + "\n  }\n]");
   EXPECT_EQ(mode_of(home.app_dir()), 0700u);
-  EXPECT_EQ(entries_of(home.app_dir()), std::vector<std::string>{"repositories.json"});  // no temporary file left
+  // No temporary file left; the lock file that orders changes between processes stays.
+  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"repositories.json", "repositories.json.lock"}));
   EXPECT_EQ(app.call("list_saved_repositories", Json::object()).value(), answer.value());
 }
 

@@ -30,6 +30,8 @@ Result<std::optional<MergeOperation>> find_merge_operation(std::string_view data
 }
 
 Status store_merge_operation(std::string_view data_dir, MergeOperation operation) {
+  auto lock = lock_operation_file(data_dir, kMergeOperationFile);
+  if (!lock) return lock.err();
   auto operations = load_merge_operations(data_dir);
   if (!operations) return operations.err();
   auto& list = operations.value();
@@ -39,6 +41,8 @@ Status store_merge_operation(std::string_view data_dir, MergeOperation operation
 }
 
 Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id) {
+  auto lock = lock_operation_file(data_dir, kMergeOperationFile);
+  if (!lock) return lock.err();
   auto operations = load_merge_operations(data_dir);
   if (!operations) return operations.err();
   auto& list = operations.value();

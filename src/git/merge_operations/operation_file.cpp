@@ -80,6 +80,14 @@ Result<std::optional<Json>> read_operation_array(std::string_view data_dir, cons
   return std::optional<Json>(std::move(parsed).value());
 }
 
+Result<platform::FileLock> lock_operation_file(std::string_view data_dir, const OperationFile& file) {
+  if (auto made = workspace::ensure_private_folder(std::string(data_dir)); !made)
+    return Err(ErrKind::Io, "No se pudo preparar el directorio de datos: " + made.error());
+  auto lock = platform::FileLock::acquire(data_path(data_dir, file.name));
+  if (!lock) return Err(ErrKind::Io, with_cause(file.write_failed, lock.error()));
+  return lock;
+}
+
 Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array) {
   const std::string folder(data_dir);
   if (auto made = workspace::ensure_private_folder(folder); !made)

@@ -14,6 +14,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "platform/file_lock.h"
 
 namespace tw::git::merges {
 
@@ -45,6 +46,11 @@ Err operation_file_damaged(const OperationFile& file, std::string_view fault);
 // Creates the data folder (mode 0700 for new folders), then replaces the file with the array
 // pretty-printed with a two-space indent, non-ASCII text as UTF-8 and no final newline.
 Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array);
+
+// Creates the data folder like a write, then waits for the file's lock (platform::FileLock).
+// A load, change and save of one file by two processes at once each hold it throughout, so
+// neither writes its list over the other's change. The error is the kind's write message.
+Result<platform::FileLock> lock_operation_file(std::string_view data_dir, const OperationFile& file);
 
 // Every record of the file in file order, each read by `read` (a Result of the record); empty
 // when the file does not exist. One faulty element makes the whole file damaged.

@@ -40,6 +40,8 @@ Result<std::optional<RebaseOperation>> find_rebase_operation(std::string_view da
 }
 
 Status store_rebase_operation(std::string_view data_dir, RebaseOperation operation) {
+  auto lock = merges::lock_operation_file(data_dir, kRebaseOperationFile);
+  if (!lock) return lock.err();
   auto operations = load_rebase_operations(data_dir);
   if (!operations) return operations.err();
   auto& list = operations.value();
@@ -49,6 +51,8 @@ Status store_rebase_operation(std::string_view data_dir, RebaseOperation operati
 }
 
 Status remove_rebase_operation(std::string_view data_dir, std::string_view operation_id) {
+  auto lock = merges::lock_operation_file(data_dir, kRebaseOperationFile);
+  if (!lock) return lock.err();
   auto operations = load_rebase_operations(data_dir);
   if (!operations) return operations.err();
   auto& list = operations.value();
@@ -65,6 +69,8 @@ Status save_rebase_push_states(std::string_view data_dir, const std::vector<Reba
 }
 
 Status record_rebase_push_state(std::string_view data_dir, RebasePushState state) {
+  auto lock = merges::lock_operation_file(data_dir, kRebasePushStateFile);
+  if (!lock) return lock.err();
   auto states = load_rebase_push_states(data_dir);
   if (!states) return states.err();
   auto& list = states.value();
@@ -86,6 +92,8 @@ Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view d
 }
 
 Status remove_rebase_push_state(std::string_view data_dir, std::string_view repository_id, std::string_view branch) {
+  auto lock = merges::lock_operation_file(data_dir, kRebasePushStateFile);
+  if (!lock) return lock.err();
   auto states = load_rebase_push_states(data_dir);
   if (!states) return states.err();
   auto& list = states.value();

@@ -144,11 +144,11 @@ TEST_F(MergeStore, WritesThePrettyFormByteForByte) {
   ASSERT_TRUE(loaded);
   ASSERT_EQ(loaded.value().size(), 1u);
   EXPECT_EQ(loaded.value()[0], op);
-  // Written whole beside the file and renamed: no temporary file is left behind, and the
-  // folder is private.
+  // Written whole beside the file and renamed: no temporary file is left behind (only the
+  // lock file that orders changes between processes), and the folder is private.
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(data)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, std::set<std::string>{"merge-operations.json"});
+  EXPECT_EQ(names, (std::set<std::string>{"merge-operations.json", "merge-operations.json.lock"}));
   EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
 }

@@ -72,7 +72,9 @@ TEST_P(KilledMergeTest, ANewProcessFindsTheMergeAndEndsIt) {
   EXPECT_EQ(records.value()[0].status, "merging");
   const std::string folder = records.value()[0].temporary_worktree_path.value_or("");
   for (const auto& entry : fs::directory_iterator(data_dir))
-    EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "merge-operations.json") << entry.path();
+    EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "merge-operations.json" ||
+                entry.path().filename() == "merge-operations.json.lock")
+        << entry.path();
 
   const Json repo_arg = {{"repoPath", repo}};
   const Json found = Json::parse(invoke("get_pending_merge", repo_arg.dump()));
