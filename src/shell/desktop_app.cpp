@@ -10,6 +10,7 @@
 #include "shell/memory_release.h"
 #include "shell/paint_timing.h"
 #include "shell/web_window.h"
+#include "shell/window_close.h"
 #include "startup/handover.h"
 
 namespace tw {
@@ -147,6 +148,19 @@ bool DesktopApp::request_exit(int code) {
 }
 
 void DesktopApp::on_close_requested(const std::string& label) { startup::handle_startup_window_close(*this, label); }
+
+void DesktopApp::close_after_saves(const std::string& label) {
+  WebKitWebView* view = web_view(label);
+  if (view == nullptr || !closing_.insert(label).second) return;
+  on_close_requested(label);
+  after_page_saves(
+      view, [this, label] { finish_close(label); }, kCloseSaveBoundMs);
+}
+
+void DesktopApp::finish_close(const std::string& label) {
+  if (closing_.erase(label) == 0) return;
+  if (GtkWindow* window = gtk_window(label)) gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 void DesktopApp::on_destroyed(const std::string& label) {
   auto it = windows_.find(label);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,8 @@ class DesktopApp : public AppHandle {
  public:
   // The longest the hidden pages wait for the shown page's first frame.
   static constexpr guint kHiddenPagesDelayMs = 1000;
+  // The longest a window asked to close waits for its page's saves before it goes.
+  static constexpr guint kCloseSaveBoundMs = 3000;
   // How long after a window closes (the start-up window at the hand-over) the freed heap
   // memory is given back: by then the main page's loading is over too.
   static constexpr unsigned kReleaseMemoryDelaySeconds = 5;
@@ -54,6 +57,9 @@ class DesktopApp : public AppHandle {
   // Called from the window and view signals.
   void on_close_requested(const std::string& label);
   void on_destroyed(const std::string& label);
+  // A close asked by the user or the page: the page finishes its pending saves, then the
+  // window goes (after kCloseSaveBoundMs at the latest). Asking again meanwhile changes nothing.
+  void close_after_saves(const std::string& label);
 
  private:
   struct Window {
@@ -63,6 +69,8 @@ class DesktopApp : public AppHandle {
   void create_window(const WindowConfig& config);
   // Loads the shown windows' pages, then the hidden ones once the first shown page has drawn.
   void load_pages();
+  // Ends a close begun by close_after_saves, once.
+  void finish_close(const std::string& label);
   // Runs fn on the main thread with the window of this label, or reports that there is none.
   Status with_window(std::string_view label, const std::function<void(GtkWindow*)>& fn);
 
@@ -75,6 +83,7 @@ class DesktopApp : public AppHandle {
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
   std::map<std::string, Window, std::less<>> windows_;  // main thread only
+  std::set<std::string, std::less<>> closing_;          // main thread only
 };
 
 }  // namespace tw

@@ -49,19 +49,17 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
+// The close always goes ahead, once the page has finished its pending saves.
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<WindowData*>(data);
-  w->app->on_close_requested(w->label);
-  return FALSE;  // the close always goes ahead
+  w->app->close_after_saves(w->label);
+  return TRUE;
 }
 
 // window.close() from the page, or a driver closing the window.
 void on_view_close(WebKitWebView*, gpointer data) {
   auto* w = static_cast<WindowData*>(data);
-  GtkWindow* window = w->app->gtk_window(w->label);
-  if (window == nullptr) return;
-  w->app->on_close_requested(w->label);
-  gtk_widget_destroy(GTK_WIDGET(window));
+  w->app->close_after_saves(w->label);
 }
 
 // alert() and confirm() from a page become native message and confirmation dialogs.

@@ -34,7 +34,7 @@ export function useWorkspaceSaving(state: WorkspaceState | null, ready: boolean,
     const stopListening = flushOnPageHide(created);
     return () => {
       stopListening();
-      created.flush();
+      void created.flush();
       saver.current = null;
     };
   }, []);

@@ -2,7 +2,7 @@ import { renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { useWorkspaceSaving } from "./useWorkspaceSaving";
-import { createSequence, createWorkspaceSaver, flushOnPageHide } from "./workspaceSaver";
+import { BEFORE_CLOSE_EVENT, createSequence, createWorkspaceSaver, flushOnPageHide } from "./workspaceSaver";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -64,6 +64,65 @@ describe("createWorkspaceSaver", () => {
     saver.dispose();
     vi.advanceTimersByTime(1000);
     expect(save).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("closing the window", () => {
+  // A save the test answers by hand.
+  const answerable = () => {
+    const answers: Array<(ok: boolean) => void> = [];
+    const save = vi.fn(
+      () => new Promise((resolve, reject) => answers.push((ok) => (ok ? resolve(null) : reject(new Error("no"))))),
+    );
+    return { save, answers };
+  };
+  const requestClose = () => {
+    const held: Promise<unknown>[] = [];
+    window.dispatchEvent(new CustomEvent(BEFORE_CLOSE_EVENT, { detail: { waitUntil: (p: Promise<unknown>) => held.push(p) } }));
+    let settled = false;
+    void Promise.all(held).then(() => (settled = true));
+    return { held, settled: () => settled };
+  };
+
+  it.each([
+    ["a change still waiting for its 250 ms", false],
+    ["a save already sent and not yet answered", true],
+  ])("holds the close until %s is stored", async (_case, alreadySent) => {
+    const { save, answers } = answerable();
+    const saver = createWorkspaceSaver(save, () => 3);
+    const stop = flushOnPageHide(saver);
+    saver.schedule({ showCommitReferences: false });
+    if (alreadySent) vi.advanceTimersByTime(250);
+    const close = requestClose();
+    expect(close.held).toHaveLength(1);
+    expect(save).toHaveBeenCalledTimes(1);
+    expect(save).toHaveBeenCalledWith({ showCommitReferences: false, saveSequence: 3 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(close.settled()).toBe(false);
+    answers[0](true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(close.settled()).toBe(true);
+    stop();
+  });
+
+  it("lets the close go on at once when nothing is waiting, and after a failed save", async () => {
+    const { save, answers } = answerable();
+    const saver = createWorkspaceSaver(save);
+    const stop = flushOnPageHide(saver);
+    const idle = requestClose();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(idle.settled()).toBe(true);
+    expect(save).not.toHaveBeenCalled();
+    saver.schedule({ a: 1 });
+    const failing = requestClose();
+    answers[0](false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(failing.settled()).toBe(true);
+    stop();
+    // Once stopped, a close request sends nothing.
+    saver.schedule({ a: 2 });
+    expect(requestClose().held).toHaveLength(0);
+    saver.dispose();
   });
 });
 
