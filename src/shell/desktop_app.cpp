@@ -9,6 +9,7 @@
 #include "shell/load_order.h"
 #include "shell/memory_release.h"
 #include "shell/paint_timing.h"
+#include "shell/present_window.h"
 #include "shell/web_window.h"
 #include "shell/window_close.h"
 #include "startup/handover.h"
@@ -53,6 +54,7 @@ int DesktopApp::run() {
   context_ = create_web_context(*this);
   if (options_.automation) enable_automation(*this, context_);
   loop_ = g_main_loop_new(nullptr, FALSE);
+  on_instance_activated(options_.instance, [this] { present_front_window(); });
   for (const WindowConfig& window : config_.windows) create_window(window);
   load_pages();
   startup::setup_app(*this);
@@ -140,6 +142,7 @@ Status DesktopApp::focus_window(std::string_view label) {
 
 bool DesktopApp::request_exit(int code) {
   if (loop_ == nullptr) return false;
+  release_instance(options_.instance);
   post_to_main([this, code] {
     exit_code_ = code;
     g_main_loop_quit(loop_);
@@ -152,6 +155,8 @@ void DesktopApp::on_close_requested(const std::string& label) { startup::handle_
 void DesktopApp::close_after_saves(const std::string& label) {
   WebKitWebView* view = web_view(label);
   if (view == nullptr || !closing_.insert(label).second) return;
+  // A start made while the main window goes runs by itself rather than being handed to it.
+  if (label == startup::kMainLabel) release_instance(options_.instance);
   on_close_requested(label);
   after_page_saves(
       view, [this, label] { finish_close(label); }, kCloseSaveBoundMs);
@@ -160,6 +165,14 @@ void DesktopApp::close_after_saves(const std::string& label) {
 void DesktopApp::finish_close(const std::string& label) {
   if (closing_.erase(label) == 0) return;
   if (GtkWindow* window = gtk_window(label)) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void DesktopApp::present_front_window() {
+  const std::string label(startup::front_window_label(*this));
+  GtkWindow* window = gtk_window(label);
+  if (window == nullptr || closing_.contains(label)) return;
+  present_window(window);
+  if (WebKitWebView* view = web_view(label)) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
 void DesktopApp::on_destroyed(const std::string& label) {

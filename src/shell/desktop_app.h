@@ -12,12 +12,14 @@
 
 #include "app/app_config.h"
 #include "app/app_handle.h"
+#include "shell/single_instance.h"
 
 namespace tw {
 
 struct ShellOptions {
   bool automation = false;        // let WebKitWebDriver drive the windows
   std::vector<std::string> argv;  // for restarts
+  Instance instance;              // this data folder's single instance
 };
 
 class DesktopApp : public AppHandle {
@@ -60,6 +62,8 @@ class DesktopApp : public AppHandle {
   // A close asked by the user or the page: the page finishes its pending saves, then the
   // window goes (after kCloseSaveBoundMs at the latest). Asking again meanwhile changes nothing.
   void close_after_saves(const std::string& label);
+  // Brings the window the user sees now (the start-up window until the hand-over) forward.
+  void present_front_window();
 
  private:
   struct Window {

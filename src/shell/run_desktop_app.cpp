@@ -14,6 +14,7 @@
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
 #include "shell/shell_gl.h"
+#include "shell/single_instance.h"
 #include "workspace/damaged_files.h"
 
 namespace tw {
@@ -68,6 +69,12 @@ void run_desktop_app(int argc, char** argv) {
   if (!options.automation) {
     unsetenv("WEBKIT_INSPECTOR_SERVER");
     unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+
+  // A second start with the same data folder hands over to the running window and ends.
+  if (auto folder = app_data_dir()) {
+    options.instance = claim_instance(folder.value(), options.automation);
+    if (options.instance.role == InstanceRole::HandedOver) std::exit(0);
   }
 
   std::unique_ptr<AppConfig> config = build_config();

@@ -41,6 +41,12 @@ void setup_app(AppHandle& app, std::chrono::milliseconds delay) {
   }).detach();
 }
 
+std::string_view front_window_label(AppHandle& app) {
+  if (auto flags = app.states().find<StartupState>()->lock())
+    if ((*flags)->startup_completed) return kMainLabel;
+  return kStartupLabel;
+}
+
 void handle_startup_window_close(AppHandle& app, std::string_view label) {
   if (label != kStartupLabel) return;
   if (auto flags = app.states().find<StartupState>()->lock()) {

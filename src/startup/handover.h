@@ -20,6 +20,9 @@ Status finish_startup(AppHandle& app, bool force);
 // Set-up hook: starts the fallback thread that forces the hand-over after `delay`.
 void setup_app(AppHandle& app, std::chrono::milliseconds delay = kFallbackDelay);
 
+// The window the user sees now: "main" once the hand-over has begun, "startup" before.
+std::string_view front_window_label(AppHandle& app);
+
 // Window-event hook for a close request: quits when "startup" closes before the hand-over.
 void handle_startup_window_close(AppHandle& app, std::string_view label);
 
