@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "credentials/store.h"
+#include "net/loopback_http.h"
 
 namespace tw::oauth_broker {
 namespace {
@@ -60,7 +61,7 @@ Result<ParsedUrl> check_broker_base(std::string_view candidate) {
   auto parsed = parse_absolute_url(candidate);
   if (!parsed) return Err(ErrKind::Validation, std::string(kBrokerUrlInvalid));
   const bool secure = parsed->scheme == "https" && parsed->effective_port == 443;
-  const bool loopback = parsed->scheme == "http" && (parsed->host == "localhost" || parsed->host == "127.0.0.1");
+  const bool loopback = net::is_loopback_http(*parsed);
   if (parsed->has_user_info || parsed->has_query || parsed->has_fragment || !(secure || loopback))
     return Err(ErrKind::Validation, std::string(kBrokerUrlInsecure));
   return std::move(*parsed);

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include "net/absolute_url.h"
+#include "net/loopback_http.h"
 #include "platform/curl_handle.h"
 
 namespace tw::updater {
@@ -39,25 +41,28 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
-bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
 }  // namespace
 
+Result<std::string> checked_update_address(const std::string& url) {
+  // A backslash is read as a slash by some parsers and not by others: never accepted.
+  auto parsed = url.find('\\') == std::string::npos ? net::parse_absolute_url(url) : std::nullopt;
+  if (!parsed || parsed->has_user_info) return Err("La dirección de actualizaciones no es válida.");
+  if (parsed->scheme != "https" && !net::is_loopback_http(*parsed))
+    return Err("La dirección de actualizaciones debe usar HTTPS.");
+  return std::move(parsed->normalized);
+}
+
 Status check_update_address(const std::string& url) {
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == 0x7F)
-      return Err("La dirección de actualizaciones no es válida.");
-  if (starts_with(url, "https://") && url.size() > 8) return Unit{};
-  constexpr std::string_view loopback = "http://127.0.0.1";
-  if (starts_with(url, loopback) && url.size() > loopback.size() &&
-      (url[loopback.size()] == ':' || url[loopback.size()] == '/'))
-    return Unit{};
-  return Err("La dirección de actualizaciones debe usar HTTPS.");
+  auto checked = checked_update_address(url);
+  if (!checked) return checked.err();
+  return Unit{};
 }
 
 Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time_limit, std::uint64_t max_bytes,
                           const FetchProgress* progress) {
-  if (auto allowed = check_update_address(url); !allowed) return allowed.err();
+  // What is fetched is the address as it was checked.
+  auto address = checked_update_address(url);
+  if (!address) return address.err();
   platform::CurlHandle handle = platform::open_curl_handle();
   if (!handle) return Err("No se pudo iniciar el cliente HTTPS.");
   CURL* curl = handle.get();
@@ -66,7 +71,7 @@ Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time
   sink.max_bytes = max_bytes;
   sink.progress = progress;
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, address.value().c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   // A release host may redirect to its storage, but only over HTTPS.
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -76,7 +81,7 @@ Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarnwick-Updater");
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 

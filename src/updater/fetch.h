@@ -1,6 +1,6 @@
 // HTTPS downloads for the updater over libcurl: the manifest and the package, with a time
-// limit, a size cap and progress reports. Plain HTTP is refused except to 127.0.0.1, which
-// never leaves the machine.
+// limit, a size cap and progress reports. Plain HTTP is refused except to the loopback names
+// (net/loopback_http.h), which never leave the machine.
 #pragma once
 
 #include <chrono>
@@ -19,7 +19,9 @@ struct FetchProgress {
   std::function<void(std::uint64_t chunk)> chunk;
 };
 
-// Refuses addresses that are not https (or plain http to 127.0.0.1).
+// The address as the URL parser writes it back, when it is https or plain http to a loopback
+// name, without user information; else a Spanish message.
+Result<std::string> checked_update_address(const std::string& url);
 Status check_update_address(const std::string& url);
 
 // The whole body of a 200 answer; any other status, a broken-off transfer, a body shorter

@@ -53,20 +53,44 @@ TEST(UpdateManifest, ComparesVersionsByNumber) {
   for (const auto& c : cases) EXPECT_EQ(is_newer_version(c.candidate, c.current), c.newer) << c.candidate;
 }
 
-TEST(UpdateAddress, OnlyHttpsOrPlainHttpToLoopback) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://updates.tarnwick.app/beta/channels/beta/updater/latest.json", true},
-      {"http://127.0.0.1:8080/latest.json", true},
-      {"http://127.0.0.1/latest.json", true},
-      {"http://updates.tarnwick.app/latest.json", false},
-      {"http://127.0.0.1.example.com/latest.json", false},
-      {"http://localhost:8080/latest.json", false},
-      {"file:///etc/passwd", false},
-      {"ftp://127.0.0.1/x", false},
-      {"https://host/with space", false},
-      {"https://", false},
+TEST(UpdateAddress, OnlyHttpsOrPlainHttpToLoopbackAsTheUrlParserReadsThem) {
+  constexpr const char* kHttps = "La dirección de actualizaciones debe usar HTTPS.";
+  constexpr const char* kInvalid = "La dirección de actualizaciones no es válida.";
+  struct Case {
+    const char* url;
+    const char* fetched;  // the address fetched, or the message
+    bool allowed;
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(static_cast<bool>(check_update_address(url)), allowed) << url;
+  const Case cases[] = {
+      {"https://updates.tarnwick.app/beta/channels/beta/updater/latest.json",
+       "https://updates.tarnwick.app/beta/channels/beta/updater/latest.json", true},
+      {"https://updates.tarnwick.app:8443/latest.json?v=1", "https://updates.tarnwick.app:8443/latest.json?v=1", true},
+      {"http://127.0.0.1:8080/latest.json", "http://127.0.0.1:8080/latest.json", true},
+      {"http://127.0.0.1/latest.json", "http://127.0.0.1/latest.json", true},
+      {"http://localhost:8080/latest.json", "http://localhost:8080/latest.json", true},
+      {"HTTP://LOCALHOST:8080/latest.json", "http://localhost:8080/latest.json", true},
+      // The host is the parser's: user information is not a host.
+      {"http://127.0.0.1:1@other.host/latest.json", kInvalid, false},
+      {"http://127.0.0.1@other.host/latest.json", kInvalid, false},
+      {"http://localhost:80@other.host/latest.json", kInvalid, false},
+      {"https://user:pw@updates.tarnwick.app/latest.json", kInvalid, false},
+      {"http://127.0.0.1.example.com/latest.json", kHttps, false},
+      {"http://localhost.evil.com/latest.json", kHttps, false},
+      {"http://localhost./latest.json", kHttps, false},
+      {"http://[::1]:8080/latest.json", kHttps, false},
+      {"http://127.0.0.2/latest.json", kHttps, false},
+      {"http://updates.tarnwick.app/latest.json", kHttps, false},
+      {"http://127.0.0.1\\@other.host/latest.json", kInvalid, false},
+      {"file:///etc/passwd", kInvalid, false},
+      {"ftp://127.0.0.1/x", kHttps, false},
+      {"https://host/with space", kInvalid, false},
+      {"https://", kInvalid, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<bool>(check_update_address(c.url)), c.allowed) << c.url;
+    auto fetched = checked_update_address(c.url);
+    EXPECT_EQ(fetched ? fetched.value() : fetched.error(), c.fetched) << c.url;
+  }
 }
 
 }  // namespace
