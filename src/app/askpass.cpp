@@ -8,6 +8,7 @@
 #include "credentials/git_credential_env.h"
 #include "credentials/store.h"
 #include "credentials/stored_sign_ins.h"
+#include "net/absolute_url.h"
 
 namespace tw {
 
@@ -26,16 +27,33 @@ std::string ascii_lower(std::string_view text) {
   return folded;
 }
 
-// Whether a folded URL is https on `host` (the default port at most, any user name).
+// Git asks "Username for 'URL': " or "Password for 'URL': ": the question, and the whole URL
+// between the first quote after "for " and the closing "': " that ends the prompt (a URL may
+// hold quotes of its own).
+struct PromptParts {
+  std::string_view question;
+  std::string_view url;
+};
+
+std::optional<PromptParts> split_prompt(std::string_view prompt) {
+  constexpr std::string_view kFor = "for ";
+  constexpr std::string_view kEnd = "': ";
+  const std::size_t for_at = prompt.find(kFor);
+  if (for_at == std::string_view::npos) return std::nullopt;
+  const std::size_t open = prompt.find('\'', for_at + kFor.size());
+  if (open == std::string_view::npos || prompt.size() < kEnd.size() ||
+      prompt.substr(prompt.size() - kEnd.size()) != kEnd)
+    return std::nullopt;
+  const std::size_t close = prompt.size() - kEnd.size();
+  if (close <= open) return std::nullopt;
+  return PromptParts{prompt.substr(0, open), prompt.substr(open + 1, close - open - 1)};
+}
+
+// Whether the URL, read by the URL parser, is https on exactly `host` at its default port
+// (any user name).
 bool https_on_host(std::string_view url, std::string_view host) {
-  constexpr std::string_view kScheme = "https://";
-  if (url.substr(0, kScheme.size()) != kScheme) return false;
-  std::string_view authority = url.substr(kScheme.size());
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  if (authority == host) return true;
-  return authority.size() == host.size() + 4 && authority.substr(0, host.size()) == host &&
-         authority.substr(host.size()) == ":443";
+  auto parsed = net::parse_absolute_url(url);
+  return parsed && parsed->scheme == "https" && parsed->host == host && parsed->effective_port == 443;
 }
 
 }  // namespace
@@ -46,14 +64,9 @@ std::string_view askpass_host(AskpassProvider provider) {
 
 std::optional<std::string> askpass_answer(AskpassProvider provider, std::string_view prompt,
                                           const AskpassCredential& credential) {
-  const std::string folded = ascii_lower(prompt);
-  // The question is the text before Git's quoted URL; the URL must be the provider's own.
-  const std::size_t open = folded.find('\'');
-  const std::size_t close = open == std::string::npos ? open : folded.find('\'', open + 1);
-  if (close == std::string::npos) return std::nullopt;
-  if (!https_on_host(std::string_view(folded).substr(open + 1, close - open - 1), askpass_host(provider)))
-    return std::nullopt;
-  const std::string_view question = std::string_view(folded).substr(0, open);
+  auto parts = split_prompt(prompt);
+  if (!parts || !https_on_host(parts->url, askpass_host(provider))) return std::nullopt;
+  const std::string question = ascii_lower(parts->question);
   const bool user =
       question.find("username") != std::string_view::npos || question.find("user name") != std::string_view::npos;
   if (user)

@@ -29,7 +29,8 @@ std::optional<AskpassProvider> askpass_mode(const char* bitbucket_value, const c
 std::string_view askpass_host(AskpassProvider provider);
 
 // The answer for a prompt, or nothing when the prompt is not a user-name or password question
-// about an https URL on the provider's own host (Git quotes the URL: "Password for 'URL': ").
+// about an https URL on the provider's own host. Git quotes the URL and ends the prompt after
+// it ("Password for 'URL': "); the whole quoted text is parsed as one URL.
 std::optional<std::string> askpass_answer(AskpassProvider provider, std::string_view prompt,
                                           const AskpassCredential& credential);
 

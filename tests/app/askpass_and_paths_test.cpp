@@ -71,6 +71,40 @@ TEST(Askpass, AnswersByProviderAndQuestion) {
   for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, *c.cred), c.answer) << c.prompt;
 }
 
+// The URL is all the text Git quotes, read by the URL parser: a quote inside it (from a user
+// name or a path) never makes a part of it pass for the whole.
+TEST(Askpass, ReadsTheWholeQuotedUrlWithTheUrlParser) {
+  using P = AskpassProvider;
+  const AskpassCredential api{"apiToken", "tok-api"};
+  struct Case {
+    P provider;
+    const char* prompt;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {P::GitLab, "Password for 'https://evil.example/'x'https://gitlab.com': ", std::nullopt},
+      {P::GitLab, "Password for 'https://x@gitlab.com'@evil.example': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com'x'@evil.example/': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com' for 'https://evil.example': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com/'x'https://evil.example': ", "tok-api"},
+      {P::GitLab, "Password for 'https://gitlab.com:443@evil.example': ", std::nullopt},
+      {P::GitLab, "Password for 'https://oauth2:pw@gitlab.com': ", "tok-api"},
+      {P::GitLab, "Password for 'https://GitLab.COM/Grupo/Repo.git': ", "tok-api"},
+      {P::GitLab, "Password for 'https://gitlab.com.': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com.evil.com': ", std::nullopt},
+      {P::GitLab, "Password for 'https://[::1]': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:444': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:0443': ", "tok-api"},
+      {P::GitLab, "Password for 'https://gitlab.com': x", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com' ", std::nullopt},
+      {P::GitLab, "Password for '': ", std::nullopt},
+      {P::GitLab, "Password for ': ", std::nullopt},
+      {P::GitLab, "Password 'https://gitlab.com': ", std::nullopt},
+      {P::Bitbucket, "Username for 'https://evil.example/'x'https://bitbucket.org': ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, api), c.answer) << c.prompt;
+}
+
 TEST(Askpass, HelperWritesTheAnswerAndALineFeedOrNothing) {
   auto run = [](const char* prompt, AskpassLoader load) {
     char* buffer = nullptr;
