@@ -8,6 +8,7 @@
 #include "app/dispatcher.h"
 #include "core/json_text.h"
 #include "shell/asset_scheme.h"
+#include "shell/bridge_reply.h"
 #include "shell/desktop_app.h"
 #include "shell/facilities.h"
 #include "shell/permissions.h"
@@ -15,47 +16,8 @@
 namespace tw {
 namespace {
 
-// One pending answer: the reply and its JavaScript context, answered on the main thread.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  WebKitWebView* view = nullptr;  // with call, where runs of the answer go
-  std::string call;
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-    if (view) g_object_unref(view);
-  }
-  // A run of the answer's items, handed to the page ahead of the answer, while the command
-  // is still running. It goes only to an application page.
-  void send_run(std::string_view field, std::string_view items) {
-    const char* uri = webkit_web_view_get_uri(view);
-    if (uri == nullptr || !is_asset_uri(uri)) return;
-    const std::string script = answer_run_script(call, field, items);
-    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-  }
-  void answer(const Result<Json>& result) { reply_with(answer_text(result)); }
-  void reply_with(const Result<std::string>& text) {
-    if (!text) {
-      webkit_script_message_reply_return_error_message(reply, text.error().c_str());
-      return;
-    }
-    // The page parses the text itself (see bridge_script.cpp): one string crosses over
-    // instead of a value built and copied one JSON value at a time. Read with its length,
-    // it is taken in one pass (no search for its end, no wide copy of plain ASCII).
-    GBytes* bytes = g_bytes_new_static(text.value().data(), text.value().size());
-    JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  }
-};
-
-// A call's number as the page wrote it: letters, digits and dashes, copied into a script
-// only once it is known to be one.
+// A call's number as the runtime writes it: letters, digits and dashes, the load's token
+// first.
 bool is_call_token(std::string_view token) {
   if (token.empty() || token.size() > 64) return false;
   for (char c : token)
@@ -66,14 +28,17 @@ bool is_call_token(std::string_view token) {
 struct HandlerData {
   DesktopApp* app;
   std::string label;
+  std::shared_ptr<RunRegistry> runs = std::make_shared<RunRegistry>();
 };
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* handler = static_cast<HandlerData*>(data);
   DesktopApp& app = *handler->app;
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  auto pending = std::make_shared<PendingCall>(reply, jsc_value_get_context(message));
 
-  // Only the application's own top-level pages, carrying this run's key, may call.
+  // Only the application's own pages, carrying this run's key, may call. The key lives only in
+  // the runtime injected into the top frame (bridge_script.cpp), which never lets page code
+  // see it: a message from any other frame lacks it.
   WebKitWebView* view = app.web_view(handler->label);
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   if (uri == nullptr || !is_asset_uri(uri)) {
@@ -87,13 +52,26 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   char* raw = jsc_value_to_string(message);
   Json call = Json::parse(raw, nullptr, false);
   g_free(raw);
-  if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string() ||
-      !call.contains("key") || !call["key"].is_string()) {
+  // A command call names its command; the runtime's request for runs names the call instead.
+  if (call.is_discarded() || !call.is_object() || !call.contains("key") || !call["key"].is_string() ||
+      (!call.contains("pull") && !(call.contains("cmd") && call["cmd"].is_string()))) {
     pending->answer(Err("invalid bridge message: expected {cmd, args, key}"));
     return TRUE;
   }
   if (call["key"].get<std::string>() != app.run_key()) {
     pending->answer(Err("call rejected: invalid key"));
+    return TRUE;
+  }
+  // The runtime asks for the runs of one of its calls (see bridge_reply.h).
+  if (auto it = call.find("pull"); it != call.end()) {
+    auto pull = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
+    auto found = it->is_string() ? handler->runs->calls.find(it->get<std::string>()) : handler->runs->calls.end();
+    if (found == handler->runs->calls.end()) {
+      pull->text(runs_reply_text({}, true));
+      return TRUE;
+    }
+    auto waiting = found->second;
+    waiting->take_pull(std::move(pull));
     return TRUE;
   }
 
@@ -117,15 +95,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // page while the command is still writing the rest (the runtime puts them back together).
   if (auto it = call.find("call");
       it != call.end() && it->is_string() && is_call_token(it->get_ref<const std::string&>())) {
-    pending->view = WEBKIT_WEB_VIEW(g_object_ref(view));
-    pending->call = it->get<std::string>();
+    const std::string& number = it->get_ref<const std::string&>();
+    handler->runs->note_load(number);
+    pending->take_runs_for(view, number, handler->runs);
     request.respond_runs = [&app, pending](std::string_view field, std::string items) {
       if (app.on_main_thread()) {
-        pending->send_run(field, items);
+        pending->send_run(field, std::move(items));
         return;
       }
-      app.post_to_main(
-          [pending, field = std::string(field), items = std::move(items)] { pending->send_run(field, items); });
+      app.post_to_main([pending, field = std::string(field), items = std::move(items)]() mutable {
+        pending->send_run(field, std::move(items));
+      });
     };
   }
   // The text is written on the thread that finished the command (a value is freed there

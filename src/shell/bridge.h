@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <string_view>
 
 namespace tw {
 
@@ -19,13 +18,10 @@ void install_bridge(DesktopApp& app, WebKitUserContentManager* manager, const st
 // Delivers an event to the page shown in view; the payload is JSON text.
 void dispatch_event(WebKitWebView* view, const std::string& event, const std::string& payload_json);
 
-// The script that hands the page a run of a call's answer: [call, field, items] to the
-// runtime's receiver, which the engine reads as JSON straight into values. Items that name
-// "__proto__" go as a text the page parses: in a script that key would set an object's
-// prototype instead of being one of its fields.
-std::string answer_run_script(std::string_view call, std::string_view field, std::string_view items);
-
-// The page-side runtime for a window, with the run key and the window label in it.
+// The page-side runtime for a window, with the run key and the window label in it. Injected
+// into the top frame only, before any page script: it takes every built-in it relies on at
+// that moment, so page code that replaces them later never sees the key nor reaches a call's
+// records.
 std::string bridge_script(const std::string& key, const std::string& label);
 
 }  // namespace tw

@@ -1,89 +1,145 @@
-#include <cstring>
-
 #include "core/json.h"
-#include "core/json_text.h"
 #include "shell/bridge.h"
 
 namespace tw {
 
-std::string answer_run_script(std::string_view call, std::string_view field, std::string_view items) {
-  static constexpr std::string_view kProto = "__proto__";
-  const bool names_proto = ::memmem(items.data(), items.size(), kProto.data(), kProto.size()) != nullptr;
-  std::string script;
-  script.reserve(items.size() + call.size() + field.size() + 40);
-  script += "__TARNWICK_RUN__(";
-  JsonWriter out(script);
-  out.begin_array().string(call).string(field);
-  if (names_proto)
-    out.string(items).integer(1);
-  else
-    out.text(items);
-  out.end_array();
-  script += ");";
-  return script;
-}
-
-// Injected into the top frame before any page script. The handler reference and the run
-// key are captured here, so page code cannot swap or read them from the global object.
+// Injected into the top frame before any page script. Every built-in the runtime relies on is
+// taken here, at that moment: page code may replace globals and prototypes later (JSON,
+// Promise.prototype.then, Object.prototype.toJSON, ...), but nothing it puts there is ever
+// called with the key, a call's number or a call's records. The messages are written by
+// joining texts, so no object holding the key passes through JSON.stringify; the records have
+// no prototype, so reading or writing one of their fields never reaches page code either.
+//
+// The runs of a long list in an answer arrive ahead of it: the shell tells the runtime that
+// runs of a call wait (__runs, a notice without data), and the runtime asks for them with a
+// keyed message (bridge_reply.h); page code cannot hand items to a call.
 std::string bridge_script(const std::string& key, const std::string& label) {
   static const char* kTemplate = R"JS((() => {
+  'use strict';
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarnwick;
   if (!handler || window.__TARNWICK__) return;
-  const key = __KEY__;
-  const post = handler.postMessage.bind(handler);
+  const apply = Reflect.apply;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const isArray = Array.isArray;
+  const arrayFrom = Array.from;
+  const ArrayType = Array;
+  const PromiseType = Promise;
+  const then = Promise.prototype.then;
+  const hasOwn = Object.prototype.hasOwnProperty;
+  const create = Object.create;
+  const defineProperty = Object.defineProperty;
+  const freeze = Object.freeze;
+  const toText = String;
+  const post = apply(Function.prototype.bind, handler.postMessage, [handler]);
+  const keyText = __KEY_JSON__;
   // Calls are numbered apart from any earlier load of this window's page, so a run of an
   // answer meant for a page that was here before is never taken for one of ours.
   const load = Array.from(crypto.getRandomValues(new Uint32Array(2)), (n) => n.toString(36)).join('');
   let nextCall = 1;
-  // Runs of a long list in an answer arrive ahead of it (answer_run_script), read by the
-  // engine straight into values while the shell is still writing the rest.
-  const runs = new Map();
-  const takeRun = (run) => {
-    if (!Array.isArray(run) || run.length < 3) return;
-    const taken = runs.get(run[0]);
-    if (!taken) return;
-    let items = run[2];
-    if (run[3] === 1) {
-      try { items = JSON.parse(items); } catch (_) { items = null; }
-    }
-    if (!Array.isArray(items) || (taken.field !== null && taken.field !== run[1])) {
-      taken.broken = true;
+  const calls = create(null);
+  const own = (value, name) =>
+    value !== null && typeof value === 'object' && apply(hasOwn, value, [name]) ? value[name] : undefined;
+  const reason = (error) => (error && typeof own(error, 'message') === 'string' ? error.message : toText(error));
+
+  const append = (record, items) => {
+    const list = record.items;
+    let count = list.length;
+    for (let i = 0; i < items.length; i++) list[count++] = items[i];
+    list.length = count;
+  };
+  const takeRun = (record, run) => {
+    if (!isArray(run) || run.length < 2 || typeof run[0] !== 'string' || !isArray(run[1]) ||
+        (record.field !== null && record.field !== run[0])) {
+      record.broken = true;
       return;
     }
-    taken.field = run[1];
-    for (const item of items) taken.items.push(item);
+    record.field = run[0];
+    append(record, run[1]);
   };
-  Object.defineProperty(window, '__TARNWICK_RUN__', { value: takeRun, writable: false, configurable: false, enumerable: false });
-  const withRuns = (taken, answer) => {
-    if (taken.field === null) return answer;
-    const rest = answer && answer[taken.field];
-    if (taken.broken || !Array.isArray(rest)) throw 'invalid answer: the list ' + taken.field + ' arrived damaged';
-    for (const item of rest) taken.items.push(item);
-    answer[taken.field] = taken.items;
-    return answer;
-  };
-  const send = (cmd, args) => {
-    const call = load + '-' + (nextCall++).toString(36);
-    let text;
+  const finish = (call, record) => {
+    delete calls[call];
+    let answer;
     try {
-      text = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args, key, call });
+      answer = parse(record.answer);
     } catch (error) {
-      return Promise.reject('invalid bridge message: ' + (error && error.message ? error.message : String(error)));
+      record.reject(error);
+      return;
     }
-    const taken = { field: null, items: [], broken: false };
-    runs.set(call, taken);
+    if (record.field !== null || record.broken) {
+      const rest = own(answer, record.field);
+      if (record.broken || !isArray(rest)) {
+        record.reject('invalid answer: the list ' + record.field + ' arrived damaged');
+        return;
+      }
+      append(record, rest);
+      answer[record.field] = apply(arrayFrom, ArrayType, [record.items]);
+    }
+    record.resolve(answer);
+  };
+  const pull = (call, record) => {
+    record.pulling = true;
+    record.again = false;
+    const pulled = (text) => {
+      record.pulling = false;
+      let reply = null;
+      try { reply = parse(text); } catch (_) { reply = null; }
+      const runs = own(reply, 'runs');
+      if (!isArray(runs)) record.broken = true;
+      else for (let i = 0; i < runs.length; i++) takeRun(record, runs[i]);
+      if (isArray(runs) && (own(reply, 'end') !== true || record.again)) pull(call, record);
+      else if (record.answered) finish(call, record);
+    };
+    const failed = () => {
+      record.pulling = false;
+      record.broken = true;
+      if (record.answered) finish(call, record);
+    };
+    apply(then, post('{"key":' + keyText + ',"pull":"' + call + '"}'), [pulled, failed]);
+  };
+  const runsWaiting = (call) => {
+    const record = typeof call === 'string' ? calls[call] : undefined;
+    if (record === undefined || record.answered) return;
+    if (record.pulling) record.again = true;
+    else pull(call, record);
+  };
+
+  const send = (cmd, args) => new PromiseType((resolve, reject) => {
+    const call = load + '-' + nextCall++;
+    let argsText;
+    try {
+      argsText = stringify(args === undefined ? {} : args);
+    } catch (error) {
+      reject('invalid bridge message: ' + reason(error));
+      return;
+    }
+    const text = '{"cmd":' + stringify(toText(cmd)) + (typeof argsText === 'string' ? ',"args":' + argsText : '') +
+        ',"key":' + keyText + ',"call":"' + call + '"}';
+    const record = create(null);
+    record.field = null;
+    record.items = create(null);
+    record.items.length = 0;
+    record.broken = false;
+    record.pulling = false;
+    record.again = false;
+    record.answered = false;
+    record.answer = null;
+    record.resolve = resolve;
+    record.reject = reject;
+    calls[call] = record;
     // Answers arrive as JSON text: one parse here is far cheaper than the shell building
     // every value of a large answer in this page's context.
-    return post(text).then(
-      (answer) => {
-        runs.delete(call);
-        return withRuns(taken, JSON.parse(answer));
-      },
-      (error) => {
-        runs.delete(call);
-        throw error && typeof error.message === 'string' ? error.message : String(error);
-      });
-  };
+    const answered = (answer) => {
+      record.answered = true;
+      record.answer = answer;
+      if (!record.pulling) finish(call, record);
+    };
+    const failed = (error) => {
+      delete calls[call];
+      reject(reason(error));
+    };
+    apply(then, post(text), [answered, failed]);
+  });
   const listeners = new Map();
   let nextId = 1;
   const runtime = {
@@ -104,21 +160,23 @@ std::string bridge_script(const std::string& key, const std::string& label) {
       const forEvent = listeners.get(event);
       if (!forEvent) return;
       let payload = null;
-      try { payload = JSON.parse(payloadText); } catch (_) { return; }
+      try { payload = parse(payloadText); } catch (_) { return; }
       for (const handler of [...forEvent.values()]) {
         try { handler(payload); } catch (error) { console.error(error); }
       }
     },
+    __runs: (call) => runsWaiting(call),
   };
-  Object.freeze(runtime);
-  Object.defineProperty(window, '__TARNWICK__', { value: runtime, writable: false, configurable: false, enumerable: false });
+  freeze(runtime);
+  defineProperty(window, '__TARNWICK__', { value: runtime, writable: false, configurable: false, enumerable: false });
 })();)JS";
   std::string script(kTemplate);
   auto replace = [&](const std::string& marker, const std::string& value) {
     auto at = script.find(marker);
     script.replace(at, marker.size(), value);
   };
-  replace("__KEY__", Json(key).dump());
+  // The key goes into messages as a JSON string: the runtime holds that text, ready to join.
+  replace("__KEY_JSON__", Json(Json(key).dump()).dump());
   replace("__LABEL__", Json(label).dump());
   return script;
 }
