@@ -106,8 +106,10 @@ void forget_new_chunks(const SecretStore& store, const std::string& generation, 
 // every entry still under the service (chunks a failed clean-up or a damaged metadata entry
 // left behind).
 Status delete_bitbucket_entries(const SecretStore& store) {
+  // Metadata that cannot be read (a locked keyring) leaves everything in place: the disconnect
+  // failed, in its own words.
   auto old = read_old_bitbucket_metadata(store);
-  if (!old) return old.err();
+  if (!old) return message(kBitbucketDelete);
   const auto& named = old.value();
   if (named && is_valid_bitbucket_generation(named->generation) && named->access_token_chunks <= kMaxBitbucketChunks &&
       named->refresh_token_chunks <= kMaxBitbucketChunks) {

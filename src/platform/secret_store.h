@@ -1,6 +1,7 @@
 // The system's secret store: one secret text per (service, account) address. The accessor
 // tells a missing entry and a secret too large for one entry apart from other failures, and
-// never hands its own error texts to callers.
+// never hands its own error texts to callers. Calls block, and on a locked keyring they wait
+// for the desktop's unlock prompt; run them off the main thread.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +33,14 @@ class SecretStore {
   virtual ~SecretStore() = default;
   // The entry's handle, or none when the store cannot be reached or the address is unusable.
   virtual std::optional<SecretEntry> open(std::string_view service, std::string_view account) const = 0;
-  // Ok with the text, NoEntry, or Failure.
+  // Ok with the text, NoEntry, or Failure (an entry that stays locked included: it is there).
   virtual SecretRead read(const SecretEntry& entry) const = 0;
   // Ok (the entry holds exactly `secret`, created or replaced), TooLong, or Failure.
   virtual SecretOutcome write(const SecretEntry& entry, std::string_view secret) const = 0;
-  // Ok, NoEntry, or Failure.
+  // Ok, NoEntry, or Failure (an entry that stays locked included: nothing is removed).
   virtual SecretOutcome remove(const SecretEntry& entry) const = 0;
-  // Removes every entry of one service: Ok, NoEntry (there was none), or Failure.
+  // Removes every entry of one service: Ok, NoEntry (there was none), or Failure (nothing is
+  // removed when one of them stays locked).
   virtual SecretOutcome remove_service(std::string_view service) const = 0;
 };
 

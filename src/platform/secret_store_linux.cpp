@@ -1,7 +1,8 @@
 // The Secret Service through libsecret. An entry is one item whose attributes are exactly
 // `service` and `account`; items are looked up by those two attributes alone (no schema
 // name), so items written by other Secret Service clients with the same two attributes are
-// read, replaced and removed like our own.
+// read, replaced and removed like our own. Locked items are unlocked first (the desktop may
+// prompt); one that stays locked is a failure, never a missing entry.
 #include <glib.h>
 #include <libsecret/secret.h>
 
@@ -18,8 +19,16 @@ struct HashTableUnref {
 struct ValueUnref {
   void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct ItemListFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
 using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
 using Value = std::unique_ptr<SecretValue, ValueUnref>;
+using Connection = std::unique_ptr<SecretService, ObjectUnref>;
+using Items = std::unique_ptr<GList, ItemListFree>;  // null: no item matched
 
 Attributes attributes_of(std::string_view service, const std::string* account) {
   Attributes table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
@@ -29,11 +38,31 @@ Attributes attributes_of(std::string_view service, const std::string* account) {
 }
 
 // The shared connection to the Secret Service, or null when it cannot be reached.
-SecretService* service_connection() {
+Connection service_connection() {
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (error != nullptr) g_error_free(error);
-  return service;
+  return Connection(service);
+}
+
+// The items that match, locked ones included after libsecret was asked to unlock them (which
+// may prompt); none when the search itself failed.
+std::optional<Items> search(SecretService* connection, const Attributes& attributes, SecretSearchFlags flags) {
+  GError* error = nullptr;
+  Items found(secret_service_search_sync(connection, nullptr, attributes.get(),
+                                         static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_UNLOCK), nullptr,
+                                         &error));
+  if (error != nullptr) {
+    g_error_free(error);
+    return std::nullopt;
+  }
+  return found;
+}
+
+bool any_locked(GList* items) {
+  for (GList* item = items; item != nullptr; item = item->next)
+    if (secret_item_get_locked(SECRET_ITEM(item->data))) return true;
+  return false;
 }
 
 bool usable_part(std::string_view text) {
@@ -45,24 +74,21 @@ class LinuxSecretStore final : public SecretStore {
  public:
   std::optional<SecretEntry> open(std::string_view service, std::string_view account) const override {
     if (!usable_part(service) || !usable_part(account)) return std::nullopt;
-    SecretService* connection = service_connection();
-    if (connection == nullptr) return std::nullopt;
-    g_object_unref(connection);
+    if (!service_connection()) return std::nullopt;
     return SecretEntry{std::string(service), std::string(account)};
   }
 
   SecretRead read(const SecretEntry& entry) const override {
-    SecretService* connection = service_connection();
-    if (connection == nullptr) return {};
-    Attributes attributes = attributes_of(entry.service, &entry.account);
-    GError* error = nullptr;
-    Value value(secret_service_lookup_sync(connection, nullptr, attributes.get(), nullptr, &error));
-    g_object_unref(connection);
-    if (error != nullptr) {
-      g_error_free(error);
-      return {};
-    }
-    if (!value) return {SecretOutcome::NoEntry, {}};
+    Connection connection = service_connection();
+    if (!connection) return {};
+    auto items = search(connection.get(), attributes_of(entry.service, &entry.account), SECRET_SEARCH_LOAD_SECRETS);
+    if (!items) return {};
+    if (!*items) return {SecretOutcome::NoEntry, {}};
+    // Still locked: the unlock was dismissed or could not be asked; the entry is there.
+    SecretItem* item = SECRET_ITEM(items->get()->data);
+    if (secret_item_get_locked(item)) return {};
+    Value value(secret_item_get_secret(item));
+    if (!value) return {};
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     return {SecretOutcome::Ok, std::string(bytes, length)};
@@ -70,15 +96,15 @@ class LinuxSecretStore final : public SecretStore {
 
   SecretOutcome write(const SecretEntry& entry, std::string_view secret) const override {
     if (utf16_units(secret) > kMaxSecretUnits) return SecretOutcome::TooLong;
-    SecretService* connection = service_connection();
-    if (connection == nullptr) return SecretOutcome::Failure;
+    Connection connection = service_connection();
+    if (!connection) return SecretOutcome::Failure;
     Attributes attributes = attributes_of(entry.service, &entry.account);
     Value value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const std::string label = entry.account + " (" + entry.service + ")";
     GError* error = nullptr;
-    const gboolean stored = secret_service_store_sync(connection, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                      label.c_str(), value.get(), nullptr, &error);
-    g_object_unref(connection);
+    const gboolean stored =
+        secret_service_store_sync(connection.get(), nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                  value.get(), nullptr, &error);
     if (error != nullptr) g_error_free(error);
     return stored ? SecretOutcome::Ok : SecretOutcome::Failure;
   }
@@ -93,17 +119,21 @@ class LinuxSecretStore final : public SecretStore {
   }
 
  private:
+  // Removes every matching item, or none of them when one stays locked.
   static SecretOutcome clear(const Attributes& attributes) {
-    SecretService* connection = service_connection();
-    if (connection == nullptr) return SecretOutcome::Failure;
-    GError* error = nullptr;
-    const gboolean removed = secret_service_clear_sync(connection, nullptr, attributes.get(), nullptr, &error);
-    g_object_unref(connection);
-    if (error != nullptr) {
-      g_error_free(error);
-      return SecretOutcome::Failure;
+    Connection connection = service_connection();
+    if (!connection) return SecretOutcome::Failure;
+    auto items = search(connection.get(), attributes, SECRET_SEARCH_ALL);
+    if (!items) return SecretOutcome::Failure;
+    if (!*items) return SecretOutcome::NoEntry;
+    if (any_locked(items->get())) return SecretOutcome::Failure;
+    bool removed_all = true;
+    for (GList* item = items->get(); item != nullptr; item = item->next) {
+      GError* error = nullptr;
+      if (!secret_item_delete_sync(SECRET_ITEM(item->data), nullptr, &error)) removed_all = false;
+      if (error != nullptr) g_error_free(error);
     }
-    return removed ? SecretOutcome::Ok : SecretOutcome::NoEntry;
+    return removed_all ? SecretOutcome::Ok : SecretOutcome::Failure;
   }
 };
 

@@ -1,0 +1,137 @@
+// A keyring that stays locked (its unlock prompt dismissed or impossible): the store tells a
+// locked entry from a missing one, the disconnects fail and keep every token, the status
+// commands answer the read failure instead of "not connected", and after an unlock the
+// sign-ins are all there again.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/headless_app.h"
+#include "credentials/bitbucket_store.h"
+#include "credentials/stored_sign_ins.h"
+#include "keyring_fixture.h"
+#include "locked_collection.h"
+
+namespace tw::credtest {
+namespace {
+
+using platform::SecretOutcome;
+
+const credentials::StoredGitHubCredential kGitHub{"gho_locked", "ghr_locked", 4'000'000'000, std::nullopt};
+const credentials::StoredGitLabCredential kGitLab{"gl-locked", "gl-refresh", 4'000'000'000, {"api"}};
+const credentials::StoredBitbucketCredential kBitbucket{"oauth",      std::nullopt,  "bb-locked",
+                                                        "bb-refresh", 4'000'000'000, {"repository"}};
+
+class LockedKeyring : public KeyringTest {
+ protected:
+  void SetUp() override {
+    KeyringTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto reason = collection_.create()) GTEST_SKIP() << *reason;
+  }
+  void TearDown() override {
+    collection_.restore();
+    KeyringTest::TearDown();
+  }
+
+  // Runs `work` bounded; a call that never returns puts the keyring back before giving up.
+  template <class Work>
+  auto bounded(Work work) {
+    return within_bound(std::move(work), [this] { collection_.restore(); });
+  }
+  // One command on an application of its own (its thread plays the main thread).
+  Result<Json> command(const std::string& name) {
+    return bounded([name] {
+      HeadlessApp app;
+      return app.call(name, Json::object());
+    });
+  }
+
+  LockedCollection collection_;
+};
+
+TEST_F(LockedKeyring, TheStoreTellsALockedEntryFromAMissingOne) {
+  const std::string_view service = credentials::kGitLabService;
+  put(service, "gitlab.com", "kept");
+  ASSERT_TRUE(collection_.lock());
+  const auto entry = store().open(service, "gitlab.com");
+  const auto missing = store().open(service, "gitlab.com:missing");
+  ASSERT_TRUE(entry && missing);
+
+  struct Case {
+    const char* what;
+    std::function<SecretOutcome()> run;
+    SecretOutcome expected;
+  };
+  const Case cases[] = {
+      {"read", [&] { return store().read(*entry).outcome; }, SecretOutcome::Failure},
+      {"read missing", [&] { return store().read(*missing).outcome; }, SecretOutcome::NoEntry},
+      {"remove", [&] { return store().remove(*entry); }, SecretOutcome::Failure},
+      {"remove service", [&] { return store().remove_service(service); }, SecretOutcome::Failure},
+      {"write", [&] { return store().write(*missing, "new"); }, SecretOutcome::Failure},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bounded(c.run), c.expected) << c.what;
+
+  ASSERT_TRUE(collection_.unlock());
+  EXPECT_EQ(get(service, "gitlab.com"), "kept");
+  EXPECT_FALSE(get(service, "gitlab.com:missing"));
+}
+
+TEST_F(LockedKeyring, DisconnectFailsAndStatusReportsTheReadFailureUntilUnlocked) {
+  ASSERT_TRUE(credentials::save_github_credential(kGitHub, store()));
+  ASSERT_TRUE(credentials::save_gitlab_credential(kGitLab, store()));
+  ASSERT_TRUE(credentials::save_bitbucket_credential(kBitbucket, store()));
+  ASSERT_TRUE(collection_.lock());
+
+  const std::pair<std::string, std::string> disconnects[] = {
+      {"github_disconnect", "No se pudo quitar la sesión de GitHub del almacén seguro del sistema."},
+      {"gitlab_auth_disconnect", "No se pudo quitar la sesión de GitLab del almacén seguro del sistema."},
+      {"bitbucket_auth_disconnect", "No se pudo quitar la credencial de Bitbucket del almacén seguro."},
+  };
+  for (const auto& [name, message] : disconnects) {
+    auto answer = command(name);
+    EXPECT_FALSE(answer) << name << " answered success on a locked keyring";
+    if (!answer) {
+      EXPECT_EQ(answer.error(), message);
+    }
+  }
+
+  const std::pair<std::string, std::string> failing_statuses[] = {
+      {"github_auth_status", "No se pudo leer la credencial de GitHub del almacén seguro."},
+      {"gitlab_auth_status", "No se pudo leer la credencial de GitLab del almacén seguro."},
+  };
+  for (const auto& [name, message] : failing_statuses) {
+    auto answer = command(name);
+    EXPECT_FALSE(answer) << name << " answered " << answer.value().dump();
+    if (!answer) {
+      EXPECT_EQ(answer.error(), message);
+    }
+  }
+  auto bitbucket = command("bitbucket_auth_status");
+  ASSERT_TRUE(bitbucket) << bitbucket.error();
+  EXPECT_EQ(bitbucket.value()["error"], "No se pudo leer la credencial de Bitbucket del almacén seguro.");
+  EXPECT_TRUE(bitbucket.value()["account"].is_null());
+
+  ASSERT_TRUE(collection_.unlock());
+  auto github = credentials::load_stored_github_credential(store());
+  ASSERT_TRUE(github && github.value()) << (github ? "not stored" : github.error());
+  EXPECT_EQ(*github.value(), kGitHub);
+  auto gitlab = credentials::load_stored_gitlab_credential(store());
+  ASSERT_TRUE(gitlab && gitlab.value()) << (gitlab ? "not stored" : gitlab.error());
+  EXPECT_EQ(*gitlab.value(), kGitLab);
+  auto stored_bitbucket = credentials::load_stored_bitbucket_credential(store());
+  ASSERT_TRUE(stored_bitbucket && stored_bitbucket.value())
+      << (stored_bitbucket ? "not stored" : stored_bitbucket.error());
+  EXPECT_EQ(*stored_bitbucket.value(), kBitbucket);
+
+  for (const auto& [name, message] : disconnects) {
+    auto answer = command(name);
+    EXPECT_TRUE(answer) << name << ": " << answer.error();
+  }
+  auto gone = credentials::load_stored_github_credential(store());
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone.value());
+}
+
+}  // namespace
+}  // namespace tw::credtest
