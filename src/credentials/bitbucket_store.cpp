@@ -102,6 +102,26 @@ void forget_new_chunks(const SecretStore& store, const std::string& generation, 
   (void)delete_chunked_store_secret(store, generation, kRefresh, refresh);
 }
 
+constexpr int kLoadAttempts = 3;
+
+Loaded load_from_metadata(const SecretStore& store, const std::string& text) {
+  const auto version = bitbucket_format_version(text);
+  if (version == 1u) {
+    auto metadata = parse_legacy_bitbucket_metadata(text);
+    if (!metadata) return message(kBitbucketFormat);
+    return migrated(store, load_legacy_bitbucket_session(store, *metadata));
+  }
+  if (version == 2u) {
+    auto metadata = parse_bitbucket_metadata(text);
+    if (!metadata) return message(kBitbucketFormat);
+    return load_bitbucket_session(store, *metadata);
+  }
+  if (version) return message(kBitbucketFormat);
+  auto record = parse_format0_bitbucket_record(text);
+  if (!record) return message(kBitbucketUnreadable);
+  return migrated(store, checked(std::move(*record)));
+}
+
 // Chunks first, then the metadata that names them, the older per-token entries, and last
 // every entry still under the service (chunks a failed clean-up or a damaged metadata entry
 // left behind).
@@ -130,23 +150,17 @@ Status delete_bitbucket_entries(const SecretStore& store) {
 Loaded load_stored_bitbucket_credential(const SecretStore& store) {
   auto stored = read_metadata_text(store);
   if (!stored) return stored.err();
-  if (!stored.value()) return std::optional<StoredBitbucketCredential>();
-  const std::string& text = *stored.value();
-  const auto version = bitbucket_format_version(text);
-  if (version == 1u) {
-    auto metadata = parse_legacy_bitbucket_metadata(text);
-    if (!metadata) return message(kBitbucketFormat);
-    return migrated(store, load_legacy_bitbucket_session(store, *metadata));
+  // A save (a renewal in another call) may switch to new chunks and remove the old ones
+  // between the metadata read and the chunk reads: a failed load reads the metadata again and
+  // starts over when it changed; no metadata any more is no sign-in.
+  for (int attempt = 1; stored.value(); ++attempt) {
+    Loaded loaded = load_from_metadata(store, *stored.value());
+    if (loaded || attempt == kLoadAttempts) return loaded;
+    auto again = read_metadata_text(store);
+    if (!again || again.value() == stored.value()) return loaded;
+    stored = std::move(again);
   }
-  if (version == 2u) {
-    auto metadata = parse_bitbucket_metadata(text);
-    if (!metadata) return message(kBitbucketFormat);
-    return load_bitbucket_session(store, *metadata);
-  }
-  if (version) return message(kBitbucketFormat);
-  auto record = parse_format0_bitbucket_record(text);
-  if (!record) return message(kBitbucketUnreadable);
-  return migrated(store, checked(std::move(*record)));
+  return std::optional<StoredBitbucketCredential>();
 }
 
 Status save_bitbucket_credential(const StoredBitbucketCredential& credential, const SecretStore& store) {

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "credentials/bitbucket_store.h"
+#include "credentials/renewal_flight.h"
 #include "credentials/store_epoch.h"
 #include "oauth_broker/broker_client.h"
 
@@ -30,6 +31,65 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 bool is_scope_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ','; }
+
+bool bitbucket_due(const StoredBitbucketCredential& credential, std::uint64_t now) {
+  return credential.auth_type == "oauth" && due(credential.access_token_expires_at, now);
+}
+
+// The renewal proper, one at a time: the stored sign-in read again (another renewal may have
+// stored a fresh one meanwhile), renewed when still due, and stored.
+Result<StoredBitbucketCredential> renew_bitbucket_session(const platform::SecretStore& store, std::uint64_t now) {
+  // Read before the sign-in: a disconnect from here on wins over the renewal.
+  const std::uint64_t epoch = credential_epoch(CredentialProvider::Bitbucket);
+  auto loaded = load_stored_bitbucket_credential(store);
+  if (!loaded) return loaded.err();
+  if (!loaded.value()) return Err(std::string(kDisconnectedMeanwhile));
+  const StoredBitbucketCredential& credential = *loaded.value();
+  if (!bitbucket_due(credential, now)) return credential;
+  if (!credential.refresh_token) return Err(std::string(kBitbucketSessionExpired));
+  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::Bitbucket, *credential.refresh_token);
+  if (!tokens) return tokens.err();
+  StoredBitbucketCredential renewed;
+  renewed.auth_type = "oauth";
+  renewed.token = tokens.value().access_token;
+  renewed.refresh_token = tokens.value().refresh_token ? tokens.value().refresh_token : credential.refresh_token;
+  renewed.access_token_expires_at =
+      saturating_add(now, tokens.value().expires_in.value_or(kBitbucketAssumedLifetimeSeconds));
+  std::vector<std::string> scopes = split_scopes(tokens.value().scope);
+  renewed.scopes = scopes.empty() ? credential.scopes : std::move(scopes);
+  Status saved =
+      save_if_current(CredentialProvider::Bitbucket, epoch, [&] { return save_bitbucket_credential(renewed, store); });
+  if (!saved) return saved.err();
+  return renewed;
+}
+
+Result<std::optional<StoredGitLabCredential>> renew_gitlab_session(const platform::SecretStore& store,
+                                                                   std::uint64_t now) {
+  using Session = std::optional<StoredGitLabCredential>;
+  // Read before the sign-in: a disconnect from here on wins over the renewal.
+  const std::uint64_t epoch = credential_epoch(CredentialProvider::GitLab);
+  auto loaded = load_stored_gitlab_credential(store);
+  if (!loaded) return loaded.err();
+  if (!loaded.value()) return Session();
+  const StoredGitLabCredential& stored = *loaded.value();
+  if (!due(stored.access_token_expires_at, now)) return Session(stored);
+  if (!stored.refresh_token) return Err(std::string(kGitLabSessionExpired));
+  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitLab, *stored.refresh_token);
+  if (!tokens) return tokens.err();
+  StoredGitLabCredential renewed;
+  renewed.access_token = tokens.value().access_token;
+  renewed.refresh_token = tokens.value().refresh_token ? tokens.value().refresh_token : stored.refresh_token;
+  const std::uint64_t lifetime = tokens.value().expires_in
+                                     ? std::clamp(*tokens.value().expires_in, kGitLabMinLifetime, kGitLabMaxLifetime)
+                                     : kGitLabAssumedLifetime;
+  renewed.access_token_expires_at = saturating_add(now, lifetime);
+  const std::optional<std::string>& scope = tokens.value().scope;
+  renewed.scopes = scope && !trim_view(*scope).empty() ? parse_gitlab_scopes(scope) : stored.scopes;
+  Status saved =
+      save_if_current(CredentialProvider::GitLab, epoch, [&] { return save_gitlab_credential(renewed, store); });
+  if (!saved) return saved.err();
+  return Session(std::move(renewed));
+}
 
 }  // namespace
 
@@ -70,24 +130,10 @@ std::vector<std::string> parse_gitlab_scopes(const std::optional<std::string>& s
 Result<StoredBitbucketCredential> refresh_bitbucket_session_if_needed(const StoredBitbucketCredential& credential,
                                                                       const platform::SecretStore& store,
                                                                       std::uint64_t now) {
-  if (credential.auth_type != "oauth" || !due(credential.access_token_expires_at, now)) return credential;
+  if (!bitbucket_due(credential, now)) return credential;
   if (!credential.refresh_token) return Err(std::string(kBitbucketSessionExpired));
-  // A disconnect while the broker answers must win over the renewal.
-  const std::uint64_t epoch = credential_epoch(CredentialProvider::Bitbucket);
-  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::Bitbucket, *credential.refresh_token);
-  if (!tokens) return tokens.err();
-  StoredBitbucketCredential renewed;
-  renewed.auth_type = "oauth";
-  renewed.token = tokens.value().access_token;
-  renewed.refresh_token = tokens.value().refresh_token ? tokens.value().refresh_token : credential.refresh_token;
-  renewed.access_token_expires_at =
-      saturating_add(now, tokens.value().expires_in.value_or(kBitbucketAssumedLifetimeSeconds));
-  std::vector<std::string> scopes = split_scopes(tokens.value().scope);
-  renewed.scopes = scopes.empty() ? credential.scopes : std::move(scopes);
-  Status saved =
-      save_if_current(CredentialProvider::Bitbucket, epoch, [&] { return save_bitbucket_credential(renewed, store); });
-  if (!saved) return saved.err();
-  return renewed;
+  return renew_once<StoredBitbucketCredential>(CredentialProvider::Bitbucket, store,
+                                               [&] { return renew_bitbucket_session(store, now); });
 }
 
 Result<std::optional<StoredBitbucketCredential>> get_bitbucket_session(const platform::SecretStore& store,
@@ -104,28 +150,10 @@ Result<std::optional<StoredBitbucketCredential>> get_bitbucket_session(const pla
 Result<std::optional<StoredGitLabCredential>> ensure_gitlab_session(const platform::SecretStore& store,
                                                                     std::uint64_t now) {
   using Session = std::optional<StoredGitLabCredential>;
-  const std::uint64_t epoch = credential_epoch(CredentialProvider::GitLab);
   auto loaded = load_stored_gitlab_credential(store);
   if (!loaded) return loaded.err();
-  if (!loaded.value()) return Session();
-  const StoredGitLabCredential& stored = *loaded.value();
-  if (!due(stored.access_token_expires_at, now)) return Session(stored);
-  if (!stored.refresh_token) return Err(std::string(kGitLabSessionExpired));
-  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitLab, *stored.refresh_token);
-  if (!tokens) return tokens.err();
-  StoredGitLabCredential renewed;
-  renewed.access_token = tokens.value().access_token;
-  renewed.refresh_token = tokens.value().refresh_token ? tokens.value().refresh_token : stored.refresh_token;
-  const std::uint64_t lifetime = tokens.value().expires_in
-                                     ? std::clamp(*tokens.value().expires_in, kGitLabMinLifetime, kGitLabMaxLifetime)
-                                     : kGitLabAssumedLifetime;
-  renewed.access_token_expires_at = saturating_add(now, lifetime);
-  const std::optional<std::string>& scope = tokens.value().scope;
-  renewed.scopes = scope && !trim_view(*scope).empty() ? parse_gitlab_scopes(scope) : stored.scopes;
-  Status saved =
-      save_if_current(CredentialProvider::GitLab, epoch, [&] { return save_gitlab_credential(renewed, store); });
-  if (!saved) return saved.err();
-  return Session(std::move(renewed));
+  if (!loaded.value() || !due(loaded.value()->access_token_expires_at, now)) return loaded;
+  return renew_once<Session>(CredentialProvider::GitLab, store, [&] { return renew_gitlab_session(store, now); });
 }
 
 }  // namespace tw::credentials

@@ -2,7 +2,9 @@
 // token expires within a minute, renew it through the broker and store the renewed one
 // before handing it on. Callers get no sign-in (not connected), one usable at once, or a
 // message. The calls block on the credential store and the broker; run them off the main
-// thread. No lock is held across the broker request.
+// thread. A due sign-in is renewed once per provider at a time: calls that need it meanwhile
+// wait for that renewal and share its outcome, and a renewal reads the stored sign-in again
+// first, so one another call just renewed is used as it is (renewal_flight.h).
 #pragma once
 
 #include <cstdint>

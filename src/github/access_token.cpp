@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "credentials/renewal_flight.h"
 #include "credentials/store_epoch.h"
 #include "oauth_broker/broker_client.h"
 
@@ -38,6 +39,34 @@ Result<Token> fall_back(const GitHubApi& api, std::string pending) {
   return Err(std::move(pending));
 }
 
+bool due(const StoredGitHubCredential& stored, std::uint64_t now) {
+  return stored.access_token_expires_at &&
+         *stored.access_token_expires_at <= saturating_add(now, kRenewalMarginSeconds);
+}
+
+// The renewal proper, one at a time: the stored sign-in read again (another renewal may have
+// stored a fresh one meanwhile), renewed when still due, and stored.
+Result<Token> renew_github_session(const GitHubApi& api) {
+  // Read before the sign-in: a disconnect from here on keeps a renewal from being stored.
+  const std::uint64_t epoch = credentials::credential_epoch(credentials::CredentialProvider::GitHub);
+  auto loaded = credentials::load_stored_github_credential(api.secrets());
+  if (!loaded) return loaded.err();
+  if (!loaded.value()) return Token();
+  const StoredGitHubCredential stored = *loaded.value();
+  const std::uint64_t now = api.now();
+  if (!due(stored, now)) return Token(stored.access_token);
+
+  if (!usable_for_renewal(stored, now)) return fall_back(api, std::string(kSessionExpired));
+  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitHub, *stored.refresh_token);
+  if (!tokens) return fall_back(api, tokens.error());
+  StoredGitHubCredential renewed = renewed_credential(stored, tokens.value(), now);
+  Status saved = credentials::save_if_current(credentials::CredentialProvider::GitHub, epoch, [&] {
+    return credentials::save_github_credential(renewed, api.secrets());
+  });
+  if (!saved) return saved.err();
+  return Token(std::move(renewed.access_token));
+}
+
 }  // namespace
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -55,25 +84,12 @@ StoredGitHubCredential credential_from_tokens(const oauth_broker::OAuthTokens& t
 }
 
 Result<Token> github_access_token(const GitHubApi& api) {
-  // Read before the sign-in: a disconnect from here on keeps a renewal from being stored.
-  const std::uint64_t epoch = credentials::credential_epoch(credentials::CredentialProvider::GitHub);
   auto loaded = credentials::load_stored_github_credential(api.secrets());
   if (!loaded) return loaded.err();
   if (!loaded.value()) return Token();
-  const StoredGitHubCredential stored = *loaded.value();
-  const std::uint64_t now = api.now();
-  if (!stored.access_token_expires_at || *stored.access_token_expires_at > saturating_add(now, kRenewalMarginSeconds))
-    return Token(stored.access_token);
-
-  if (!usable_for_renewal(stored, now)) return fall_back(api, std::string(kSessionExpired));
-  auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitHub, *stored.refresh_token);
-  if (!tokens) return fall_back(api, tokens.error());
-  StoredGitHubCredential renewed = renewed_credential(stored, tokens.value(), now);
-  Status saved = credentials::save_if_current(credentials::CredentialProvider::GitHub, epoch, [&] {
-    return credentials::save_github_credential(renewed, api.secrets());
-  });
-  if (!saved) return saved.err();
-  return Token(std::move(renewed.access_token));
+  if (!due(*loaded.value(), api.now())) return Token(loaded.value()->access_token);
+  return credentials::renew_once<Token>(credentials::CredentialProvider::GitHub, api.secrets(),
+                                        [&] { return renew_github_session(api); });
 }
 
 }  // namespace tw::github

@@ -22,8 +22,9 @@ inline constexpr std::uint64_t kRenewalMarginSeconds = 60;
 inline constexpr std::uint64_t kAssumedTokenLifetimeSeconds = 3600;
 
 // None when no sign-in is stored (each command answers its own sentence then); the token;
-// or the message of the store, the broker or the save. A disconnect while the broker answers
-// wins: the renewed sign-in is not stored again.
+// or the message of the store, the broker or the save. One renewal runs at a time, shared by
+// the calls that need it meanwhile (credentials/renewal_flight.h). A disconnect while the
+// broker answers wins: the renewed sign-in is not stored again.
 Result<std::optional<std::string>> github_access_token(const GitHubApi& api);
 
 // The sign-in built from the broker's tokens at `now`: expiries are now plus each lifetime

@@ -57,6 +57,10 @@ TEST_F(SessionRefresh, OnlyDueOAuthSignInsReachTheBroker) {
       {bitbucket_oauth(0), true},
   };
   for (const Case& c : cases) {
+    // A renewal reads the stored sign-in again first; one that is not stored is not renewed.
+    if (c.renewed) {
+      ASSERT_TRUE(save_bitbucket_credential(c.stored, store_));
+    }
     const std::size_t before = server_.requests().size();
     auto fresh = refresh_bitbucket_session_if_needed(c.stored, store_, kNow);
     ASSERT_TRUE(fresh) << fresh.error();
@@ -186,6 +190,7 @@ TEST_F(SessionRefresh, FailuresKeepTheStoredSignInAndNeverFallBackToIt) {
   EXPECT_EQ(*kept.value(), gitlab(kNow));
 
   server_.reply_with(HttpReply{200, tokens_body("{\"accessToken\":\"n\"}"), {}});
+  ASSERT_TRUE(save_bitbucket_credential(bitbucket_oauth(kNow), store_));
   store_.fail_write = true;
   auto unsaved = ensure_gitlab_session(store_, kNow);
   ASSERT_FALSE(unsaved);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/staged_secret_store.h"
 #include "credentials/store_epoch.h"
 #include "credentials/stored_sign_ins.h"
 #include "fake_gitlab.h"
@@ -188,6 +189,28 @@ TEST_F(GitLabSignIn, TheStatusReportsEachCheckWithItsOwnSentence) {
   auto unreadable = gitlab_auth_status(services());
   ASSERT_FALSE(unreadable);
   EXPECT_EQ(unreadable.error(), "No se pudo leer la credencial de GitLab del almacén seguro.");
+}
+
+TEST_F(GitLabSignIn, AStatusRightAfterAnotherCallRenewedTheSessionUsesThatRenewal) {
+  testsupport::StagedSecretStore store;
+  GitLabServices staged = services();
+  staged.store = &store;
+  ASSERT_TRUE(credentials::save_gitlab_credential(StoredGitLabCredential{"old", "refresh-0", 10, {"api"}}, store));
+  route({{"/api/v4/user", answer(200, kAna)}, {"/v1/oauth/gitlab/refresh", brokertest::refresh_once_broker()}});
+  // The status reads the sign-in twice before it decides (whether one is stored, then the
+  // session); another call renews it right after the second read, spending "refresh-0".
+  std::optional<Result<std::optional<StoredGitLabCredential>>> other;
+  store.after_read("gitlab.com", 2, [&] { other.emplace(gitlab_session(staged)); });
+
+  auto status = gitlab_auth_status(staged);
+  ASSERT_TRUE(other && *other && other->value()) << (other && !*other ? other->error() : "no other call");
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(status.value()["error"].is_null()) << status.value().dump();
+  EXPECT_EQ(status.value()["account"]["username"], "ana");
+  EXPECT_EQ(brokertest::refresh_requests(server_), 1u);
+  auto kept = credentials::load_stored_gitlab_credential(store);
+  ASSERT_TRUE(kept && kept.value());
+  EXPECT_EQ(kept.value()->access_token, "renewed-1");
 }
 
 }  // namespace
