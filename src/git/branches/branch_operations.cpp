@@ -5,6 +5,7 @@
 #include "git/branches/commit_lookup.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/rebase_operations/rebase_store.h"
+#include "git/remotes/push.h"
 #include "git/remotes/remote_lookup.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -148,8 +149,9 @@ Result<std::string> delete_remote_branch_at(std::string_view root, std::string_v
   if (auto checked = validate_remote_name(root, remote_name); !checked) return checked.err();
   if (auto checked = validate_branch_name(root, branch_name); !checked) return checked.err();
   if (auto known = require_remote(root, remote_name); !known) return known.err();
-  return trim_git_output(
-      run_git(root, {"push", "--delete", "--end-of-options", std::string(remote_name), heads(branch_name)}));
+  GitArgs args = push_command();
+  args.insert(args.end(), {"--delete", "--end-of-options", std::string(remote_name), heads(branch_name)});
+  return trim_git_output(run_git(root, args));
 }
 
 }  // namespace tw::git

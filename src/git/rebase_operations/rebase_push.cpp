@@ -80,8 +80,9 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   const std::string remote_ref = "refs/heads/" + remote_branch;
   // Full reference names after the end of the options: a branch called "+topic" is never a
   // forced refspec, and a tag of the branch's name is never pushed in its place.
-  GitArgs args = {"push", "--force-with-lease=" + remote_ref + ":" + std::string(expected), "--end-of-options", remote,
-                  "refs/heads/" + branch.value() + ":" + remote_ref};
+  GitArgs args = push_command();
+  args.insert(args.end(), {"--force-with-lease=" + remote_ref + ":" + std::string(expected), "--end-of-options", remote,
+                           "refs/heads/" + branch.value() + ":" + remote_ref});
   return run_transfer(git, root, std::move(args), std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 #include "git/branch_checks.h"
 #include "git/branches/tags.h"
 #include "git/remotes/provider_credentials.h"
+#include "git/remotes/push_destination.h"
 #include "git/remotes/remote_lookup.h"
 #include "git/remotes/remote_urls.h"
 #include "git/validators.h"
@@ -14,13 +15,6 @@ namespace tw::git {
 namespace {
 
 std::string guillemets(std::string_view name) { return "«" + std::string(name) + "»"; }
-
-// A run that carries a stored sign-in never pushes submodules along with it.
-GitArgs push_args(const std::optional<EnvPairs>& credentials) {
-  GitArgs args = {"push"};
-  if (credentials) args.emplace_back("--recurse-submodules=no");
-  return args;
-}
 
 Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag, GitRunner& git) {
   if (auto checked = validate_tag_name(root, tag, git); !checked) return checked.err();
@@ -32,29 +26,14 @@ Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag
 
 }  // namespace
 
+GitArgs push_command() { return {"push", "--no-follow-tags", "--recurse-submodules=no"}; }
+
 Result<std::string> require_current_branch(std::string_view root, GitRunner& git) {
   auto output = run_git(git, root, {"branch", "--show-current"});
   if (!output) return output.err();
   std::string branch = trim(output.value());
   if (branch.empty()) return Err(ErrKind::Validation, "Necesitas estar en una rama activa para fusionar.");
   return branch;
-}
-
-Result<std::optional<std::string>> resolve_push_remote(std::string_view root, GitRunner& git) {
-  auto branch = require_current_branch(root, git);
-  if (!branch) return std::optional<std::string>{};
-  if (auto checked = validate_branch_name(root, branch.value()); !checked) return checked.err();
-  const std::string& b = branch.value();
-  for (const std::string& key :
-       {"branch." + b + ".pushRemote", std::string("remote.pushDefault"), "branch." + b + ".remote"}) {
-    auto value = run_git(git, root, {"config", "--get", key});
-    if (!value) continue;
-    std::string target = trim(value.value());
-    if (target.empty() || target == ".") return std::optional<std::string>{};
-    if (auto checked = validate_remote_name(root, target); !checked) return checked.err();
-    return std::optional<std::string>(std::move(target));
-  }
-  return std::optional<std::string>{};
 }
 
 Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote, GitRunner& git) {
@@ -71,24 +50,20 @@ Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::str
 
 Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
   progress.started(1);
-  auto target = resolve_push_remote(root, git);
-  if (!target) return progress.finish(Result<std::string>(target.err()));
-  if (target.value()) {
-    const std::string& remote = *target.value();
-    auto credentials = push_credentials(root, remote, git);
+  auto destination = current_push_destination(root, git);
+  if (!destination) return progress.finish(Result<std::string>(destination.err()));
+  const PushDestination& to = destination.value();
+  // "." is the repository itself (a local upstream): no remote, no sign-in.
+  std::optional<EnvPairs> env;
+  if (to.remote != ".") {
+    auto credentials = push_credentials(root, to.remote, git);
     if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
-    if (credentials.value()) {
-      progress.remote(remote, 1);
-      if (auto checked = validate_remote_name(root, remote); !checked)
-        return progress.finish(Result<std::string>(checked.err()));
-      if (auto present = require_remote(root, remote, git); !present)
-        return progress.finish(Result<std::string>(present.err()));
-      GitArgs args = push_args(credentials.value());
-      args.insert(args.end(), {"--end-of-options", remote});
-      return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
-    }
+    env = std::move(credentials).value();
   }
-  return progress.finish(run_transfer(git, root, {"push"}, std::nullopt));
+  progress.remote(to.remote, 1);
+  GitArgs args = push_command();
+  args.insert(args.end(), {"--end-of-options", to.remote, to.refspec});
+  return progress.finish(run_transfer(git, root, std::move(args), env));
 }
 
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
@@ -102,7 +77,7 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   // Full reference names: a branch called "+topic" is never read as a forced push, and a
   // tag of the branch's name is never pushed in its place.
   const std::string source = "refs/heads/" + request.branch;
-  GitArgs args = push_args(credentials);
+  GitArgs args = push_command();
   if (request.upstream) {
     auto upstream = validate_remote_branch(root, *request.upstream);
     if (!upstream) return upstream.err();
@@ -132,7 +107,7 @@ Result<std::string> push_tag_remote_at(std::string_view root, std::string_view r
   auto refspec = tag_push_refspec(root, tag, git);
   if (!refspec) return progress.finish(Result<std::string>(refspec.err()));
   progress.remote(remote, 1);
-  GitArgs args = push_args(credentials.value());
+  GitArgs args = push_command();
   args.insert(args.end(), {"--end-of-options", std::string(remote), refspec.value()});
   return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
 }

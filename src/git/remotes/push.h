@@ -1,6 +1,6 @@
-// Sending local work: the push of the current branch as Git's configuration says, the
-// publish of a named branch, and the push of one tag. Each asks the provider seam whether
-// the remote's push URLs get a stored sign-in before any other check.
+// Sending local work: the push of the current branch to its upstream, the publish of a
+// named branch, and the push of one tag. Each names exactly the refspec it sends, and asks
+// the provider seam whether the remote's push URLs get a stored sign-in before Git runs.
 #pragma once
 
 #include <optional>
@@ -13,21 +13,22 @@
 
 namespace tw::git {
 
+// "push" with the options every push carries: it sends the refspecs it names and nothing
+// else, neither the tags push.followTags would add nor the submodules push.recurseSubmodules
+// would push first.
+GitArgs push_command();
+
 // The branch checked out in the root, or "Necesitas estar en una rama activa para
 // fusionar." on a detached HEAD.
 Result<std::string> require_current_branch(std::string_view root, GitRunner& git = system_git());
-
-// The remote a plain `git push` of the current branch goes to, as far as decides the
-// credentials: branch.<b>.pushRemote, remote.pushDefault, branch.<b>.remote (first one
-// set); none on a detached HEAD, when none is set, or for "." (a local upstream).
-Result<std::optional<std::string>> resolve_push_remote(std::string_view root, GitRunner& git = system_git());
 
 // The credential environment for pushing to `remote`: the remote's name and presence and
 // its push URLs are checked first; none means Git's own credentials.
 Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote,
                                                  GitRunner& git = system_git());
 
-// Plain `git push` (with the target's sign-in, `git push <target>`); Git's trimmed output.
+// Pushes the current branch where current_push_destination says (its upstream), with the
+// remote's sign-in when it gets one; Git's trimmed output.
 Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress,
                                        GitRunner& git = system_git());
 

@@ -73,6 +73,20 @@ TEST_F(RebasePushTest, ARebasedPublishedBranchIsPushedWithTheLeaseAndTheStateFor
             "error:No hay una historia reescrita pendiente de publicar con seguridad.");
 }
 
+// push.followTags and push.default=matching in the user's settings: the rewritten branch
+// goes alone, without the annotated tag on its new tip or main's commit.
+TEST_F(RebasePushTest, TheForcePushSendsTheRewrittenBranchAlone) {
+  rebased_published_feature();
+  git_out(repo, {"tag", "-a", "-m", "reescrita", "v1"});
+  const std::string origin_main = remote_tip("main");
+  ASSERT_NE(origin_main, tip("main")) << "main has a commit of its own to leave home";
+  git::remotestest::HostileSettings settings(dir.path(), "[push]\n\tdefault = matching\n\tfollowTags = true\n");
+  auto pushed = force_push();
+  ASSERT_TRUE(pushed) << pushed.error();
+  EXPECT_EQ(git::remotestest::refs_of(dir / "origin.git"),
+            "refs/heads/feature " + tip("feature") + "\nrefs/heads/main " + origin_main + "\n");
+}
+
 TEST_F(RebasePushTest, ARemoteThatMovedRejectsTheLeaseAndKeepsTheState) {
   rebased_published_feature();
   const std::string theirs = push_from_elsewhere();
@@ -123,9 +137,10 @@ TEST_F(RebasePushTest, TheLeaseAndTheRefspecNameFullReferencesAfterTheOptions) {
   ASSERT_TRUE(pushed) << pushed.error();
   const auto pushes = git.calls_with("push");
   ASSERT_EQ(pushes.size(), 1u);
-  const git::GitArgs tail(pushes[0].args.end() - 5, pushes[0].args.end());
-  EXPECT_EQ(tail, (git::GitArgs{"push", "--force-with-lease=refs/heads/published:" + expected, "--end-of-options",
-                                "origin", "refs/heads/feature:refs/heads/published"}));
+  const git::GitArgs tail(pushes[0].args.end() - 7, pushes[0].args.end());
+  EXPECT_EQ(tail, (git::GitArgs{"push", "--no-follow-tags", "--recurse-submodules=no",
+                                "--force-with-lease=refs/heads/published:" + expected, "--end-of-options", "origin",
+                                "refs/heads/feature:refs/heads/published"}));
 }
 
 TEST_F(RebasePushTest, OptionShapedOrUnknownInputNeverReachesAPush) {

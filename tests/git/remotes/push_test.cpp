@@ -11,12 +11,12 @@ using namespace remotestest;
 
 class Push : public RemoteRepo {};
 
-TEST_F(Push, PushSendsTheCurrentBranchAsGitIsConfigured) {
+TEST_F(Push, PushSendsTheCurrentBranchToItsUpstream) {
   const std::string local = commit_files(repo, {{"b.txt", "dos\n"}}, "segundo");
   auto answer = call("push_repository", {{"repoPath", repo}});
   EXPECT_EQ(answer_text(answer), "ok:\"\"") << "git push reports on standard error";
   EXPECT_EQ(remote_head("main"), local);
-  EXPECT_EQ(progress("push"), (std::vector<std::string>{"started/1", "finished/1"}));
+  EXPECT_EQ(progress("push"), (std::vector<std::string>{"started/1", "remote:origin:1/1", "finished/1"}));
 
   advance_origin("remoto");
   commit_files(repo, {{"c.txt", "tres\n"}}, "tercero");
@@ -24,33 +24,6 @@ TEST_F(Push, PushSendsTheCurrentBranchAsGitIsConfigured) {
   ASSERT_FALSE(rejected);
   EXPECT_NE(rejected.error().find("[rejected]"), std::string::npos) << rejected.error();
   EXPECT_EQ(progress("push").back(), "failed/1");
-}
-
-TEST_F(Push, TheTargetComesFromTheFirstKeySetAndADetachedHeadHasNone) {
-  struct Case {
-    std::vector<std::pair<std::string, std::string>> keys;
-    std::string target;  // "" for none; "error:..." for a message
-  };
-  const Case cases[] = {
-      {{{"branch.main.pushRemote", "empuje"}, {"remote.pushDefault", "defecto"}}, "empuje"},
-      {{{"remote.pushDefault", " defecto "}}, "defecto"},
-      {{{"branch.main.remote", "."}}, ""},
-      {{{"branch.main.pushRemote", "."}, {"remote.pushDefault", "defecto"}}, ""},
-      {{}, ""},
-      {{{"remote.pushDefault", "-x"}}, "error:El nombre del remoto no es válido."},
-  };
-  for (const auto& c : cases) {
-    for (const char* key : {"branch.main.pushRemote", "remote.pushDefault", "branch.main.remote"})
-      git_status(repo, {"config", "--unset-all", key});
-    for (const auto& [key, value] : c.keys) git_out(repo, {"config", key, value});
-    auto target = resolve_push_remote(repo);
-    std::string got = !target ? "error:" + target.error() : target.value().value_or("");
-    EXPECT_EQ(got, c.target) << c.keys.size();
-  }
-  git_out(repo, {"checkout", "-q", "--detach"});
-  EXPECT_EQ(require_current_branch(repo).error(), "Necesitas estar en una rama activa para fusionar.");
-  EXPECT_FALSE(resolve_push_remote(repo).value().has_value());
-  EXPECT_FALSE(call("push_repository", {{"repoPath", repo}})) << "plain git push refuses a detached HEAD";
 }
 
 TEST_F(Push, PublishSetsTheUpstreamOrPushesToAnotherRemoteBranchName) {
@@ -167,8 +140,9 @@ TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
   EXPECT_TRUE(pushed) << pushed.error();
   auto pushes = git.calls_with("push");
   ASSERT_EQ(pushes.size(), 1u);
-  EXPECT_EQ(pushes[0].args, (GitArgs{"-c", "submodule.recurse=false", "push", "--recurse-submodules=no",
-                                     "--end-of-options", "origin"}));
+  EXPECT_EQ(pushes[0].args,
+            (GitArgs{"-c", "submodule.recurse=false", "push", "--no-follow-tags", "--recurse-submodules=no",
+                     "--end-of-options", "origin", "refs/heads/main:refs/heads/main"}));
   EXPECT_EQ(pushes[0].env, (EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}}));
   EXPECT_EQ(pushes[0].time_limit, kTransferTimeLimit);
   EXPECT_EQ(provider.asked, (std::vector<std::vector<std::string>>{{origin_url()}}));

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../git_test_support.h"
+#include "../hostile_git_config.h"
 #include "app/headless_app.h"
 #include "git/remotes/provider_credentials.h"
 #include "git/remotes/transfer.h"
@@ -66,6 +68,37 @@ class Installed {
   Installed(const Installed&) = delete;
   Installed& operator=(const Installed&) = delete;
 };
+
+// Git's global configuration for the application's runs, while it lives: the binary's
+// hostile settings and identity plus `extra` (configuration text such as
+// "[push]\n\tdefault = matching\n"), written into `folder`. The fixtures' own git commands
+// keep their empty configuration.
+class HostileSettings {
+ public:
+  HostileSettings(const std::string& folder, const std::string& extra) {
+    const std::string path = folder + "/hostile-push.gitconfig";
+    write_file(path, "[include]\n\tpath = " + hostile_global_config_path() + "\n" + extra);
+    if (const char* old = ::getenv("GIT_CONFIG_GLOBAL")) saved_ = old;
+    ::setenv("GIT_CONFIG_GLOBAL", path.c_str(), 1);
+  }
+  ~HostileSettings() {
+    if (saved_)
+      ::setenv("GIT_CONFIG_GLOBAL", saved_->c_str(), 1);
+    else
+      ::unsetenv("GIT_CONFIG_GLOBAL");
+  }
+  HostileSettings(const HostileSettings&) = delete;
+  HostileSettings& operator=(const HostileSettings&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Every reference of a repository with the commit or object it names, one
+// "refname hash" a line, sorted by name.
+inline std::string refs_of(const std::string& folder) {
+  return git_out(folder, {"for-each-ref", "--format=%(refname) %(objectname)"});
+}
 
 // The call's arguments end with exactly these.
 inline bool ends_with_args(const GitArgs& args, std::initializer_list<std::string_view> words) {
