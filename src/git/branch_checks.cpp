@@ -16,6 +16,7 @@ void read_track(std::string_view track, GitBranch& branch) {
   while (!track.empty() && track.back() == ']') track.remove_suffix(1);
   for (std::string_view item : split(track, ',')) {
     item = trim_view(item);
+    if (item == "gone") branch.upstream_gone = true;
     if (starts_with(item, "ahead ")) branch.ahead = parse_u32(item.substr(6)).value_or(0);
     if (starts_with(item, "behind ")) branch.behind = parse_u32(item.substr(7)).value_or(0);
   }
@@ -25,12 +26,13 @@ void read_track(std::string_view track, GitBranch& branch) {
 
 Json to_json(const GitBranch& branch) {
   Json out = Json::object();
-  out.get_ref<Json::object_t&>().reserve(5);  // lists run to thousands of records
+  out.get_ref<Json::object_t&>().reserve(6);  // lists run to thousands of records
   out["name"] = branch.name;
   out["current"] = branch.current;
   out["upstream"] = optional_json(branch.upstream);
   out["ahead"] = branch.ahead;
   out["behind"] = branch.behind;
+  out["upstreamGone"] = branch.upstream_gone;
   return out;
 }
 

@@ -18,6 +18,7 @@ struct GitBranch {
   std::string name;
   bool current = false;
   std::optional<std::string> upstream;
+  bool upstream_gone = false;  // configured, but its branch is gone from the remote
   std::uint32_t ahead = 0;
   std::uint32_t behind = 0;
 };

@@ -112,7 +112,13 @@ void read_status_line(std::string_view line, RepositoryStatus& status, Add&& add
   if (line.size() >= 14 && starts_with(line, "# branch.head ")) {
     std::string_view head = line.substr(14);
     status.branch = head == "(detached)" ? "HEAD separado" : decode_utf8_lossy(head);
+  } else if (line.size() >= 18 && starts_with(line, "# branch.upstream ")) {
+    // Git prints the distance line right after this one, only while the upstream's branch
+    // exists: until it comes, the upstream is gone.
+    status.upstream = decode_utf8_lossy(line.substr(18));
+    status.upstream_gone = true;
   } else if (line.size() >= 12 && starts_with(line, "# branch.ab ")) {
+    status.upstream_gone = false;
     read_branch_ab(line.substr(12), status);
   } else if (line.size() >= 2 && starts_with(line, "? ")) {
     add(EntryView(line.substr(2), std::nullopt, '?', '?', "untracked"));
@@ -145,6 +151,10 @@ void write_head(JsonWriter& json, const RepositoryStatus& status) {
       .boolean(status.rebase_in_progress)
       .key("cherryPickInProgress")
       .boolean(status.cherry_pick_in_progress)
+      .key("upstream")
+      .optional_string(status.upstream ? std::optional<std::string_view>(*status.upstream) : std::nullopt)
+      .key("upstreamGone")
+      .boolean(status.upstream_gone)
       .key("files");
 }
 
@@ -296,6 +306,8 @@ Json to_json(const RepositoryStatus& status) {
   out["mergeInProgress"] = status.merge_in_progress;
   out["rebaseInProgress"] = status.rebase_in_progress;
   out["cherryPickInProgress"] = status.cherry_pick_in_progress;
+  out["upstream"] = optional_json(status.upstream);
+  out["upstreamGone"] = status.upstream_gone;
   Json files = Json::array();
   files.get_ref<Json::array_t&>().reserve(status.files.size());
   for (const auto& entry : status.files) files.push_back(to_json(entry));

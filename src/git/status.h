@@ -29,6 +29,10 @@ struct RepositoryStatus {
   std::string branch = "Sin rama";
   std::int32_t ahead = 0;
   std::int32_t behind = 0;
+  std::optional<std::string> upstream;  // "remote/branch" as configured; none without upstream
+  // The upstream is configured but its branch is gone (deleted on the remote and pruned):
+  // ahead and behind are 0 then, though no commit of the branch may be published.
+  bool upstream_gone = false;
   bool clean = true;
   bool merge_in_progress = false;
   bool rebase_in_progress = false;
@@ -39,13 +43,13 @@ struct RepositoryStatus {
 // The arguments of the status run.
 std::vector<std::string> status_query();
 
-// Fills branch, ahead, behind and files from the output of the status run.
+// Fills branch, upstream, ahead, behind and files from the output of the status run.
 void parse_status_output(std::string_view text, RepositoryStatus& status);
 
 // The last component of the root, or "Repositorio".
 std::string repository_name(std::string_view root);
 
-// The status run alone: branch, ahead, behind, clean and files.
+// The status run alone: branch, upstream, ahead, behind, clean and files.
 Result<RepositoryStatus> read_working_tree_status(std::string_view root);
 
 // The status run, then the probes for a merge, a rebase and a cherry-pick in progress.

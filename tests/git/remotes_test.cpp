@@ -135,7 +135,7 @@ TEST(ParseLocalBranches, TrackCountsAndOrder) {
   EXPECT_EQ(branches[3].ahead, 3u);
   EXPECT_EQ(branches[3].behind, 12u);
   EXPECT_EQ(to_json(branches[3]).dump(),
-            R"({"name":"main","current":false,"upstream":"origin/main","ahead":3,"behind":12})");
+            R"({"name":"main","current":false,"upstream":"origin/main","ahead":3,"behind":12,"upstreamGone":false})");
 }
 
 }  // namespace

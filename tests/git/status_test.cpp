@@ -59,6 +59,8 @@ TEST(ParseStatusOutput, HeadersAndEntryKinds) {
   RepositoryStatus status;
   parse_status_output(text, status);
   EXPECT_EQ(status.branch, "feature");
+  EXPECT_EQ(status.upstream, "origin/feature");
+  EXPECT_FALSE(status.upstream_gone);
   EXPECT_EQ(status.ahead, 3);
   EXPECT_EQ(status.behind, 1);
   EXPECT_FALSE(status.clean);
@@ -80,6 +82,7 @@ TEST(ParseStatusOutput, BranchLineVariants) {
   struct Case {
     std::string text, branch;
     int ahead, behind;
+    std::string upstream = "-";  // "-" for none; a trailing "!" when gone
   };
   const Case cases[] = {
       {"", "Sin rama", 0, 0},
@@ -87,6 +90,9 @@ TEST(ParseStatusOutput, BranchLineVariants) {
       {"# branch.head main\n# branch.ab +x -1\n", "main", 0, 1},
       {"# branch.head a\n# branch.head b\n# branch.ab +1 +2 -9999999999\n", "b", 2, 0},
       {"# branch.head \n", "", 0, 0},
+      {"# branch.head main\n# branch.upstream origin/main\n# branch.ab +0 -0\n", "main", 0, 0, "origin/main"},
+      {"# branch.head main\n# branch.upstream origin/main\n", "main", 0, 0, "origin/main!"},
+      {"# branch.head rama\n# branch.upstream origin/canción\n", "rama", 0, 0, "origin/canción!"},
   };
   for (const auto& c : cases) {
     RepositoryStatus status;
@@ -94,6 +100,7 @@ TEST(ParseStatusOutput, BranchLineVariants) {
     EXPECT_EQ(status.branch, c.branch) << c.text;
     EXPECT_EQ(status.ahead, c.ahead) << c.text;
     EXPECT_EQ(status.behind, c.behind) << c.text;
+    EXPECT_EQ(status.upstream.value_or("-") + (status.upstream_gone ? "!" : ""), c.upstream) << c.text;
     EXPECT_TRUE(status.clean);
   }
 }
@@ -134,7 +141,8 @@ TEST_F(StatusRepo, CleanBranchLevelWithItsUpstream) {
   EXPECT_EQ(to_json(status).dump(),
             R"({"name":"repo","root":")" + repo() +
                 R"(","branch":"main","ahead":0,"behind":0,"clean":true,"mergeInProgress":false,)"
-                R"("rebaseInProgress":false,"cherryPickInProgress":false,"files":[]})");
+                R"("rebaseInProgress":false,"cherryPickInProgress":false,"upstream":"origin/main",)"
+                R"("upstreamGone":false,"files":[]})");
 }
 
 TEST_F(StatusRepo, AheadAndBehindAgainstALocalBareRemote) {
@@ -149,6 +157,38 @@ TEST_F(StatusRepo, AheadAndBehindAgainstALocalBareRemote) {
   EXPECT_EQ(status.behind, 1);
   git_out(repo(), {"switch", "-q", "-c", "lonely"});
   EXPECT_EQ(read().ahead, 0);
+}
+
+// The upstream's branch deleted on the remote and pruned: Git gives no distance, so ahead
+// is 0 though the branch has commits nobody published; the answer says the upstream is gone.
+TEST_F(StatusRepo, AGoneUpstreamIsReportedBesideItsZeroCounts) {
+  git_out(repo(), {"switch", "-q", "-c", "feature"});
+  git_out(repo(), {"push", "-q", "-u", "origin", "feature"});
+  commit_files(repo(), {{"f.txt", "f"}}, "feature");
+  struct Case {
+    std::string folder;
+    std::vector<std::string> step;  // run in the folder before reading
+    std::string expected;           // upstream, gone, ahead of read(), then the command's fields
+  };
+  const Case cases[] = {
+      {repo(), {"status"}, R"(origin/feature false 1 "ahead":1,"behind":0,)"},
+      {dir / "remote.git", {"branch", "-D", "feature"}, R"(origin/feature false 1 "ahead":1,"behind":0,)"},
+      {repo(), {"fetch", "-q", "--prune", "origin"}, R"(origin/feature true 0 "ahead":0,"behind":0,)"},
+      {repo(), {"branch", "-q", "--unset-upstream"}, R"(- false 0 "ahead":0,"behind":0,)"},
+  };
+  for (const auto& c : cases) {
+    git_out(c.folder, c.step);
+    RepositoryStatus status = read();
+    std::string got = status.upstream.value_or("-") + (status.upstream_gone ? " true " : " false ") +
+                      std::to_string(status.ahead) + " ";
+    auto answer = read_repository_status_text(repo());
+    ASSERT_TRUE(answer) << answer.error();
+    const Json json = Json::parse(answer.value());
+    got += R"("ahead":)" + json["ahead"].dump() + R"(,"behind":)" + json["behind"].dump() + ",";
+    EXPECT_EQ(got, c.expected) << c.step[0];
+    EXPECT_EQ(json["upstream"], status.upstream ? Json(*status.upstream) : Json(nullptr)) << c.step[0];
+    EXPECT_EQ(json["upstreamGone"], status.upstream_gone) << c.step[0];
+  }
 }
 
 TEST_F(StatusRepo, DetachedHead) {

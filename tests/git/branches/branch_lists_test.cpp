@@ -41,12 +41,15 @@ TEST(ListBranches, TrackingCountsAgainstARealRemote) {
   EXPECT_EQ(names_of(branches.value()), "main*,feature,late,solo");
   struct Expect {
     std::optional<std::string> upstream;
+    bool gone;
     std::uint32_t ahead, behind;
   };
-  const Expect expected[] = {{"origin/main", 2, 1}, {"origin/feature", 0, 0}, {"origin/main", 0, 1}, {{}, 0, 0}};
+  const Expect expected[] = {
+      {"origin/main", false, 2, 1}, {"origin/feature", true, 0, 0}, {"origin/main", false, 0, 1}, {{}, false, 0, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
     const GitBranch& b = branches.value()[i];
     EXPECT_EQ(b.upstream, expected[i].upstream) << b.name;
+    EXPECT_EQ(b.upstream_gone, expected[i].gone) << b.name;
     EXPECT_EQ(b.ahead, expected[i].ahead) << b.name;
     EXPECT_EQ(b.behind, expected[i].behind) << b.name;
   }
@@ -57,8 +60,12 @@ TEST(ListBranches, TrackingCountsAgainstARealRemote) {
   ASSERT_TRUE(answer) << answer.error();
   ASSERT_EQ(answer.value().size(), 4u);
   EXPECT_EQ(answer.value()[0].dump(),
-            R"({"name":"main","current":true,"upstream":"origin/main","ahead":2,"behind":1})");
-  EXPECT_EQ(answer.value()[3].dump(), R"({"name":"solo","current":false,"upstream":null,"ahead":0,"behind":0})");
+            R"({"name":"main","current":true,"upstream":"origin/main","ahead":2,"behind":1,"upstreamGone":false})");
+  EXPECT_EQ(
+      answer.value()[1].dump(),
+      R"({"name":"feature","current":false,"upstream":"origin/feature","ahead":0,"behind":0,"upstreamGone":true})");
+  EXPECT_EQ(answer.value()[3].dump(),
+            R"({"name":"solo","current":false,"upstream":null,"ahead":0,"behind":0,"upstreamGone":false})");
 }
 
 TEST(ListBranches, OrderByCaseFoldedNameWithTheCurrentBranchFirst) {
