@@ -76,6 +76,14 @@ describe("local branch menu", () => {
     ]);
   });
 
+  it("offers a branch whose upstream is gone from the remote for publishing again", () => {
+    const ctx = context();
+    const entries = localBranchMenu({ ...main, upstreamGone: true }, ctx);
+    expect(labels(entries).slice(0, 3)).toEqual(["# Publicar y vincular", "Publicar en origin", "Publicar en mirror"]);
+    entry(entries, "Publicar en mirror").action?.();
+    expect(ctx.flows.publish).toHaveBeenCalledWith("main", "mirror");
+  });
+
   it.each([
     ["a branch action", { branchKey: "create" }, ["Cambiar a feature/a", "Avanzar feature/a hasta la actual", "Fusionar la actual en feature/a", "Rebasar la actual sobre feature/a", "Renombrar rama", "Eliminar rama"]],
     ["a remote branch action", { remoteKey: "link:x" }, ["Cambiar a feature/a", "Publicar en origin", "Publicar en mirror", "Vincular con origin/feature/a", "Vincular con mirror/feature/a"]],

@@ -3,6 +3,7 @@
 
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
 import { branchWebAddress } from "../shared/links";
+import { liveUpstream } from "../shared/repository";
 import type { ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { BranchActionState } from "./actionState";
 import type { BranchActions } from "./branchActions";
@@ -100,16 +101,18 @@ export function localBranchMenu(branch: GitBranch, context: BranchMenuContext): 
   }
 
   const publishBusy = context.syncRunning || remoteBusy || !flows.publish;
-  if (branch.upstream && branch.ahead > 0) {
-    entries.push({ label: `Enviar cambios a ${branch.upstream}`, disabled: publishBusy, action: () => flows.publish?.(name) });
+  // A branch whose upstream is gone from the remote is published again like one without.
+  const upstream = liveUpstream(branch);
+  if (upstream && branch.ahead > 0) {
+    entries.push({ label: `Enviar cambios a ${upstream}`, disabled: publishBusy, action: () => flows.publish?.(name) });
   }
-  if (!branch.upstream && context.remotes.length > 0) {
+  if (!upstream && context.remotes.length > 0) {
     entries.push(heading("Publicar y vincular"));
     for (const remote of context.remotes) {
       entries.push({ label: `Publicar en ${remote.name}`, disabled: publishBusy, action: () => flows.publish?.(name, remote.name) });
     }
   }
-  const candidates = branch.upstream ? [] : linkCandidates(name, context.remoteBranches);
+  const candidates = upstream ? [] : linkCandidates(name, context.remoteBranches);
   if (candidates.length > 0) {
     entries.push(heading("Vincular existente"));
     for (const candidate of candidates) {
@@ -163,7 +166,7 @@ export function remoteBranchMenu(name: string, context: BranchMenuContext): Bran
   }
   entries.push({ label: "Crear rama desde este punto", disabled: busy, action: () => context.createFrom(name) });
   const current = context.branches.find((branch) => branch.current || branch.name === currentBranch);
-  if (currentBranch !== null && !current?.upstream) {
+  if (currentBranch !== null && !liveUpstream(current)) {
     entries.push({ label: `Vincular ${currentBranch} a esta rama`, disabled: busy, action: () => void actions.link(currentBranch, name) });
   }
   const web = webAddressOf(name, context.remotes);

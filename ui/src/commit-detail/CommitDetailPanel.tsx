@@ -6,7 +6,7 @@ import { CommitAuthorAvatar, ReferenceChips, copyCommitHash, formatCommitDate, i
 import type { OpenExternalLink } from "../shared/links";
 import { ContextMenu } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { liveUpstream, type GitBranch, type GitRemote, type HistoryEntry, type RepositoryStatus } from "../shared/repository";
 import { CommitFileTree } from "./CommitFileTree";
 import type { CommitDetailState } from "./useCommitDetailState";
 
@@ -73,7 +73,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
   const refs = entry?.refs ?? [];
   const isHead = refs.some(isHeadReference);
   const published = refs.some((ref) => remoteNames.some((name) => ref.trim() === name || ref.trim().startsWith(`${name}/`)));
-  const unpushed = !currentBranch?.upstream || currentBranch.ahead > 0;
+  const unpushed = !currentBranch || !liveUpstream(currentBranch) || currentBranch.ahead > 0;
   const canEdit = isHead && !published && unpushed && !props.commitAction;
   const body = detail.body;
   const firstParent = detail.parents[0] ?? null;

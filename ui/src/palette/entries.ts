@@ -1,7 +1,7 @@
 // The command palette's entries, built anew from the main window's state,
 // and the plain substring filter over them.
 
-import type { GitBranch, HistoryEntry, RepositoryStatus, RepositoryTab, SavedRepository } from "../shared/repository";
+import { currentUpstream, type GitBranch, type HistoryEntry, type RepositoryStatus, type RepositoryTab, type SavedRepository } from "../shared/repository";
 import type { ManagerScreen } from "../shared/screens";
 
 export type PaletteGroup = "Acciones" | "Repositorios" | "Ramas" | "Commits";
@@ -94,12 +94,10 @@ function pushHint(active: RepositoryStatus, branches: readonly GitBranch[], rewr
   if (rewritten) {
     return `La historia de ${rewritten} fue reescrita. Se publicará con force-with-lease para proteger los cambios remotos.`;
   }
-  const current = branches.find((branch) => branch.current);
-  if (current?.upstream) {
+  const upstream = currentUpstream(active, branches.find((branch) => branch.current));
+  if (upstream) {
     if (active.ahead > 0) {
-      return active.ahead === 1
-        ? `1 commit pendiente de publicar en ${current.upstream}.`
-        : `${active.ahead} commits pendientes de publicar en ${current.upstream}.`;
+      return active.ahead === 1 ? `1 commit pendiente de publicar en ${upstream}.` : `${active.ahead} commits pendientes de publicar en ${upstream}.`;
     }
     return "No hay commits pendientes de enviar.";
   }

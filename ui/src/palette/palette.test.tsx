@@ -88,6 +88,15 @@ describe("palette entries", () => {
     expect(push?.description).toBe("2 commits pendientes de publicar en origin/main.");
   });
 
+  it.each([
+    ["the branch list", { upstreamGone: true }, {}],
+    ["the status", {}, { ahead: 0, upstream: "origin/main", upstreamGone: true }],
+  ])("offers to publish a branch whose upstream is gone, as %s says", (_source, listed, change) => {
+    const main = { name: "main", current: true, upstream: "origin/main", ahead: 0, behind: 0, ...listed };
+    const entries = buildPaletteEntries(inputs({ active: { ...status, ahead: 0, ...change }, branches: [main] }), actions());
+    expect(entries.find((entry) => entry.id === "push-repository")?.description).toBe("Publicar la rama actual en un remoto.");
+  });
+
   it("disables the remote actions while busy", () => {
     const entries = buildPaletteEntries(inputs({ active: status, busy: true }), actions());
     const listed = filterEntries(entries, "").map((entry) => entry.id);

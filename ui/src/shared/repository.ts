@@ -20,6 +20,10 @@ export interface RepositoryStatus {
   mergeInProgress: boolean;
   rebaseInProgress: boolean;
   cherryPickInProgress: boolean;
+  /** The current branch's upstream ("remote/branch"); null or absent without one. */
+  upstream?: string | null;
+  /** The upstream is configured but its branch is gone from the remote: ahead is 0, yet nothing is published. */
+  upstreamGone?: boolean;
   files: StatusEntry[];
 }
 
@@ -47,6 +51,21 @@ export interface GitBranch {
   upstream: string | null;
   ahead: number;
   behind: number;
+  /** The upstream is configured but its branch is gone from the remote (absent: false). */
+  upstreamGone?: boolean;
+}
+
+/**
+ * The upstream a branch's commits are published to: none without one, and none when its
+ * branch is gone from the remote, so the branch is offered for publishing again.
+ */
+export function liveUpstream(branch: GitBranch | null | undefined): string | null {
+  return branch && !branch.upstreamGone ? branch.upstream : null;
+}
+
+/** The current branch's live upstream: none also when the repository's status finds it gone. */
+export function currentUpstream(status: RepositoryStatus | null, branch: GitBranch | null | undefined): string | null {
+  return status?.upstreamGone ? null : liveUpstream(branch);
 }
 
 export interface SavedRepository {
@@ -124,6 +143,8 @@ export function readRepositoryStatus(value: unknown): RepositoryStatus {
     mergeInProgress: value.mergeInProgress === true,
     rebaseInProgress: value.rebaseInProgress === true,
     cherryPickInProgress: value.cherryPickInProgress === true,
+    upstream: typeof value.upstream === "string" && value.upstream !== "" ? value.upstream : null,
+    upstreamGone: value.upstreamGone === true,
     files: files.map((file) => ({
       path: text(file.path),
       oldPath: typeof file.oldPath === "string" ? file.oldPath : null,
@@ -173,6 +194,7 @@ export function readBranches(value: unknown): GitBranch[] {
     upstream: typeof branch.upstream === "string" && branch.upstream !== "" ? branch.upstream : null,
     ahead: whole(branch.ahead),
     behind: whole(branch.behind),
+    upstreamGone: branch.upstreamGone === true,
   }));
 }
 

@@ -4,6 +4,7 @@ import { syncButtons } from "./buttons";
 
 const tracked = { name: "main", current: true, upstream: "origin/main", ahead: 0, behind: 0 };
 const loose = { ...tracked, upstream: null };
+const gone = { ...tracked, upstreamGone: true };
 
 describe("synchronisation buttons", () => {
   it.each([
@@ -13,6 +14,7 @@ describe("synchronisation buttons", () => {
     [3, 2, tracked, null, null, "Fetch", "Pull 2", "Push 3", "Integrar 2 commits pendientes del remoto.", "3 commits pendientes de publicar en origin/main."],
     [-1, -4, tracked, null, null, "Fetch", "Pull", "Push", "Integrar cambios del remoto en tu rama actual.", "No hay commits pendientes de enviar."],
     [2, 0, loose, null, null, "Fetch", "Pull", "Push", "Integrar cambios del remoto en tu rama actual.", "Publicar la rama actual en un remoto."],
+    [0, 0, gone, null, null, "Fetch", "Pull", "Push", "Integrar cambios del remoto en tu rama actual.", "Publicar la rama actual en un remoto."],
     [2, 1, tracked, "fetch", null, "Fetch…", "Pull 1", "Push 2", "Integrar 1 commit pendiente del remoto.", "2 commits pendientes de publicar en origin/main."],
     [2, 1, tracked, "pull", null, "Fetch", "Pull…", "Push 2", "Integrar 1 commit pendiente del remoto.", "2 commits pendientes de publicar en origin/main."],
     [2, 1, tracked, "push", null, "Fetch", "Pull 1", "Push…", "Integrar 1 commit pendiente del remoto.", "2 commits pendientes de publicar en origin/main."],
@@ -22,6 +24,11 @@ describe("synchronisation buttons", () => {
     expect([buttons.fetch.label, buttons.pull.label, buttons.push.label]).toEqual([fetch, pull, push]);
     expect([buttons.pull.title, buttons.push.title]).toEqual([pullTitle, pushTitle]);
     expect(buttons.push.disabled).toBe(running !== null);
+  });
+
+  it("a gone upstream the status reports asks to publish, whatever the branch list says", () => {
+    const buttons = syncButtons({ status: repositoryStatus({ upstream: "origin/main", upstreamGone: true }), currentBranch: tracked, running: null, flowBusy: false, rebasePushState: null });
+    expect([buttons.push.label, buttons.push.title]).toEqual(["Push", "Publicar la rama actual en un remoto."]);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // The labels, titles and states of the Fetch, Pull and Push buttons.
 
 import type { RebasePushState } from "../shared/backend/clients/sync";
-import type { GitBranch, RepositoryStatus } from "../shared/repository";
+import { currentUpstream, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import type { SyncAction } from "./messages";
 
 export interface SyncButton {
@@ -25,11 +25,11 @@ export function pullTitle(behind: number): string {
   return behind === 1 ? `Integrar ${behind} commit pendiente del remoto.` : `Integrar ${behind} commits pendientes del remoto.`;
 }
 
-export function pushTitle(ahead: number, currentBranch: GitBranch | null, rebasePushState: RebasePushState | null, branchName: string): string {
+/** The Push title; `upstream` is the current branch's live upstream (none when gone). */
+export function pushTitle(ahead: number, upstream: string | null, rebasePushState: RebasePushState | null, branchName: string): string {
   if (rebasePushState) {
     return `La historia de ${branchName} fue reescrita. Se publicará con force-with-lease para proteger los cambios remotos.`;
   }
-  const upstream = currentBranch?.upstream;
   if (!upstream) return "Publicar la rama actual en un remoto.";
   if (ahead <= 0) return "No hay commits pendientes de enviar.";
   return ahead === 1 ? `${ahead} commit pendiente de publicar en ${upstream}.` : `${ahead} commits pendientes de publicar en ${upstream}.`;
@@ -46,11 +46,11 @@ export function syncButtons(input: SyncButtonsInput): Record<SyncAction, SyncBut
   const ahead = Math.max(0, status.ahead);
   const disabled = syncBlocked(status, running, input.flowBusy);
   const branchName = currentBranch?.name ?? status.branch;
-  const pushLabel =
-    running === "push" ? "Push…" : rebasePushState ? "Push" : ahead > 0 && currentBranch?.upstream ? `Push ${ahead}` : "Push";
+  const upstream = currentUpstream(status, currentBranch);
+  const pushLabel = running === "push" ? "Push…" : rebasePushState ? "Push" : ahead > 0 && upstream ? `Push ${ahead}` : "Push";
   return {
     fetch: { label: running === "fetch" ? "Fetch…" : "Fetch", title: "Actualiza las referencias del remoto.", disabled },
     pull: { label: running === "pull" ? "Pull…" : behind > 0 ? `Pull ${behind}` : "Pull", title: pullTitle(behind), disabled },
-    push: { label: pushLabel, title: pushTitle(ahead, currentBranch, rebasePushState, branchName), disabled },
+    push: { label: pushLabel, title: pushTitle(ahead, upstream, rebasePushState, branchName), disabled },
   };
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { planPublish, promptPublishNotice } from "./publish";
 
 const remote = (name: string) => ({ name, fetchUrl: `file:///${name}.git`, pushUrl: `file:///${name}.git` });
-const branch = (upstream: string | null = null) => ({ name: "feature", current: true, upstream, ahead: 1, behind: 0 });
+const branch = (upstream: string | null = null, upstreamGone = false) => ({ name: "feature", current: true, upstream, ahead: 1, behind: 0, upstreamGone });
 
 describe("publish plan", () => {
   it.each([
@@ -37,6 +37,21 @@ describe("publish plan", () => {
       ["origin", "backup"],
       { kind: "confirm", remote: "origin", upstream: null, description: "Se publicará «feature» y sus commits locales en «origin»." },
     ],
+    [
+      "a gone upstream is published afresh on the one remote",
+      branch("origin/feature", true),
+      null,
+      ["origin"],
+      { kind: "confirm", remote: "origin", upstream: null, description: "Se publicará «feature» y sus commits locales en «origin»." },
+    ],
+    [
+      "a gone upstream is published afresh on a chosen remote",
+      branch("origin/feature", true),
+      "origin",
+      ["origin", "backup"],
+      { kind: "confirm", remote: "origin", upstream: null, description: "Se publicará «feature» y sus commits locales en «origin»." },
+    ],
+    ["a gone upstream with two remotes: the dialog", branch("origin/feature", true), null, ["backup", "origin"], { kind: "dialog", preselected: "origin" }],
     [
       "an upstream without a slash names the remote whole",
       branch("solo"),

@@ -1,7 +1,7 @@
 // Publishing a branch: which remote, whether the dialog must choose it, what
 // the confirmation says, and the warning for a branch that is not published.
 
-import type { GitBranch, GitRemote } from "../shared/repository";
+import { liveUpstream, type GitBranch, type GitRemote } from "../shared/repository";
 import type { SyncNotice } from "./messages";
 
 export type PublishPlan =
@@ -22,12 +22,14 @@ export function preselectedRemote(remotes: readonly GitRemote[]): string {
 
 /** What publishing `branch` to `remote` (or to the remote found for it) does first. */
 export function planPublish(branch: GitBranch, remote: string | null, remotes: readonly GitRemote[]): PublishPlan {
-  if (remote === null && !branch.upstream && remotes.length >= 2) {
+  // A gone upstream is no upstream: the branch is published afresh and linked again.
+  const live = liveUpstream(branch);
+  if (remote === null && !live && remotes.length >= 2) {
     return { kind: "dialog", preselected: preselectedRemote(remotes) };
   }
-  const target = remote ?? (branch.upstream ? remoteOfUpstream(branch.upstream) : null) ?? (remotes.length > 0 ? preselectedRemote(remotes) : null);
+  const target = remote ?? (live ? remoteOfUpstream(live) : null) ?? (remotes.length > 0 ? preselectedRemote(remotes) : null);
   if (!target) return { kind: "no-remote", message: "Añade un remoto antes de publicar una rama." };
-  const upstream = branch.upstream && remoteOfUpstream(branch.upstream) === target ? branch.upstream : null;
+  const upstream = live && remoteOfUpstream(live) === target ? live : null;
   const description = upstream
     ? `Se publicarán los cambios de «${branch.name}» en «${target}».`
     : `Se publicará «${branch.name}» y sus commits locales en «${target}».`;

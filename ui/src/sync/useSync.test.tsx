@@ -106,6 +106,35 @@ describe("runSyncAction", () => {
     expect(hook.result.current.marker).toBeNull();
   });
 
+  // Deleted on the remote and pruned: ahead is 0, yet none of the branch's commits is published.
+  it.each([
+    ["the branch list", { upstreamGone: true }, {}],
+    ["the status", {}, { upstream: "origin/feature", upstreamGone: true }],
+  ])("a branch whose upstream is gone, as %s says, is published again", async (_source, listed, status) => {
+    answer({ publish_branch: () => Promise.resolve("branch 'feature' set up to track 'origin/feature'.") });
+    const gone = main({ name: "feature", upstream: "origin/feature", ...listed });
+    const { hook, input, shown } = setup({ branches: [gone] }, { branch: "feature", ahead: 0, ...status });
+    await act(() => hook.result.current.runSyncAction("push"));
+    expect(input.confirmAction).toHaveBeenCalledWith(expect.objectContaining({ title: "Publicar rama", description: "Se publicará «feature» y sus commits locales en «origin»." }));
+    expect(shell.calls.filter((call) => call.cmd !== "get_rebase_push_state")).toEqual([
+      { cmd: "publish_branch", args: { repoPath: "/r", remoteName: "origin", branchName: "feature", upstream: null } },
+    ]);
+    expect(shown.map((item) => item.title)).toEqual(["Rama «feature» publicada en «origin»."]);
+  });
+
+  it("a branch whose upstream is gone and two remotes is offered the choice", async () => {
+    answer({});
+    const gone = main({ name: "feature", upstream: "origin/feature", upstreamGone: true });
+    const { hook, shown } = setup({ branches: [gone], remotes: ["backup", "origin"].map(remote) }, { branch: "feature" });
+    await act(() => hook.result.current.runSyncAction("push"));
+    expect(shown[0]).toMatchObject({ title: "Esta rama aún no está publicada", type: "warning" });
+    await act(async () => {
+      shown[0].action?.run();
+    });
+    expect(hook.result.current.publishing?.name).toBe("feature");
+    expect(transfers()).toEqual([]);
+  });
+
   it("a declined publish runs nothing and leaves no marker", async () => {
     answer({});
     const { hook } = setup({ branches: [main({ name: "feature", upstream: null })], confirmAction: vi.fn(async () => false) }, { branch: "feature" });

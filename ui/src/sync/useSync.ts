@@ -7,7 +7,7 @@ import { errorMessage } from "../shared/backend/errors";
 import { syncClient, type RebasePushState } from "../shared/backend/clients/sync";
 import type { ConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
-import { conflictCount, sameRepositoryPath, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
+import { conflictCount, liveUpstream, sameRepositoryPath, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import {
   automaticFetchFailureNotice,
   fetchFailureNotice,
@@ -59,7 +59,14 @@ export interface AutomaticFetchState {
   lastSuccessAt: number | null;
 }
 
-const current = (branches: readonly GitBranch[]) => branches.find((branch) => branch.current) ?? null;
+/**
+ * The current branch of the list, its upstream marked gone when the repository's status
+ * finds it so: the status is read again after every transfer, the list may be older.
+ */
+const current = ({ branches, active }: Pick<SyncInput, "branches" | "active">): GitBranch | null => {
+  const listed = branches.find((branch) => branch.current) ?? null;
+  return listed && active?.upstreamGone && !listed.upstreamGone ? { ...listed, upstreamGone: true } : listed;
+};
 
 export function useSync(input: SyncInput) {
   const latest = useRef(input);
@@ -188,8 +195,9 @@ export function useSync(input: SyncInput) {
       reentry.current = true;
       let owned = true;
       const at = status.root;
-      const branchRecord = current(start.branches);
-      const upstream = branchRecord?.upstream ?? null;
+      const branchRecord = current(start);
+      // A gone upstream counts as none: the branch's commits are not published anywhere.
+      const upstream = liveUpstream(branchRecord);
       try {
         // Push: a branch without upstream is published; nothing to send says so at once.
         let pushState: RebasePushState | null = null;
@@ -369,7 +377,7 @@ export function useSync(input: SyncInput) {
       latest.current.resolveConflicts();
     },
     publish: () => {
-      const target = current(latest.current.branches);
+      const target = current(latest.current);
       latest.current.clearMessages();
       if (target) void publishBranchFlow(target, null);
     },
@@ -378,7 +386,7 @@ export function useSync(input: SyncInput) {
   const activeRoot = input.active?.root ?? null;
   const shownCard = card && activeRoot !== null && sameRepositoryPath(card.repoPath, activeRoot) && !input.commitAnimating ? card : null;
   const shownRunning: SyncAction | null = running ?? (input.commitPushRunning ? "push" : null);
-  const currentBranch = current(input.branches);
+  const currentBranch = current(input);
   const currentRebasePushState = rebasePushState && currentBranch && rebasePushState.branch === currentBranch.name ? rebasePushState : null;
 
   return {
@@ -389,7 +397,7 @@ export function useSync(input: SyncInput) {
     promptPublishBranch,
     /** The notification history's "publish-branch": publishing the current branch. */
     promptPublishCurrent: useCallback(() => {
-      const target = current(latest.current.branches);
+      const target = current(latest.current);
       if (target) promptPublishBranch(target);
     }, [promptPublishBranch]),
     pushTagToRemote,
