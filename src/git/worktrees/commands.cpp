@@ -5,6 +5,7 @@
 #include "git/working_tree/answers.h"
 #include "git/worktrees/worktree_changes.h"
 #include "git/worktrees/worktree_list.h"
+#include "git/worktrees/worktree_removal.h"
 
 namespace tw::git {
 namespace {
@@ -35,6 +36,12 @@ Result<Json> cmd_switch_worktree_branch(const CommandContext& ctx) {
       switch_worktree_branch_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch")));
 }
 
+Result<Json> cmd_inspect_worktree_removal(const CommandContext& ctx) {
+  auto check = inspect_worktree_removal(ctx.args.repo("repoPath"), ctx.args.str("path"));
+  if (!check) return check.err();
+  return to_json(check.value());
+}
+
 Result<Json> cmd_remove_worktree(const CommandContext& ctx) {
   return text_answer(remove_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path")));
 }
@@ -62,6 +69,7 @@ constexpr CommandDef kRows[] = {
      {},
      {{"repoPath", Repo}, {"path", String}, {"branch", String}},
      &cmd_switch_worktree_branch},
+    {"inspect_worktree_removal", AsyncPool, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_inspect_worktree_removal},
     {"remove_worktree", Sync, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_remove_worktree},
     {"clone_repository",
      AsyncPool,

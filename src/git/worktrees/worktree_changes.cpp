@@ -5,7 +5,6 @@
 
 #include "core/text.h"
 #include "git/branch_checks.h"
-#include "git/repository_state.h"
 #include "git/validators.h"
 #include "git/working_tree/answers.h"
 #include "git/worktrees/worktree_list.h"
@@ -131,47 +130,6 @@ Result<std::string> switch_worktree_branch_at(std::string_view root, std::string
     return Err(ErrKind::Validation,
                "La rama " + in_quotes(branch) + " ya está abierta en otro worktree (" + *holder.value() + ").");
   return trim_git_output(run_git(git, target.path, {"switch", std::string(branch)}));
-}
-
-Status ensure_worktree_removable(std::string_view folder, GitRunner& git) {
-  auto status = run_git(git, folder, {"status", "--porcelain=v2", "--untracked-files=all"});
-  if (!status) return status.err();
-  for (std::string_view line : split_lines(status.value())) {
-    std::string_view entry = trim_view(line);
-    if (!entry.empty() && entry.front() != '#')
-      return Err(ErrKind::Validation,
-                 "El worktree tiene cambios locales. Guarda, prepara o descarta esos cambios antes de eliminarlo.");
-  }
-  // Git's state files decide, so a rebase stopped at an "edit" or "break" step, which shows
-  // no current patch, still keeps its worktree.
-  RepositoryState state = read_repository_state(folder);
-  if (state.merge || state.cherry_pick || state.revert)
-    return Err(ErrKind::Validation,
-               "El worktree tiene una operación Git pendiente. Resuélvela o abórtala antes de eliminarlo.");
-  if (state.rebase)
-    return Err(ErrKind::Validation,
-               "El worktree tiene un rebase pendiente. Resuélvelo o abórtalo antes de eliminarlo.");
-  return ok_status();
-}
-
-Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git) {
-  auto worktree = find_registered_worktree(root, path, git);
-  if (!worktree) return worktree.err();
-  const GitWorktree& target = worktree.value();
-  if (target.is_main) return Err(ErrKind::Validation, "El worktree principal no se puede eliminar desde Tarnwick.");
-  if (same_worktree_path(target.path, root))
-    return Err(ErrKind::Validation, "Cierra esta pestaña antes de eliminar el worktree que está abierto.");
-  if (target.locked) return Err(ErrKind::Validation, "Desbloquea el worktree antes de eliminarlo.");
-  if (target.prunable)
-    return Err(ErrKind::Validation, "El worktree está marcado como prunable; no se eliminará automáticamente.");
-  struct stat info {};
-  if (::lstat(target.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    return Err(ErrKind::Validation, "No se eliminará un worktree cuya carpeta sea un enlace simbólico.");
-  if (::stat(target.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Err(ErrKind::NotFound, "La carpeta del worktree ya no existe. Revísala con Git antes de podarla.");
-  Status removable = ensure_worktree_removable(target.path, git);
-  if (!removable) return removable.err();
-  return trim_git_output(run_git(git, root, {"worktree", "remove", target.path}));
 }
 
 }  // namespace tw::git

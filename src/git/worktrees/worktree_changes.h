@@ -1,6 +1,6 @@
-// The commands that change a repository's worktrees: adding one on a branch or at a commit,
-// switching the branch of one, and removing one that holds nothing to lose. Every check runs
-// before the one Git command that changes anything.
+// The commands that add a worktree on a branch or at a commit and switch the branch of one.
+// Every check runs before the one Git command that changes anything; removal lives in
+// worktree_removal.h.
 #pragma once
 
 #include <optional>
@@ -25,12 +25,5 @@ Result<std::string> create_detached_worktree_at(std::string_view root, std::stri
 // Checks out the local `branch` in the registered worktree at `path`.
 Result<std::string> switch_worktree_branch_at(std::string_view root, std::string_view path, std::string_view branch,
                                               GitRunner& git = system_git());
-
-// Refuses a worktree folder with local changes, untracked files or an operation Git is
-// stopped in.
-Status ensure_worktree_removable(std::string_view folder, GitRunner& git = system_git());
-
-// Removes the registered secondary worktree at `path`, never by force.
-Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git = system_git());
 
 }  // namespace tw::git
