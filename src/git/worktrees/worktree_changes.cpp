@@ -92,7 +92,10 @@ Result<std::string> create_worktree_at(std::string_view root, std::string_view p
   if (!resolved) return resolved.err().with_message(in_quotes(start) + " no apunta a un commit válido.");
   add.new_branch = std::string(branch);
   add.start_hash = trim(resolved.value());
-  return add_worktree(root, add, {"worktree", "add", "-b", std::string(branch), add.location, start}, git);
+  // Never tracking: under branch.autoSetupMerge=always Git would make a local start point the
+  // new branch's upstream.
+  return add_worktree(root, add, {"worktree", "add", "--no-track", "-b", std::string(branch), add.location, start},
+                      git);
 }
 
 Result<std::string> create_detached_worktree_at(std::string_view root, std::string_view path,

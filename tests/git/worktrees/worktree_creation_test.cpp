@@ -182,5 +182,24 @@ TEST_F(WorktreeRepo, AFailedRestoreIsReportedInTheSameMessage) {
   EXPECT_EQ(branch_of(dir / "wt"), "refs/heads/nueva");
 }
 
+// A new branch never gets tracking settings, whatever branch.autoSetupMerge says and whatever
+// kind of start point it has.
+TEST_F(WorktreeRepo, ANewBranchTracksNothingUnderAutoSetupMergeAlways) {
+  git_out(repo, {"config", "branch.autoSetupMerge", "always"});
+  git_out(repo, {"update-ref", "refs/remotes/origin/feature", first});
+  const std::string starts[] = {"feature", "main", "origin/feature", "HEAD"};
+  int n = 0;
+  for (const std::string& start : starts) {
+    SCOPED_TRACE(start);
+    const std::string branch = "nueva" + std::to_string(n++);
+    auto made = call("create_worktree",
+                     {{"path", dir / branch}, {"branch", branch}, {"startPoint", start}, {"createBranch", true}});
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(branch_of(dir / branch), "refs/heads/" + branch);
+    EXPECT_EQ(git_status(repo, {"config", "--get-regexp", "^branch\\." + branch + "\\."}), 1)
+        << git_out(repo, {"config", "--get-regexp", "^branch\\."});
+  }
+}
+
 }  // namespace
 }  // namespace tw::git::wttest
