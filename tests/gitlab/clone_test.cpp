@@ -59,8 +59,10 @@ TEST_F(GitLabClone, EveryCloneNeedsASignIn) {
 TEST_F(GitLabClone, GitGetsTheCheckedUrlAndTheAskpassEnvironment) {
   sign_in({"read_user"});
   auto cloned = gitlab_clone_repository(services(), request(std::string(" \n") + kUrl + "\t ", true, true), runner);
-  ASSERT_EQ(runner.calls().size(), 1u) << (cloned ? "" : cloned.error());
-  const git::GitCall& call = runner.calls()[0];
+  // The clone follows the probe of whether the target lies inside a Git folder.
+  ASSERT_EQ(runner.calls().size(), 2u) << (cloned ? "" : cloned.error());
+  EXPECT_EQ(runner.calls()[0].args, (git::GitArgs{"rev-parse", "--is-inside-git-dir"}));
+  const git::GitCall& call = runner.calls()[1];
   EXPECT_EQ(call.args, (git::GitArgs{"clone", "--no-recurse-submodules", "--depth=1", "--sparse", "--", kUrl,
                                      dir.path() + "/copia"}));
   auto expected = credentials::gitlab_askpass_env();

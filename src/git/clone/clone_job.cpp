@@ -47,6 +47,22 @@ Status check_existing_target(const std::string& target) {
   return ok_status();
 }
 
+// A clone inside a repository's Git folder (its ".git", a bare repository, a linked worktree's
+// administrative folder) would write a work tree among Git's own files: refused whether the
+// path says ".git" or Git itself recognises the folder, a bare one included.
+Status check_outside_git_folder(const std::string& target, const std::string& parent, GitRunner& git) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(fs::path(target), ec);
+  if (ec) resolved = fs::path(target).lexically_normal();
+  const Err refused(ErrKind::Validation,
+                    "La carpeta destino está dentro de la carpeta de Git de un repositorio. Elige otra carpeta.");
+  for (const fs::path& part : resolved)
+    if (part == ".git") return refused;
+  auto inside = run_git(git, parent, {"rev-parse", "--is-inside-git-dir"});
+  if (inside && trim_git_output(inside.value()) == "true") return refused;
+  return ok_status();
+}
+
 }  // namespace
 
 GitArgs clone_arguments(const CloneRequest& request, const std::string& url, const std::string& target) {
@@ -89,6 +105,8 @@ Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
   const std::string parent = target_path.parent_path().string();
   if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Err(ErrKind::NotFound, "La carpeta elegida no existe o no es un directorio.");
+  Status outside = check_outside_git_folder(target, parent, git);
+  if (!outside) return outside.err();
 
   GitCall call{parent, clone_arguments(request, url.value(), target), request.env, std::nullopt, kCloneTimeLimit};
   auto cloned = run_git(git, call);

@@ -38,8 +38,10 @@ TEST(CloneArguments, TheUrlAndTargetFollowTheSeparatorWithTheChosenOptionsBefore
     auto answer = run_clone_job(request, git);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "fatal: no se llega");
-    ASSERT_EQ(git.calls().size(), 1u);
-    const GitCall& call = git.calls().front();
+    // Only a probe of where the target lies runs before the clone.
+    ASSERT_EQ(git.calls().size(), 2u);
+    EXPECT_EQ(git.calls().front().args, (GitArgs{"rev-parse", "--is-inside-git-dir"}));
+    const GitCall& call = git.calls().back();
     EXPECT_EQ(call.args, c.expected);
     EXPECT_EQ(call.folder, dir.path());
     EXPECT_EQ(call.env, c.env);

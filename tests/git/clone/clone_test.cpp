@@ -213,6 +213,43 @@ TEST_F(Clone, AHomeRelativeDestinationIsExpandedAndTheCommandRunsOffTheMainThrea
   EXPECT_EQ(row->mode, Mode::AsyncPool);
 }
 
+// A clone never lands among another repository's Git files: its ".git" folder (also through
+// a link or "~/"), a bare repository, a linked worktree's administrative folder. A folder of
+// a work tree is fine: the clone is a nested repository there.
+TEST_F(Clone, ADestinationInsideAGitFolderIsRefusedAndCreatesNothing) {
+  const std::string work = dir / "trabajo";
+  git_out(work, {"worktree", "add", "-q", "--detach", dir / "ligado", first});
+  fs::create_directory_symlink(work + "/.git", dir / "enlace");
+  const char* old = ::getenv("HOME");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("HOME", work.c_str(), 1);
+  const std::string refusal =
+      "La carpeta destino está dentro de la carpeta de Git de un repositorio. Elige otra carpeta.";
+  const std::string destinations[] = {
+      work + "/.git", work + "/.git/", work + "/.git/refs", work + "/.git/worktrees/ligado", dir / "enlace",
+      "~/.git",       origin,          origin + "/refs",
+  };
+  const std::string before = git_out(work, {"for-each-ref"}) + git_out(origin, {"for-each-ref"});
+  std::vector<std::string> errors;
+  for (const std::string& destination : destinations) {
+    auto answer = clone(origin, destination, "copia");
+    errors.push_back(answer ? "cloned into " + destination : answer.error());
+  }
+  if (saved)
+    ::setenv("HOME", saved->c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], refusal) << destinations[i];
+  EXPECT_FALSE(fs::exists(work + "/.git/copia"));
+  EXPECT_FALSE(fs::exists(origin + "/copia"));
+  EXPECT_EQ(git_out(work, {"for-each-ref"}) + git_out(origin, {"for-each-ref"}), before);
+
+  fs::create_directory(work + "/sub");
+  auto nested = clone(origin, work + "/sub", "anidado");
+  ASSERT_TRUE(nested) << nested.error();
+  EXPECT_EQ(head(work + "/sub/anidado"), second);
+}
+
 // A relative destination is taken from the working folder of the process that runs the
 // command, never handed to Git relative to another folder.
 TEST_F(Clone, ARelativeDestinationIsMadeAbsoluteFromTheWorkingFolder) {
