@@ -24,7 +24,9 @@ Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path,
 
   platform::ChildSpec spec;
   spec.program = "/bin/sh";
-  spec.args = {"-c", result.command};
+  // "--" ends the interpreter's options, so a command such as "-rf" or "+x" is run as a
+  // command instead of being read as options of the shell.
+  spec.args = {"-c", "--", result.command};
   spec.cwd = repo_path;
   auto outcome = platform::run_child(spec);
   if (outcome.failure != platform::ChildFailure::None)

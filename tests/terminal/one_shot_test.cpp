@@ -41,6 +41,20 @@ TEST(TerminalOneShot, JoinsTheStreamsAndKeepsTheExitCode) {
   }
 }
 
+// A command that starts like an option of the interpreter is still the command: the shell
+// looks for a program of that name and reports it missing, never takes it as its options.
+TEST(TerminalOneShot, ACommandShapedLikeAnOptionIsRunAsACommand) {
+  TempDir dir;
+  for (const std::string command : {"-rf", "+x", "--version", "-c", "-e true"}) {
+    SCOPED_TRACE(command);
+    auto result = run_terminal_command(dir.path(), command);
+    ASSERT_TRUE(result.ok()) << result.error();
+    const std::string name = command.substr(0, command.find(' '));
+    EXPECT_EQ(result.value().exit_code, 127) << result.value().output;
+    EXPECT_NE(result.value().output.find(name + ": not found"), std::string::npos) << result.value().output;
+  }
+}
+
 TEST(TerminalOneShot, RefusesAMissingFolderAndABlankCommand) {
   TempDir dir;
   gittest::write_file(dir / "file", "x");
