@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"
+#include "workspace/saved_repository_paths.h"
 #include "workspace/workspace_database.h"
 #include "workspace/workspace_state.h"
 
@@ -77,6 +78,8 @@ Result<Json> cmd_remember_repository(const CommandContext& ctx) {
   const std::string& name = ctx.args.str("name");
   if (tw::trim_view(path).empty() || tw::trim_view(name).empty())
     return Err("El repositorio no tiene datos suficientes para guardarse.");
+  Status folder = check_saved_repository_path(path);
+  if (!folder) return folder.err();
   return change_saved_repositories(
       [&](SavedRepositoryList list) { return with_remembered(std::move(list), path, name, now); });
 }

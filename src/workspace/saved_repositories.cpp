@@ -11,6 +11,7 @@
 #include "workspace/damaged_files.h"
 #include "workspace/json_cursor.h"
 #include "workspace/local_files.h"
+#include "workspace/saved_repository_paths.h"
 
 namespace tw::workspace {
 
@@ -71,6 +72,8 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
     return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
   auto list = parse_saved_repositories(text.value());
   if (!list) return damaged("La configuración local está dañada: " + list.error());
+  // An entry that names a file or carries a control character was never a repository.
+  std::erase_if(list.value(), [](const SavedRepository& entry) { return !is_listable_saved_path(entry.path); });
   return list;
 }
 

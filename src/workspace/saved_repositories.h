@@ -23,7 +23,8 @@ struct SavedRepository {
 
 using SavedRepositoryList = std::vector<SavedRepository>;
 
-// A missing file is the empty list; a damaged one is reported, never replaced.
+// A missing file is the empty list; a damaged one is reported, never replaced. Entries whose
+// path is_listable_saved_path refuses are left out.
 Result<SavedRepositoryList> load_saved_repositories(const std::string& file);
 Status store_saved_repositories(const std::string& file, const SavedRepositoryList& list);
 

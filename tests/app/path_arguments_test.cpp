@@ -125,10 +125,11 @@ TEST(PathArguments, AbsolutePathsAndOtherArgumentsPassUnchanged) {
   EXPECT_FALSE(is_absolute_path(""));
 
   DataHome home;
+  TempDir repo;
   HeadlessApp app;
-  auto list = app.call("remember_repository", Json{{"path", "/srv/repo"}, {"name", "repo"}});
+  auto list = app.call("remember_repository", Json{{"path", repo.path()}, {"name", "repo"}});
   ASSERT_TRUE(list) << list.error();
-  EXPECT_EQ(list.value()[0]["path"], "/srv/repo");
+  EXPECT_EQ(list.value()[0]["path"], repo.path());
 }
 
 // Clone destinations: "~/" is the home folder, a relative one is taken from the working

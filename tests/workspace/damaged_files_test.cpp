@@ -97,7 +97,7 @@ TEST_F(DamagedFiles, ADamagedSavedListIsReportedWithACopyByEveryCommandAndLeftAs
       report("La configuración local está dañada: missing field `lastOpenedAt` at line 1 column 25", file,
              home.file("repositories.damaged.json"));
   for (const auto& [name, args] : {std::pair{"list_saved_repositories", Json::object()},
-                                   std::pair{"remember_repository", Json{{"path", "/n"}, {"name", "n"}}},
+                                   std::pair{"remember_repository", Json{{"path", home.root()}, {"name", "n"}}},
                                    std::pair{"forget_repository", Json{{"path", "/a"}}}}) {
     auto answer = app.call(name, args);
     ASSERT_FALSE(answer) << name;

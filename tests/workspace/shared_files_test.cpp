@@ -51,11 +51,15 @@ void finish_lines(LinesRun& run) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<std::string> remember_lines(const std::string& prefix, int count) {
+// Lines that remember `count` repository folders made under `base`, as only an existing folder
+// is remembered.
+std::vector<std::string> remember_lines(const std::string& base, const std::string& prefix, int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
     const std::string name = prefix + std::to_string(i);
-    lines.push_back("remember_repository\t" + Json{{"path", "/repos/" + name}, {"name", name}}.dump());
+    const std::string folder = base + "/repos/" + name;
+    fs::create_directories(folder);
+    lines.push_back("remember_repository\t" + Json{{"path", folder}, {"name", name}}.dump());
   }
   return lines;
 }
@@ -64,8 +68,8 @@ TEST(SharedFiles, TwoProcessesRememberingAtOnceKeepEveryRepository) {
   if (!gittest::have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   for (int round = 0; round < 8; ++round) {
     DataHome home;
-    LinesRun first = start_lines(remember_lines("a", 6));
-    LinesRun second = start_lines(remember_lines("b", 6));
+    LinesRun first = start_lines(remember_lines(home.root(), "a", 6));
+    LinesRun second = start_lines(remember_lines(home.root(), "b", 6));
     ASSERT_TRUE(first.child.pid > 0 && second.child.pid > 0);
     finish_lines(first);
     finish_lines(second);
