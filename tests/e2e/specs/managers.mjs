@@ -1,7 +1,8 @@
 // The remote and worktree managers in the real window, on a repository whose
 // origin is a local bare repository: a remote is added, renamed and removed;
 // a worktree is created, opened in its own tab and removed again, which
-// closes that tab.
+// closes that tab; a detached worktree with a commit of its own is kept until
+// a branch holds that commit.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -163,6 +164,34 @@ async function remotesAndWorktrees() {
     await until(driver, 'one row', `return document.querySelectorAll('.worktree-row').length === 1`, [], 10000);
     await waitFor('the worktree tab closed', async () => (await tabs(driver)).map((tab) => tab.name).join() === 'proyecto', 10000);
     assert.equal(read(repo, 'branch', '--list', 'feature').trim(), 'feature');
+
+    // A detached worktree with a commit of its own is kept: the refusal offers the branch
+    // creation at that commit, and once a branch holds it the removal goes ahead.
+    const detached = join(base, 'wt-suelto');
+    git(repo, 'worktree', 'add', '-q', '--detach', detached);
+    writeFileSync(join(detached, 'suelto.txt'), 'trabajo\n');
+    git(detached, 'add', '.');
+    git(detached, 'commit', '-q', '-m', 'Suelto');
+    const own = read(detached, 'rev-parse', 'HEAD').trim();
+    await driver.execute(`document.querySelector('button[aria-label="Actualizar worktrees"]').click()`);
+    await until(driver, 'the detached row', `return !!document.querySelector(arguments[0])`, [`.worktree-row[data-path="${detached}"]`], 10000);
+    await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
+    await until(driver, 'the refusal with its action', `
+      const card = Array.from(document.querySelectorAll('.toast-card')).find((item) => item.textContent.includes('1 commit que no está en ninguna rama'));
+      return card?.querySelector('.toast-action')?.getAttribute('aria-label') === 'Crear rama en este commit';`, [], 10000);
+    assert.equal(await driver.execute(`return !!document.querySelector('.confirm-dialog')`), false);
+    await saveScreenshot(driver, 'managers-worktree-lost-commits');
+    await driver.execute(`document.querySelector('.toast-action[aria-label="Crear rama en este commit"]').click()`);
+    await until(driver, 'the branch creation at that commit', `return document.querySelector('.branch-manager-tip')?.textContent.includes(arguments[0])`, [own], 10000);
+    assert.ok(existsSync(join(detached, 'suelto.txt')));
+    assert.equal(read(detached, 'rev-parse', 'HEAD').trim(), own);
+    await pressKey(driver, 'Escape');
+    git(repo, 'branch', 'rescate', own);
+    await fromPalette(driver, 'Administrar worktrees');
+    await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
+    await confirmWith(driver, 'Eliminar worktree');
+    await waitFor('the detached worktree removed', () => !worktreePaths(repo).includes(detached) && !existsSync(detached), 10000);
+    assert.equal(read(repo, 'rev-parse', 'rescate').trim(), own);
   } finally {
     await driver.quit();
   }

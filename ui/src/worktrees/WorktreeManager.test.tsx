@@ -31,7 +31,15 @@ const LIST = [
   record("/w/old", { detached: true, locked: true, lockReason: "usb" }),
 ];
 
-function setup(options: { list?: unknown[]; preferredCommit?: PreferredCommit; fail?: Record<string, string> } = {}) {
+interface SetupOptions {
+  list?: unknown[];
+  preferredCommit?: PreferredCommit;
+  fail?: Record<string, string>;
+  /** The answers of `inspect_worktree_removal`, one a call; the last one repeats. */
+  removalChecks?: unknown[];
+}
+
+function setup(options: SetupOptions = {}) {
   let tabs: RepositoryTab[] = [
     { kind: "repository", root: "/r", name: "r", branch: "main" },
     { kind: "repository", root: "/w/feature", name: "feature", branch: "feature" },
@@ -52,10 +60,14 @@ function setup(options: { list?: unknown[]; preferredCommit?: PreferredCommit; f
     if (options.fail?.[cmd]) return Promise.reject(new Error(options.fail[cmd]));
     if (cmd === "list_worktrees") return Promise.resolve(options.list ?? LIST);
     if (cmd === "inspect_repository") return Promise.resolve(repositoryStatus({ root: "/w/feature", name: "feature", branch: "fix" }));
+    if (cmd === "inspect_worktree_removal" && options.removalChecks) {
+      const index = Math.min(calls(cmd).length - 1, options.removalChecks.length - 1);
+      return Promise.resolve(options.removalChecks[index]);
+    }
     return Promise.resolve("");
   });
   const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
-  const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn() };
+  const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn(), createBranchAt: vi.fn() };
   render(
     <ConfirmProvider>
       <WorktreeManager
@@ -67,6 +79,7 @@ function setup(options: { list?: unknown[]; preferredCommit?: PreferredCommit; f
         onClose={host.onClose}
         showMessage={host.showMessage}
         showProgress={host.showProgress}
+        createBranchAt={host.createBranchAt}
       />
     </ConfirmProvider>,
   );
@@ -159,6 +172,82 @@ describe("the worktree manager", () => {
     expect(calls("remove_worktree")).toEqual([{ repoPath: "/r", path: "/w/feature" }]);
     expect(session.tabs().map((tab) => tab.root)).toEqual(["/r"]);
     expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.");
+  });
+
+  describe("removing a worktree whose work would be lost", () => {
+    const HEAD = "feedfacecafebeef0123456789abcdef01234567";
+    const LOST = "El worktree tiene 2 commits que no están en ninguna rama ni etiqueta y se perderían al eliminarlo. Crea una rama en su HEAD (feedfac) antes de eliminarlo.";
+    const check = (change: Record<string, unknown> = {}) => ({ head: HEAD, lostCommits: 0, lostCommitsMessage: null, ignoredFiles: [], ...change });
+    const DETACHED = [...LIST, record("/w/det", { head: HEAD, shortHead: "feedfac", detached: true })];
+    const removeRow = async (path: string) => {
+      await waitFor(() => expect(row(path)).toBeTruthy());
+      await act(async () => fireEvent.click(within(row(path)).getByRole("button", { name: "Eliminar" })));
+    };
+    const lastAction = (host: ReturnType<typeof setup>["host"]) => {
+      const call = host.showMessage.mock.calls.at(-1) as unknown[];
+      return { title: call[0], type: call[1], text: call[2], action: call[3] as { label: string; ariaLabel?: string; run: () => unknown } | undefined };
+    };
+
+    it("refuses before asking while no branch keeps its commits, offering a branch at that commit", async () => {
+      const { host } = setup({ list: DETACHED, removalChecks: [check({ lostCommits: 2, lostCommitsMessage: LOST })] });
+      await removeRow("/w/det");
+      expect(calls("inspect_worktree_removal")).toEqual([{ repoPath: "/r", path: "/w/det" }]);
+      expect(document.querySelector(".confirm-dialog")).toBeNull();
+      expect(calls("remove_worktree")).toEqual([]);
+      const shown = lastAction(host);
+      expect(shown.title).toBe("No se eliminó el worktree");
+      expect(shown.text).toBe(LOST);
+      expect(shown.type).toBe("error");
+      expect(shown.action?.label).toBe("Crear rama");
+      expect(shown.action?.ariaLabel).toBe("Crear rama en este commit");
+      expect(screen.getByRole("alert").textContent).toBe(LOST);
+      expect(host.createBranchAt).not.toHaveBeenCalled();
+      shown.action?.run();
+      expect(host.createBranchAt).toHaveBeenCalledWith(HEAD);
+    });
+
+    it("offers the same action when the backend refuses for commits made after the check", async () => {
+      const { host } = setup({
+        list: DETACHED,
+        fail: { remove_worktree: LOST },
+        removalChecks: [check(), check({ lostCommits: 2, lostCommitsMessage: LOST })],
+      });
+      await removeRow("/w/det");
+      const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
+      await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
+      await waitFor(() => expect(host.showMessage).toHaveBeenCalled());
+      const shown = lastAction(host);
+      expect(shown.text).toBe(LOST);
+      shown.action?.run();
+      expect(host.createBranchAt).toHaveBeenCalledWith(HEAD);
+    });
+
+    it("reads the check again after any refusal, and adds no action when nothing would be lost", async () => {
+      const dirty = "El worktree tiene cambios locales. Guarda, prepara o descarta esos cambios antes de eliminarlo.";
+      const { host } = setup({ fail: { remove_worktree: dirty }, removalChecks: [check()] });
+      await removeRow("/w/feature");
+      const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
+      await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
+      await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error"));
+      expect(calls("inspect_worktree_removal")).toHaveLength(2);
+    });
+
+    it.each([
+      { files: [".env"], sentence: "También se borrará un archivo que Git ignora: .env." },
+      { files: [".env", "build/", "src/m.o"], sentence: "También se borrarán archivos que Git ignora: .env, build/, src/m.o." },
+      { files: ["a", "b", "c", "d", "e", "f", "g"], sentence: "También se borrarán archivos que Git ignora: a, b, c, d, e y 2 más." },
+    ])("names the ignored files $files in the confirmation, even with destructive confirmations off", async ({ files, sentence }) => {
+      localStorage.setItem("tarnwick.confirmation-preferences", JSON.stringify({ destructive: false }));
+      setup({ removalChecks: [check({ ignoredFiles: files })] });
+      await removeRow("/w/feature");
+      const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
+      expect(dialog).not.toBeNull();
+      expect(dialog.textContent).toContain(sentence);
+      expect(dialog.querySelector("pre")?.textContent).toBe(["Rama asociada: feature", "Archivos ignorados que se borrarán:", ...files].join("\n"));
+      expect(calls("remove_worktree")).toEqual([]);
+      await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
+      expect(calls("remove_worktree")).toEqual([{ repoPath: "/r", path: "/w/feature" }]);
+    });
   });
 
   it("switches another worktree's branch and renames its tab without reloading the view", async () => {

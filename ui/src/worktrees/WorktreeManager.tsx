@@ -35,6 +35,8 @@ export interface WorktreeManagerProps {
   onClose: () => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** Opens the branch creation at a commit: offered when a removal would lose that commit. */
+  createBranchAt?: (commit: string) => void;
 }
 
 const MODES: { mode: WorktreeMode; label: string }[] = [
@@ -46,7 +48,7 @@ const MODES: { mode: WorktreeMode; label: string }[] = [
 export function WorktreeManager(props: WorktreeManagerProps) {
   const { repoPath, branches, showMessage } = props;
   const preferredCommit = props.preferredCommit ?? null;
-  const flows = useWorktreeFlows({ repoPath, session: props.session, showMessage, showProgress: props.showProgress });
+  const flows = useWorktreeFlows({ repoPath, session: props.session, showMessage, showProgress: props.showProgress, createBranchAt: props.createBranchAt });
   const { worktrees, loading, action, refresh } = flows;
   const [form, setForm] = useState<WorktreeFormState>(() => initialWorktreeForm(branches, [], props.preferredBranch ?? null, preferredCommit));
   const [formMessage, setFormMessage] = useState<string | null>(null);

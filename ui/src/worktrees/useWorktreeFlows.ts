@@ -5,10 +5,11 @@
 import { useCallback, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
-import { worktreeClient, type GitWorktree } from "../shared/backend/clients/worktrees";
+import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
 import { useConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
+import { ignoredFilesDetail, ignoredFilesSentence } from "./ignoredFiles";
 import { isOpenWorktree } from "./worktreeForm";
 
 type ReloadScope = "worktrees" | "branches" | "history" | "remoteBranches";
@@ -33,12 +34,14 @@ export interface WorktreeFlowsHost {
   session: WorktreeSession;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** Opens the branch creation at a commit, for a worktree whose commits no branch keeps. */
+  createBranchAt?: (commit: string) => void;
 }
 
 // What a change of worktrees makes stale in the open repository.
 const WORKTREE_LISTS: readonly ReloadScope[] = ["worktrees", "branches"];
 
-export function useWorktreeFlows({ repoPath, session, showMessage, showProgress }: WorktreeFlowsHost) {
+export function useWorktreeFlows({ repoPath, session, showMessage, showProgress, createBranchAt }: WorktreeFlowsHost) {
   const confirm = useConfirmAction();
   const [worktrees, setWorktrees] = useState<GitWorktree[]>([]);
   const [loading, setLoading] = useState(false);
@@ -67,7 +70,21 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     }
   }, [repoPath, showMessage]);
 
-  async function run(state: WorktreeAction, title: string, detail: string, work: () => Promise<string>): Promise<boolean> {
+  // A failure's notification; a removal refused for commits it would lose carries the action
+  // that keeps them, under a short title so the long text reads as the message.
+  const report = (text: string, action?: ToastAction) => {
+    setError(text);
+    if (action) showMessage("No se eliminó el worktree", "error", text, action);
+    else showMessage(text, "error");
+  };
+
+  async function run(
+    state: WorktreeAction,
+    title: string,
+    detail: string,
+    work: () => Promise<string>,
+    mend?: () => Promise<ToastAction | undefined>,
+  ): Promise<boolean> {
     if (actionRef.current) return false;
     actionRef.current = true;
     setAction(state);
@@ -78,10 +95,8 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       progress.success(done);
       return true;
     } catch (failure) {
-      const text = errorMessage(failure);
-      setError(text);
       progress.dismiss();
-      showMessage(text, "error");
+      report(errorMessage(failure), mend ? await mend().catch(() => undefined) : undefined);
       return false;
     } finally {
       actionRef.current = false;
@@ -128,26 +143,55 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       return `Worktree actualizado a «${branch}».`;
     });
 
+  // The branch creation at the HEAD whose commits the removal would lose.
+  const keepCommitsAction = (check: WorktreeRemovalCheck): ToastAction | undefined =>
+    createBranchAt && check.lostCommits > 0 && check.head !== "" ? { label: "Crear rama", ariaLabel: "Crear rama en este commit", run: () => createBranchAt(check.head) } : undefined;
+
   const remove = async (worktree: GitWorktree) => {
     if (actionRef.current || worktree.isMain || isOpenWorktree(worktree, repoPath)) return false;
+    // What the removal would lose is read first: commits no branch keeps refuse it, and the
+    // ignored files it deletes are named in the confirmation.
+    let check: WorktreeRemovalCheck;
+    try {
+      check = await worktreeClient.inspectRemoval(repoPath, worktree.path);
+    } catch (failure) {
+      report(errorMessage(failure));
+      return false;
+    }
+    if (check.lostCommitsMessage !== null) {
+      report(check.lostCommitsMessage, keepCommitsAction(check));
+      return false;
+    }
+    const ignored = check.ignoredFiles;
+    const worktreeDetail = worktree.branch ? `Rama asociada: ${worktree.branch}` : `HEAD separado: ${worktree.shortHead || "desconocido"}`;
     const confirmed = await confirm({
       title: "Eliminar worktree",
       description: `Se quitará el checkout secundario «${worktree.path}».`,
-      consequence: "Solo se eliminará si está limpio y no tiene una operación Git pendiente. Tarnwick no usará eliminación forzada.",
-      technicalDetail: worktree.branch ? `Rama asociada: ${worktree.branch}` : `HEAD separado: ${worktree.shortHead || "desconocido"}`,
+      consequence:
+        "Solo se eliminará si está limpio y no tiene una operación Git pendiente. Tarnwick no usará eliminación forzada." +
+        (ignored.length > 0 ? ` ${ignoredFilesSentence(ignored)}` : ""),
+      technicalDetail: ignored.length > 0 ? `${worktreeDetail}\n${ignoredFilesDetail(ignored)}` : worktreeDetail,
       confirmLabel: "Eliminar worktree",
       intent: "danger",
-      preference: "destructive",
+      // Files Git ignores are deleted for good: the user sees them even with destructive confirmations off.
+      preference: ignored.length > 0 ? undefined : "destructive",
     });
     if (!confirmed) return false;
-    return run({ kind: "remove", path: worktree.path }, "Eliminando worktree…", worktree.path, async () => {
-      await worktreeClient.remove(repoPath, worktree.path);
-      for (const tab of session.getState().tabs) {
-        if (tab.kind === "repository" && sameRepositoryPath(tab.root, worktree.path)) session.closeTab(tab);
-      }
-      await Promise.all([session.reload(repoPath, { lists: WORKTREE_LISTS }), refresh()]);
-      return "Worktree eliminado de forma segura.";
-    });
+    return run(
+      { kind: "remove", path: worktree.path },
+      "Eliminando worktree…",
+      worktree.path,
+      async () => {
+        await worktreeClient.remove(repoPath, worktree.path);
+        for (const tab of session.getState().tabs) {
+          if (tab.kind === "repository" && sameRepositoryPath(tab.root, worktree.path)) session.closeTab(tab);
+        }
+        await Promise.all([session.reload(repoPath, { lists: WORKTREE_LISTS }), refresh()]);
+        return "Worktree eliminado de forma segura.";
+      },
+      // Commits made there since the check refuse the removal too: the same action is offered.
+      async () => keepCommitsAction(await worktreeClient.inspectRemoval(repoPath, worktree.path)),
+    );
   };
 
   return { worktrees, loading, loaded, error, setError, action, refresh, create, switchBranch, remove };

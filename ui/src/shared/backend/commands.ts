@@ -158,6 +158,9 @@ export const commandTable = {
   pushTagRemote: command<
     (repoPath: string, remoteName: string, tagName: string) => Answer
   >("push_tag_remote", ["repoPath", "remoteName", "tagName"]),
+  inspectWorktreeRemoval: command<
+    (repoPath: string, path: string) => Answer
+  >("inspect_worktree_removal", ["repoPath", "path"]),
   removeWorktree: command<
     (repoPath: string, path: string) => Answer
   >("remove_worktree", ["repoPath", "path"]),

@@ -2,7 +2,7 @@
 // switching and removing one.
 
 import { BackendGateway } from "../gateway";
-import { recordsOf, textOf, textOrNull } from "./read";
+import { countOf, filledTextOrNull, recordOf, recordsOf, stringsOf, textOf, textOrNull } from "./read";
 
 export interface GitWorktree {
   path: string;
@@ -48,6 +48,30 @@ export interface NewWorktree {
   createBranch: boolean;
 }
 
+/** What removing a worktree would lose, read before the removal is confirmed. */
+export interface WorktreeRemovalCheck {
+  /** The worktree's HEAD commit; empty when it has none. */
+  head: string;
+  /** Commits only that HEAD holds: no branch or tag keeps them. */
+  lostCommits: number;
+  /** The backend's refusal while commits would be lost, else null. */
+  lostCommitsMessage: string | null;
+  /** Files and folders Git ignores there, which the removal deletes. */
+  ignoredFiles: string[];
+}
+
+/** Narrows an `inspect_worktree_removal` answer. */
+export function readWorktreeRemovalCheck(value: unknown): WorktreeRemovalCheck {
+  const item = recordOf(value);
+  const lostCommits = countOf(item.lostCommits);
+  return {
+    head: textOf(item.head),
+    lostCommits,
+    lostCommitsMessage: lostCommits > 0 ? filledTextOrNull(item.lostCommitsMessage) : null,
+    ignoredFiles: stringsOf(item.ignoredFiles).filter((name) => name !== ""),
+  };
+}
+
 export const worktreeClient = {
   list: async (repoPath: string): Promise<GitWorktree[]> => readWorktrees(await BackendGateway.listWorktrees(repoPath)),
   create: async (repoPath: string, change: NewWorktree): Promise<void> =>
@@ -57,5 +81,7 @@ export const worktreeClient = {
   /** Answers Git's output, or the backend's sentence when nothing had to change. */
   switchBranch: async (repoPath: string, path: string, branch: string): Promise<string> =>
     textOf(await BackendGateway.switchWorktreeBranch(repoPath, path, branch)),
+  inspectRemoval: async (repoPath: string, path: string): Promise<WorktreeRemovalCheck> =>
+    readWorktreeRemovalCheck(await BackendGateway.inspectWorktreeRemoval(repoPath, path)),
   remove: async (repoPath: string, path: string): Promise<void> => void (await BackendGateway.removeWorktree(repoPath, path)),
 };
