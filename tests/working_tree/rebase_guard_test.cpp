@@ -160,5 +160,46 @@ TEST_F(RebaseGuard, AFileStagedDuringARealRebaseNeverReachesTheRewrittenCommits)
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}), "ok:null");
 }
 
+// The same while a continue runs: the rebase stopped at a conflict, the user resolved it, and
+// Git's post-rewrite hook holds the continue.
+TEST_F(RebaseGuard, AFileStagedWhileAContinueRunsIsRefused) {
+  commit_files(repo, {{"f.txt", "feature side\n"}}, "feature edit");
+  git_out(repo, {"checkout", "-q", "main"});
+  commit_files(repo, {{"f.txt", "main side\n"}}, "main edit");
+  git_out(repo, {"checkout", "-q", "feature"});
+  std::optional<Result<Json>> stopped;
+  app.start("rebase_branches", {{"repoPath", repo}, {"sourceBranch", "feature"}, {"baseBranch", "main"}}, std::nullopt,
+            [&](Result<Json> answer) { stopped = std::move(answer); });
+  app.run_until([&] { return stopped.has_value(); });
+  ASSERT_TRUE(*stopped) << stopped->error();
+  ASSERT_EQ(stopped->value().at("status"), "conflicted");
+  write_file(repo + "/f.txt", "both sides\n");
+  git_out(repo, {"add", "f.txt"});
+
+  std::string started = dir / "hook-started";
+  std::string gate = dir / "hook-gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  std::string hook = repo + "/.git/hooks/post-rewrite";
+  write_file(hook, "#!/bin/sh\ncat >/dev/null\n: > '" + started + "'\nread line < '" + gate + "'\nexit 0\n");
+  ::chmod(hook.c_str(), 0755);
+
+  std::optional<Result<Json>> continued;
+  app.start("continue_rebase", {{"repoPath", repo}, {"operationId", nullptr}}, std::nullopt,
+            [&](Result<Json> answer) { continued = std::move(answer); });
+  ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(started); }));
+  write_file(repo + "/late.txt", "written while the continue runs\n");
+  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
+            "error:" + std::string(kIndexBusyWithRebase));
+
+  int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "go\n", 3), 3);
+  ::close(fd);
+  app.run_until([&] { return continued.has_value(); });
+  ASSERT_TRUE(*continued) << continued->error();
+  EXPECT_EQ(continued->value().at("status"), "completed");
+  EXPECT_EQ(porcelain(repo), "?? late.txt\n");
+}
+
 }  // namespace
 }  // namespace tw::git

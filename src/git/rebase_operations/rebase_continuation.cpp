@@ -40,6 +40,10 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
                                             const std::string& step) {
   auto editor = rebase_editor_for(data_dir, operation);
   if (!editor) return editor.err();
+  // While Git runs the step the record says so: the work tree's index is Git's until it ends.
+  // A crash meanwhile leaves "rebasing", which the pending check reads back from Git's state.
+  operation.status = std::string(kRebaseRebasing);
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   // The continue gives Git no editor of its own; the skip runs as Git would by itself. Both
   // take the prepared editors of an interactive rebase.
   GitArgs args = step == "--continue" ? rebase_git_args({"rebase", step}) : GitArgs{"rebase", step};
@@ -87,8 +91,6 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto conflicts = merges::worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-  operation.status = std::string(kRebaseReadyToContinue);
-  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue");
 }
 
