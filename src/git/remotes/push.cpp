@@ -85,7 +85,8 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
       return Err(ErrKind::Validation, "El upstream " + guillemets(*request.upstream) + " pertenece a otro remoto.");
     args.insert(args.end(), {"--end-of-options", request.remote, source + ":refs/heads/" + upstream.value().second});
   } else {
-    args.insert(args.end(), {"--set-upstream", "--end-of-options", request.remote, source});
+    // Both sides named: a remote.<r>.push mapping never sends it under another name.
+    args.insert(args.end(), {"--set-upstream", "--end-of-options", request.remote, source + ":" + source});
   }
   return run_transfer(git, root, std::move(args), credentials);
 }

@@ -26,6 +26,7 @@ const Hostility kHostile[] = {
     {"FollowTags", "[push]\n\tfollowTags = true\n"},
     {"RemotePushRefspec",
      "[remote \"origin\"]\n\tpush = refs/heads/*:refs/heads/*\n\tpush = refs/tags/*:refs/tags/*\n"},
+    {"RemotePushMapping", "[remote \"origin\"]\n\tpush = refs/heads/*:refs/heads/theirs/*\n"},
     {"All",
      "[push]\n\tdefault = matching\n\tfollowTags = true\n\tautoSetupRemote = true\n"
      "[remote \"origin\"]\n\tpush = refs/heads/*:refs/heads/*\n"},
