@@ -6,22 +6,30 @@
 #include "git/repository_state.h"
 #include "git/validators.h"
 #include "git/working_tree/answers.h"
+#include "git/worktrees/unfinished_worktree.h"
 #include "git/worktrees/worktree_list.h"
 #include "git/worktrees/worktree_paths.h"
 
 namespace tw::git {
 namespace {
 
-// The registered worktree at `path` when it may be removed at all: secondary, not the one
-// open in this tab, unlocked, not prunable, and a real folder.
-Result<GitWorktree> removable_target(std::string_view root, std::string_view path, GitRunner& git) {
+// A registered worktree to remove, and whether a killed `git worktree add` left it half made.
+struct RemovalTarget {
+  GitWorktree worktree;
+  bool unfinished = false;
+};
+
+// The target when it may be removed at all: secondary, not the one open in this tab, unlocked
+// (or locked only by an addition that never finished), not prunable, and a real folder.
+Result<RemovalTarget> removable_target(std::string_view root, std::string_view path, GitRunner& git) {
   auto worktree = find_registered_worktree(root, path, git);
   if (!worktree) return worktree.err();
   const GitWorktree& target = worktree.value();
   if (target.is_main) return Err(ErrKind::Validation, "El worktree principal no se puede eliminar desde Tarnwick.");
   if (same_worktree_path(target.path, root))
     return Err(ErrKind::Validation, "Cierra esta pestaña antes de eliminar el worktree que está abierto.");
-  if (target.locked) return Err(ErrKind::Validation, "Desbloquea el worktree antes de eliminarlo.");
+  const bool unfinished = is_unfinished_addition(root, target, git);
+  if (target.locked && !unfinished) return Err(ErrKind::Validation, "Desbloquea el worktree antes de eliminarlo.");
   if (target.prunable)
     return Err(ErrKind::Validation, "El worktree está marcado como prunable; no se eliminará automáticamente.");
   struct stat info {};
@@ -29,7 +37,7 @@ Result<GitWorktree> removable_target(std::string_view root, std::string_view pat
     return Err(ErrKind::Validation, "No se eliminará un worktree cuya carpeta sea un enlace simbólico.");
   if (::stat(target.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Err(ErrKind::NotFound, "La carpeta del worktree ya no existe. Revísala con Git antes de podarla.");
-  return worktree;
+  return RemovalTarget{std::move(worktree).value(), unfinished};
 }
 
 // The commits only this worktree's HEAD holds; none without a HEAD commit.
@@ -102,11 +110,14 @@ Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std
   auto target = removable_target(root, path, git);
   if (!target) return target.err();
   WorktreeRemovalCheck check;
-  check.head = target.value().head;
-  auto lost = commits_only_in(root, target.value(), git);
+  // A half-made worktree holds no commit and no file of its own.
+  if (target.value().unfinished) return check;
+  const GitWorktree& worktree = target.value().worktree;
+  check.head = worktree.head;
+  auto lost = commits_only_in(root, worktree, git);
   if (!lost) return lost.err();
   check.lost_commits = lost.value();
-  auto ignored = list_ignored_files(target.value().path, git);
+  auto ignored = list_ignored_files(worktree.path, git);
   if (!ignored) return ignored.err();
   check.ignored_files = std::move(ignored).value();
   return check;
@@ -115,14 +126,19 @@ Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std
 Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git) {
   auto target = removable_target(root, path, git);
   if (!target) return target.err();
-  Status removable = ensure_worktree_removable(target.value().path, git);
+  const GitWorktree& worktree = target.value().worktree;
+  // Without an index every file of a half-made worktree looks changed to Git, and its lock is
+  // the killed addition's own: both are overridden, for this worktree only.
+  if (target.value().unfinished)
+    return trim_git_output(run_git(git, root, {"worktree", "remove", "--force", "--force", worktree.path}));
+  Status removable = ensure_worktree_removable(worktree.path, git);
   if (!removable) return removable.err();
   // Git removes a detached worktree with its HEAD and that HEAD's reflog: commits made there
   // and kept by no ref would be reachable from nothing.
-  auto lost = commits_only_in(root, target.value(), git);
+  auto lost = commits_only_in(root, worktree, git);
   if (!lost) return lost.err();
-  if (lost.value() > 0) return Err(ErrKind::Validation, lost_commits_message(lost.value(), target.value().head));
-  return trim_git_output(run_git(git, root, {"worktree", "remove", target.value().path}));
+  if (lost.value() > 0) return Err(ErrKind::Validation, lost_commits_message(lost.value(), worktree.head));
+  return trim_git_output(run_git(git, root, {"worktree", "remove", worktree.path}));
 }
 
 }  // namespace tw::git

@@ -44,7 +44,9 @@ Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std
                                                       GitRunner& git = system_git());
 
 // Removes the registered secondary worktree at `path`, never by force, and never while its
-// HEAD holds commits that no branch or tag keeps.
+// HEAD holds commits that no branch or tag keeps. The one exception is a worktree that a killed
+// `git worktree add` left locked and half made (unfinished_worktree.h): Git removes it with its
+// lock, and its check answers no commits and no ignored files.
 Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -80,6 +80,8 @@ describe("a listed worktree", () => {
     ["the main one", main, "/elsewhere", false, false],
     ["the open one", worktree("/w", { branch: "fix" }), "/w", false, false],
     ["a locked one", worktree("/w", { locked: true }), "/r", false, false],
+    ["one locked by someone", worktree("/w", { locked: true, lockReason: "disco externo" }), "/r", false, false],
+    ["one a killed creation left locked", worktree("/w", { locked: true, lockReason: "initializing" }), "/r", false, true],
     ["a prunable one", worktree("/w", { prunable: true }), "/r", false, false],
     ["during an action", worktree("/w"), "/r", true, false],
     ["another clean one", worktree("/w"), "/r", false, true],

@@ -84,5 +84,12 @@ export function switchChoices(branches: readonly GitBranch[], worktrees: readonl
   return branches.filter((branch) => branch.name === worktree.branch || !used.has(branch.name)).map((branch) => branch.name);
 }
 
+/** Git's lock on a worktree it is still making: a killed creation leaves it, and the backend removes such a half-made worktree. */
+const ADDING_LOCK_REASON = "initializing";
+
 export const canRemoveWorktree = (worktree: GitWorktree, root: string, busy: boolean) =>
-  !busy && !worktree.isMain && !worktree.locked && !worktree.prunable && !isOpenWorktree(worktree, root);
+  !busy &&
+  !worktree.isMain &&
+  (!worktree.locked || worktree.lockReason === ADDING_LOCK_REASON) &&
+  !worktree.prunable &&
+  !isOpenWorktree(worktree, root);
