@@ -63,8 +63,11 @@ TEST_F(GitLabClone, GitGetsTheCheckedUrlAndTheAskpassEnvironment) {
   ASSERT_EQ(runner.calls().size(), 2u) << (cloned ? "" : cloned.error());
   EXPECT_EQ(runner.calls()[0].args, (git::GitArgs{"rev-parse", "--is-inside-git-dir"}));
   const git::GitCall& call = runner.calls()[1];
-  EXPECT_EQ(call.args, (git::GitArgs{"clone", "--no-recurse-submodules", "--depth=1", "--sparse", "--", kUrl,
-                                     dir.path() + "/copia"}));
+  // Git clones into a hidden folder beside the target, renamed into place once it has finished.
+  ASSERT_FALSE(call.args.empty());
+  EXPECT_EQ(git::GitArgs(call.args.begin(), call.args.end() - 1),
+            (git::GitArgs{"clone", "--no-recurse-submodules", "--depth=1", "--sparse", "--", kUrl}));
+  EXPECT_TRUE(call.args.back().starts_with(dir.path() + "/.copia.tarnwick-clone-")) << call.args.back();
   auto expected = credentials::gitlab_askpass_env();
   ASSERT_TRUE(expected);
   EXPECT_EQ(call.env, expected.value());

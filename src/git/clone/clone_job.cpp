@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/path_arguments.h"
+#include "git/clone/clone_folder.h"
 #include "git/clone/clone_inputs.h"
 #include "workspace/repository_creation.h"
 
@@ -63,6 +64,14 @@ Status check_outside_git_folder(const std::string& target, const std::string& pa
   return ok_status();
 }
 
+// Git's text names the folder it cloned into; the user knows only the target.
+Err in_target_words(Err error, const std::string& hidden, const std::string& target) {
+  for (std::string* text : {&error.message, &error.git_stderr})
+    for (std::size_t at = text->find(hidden); at != std::string::npos; at = text->find(hidden, at + target.size()))
+      text->replace(at, hidden.size(), target);
+  return error;
+}
+
 }  // namespace
 
 GitArgs clone_arguments(const CloneRequest& request, const std::string& url, const std::string& target) {
@@ -108,9 +117,18 @@ Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
   Status outside = check_outside_git_folder(target, parent, git);
   if (!outside) return outside.err();
 
-  GitCall call{parent, clone_arguments(request, url.value(), target), request.env, std::nullopt, kCloneTimeLimit};
+  // Git clones into a hidden folder of ours beside the target, renamed into place once the
+  // clone is whole: a clone that fails, is stopped or is killed never leaves a folder in the
+  // way of the next try (the next try removes what a killed one left).
+  remove_leftover_clones(parent, name.value());
+  auto folder = CloneFolder::make(parent, name.value());
+  if (!folder) return folder.err();
+  const std::string& hidden = folder.value().path();
+  GitCall call{parent, clone_arguments(request, url.value(), hidden), request.env, std::nullopt, kCloneTimeLimit};
   auto cloned = run_git(git, call);
-  if (!cloned) return cloned.err();
+  if (!cloned) return in_target_words(cloned.err(), hidden, target);
+  Status placed = folder.value().move_to(target);
+  if (!placed) return placed.err();
   return workspace::resolve_created_repository_root(target);
 }
 

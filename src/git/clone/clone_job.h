@@ -1,5 +1,6 @@
 // The one clone worker of every clone command: it checks the URL, the folder name and the
-// target folder, runs `git clone` into a new or empty folder and answers the new
+// target folder, runs `git clone` into a hidden folder beside the target (clone_folder.h),
+// moves it into the new or empty target folder once Git has finished, and answers the new
 // repository's top-level folder.
 #pragma once
 

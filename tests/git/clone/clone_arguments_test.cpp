@@ -2,6 +2,8 @@
 // environment and time limit.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "../../support/recording_git_runner.h"
 #include "../git_test_support.h"
 #include "git/clone/clone_job.h"
@@ -41,8 +43,14 @@ TEST(CloneArguments, TheUrlAndTargetFollowTheSeparatorWithTheChosenOptionsBefore
     // Only a probe of where the target lies runs before the clone.
     ASSERT_EQ(git.calls().size(), 2u);
     EXPECT_EQ(git.calls().front().args, (GitArgs{"rev-parse", "--is-inside-git-dir"}));
+    // Git clones into a hidden folder of ours beside the target, gone again after the failure.
     const GitCall& call = git.calls().back();
-    EXPECT_EQ(call.args, c.expected);
+    ASSERT_EQ(call.args.size(), c.expected.size());
+    EXPECT_EQ(GitArgs(call.args.begin(), call.args.end() - 1), GitArgs(c.expected.begin(), c.expected.end() - 1));
+    EXPECT_TRUE(
+        std::regex_match(call.args.back(), std::regex(dir.path() + "/\\.copia\\.tarnwick-clone-[A-Za-z0-9]{6}")))
+        << call.args.back();
+    EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_EQ(call.folder, dir.path());
     EXPECT_EQ(call.env, c.env);
     EXPECT_FALSE(call.input.has_value());
