@@ -4,6 +4,7 @@
 #include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_store.h"
+#include "git/merge_operations/orphaned_worktree.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/runner.h"
@@ -169,6 +170,8 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const std::string repo(repo_path);
   if (is_folder(repo)) {
     if (auto removed = remove_temporary_worktree(repo, folder.value()); !removed) return removed;
+  } else if (auto removed = remove_orphaned_worktree(folder.value()); !removed) {
+    return removed;
   }
   return remove_merge_operation(data_dir, operation.operation_id);
 }

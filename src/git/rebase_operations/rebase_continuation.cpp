@@ -1,6 +1,7 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
+#include "git/merge_operations/orphaned_worktree.h"
 #include "git/merge_operations/refused_operations.h"
 #include "git/merge_operations/worktree_list.h"
 #include "git/rebase_operations/pending_rebase.h"
@@ -152,6 +153,8 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
     // Git forgets a worktree whose folder is already gone, so the branch it held is free again.
     if (is_folder(repo_path)) {
       if (auto removed = merges::remove_temporary_worktree(repo_path, folder.value()); !removed) return removed;
+    } else if (auto removed = merges::remove_orphaned_worktree(folder.value()); !removed) {
+      return removed;
     }
   }
   (void)remove_rebase_editor(data_dir, operation);
