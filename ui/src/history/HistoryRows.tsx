@@ -10,6 +10,8 @@ export interface HistoryRowsProps {
   /** The filtered entries, newest first, and their hashes in the same order. */
   visible: readonly HistoryEntry[];
   visibleKeys: readonly string[];
+  /** Changes with the search and the filters: the list then goes back to its top. */
+  searchKey: string;
   /** The least height of a row, the estimate for rows not measured yet. */
   rowHeight: number;
   /** Position of each hash in the whole history, which the graph rows follow. */
@@ -41,7 +43,7 @@ export interface HistoryRowsProps {
 export const HistoryRows = memo(function HistoryRows(props: HistoryRowsProps) {
   const { visible, rowIndex, layout, remote } = props;
   const rowsStartRef = useRef<HTMLDivElement>(null);
-  const segments = useRowWindow(props.listElement, rowsStartRef, props.visibleKeys, props.rowHeight);
+  const segments = useRowWindow(props.listElement, rowsStartRef, props.visibleKeys, props.rowHeight, props.searchKey);
   return (
     <>
       <div ref={rowsStartRef} aria-hidden="true" />

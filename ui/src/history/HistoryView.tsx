@@ -23,7 +23,7 @@ import { AuthorCombobox } from "./AuthorCombobox";
 import { readStoredGraphPreferences } from "./graphPreferences";
 import { DatePicker } from "./DatePicker";
 import { HistoryRows } from "./HistoryRows";
-import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
+import { activeFilterCount, authorOptions, emptyFilters, filterHistory, historyCountText, pendingLegend } from "./filters";
 import {
   REMOTE_LANE_SPACING,
   computeRemoteHistoryLanes,
@@ -170,6 +170,7 @@ export function HistoryView(props: HistoryViewProps) {
   const authors = useMemo(() => authorOptions(history), [history]);
   const visibleHashes = useMemo(() => new Set(visible.map((entry) => entry.hash)), [visible]);
   const visibleKeys = useMemo(() => visible.map((entry) => entry.hash), [visible]);
+  const searchKey = useMemo(() => JSON.stringify([search, filters]), [search, filters]);
   const [listElement, setListElement] = useState<HTMLDivElement | null>(null);
 
   // The rows get callbacks that keep their identity, so a render of the view re-renders only
@@ -359,7 +360,7 @@ export function HistoryView(props: HistoryViewProps) {
             {filterCount > 0 && <span className="history-filter-count">{filterCount}</span>}
           </button>
           <span className="history-count" aria-live="polite">
-            {visible.length} de {history.length} commits
+            {historyCountText(visible.length, history.length)}
           </span>
           {legend && (
             <span className="history-pending" title={legend.title}>
@@ -471,6 +472,7 @@ export function HistoryView(props: HistoryViewProps) {
               listElement={listElement}
               visible={visible}
               visibleKeys={visibleKeys}
+              searchKey={searchKey}
               rowHeight={ROW_HEIGHT[preferences.density] ?? ROW_HEIGHT.comfortable}
               rowIndex={rowIndex}
               layout={layout}

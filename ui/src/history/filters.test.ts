@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../shared/repository";
 import { blankHistoryEntry } from "../shared/testing/fixtures";
-import { activeFilterCount, authorOptions, emptyFilters, filterHistory, pendingLegend } from "./filters";
+import { activeFilterCount, authorOptions, emptyFilters, filterHistory, historyCountText, pendingLegend } from "./filters";
 import { readStoredGraphPreferences } from "./graphPreferences";
 
 const entry = (hash: string, extra: Partial<HistoryEntry>) => blankHistoryEntry(hash, [], extra);
@@ -42,6 +42,17 @@ describe("filter helpers", () => {
     [3, "3 commits de origin/main sin integrar", "3 commits remotos pendientes de integrar desde origin/main."],
   ])("words the pending legend for %i", (count, text, title) => {
     expect(pendingLegend(count, "origin/main")).toEqual({ text, title });
+  });
+});
+
+describe("the history's counter", () => {
+  it.each([
+    [3, 3, "3 de 3 commits"],
+    [1, 499, "1 de 499 commits"],
+    [500, 500, "500 de los 500 commits más recientes"],
+    [10, 500, "10 de los 500 commits más recientes"],
+  ])("reads %i shown of %i loaded", (shown, loaded, text) => {
+    expect(historyCountText(shown, loaded)).toBe(text);
   });
 });
 

@@ -64,3 +64,11 @@ export function pendingLegend(count: number, upstream: string): { text: string; 
     ? { text: `1 commit de ${upstream} sin integrar`, title: `1 commit remoto pendiente de integrar desde ${upstream}.` }
     : { text: `${count} commits de ${upstream} sin integrar`, title: `${count} commits remotos pendientes de integrar desde ${upstream}.` };
 }
+
+/** The backend reads at most this many commits (`kHistoryLimit`), newest first. */
+export const HISTORY_LIMIT = 500;
+
+/** The history's counter: the shown commits of those loaded, which at the limit are only the newest. */
+export function historyCountText(shown: number, loaded: number): string {
+  return loaded >= HISTORY_LIMIT ? `${shown} de los ${loaded} commits más recientes` : `${shown} de ${loaded} commits`;
+}

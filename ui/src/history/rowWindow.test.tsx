@@ -109,7 +109,7 @@ describe("HistoryView with a long history", () => {
     expect(rows.length).toBeLessThan(100);
     expect(rows[0].getAttribute("aria-posinset")).toBe("1");
     expect(rows[0].getAttribute("aria-setsize")).toBe("500");
-    expect(screen.getByText("500 de 500 commits")).toBeTruthy();
+    expect(screen.getByText("500 de los 500 commits más recientes")).toBeTruthy();
 
     scrollTo(250 * 54);
     rows = optionsOf(list);
@@ -159,12 +159,29 @@ describe("HistoryView with a long history", () => {
     expect(within(list).queryByText("Cambio 0")).toBeNull();
   });
 
+  it("shows the found rows from the top after a search made far down the list", () => {
+    const { list, scrollTo } = renderLongHistory();
+    scrollTo(250 * 54);
+    const search = document.querySelector<HTMLInputElement>('input[type="search"][aria-label="Buscar en el historial"]');
+    if (!search) throw new Error("the history search field is missing");
+    // "Cambio 49" and "Cambio 490" to "Cambio 499".
+    fireEvent.change(search, { target: { value: "Cambio 49" } });
+    expect(list.scrollTop).toBe(0);
+    expect(optionsOf(list)).toHaveLength(11);
+    expect(within(list).getByText("Cambio 49")).toBeTruthy();
+    // Scrolled again and searched again: the same.
+    scrollTo(5 * 54);
+    fireEvent.change(search, { target: { value: "Cambio 4" } });
+    expect(list.scrollTop).toBe(0);
+    expect(within(list).getByText("Cambio 4")).toBeTruthy();
+  });
+
   it("filters over the whole history, not only the mounted rows", () => {
     const { list } = renderLongHistory();
     const search = document.querySelector<HTMLInputElement>('input[type="search"][aria-label="Buscar en el historial"]');
     if (!search) throw new Error("the history search field is missing");
     fireEvent.change(search, { target: { value: "Cambio 498" } });
-    expect(screen.getByText("1 de 500 commits")).toBeTruthy();
+    expect(screen.getByText("1 de los 500 commits más recientes")).toBeTruthy();
     expect(optionsOf(list)).toHaveLength(1);
   });
 });

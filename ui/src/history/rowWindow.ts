@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 
 // Windowing of the commit rows: only the rows near the scrolled-to part of the list are mounted,
 // with empty blocks of the right height standing in for the others, so opening and scrolling a
@@ -68,13 +68,15 @@ function viewportHeight(list: HTMLElement | null): number {
  * Follows the scroll area `element` (null while it is not shown) whose rows, one per key and
  * each an element with `data-row-key`, start at the element `start`. Rows are measured once
  * mounted; the others count `estimate` pixels. The focused row stays mounted while it has the
- * focus, wherever the list is scrolled.
+ * focus, wherever the list is scrolled. When `scrollResetKey` changes (another search), the
+ * list goes back to its top, so the new rows show at once instead of a blank scrolled-past part.
  */
 export function useRowWindow(
   element: HTMLElement | null,
   start: RefObject<HTMLElement | null>,
   keys: readonly string[],
   estimate: number,
+  scrollResetKey = "",
 ): RowSegment[] {
   const [heights, setHeights] = useState<ReadonlyMap<string, number>>(() => new Map());
   const [view, setView] = useState(() => ({ top: 0, height: viewportHeight(null) }));
@@ -127,6 +129,24 @@ export function useRowWindow(
       if (!observer) window.removeEventListener("resize", follow);
     };
   }, [element, start]);
+
+  // A new search starts at the top of its rows. Done before the frame is painted, so the
+  // rows of the old scroll position never show over the new list.
+  const lastResetKey = useRef(scrollResetKey);
+  useLayoutEffect(() => {
+    if (!element || lastResetKey.current === scrollResetKey) return;
+    lastResetKey.current = scrollResetKey;
+    element.scrollTop = 0;
+    setView((current) => (current.top === 0 ? current : { ...current, top: 0 }));
+  }, [element, scrollResetKey]);
+
+  // Other rows (a refresh) may leave the list shorter than its scroll position: read the
+  // position again, as the browser has clamped it, without waiting for a scroll event.
+  useLayoutEffect(() => {
+    if (!element) return;
+    const top = Math.floor(Math.max(0, element.scrollTop - (start.current?.offsetTop ?? 0)) / SCROLL_STEP_PX) * SCROLL_STEP_PX;
+    setView((current) => (current.top === top ? current : { ...current, top }));
+  }, [element, start, keys]);
 
   // Measure the mounted rows before the frame is painted; a row without a layout (height 0)
   // keeps its estimate. It runs after every render, because any render may mount other rows;
