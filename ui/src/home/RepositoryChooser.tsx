@@ -52,7 +52,11 @@ export function RepositoryChooser({ switching, formBusy, onBack, onOpenRepositor
           <h1 id="repository-chooser-title">Prepara tu siguiente repositorio</h1>
           <p>Abre una carpeta existente, clona un remoto o inicia un repositorio local, en GitHub, GitLab o Bitbucket.</p>
         </div>
-        {mascotSlot}
+        {mascotSlot && (
+          <div className="chooser-mascot" aria-hidden="true">
+            {mascotSlot}
+          </div>
+        )}
       </header>
       <ul className="chooser-choices" aria-label="Acciones de repositorio" data-tour="setup-options">
         {choices.map((choice) => (

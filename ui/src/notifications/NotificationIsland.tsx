@@ -3,6 +3,7 @@ import { useEffect, useState, useSyncExternalStore } from "react";
 import type { Toast, ToastStore } from "./toastStore";
 
 const LEAVE_MS = 180;
+const REGION_CLASS = "toast-region is-bottom-end";
 
 function ToastIcon({ type }: { type: Toast["type"] }) {
   switch (type) {
@@ -28,7 +29,11 @@ export interface NotificationIslandProps {
   hideProgress: boolean;
 }
 
-/** The single toast card at the top centre of the window. */
+/**
+ * The single toast card, in the bottom corner above the status bar, where it covers none of the
+ * top bar's, the command bar's or a dialog's header controls. Only the card takes the pointer;
+ * its region lets every click through.
+ */
 export function NotificationIsland({ store, hideProgress }: NotificationIslandProps) {
   const shown = useSyncExternalStore(
     (listener) => store.subscribe(listener),
@@ -51,12 +56,12 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
 
   const toast = shown ?? leaving;
   if (!toast || (toast.type === "progress" && hideProgress)) {
-    return <div className="toast-region" />;
+    return <div className={REGION_CLASS} />;
   }
   const isError = toast.type === "error";
   const pauses = toast.action !== undefined;
   return (
-    <div className="toast-region">
+    <div className={REGION_CLASS}>
       <div
         key={toast.id}
         className={`toast-card is-${toast.type} is-${sizeOf(toast)}${shown ? "" : " is-leaving"}`}
