@@ -194,9 +194,34 @@ async function branchFocusRing(percent) {
   }
 }
 
+const LONG_BRANCH = 'feature/una-rama-con-un-nombre-muy-largo-para-la-barra';
+
+async function longBranchName(percent) {
+  const repo = smallRepository();
+  git(repo, 'checkout', '-q', '-b', LONG_BRANCH);
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    await openRepository(driver, repo, percent);
+    await until(driver, 'the branch in the command bar', `return document.querySelector('[data-tour="branch-toolbar"]')?.title === arguments[0]`, [LONG_BRANCH]);
+    await painted(driver);
+    await saveScreenshot(driver, `screens-long-branch-${percent}`);
+    const bar = await driver.execute(`
+      const bar = document.querySelector('.command-bar');
+      const name = document.querySelector('[data-tour="branch-toolbar"] .command-bar-name');
+      // A row of the bar: buttons whose vertical middles lie within 20 px of one another.
+      const middles = Array.from(bar.querySelectorAll('button')).map((b) => { const r = b.getBoundingClientRect(); return (r.top + r.bottom) / 2; }).sort((a, b) => a - b);
+      const rows = middles.filter((y, i) => i === 0 || y - middles[i - 1] > 20).length;
+      return { rows, cut: name.scrollWidth > name.clientWidth, ellipsis: getComputedStyle(name).textOverflow, inside: bar.scrollWidth <= bar.clientWidth };`);
+    assert.deepEqual(bar, { rows: percent === 100 ? 1 : bar.rows, cut: true, ellipsis: 'ellipsis', inside: true }, 'the long name is cut with an ellipsis; at 100 % the bar keeps one row');
+  } finally {
+    await driver.quit();
+  }
+}
+
 export const tests = [100, 140].flatMap((percent) => [
   [`screens: the chooser's actions in sight at ${percent} %`, () => chooserInSight(percent), 90000],
   [`screens: a toast leaves the command bar clickable at ${percent} %`, () => toastLeavesCommandBar(percent), 90000],
   [`screens: a search after scrolling shows its rows at ${percent} %`, () => searchAfterScroll(percent), 120000],
   [`screens: the branch rows show their focus ring at ${percent} %`, () => branchFocusRing(percent), 90000],
+  [`screens: a long branch name is cut in the command bar at ${percent} %`, () => longBranchName(percent), 90000],
 ]);

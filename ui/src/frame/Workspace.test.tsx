@@ -64,4 +64,13 @@ describe("the sidebar section heads", () => {
     expect(head("stashes").textContent).toBe("Stashes");
     expect(head("stashes").querySelector(".sidebar-count")).toBeNull();
   });
+
+  it("names the branch in full in the title of its command-bar button, the text in a box that cuts it with an ellipsis", () => {
+    const branch = "feature/una-rama-con-un-nombre-muy-largo-para-la-barra";
+    render(<Workspace {...props([])} status={repositoryStatus({ branch })} />);
+    const button = screen.getByRole("button", { name: new RegExp(`RAMA.*${branch}`) });
+    expect(button.getAttribute("title")).toBe(branch);
+    // frame.css cuts .command-bar-name with an ellipsis.
+    expect(button.querySelector(".command-bar-name")?.textContent).toBe(branch);
+  });
 });

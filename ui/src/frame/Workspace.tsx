@@ -144,12 +144,14 @@ export function Workspace(props: WorkspaceProps) {
       <nav className="command-bar" aria-label="Controles del repositorio">
         <button type="button" className="command-bar-repo" title={status.root} data-tour="repository-toolbar" onClick={() => props.onViewChange("commits")}>
           <span className="command-bar-caption">REPOSITORIO</span>
-          <span className="command-bar-value">{status.name}</span>
+          <span className="command-bar-value">
+            <span className="command-bar-name">{status.name}</span>
+          </span>
         </button>
-        <button type="button" className="command-bar-repo" data-tour="branch-toolbar" onClick={() => props.onOpenManager("branches")}>
+        <button type="button" className="command-bar-repo" title={status.branch} data-tour="branch-toolbar" onClick={() => props.onOpenManager("branches")}>
           <span className="command-bar-caption">RAMA</span>
           <span className="command-bar-value">
-            <IconGitBranch size={14} aria-hidden="true" /> {status.branch}
+            <IconGitBranch size={14} aria-hidden="true" /> <span className="command-bar-name">{status.branch}</span>
           </span>
         </button>
         <span className="command-bar-separator" aria-hidden="true" />
