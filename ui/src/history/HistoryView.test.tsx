@@ -61,6 +61,16 @@ describe("HistoryView", () => {
     expect(screen.getByText("3 de 3 commits")).toBeTruthy();
   });
 
+  it.each([
+    [true, ["Rama / etiqueta", "Grafo", "Mensaje", "Más reciente primero"]],
+    [false, ["Rama / SHA / WIP", "Grafo", "Mensaje", "Más reciente primero"]],
+  ])("names the columns in Spanish, each label with its full text as a title (references shown: %s)", (showCommitReferences, labels) => {
+    setup({ showCommitReferences });
+    const cells = Array.from(document.querySelectorAll<HTMLElement>(".history-header > span"));
+    expect(cells.map((cell) => cell.textContent)).toEqual(labels);
+    expect(cells.map((cell) => cell.title)).toEqual(labels);
+  });
+
   it("filters by the search text and reports when nothing matches", () => {
     setup();
     fireEvent.change(screen.getByRole("searchbox", { name: "Buscar en el historial" }), { target: { value: "bbbb" } });

@@ -421,10 +421,14 @@ export function HistoryView(props: HistoryViewProps) {
         )}
 
         <div className="history-header" role="presentation">
-          <span>{showReferences ? "Branch / tag" : "Rama / SHA / WIP"}</span>
-          <span>Graph</span>
-          <span>Commit message</span>
-          <span className="history-header-order">Más reciente primero</span>
+          {[showReferences ? "Rama / etiqueta" : "Rama / SHA / WIP", "Grafo", "Mensaje"].map((label) => (
+            <span key={label} title={label}>
+              {label}
+            </span>
+          ))}
+          <span className="history-header-order" title="Más reciente primero">
+            Más reciente primero
+          </span>
         </div>
 
         <div ref={setListElement} className="history-list" role="listbox" aria-label="Historial de commits y cambios sin confirmar">
