@@ -178,6 +178,18 @@ describe("deletions and linking", () => {
     expect(shell.calls).toHaveLength(1);
   });
 
+  it("says in Spanish why Git kept an unmerged branch, with Git's text as the detail", async () => {
+    // git 2.39.5, `git branch -d feature/a` on a branch with commits of its own.
+    const text = "error: The branch 'feature/a' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D feature/a'.";
+    shell.respondWith(() => Promise.reject(new Error(text)));
+    const { progress, actions } = setUp();
+    await actions.remove("feature/a");
+    expect(progress.error).toHaveBeenCalledWith(
+      "La rama «feature/a» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.",
+      text,
+    );
+  });
+
   it("deletes a branch on its remote under the remote confirmation, split at the first slash", async () => {
     const { host, progress, actions } = setUp();
     await actions.removeRemote("origin/feature/a");

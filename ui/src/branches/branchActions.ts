@@ -4,7 +4,7 @@
 // current branch and copying a name. Each reports through the window's
 // notifications and reloads only the lists its change touched.
 
-import { errorMessage } from "../shared/backend";
+import { errorMessage, presentFailure } from "../shared/backend";
 import { branchClient, type GitBranch } from "../shared/backend/clients/branches";
 import type { ConfirmAction } from "../shared/confirm";
 import type { ProgressHandle, ShowMessage, ShowProgress } from "../shared/notify";
@@ -178,7 +178,8 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("branch");
         progress.success(`Rama «${name}» eliminada.`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        const shown = presentFailure(errorMessage(error));
+        progress.error(shown.text, shown.detail);
       }
     });
   };

@@ -127,6 +127,21 @@ describe("ChangesPanel folder actions", () => {
     expect(commandCalls("change_repository_folder")).toEqual([{ repoPath: "/r", folderPath: "docs", action: "discard" }]);
   });
 
+  it("says in Spanish that no application opens the item, once, with GIO's text as the detail", async () => {
+    const text = "No se pudo abrir la ubicación local: No application is registered as handling this file";
+    shell.respondWith((cmd) => (cmd === "open_repository_file" ? Promise.reject(new Error(text)) : Promise.resolve(null)));
+    const props = setup([entry("docs/a.md", ".", "M")]);
+    fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Abrir carpeta" })));
+    expect(props.showMessage).toHaveBeenCalledWith(
+      "No se pudo abrir la carpeta local.",
+      "error",
+      "No hay ninguna aplicación instalada para abrir este tipo de archivo.",
+      undefined,
+      { details: text },
+    );
+  });
+
   it("keeps the folder stash disabled while a cherry-pick is in progress", () => {
     setup([entry("docs/a.md", ".", "M")], { cherryPickInProgress: true });
     fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));

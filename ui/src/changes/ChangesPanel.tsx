@@ -1,6 +1,6 @@
 import { IconSearch } from "@tabler/icons-react";
 import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorMessage, presentFailure } from "../shared/backend";
 import { repositoryClient, workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
@@ -231,7 +231,10 @@ export function ChangesPanel(props: ChangesPanelProps) {
   };
 
   const openFile = (path: string, showInFolder: boolean, failure: string) => {
-    repositoryClient.openFile(root, path, showInFolder).catch((error) => showMessage(failure, "error", errorMessage(error)));
+    repositoryClient.openFile(root, path, showInFolder).catch((error) => {
+      const shown = presentFailure(errorMessage(error));
+      showMessage(failure, "error", shown.text, undefined, shown.detail === undefined ? undefined : { details: shown.detail });
+    });
   };
 
   const rowBusy = (entry: StatusEntry) => busyPath === entry.path || bulk !== null;

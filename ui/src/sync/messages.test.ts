@@ -81,6 +81,16 @@ describe("pull failures", () => {
     expect(notice.options).toMatchObject({ operation: "Pull", command: "git pull", details: text, action: { kind: "details", label: "Ver detalles" } });
   });
 
+  it("a diverged branch is said in Spanish, with Git's text kept as the detail", () => {
+    // git 2.39.5, `git pull --ff-only` with commits on both sides.
+    const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
+    const notice = pullFailureNotice(text, false);
+    expect(notice.text).toBe(
+      "La rama local y la remota tienen commits que la otra no tiene, así que Pull no puede avanzarla sin más. Intégralos desde el terminal con «git merge» o «git rebase».",
+    );
+    expect(notice.options.details).toBe(text);
+  });
+
   it("conflicts after a pull are counted and never recorded", () => {
     expect([0, 1, 3].map((n) => pullConflictsNotice(n).text)).toEqual([
       "El Pull dejó un estado que requiere resolución.",
@@ -116,6 +126,31 @@ describe("results", () => {
       text: "fatal: x",
       options: { operation: "Fetch", command: "git fetch", details: "fatal: x", action: { kind: "details", label: "Ver detalles" } },
     });
+  });
+
+  // git 2.39.5, `git fetch --prune --end-of-options broken` for a remote whose folder is gone.
+  const BROKEN_REMOTE =
+    "fatal: '/tmp/cap/nope' does not appear to be a git repository\nfatal: Could not read from remote repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.";
+  const remote = (name: string, fetchUrl: string) => ({ name, fetchUrl, pushUrl: fetchUrl });
+  const MISSING = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
+
+  it.each([
+    ["one remote", [remote("origin", "/tmp/cap/nope")], MISSING],
+    [
+      "the first of three",
+      [remote("broken", "/tmp/cap/nope"), remote("origin", "/tmp/cap/up"), remote("team", "http://127.0.0.1:9/t.git")],
+      `Falló el Fetch de «broken». No se obtuvieron los remotos siguientes: «origin», «team». ${MISSING}`,
+    ],
+    ["the last", [remote("origin", "/tmp/cap/up"), remote("broken", "/tmp/cap/nope")], `Falló el Fetch de «broken». ${MISSING}`],
+    [
+      "one Git does not name",
+      [remote("origin", "/tmp/cap/up"), remote("team", "/tmp/cap/team")],
+      `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${MISSING}`,
+    ],
+  ])("a failed fetch of %s says which remote failed and which were not fetched", (_case, remotes, text) => {
+    const notice = fetchFailureNotice(BROKEN_REMOTE, remotes);
+    expect(notice.text).toBe(text);
+    expect(notice.options.details).toBe(BROKEN_REMOTE);
   });
 
   it.each([

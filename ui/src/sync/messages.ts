@@ -12,8 +12,10 @@ import {
   pushRejectionLine,
   wouldOverwriteLocalChanges,
 } from "../shared/backend/errors";
+import { recogniseFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
 import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
+import type { GitRemote } from "../shared/repository";
 
 export type SyncAction = "fetch" | "pull" | "push";
 
@@ -62,12 +64,36 @@ export function fetchSuccessNotice(input: {
   return { title: "Todo está actualizado", type: "success", text: "No hay cambios nuevos en el remoto.", options: NOT_RECORDED };
 }
 
-/** A fetch the user started failed. */
-export function fetchFailureNotice(message: string): SyncNotice {
+/** The remote Git's text names, by its fetch address or its name in quotes; null when none is named. */
+function failedRemote(message: string, remotes: readonly GitRemote[]): GitRemote | null {
+  const quoted = (text: string) => message.includes(`'${text}'`);
+  const named = (remote: GitRemote) =>
+    (remote.fetchUrl !== null && remote.fetchUrl !== "" && (quoted(remote.fetchUrl) || quoted(`${remote.fetchUrl.replace(/\/+$/, "")}/`))) ||
+    quoted(remote.name);
+  return remotes.find(named) ?? null;
+}
+
+/**
+ * What a failed fetch of every remote says: Git's reason (or its sentence when the
+ * failure is a known one) and, with several remotes, which one failed and that
+ * the remotes after it, fetched in the same order as listed, were not fetched.
+ */
+function fetchFailureText(message: string, remotes: readonly GitRemote[]): string {
+  const reason = recogniseFailure(message)?.sentence ?? message;
+  if (remotes.length < 2) return reason;
+  const failed = failedRemote(message, remotes);
+  if (failed === null) return `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${reason}`;
+  const later = remotes.slice(remotes.indexOf(failed) + 1).map((remote) => `«${remote.name}»`);
+  const rest = later.length === 0 ? "" : ` No se obtuvieron los remotos siguientes: ${later.join(", ")}.`;
+  return `Falló el Fetch de «${failed.name}».${rest} ${reason}`;
+}
+
+/** A fetch the user started failed; `remotes` in the order the fetch goes through them. */
+export function fetchFailureNotice(message: string, remotes: readonly GitRemote[] = []): SyncNotice {
   return {
     title: "No se pudo completar Fetch",
     type: "error",
-    text: message,
+    text: fetchFailureText(message, remotes),
     options: { operation: "Fetch", command: FETCH_COMMAND, details: message, action: DETAILS },
   };
 }
@@ -108,7 +134,7 @@ export function pullFailureNotice(message: string, wasDirty: boolean): SyncNotic
       options,
     };
   }
-  return { title: "No se pudo hacer Pull", type: "error", text: message, options };
+  return { title: "No se pudo hacer Pull", type: "error", text: recogniseFailure(message)?.sentence ?? message, options };
 }
 
 export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {

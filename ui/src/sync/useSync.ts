@@ -283,7 +283,7 @@ export function useSync(input: SyncInput) {
                 notify(automaticFetchFailureNotice(message));
               }
             } else {
-              notify(fetchFailureNotice(message), message);
+              notify(fetchFailureNotice(message, latest.current.remotes), message);
             }
           } else if (action === "pull") {
             const after = await latest.current.reload(at).catch(() => null);

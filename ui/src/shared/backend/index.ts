@@ -9,4 +9,5 @@ export {
 } from "./services";
 export * from "./errors";
 export * from "./summaries";
+export * from "./failures";
 export type * from "./types";
