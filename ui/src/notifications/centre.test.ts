@@ -61,9 +61,38 @@ describe("addMessageEntry", () => {
     ["Conflictos al integrar", "warning", { kind: "resolve-conflicts", label: "Resolver conflictos" }],
     ["La rama aún no está publicada", "warning", { kind: "publish-branch", label: "Publicar rama" }],
     ["Rebase completado", "success", undefined],
+    ["Conflictos resueltos", "success", undefined],
   ] as const)("derives the action of %s", (title, type, action) => {
     const [entry] = addMessageEntry([], { title, type, options: {} }, null, 1);
     expect(entry.action).toEqual(action);
+  });
+
+  it.each([
+    // Git's text of a branch deletion refused for an unmerged branch is no merge.
+    ["error: The branch 'side' is not fully merged.", undefined],
+    ["No se pudo completar el merge", "Merge"],
+  ] as const)("tags %j with the operation %s", (title, operation) => {
+    const [entry] = addMessageEntry([], { title, type: "error", options: {} }, null, 1);
+    expect(entry.operation).toBe(operation);
+  });
+
+  it("moves the earlier failures of an operation out of attention once it succeeds in that repository", () => {
+    let list: NotificationEntry[] = [];
+    list = addMessageEntry(list, { title: "No se pudo hacer Pull", type: "error", options: { operation: "Pull" } }, repository, 1);
+    list = addMessageEntry(list, { title: "No se pudo hacer Push", type: "error", options: { operation: "Push" } }, repository, 2);
+    const elsewhere = { root: "/r/otra", name: "otra", branch: "main" };
+    list = addMessageEntry(list, { title: "No se pudo hacer Pull", type: "error", options: { operation: "Pull" } }, elsewhere, 3);
+    expect(centreSections(list).attention).toHaveLength(3);
+    list = addMessageEntry(list, { title: "Rama actualizada", type: "success", options: { operation: "Pull" } }, repository, 4);
+    const sections = centreSections(list);
+    expect(sections.attention.map((item) => [item.title, item.repositoryName])).toEqual([
+      ["No se pudo hacer Pull", "otra"],
+      ["No se pudo hacer Push", "app"],
+    ]);
+    expect(sections.recent.map((item) => [item.title, item.repositoryName])).toEqual([
+      ["Rama actualizada", "app"],
+      ["No se pudo hacer Pull", "app"],
+    ]);
   });
 
   it("drops the oldest entry beyond 100", () => {
@@ -165,11 +194,12 @@ describe("centre display", () => {
       entry({ title: "info sin leer", status: "unread" }),
       entry({ title: "descartado", status: "dismissed" }),
       entry({ title: "leído" }),
+      entry({ title: "éxito con acción", type: "success", status: "unread", action: { kind: "resolve-conflicts", label: "Resolver conflictos" } }),
     ];
     const sections = centreSections(list);
     expect(sections.attention.map((item) => item.title)).toEqual(["activo", "error sin leer"]);
-    expect(sections.recent.map((item) => item.title)).toEqual(["info sin leer", "leído"]);
-    expect(sections.badge).toBe(3);
+    expect(sections.recent.map((item) => item.title)).toEqual(["info sin leer", "leído", "éxito con acción"]);
+    expect(sections.badge).toBe(4);
   });
 
   it.each([

@@ -112,7 +112,8 @@ export function operationFromTitle(title: string): string | undefined {
   if (lower.includes("fetch") || lower.includes("remot")) return "Fetch";
   if (lower.includes("pull")) return "Pull";
   if (lower.includes("push") || lower.includes("publicad") || lower.includes("enviad")) return "Push";
-  if (lower.includes("merge") || lower.includes("fusion")) return "Merge";
+  // "merged" (Git's "is not fully merged" of a branch deletion) is not a merge.
+  if (/\bmerge\b/.test(lower) || lower.includes("fusion")) return "Merge";
   if (lower.includes("rebase")) return "Rebase";
   return undefined;
 }
@@ -125,7 +126,7 @@ export function actionFromTitle(
   toastActionLabel: string | undefined,
 ): NotificationEntry["action"] {
   const lower = title.toLowerCase();
-  if (lower.includes("conflicto")) return { kind: "resolve-conflicts", label: "Resolver conflictos" };
+  if (lower.includes("conflicto") && (type === "error" || type === "warning")) return { kind: "resolve-conflicts", label: "Resolver conflictos" };
   if (lower.includes("no está publicada")) return { kind: "publish-branch", label: "Publicar rama" };
   if (type === "error" && containsAny(title, DETAILS_ERRORS)) return { kind: "details", label: "Ver detalles" };
   if (toastActionLabel !== undefined) return { kind: "details", label: toastActionLabel };
@@ -201,7 +202,23 @@ export function addMessageEntry(
       return entries.map((candidate, at) => (at === index ? updated : candidate));
     }
   }
-  return [entry, ...entries].slice(0, CENTRE_LIMIT);
+  return [entry, ...settledBy(entry, entries)].slice(0, CENTRE_LIMIT);
+}
+
+/**
+ * The list once a success has settled the earlier failures it answers: the unread
+ * failures of the same operation in the same repository are marked read, so they
+ * leave "Requieren atención" for the recent list.
+ */
+function settledBy(success: NotificationEntry, entries: readonly NotificationEntry[]): readonly NotificationEntry[] {
+  if (success.type !== "success" || success.operation === undefined) return entries;
+  const settles = (entry: NotificationEntry) =>
+    !entry.active &&
+    entry.status === "unread" &&
+    (entry.type === "error" || entry.type === "warning") &&
+    entry.operation === success.operation &&
+    entry.repositoryPath === success.repositoryPath;
+  return entries.some(settles) ? entries.map((entry) => (settles(entry) ? { ...entry, status: "read" } : entry)) : entries;
 }
 
 interface Problem {
@@ -337,7 +354,7 @@ export interface CentreSections {
 export function centreSections(entries: readonly NotificationEntry[]): CentreSections {
   const visible = entries.filter((entry) => entry.status !== "dismissed" || entry.active);
   const needsAttention = (entry: NotificationEntry) =>
-    entry.active || (entry.status === "unread" && (entry.type === "error" || entry.type === "warning" || entry.action !== undefined));
+    entry.active || (entry.status === "unread" && entry.type !== "success" && (entry.type === "error" || entry.type === "warning" || entry.action !== undefined));
   return {
     attention: visible.filter(needsAttention),
     recent: visible.filter((entry) => !needsAttention(entry)),
