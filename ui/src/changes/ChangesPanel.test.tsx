@@ -142,6 +142,13 @@ describe("ChangesPanel folder actions", () => {
     );
   });
 
+  it("counts a single file of the folder in the singular", async () => {
+    setup([entry("docs/a.md", ".", "M")]);
+    fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: "Descartar todos los cambios de la carpeta" })));
+    expect(screen.getByText("Se descartarán todos los cambios de «docs» y sus subcarpetas (1 archivo).")).toBeTruthy();
+  });
+
   it("keeps the folder stash disabled while a cherry-pick is in progress", () => {
     setup([entry("docs/a.md", ".", "M")], { cherryPickInProgress: true });
     fireEvent.contextMenu(screen.getByRole("button", { name: "docs" }));

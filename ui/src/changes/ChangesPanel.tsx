@@ -22,6 +22,7 @@ import { runHunkAction, type HunkAction } from "./hunkAction";
 import { ReviewPane, type ReviewTarget } from "./ReviewPane";
 import { reviewPlaceAfter } from "./reviewPlace";
 import { useRowMoveAnimation } from "./useRowMoveAnimation";
+import { counted } from "../shared/plural";
 
 export interface ChangesPanelProps {
   status: RepositoryStatus;
@@ -198,7 +199,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       if (action === "discard") {
         const accepted = await confirm({
           title: "Descartar cambios de la carpeta",
-          description: `Se descartarán todos los cambios de «${folder}» y sus subcarpetas (${inside.length} archivos).`,
+          description: `Se descartarán todos los cambios de «${folder}» y sus subcarpetas (${counted(inside.length, "archivo", "archivos")}).`,
           consequence:
             "Incluye los cambios preparados y sin preparar. Los archivos nuevos se eliminarán y no podrán recuperarse desde Tarnwick.",
           confirmLabel: "Descartar cambios",

@@ -8,6 +8,7 @@ import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
 import type { ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
+import { counted } from "../shared/plural";
 
 export type MoveDirection = "stage" | "unstage";
 
@@ -47,7 +48,7 @@ export async function moveFile(
 
 /** Stages the entries one by one; stops at the first failure. */
 export async function stageAllFiles(showProgress: ShowProgress, root: string, entries: readonly StatusEntry[]): Promise<void> {
-  const progress = showProgress("Preparando cambios…", `${entries.length} archivos en proceso.`);
+  const progress = showProgress("Preparando cambios…", `${counted(entries.length, "archivo", "archivos")} en proceso.`);
   try {
     for (const entry of entries) await workingTreeClient.stage(root, entry.path, entry.oldPath);
     progress.success("Todos los cambios compatibles están preparados.");
@@ -58,7 +59,7 @@ export async function stageAllFiles(showProgress: ShowProgress, root: string, en
 
 /** Unstages every staged file; `count` is how many the notice announces. */
 export async function unstageAllFiles(showProgress: ShowProgress, root: string, count: number): Promise<void> {
-  const progress = showProgress("Quitando cambios del stage…", `${count} archivos en proceso.`);
+  const progress = showProgress("Quitando cambios del stage…", `${counted(count, "archivo", "archivos")} en proceso.`);
   try {
     await workingTreeClient.unstageAll(root);
     progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");

@@ -88,6 +88,17 @@ describe("CommitBox", () => {
     expect(button().title).toBe(title);
   });
 
+  it.each([
+    [[entry("a", "M", ".")], "1 preparado", "1 guardado"],
+    [[entry("a", "M", "."), entry("b", "A", ".")], "2 preparados", "2 guardados"],
+  ])("counts the staged files in the heading (%#)", async (files, staged, saved) => {
+    setup(files);
+    expect(screen.getByText(staged)).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(screen.getByText(saved)).toBeTruthy();
+  });
+
   it("builds the message from summary and description and commits it trimmed with the global identity", async () => {
     const { props, progress } = setup([entry("a", "M", ".")]);
     fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: " Fix " } });

@@ -24,6 +24,7 @@ import {
 import { isCommitInProgress, setCommitInProgress, setCommitPushRunning, useCommitInProgress } from "./progress";
 import { useFieldInput } from "./useFieldInput";
 import { Mascot } from "../shared/mascot";
+import { counted } from "../shared/plural";
 
 export interface CommitBoxProps {
   status: RepositoryStatus;
@@ -193,7 +194,7 @@ export function CommitBox(props: CommitBoxProps) {
   };
 
   const counter = message.length >= COUNTER_FROM ? `${message.length}/${MESSAGE_LIMIT}` : null;
-  const heading = showRun && run.phase !== "saving" ? `${run.fileCount} guardados` : `${staged} preparados`;
+  const heading = showRun && run.phase !== "saving" ? counted(run.fileCount, "guardado", "guardados") : counted(staged, "preparado", "preparados");
 
   return (
     <section className="commit-box" aria-labelledby="commit-box-title" data-tour="commit-box">

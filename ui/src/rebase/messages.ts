@@ -35,6 +35,11 @@ export function reappliedText(count: number, source: string, base: string): stri
     : `${count} commits fueron reaplicados de ${source} sobre ${base}.`;
 }
 
+/** How many commits a plan writes: a dropped commit writes none, a squash or fixup folds into the one before. */
+export function commitsWritten(plan: readonly { action: string }[]): number {
+  return plan.filter((item) => item.action !== "drop" && item.action !== "squash" && item.action !== "fixup").length;
+}
+
 /** " La rama queda con … pendiente(s) de publicar." for a branch ahead of its upstream, else nothing. */
 export function aheadSentence(ahead: number): string {
   if (ahead <= 0) return "";

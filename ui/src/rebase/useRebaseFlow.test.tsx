@@ -145,6 +145,22 @@ describe("useRebaseFlow: the interactive plan", () => {
     ]);
   });
 
+  it.each([
+    [["pick", "drop", "squash"], "1 commit fue reaplicado de feature sobre main."],
+    [["pick", "fixup", "reword"], "2 commits fueron reaplicados de feature sobre main."],
+    [["pick", "pick", "pick"], "3 commits fueron reaplicados de feature sobre main."],
+  ] as const)("counts the commits a completed plan %j wrote, not the commits it read", async (actions, sentence) => {
+    const { hook, shown } = setup();
+    await openReady(hook);
+    act(() => hook.result.current.setInteractiveMode(true));
+    await vi.waitFor(() => expect(hook.result.current.interactivePlan).toHaveLength(3));
+    actions.forEach((action, index) => act(() => hook.result.current.setInteractiveAction(index, action)));
+    await act(() => hook.result.current.submit());
+    expect(shown).toHaveLength(1);
+    expect(shown[0]).toMatchObject({ title: "Rebase completado" });
+    expect(shown[0].message?.startsWith(sentence)).toBe(true);
+  });
+
   it("ignores the mode switch while an operation is held", async () => {
     const client = fakeClient({ pending: async () => operation() });
     const { hook } = setup(client);

@@ -21,6 +21,7 @@ import {
   ABORT_COMMAND,
   actionFailure,
   aheadSentence,
+  commitsWritten,
   CONTINUE_COMMAND,
   conflictFilesText,
   problemKey,
@@ -493,7 +494,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       latest.current.showMessage(
         "Rebase completado",
         "success",
-        `${reappliedText(preview.commitsToReapply, source, base)}${aheadSentence(ahead)}${publishedSentence(preview.publishedCommits)}`,
+        `${reappliedText(interactive ? commitsWritten(interactivePlan) : preview.commitsToReapply, source, base)}${aheadSentence(ahead)}${publishedSentence(preview.publishedCommits)}`,
         undefined,
         { operation: "Rebase", command, active: false, problemKey: problemKey(rootPath) },
       );
