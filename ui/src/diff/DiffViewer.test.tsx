@@ -5,7 +5,7 @@ import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@te
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeShellForEachTest } from "../shared/testing/fakeShell";
 import { DiffViewer } from "./DiffViewer";
-import { LocalDiffViewer, useLocalFileDiff, type FileDiff } from "./LocalDiffViewer";
+import { LocalDiffViewer, NOT_UTF8_REFUSAL, useLocalFileDiff, type FileDiff } from "./LocalDiffViewer";
 import { blockMark, buildMergedMarkdown } from "./markdown";
 
 const shell = fakeShellForEachTest();
@@ -130,6 +130,31 @@ describe("local diffs", () => {
     fireEvent.click(screen.getByRole("button", { name: "Preparar líneas (1)" }));
     expect(onHunkAction.mock.calls[0][1]).toBe("unstaged");
     expect([...onHunkAction.mock.calls[0][2]]).toEqual([0]);
+  });
+
+  it.each([
+    // Latin-1 bytes reach the window as U+FFFD; neither side's text could be read as UTF-8.
+    ["a Latin-1 file", "@@ -1 +1 @@\n-caf\uFFFD\n+caf\uFFFD con leche\n", { before: null, after: null }, true],
+    ["a UTF-8 file that holds U+FFFD itself", "@@ -1 +1 @@\n-a\uFFFD\n+b\uFFFD\n", { before: "a\uFFFD\n", after: "b\uFFFD\n" }, false],
+    ["a UTF-8 file", "@@ -1 +1 @@\n-a\n+b\n", { before: "a\n", after: "b\n" }, false],
+  ])("refuses hunk and line staging of %s before any press, saying why", (_case, unstaged, unstagedContents, refused) => {
+    const onHunkAction = vi.fn();
+    const diff: FileDiff = { path: "a.txt", oldPath: null, staged: "", unstaged, stagedContents: { before: null, after: null }, unstagedContents };
+    render(<LocalDiffViewer diff={diff} repoPath="/r" view="unstaged" onHunkAction={onHunkAction} onHunkDiscard={vi.fn()} />);
+    const stage = screen.getByRole("button", { name: "Preparar hunk" }) as HTMLButtonElement;
+    const discard = screen.getByRole("button", { name: "Descartar hunk" }) as HTMLButtonElement;
+    expect(stage.disabled).toBe(refused);
+    expect(discard.disabled).toBe(refused);
+    expect(screen.queryAllByRole("checkbox", { name: /Seleccionar línea/ })).toHaveLength(refused ? 0 : 2);
+    const note = screen.queryByRole("note");
+    if (refused) {
+      expect(note?.textContent).toBe(NOT_UTF8_REFUSAL);
+      expect(stage.title).toBe(NOT_UTF8_REFUSAL);
+    } else {
+      expect(note).toBeNull();
+    }
+    fireEvent.click(stage);
+    expect(onHunkAction).toHaveBeenCalledTimes(refused ? 0 : 1);
   });
 
   it("keeps a line selection in one hunk at a time", () => {

@@ -40,6 +40,8 @@ export interface DiffViewerProps {
   hunkDiscardLabel?: string;
   selectedLinesDiscardLabel?: string;
   hunkActionBusy?: boolean;
+  /** Why the hunk and line actions are refused before any press; they are shown disabled with it. */
+  hunkActionsRefusal?: string | null;
 }
 
 export function DiffLoading() {
@@ -259,7 +261,9 @@ export function DiffViewer(props: DiffViewerProps) {
   if (filePath) modes.push({ mode: "file", label: "Archivo", disabled: !hasText, title: textTitle });
   if (isMarkdownPath(filePath)) modes.push({ mode: "rendered", label: "Vista renderizada", disabled: !hasText, title: textTitle });
 
-  const busy = props.hunkActionBusy ?? false;
+  const refusal = props.hunkActionsRefusal ?? null;
+  const busy = (props.hunkActionBusy ?? false) || refusal !== null;
+  const refusalTitle = refusal ?? undefined;
   const selection = props.selectedLineSelection ?? null;
 
   const body = (() => {
@@ -284,6 +288,11 @@ export function DiffViewer(props: DiffViewerProps) {
     if (actionsOffered && blocks.length > 0) {
       return (
         <div className="diff-hunks">
+          {refusal && (
+            <p className="diff-refusal" role="note">
+              {refusal}
+            </p>
+          )}
           {blocks.map((block) => {
             const count = selection?.hunkId === block.id ? selection.lineIndexes.size : 0;
             const lines = count > 0 ? selection?.lineIndexes : undefined;
@@ -293,29 +302,29 @@ export function DiffViewer(props: DiffViewerProps) {
                   <code>{block.header}</code>
                   <span className="diff-hunk-actions">
                     {props.onHunkDiscard && count > 0 && (
-                      <button type="button" className="is-danger" disabled={busy} onClick={() => props.onHunkDiscard?.(block, lines)}>
+                      <button type="button" className="is-danger" disabled={busy} title={refusalTitle} onClick={() => props.onHunkDiscard?.(block, lines)}>
                         {busy ? "Aplicando…" : `${props.selectedLinesDiscardLabel ?? "Descartar líneas"} (${count})`}
                       </button>
                     )}
                     {props.onHunkAction && count > 0 && (
-                      <button type="button" disabled={busy} onClick={() => props.onHunkAction?.(block, lines)}>
+                      <button type="button" disabled={busy} title={refusalTitle} onClick={() => props.onHunkAction?.(block, lines)}>
                         {busy ? "Aplicando…" : `${props.selectedLinesActionLabel ?? "Aplicar líneas"} (${count})`}
                       </button>
                     )}
                     {props.onHunkDiscard && (
-                      <button type="button" className="is-danger" disabled={busy} onClick={() => props.onHunkDiscard?.(block)}>
-                        {busy ? "Aplicando…" : props.hunkDiscardLabel ?? "Descartar hunk"}
+                      <button type="button" className="is-danger" disabled={busy} title={refusalTitle} onClick={() => props.onHunkDiscard?.(block)}>
+                        {busy && !refusal ? "Aplicando…" : props.hunkDiscardLabel ?? "Descartar hunk"}
                       </button>
                     )}
                     {props.onHunkAction && (
-                      <button type="button" disabled={busy} onClick={() => props.onHunkAction?.(block)}>
-                        {busy ? "Aplicando…" : props.hunkActionLabel ?? "Aplicar hunk"}
+                      <button type="button" disabled={busy} title={refusalTitle} onClick={() => props.onHunkAction?.(block)}>
+                        {busy && !refusal ? "Aplicando…" : props.hunkActionLabel ?? "Aplicar hunk"}
                       </button>
                     )}
                   </span>
                 </div>
                 <DiffTable layout={layout} wrap={wrap}>
-                  <DiffRows rows={block.parsed.rows} layout={layout} block={block} selection={selection} onToggle={props.onLineSelectionChange} />
+                  <DiffRows rows={block.parsed.rows} layout={layout} block={block} selection={selection} onToggle={refusal ? undefined : props.onLineSelectionChange} />
                 </DiffTable>
               </section>
             );

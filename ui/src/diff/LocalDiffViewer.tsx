@@ -10,6 +10,19 @@ import type { DiffContents, HunkBlock } from "./parse";
 
 export type LocalPart = "staged" | "unstaged";
 
+/** Why a part's hunks and lines cannot be staged, unstaged or discarded on their own, or null. */
+export const NOT_UTF8_REFUSAL =
+  "Este archivo no está codificado en UTF-8; prepáralo o descártalo entero. Los caracteres que no se pueden mostrar aparecen como «\uFFFD».";
+
+/**
+ * Whether a part's diff came from a file that is not UTF-8: its text holds replacement
+ * characters that neither side's own text holds (a UTF-8 file may contain U+FFFD itself).
+ */
+export function isNotUtf8(diff: string, contents: DiffContents): boolean {
+  if (!diff.includes("\uFFFD")) return false;
+  return ![contents.before, contents.after].some((text) => typeof text === "string" && text.includes("\uFFFD"));
+}
+
 const partExists = (diff: string, contents: DiffContents) => diff.trim() !== "" || contents.before !== contents.after;
 
 /** Which part of a local change is shown when `requested` was asked for. */
@@ -38,6 +51,8 @@ export function LocalDiffViewer({ diff, repoPath, view, onViewChange, onHunkActi
   const part = shownPart(diff, view);
   const both = partExists(diff.staged, diff.stagedContents) && partExists(diff.unstaged, diff.unstagedContents);
   const rawDiff = part === "staged" ? diff.staged : diff.unstaged;
+  const contents = part === "staged" ? diff.stagedContents : diff.unstagedContents;
+  const refusal = isNotUtf8(rawDiff, contents) ? NOT_UTF8_REFUSAL : null;
   const [selection, setSelection] = useState<LineSelection | null>(null);
 
   useEffect(() => setSelection(null), [part, rawDiff]);
@@ -66,7 +81,7 @@ export function LocalDiffViewer({ diff, repoPath, view, onViewChange, onHunkActi
       <DiffViewer
         rawDiff={rawDiff}
         filePath={diff.path}
-        contents={part === "staged" ? diff.stagedContents : diff.unstagedContents}
+        contents={contents}
         previewRequest={{ repoPath, filePath: diff.path, oldPath: diff.oldPath, source: part, commitHash: null, parentHash: null }}
         onOpenLink={onOpenLink}
         emptyMessage="Este archivo no tiene un diff textual disponible todavía."
@@ -79,6 +94,7 @@ export function LocalDiffViewer({ diff, repoPath, view, onViewChange, onHunkActi
         hunkDiscardLabel="Descartar hunk"
         selectedLinesDiscardLabel="Descartar líneas"
         hunkActionBusy={isHunkActionBusy}
+        hunkActionsRefusal={refusal}
       />
     </div>
   );
