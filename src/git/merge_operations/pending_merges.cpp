@@ -42,7 +42,9 @@ Result<MergeOperationResult> continue_in_place(std::string_view repo_path) {
   auto conflicts = worktree_has_conflicts(root.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-  auto committed = trim_git_output(run_git(root.value(), {"commit", "--no-edit"}));
+  // Git's prepared message lists the conflicts as comment lines; they are stripped as an edited
+  // message would be, whatever cleanup the user's configuration names.
+  auto committed = trim_git_output(run_git(root.value(), {"commit", "--no-edit", "--cleanup=strip"}));
   if (!committed) return committed.err();
   return MergeOperationResult{std::string(kMergeCompleted), std::move(committed).value(), std::nullopt};
 }

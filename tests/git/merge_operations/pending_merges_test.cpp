@@ -224,6 +224,26 @@ TEST_F(PendingMergeTest, InPlaceMergeIsContinuedOrAbortedInTheWorkspace) {
   EXPECT_FALSE(merge_file_exists());
 }
 
+TEST_F(PendingMergeTest, InPlaceContinueDropsGitsCommentLinesFromTheMergeMessage) {
+  // Git lists the conflicted files as comment lines of MERGE_MSG; a user's cleanup setting
+  // must not bring them into the commit.
+  for (const char* cleanup : {"", "verbatim", "whitespace"}) {
+    SCOPED_TRACE(cleanup);
+    if (*cleanup != '\0') git_out(repo, {"config", "commit.cleanup", cleanup});
+    commit_on("topic", {{"a.txt", std::string("one\nTOPIC ") + cleanup + "\nthree\n"}}, "topic");
+    commit_files(repo, {{"a.txt", std::string("one\nMAIN ") + cleanup + "\nthree\n"}}, "main");
+    auto started = app.call("merge_branches", args("topic", "main"));
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_EQ(started.value()["status"], "conflicted");
+    ASSERT_NE(read_file(repo + "/.git/MERGE_MSG").find("# Conflicts:"), std::string::npos);
+    write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
+    git_out(repo, {"add", "a.txt"});
+    auto continued = app.call("continue_merge", repo_args());
+    ASSERT_TRUE(continued) << continued.error();
+    EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), "Merge branch 'topic'\n\n");
+  }
+}
+
 TEST_F(PendingMergeTest, IdentityIsCheckedBeforeTheLockAndABrokenLockRefusesTheRest) {
   auto& coordinator = *app.states().find<MergeCoordinator>();
   try {
