@@ -161,6 +161,13 @@ async function synchronisationBar() {
     await clickButton(driver, '.toast-card', 'Obtener cambios del remoto');
     await waitForToast(driver, 'Cambios remotos disponibles', 'origin/main tiene 1 commit nuevo.');
 
+    // Both sides have commits: Pull only fast-forwards, and says in Spanish how to integrate them.
+    await pressSync(driver, 'Pull');
+    await waitForToast(driver, 'No se pudo hacer Pull');
+    const diverged = await driver.execute(`return document.querySelector('.toast-card.is-error .toast-message')?.textContent ?? ''`);
+    assert.equal(diverged, 'La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».');
+    await saveScreenshot(driver, 'sync-pull-diverged');
+
     // A branch without upstream, with two remotes: the warning, the remote choice, the confirmation.
     git(repo, 'remote', 'add', 'respaldo', `file://${backup}`);
     git(repo, 'checkout', '-q', '-b', 'nueva');

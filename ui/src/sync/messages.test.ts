@@ -86,7 +86,7 @@ describe("pull failures", () => {
     const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
     const notice = pullFailureNotice(text, false);
     expect(notice.text).toBe(
-      "La rama local y la remota tienen commits que la otra no tiene, así que Pull no puede avanzarla sin más. Intégralos desde el terminal con «git merge» o «git rebase».",
+      "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
     );
     expect(notice.options.details).toBe(text);
   });

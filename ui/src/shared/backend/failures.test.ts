@@ -13,7 +13,7 @@ const NO_CONTENT_HANDLER = "No se pudo abrir la ubicación local: Failed to find
 
 describe("recogniseFailure", () => {
   it.each([
-    [PULL_DIVERGED, "diverged", "La rama local y la remota tienen commits que la otra no tiene, así que Pull no puede avanzarla sin más. Intégralos desde el terminal con «git merge» o «git rebase»."],
+    [PULL_DIVERGED, "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
     [BRANCH_NOT_MERGED, "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
     [CLONE_MISSING, "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
     [CLONE_HTTP_MISSING, "repository-missing", "No hay ningún repositorio en «http://127.0.0.1:18765/ana/nada.git», o no tienes acceso a él."],

@@ -25,8 +25,7 @@ const PATTERNS: readonly FailurePattern[] = [
   {
     kind: "diverged",
     pattern: /not possible to fast-forward/i,
-    sentence: () =>
-      "La rama local y la remota tienen commits que la otra no tiene, así que Pull no puede avanzarla sin más. Intégralos desde el terminal con «git merge» o «git rebase».",
+    sentence: () => "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
   },
   {
     kind: "branch-not-merged",
