@@ -4,6 +4,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { spawnTracked } from './processes.mjs';
+import { WAIT_MS } from './bounds.mjs';
 import { scratchDir } from './scratch.mjs';
 
 // Tests find the processes of the application they started through this module.
@@ -22,7 +23,7 @@ export function freshEnv(extra = {}) {
 }
 
 // Runs a program to its end and collects its output.
-export function runToEnd(file, args, env, timeoutMs = 30000) {
+export function runToEnd(file, args, env, timeoutMs = WAIT_MS) {
   return new Promise((resolvePromise, reject) => {
     const child = spawnTracked(file, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
     let stdout = '';
@@ -42,26 +43,29 @@ export function runToEnd(file, args, env, timeoutMs = 30000) {
 
 // Starts the application; returns the child with a promise of its end. Call stop() in a
 // finally block so a failed test leaves nothing running.
+// exited() tells how it ended, or null while it runs: give the launch as `app` to waitFor so
+// a wait for its windows fails at once when it has ended.
 export function launch(env, args = []) {
   const child = spawnTracked(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
-  let exited = false;
-  const ended = new Promise((r) => child.on('exit', (code, signal) => { exited = true; r({ code, signal, stderr }); }));
-  const stop = () => { if (!exited) child.kill('SIGKILL'); };
-  return { child, ended, stop, stderrSoFar: () => stderr };
+  let end = null;
+  const ended = new Promise((r) => child.on('exit', (code, signal) => { end = { code, signal, stderr }; r(end); }));
+  const stop = () => { if (!end) child.kill('SIGKILL'); };
+  // The error output read so far: the last of it may come after the exit.
+  return { child, ended, stop, stderrSoFar: () => stderr, exited: () => end && { ...end, stderr } };
 }
 
 // Asks the shown window with this title that belongs to process pid to close, as a window
 // manager would.
 export async function closeWindow(title, pid) {
-  const { code } = await runToEnd(xclose, [title, String(pid)], process.env, 5000);
+  const { code } = await runToEnd(xclose, [title, String(pid)], process.env);
   return code === 0;
 }
 
 // Whether a window with this title that belongs to process pid is shown.
 export async function windowShown(title, pid) {
-  const { code } = await runToEnd(xclose, ['-n', title, String(pid)], process.env, 5000);
+  const { code } = await runToEnd(xclose, ['-n', title, String(pid)], process.env);
   return code === 0;
 }
 

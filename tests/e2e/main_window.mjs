@@ -11,10 +11,10 @@ export function git(cwd, ...args) {
   execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
 }
 
-// Starts the application in a driver session with this environment's data and home folders
+// Starts the application in a driver session with this environment's data and home folders and display
 // (inherited by the driver, then the application), without waiting for any window.
 export async function startSession(env) {
-  const inherited = ['XDG_DATA_HOME', 'HOME'];
+  const inherited = ['XDG_DATA_HOME', 'HOME', 'DISPLAY'];
   const saved = Object.fromEntries(inherited.map((key) => [key, process.env[key]]));
   const put = (values) => {
     for (const key of inherited) {
@@ -43,21 +43,24 @@ export async function startSession(env) {
 // unless `introduction` is set, so they find the window as a returning user does.
 export async function startMain(env, { introduction = false } = {}) {
   const driver = await startSession(env);
-  await waitFor('the main window', async () => (await driver.handles()).length === 1, 20000);
+  const app = { app: driver };
+  await waitFor('the main window', async () => (await driver.handles()).length === 1, app);
   await driver.switchTo((await driver.handles())[0]);
-  await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
+  await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), app);
   if (!introduction) {
-    await waitFor('the first-start check', () => driver.execute(`return !!document.querySelector('[data-introduction-checked]')`), 20000);
+    await waitFor('the first-start check', () => driver.execute(`return !!document.querySelector('[data-introduction-checked]')`), app);
     // The offer may still be opening: skip it until it is gone.
     await waitFor('the first-start offer skipped', () => driver.execute(`const skip = Array.from(document.querySelectorAll('dialog.intro-mode button')).find((b) => b.textContent.includes('Omitir por ahora'));
       skip?.click();
-      return !skip;`), 10000);
+      return !skip;`), app);
   }
   return driver;
 }
 
-// Waits until a script run in the page answers something true, and returns that answer.
-export const until = (driver, what, script, args = [], timeoutMs = 15000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
+// Waits until a script run in the page answers something true, and returns that answer; fails
+// at once when the application has ended. timeoutMs: a longer bound than WAIT_MS, if needed.
+export const until = (driver, what, script, args = [], timeoutMs = undefined) =>
+  waitFor(what, () => driver.execute(script, args), { timeoutMs, app: driver });
 
 // The repository tabs as the page shows them.
 export const tabs = (driver) =>

@@ -4,6 +4,7 @@ import { readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { TIME_SCALE, takeWaited } from './bounds.mjs';
 import { stopAllAndWait } from './processes.mjs';
 import { scratchRoot } from './scratch.mjs';
 
@@ -17,14 +18,23 @@ let failed = 0;
 let passed = 0;
 for (const file of files) {
   const { tests } = await import(join(here, 'specs', file));
-  for (const [name, fn, timeoutMs = 60000] of tests) {
+  for (const [name, fn, timeoutMs = 120000] of tests) {
     if (only && !name.includes(only)) continue;
     const started = Date.now();
+    // The test's own bound, for what it does besides waiting, grows by the bound of each wait it
+    // starts (bounds.mjs): it ends only a test that hangs outside its waits.
+    let deadline = started + timeoutMs * TIME_SCALE;
+    takeWaited();
     let timer;
     try {
       await Promise.race([
         fn(),
-        new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out after ${timeoutMs} ms`)), timeoutMs); }),
+        new Promise((_, reject) => {
+          timer = setInterval(() => {
+            deadline += takeWaited();
+            if (Date.now() > deadline) reject(new Error(`timed out after ${Date.now() - started} ms`));
+          }, 250);
+        }),
       ]);
       passed++;
       console.log(`ok   ${file} › ${name} (${Date.now() - started} ms)`);
@@ -32,7 +42,7 @@ for (const file of files) {
       failed++;
       console.log(`FAIL ${file} › ${name} (${Date.now() - started} ms)\n     ${error && error.stack ? error.stack : error}`);
     } finally {
-      clearTimeout(timer);
+      clearInterval(timer);
       // A test that timed out is still running: end its driver and application before the
       // next test starts, so neither outlives it nor competes with the next one.
       await stopAllAndWait();

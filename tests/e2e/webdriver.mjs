@@ -1,7 +1,18 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
 import { createServer } from 'node:net';
 
+import { closeSync, openSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { ApplicationExited, recordedExit } from './app_exit.mjs';
+import { TIME_SCALE, WAIT_MS, waitStarted } from './bounds.mjs';
 import { spawnTracked, stopTree } from './processes.mjs';
+import { scratchDir } from './scratch.mjs';
+
+export { ApplicationExited, WAIT_MS };
+
+const recordExit = fileURLToPath(new URL('./tools/record-exit.sh', import.meta.url));
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -16,18 +27,31 @@ export function freePort() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function waitFor(what, fn, timeoutMs = 15000, everyMs = 100) {
-  const deadline = Date.now() + timeoutMs;
+// Waits until fn() answers something true, and returns that answer. The third argument is
+// left out (WAIT_MS, see bounds.mjs), a longer bound in milliseconds (scaled as WAIT_MS is) or
+// { timeoutMs, everyMs, app }. With `app` (an object whose exited() tells how a started
+// application ended, or null while it runs), the wait fails at once when the application has
+// ended, with its exit status and error output; so does a wait whose fn throws
+// ApplicationExited (a driver's request once its application has ended).
+export async function waitFor(what, fn, bound = {}, everyMs = 100) {
+  const { timeoutMs, app, ...rest } = typeof bound === 'number' ? { timeoutMs: bound } : bound;
+  const limit = timeoutMs === undefined ? WAIT_MS : timeoutMs * TIME_SCALE;
+  const every = rest.everyMs ?? everyMs;
+  waitStarted(limit);
+  const deadline = Date.now() + limit;
   let last;
   for (;;) {
     try {
       const value = await fn();
       if (value) return value;
     } catch (error) {
+      if (error instanceof ApplicationExited) throw error;
       last = error;
     }
+    const ended = app?.exited();
+    if (ended) throw new ApplicationExited(what, ended);
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-    await sleep(everyMs);
+    await sleep(every);
   }
 }
 
@@ -55,36 +79,80 @@ const REDRAW_START = `
 const REDRAW_STOP = `const stop = window[arguments[0]]; if (typeof stop === 'function') stop();`;
 
 export class WebDriver {
+  // The driver's own output and the application's exit status and error output (see
+  // tools/record-exit.sh) go to a folder of their own below the scratch folder.
   static async start() {
     const port = await freePort();
-    const child = spawnTracked('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'pipe'] });
-    const driver = new WebDriver(`http://127.0.0.1:${port}`, child);
-    await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready, 10000);
+    const folder = scratchDir('driver-');
+    const log = openSync(join(folder, 'driver.log'), 'a');
+    let child;
+    try {
+      child = spawnTracked('WebKitWebDriver', [`--port=${port}`], {
+        env: { ...process.env, TARNWICK_E2E_EXIT_DIR: folder },
+        stdio: ['ignore', 'ignore', log],
+      });
+    } finally {
+      closeSync(log);
+    }
+    const driver = new WebDriver(`http://127.0.0.1:${port}`, child, folder);
+    await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready);
     return driver;
   }
 
-  constructor(base, child) {
+  constructor(base, child, folder) {
     this.base = base;
     this.child = child;
+    this.folder = folder;
     this.session = null;
     this.redraws = 0;
   }
 
+  // How the application this driver started ended, or null while it runs.
+  exited() {
+    return recordedExit(this.folder);
+  }
+
+  // Each request is bounded, so a driver or page that stops answering fails the test. A request
+  // that fails once the application has ended reports how it ended.
   async request(method, path, body) {
-    const response = await fetch(this.base + path, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const json = await response.json();
-    if (!response.ok) throw new Error(`${json.value.error}: ${json.value.message}`);
+    let response;
+    let json;
+    try {
+      response = await fetch(this.base + path, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(WAIT_MS),
+      });
+      json = await response.json();
+    } catch (error) {
+      this.throwIfExited(`${method} ${path}`);
+      throw error;
+    }
+    if (!response.ok) {
+      this.throwIfExited(`${method} ${path}`);
+      throw new Error(`${json.value.error}: ${json.value.message}`);
+    }
     return json.value;
   }
 
+  throwIfExited(what) {
+    const ended = this.exited();
+    if (ended) throw new ApplicationExited(what, ended);
+  }
+
+  // Starts `binary` through tools/record-exit.sh, which keeps its exit status for exited().
+  // A start that ends before the driver has a session fails at once.
   async newSession(binary, args) {
-    const value = await this.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
+    const created = this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: recordExit, args: [binary, ...args] } } },
     });
+    created.catch(() => {});
+    let done = false;
+    const value = await Promise.race([
+      created.finally(() => (done = true)),
+      waitFor('a driver session', () => done, { app: this }).then(() => created),
+    ]);
     this.session = value.sessionId;
     return value;
   }

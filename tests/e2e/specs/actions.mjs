@@ -77,18 +77,18 @@ async function notificationActionsAndStash() {
     );
     assert.ok((await driver.invoke('remember_repository', { path: gamma, name: 'gamma' })).ok);
     await driver.execute('location.reload()');
-    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`));
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await waitFor('the workspace', () => shows(driver, '.app-shell.is-workspace .command-bar'), 15000);
+    await waitFor('the workspace', () => shows(driver, '.app-shell.is-workspace .command-bar'));
 
     // "Resolver conflictos" opens the first conflicted file in the conflict editor.
     await waitFor('the notification centre', async () => {
       if (!(await shows(driver, '.notification-popover'))) await driver.execute(`document.querySelector('button[title="Notificaciones"]').click()`);
       return shows(driver, '.notification-popover');
     });
-    await waitFor('the conflicts notice', () => clickText(driver, '.notification-popover button', 'Resolver conflictos'), 10000);
+    await waitFor('the conflicts notice', () => clickText(driver, '.notification-popover button', 'Resolver conflictos'));
     await waitFor('the conflict editor on a.txt', () =>
-      driver.execute(`return document.querySelector('.conflict-dialog #conflict-dialog-title')?.textContent === 'a.txt'`), 10000);
+      driver.execute(`return document.querySelector('.conflict-dialog #conflict-dialog-title')?.textContent === 'a.txt'`));
     assert.equal(await driver.execute(`return document.querySelector('.conflict-nav span')?.textContent`), '1 de 2 archivos en conflicto');
     await saveScreenshot(driver, 'actions-conflict-editor');
     await driver.execute(`document.querySelector('.conflict-dialog button[aria-label="Cerrar"]').click()`);
@@ -97,14 +97,14 @@ async function notificationActionsAndStash() {
     // "Revisar Git" (configure-git) checks Git again and says how it stands: ready, or where to
     // look when the check itself cannot answer.
     await driver.execute(`document.querySelector('button[title="Notificaciones"]').click()`);
-    await waitFor('the Git notice', () => clickText(driver, '.notification-popover button', 'Revisar Git'), 10000);
+    await waitFor('the Git notice', () => clickText(driver, '.notification-popover button', 'Revisar Git'));
     await waitFor('the Git report', async () =>
-      /git version .* está listo para trabajar\.|No se pudo comprobar Git\. Abre Ajustes > Git\./.test(await toast(driver)), 10000);
+      /git version .* está listo para trabajar\.|No se pudo comprobar Git\. Abre Ajustes > Git\./.test(await toast(driver)));
     await saveScreenshot(driver, 'actions-git-report');
 
     // The command bar's Stash shows the stash view with the stash.
     await driver.execute(`Array.from(document.querySelectorAll('nav[aria-label="Controles del repositorio"] button')).find((b) => b.textContent.trim() === 'Stash').click()`);
-    await waitFor('the stash view', () => driver.execute(`return document.querySelector('.stashes-count')?.textContent === '1 stash'`), 10000);
+    await waitFor('the stash view', () => driver.execute(`return document.querySelector('.stashes-count')?.textContent === '1 stash'`));
     await saveScreenshot(driver, 'actions-stash-view');
 
     // So does the palette's "Abrir stash", from the history.
@@ -118,7 +118,7 @@ async function notificationActionsAndStash() {
       return found;
     });
     await pressKey(driver, 'Enter');
-    await waitFor('the stash view from the palette', () => shows(driver, '.stashes-header'), 10000);
+    await waitFor('the stash view from the palette', () => shows(driver, '.stashes-header'));
   } finally {
     await driver.quit();
   }
@@ -131,7 +131,7 @@ async function goneRepositoryFolders() {
   const env = freshEnv();
   let driver = await startMain(env);
   try {
-    await waitFor('the home view', () => shows(driver, '.app-shell.is-home'), 15000);
+    await waitFor('the home view', () => shows(driver, '.app-shell.is-home'));
     await storeTabs(driver, [alpha, beta], alpha);
     assert.ok((await driver.invoke('remember_repository', { path: beta, name: 'beta' })).ok);
   } finally {
@@ -142,11 +142,11 @@ async function goneRepositoryFolders() {
   renameSync(beta, join(base, 'beta-movido'));
   driver = await startMain(env);
   try {
-    await waitFor('alpha restored', () => shows(driver, '.app-shell.is-workspace'), 15000);
+    await waitFor('alpha restored', () => shows(driver, '.app-shell.is-workspace'));
     await waitFor('the tabs to be enabled', () => driver.execute(`return !document.querySelector('.repo-tab-main').disabled`));
     await clickText(driver, '.repo-tab-main', 'betamain');
     await waitFor('the reason on beta', () =>
-      driver.execute(`return document.querySelector('.repository-unavailable [role="alert"]')?.textContent === arguments[0]`, [GONE]), 10000);
+      driver.execute(`return document.querySelector('.repository-unavailable [role="alert"]')?.textContent === arguments[0]`, [GONE]));
     assert.equal(await driver.execute(`return document.querySelectorAll('[class*="skeleton"]').length`), 0);
     assert.deepEqual((await tabs(driver)).map((tab) => [tab.name, tab.active]), [['alpha', false], ['beta', true]]);
     await saveScreenshot(driver, 'actions-moved-folder');
@@ -161,16 +161,16 @@ async function goneRepositoryFolders() {
     await waitFor('alpha alone and open', async () => {
       const list = await tabs(driver);
       return list.length === 1 && list[0].active && (await shows(driver, '.app-shell.is-workspace'));
-    }, 15000);
+    });
 
     // alpha's folder is deleted while it is open: its tab says so instead of an empty repository.
     execFileSync('rm', ['-rf', alpha]);
     await waitFor('the reason on alpha', () =>
-      driver.execute(`return document.querySelector('.repository-unavailable [role="alert"]')?.textContent === arguments[0]`, [GONE]), 20000);
+      driver.execute(`return document.querySelector('.repository-unavailable [role="alert"]')?.textContent === arguments[0]`, [GONE]));
     assert.equal(await shows(driver, '.app-shell.is-workspace'), false);
     await saveScreenshot(driver, 'actions-deleted-folder');
     await clickText(driver, '.repository-unavailable button', 'Cerrar pestaña');
-    await waitFor('the home view without tabs', async () => (await tabs(driver)).length === 0 && (await shows(driver, '.app-shell.is-home')), 10000);
+    await waitFor('the home view without tabs', async () => (await tabs(driver)).length === 0 && (await shows(driver, '.app-shell.is-home')));
 
     // The creation dialog's tip about its local destination, which Escape hides alone.
     await clickText(driver, 'button', 'Crear repositorio');

@@ -100,9 +100,9 @@ async function branchSidebar() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 5`, [], 20000);
+    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 5`);
 
     // The trees: folders first locally, the remote's branches under its node, counts on main.
     assert.deepEqual(await sectionRows(driver, 'branches'), ['node feature 1', 'leaf login', 'leaf main ↑ 1 · ↓ 1*']);
@@ -111,19 +111,19 @@ async function branchSidebar() {
 
     // A click on a leaf checks it out.
     await driver.execute(`document.querySelector('.left-sidebar [data-branch="feature/login"] button').click()`);
-    await waitFor('the checkout', () => head(repo) === 'feature/login', 15000);
+    await waitFor('the checkout', () => head(repo) === 'feature/login');
     await until(driver, 'feature/login current', `return document.querySelector('.left-sidebar [data-branch="feature/login"]')?.classList.contains('is-current')`);
     await until(driver, 'the checkout notice', `return document.body.textContent.includes('Ahora estás en «feature/login».')`);
     await until(driver, 'the overlay gone', `return !document.querySelector('.branch-switch-overlay')`);
 
     // Linking the branch to its twin on the remote.
     await fromMenu(driver, 'feature/login', 'Vincular con origin/feature/login');
-    await waitFor('the upstream', () => tryRead(repo, 'rev-parse', '--abbrev-ref', 'feature/login@{upstream}') === 'origin/feature/login', 15000);
+    await waitFor('the upstream', () => tryRead(repo, 'rev-parse', '--abbrev-ref', 'feature/login@{upstream}') === 'origin/feature/login');
     await until(driver, 'the link notice', `return document.body.textContent.includes('«feature/login» ahora rastrea «origin/feature/login».')`);
 
     // A remote-tracking leaf without a local branch creates one.
     await driver.execute(`document.querySelector('.left-sidebar [data-remote-branch="origin/solo"] button').click()`);
-    await waitFor('the local solo', () => head(repo) === 'solo', 15000);
+    await waitFor('the local solo', () => head(repo) === 'solo');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'solo@{upstream}'), 'origin/solo');
 
     // Creating a branch from a remote-tracking branch in the manager: the name is trimmed.
@@ -132,7 +132,7 @@ async function branchSidebar() {
     await typeInto(driver, '.branch-manager input[placeholder="feature/nombre-de-la-rama"]', '  desde-remoto  ');
     await saveScreenshot(driver, 'branches-manager');
     await clickButton(driver, '.branch-manager', 'Nueva rama');
-    await waitFor('the new branch', () => head(repo) === 'desde-remoto', 15000);
+    await waitFor('the new branch', () => head(repo) === 'desde-remoto');
     assert.equal(read(repo, 'rev-parse', 'desde-remoto'), read(repo, 'rev-parse', 'origin/main'));
     await until(driver, 'the creation notice', `return document.body.textContent.includes('Rama «desde-remoto» creada y activa desde «origin/main».')`);
     await until(driver, 'the manager still open and emptied', `
@@ -148,7 +148,7 @@ async function branchSidebar() {
     await typeInto(driver, '.branch-dialog input', 'renombrada');
     await saveScreenshot(driver, 'branches-rename');
     await clickButton(driver, '.branch-dialog', 'Renombrar rama');
-    await waitFor('the renamed branch', () => head(repo) === 'renombrada', 15000);
+    await waitFor('the renamed branch', () => head(repo) === 'renombrada');
     await until(driver, 'the renamed leaf', `return !!document.querySelector('.left-sidebar [data-branch="renombrada"]') && !document.querySelector('.branch-dialog')`);
 
     // Deleting a branch asks first; declining keeps it.
@@ -156,7 +156,7 @@ async function branchSidebar() {
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará la rama local «feature/login».')`);
     await saveScreenshot(driver, 'branches-delete-confirmation');
     await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
-    await waitFor('the deleted branch', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'refs/heads/feature/login') === null, 15000);
+    await waitFor('the deleted branch', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'refs/heads/feature/login') === null);
     await until(driver, 'the leaf gone', `return !document.querySelector('.left-sidebar [data-branch="feature/login"]')`);
     assert.deepEqual(await sectionRows(driver, 'branches'), ['leaf main ↑ 1 · ↓ 1', 'leaf renombrada*', 'leaf solo']);
     await saveScreenshot(driver, 'branches-sidebar-after');

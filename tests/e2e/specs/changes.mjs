@@ -89,9 +89,9 @@ async function stageCommitAndResolve() {
     // The repository, opened from the recent list, in the changes view.
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'cambios' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     // The history's entry of uncommitted changes shows the working-tree panel beside
     // the list; a file there opens in the diff window, where its first hunk is staged.
@@ -109,9 +109,9 @@ async function stageCommitAndResolve() {
         .find((b) => b.textContent.trim() === 'Preparar hunk' && !b.disabled);
       button?.click();
       return !!button;`);
-    await waitFor('the staged hunk', () => read(repo, 'diff', '--cached', '--', 'a.txt').includes('+linea 2 en main'), 10000);
+    await waitFor('the staged hunk', () => read(repo, 'diff', '--cached', '--', 'a.txt').includes('+linea 2 en main'));
     // The window reads the file again: now it has a staged and an unstaged part.
-    await until(driver, 'both parts of a.txt', `return !!document.querySelector('.diff-modal [role=tablist][aria-label="Parte del cambio local"]')`, [], 10000);
+    await until(driver, 'both parts of a.txt', `return !!document.querySelector('.diff-modal [role=tablist][aria-label="Parte del cambio local"]')`);
     await saveScreenshot(driver, 'changes-local-diff');
     await driver.execute(`document.querySelector('button[aria-label="Cerrar diferencia"]').click()`);
     await until(driver, 'the window to close', `return !document.querySelector('.diff-modal')`);
@@ -135,7 +135,7 @@ async function stageCommitAndResolve() {
       if (box && !box.checked && !box.disabled) box.click();
       return !!box?.checked;`);
     await waitFor('the line button', () => clickButton(driver, 'Preparar líneas (1)'));
-    await waitFor('the staged line', () => read(repo, 'show', ':b.txt') === 'uno\ntres\ncuatro\n', 10000);
+    await waitFor('the staged line', () => read(repo, 'show', ':b.txt') === 'uno\ntres\ncuatro\n');
     // The review stays on b.txt, on the side it showed, once the diff is read again:
     // the line left unstaged ("dos") is still there to review.
     await until(driver, 'the review still on b.txt', `
@@ -144,7 +144,7 @@ async function stageCommitAndResolve() {
       const shown = tabs?.querySelector('[role=tab][aria-selected="true"]')?.textContent;
       return review?.querySelector('.review-pane')?.getAttribute('aria-label') === 'Revisión de b.txt'
         && shown === 'Sin preparar' && !review.textContent.includes('Selecciona un archivo')
-        && review.textContent.includes('dos');`, [], 10000);
+        && review.textContent.includes('dos');`);
     await saveScreenshot(driver, 'changes-review-kept');
 
     const staged = read(repo, 'diff', '--cached');
@@ -157,11 +157,11 @@ async function stageCommitAndResolve() {
     // before the stagings.
     await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
     assert.equal(await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField]), summary);
-    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'), 15000);
-    await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid', 15000);
+    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
+    await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid');
     await until(driver, 'the history with the commit', `
       document.querySelector('.view-switch button')?.click();
-      return document.querySelector('.main-view')?.textContent.includes('Primer hunk y una línea');`, [], 15000);
+      return document.querySelector('.main-view')?.textContent.includes('Primer hunk y una línea');`);
 
     // The rest of a.txt is discarded, so the cherry-pick below can run.
     await waitFor('the changes view again', () => clickButton(driver, 'Cambios', '.view-switch'));
@@ -171,26 +171,26 @@ async function stageCommitAndResolve() {
     await until(driver, 'the review of a.txt', `return document.querySelector('.changes-review .review-pane')?.getAttribute('aria-label') === 'Revisión de a.txt'`);
     await driver.execute(`Array.from(document.querySelectorAll('[role=group][aria-label="Sin preparar"] li[data-path="a.txt"] button')).find((b) => b.textContent === 'Descartar').click()`);
     await waitFor('the confirmation', () => clickButton(driver, 'Descartar cambios', '.confirm-dialog'));
-    await waitFor('the discarded change', () => read(repo, 'status', '--porcelain', '--', 'a.txt') === '', 10000);
+    await waitFor('the discarded change', () => read(repo, 'status', '--porcelain', '--', 'a.txt') === '');
     await until(driver, 'the review on the next file', `
       const review = document.querySelector('.changes-review');
       return review?.querySelector('.review-pane')?.getAttribute('aria-label') === 'Revisión de b.txt'
-        && !!review.querySelector('.diff-hunk') && !review.textContent.includes('Selecciona un archivo');`, [], 10000);
+        && !!review.querySelector('.diff-hunk') && !review.textContent.includes('Selecciona un archivo');`);
     await saveScreenshot(driver, 'changes-review-next-file');
 
     // A cherry-pick that stops on a conflict, resolved in the dialog.
     const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });
     assert.ok(picked.error, 'the cherry-pick stops on the conflict');
-    await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`, [], 20000);
+    await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`);
     await waitFor('the resolve button', () => clickButton(driver, 'Resolver', '.conflict-alert'));
     await until(driver, 'the dialog with both sides', `return document.querySelector('.conflict-dialog .conflict-pane.is-theirs pre')?.textContent.includes('linea 2 en otra')`);
     await driver.execute(`document.querySelector('.conflict-dialog .conflict-pane.is-theirs button').click()`);
     await waitFor('the save button', () => clickButton(driver, 'Guardar resultado', '.conflict-dialog'));
-    await waitFor('the written result', () => read(repo, 'cat-file', '-p', ':3:a.txt') && !hasMarkers(repo), 10000);
-    await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
+    await waitFor('the written result', () => read(repo, 'cat-file', '-p', ':3:a.txt') && !hasMarkers(repo));
+    await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'));
     await until(driver, 'the dialog to close', `return !document.querySelector('.conflict-dialog')`);
-    await waitFor('the continue button', () => clickButton(driver, 'Continuar cherry-pick', '.conflict-alert'), 10000);
-    await waitFor('the cherry-pick commit', () => read(repo, 'log', '-1', '--format=%s').trim() === 'Cambio en otra', 15000);
+    await waitFor('the continue button', () => clickButton(driver, 'Continuar cherry-pick', '.conflict-alert'));
+    await waitFor('the cherry-pick commit', () => read(repo, 'log', '-1', '--format=%s').trim() === 'Cambio en otra');
     assert.equal(read(repo, 'show', 'HEAD:a.txt'), numbered(1, 20, { 2: 'linea 2 en otra' }));
     assert.equal(read(repo, 'status', '--porcelain', '--', 'b.txt'), ' M b.txt\n', 'the unstaged line of b.txt is still there');
     // The page has read the finished cherry-pick: its alert is gone.

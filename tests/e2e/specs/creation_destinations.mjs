@@ -50,7 +50,7 @@ async function destinationsAndConnectFirst() {
     await click(driver, '.creation-destination-list', 'gitlab.com');
     await until(driver, 'the GitLab panel asking to connect', `
       const region = Array.from(document.querySelectorAll('.creation-destination-panel')).find((r) => !r.hidden);
-      return region?.getAttribute('aria-label') === 'Crear un repositorio en GitLab' && region.textContent.includes('Conecta GitLab para crear proyectos');`, [], 20000);
+      return region?.getAttribute('aria-label') === 'Crear un repositorio en GitLab' && region.textContent.includes('Conecta GitLab para crear proyectos');`);
     const gitlab = await shownRegion(driver);
     assert.ok(gitlab.text.includes('La sesión se configura en Ajustes → Integraciones.') || gitlab.text.includes('Configura la aplicación OAuth de GitLab en Ajustes → Integraciones.'), gitlab.text);
     assert.ok(gitlab.text.includes('Abrir Integraciones'));
@@ -60,7 +60,7 @@ async function destinationsAndConnectFirst() {
     await click(driver, '.creation-destination-list', 'bitbucket.org');
     await until(driver, 'the Bitbucket panel asking to connect', `
       const region = Array.from(document.querySelectorAll('.creation-destination-panel')).find((r) => !r.hidden);
-      return region?.getAttribute('aria-label') === 'Crear un repositorio en Bitbucket' && region.textContent.includes('Conecta Bitbucket para crear repositorios');`, [], 20000);
+      return region?.getAttribute('aria-label') === 'Crear un repositorio en Bitbucket' && region.textContent.includes('Conecta Bitbucket para crear repositorios');`);
     assert.ok((await shownRegion(driver)).text.includes('La conexión se configura en Ajustes → Integraciones.'));
     await saveScreenshot(driver, 'creation-destinations-bitbucket');
 

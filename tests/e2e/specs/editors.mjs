@@ -65,9 +65,9 @@ async function chosenEditorOpensTheRepository() {
 
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'editable' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     await until(driver, 'the tab menu', `
       const tab = document.querySelector('.repo-tab.is-active');
@@ -77,7 +77,7 @@ async function chosenEditorOpensTheRepository() {
       }
       return Array.from(document.querySelectorAll('.context-menu-item')).some((item) => item.textContent.includes('Abrir en Visual Studio Code'));`);
     await driver.execute(`Array.from(document.querySelectorAll('.context-menu-item')).find((item) => item.textContent.includes('Abrir en Visual Studio Code')).click()`);
-    await waitFor('the editor started', () => existsSync(record), 15000);
+    await waitFor('the editor started', () => existsSync(record));
     assert.equal(readFileSync(record, 'utf8'), `1\n${realpathSync(repo)}\n`);
     await until(driver, 'the success notice', `return document.body.textContent.includes('Repositorio abierto en Visual Studio Code.')`);
   } finally {

@@ -41,14 +41,14 @@ async function openTabsThemeAndRestore() {
     assert.ok(remembered.ok, `remember_repository: ${JSON.stringify(remembered)}`);
     assert.ok((await driver.invoke('remember_repository', { path: alpha, name: 'alpha' })).ok);
     await driver.execute('location.reload()');
-    await waitFor('the recent cards', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 2`), 10000);
+    await waitFor('the recent cards', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 2`));
 
     // A recent card opens alpha into a tab with its name and branch.
     await driver.execute(`Array.from(document.querySelectorAll('.recent-card-main')).find((b) => b.textContent.includes('alpha')).click()`);
     await waitFor('the alpha tab', async () => {
       const list = await tabs(driver);
       return list.length === 1 && list[0].name === 'alpha' && list[0].branch === 'main' && list[0].active;
-    }, 10000);
+    });
     await waitFor('the workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace .command-bar')`));
 
     // Ctrl+K opens the palette; typing finds beta; Enter opens it in a second tab.
@@ -66,12 +66,12 @@ async function openTabsThemeAndRestore() {
     await waitFor('two tabs with beta active', async () => {
       const list = await tabs(driver);
       return list.length === 2 && list[1].name === 'beta' && list[1].branch === 'develop' && list[1].active;
-    }, 10000);
+    });
 
     // Switching back to alpha by its tab, once the opening has settled.
     await waitFor('the tabs to be enabled', () => driver.execute(`return !document.querySelector('.repo-tab-main').disabled`));
     await driver.execute(`Array.from(document.querySelectorAll('.repo-tab-main')).find((b) => b.textContent.includes('alpha')).click()`);
-    await waitFor('alpha active again', async () => (await tabs(driver))[0].active, 10000);
+    await waitFor('alpha active again', async () => (await tabs(driver))[0].active);
 
     // Appearance: a theme and the zoom apply at once.
     await clickCss(driver, 'button[aria-label="Abrir ajustes"]');
@@ -103,8 +103,8 @@ async function openTabsThemeAndRestore() {
     await waitFor('the restored tabs', async () => {
       const list = await tabs(driver);
       return list.length === 2 && list[0].name === 'alpha' && list[1].name === 'beta' && list[0].active;
-    }, 15000);
-    await waitFor('the restored workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace')`), 10000);
+    });
+    await waitFor('the restored workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace')`));
     assert.equal(await driver.execute(`return document.documentElement.dataset.theme`), 'nord');
     assert.equal(await driver.execute(`return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom')`), '1.1');
 
@@ -113,7 +113,7 @@ async function openTabsThemeAndRestore() {
     await waitFor('beta alone', async () => {
       const list = await tabs(driver);
       return list.length === 1 && list[0].name === 'beta' && list[0].active;
-    }, 10000);
+    });
   } finally {
     await driver.quit();
   }

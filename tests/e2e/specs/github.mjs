@@ -31,15 +31,15 @@ const click = (driver, scope, label) =>
     button?.click();
     return !!button;`, [scope, label]);
 
-const shows = (driver, what, selector, text, timeoutMs = 15000) =>
+const shows = (driver, what, selector, text, timeoutMs = undefined) =>
   until(driver, what, `return !!document.querySelector(arguments[0])?.textContent.includes(arguments[1])`, [selector, text], timeoutMs);
 
 async function openRepository(driver, repo, name) {
   assert.ok((await driver.invoke('remember_repository', { path: repo, name })).ok);
   await driver.execute('location.reload()');
-  await until(driver, 'the recent card', `return Array.from(document.querySelectorAll('.recent-card-main')).some((card) => card.textContent.includes(arguments[0]))`, [name], 10000);
+  await until(driver, 'the recent card', `return Array.from(document.querySelectorAll('.recent-card-main')).some((card) => card.textContent.includes(arguments[0]))`, [name]);
   await driver.execute(`Array.from(document.querySelectorAll('.recent-card-main')).find((card) => card.textContent.includes(arguments[0])).click()`, [name]);
-  await until(driver, 'the workspace', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === arguments[0]`, [name], 15000);
+  await until(driver, 'the workspace', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === arguments[0]`, [name]);
 }
 
 async function pullRequestsConnectFirst() {
@@ -79,7 +79,7 @@ async function pullRequestsConnectFirst() {
     // Without a GitHub remote the section and the creation mode say what is missing.
     git(repo, 'remote', 'set-url', 'origin', 'https://gitlab.com/ana/proyecto.git');
     await driver.execute('location.reload()');
-    await until(driver, 'the workspace again', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === 'proyecto'`, [], 15000);
+    await until(driver, 'the workspace again', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === 'proyecto'`);
     await shows(driver, 'the no-remote state', '.sidebar-section[data-section="pullRequests"]', 'Añade un remoto de GitHub para cargar las solicitudes de este repositorio.');
     await click(driver, '.sidebar-section[data-section="pullRequests"]', 'Crear Pull Request');
     await shows(driver, 'the no-remote creation text', '.pr-dialog.is-create', 'Desde Remotos, añade una URL de GitHub para habilitar la creación de Pull Requests.');

@@ -21,9 +21,9 @@ const tourCount = (driver) => text(driver, '.tour-progress');
 
 async function openGuidesSettings(driver) {
   await driver.execute(`document.querySelector('[aria-label="Abrir ajustes"]').click()`);
-  await waitFor('the settings', () => shown(driver, '.settings-nav-link'), 10000);
+  await waitFor('the settings', () => shown(driver, '.settings-nav-link'));
   assert.ok(await clickText(driver, '.settings-nav-link', 'Guías'));
-  await waitFor('the manual', () => shown(driver, '#user-manual-title'), 15000);
+  await waitFor('the manual', () => shown(driver, '#user-manual-title'));
 }
 
 function fixtureRepository() {
@@ -42,7 +42,7 @@ async function firstStartGuideAndManual() {
   const driver = await startMain(env, { introduction: true });
   try {
     // A fresh profile is offered the two introductions.
-    await waitFor('the mode dialog', () => shown(driver, 'dialog.intro-mode[open]'), 20000);
+    await waitFor('the mode dialog', () => shown(driver, 'dialog.intro-mode[open]'));
     assert.equal(await text(driver, '#intro-mode-title'), '¿Cómo quieres empezar?');
     await saveScreenshot(driver, 'guides-mode-dialog');
 
@@ -81,7 +81,7 @@ async function firstStartGuideAndManual() {
     const topics = await driver.execute(`return Array.from(document.querySelectorAll('.user-manual-category button')).map((b) => b.textContent)`);
     assert.ok(topics.includes('Guía para empezar') && topics.includes('Guía de interfaz'), JSON.stringify(topics));
     await waitFor('the picture', () =>
-      driver.execute(`const img = document.querySelector('.user-manual-body img'); return !!img && img.complete && img.naturalWidth > 0 && img.getAttribute('src').startsWith('/manual/')`), 10000);
+      driver.execute(`const img = document.querySelector('.user-manual-body img'); return !!img && img.complete && img.naturalWidth > 0 && img.getAttribute('src').startsWith('/manual/')`));
     await saveScreenshot(driver, 'guides-manual');
     assert.ok(await clickText(driver, '.user-manual-clear', ''));
     await waitFor('all topics again', async () => (await text(driver, '.user-manual-count')) === '19 temas');
@@ -113,9 +113,9 @@ async function tourFromSettings() {
     const remembered = await driver.invoke('remember_repository', { path: repository, name: 'notas' });
     assert.ok(remembered.ok, JSON.stringify(remembered));
     await driver.execute('location.reload()');
-    await waitFor('the recent card', () => shown(driver, '.recent-card-main'), 15000);
+    await waitFor('the recent card', () => shown(driver, '.recent-card-main'));
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await waitFor('the workspace', () => shown(driver, '.app-shell.is-workspace .command-bar'), 15000);
+    await waitFor('the workspace', () => shown(driver, '.app-shell.is-workspace .command-bar'));
     await openGuidesSettings(driver);
     assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
     await waitFor('the tour', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 06');

@@ -74,12 +74,12 @@ const rowBySubject = (subject) =>
 async function selectRow(driver, subject) {
   await driver.execute(`${rowBySubject(subject)}.click()`);
   await waitFor(`the detail of «${subject}»`, () =>
-    driver.execute(`return document.querySelector('.commit-detail-subject')?.textContent === arguments[0]`, [subject]), 15000);
+    driver.execute(`return document.querySelector('.commit-detail-subject')?.textContent === arguments[0]`, [subject]));
 }
 
 async function openFileDiff(driver, path) {
   await driver.execute(`document.querySelector(arguments[0]).click()`, [`button[aria-label="Ver diferencias de ${path}"]`]);
-  await waitFor(`the diff modal of ${path}`, () => driver.execute(`return !!document.querySelector('.diff-modal')`), 10000);
+  await waitFor(`the diff modal of ${path}`, () => driver.execute(`return !!document.querySelector('.diff-modal')`));
 }
 
 const closeDiff = async (driver) => {
@@ -104,11 +104,11 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'historia' })).ok);
     await driver.execute('location.reload()');
-    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`));
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
 
     // The history shows every commit with its graph cell; the merge carries a ring.
-    await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 7`), 20000);
+    await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 7`));
     const graph = await driver.execute(`return {
       rails: document.querySelectorAll('.history-row .commit-graph-rail').length,
       lines: document.querySelectorAll('.history-row .commit-graph-rail path').length,
@@ -127,7 +127,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     await selectRow(driver, 'Renombra notas');
     await waitFor('the renamed file', () => driver.execute(`return document.querySelector('.commit-detail-files')?.textContent.includes('desde notas.txt')`));
     await openFileDiff(driver, 'docs/notas.txt');
-    await waitFor('the diff rows', () => driver.execute(`return document.querySelectorAll('.diff-modal .diff-row').length > 0`), 10000);
+    await waitFor('the diff rows', () => driver.execute(`return document.querySelectorAll('.diff-modal .diff-row').length > 0`));
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal').textContent.includes('Base ')`));
     await saveScreenshot(driver, 'history-diff');
     await closeDiff(driver);
@@ -136,7 +136,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     await selectRow(driver, 'Añade imagen');
     await openFileDiff(driver, 'imagen.png');
     await waitFor('the PNG preview', () =>
-      driver.execute(`const image = document.querySelector('.diff-modal img[alt="Imagen: Después"]'); return !!image && image.complete && image.naturalWidth === 2`), 15000);
+      driver.execute(`const image = document.querySelector('.diff-modal img[alt="Imagen: Después"]'); return !!image && image.complete && image.naturalWidth === 2`));
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal').textContent.includes('El archivo no existe en esta versión.')`));
     assert.ok(await driver.execute(`return document.querySelector('.diff-modal img').src.startsWith('blob:')`));
     await saveScreenshot(driver, 'history-png');
@@ -148,7 +148,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     await waitFor('the PDF page', () =>
       driver.execute(`const modal = document.querySelector('.diff-modal');
         const canvas = modal?.querySelector('canvas.pdf-canvas');
-        return !!canvas && canvas.width > 0 && modal.textContent.includes('Página 1 de 1') && !modal.textContent.includes('Cargando página')`), 20000);
+        return !!canvas && canvas.width > 0 && modal.textContent.includes('Página 1 de 1') && !modal.textContent.includes('Cargando página')`));
     const pdf = await driver.execute(`const canvas = document.querySelector('.diff-modal canvas.pdf-canvas');
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let dark = 0;
@@ -165,7 +165,7 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
     await waitFor('the base chip', () => driver.execute(`return !!document.querySelector('.history-compare-base')`));
     await contextMenuItem(driver, 'Añade PDF', 'Comparar con ');
     await waitFor('the comparison', () =>
-      driver.execute(`const view = document.querySelector('.comparison-view'); return !!view && view.querySelectorAll('.comparison-card').length === 3`), 15000);
+      driver.execute(`const view = document.querySelector('.comparison-view'); return !!view && view.querySelectorAll('.comparison-card').length === 3`));
     const comparison = await driver.execute(`const view = document.querySelector('.comparison-view');
       return { cards: Array.from(view.querySelectorAll('.comparison-card strong')).map((n) => n.textContent), files: view.querySelectorAll('.comparison-files li').length }`);
     assert.deepEqual(comparison.cards, ['0', '5', '4']);
@@ -242,10 +242,10 @@ async function historyGraphWithRemoteBranchesAhead() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'remoto' })).ok);
     await driver.execute('location.reload()');
-    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`));
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 10`), 20000);
-    await waitFor('the working-tree entry', () => driver.execute(`return !!document.querySelector('.history-row.is-worktree')`), 20000);
+    await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 10`));
+    await waitFor('the working-tree entry', () => driver.execute(`return !!document.querySelector('.history-row.is-worktree')`));
     const rows = await driver.execute(RAIL_EDGES);
 
     // The five remote-only commits come first, in remote lanes; HEAD's row follows them.

@@ -22,22 +22,22 @@ async function secondStartHandsOver() {
   const driver = await startMain(env);
   const others = [];
   try {
-    await waitFor('the first window focused', () => focused(driver), 10000);
+    await waitFor('the first window focused', () => focused(driver));
 
     // Another data folder: a window of its own, which takes the focus.
     const other = launch(freshEnv());
     others.push(other);
-    await waitFor('the other data folder\'s window', () => handedOver(other.child.pid), 30000);
-    await waitFor('the first window to lose the focus', async () => !(await focused(driver)), 10000);
+    await waitFor('the other data folder\'s window', () => handedOver(other.child.pid), { app: other });
+    await waitFor('the first window to lose the focus', async () => !(await focused(driver)));
 
     // The same data folder: the start hands over and ends, and the first window comes forward.
     const second = launch(env);
     others.push(second);
     let end = null;
     void second.ended.then((value) => (end = value));
-    await waitFor('the second start to end', () => end !== null, 20000);
+    await waitFor('the second start to end', () => end !== null);
     assert.equal(end.code, 0, end.stderr);
-    await waitFor('the first window brought forward', () => focused(driver), 10000);
+    await waitFor('the first window brought forward', () => focused(driver));
 
     // Neither the other data folder's instance nor the first window went anywhere.
     assert.ok(await windowShown(MAIN_TITLE, other.child.pid), 'the other data folder\'s window is still shown');
@@ -53,12 +53,12 @@ async function drivenStartRunsByItself() {
   const first = launch(env);
   let driver;
   try {
-    await waitFor('the first window', () => handedOver(first.child.pid), 30000);
+    await waitFor('the first window', () => handedOver(first.child.pid), { app: first });
     // A driven start with the same data folder gets a window of its own.
     driver = await startSession(env);
-    await waitFor('the driven main window', async () => (await driver.handles()).length === 1, 30000);
+    await waitFor('the driven main window', async () => (await driver.handles()).length === 1);
     await driver.switchTo((await driver.handles())[0]);
-    await waitFor('the driven main page', () => driver.find('[data-testid="main-window"]'), 10000);
+    await waitFor('the driven main page', () => driver.find('[data-testid="main-window"]'));
     assert.ok(await windowShown(MAIN_TITLE, first.child.pid), 'the first window is still shown');
   } finally {
     first.stop();
@@ -70,14 +70,14 @@ async function killedFirstStartBlocksNothing() {
   const env = freshEnv();
   const first = launch(env);
   try {
-    await waitFor('the first window', () => handedOver(first.child.pid), 30000);
+    await waitFor('the first window', () => handedOver(first.child.pid), { app: first });
   } finally {
     first.stop();
   }
   await first.ended;
   const next = launch(env);
   try {
-    await waitFor('the next start\'s own window', () => handedOver(next.child.pid), 30000);
+    await waitFor('the next start\'s own window', () => handedOver(next.child.pid), { app: next });
   } finally {
     next.stop();
   }
@@ -90,13 +90,13 @@ async function lastSettingSurvivesClose() {
     await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
     await waitFor('the Git section', () => driver.execute(`const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Git');
       link?.click();
-      return !!document.querySelector('input[name="folder-view"]');`), 10000);
+      return !!document.querySelector('input[name="folder-view"]');`));
     const [app] = descendantsNamed(driver.child.pid, 'mosslantern');
     assert.ok(app, 'the application process');
     // The change, then at once the close a window manager sends.
     await driver.execute(`document.querySelectorAll('input[name="folder-view"]')[1].click()`);
     assert.ok(await closeWindow(MAIN_TITLE, app), 'the main window was asked to close');
-    await waitFor('the application to end by itself', () => descendantsNamed(driver.child.pid, 'mosslantern').length === 0, 20000);
+    await waitFor('the application to end by itself', () => descendantsNamed(driver.child.pid, 'mosslantern').length === 0);
   } finally {
     await driver.quit();
   }
@@ -109,7 +109,7 @@ async function lastSettingSurvivesClose() {
     await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
     await waitFor('the compact paths chosen', () => driver.execute(`const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Git');
       link?.click();
-      return document.querySelectorAll('input[name="folder-view"]')[1]?.checked === true;`), 10000);
+      return document.querySelectorAll('input[name="folder-view"]')[1]?.checked === true;`));
   } finally {
     await driver.quit();
   }

@@ -96,7 +96,7 @@ async function signInIsCancelled() {
     for (const [id, invitation] of Object.entries(invitations)) {
       const shown = await until(driver, `the status of ${id}`, `
         const badge = document.querySelector('#' + arguments[0] + ' .integration-badge')?.textContent;
-        return badge && badge !== 'Comprobando…';`, [id], 20000).then(() => panelState(driver, id));
+        return badge && badge !== 'Comprobando…';`, [id]).then(() => panelState(driver, id));
       assert.deepEqual(shown, { badge: 'Desconectado', card: `Cuenta no conectada${invitation}`, buttons: ['Conectar'], alert: null }, id);
     }
     const headings = await driver.execute(`return Array.from(document.querySelectorAll('.integration-panel h2')).map((h) => h.textContent)`);
@@ -113,7 +113,7 @@ async function signInIsCancelled() {
     });
     // The page with a foreign callback is refused by the frame; the flow keeps waiting and polling.
     await until(driver, 'the refused page', `return document.body.textContent.includes('Este enlace externo no está autorizado por Tarnwick.')`);
-    await waitFor('a poll at the broker', () => broker.requests.some((r) => r.url === '/v1/oauth/gitlab/poll'), 20000);
+    await waitFor('a poll at the broker', () => broker.requests.some((r) => r.url === '/v1/oauth/gitlab/poll'));
     const poll = broker.requests.find((r) => r.url === '/v1/oauth/gitlab/poll');
     assert.deepEqual(JSON.parse(poll.body), { flowId: 'e2e-flow-0123456789abcdef', pollSecret: 'e2e-secret-0123456789abcdef0123456789' });
     assert.equal(await panelState(driver, 'settings-gitlab-panel').then((s) => s.badge), 'Conectando…');
@@ -139,7 +139,7 @@ async function signInIsCancelled() {
       return !document.getElementById('settings-gitlab-panel');`);
     await until(driver, 'the section again', `
       Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Integraciones')?.click();
-      return document.querySelector('#settings-gitlab-panel .integration-badge')?.textContent === 'Desconectado';`, [], 20000);
+      return document.querySelector('#settings-gitlab-panel .integration-badge')?.textContent === 'Desconectado';`);
     assert.deepEqual((await panelState(driver, 'settings-gitlab-panel')).buttons, ['Conectar']);
     // The other panels never started anything.
     assert.ok(broker.requests.every((r) => r.url.startsWith('/v1/oauth/gitlab/')));

@@ -63,7 +63,7 @@ async function showReview(driver) {
   await until(driver, 'the split diff of vista.js in the review', `
     const review = document.querySelector('.changes-review');
     if (!review?.querySelector('.review-pane')) document.querySelector('[role=group][aria-label="Sin preparar"] button[title="vista.js"]')?.click();
-    return review?.querySelectorAll('.diff-hunk .diff-table.is-split').length === 2;`, [], 20000);
+    return review?.querySelectorAll('.diff-hunk .diff-table.is-split').length === 2;`);
   await painted(driver);
 }
 
@@ -186,7 +186,7 @@ async function assertFits(driver, what, pane = null, layer = false) {
   await waitFor(`${what} to fit`, async () => {
     found = await problems(driver, pane, layer);
     return found.length === 0;
-  }, 5000).catch(() => {});
+  }).catch(() => {});
   assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
 }
 
@@ -199,9 +199,9 @@ async function layoutAtZoom(percent) {
     assert.deepEqual(size, [WIDTH, HEIGHT], 'the main window opens at its default size');
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'maqueta' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
     await setZoom(driver, percent);
     await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-history`);
@@ -214,7 +214,7 @@ async function layoutAtZoom(percent) {
       return entry?.getAttribute('aria-selected') === 'true';`);
     await until(driver, 'the split diff of vista.js in the diff window', `
       if (!document.querySelector('.diff-modal')) document.querySelector('.working-tree-panel [role=group][aria-label="Sin preparar"] button[title="vista.js"]')?.click();
-      return document.querySelectorAll('.diff-modal .diff-hunk .diff-table.is-split').length === 2;`, [], 20000);
+      return document.querySelectorAll('.diff-modal .diff-hunk .diff-table.is-split').length === 2;`);
     await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-diff-window`);
     await assertFits(driver, `the diff window at ${percent} %`, '.diff-modal', true);
@@ -245,7 +245,7 @@ async function layoutAtZoom(percent) {
   try {
     await until(driver, 'the restored workspace', `
       return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')
-        && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0];`, [String(percent / 100)], 20000);
+        && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0];`, [String(percent / 100)]);
     await painted(driver);
     await saveScreenshot(driver, `layout-${percent}-restarted`);
     await assertFits(driver, `the restored window at ${percent} %`);

@@ -67,9 +67,9 @@ async function remotesAndWorktrees() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     // The manager lists origin with its URLs.
     await fromPalette(driver, 'Administrar remotos');
@@ -83,9 +83,9 @@ async function remotesAndWorktrees() {
     await fill(driver, '#remote-create-fetch', ` ${mirrorUrl} `);
     await saveScreenshot(driver, 'managers-remote-add');
     await clickButton(driver, '.remote-create-footer', 'Añadir remoto');
-    await waitFor('the added remote', () => remoteNames(repo).includes('upstream'), 10000);
+    await waitFor('the added remote', () => remoteNames(repo).includes('upstream'));
     assert.equal(read(repo, 'remote', 'get-url', 'upstream').trim(), mirrorUrl);
-    await until(driver, 'upstream selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('upstream')], 10000);
+    await until(driver, 'upstream selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('upstream')]);
 
     // The settings button of a remote's node in the sidebar opens the manager on that remote.
     await driver.execute(`document.querySelector('button[aria-label="Cerrar remotos"]').click()`);
@@ -94,7 +94,7 @@ async function remotesAndWorktrees() {
       const button = document.querySelector('.left-sidebar button[aria-label="Administrar remoto origin"]');
       button?.click();
       return !!button;`);
-    await until(driver, 'origin selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('origin')], 10000);
+    await until(driver, 'origin selected in the manager', `return document.querySelector(arguments[0])?.getAttribute('aria-current') === 'true'`, [card('origin')]);
     assert.equal(await driver.execute(`return document.querySelector(arguments[0]).getAttribute('aria-current')`, [card('upstream')]), null);
     await saveScreenshot(driver, 'managers-remote-focus');
 
@@ -103,17 +103,17 @@ async function remotesAndWorktrees() {
     await fill(driver, '.remote-edit-form input[id$="-name"]', 'espejo');
     await saveScreenshot(driver, 'managers-remote-edit');
     await clickButton(driver, '.remote-edit-form', 'Guardar cambios');
-    await waitFor('the renamed remote', () => remoteNames(repo).join() === 'espejo,origin', 10000);
+    await waitFor('the renamed remote', () => remoteNames(repo).join() === 'espejo,origin');
     assert.equal(read(repo, 'remote', 'get-url', 'espejo').trim(), mirrorUrl);
-    await until(driver, 'espejo in the manager', `return !!document.querySelector(arguments[0]) && !document.querySelector('.remote-edit-form')`, [card('espejo')], 10000);
+    await until(driver, 'espejo in the manager', `return !!document.querySelector(arguments[0]) && !document.querySelector('.remote-edit-form')`, [card('espejo')]);
 
     // Removing asks first.
     await clickButton(driver, card('espejo'), 'Quitar');
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se quitará «espejo» de la configuración local.')`);
     await saveScreenshot(driver, 'managers-remote-remove');
     await confirmWith(driver, 'Quitar remoto');
-    await waitFor('the removed remote', () => remoteNames(repo).join() === 'origin', 10000);
-    await until(driver, 'one card', `return document.querySelectorAll('.remote-card').length === 1`, [], 10000);
+    await waitFor('the removed remote', () => remoteNames(repo).join() === 'origin');
+    await until(driver, 'one card', `return document.querySelectorAll('.remote-card').length === 1`);
     await driver.execute(`document.querySelector('button[aria-label="Cerrar remotos"]').click()`);
     await until(driver, 'the manager closed', `return !document.querySelector('.remote-modal')`);
 
@@ -124,9 +124,9 @@ async function remotesAndWorktrees() {
     await until(driver, 'feature offered', `return document.querySelector('button[aria-label="Rama local disponible"]')?.textContent === 'feature'`);
     await fill(driver, '#worktree-location', location);
     await clickButton(driver, '.worktree-form', 'Crear worktree');
-    await waitFor('the created worktree', () => worktreePaths(repo).includes(location), 10000);
+    await waitFor('the created worktree', () => worktreePaths(repo).includes(location));
     assert.ok(existsSync(join(location, 'README.md')));
-    await until(driver, 'its row', `return document.querySelectorAll('.worktree-row').length === 2`, [], 10000);
+    await until(driver, 'its row', `return document.querySelectorAll('.worktree-row').length === 2`);
     await saveScreenshot(driver, 'managers-worktrees');
 
     // The branch menu knows that "feature" has a worktree now.
@@ -144,25 +144,25 @@ async function remotesAndWorktrees() {
     await pressKey(driver, 'Escape');
     await until(driver, 'the menu closed', `return !document.querySelector('[role="menu"]')`);
     await fromPalette(driver, 'Administrar worktrees');
-    await until(driver, 'both rows again', `return document.querySelectorAll('.worktree-row').length === 2`, [], 10000);
+    await until(driver, 'both rows again', `return document.querySelectorAll('.worktree-row').length === 2`);
 
     // Opened, it is a tab of its own.
     await clickButton(driver, `.worktree-row[data-path="${location}"]`, 'Abrir');
-    await waitFor('the worktree tab', async () => (await tabs(driver)).some((tab) => tab.name === 'wt-feature' && tab.branch === 'feature' && tab.active), 15000);
+    await waitFor('the worktree tab', async () => (await tabs(driver)).some((tab) => tab.name === 'wt-feature' && tab.branch === 'feature' && tab.active));
     await saveScreenshot(driver, 'managers-worktree-tab');
 
     // Back in the main repository, removing it asks first, then closes its tab.
     await driver.execute(`Array.from(document.querySelectorAll('.repo-tab')).find((tab) => tab.querySelector('.repo-tab-name').textContent === 'proyecto').querySelector('.repo-tab-main').click()`);
-    await waitFor('the main tab', async () => (await tabs(driver)).some((tab) => tab.name === 'proyecto' && tab.active), 15000);
+    await waitFor('the main tab', async () => (await tabs(driver)).some((tab) => tab.name === 'proyecto' && tab.active));
     await fromPalette(driver, 'Administrar worktrees');
     await until(driver, 'both rows', `return document.querySelectorAll('.worktree-row').length === 2`);
     await clickButton(driver, `.worktree-row[data-path="${location}"]`, 'Eliminar');
     await until(driver, 'the removal confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Rama asociada: feature')`);
     await saveScreenshot(driver, 'managers-worktree-remove');
     await confirmWith(driver, 'Eliminar worktree');
-    await waitFor('the removed worktree', () => !worktreePaths(repo).includes(location) && !existsSync(location), 10000);
-    await until(driver, 'one row', `return document.querySelectorAll('.worktree-row').length === 1`, [], 10000);
-    await waitFor('the worktree tab closed', async () => (await tabs(driver)).map((tab) => tab.name).join() === 'proyecto', 10000);
+    await waitFor('the removed worktree', () => !worktreePaths(repo).includes(location) && !existsSync(location));
+    await until(driver, 'one row', `return document.querySelectorAll('.worktree-row').length === 1`);
+    await waitFor('the worktree tab closed', async () => (await tabs(driver)).map((tab) => tab.name).join() === 'proyecto');
     assert.equal(read(repo, 'branch', '--list', 'feature').trim(), 'feature');
 
     // A detached worktree with a commit of its own is kept: the refusal offers the branch
@@ -174,15 +174,15 @@ async function remotesAndWorktrees() {
     git(detached, 'commit', '-q', '-m', 'Suelto');
     const own = read(detached, 'rev-parse', 'HEAD').trim();
     await driver.execute(`document.querySelector('button[aria-label="Actualizar worktrees"]').click()`);
-    await until(driver, 'the detached row', `return !!document.querySelector(arguments[0])`, [`.worktree-row[data-path="${detached}"]`], 10000);
+    await until(driver, 'the detached row', `return !!document.querySelector(arguments[0])`, [`.worktree-row[data-path="${detached}"]`]);
     await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
     await until(driver, 'the refusal with its action', `
       const card = Array.from(document.querySelectorAll('.toast-card')).find((item) => item.textContent.includes('1 commit que no está en ninguna rama'));
-      return card?.querySelector('.toast-action')?.getAttribute('aria-label') === 'Crear rama en este commit';`, [], 10000);
+      return card?.querySelector('.toast-action')?.getAttribute('aria-label') === 'Crear rama en este commit';`);
     assert.equal(await driver.execute(`return !!document.querySelector('.confirm-dialog')`), false);
     await saveScreenshot(driver, 'managers-worktree-lost-commits');
     await driver.execute(`document.querySelector('.toast-action[aria-label="Crear rama en este commit"]').click()`);
-    await until(driver, 'the branch creation at that commit', `return document.querySelector('.branch-manager-tip')?.textContent.includes(arguments[0])`, [own], 10000);
+    await until(driver, 'the branch creation at that commit', `return document.querySelector('.branch-manager-tip')?.textContent.includes(arguments[0])`, [own]);
     assert.ok(existsSync(join(detached, 'suelto.txt')));
     assert.equal(read(detached, 'rev-parse', 'HEAD').trim(), own);
     await pressKey(driver, 'Escape');
@@ -190,7 +190,7 @@ async function remotesAndWorktrees() {
     await fromPalette(driver, 'Administrar worktrees');
     await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
     await confirmWith(driver, 'Eliminar worktree');
-    await waitFor('the detached worktree removed', () => !worktreePaths(repo).includes(detached) && !existsSync(detached), 10000);
+    await waitFor('the detached worktree removed', () => !worktreePaths(repo).includes(detached) && !existsSync(detached));
     assert.equal(read(repo, 'rev-parse', 'rescate').trim(), own);
   } finally {
     await driver.quit();

@@ -83,7 +83,7 @@ async function pick(driver, side, name) {
 }
 
 const dialogText = (driver) => driver.execute(`return document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? ''`);
-const dialogShows = (driver, what, text, timeoutMs = 15000) =>
+const dialogShows = (driver, what, text, timeoutMs = undefined) =>
   until(driver, what, `return (document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
 
 async function mergeFlows() {
@@ -95,9 +95,9 @@ async function mergeFlows() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`, [], 20000);
+    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`);
 
     // Into the checked-out branch: the dialog opens on it as the source, with no preview yet.
     await clickButton(driver, '.command-bar', 'Merge');
@@ -111,7 +111,7 @@ async function mergeFlows() {
     assert.ok(chosen.includes('Destino en este workspace'), chosen);
     await saveScreenshot(driver, 'merge-preview');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
-    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`, [], 20000);
+    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`);
     await until(driver, 'the dialog closed', `return !document.querySelector('[data-testid="merge-dialog"]')`);
     assert.equal(read(repo, 'rev-list', '--count', '--merges', 'main'), '1');
     execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
@@ -133,7 +133,7 @@ async function mergeFlows() {
     await dialogShows(driver, 'the isolated preview', '1 commit se integrará en destino.');
     assert.ok((await dialogText(driver)).includes('Destino aislado'));
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
-    await dialogShows(driver, 'resolve mode', 'Resolver merge', 20000);
+    await dialogShows(driver, 'resolve mode', 'Resolver merge');
     await dialogShows(driver, 'the conflicted file', 'compartido.txt');
     const resolving = await dialogText(driver);
     for (const text of ['Merge en curso', 'tema → destino', '1 pendiente', 'Workspace actual: main', 'Destino del merge: destino', 'Estás resolviendo un merge aislado.']) {
@@ -163,7 +163,7 @@ async function mergeFlows() {
     await dialogShows(driver, 'ready to continue', 'Listo para continuar');
     await saveScreenshot(driver, 'merge-ready');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Continuar merge');
-    await until(driver, 'the completion notice', `return document.body.textContent.includes('tema se integró en destino. Sigues trabajando en main.')`, [], 20000);
+    await until(driver, 'the completion notice', `return document.body.textContent.includes('tema se integró en destino. Sigues trabajando en main.')`);
     await until(driver, 'the dialog closed again', `return !document.querySelector('[data-testid="merge-dialog"]')`);
 
     // The target advanced by a merge commit of both branches; the workspace never moved.
@@ -217,10 +217,10 @@ async function failedRecordAndDrop() {
     rmSync(folder, { recursive: true, force: true });
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
 
-    await dialogShows(driver, 'the dialog of the failed merge', 'Requiere limpieza', 20000);
+    await dialogShows(driver, 'the dialog of the failed merge', 'Requiere limpieza');
     const shown = await dialogText(driver);
     assert.ok(shown.includes('El worktree temporal ya no existe.'), shown);
     assert.ok(shown.includes('tema → destino'), shown);
@@ -236,7 +236,7 @@ async function failedRecordAndDrop() {
     assert.equal(read(repo, 'worktree', 'list', '--porcelain').split('\n').filter((line) => line.startsWith('worktree ')).length, 1);
 
     // Dropping feature on main: the chooser, then the merge dialog with its preview.
-    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`, [], 20000);
+    await until(driver, 'the branch rows', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 4`);
     await dragBranch(driver, 'feature', 'main');
     await until(driver, 'the chooser', `return document.querySelector('.integration-chooser')?.textContent.includes('¿Qué quieres hacer?')`);
     const chooser = await driver.execute(`return document.querySelector('.integration-chooser').textContent`);
@@ -246,7 +246,7 @@ async function failedRecordAndDrop() {
     await dialogShows(driver, 'the preview of the dropped branch', 'Las ramas han avanzado por separado.');
     assert.ok((await dialogText(driver)).includes('2 commits se integrarán en main.'));
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
-    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`, [], 20000);
+    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`);
     execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
   } catch (error) {
     await saveScreenshot(driver, 'merge-drop-failure');

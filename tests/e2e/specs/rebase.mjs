@@ -49,7 +49,7 @@ function fixture() {
 
 
 // Clicks the enabled button of `scope` whose text (or accessible name) is `label`.
-const clickButton = (driver, scope, label, timeoutMs = 15000) =>
+const clickButton = (driver, scope, label, timeoutMs = undefined) =>
   until(driver, `the button ${label}`, `
     const button = Array.from(document.querySelectorAll(arguments[0] + ' button'))
       .find((b) => (b.textContent.trim() === arguments[1] || b.getAttribute('aria-label') === arguments[1]) && !b.disabled);
@@ -58,7 +58,7 @@ const clickButton = (driver, scope, label, timeoutMs = 15000) =>
 
 const dialogText = (driver) => driver.execute(`return document.querySelector('.rebase-dialog')?.textContent ?? ''`);
 // Waits until the dialog shows `text`; on a timeout the error also tells what it showed.
-async function untilDialogSays(driver, text, timeoutMs = 20000) {
+async function untilDialogSays(driver, text, timeoutMs = undefined) {
   try {
     await until(driver, `the dialog saying ${text}`, `return (document.querySelector('.rebase-dialog')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
   } catch (error) {
@@ -100,9 +100,9 @@ async function rebaseDialog() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`);
 
     // The toolbar opens the dialog on the current branch; choosing the base previews.
     await clickButton(driver, '.command-bar-group', 'Rebase');
@@ -139,18 +139,18 @@ async function rebaseDialog() {
     await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
 
     // The edit step keeps the dialog open, ready to continue, with nothing conflicted.
-    await untilDialogSays(driver, 'Listo para continuar', 30000);
+    await untilDialogSays(driver, 'Listo para continuar');
     await until(driver, 'the stop notice', `return document.body.textContent.includes('El plan llegó a un paso edit que requiere una revisión explícita.')`);
     assert.ok(existsSync(join(repo, '.git', 'rebase-merge')), 'Git waits in the rebase');
     await saveScreenshot(driver, 'rebase-edit-stop');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
 
-    await waitFor('the rewritten branch', () => subjects(repo, 'main..feature').join() === 'Tres reescrito,Uno', 30000);
+    await waitFor('the rewritten branch', () => subjects(repo, 'main..feature').join() === 'Tres reescrito,Uno');
     assert.equal(tryRead(repo, 'rev-parse', '--verify', '-q', 'feature:dos.txt'), null);
     assert.equal(read(repo, 'merge-base', 'main', 'feature'), read(repo, 'rev-parse', 'main'));
     assert.equal(read(repo, 'log', '-1', '--format=%B', 'feature').trim(), 'Tres reescrito');
     assert.equal(read(repo, 'status', '--porcelain'), '');
-    await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`);
     await until(driver, 'the success notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
     await saveScreenshot(driver, 'rebase-plan-done');
 
@@ -160,15 +160,15 @@ async function rebaseDialog() {
     git(repo, 'checkout', '-q', 'feature');
     commit(repo, 'compartido.txt', 'desde feature\n', 'Feature cambia compartido');
     commit(repo, 'final.txt', 'final\n', 'Final');
-    await until(driver, 'feature current again', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`, [], 20000);
-    await until(driver, 'the toolbar again', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await until(driver, 'feature current again', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`);
+    await until(driver, 'the toolbar again', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`);
     await clickButton(driver, '.command-bar-group', 'Rebase');
     await untilDialogSays(driver, 'Rebase de rama');
     await pickBranch(driver, 'Sobre la base', 'main');
     await untilDialogSays(driver, '4 commits serán reaplicados.');
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
 
-    await untilDialogSays(driver, 'Rebase en curso', 30000);
+    await untilDialogSays(driver, 'Rebase en curso');
     await untilDialogSays(driver, '1 pendiente');
     const stopped = await dialogText(driver);
     assert.ok(stopped.includes('Reescribiendo rama'), stopped);
@@ -188,7 +188,7 @@ async function rebaseDialog() {
 
     // "Resolver" opens the conflict editor on the file, with the dialog stepping aside until it closes.
     await clickButton(driver, '.rebase-conflicts', 'Resolver');
-    await until(driver, 'the conflict editor', `return !!document.querySelector('.conflict-dialog') && !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the conflict editor', `return !!document.querySelector('.conflict-dialog') && !document.querySelector('.rebase-dialog')`);
     await until(driver, 'the file in the editor', `return document.querySelector('.conflict-dialog').textContent.includes('compartido.txt')`);
     await saveScreenshot(driver, 'rebase-conflict-editor');
     await clickButton(driver, '.conflict-dialog', 'Cerrar');
@@ -201,11 +201,11 @@ async function rebaseDialog() {
     assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': false });
     await saveScreenshot(driver, 'rebase-ready');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
-    await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4, 30000);
+    await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4);
     assert.deepEqual(subjects(repo, 'main..feature'), ['Final', 'Feature cambia compartido', 'Tres reescrito', 'Uno']);
     assert.equal(read(repo, 'show', 'feature:compartido.txt'), 'desde main\ndesde feature');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
-    await until(driver, 'the dialog closed after continuing', `return !document.querySelector('.rebase-dialog')`, [], 20000);
+    await until(driver, 'the dialog closed after continuing', `return !document.querySelector('.rebase-dialog')`);
     await until(driver, 'the completion notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
 
     // Another stop, started from the palette, left with the dialog closed, taken up again from the
@@ -214,14 +214,14 @@ async function rebaseDialog() {
     commit(repo, 'compartido.txt', 'otra vez main\n', 'Main otra vez');
     git(repo, 'checkout', '-q', 'feature');
     const before = read(repo, 'rev-parse', 'feature');
-    await until(driver, 'feature current once more', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`, [], 20000);
-    await until(driver, 'the toolbar once more', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await until(driver, 'feature current once more', `return !!document.querySelector('.left-sidebar [data-branch="feature"]')?.classList.contains('is-current')`);
+    await until(driver, 'the toolbar once more', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`);
     await fromPalette(driver, 'Abrir rebase');
     await untilDialogSays(driver, 'Rebase de rama');
     await pickBranch(driver, 'Sobre la base', 'main');
     await untilDialogSays(driver, 'Lista para reescribir');
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
-    await untilDialogSays(driver, '1 pendiente', 30000);
+    await untilDialogSays(driver, '1 pendiente');
     await clickButton(driver, '.rebase-header', 'Cerrar rebase');
     await until(driver, 'the dialog closed while resolving', `return !document.querySelector('.rebase-dialog')`);
     await clickButton(driver, '.command-bar-group', 'Resolver rebase');
@@ -230,7 +230,7 @@ async function rebaseDialog() {
     await clickButton(driver, '.rebase-footer', 'Abortar rebase');
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se cancelará el rebase de «feature».')`);
     await clickButton(driver, '.confirm-dialog', 'Abortar rebase');
-    await waitFor('the aborted rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && read(repo, 'rev-parse', 'feature') === before, 30000);
+    await waitFor('the aborted rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && read(repo, 'rev-parse', 'feature') === before);
     await until(driver, 'the abort notice', `return document.body.textContent.includes('La rama feature volvió a su estado anterior.')`);
     await until(driver, 'the dialog closed after aborting', `return !document.querySelector('.rebase-dialog')`);
     assert.equal(read(repo, 'status', '--porcelain'), '');
@@ -271,7 +271,7 @@ async function openRepository(driver) {
     if (document.querySelector('.command-bar-group')) return true;
     const card = document.querySelector('.recent-card-main');
     card?.click();
-    return false;`, [], 20000);
+    return false;`);
 }
 
 async function isolatedAcrossRestart() {
@@ -283,7 +283,7 @@ async function isolatedAcrossRestart() {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
     await openRepository(driver);
-    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`);
     await clickButton(driver, '.command-bar-group', 'Rebase');
     await untilDialogSays(driver, 'Rebase de rama');
     await pickBranch(driver, 'Rama a reescribir', 'lateral');
@@ -292,7 +292,7 @@ async function isolatedAcrossRestart() {
     assert.ok((await dialogText(driver)).includes('Workspace actual sin cambios'));
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
 
-    await untilDialogSays(driver, 'Temporal y aislado', 30000);
+    await untilDialogSays(driver, 'Temporal y aislado');
     await untilDialogSays(driver, '1 pendiente');
     const stopped = await dialogText(driver);
     assert.ok(stopped.includes('La rama seleccionada se reescribe fuera de tu workspace actual.'), stopped);
@@ -310,7 +310,7 @@ async function isolatedAcrossRestart() {
   driver = await startMain(env);
   try {
     await openRepository(driver);
-    await untilDialogSays(driver, 'Rebase en curso', 30000);
+    await untilDialogSays(driver, 'Rebase en curso');
     await until(driver, 'the pending notice', `return document.body.textContent.includes('lateral se está reaplicando sobre main.')`);
     await untilDialogSays(driver, '1 pendiente');
     await saveScreenshot(driver, 'rebase-isolated-restarted');
@@ -318,10 +318,10 @@ async function isolatedAcrossRestart() {
     await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
     await untilDialogSays(driver, 'Listo para continuar');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
-    await waitFor('the rewritten lateral', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'lateral') !== null, 30000);
+    await waitFor('the rewritten lateral', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'lateral') !== null);
     assert.deepEqual(subjects(repo, 'main..lateral'), ['Otro', 'Lateral cambia compartido']);
     assert.equal(read(repo, 'show', 'lateral:compartido.txt'), 'desde main\ndesde lateral');
-    await waitFor('the worktree removed', () => linkedWorktrees(repo).length === 0, 20000);
+    await waitFor('the worktree removed', () => linkedWorktrees(repo).length === 0);
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
     assert.equal(read(repo, 'status', '--porcelain'), '');
     await until(driver, 'the completion notice', `return document.body.textContent.includes('lateral terminó de reaplicarse sobre main.')`);
@@ -361,22 +361,22 @@ async function publishedThenLeasePush() {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
     await openRepository(driver);
-    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`, [], 20000);
+    await until(driver, 'the toolbar', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => b.textContent.trim() === 'Rebase' && !b.disabled)`);
     await clickButton(driver, '.command-bar-group', 'Rebase');
     await pickBranch(driver, 'Sobre la base', 'main');
     await untilDialogSays(driver, '⚠ 2 commits publicados serán reescritos.');
     assert.ok((await dialogText(driver)).includes('Esta rama ya tiene commits publicados.'));
     await saveScreenshot(driver, 'rebase-published');
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
-    await waitFor('the rebased feature', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'feature') !== null, 30000);
-    await until(driver, 'the published sentence', `return document.body.textContent.includes('2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.')`, [], 20000);
+    await waitFor('the rebased feature', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'feature') !== null);
+    await until(driver, 'the published sentence', `return document.body.textContent.includes('2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.')`);
 
     // Push now offers the force push with a lease, after its confirmation.
-    await until(driver, 'the rewritten push', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => (b.title ?? '').includes('fue reescrita') && !b.disabled)`, [], 20000);
+    await until(driver, 'the rewritten push', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => (b.title ?? '').includes('fue reescrita') && !b.disabled)`);
     await driver.execute(`Array.from(document.querySelectorAll('.command-bar-group button')).find((b) => (b.title ?? '').includes('fue reescrita')).click()`);
     await until(driver, 'the force push confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Actualizar rama reescrita')`);
     await clickButton(driver, '.confirm-dialog', 'Actualizar rama');
-    await waitFor('the remote updated', () => read(bare, 'rev-parse', 'refs/heads/feature') === read(repo, 'rev-parse', 'feature'), 30000);
+    await waitFor('the remote updated', () => read(bare, 'rev-parse', 'refs/heads/feature') === read(repo, 'rev-parse', 'feature'));
   } finally {
     await driver.quit();
   }

@@ -20,20 +20,20 @@ async function outsideChangeRefreshesTheTab() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'gamma' })).ok);
     await driver.execute('location.reload()');
-    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`), 10000);
+    await waitFor('the recent card', () => driver.execute(`return document.querySelectorAll('.recent-card-main').length === 1`));
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
     await waitFor('the gamma tab on main', async () => {
       const list = await tabs(driver);
       return list.length === 1 && list[0].branch === 'main';
-    }, 10000);
+    });
 
     // The application watches the repository's folder before anything changes outside it.
     await waitFor('the watcher on the repository', () =>
-      descendantsNamed(driver.child.pid, 'mosslantern').some((pid) => watchesFolder(pid, repo)), 15000);
+      descendantsNamed(driver.child.pid, 'mosslantern').some((pid) => watchesFolder(pid, repo)));
     // A branch switch made in a terminal shows in the tab without any action in the window
     // (a second or so when idle; the limit leaves room for a busy machine).
     git(repo, 'checkout', '-q', '-b', 'desde-fuera');
-    await waitFor('the tab to follow the new branch', async () => (await tabs(driver))[0].branch === 'desde-fuera', 10000, 50);
+    await waitFor('the tab to follow the new branch', async () => (await tabs(driver))[0].branch === 'desde-fuera', { everyMs: 50 });
   } finally {
     await driver.quit();
   }

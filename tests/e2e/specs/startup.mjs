@@ -20,19 +20,19 @@ async function startupPageThenHandOver() {
   try {
     await driver.newSession(binary, ['--automation']);
     // The start-up page, before the hand-over.
-    await waitFor('the start-up window', () => driver.switchToTitle(STARTUP_TITLE), 5000);
-    const page = await waitFor('the start-up page', () => driver.find('[data-testid="desktop-startup"]'), 5000);
+    await waitFor('the start-up window', () => driver.switchToTitle(STARTUP_TITLE));
+    const page = await waitFor('the start-up page', () => driver.find('[data-testid="desktop-startup"]'));
     assert.match(await driver.text(page), /Tu Git, bajo tu control\./);
     // The start-up page may not use the main window's facilities.
     const refused = await driver.invoke('plugin:dialog|open', { directory: true });
     assert.deepEqual(refused, { error: 'Command plugin:dialog|open not allowed by ACL' });
 
     // Both pages report; the start-up window closes and the main window is shown.
-    await waitFor('the hand-over', async () => (await driver.handles()).length === 1, 20000);
+    await waitFor('the hand-over', async () => (await driver.handles()).length === 1);
     await driver.switchTo((await driver.handles())[0]);
     assert.equal(await driver.title(), 'Tarnwick · local-first Git');
-    await waitFor('the main page', () => driver.find('[data-testid="main-window"]'), 10000);
-    await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible', 5000);
+    await waitFor('the main page', () => driver.find('[data-testid="main-window"]'));
+    await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible');
   } finally {
     await driver.quit();
   }
@@ -46,8 +46,8 @@ async function bridgeRefusals() {
   process.env.XDG_DATA_HOME = saved;
   try {
     await driver.newSession(binary, ['--automation']);
-    await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 10000);
-    await waitFor('the bridge', () => driver.execute('return !!window.__TARNWICK__'), 10000);
+    await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'));
+    await waitFor('the bridge', () => driver.execute('return !!window.__TARNWICK__'));
     assert.deepEqual(await driver.invoke('Startup_ready', {}), { error: 'Command Startup_ready not found' });
     assert.deepEqual(await driver.invoke('startup_ready', {}), { ok: null });
     assert.deepEqual(await driver.invoke('list_history', {}), {
@@ -118,9 +118,10 @@ async function bridgeRefusals() {
 }
 
 async function earlyCloseExitsZero() {
-  const { child, ended, stop } = launch(freshEnv());
+  const app = launch(freshEnv());
+  const { child, ended, stop } = app;
   try {
-    await waitFor('the start-up window', () => closeWindow(STARTUP_TITLE, child.pid), 10000);
+    await waitFor('the start-up window', () => closeWindow(STARTUP_TITLE, child.pid), { app });
     const { code, stderr } = await ended;
     assert.equal(code, 0);
     assert.equal(stderr.includes('No se pudo completar'), false);
@@ -130,10 +131,11 @@ async function earlyCloseExitsZero() {
 }
 
 async function closingMainAfterHandOverExitsZero() {
-  const { child, ended, stop } = launch(freshEnv());
+  const app = launch(freshEnv());
+  const { child, ended, stop } = app;
   try {
     // The main window is shown at the hand-over; then close it.
-    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), 20000);
+    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), { app });
     const { code } = await ended;
     assert.equal(code, 0);
   } finally {
@@ -142,19 +144,20 @@ async function closingMainAfterHandOverExitsZero() {
 }
 
 async function aCrashedPageIsLoadedAgain() {
-  const { child, ended, stop, stderrSoFar } = launch(freshEnv());
+  const app = launch(freshEnv());
+  const { child, ended, stop, stderrSoFar } = app;
   const pages = () => descendantsNamed(child.pid, 'WebKitWebProcess');
   try {
     // After the hand-over (the main window shown, the start-up window gone) only the main
     // window's page process is left.
-    await waitFor('the hand-over', async () => (await windowShown('Tarnwick', child.pid)) && !(await windowShown(STARTUP_TITLE, child.pid)), 30000);
-    await waitFor('one page process', () => pages().length === 1, 20000);
+    await waitFor('the hand-over', async () => (await windowShown('Tarnwick', child.pid)) && !(await windowShown(STARTUP_TITLE, child.pid)), { app });
+    await waitFor('one page process', () => pages().length === 1, { app });
     const [crashed] = pages();
     process.kill(crashed, 'SIGKILL');
-    await waitFor('the crash reported', () => stderrSoFar().includes('the page process of window "main" crashed'), 10000);
-    await waitFor('a new page process', () => pages().some((pid) => pid !== crashed), 10000);
+    await waitFor('the crash reported', () => stderrSoFar().includes('the page process of window "main" crashed'), { app });
+    await waitFor('a new page process', () => pages().some((pid) => pid !== crashed), { app });
     // The application carries on and closes normally.
-    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), 20000);
+    await waitFor('the main window', () => closeWindow('Tarnwick', child.pid), { app });
     assert.equal((await ended).code, 0);
   } finally {
     stop();

@@ -61,9 +61,9 @@ async function sidebarStashes() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'guardados' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     // The section is folded at first; opened, it lists the three stashes.
     await until(driver, 'the stashes section open', `
@@ -79,14 +79,14 @@ async function sidebarStashes() {
 
     // Applying keeps the stash.
     await runFromMenu(driver, 'stash@{1}', 'Aplicar stash');
-    await waitFor('the applied stash', () => readFileSync(join(repo, 'b.txt'), 'utf8') === 'cambio en b.txt\n', 10000);
+    await waitFor('the applied stash', () => readFileSync(join(repo, 'b.txt'), 'utf8') === 'cambio en b.txt\n');
     assert.equal(stashList(repo).length, 3);
     await until(driver, 'the result notice', `return document.body.textContent.includes('Stash aplicado. Sigue disponible en la lista.')`);
 
     // Applying and dropping the other "wip" stash: the row of that reference goes.
     await runFromMenu(driver, 'stash@{2}', 'Aplicar y quitar');
-    await waitFor('the popped stash', () => readFileSync(join(repo, 'a.txt'), 'utf8') === 'cambio en a.txt\n' && stashList(repo).length === 2, 10000);
-    await until(driver, 'two rows', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 2`, [], 10000);
+    await waitFor('the popped stash', () => readFileSync(join(repo, 'a.txt'), 'utf8') === 'cambio en a.txt\n' && stashList(repo).length === 2);
+    await until(driver, 'two rows', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 2`);
     assert.deepEqual(await sidebarRows(driver), [
       ['stash@{0}', 'Sin mensaje'],
       ['stash@{1}', 'On main: wip'],
@@ -100,8 +100,8 @@ async function sidebarStashes() {
       const button = Array.from(document.querySelectorAll('.confirm-dialog button')).find((b) => b.textContent.trim() === 'Eliminar stash' && !b.disabled);
       button?.click();
       return !!button;`);
-    await waitFor('the dropped stash', () => stashList(repo).join() === 'stash@{0}|On main: wip', 10000);
-    await until(driver, 'one row', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 1`, [], 10000);
+    await waitFor('the dropped stash', () => stashList(repo).join() === 'stash@{0}|On main: wip');
+    await until(driver, 'one row', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 1`);
     assert.deepEqual(await sidebarRows(driver), [['stash@{0}', 'On main: wip']]);
     await saveScreenshot(driver, 'stashes-sidebar-after');
   } finally {

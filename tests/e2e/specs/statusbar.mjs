@@ -89,7 +89,7 @@ async function assertBarFits(driver, what) {
   await waitFor(`${what} to fit`, async () => {
     found = await driver.execute(BAR_PROBLEMS);
     return found.length === 0;
-  }, 5000).catch(() => {});
+  }).catch(() => {});
   assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
 }
 
@@ -116,20 +116,20 @@ async function statusBarShowsItsItems() {
     assert.deepEqual(await driver.execute(`return [window.innerWidth, window.innerHeight]`), [1180, 760]);
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'barra' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     // The home view's footer carries the same Git button once the check has answered.
     await until(driver, 'the Git button on the home view', `
       const text = document.querySelector('.home-footer .statusbar-git')?.textContent.trim();
       return !!text && text !== 'Git…';`);
     await saveScreenshot(driver, 'statusbar-home');
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
 
     // The watcher is up and the Git check has answered, one way or the other.
     await until(driver, 'the watcher and the Git check', `
       const bar = document.querySelector('.status-bar');
       const git = bar?.querySelector('.statusbar-git')?.textContent.trim();
-      return bar?.querySelector('.workspace-status-watcher')?.textContent.trim() === 'En vivo' && !!git && git !== 'Git…';`, [], 15000);
+      return bar?.querySelector('.workspace-status-watcher')?.textContent.trim() === 'En vivo' && !!git && git !== 'Git…';`);
     const bar = await driver.execute(READ_BAR);
     // The installed Git is found and recent enough: "Git 2.39", not "Git no disponible".
     assert.match(bar.git.text, /^Git \d+\.\d+$/);
@@ -177,9 +177,9 @@ async function statusBarShowsItsItems() {
     const pushed = revParse(other, 'HEAD');
     await waitFor('the background fetch of the pushed commit', () => revParse(repo, 'refs/remotes/origin/main') === pushed, 100000, 500);
     await until(driver, 'the item to show the last fetch', `
-      return /Último Fetch automático: \\d\\d:\\d\\d\\./.test(document.querySelector('.statusbar-fetch')?.getAttribute('title') ?? '');`, [], 15000);
+      return /Último Fetch automático: \\d\\d:\\d\\d\\./.test(document.querySelector('.statusbar-fetch')?.getAttribute('title') ?? '');`);
     await until(driver, 'the new commits note', `
-      return Array.from(document.querySelectorAll('body *')).some((e) => e.children.length === 0 && e.textContent.trim() === 'origin/main tiene 1 commit nuevo.');`, [], 15000);
+      return Array.from(document.querySelectorAll('body *')).some((e) => e.children.length === 0 && e.textContent.trim() === 'origin/main tiene 1 commit nuevo.');`);
     assert.equal(revParse(repo, 'HEAD'), localHead, 'the local branch stays where it was');
     await saveScreenshot(driver, 'statusbar-after-fetch');
 

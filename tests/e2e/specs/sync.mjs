@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, typeInPalette } from '../main_window.mjs';
+import { git, pressKey, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -42,8 +42,6 @@ function fixture() {
   return { remote, backup, repo, other };
 }
 
-const until = (driver, what, script, args = [], timeoutMs = 20000) => waitFor(what, () => driver.execute(script, args), timeoutMs);
-
 // Keeps every toast and progress card the page shows, so that short-lived ones are seen too.
 const watchPage = (driver) =>
   driver.execute(`
@@ -68,7 +66,7 @@ async function waitForToast(driver, title, text) {
     await waitFor(`the notice "${title}"`, async () => {
       log.push(...(await seen(driver)));
       return log.some((entry) => entry.startsWith(`toast|${title}|`) && (text === undefined || entry === `toast|${title}|${text}`));
-    }, 30000);
+    });
   } catch (error) {
     error.message += `; seen:\n${log.join('\n')}`;
     throw error;
@@ -109,7 +107,7 @@ async function synchronisationBar() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
     await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace [role=group][aria-label="Sincronización"]')`);
     await watchPage(driver);

@@ -51,7 +51,7 @@ const fill = (driver, selector, text) =>
     return field.value === arguments[1];`, [selector, text]);
 
 // Clicks the enabled button (inside `scope`) whose text or accessible name is `label`.
-const click = (driver, scope, label, timeoutMs = 15000) =>
+const click = (driver, scope, label, timeoutMs = undefined) =>
   until(driver, `the button ${label}`, `
     const button = Array.from(document.querySelectorAll(arguments[0] + ' button'))
       .find((b) => (b.textContent.trim() === arguments[1] || b.getAttribute('aria-label') === arguments[1]) && !b.disabled);
@@ -65,7 +65,7 @@ async function createTag(driver, repo, name, message) {
   await fill(driver, '.tag-dialog .tag-form input', name);
   await fill(driver, '.tag-dialog .tag-form textarea', message);
   await click(driver, '.tag-dialog .tag-form', 'Crear tag');
-  await waitFor(`the tag ${name} in the repository`, () => localTags(repo).includes(name), 15000);
+  await waitFor(`the tag ${name} in the repository`, () => localTags(repo).includes(name));
   await until(driver, `the row of ${name}`, `return !!document.querySelector('.tag-dialog .tag-row[data-tag="' + arguments[0] + '"]')`, [name]);
   await until(driver, 'the form cleared', `return document.querySelector('.tag-dialog .tag-form input').value === ''`);
 }
@@ -76,9 +76,9 @@ async function tagsAndClone() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'etiquetas' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     // The command bar opens the dialog on HEAD; its creation point names the branch and the commit.
     await click(driver, '.command-bar', 'Tags');
@@ -113,7 +113,7 @@ async function tagsAndClone() {
     // "Subir a origin" pushes the tag; the bare remote then has it.
     assert.deepEqual(remoteTags(bare), []);
     await click(driver, '.tag-dialog .tag-row[data-tag="v1.0.0"]', 'Subir el tag v1.0.0 a origin');
-    await waitFor('the pushed tag', () => remoteTags(bare).includes('refs/tags/v1.0.0'), 20000);
+    await waitFor('the pushed tag', () => remoteTags(bare).includes('refs/tags/v1.0.0'));
     await until(driver, 'the push notice', `return document.body.textContent.includes('Tag «v1.0.0» subido a origin · commit ' + arguments[0] + '.')`, [headShort]);
     assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
 
@@ -129,7 +129,7 @@ async function tagsAndClone() {
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará la etiqueta local «v1.1.0-rc».')`);
     await saveScreenshot(driver, 'tags-delete-confirmation');
     await click(driver, '.confirm-dialog', 'Eliminar etiqueta');
-    await waitFor('the deleted tag', () => !localTags(repo).includes('v1.1.0-rc'), 10000);
+    await waitFor('the deleted tag', () => !localTags(repo).includes('v1.1.0-rc'));
     await until(driver, 'its row gone', `return !document.querySelector('.tag-dialog .tag-row[data-tag="v1.1.0-rc"]')`);
     await until(driver, 'the delete notice', `return document.body.textContent.includes('Etiqueta «v1.1.0-rc» eliminada.')`);
     assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
@@ -162,12 +162,12 @@ async function tagsAndClone() {
     await until(driver, 'the destination hint', `return document.querySelector('.clone-destination-hint')?.textContent === 'Se creará en ' + arguments[0] + '/remoto'`, [destination]);
     await saveScreenshot(driver, 'clone-dialog');
     await click(driver, '.repository-action-modal.clone', 'Clonar repositorio');
-    await waitFor('the clone on disk', () => existsSync(join(destination, 'remoto', '.git')), 30000);
+    await waitFor('the clone on disk', () => existsSync(join(destination, 'remoto', '.git')));
     await waitFor('the clone in a new tab', async () => {
       const shown = await tabs(driver);
       return shown.length === 2 && shown.some((tab) => tab.name === 'remoto' && tab.active) && shown.some((tab) => tab.name === 'etiquetas');
-    }, 30000);
-    await until(driver, 'the clone workspace', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === 'remoto'`, [], 20000);
+    });
+    await until(driver, 'the clone workspace', `return document.querySelector('.command-bar-repo .command-bar-value')?.textContent === 'remoto'`);
     assert.equal(read(join(destination, 'remoto'), 'rev-parse', '--short=7', 'HEAD'), headShort);
     assert.ok(read(join(destination, 'remoto'), 'tag', '--list').split('\n').includes('v1.0.0'));
     await saveScreenshot(driver, 'clone-opened');

@@ -54,15 +54,15 @@ async function terminalUnderTheRepository() {
   try {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'consola' })).ok);
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
 
     await driver.execute(`document.activeElement?.blur()`);
     await pressKey(driver, 'j', { ctrlKey: true });
     await until(driver, 'the terminal ready', `
       const input = document.querySelector('.terminal-dock .terminal-panel input[aria-label="Comando"]');
-      return !!input && !input.disabled && document.activeElement === input;`, [], 20000);
+      return !!input && !input.disabled && document.activeElement === input;`);
     assert.equal(await driver.execute(`return document.querySelector('.terminal-command-line .terminal-prompt').textContent`), `${repo} $`);
 
     await typeCommand(driver, `git status${ENTER}`);
@@ -96,7 +96,7 @@ async function terminalUnderTheRepository() {
     // Closing the panel ends its session and the shell with it.
     await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Cerrar terminal"]').click()`);
     await until(driver, 'the dock gone', `return !document.querySelector('.terminal-dock')`);
-    await waitFor('the shell ended', () => processesIn(join(repo, 'sub')).length === 0, 15000);
+    await waitFor('the shell ended', () => processesIn(join(repo, 'sub')).length === 0);
   } finally {
     await driver.quit();
   }

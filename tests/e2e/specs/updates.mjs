@@ -79,7 +79,7 @@ async function aRefusedUpdateLeavesTheProgram() {
   }
   try {
     // The silent check runs a few seconds after start and announces the version.
-    await until(driver, 'the update toast', `return document.body.textContent.includes('Tarnwick 9.9.9 está lista')`, [], 40000);
+    await until(driver, 'the update toast', `return document.body.textContent.includes('Tarnwick 9.9.9 está lista')`);
     assert.ok(await driver.execute(`return document.body.textContent.includes('Hay una actualización del canal Beta.')`));
     await saveScreenshot(driver, 'updates-toast');
 
@@ -97,7 +97,7 @@ async function aRefusedUpdateLeavesTheProgram() {
     await saveScreenshot(driver, 'updates-available');
 
     await driver.execute(`Array.from(document.querySelectorAll('.app-updates-panel button')).find((b) => b.textContent.includes('Descargar e instalar')).click()`);
-    const alert = await until(driver, 'the refusal', `return document.querySelector('.app-updates-panel [role="alert"]')?.textContent ?? null`, [], 30000);
+    const alert = await until(driver, 'the refusal', `return document.querySelector('.app-updates-panel [role="alert"]')?.textContent ?? null`);
     assert.equal(alert, 'La firma de la actualización no es válida: el paquete no se instaló.');
     assert.equal(await driver.execute(`return document.querySelector('.app-update-status').textContent`), 'No se pudo comprobar');
     assert.ok(service.requests.includes('/package'));
