@@ -26,9 +26,11 @@ tarnwick_use_node "$root"
 printf %s tarnwick-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
 gdbus wait --session --timeout 10 org.freedesktop.secrets
 
-# A virtual display for the windowed tests.
+# A virtual display for the windowed tests. -noreset: by default the server resets when its
+# last client leaves, and closes every connection still being set up, so an application
+# starting just as the previous test's one ends finds no display (gtk_init_check fails).
 exec 3> "$TARNWICK_TEST_SCRATCH/display"
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp >"$TARNWICK_TEST_SCRATCH/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset >"$TARNWICK_TEST_SCRATCH/xvfb.log" 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$TARNWICK_TEST_SCRATCH/display" ] && break; sleep 0.1; done
