@@ -39,7 +39,7 @@ declare const __APP_VERSION__: string;
 /** The main window: frame, tabs, home view, settings and the layers above them. */
 export function App() {
   const { appearance, setAppearance, shellProps } = useAppearance();
-  const { prefs, setPrefs, setPreference } = usePreferences();
+  const { prefs, setPrefs, setPreference, restorePreferences } = usePreferences();
   const layers = useWindowLayers();
   const store = useSessionStore();
   const session = useSession(store);
@@ -61,7 +61,7 @@ export function App() {
   const updater = useAppUpdater({ supported: isDesktopShell() });
   useUpdateToast(updater, showMessage, () => actions.openSettings("updates"));
 
-  const restored = useWorkspaceRestore({ store, session, prefs, setPrefs, setPreference, appearance, setAppearance, showMessage });
+  const restored = useWorkspaceRestore({ store, session, prefs, restorePreferences, setPreference, appearance, setAppearance, showMessage });
   const { statusBar, gitButton, autoFetchSettings } = useStatusArea({
     restored,
     session,

@@ -4,6 +4,7 @@ import { defaultFramePreferences } from "../frame";
 import { createSessionStore, useSession } from "../session";
 import { deferred, installFakeShell, removeFakeShell } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
+import { usePreferences } from "./usePreferences";
 import { useWorkspaceRestore } from "./useWorkspaceRestore";
 
 afterEach(() => removeFakeShell());
@@ -11,6 +12,32 @@ afterEach(() => removeFakeShell());
 // The start of a window whose saved workspace answers `workspace`, with the active repository's
 // opening held until `opening` settles.
 function start(workspace: () => unknown, opening: Promise<unknown>) {
+  const store = startStore(workspace, opening);
+  return renderHook(() =>
+    useWorkspaceRestore({
+      store,
+      session: useSession(store),
+      prefs: defaultFramePreferences,
+      restorePreferences: vi.fn(),
+      setPreference: vi.fn(),
+      appearance: {} as never,
+      setAppearance: vi.fn(),
+      showMessage: vi.fn(),
+    }),
+  );
+}
+
+// The same start with the window's own preferences, which the test can change meanwhile.
+function startWithPreferences(workspace: () => unknown) {
+  const store = startStore(workspace, new Promise(() => undefined));
+  return renderHook(() => {
+    const { prefs, setPreference, restorePreferences } = usePreferences();
+    const finished = useWorkspaceRestore({ store, session: useSession(store), prefs, restorePreferences, setPreference, appearance: {} as never, setAppearance: vi.fn(), showMessage: vi.fn() });
+    return { prefs, setPreference, finished };
+  });
+}
+
+function startStore(workspace: () => unknown, opening: Promise<unknown>) {
   installFakeShell({
     respond: async (cmd) => {
       if (cmd === "load_workspace_state") return workspace();
@@ -31,18 +58,7 @@ function start(workspace: () => unknown, opening: Promise<unknown>) {
     closeChooser: vi.fn(),
     openChooser: vi.fn(),
   });
-  return renderHook(() =>
-    useWorkspaceRestore({
-      store,
-      session: useSession(store),
-      prefs: defaultFramePreferences,
-      setPrefs: vi.fn(),
-      setPreference: vi.fn(),
-      appearance: {} as never,
-      setAppearance: vi.fn(),
-      showMessage: vi.fn(),
-    }),
-  );
+  return store;
 }
 
 const settle = () => act(async () => void (await new Promise((resolve) => setTimeout(resolve, 0))));
@@ -69,5 +85,18 @@ describe("the workspace restore", () => {
   ])("answers finished %s", async (_, workspace) => {
     const { result } = start(workspace, new Promise(() => undefined));
     await vi.waitFor(() => expect(result.current).toBe(true));
+  });
+
+  it.each([
+    ["the background fetch interval", { autoFetchIntervalMinutes: 1 }],
+    ["the folder view, chosen back as it was", { compactFileTreePaths: false }],
+  ] as const)("keeps %s chosen before the saved workspace arrived", async (_, chosen) => {
+    const saved = deferred<unknown>();
+    const { result } = startWithPreferences(() => saved.promise);
+    act(() => result.current.setPreference(chosen));
+    await act(async () => saved.resolve({ repositoryTabs: [], autoFetchIntervalMinutes: 5, compactFileTreePaths: true, mergeStrategy: "no-ff" }));
+    await vi.waitFor(() => expect(result.current.finished).toBe(true));
+    // The choice stands; the rest of the saved preferences are restored.
+    expect(result.current.prefs).toEqual({ ...defaultFramePreferences, autoFetchIntervalMinutes: 5, compactFileTreePaths: true, mergeStrategy: "no-ff", ...chosen });
   });
 });

@@ -18,7 +18,8 @@ export interface WorkspaceRestoreInput {
   store: SessionStore;
   session: SessionState;
   prefs: FramePreferences;
-  setPrefs: (prefs: FramePreferences) => void;
+  /** Applies the saved preferences (under any set meanwhile). */
+  restorePreferences: (prefs: FramePreferences) => void;
   setPreference: (change: Partial<FramePreferences>) => void;
   appearance: Appearance;
   setAppearance: (change: Partial<Appearance>) => void;
@@ -43,11 +44,11 @@ export function useWorkspaceRestore(input: WorkspaceRestoreInput): boolean {
     localDataClient.loadWorkspace().then(
       (value) => {
         if (!alive) return;
-        const { setPrefs, setAppearance, appearance: current, showMessage: say } = latest.current;
+        const { restorePreferences, setAppearance, appearance: current, showMessage: say } = latest.current;
         const restored = restoreWorkspace(value);
         store.setTabs(() => restored.tabs);
         if (restored.trimmed) say(`Se restauraron hasta ${MAX_TABS} pestañas. Cierra una para abrir otra.`, "info");
-        setPrefs(restored.preferences);
+        restorePreferences(restored.preferences);
         setAppearance(mergeStoredAppearance(current, isRecord(value) ? value : {}));
         stored.current = { activePath: restored.activeRepositoryPath, terminal: restored.preferences.isTerminalOpen };
         setWorkspaceLoaded(true);
