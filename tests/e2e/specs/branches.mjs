@@ -163,11 +163,11 @@ async function branchSidebar() {
 
     // A branch with commits of its own: Git keeps it, and the window says why in Spanish.
     git(repo, 'branch', 'sin-integrar', read(repo, '-c', 'user.name=Ana', '-c', 'user.email=ana@example.com', 'commit-tree', 'HEAD^{tree}', '-p', 'HEAD', '-m', 'Commit propio'));
-    await until(driver, 'the unmerged leaf', `return !!document.querySelector('.left-sidebar [data-branch="sin-integrar"]')`, [], 15000);
+    await until(driver, 'the unmerged leaf', `return !!document.querySelector('.left-sidebar [data-branch="sin-integrar"]')`);
     await fromMenu(driver, 'sin-integrar', 'Eliminar rama');
     await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
     await until(driver, 'the Spanish refusal', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
-      card.textContent.includes('La rama «sin-integrar» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.'))`, [], 15000);
+      card.textContent.includes('La rama «sin-integrar» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.'))`);
     await saveScreenshot(driver, 'branches-delete-unmerged');
     assert.notEqual(tryRead(repo, 'rev-parse', '--verify', '-q', 'refs/heads/sin-integrar'), null);
   } finally {

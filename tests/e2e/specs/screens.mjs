@@ -59,9 +59,9 @@ async function setZoom(driver, percent) {
 async function openRepository(driver, repo, percent) {
   assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'prueba' })).ok);
   await driver.execute('location.reload()');
-  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
   await driver.execute(`document.querySelector('.recent-card-main').click()`);
-  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`, [], 20000);
+  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
   if (percent !== 100) await setZoom(driver, percent);
   await painted(driver);
 }
@@ -102,7 +102,7 @@ async function toastLeavesCommandBar(percent) {
     await openRepository(driver, smallRepository(), percent);
     // Fetch in a repository without remotes fails with a toast.
     await driver.execute(`Array.from(document.querySelectorAll('.command-bar button')).find((b) => b.textContent.trim() === 'Fetch').click()`);
-    await until(driver, 'a toast', `return !!document.querySelector('.toast-card')`, [], 15000);
+    await until(driver, 'a toast', `return !!document.querySelector('.toast-card')`);
     await painted(driver);
     await saveScreenshot(driver, `screens-toast-${percent}`);
     const names = ['Fetch', 'Pull', 'Push', 'Merge', 'Rebase'];
@@ -130,7 +130,7 @@ async function searchAfterScroll(percent) {
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
   try {
     await openRepository(driver, longRepository(), percent);
-    await until(driver, 'the history counter', `return document.querySelector('.history-count')?.textContent === '500 de los 500 commits más recientes'`, [], 20000);
+    await until(driver, 'the history counter', `return document.querySelector('.history-count')?.textContent === '500 de los 500 commits más recientes'`);
     // The list scrolled down a little (further scrolls do not stay put while the repository
     // refreshes under the test), then a search: its rows show from the top.
     await driver.execute(`const list = document.querySelector('.history-list'); list.scrollTop = 2000;`);
