@@ -82,12 +82,38 @@ describe("ConflictDialog", () => {
   });
 
   it("stages the resolved file in the dialog's repository path and closes", async () => {
+    onDisk = "ours\ntheirs\n";
     const props = setup([conflicted("new.txt", "old.txt")]);
     await screen.findByText("Esta versión no contiene el archivo.");
     expect(screen.getByText("Renombrado desde old.txt")).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
     expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "new.txt", oldPath: "old.txt" }]);
     expect(props.onClose).toHaveBeenCalled();
+  });
+
+  it("asks before staging a file that still holds conflict markers; cancelling stages nothing", async () => {
+    onDisk = "top\n<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> b\nmiddle\n<<<<<<< HEAD\nx\n||||||| base\n=======\ny\n>>>>>>> b\n";
+    const props = setup();
+    await loaded();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
+    expect(screen.getByText("«a.txt» todavía contiene 2 bloques de marcadores de conflicto (líneas 2-6 y líneas 8-13).")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getAllByRole("button", { name: "Cancelar" })[1]));
+    expect(calls("stage_file")).toEqual([]);
+    expect(props.onClose).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar con marcadores" })));
+    expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
+    expect(props.onClose).toHaveBeenCalled();
+  });
+
+  it("checks the file as it is when staging, not as it was opened", async () => {
+    onDisk = "resolved\n";
+    setup();
+    await loaded();
+    onDisk = "resolved\n>>>>>>> b\n";
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
+    expect(screen.getByText("«a.txt» todavía contiene un bloque de marcadores de conflicto (línea 2).")).toBeTruthy();
+    expect(calls("stage_file")).toEqual([]);
   });
 
   it("cycles through conflicted files, wrapping around", async () => {

@@ -12,7 +12,7 @@ interface ConflictPanesProps {
   versions: ConflictVersions | null;
   context: ConflictContext;
   editor: string;
-  busy: "save" | "stage" | "choose" | null;
+  busy: "save" | "check" | "stage" | "choose" | null;
   notice: string | null;
   onEdit: (text: string) => void;
   /** Puts a side's text in the editor. */
