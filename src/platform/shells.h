@@ -23,8 +23,8 @@ std::vector<std::string> usable_shells(const std::string& shells_file, std::opti
 std::vector<std::string> usable_shells();
 
 // A shell started in a session of its own (so it and everything it starts form one process group),
-// with the caller's environment. It reads its commands as a script from a pipe at descriptor
-// `kShellScriptFd`, named to it as the last argument ("/dev/fd/3"): dash reads a script in blocks,
+// with the caller's environment and SIGPIPE and SIGINT at their default actions. It reads its commands as a script from
+// a pipe at descriptor `kShellScriptFd`, named to it as the last argument ("/dev/fd/3"): dash reads a script in blocks,
 // where it reads its standard input one byte at a time (bash reads any pipe a byte at a time). Its
 // standard input is /dev/null, so a command that reads input sees its end at once and can never
 // take the commands meant for the shell; its standard output and error share one pipe, so what it
@@ -48,6 +48,10 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
 // Writes all of `bytes` to a pipe; 0 on success, else the errno of the failure. A reader that
 // has gone away gives EPIPE here and never raises SIGPIPE in the application.
 int write_to_pipe(int fd, std::string_view bytes);
+
+// Whether the process `pid` has a handler of its own for `signal` (read from /proc, which never
+// blocks): a shell that has set its trap for it. False when that cannot be read.
+bool catches_signal(pid_t pid, int signal);
 
 // Kills the process group led by `pid` and reaps its leader; failures are ignored.
 void end_process_group(pid_t pid);

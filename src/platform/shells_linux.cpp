@@ -93,6 +93,9 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
   sigemptyset(&no_signals);
   sigemptyset(&default_signals);
   sigaddset(&default_signals, SIGPIPE);
+  // An interrupt must reach the shell and its commands even when this process was started
+  // with it ignored (from a script, in the background): ignored at entry, no shell could trap it.
+  sigaddset(&default_signals, SIGINT);
   ::posix_spawnattr_setsigmask(&attr, &no_signals);
   ::posix_spawnattr_setsigdefault(&attr, &default_signals);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -143,6 +146,20 @@ int write_to_pipe(int fd, std::string_view bytes) {
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return failure;
+}
+
+bool catches_signal(pid_t pid, int signal) {
+  if (pid <= 0 || signal < 1 || signal > 64) return false;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long mask = std::strtoull(line.c_str() + 7, &end, 16);
+    if (errno != 0 || end == line.c_str() + 7) return false;
+    return (mask >> (signal - 1)) & 1U;
+  }
+  return false;
 }
 
 void end_process_group(pid_t pid) {

@@ -66,6 +66,16 @@ Result<Json> cmd_close_terminal_session(const CommandContext& ctx) {
   return Json(nullptr);
 }
 
+// Runs where the call arrives, never behind the commands that wait on the pool: it only sends
+// a signal.
+Result<Json> cmd_interrupt_terminal_command(const CommandContext& ctx) {
+  auto store = session_store(ctx);
+  if (!store) return store.err();
+  auto interrupted = interrupt_terminal_command(*store.value(), ctx.args.str("sessionId"));
+  if (!interrupted) return interrupted.err();
+  return Json(nullptr);
+}
+
 Result<Json> cmd_run_terminal_command(const CommandContext& ctx) {
   auto result = run_terminal_command(ctx.args.str("repoPath"), ctx.args.str("command"));
   if (!result) return result.err();
@@ -85,6 +95,7 @@ constexpr CommandDef kRows[] = {
      {{"sessionId", String}, {"command", String}},
      &cmd_execute_terminal_command},
     {"close_terminal_session", AsyncPool, {}, {{"sessionId", String}}, &cmd_close_terminal_session},
+    {"interrupt_terminal_command", Sync, {}, {{"sessionId", String}}, &cmd_interrupt_terminal_command},
     {"run_terminal_command", AsyncPool, {}, {{"repoPath", String}, {"command", String}}, &cmd_run_terminal_command},
 };
 

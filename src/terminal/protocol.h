@@ -32,10 +32,26 @@ std::string shell_quote(std::string_view text);
 // the folder go out as one line, which a shell writes at once: the command waiting for them
 // wakes once. Once the end and the folder's line end have come, everything has.
 inline constexpr std::string_view kEndFunction = "__mosslantern_end";
+// The function that runs the command held in kCommandVariable through `eval`, with
+// kRunningFlag set while it runs.
+inline constexpr std::string_view kRunFunction = "__mosslantern_run";
+inline constexpr std::string_view kCommandVariable = "__mosslantern_command";
+inline constexpr std::string_view kRunningFlag = "__mosslantern_running";
+// The variable holding the shell's SIGINT trap. An interrupt (SIGINT to the shell's process
+// group) ends the command's programs, which take the signal's default action; the trap makes
+// the shell leave kRunFunction with status 130, ending a loop or a list at once, and go on to
+// the markers. Between commands the trap does nothing: `return` outside a function would end
+// dash. It leaves the innermost function only: in a command that calls a function it defined,
+// what follows that call still runs.
+inline constexpr std::string_view kStopAction = "__mosslantern_stop";
+// Besides the functions and the trap, the definitions give the session an editor that fails
+// (GIT_EDITOR, GIT_SEQUENCE_EDITOR, EDITOR, VISUAL set to `false`): no command can wait on an
+// editor that has no terminal to draw in.
 std::string posix_definitions(std::string_view session_id, std::string_view token);
 
-// The line written to the shell for `command` (already trimmed). The command runs through
-// `eval`, so that unbalanced quotes stay inside the command. The shell was started with its
+// The line written to the shell for `command` (already trimmed). The command is stored quoted
+// in kCommandVariable and runs through `eval` in kRunFunction, so that unbalanced quotes stay
+// inside the command. The shell was started with its
 // input from /dev/null and its standard error joined to its standard output: a command that
 // reads input sees its end at once instead of swallowing the marker lines, and the markers,
 // written last, follow all of its output through one pipe. The status passed on is the eval's.

@@ -1,5 +1,6 @@
 #include "terminal/session.h"
 
+#include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ int TerminalSession::write(std::string_view bytes, std::string_view once) {
     bytes = joined;
   }
   written_ = true;
+  if (!once.empty()) definitions_sent_.store(true);
   int failure = input_ < 0 ? EPIPE : platform::write_to_pipe(input_, bytes);
   if (failure != 0) end_shell();
   return failure;
@@ -71,6 +73,18 @@ void TerminalSession::end_shell() {
   std::lock_guard<std::mutex> lock(process_mutex_);
   platform::end_process_group(pid_);
   pid_ = -1;
+}
+
+bool TerminalSession::interrupt() {
+  // The shell is reaped under this lock: while it is held the group's id may be about to be
+  // freed, and a signal could reach another process.
+  std::unique_lock<std::mutex> lock(process_mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || pid_ <= 0) return false;
+  // Until the shell has its trap (the definitions come with its first command), the signal
+  // would end it, and no command of it runs yet. bash shows the trap as a handler; dash has
+  // one from its start.
+  if (!definitions_sent_.load() || !platform::catches_signal(pid_, SIGINT)) return false;
+  return ::kill(-pid_, SIGINT) == 0;
 }
 
 }  // namespace tw::terminal

@@ -33,6 +33,11 @@ class TerminalSession {
   int write(std::string_view bytes, std::string_view once = {});
   // Kills the shell's process group and reaps the shell; later calls do nothing.
   void end_shell();
+  // Sends SIGINT to the shell's process group, which ends the running command and keeps the
+  // shell (see kStopAction). Never waits: false, sending nothing, when the shell has ended,
+  // another caller is ending it, or the shell has not been sent its trap yet. (An interrupt in
+  // the moment between that write and the shell reading it ends a dash shell.)
+  bool interrupt();
 
   ShellOutput& output() { return *output_; }
   std::uint64_t take_sequence() { return next_sequence_.fetch_add(1); }
@@ -46,6 +51,7 @@ class TerminalSession {
   std::mutex input_mutex_;
   int input_ = -1;
   bool written_ = false;
+  std::atomic<bool> definitions_sent_{false};
   std::mutex process_mutex_;
   pid_t pid_ = -1;
   std::unique_ptr<ShellOutput> output_;

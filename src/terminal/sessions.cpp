@@ -162,6 +162,19 @@ Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& sto
   return collect_terminal_answer(*running.value(), wait);
 }
 
+Status interrupt_terminal_command(TerminalSessionStore& store, const std::string& session_id) {
+  std::shared_ptr<TerminalSession> session;
+  {
+    auto sessions = store.lock();
+    if (!sessions) return Err(kStoreUnavailable);
+    auto found = (*sessions)->sessions.find(session_id);
+    if (found == (*sessions)->sessions.end()) return ok_status();
+    session = found->second;
+  }
+  session->interrupt();
+  return ok_status();
+}
+
 Status close_terminal_session(TerminalSessionStore& store, const std::string& session_id) {
   std::shared_ptr<TerminalSession> removed;
   {

@@ -21,9 +21,18 @@ TEST(TerminalProtocol, MarkersNameTheSessionItsTokenAndTheSequence) {
 TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
   EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
   EXPECT_EQ(posix_definitions("terminal-2", "ff"),
-            "exec 3<&-\n__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
-            "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n");
-  EXPECT_EQ(posix_wrapper("echo 'a'", 7), "eval 'echo '\\''a'\\'''; __mosslantern_end 7 $?\n");
+            "exec 3<&-\n"
+            "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
+            "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n"
+            "__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
+            "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n"
+            "__mosslantern_run() { __mosslantern_running=1; eval \"$__mosslantern_command\"; set -- $?; "
+            "__mosslantern_running=; return \"$1\"; }\n"
+            "__mosslantern_stop='trap \"$__mosslantern_stop\" INT; if [ -n \"$__mosslantern_running\" ]; then "
+            "__mosslantern_running=; return 130; fi'\n"
+            "trap \"$__mosslantern_stop\" INT\n");
+  EXPECT_EQ(posix_wrapper("echo 'a'", 7),
+            "__mosslantern_command='echo '\\''a'\\'''; __mosslantern_run; __mosslantern_end 7 $?\n");
 }
 
 struct StatusCase {

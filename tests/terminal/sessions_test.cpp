@@ -14,6 +14,7 @@
 #include "../git/git_test_support.h"
 #include "../support/eventually.h"
 #include "core/text.h"
+#include "session_fixture.h"
 #include "terminal/session.h"
 
 namespace tw::terminal {
@@ -25,32 +26,7 @@ using namespace std::chrono_literals;
 const std::string kEuro = "\xE2\x82\xAC";
 const std::string kNote = "\n\n[Salida recortada por seguridad visual.]\n";
 
-class TerminalSessions : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    auto found = shell_for_path(GetParam());
-    if (!found || !std::filesystem::exists(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
-    shell = *found;
-    std::filesystem::create_directories(repo + "/sub dir");
-    std::filesystem::create_directories(repo + "/sub");
-  }
-
-  std::string start() {
-    auto info = start_terminal_session(store, repo, std::nullopt, {shell});
-    EXPECT_TRUE(info.ok()) << (info.ok() ? "" : info.error());
-    return info.ok() ? info.value()["sessionId"].get<std::string>() : "";
-  }
-
-  Result<TerminalCommandResult> run(const std::string& id, const std::string& command,
-                                    std::chrono::milliseconds wait = 60s) {
-    return execute_terminal_command(store, id, command, wait);
-  }
-
-  TerminalSessionStore store;
-  DiscoveredShell shell;
-  TempDir dir;
-  std::string repo = dir / "repo";
-};
+using TerminalSessions = TerminalSessionTest;
 
 struct CommandCase {
   std::string command;
@@ -267,8 +243,7 @@ TEST_P(TerminalSessions, IdsCountUpAndClosedOrUnknownIdsAreGone) {
   EXPECT_EQ((*store.lock())->sessions.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealShells, TerminalSessions, ::testing::Values("/bin/bash", "/bin/dash"),
-                         [](const auto& info) { return info.param.substr(info.param.rfind('/') + 1); });
+INSTANTIATE_TEST_SUITE_P(RealShells, TerminalSessions, ::testing::Values("/bin/bash", "/bin/dash"), shell_name);
 
 TEST(TerminalSessionStart, TheFolderAndTheShellAreCheckedFirst) {
   TerminalSessionStore store;

@@ -14,6 +14,7 @@ function fakeClient(overrides: Partial<TerminalClient> = {}): TerminalClient {
     listShells: vi.fn(async () => []),
     start: vi.fn(async () => INFO),
     run: vi.fn(async (_id: string, command: string) => result(command, `${command} done\n`)),
+    interrupt: vi.fn(async () => undefined),
     close: vi.fn(async () => undefined),
     ...overrides,
   };
@@ -30,7 +31,19 @@ async function send(command: string) {
   const input = screen.getByLabelText("Comando");
   fireEvent.change(input, { target: { value: command } });
   fireEvent.submit(input.closest("form") as HTMLFormElement);
-  await waitFor(() => expect(commandInput().disabled).toBe(false));
+  await waitFor(() => expect(commandInput().readOnly).toBe(false));
+}
+
+/** A client whose commands answer only when the test says so. */
+function heldClient() {
+  const answers: ((value: TerminalCommandResult) => void)[] = [];
+  const client = fakeClient({ run: vi.fn(() => new Promise<TerminalCommandResult>((resolve) => answers.push(resolve))) });
+  return { client, answer: (value: TerminalCommandResult) => act(async () => answers.shift()?.(value)) };
+}
+
+function start(command: string) {
+  fireEvent.change(commandInput(), { target: { value: command } });
+  fireEvent.submit(commandInput().closest("form") as HTMLFormElement);
 }
 
 afterEach(cleanup);
@@ -106,6 +119,53 @@ describe("TerminalPanel", () => {
     fireEvent.keyDown(input(), { key: "ArrowDown" });
     fireEvent.keyDown(input(), { key: "ArrowDown" });
     expect(input().value).toBe("");
+  });
+
+  it("stops a running command with its button and with Ctrl+C, then takes the next one", async () => {
+    const { client, answer } = heldClient();
+    await openPanel(client);
+    start("sleep 30");
+    expect(commandInput().readOnly).toBe(true);
+    expect(commandInput().disabled).toBe(false);
+    expect(commandInput().placeholder).toBe("Ejecutando… (Ctrl+C para detener)");
+    // Ctrl+C over selected text copies it and stops nothing.
+    const selection = vi.spyOn(window, "getSelection").mockReturnValue({ toString: () => "texto" } as Selection);
+    fireEvent.keyDown(commandInput(), { key: "c", ctrlKey: true });
+    selection.mockRestore();
+    expect(client.interrupt).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Detener" }));
+    expect(client.interrupt).toHaveBeenCalledWith("terminal-0");
+    expect((screen.getByRole("button", { name: "Deteniendo…" }) as HTMLButtonElement).disabled).toBe(true);
+    expect(commandInput().placeholder).toBe("Deteniendo…");
+    await answer(result("sleep 30", "", "/work/repo", 130));
+    expect(screen.getByText("Comando detenido.")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Detener" })).toBeNull();
+    expect(commandInput().readOnly).toBe(false);
+
+    start("git commit");
+    fireEvent.keyDown(commandInput(), { key: "C", ctrlKey: true, shiftKey: true });
+    expect(client.interrupt).toHaveBeenCalledTimes(2);
+    await answer(result("git commit", "error: There was a problem with the editor 'false'.\n", "/work/repo", 1));
+    expect(screen.getAllByText("Comando detenido.")).toHaveLength(2);
+
+    // With nothing running, Ctrl+C is the field's own (copy) and stops nothing.
+    fireEvent.keyDown(commandInput(), { key: "c", ctrlKey: true });
+    expect(client.interrupt).toHaveBeenCalledTimes(2);
+    start("echo next");
+    await answer(result("echo next", "next\n"));
+    expect(screen.getByText("next")).toBeTruthy();
+    expect(screen.getAllByText("Comando detenido.")).toHaveLength(2);
+  });
+
+  it("closes while a command runs, ending its session", async () => {
+    const { client } = heldClient();
+    const { onClose, unmount } = await openPanel(client);
+    start("sleep 30");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Detener" })).toBeTruthy());
+    fireEvent.click(screen.getByRole("button", { name: "Cerrar terminal" }));
+    expect(onClose).toHaveBeenCalled();
+    unmount();
+    expect(client.close).toHaveBeenCalledWith("terminal-0");
   });
 
   it("shows a failed command twice and stays disabled", async () => {

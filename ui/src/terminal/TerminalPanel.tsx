@@ -1,6 +1,6 @@
 // The integrated terminal docked under the active repository: one shell session per panel,
 // the commands run with their output, a command line with history, and a resizable height.
-import { IconChevronDown, IconChevronUp, IconEraser, IconX } from "@tabler/icons-react";
+import { IconChevronDown, IconChevronUp, IconEraser, IconPlayerStopFilled, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent, type PointerEvent } from "react";
 import { errorMessage } from "../shared/backend";
 import { terminalClient, type TerminalClient, type TerminalCommandResult } from "../shared/backend/clients";
@@ -19,6 +19,8 @@ export interface TerminalPanelProps {
 interface Entry extends TerminalCommandResult {
   prompt: string;
   number: number;
+  /** The user stopped it. */
+  stopped: boolean;
 }
 
 type Status = "starting" | "ready" | "error";
@@ -41,6 +43,9 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
   const [position, setPosition] = useState(-1);
   const [input, setInput] = useState("");
   const [running, setRunning] = useState(false);
+  // A stop was asked for the running command; its answer is still to come.
+  const [stopping, setStopping] = useState(false);
+  const stopAsked = useRef(false);
   const [collapsed, setCollapsed] = useState(false);
   const [height, setHeight] = useState(() => clampTerminalHeight(START_HEIGHT));
   const [resizing, setResizing] = useState(false);
@@ -79,6 +84,8 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
   }, [client, repoPath, openingShellId]);
 
   const ready = status === "ready" && sessionId !== null && !running;
+  // While a command runs the field stays focusable (read-only), so Ctrl+C reaches the panel.
+  const typing = status === "ready" && sessionId !== null;
   useEffect(() => {
     if (ready) inputRef.current?.focus();
   }, [ready]);
@@ -88,8 +95,8 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
     if (output) output.scrollTop = output.scrollHeight;
   }, [entries, error]);
 
-  const append = (result: TerminalCommandResult, shownPrompt: string) =>
-    setEntries((list) => [...list, { ...result, prompt: shownPrompt, number: nextNumber.current++ }]);
+  const append = (result: TerminalCommandResult, shownPrompt: string, stopped = false) =>
+    setEntries((list) => [...list, { ...result, prompt: shownPrompt, number: nextNumber.current++, stopped }]);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -106,10 +113,12 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
       return;
     }
     setRunning(true);
+    setStopping(false);
+    stopAsked.current = false;
     try {
       const result = await client.run(sessionId, command);
       if (result.cwd) setPrompt((current) => promptAfterCommand(current, result.cwd as string));
-      append(result, shownPrompt);
+      append(result, shownPrompt, stopAsked.current && !result.succeeded);
     } catch (failure) {
       const message = errorMessage(failure);
       setSessionId(null);
@@ -118,7 +127,27 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
       append({ command, output: message, cwd: null, exitCode: null, succeeded: false }, shownPrompt);
     } finally {
       setRunning(false);
+      setStopping(false);
     }
+  };
+
+  /** Interrupts the running command, as Ctrl+C does in a terminal: its answer then comes back. */
+  const stop = () => {
+    if (!running || sessionId === null) return;
+    setStopping(true);
+    stopAsked.current = true;
+    client.interrupt(sessionId).catch((failure: unknown) => {
+      setStopping(false);
+      setError(errorMessage(failure));
+    });
+  };
+
+  const interruptByKey = (event: KeyboardEvent<HTMLElement>) => {
+    if (!running || !event.ctrlKey || event.altKey || event.metaKey || event.key.toLowerCase() !== "c") return;
+    // Ctrl+C over selected text copies it.
+    if ((window.getSelection()?.toString() ?? "") !== "") return;
+    event.preventDefault();
+    stop();
   };
 
   const browseHistory = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -169,13 +198,15 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
     setHeight((current) => clampTerminalHeight(step(current)));
   };
 
-  const placeholder = status === "starting" ? "Conectando…" : running ? "Ejecutando…" : undefined;
+  const placeholder = status === "starting" ? "Conectando…" : stopping ? "Deteniendo…" : running ? "Ejecutando… (Ctrl+C para detener)" : undefined;
   return (
     <section
       ref={panelRef}
       className={`terminal-panel${collapsed ? " is-collapsed" : ""}${resizing ? " is-resizing" : ""}`}
       style={collapsed ? undefined : { height }}
       aria-label="Terminal"
+      aria-busy={running}
+      onKeyDown={interruptByKey}
     >
       {!collapsed && (
         <div
@@ -208,10 +239,15 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
           >
             {collapsed ? <IconChevronUp size={15} aria-hidden="true" /> : <IconChevronDown size={15} aria-hidden="true" />}
           </button>
-          <button type="button" aria-label="Limpiar terminal" title="Limpiar terminal" disabled={running || entries.length === 0} onClick={() => setEntries([])}>
+          <button type="button" aria-label="Limpiar terminal" title="Limpiar terminal" disabled={entries.length === 0} onClick={() => setEntries([])}>
             <IconEraser size={15} aria-hidden="true" />
           </button>
-          <button type="button" aria-label="Cerrar terminal" title="Cerrar terminal" disabled={running} onClick={onClose}>
+          <button
+            type="button"
+            aria-label="Cerrar terminal"
+            title={running ? "Cerrar terminal (detiene el comando en curso)" : "Cerrar terminal"}
+            onClick={onClose}
+          >
             <IconX size={15} aria-hidden="true" />
           </button>
         </div>
@@ -233,6 +269,7 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
                     <span className="terminal-prompt">{entry.prompt}</span> <span className="terminal-entry-command">{entry.command}</span>
                   </div>
                   {shown !== "" && <pre className="terminal-entry-output">{shown}</pre>}
+                  {entry.stopped && <p className="terminal-entry-stopped">Comando detenido.</p>}
                 </div>
               );
             })}
@@ -250,7 +287,8 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
               autoCorrect="off"
               autoCapitalize="off"
               spellCheck={false}
-              disabled={!ready}
+              disabled={!typing}
+              readOnly={running}
               value={input}
               onChange={(event) => {
                 setInput(event.target.value);
@@ -259,6 +297,12 @@ export default function TerminalPanel({ repoPath, repoName, shellId, onClose, cl
               onKeyDown={browseHistory}
             />
             <button type="submit" className="terminal-submit" aria-label="Ejecutar comando" disabled={!ready || input.trim() === ""} />
+            {running && (
+              <button type="button" className="terminal-stop" title="Detener el comando en curso (Ctrl+C)" disabled={stopping} onClick={stop}>
+                <IconPlayerStopFilled size={12} aria-hidden="true" />
+                {stopping ? "Deteniendo…" : "Detener"}
+              </button>
+            )}
           </form>
         </>
       )}

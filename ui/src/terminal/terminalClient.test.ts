@@ -15,11 +15,13 @@ describe("terminal client", () => {
     expect(await terminalClient.listShells()).toEqual([{ id: "bash", label: "Bash", isDefault: true }]);
     expect((await terminalClient.start("/r", null)).sessionId).toBe("terminal-3");
     expect(await terminalClient.run("terminal-3", "pwd")).toEqual({ command: "pwd", output: "/r\n", cwd: "/r", exitCode: 0, succeeded: true });
+    await terminalClient.interrupt("terminal-3");
     await terminalClient.close("terminal-3");
     expect(shell.calls.map((call) => [call.cmd, call.args])).toEqual([
       ["list_terminal_shells", {}],
       ["start_terminal_session", { repoPath: "/r", shellId: null }],
       ["execute_terminal_command", { sessionId: "terminal-3", command: "pwd" }],
+      ["interrupt_terminal_command", { sessionId: "terminal-3" }],
       ["close_terminal_session", { sessionId: "terminal-3" }],
     ]);
   });

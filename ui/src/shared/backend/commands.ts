@@ -260,6 +260,9 @@ export const commandTable = {
   gitEnvironment: command<() => Answer>("get_git_environment", []),
   gitVersion: command<() => Answer>("git_version", []),
   installGitEngine: command<() => Answer>("install_git_engine", []),
+  interruptTerminalCommand: command<
+    (sessionId: string) => Answer
+  >("interrupt_terminal_command", ["sessionId"]),
   listTerminalShells: command<() => Answer>("list_terminal_shells", []),
   openRepositoryFile: command<
     (repoPath: string, filePath: string, showInFolder?: boolean) => Answer

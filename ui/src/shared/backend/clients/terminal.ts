@@ -53,6 +53,8 @@ export const terminalClient = {
     readSessionInfo(await BackendGateway.startTerminalSession(repoPath, shellId)),
   run: async (sessionId: string, command: string): Promise<TerminalCommandResult> =>
     readCommandResult(await BackendGateway.executeTerminalCommand(sessionId, command), command),
+  /** Stops the command running in the session, as Ctrl+C does; its answer then comes with status 130. */
+  interrupt: async (sessionId: string): Promise<void> => void (await BackendGateway.interruptTerminalCommand(sessionId)),
   close: async (sessionId: string): Promise<void> => void (await BackendGateway.closeTerminalSession(sessionId)),
 };
 

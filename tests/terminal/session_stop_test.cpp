@@ -1,0 +1,118 @@
+// Stopping what a session runs, on real shells (bash and dash): an interrupt ends the command
+// and keeps the shell, and no command waits on an editor it cannot show.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+#include "../desktop/desktop_test_support.h"
+#include "../support/eventually.h"
+#include "session_fixture.h"
+#include "terminal/sessions.h"
+
+namespace tw::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using TerminalStop = TerminalSessionTest;
+
+struct StopCase {
+  std::string name;
+  std::string command;  // touches "started" once it runs
+};
+
+// In this order: bash once missed the interrupt of a loop of built-ins after it had waited
+// for an interrupted child.
+const std::vector<StopCase> kStopCases = {
+    {"a program", "touch started; sleep 300; echo after"},
+    {"a loop of built-ins", "touch started; while :; do :; done; echo after"},
+    {"a loop of programs", "touch started; for i in 1 2 3; do sleep 300; done; echo after"},
+    {"a pipeline", "touch started; sleep 300 | cat; echo after"},
+    {"a subshell", "touch started; (sleep 300; echo inner); echo after"},
+};
+
+TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
+  const std::string id = start();
+  // An interrupt with nothing running changes nothing, before the first command or after one.
+  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  for (const auto& c : kStopCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(repo + "/started");
+    auto running = std::async(std::launch::async, [&] { return run(id, c.command, 600s); });
+    ASSERT_TRUE(testsupport::eventually([&] {
+      return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
+    }));
+    ASSERT_TRUE(std::filesystem::exists(repo + "/started")) << running.get().error();
+    // A program that ends normally just as the interrupt comes (touch, here) makes bash take the
+    // interrupt as handled by it: the user presses again, and so does the test.
+    if (!testsupport::eventually([&] {
+          EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+          return running.wait_for(50ms) == std::future_status::ready;
+        })) {
+      EXPECT_TRUE(close_terminal_session(store, id).ok());
+      FAIL() << "the interrupt did not end " << c.command;
+    }
+    auto stopped = running.get();
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_EQ(stopped.value().exit_code, 130) << stopped.value().output;
+    EXPECT_EQ(stopped.value().output.find("after"), std::string::npos) << stopped.value().output;
+    EXPECT_EQ(stopped.value().output.find("inner"), std::string::npos) << stopped.value().output;
+    EXPECT_EQ(stopped.value().cwd, repo);
+
+    EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+    auto next = run(id, "cd sub && echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().output, "alive\n\n");
+    EXPECT_EQ(next.value().exit_code, 0);
+    EXPECT_EQ(next.value().cwd, repo + "/sub");
+    ASSERT_TRUE(run(id, "cd ..").ok());
+  }
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+TEST_P(TerminalStop, UnknownAndClosedSessionsHaveNothingToStop) {
+  const std::string id = start();
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  EXPECT_TRUE(interrupt_terminal_command(store, "terminal-9").ok());
+}
+
+struct EditorCase {
+  std::string command;
+  std::string message;  // Git's own words, in the output
+};
+
+TEST_P(TerminalStop, GitNeverWaitsOnAnEditorAndSaysWhy) {
+  gittest::init_repo(repo);
+  gittest::commit_files(repo, {{"a.txt", "a\n"}}, "first");
+  // Editors that would wait for ever, from the application's environment and from the
+  // repository's configuration.
+  desktoptest::ScopedEnv editor("GIT_EDITOR", "sleep 300");
+  desktoptest::ScopedEnv visual("VISUAL", "sleep 300");
+  gittest::git_out(repo, {"config", "core.editor", "sleep 300"});
+  gittest::git_out(repo, {"config", "sequence.editor", "sleep 300"});
+  const std::string id = start();
+  const std::string identity =
+      "GIT_AUTHOR_NAME=Ana GIT_AUTHOR_EMAIL=ana@example.com GIT_COMMITTER_NAME=Ana "
+      "GIT_COMMITTER_EMAIL=ana@example.com ";
+  const std::string refused = "error: There was a problem with the editor 'false'.";
+  const std::vector<EditorCase> cases = {
+      {identity + "git commit --allow-empty", refused},
+      {identity + "git commit --allow-empty", "Please supply the message using either -m or -F option."},
+      {identity + "git tag -a v1", refused},
+      {identity + "git rebase -i HEAD", refused},
+  };
+  for (const auto& c : cases) {
+    // A wait far below the editor's sleep: a command that waited on it would time out.
+    auto result = run(id, c.command, 60s);
+    ASSERT_TRUE(result.ok()) << c.command << ": " << result.error();
+    EXPECT_NE(result.value().exit_code, 0) << c.command;
+    EXPECT_NE(result.value().output.find(c.message), std::string::npos) << c.command << ": " << result.value().output;
+  }
+  EXPECT_EQ(gittest::trimmed(gittest::git_out(repo, {"rev-list", "--count", "HEAD"})), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealShells, TerminalStop, ::testing::Values("/bin/bash", "/bin/dash"), shell_name);
+
+}  // namespace
+}  // namespace tw::terminal
