@@ -1,0 +1,80 @@
+// The conflict editor asks before staging a file that still holds Git's conflict markers:
+// cancelling leaves it unstaged, confirming stages it as it is.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+
+// A repository stopped on a conflict in a.txt by cherry-picking `conflicting`.
+function fixtureRepository() {
+  const repo = join(scratchDir('markers-'), 'marcadores');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Ana Prueba');
+  git(repo, 'config', 'user.email', 'ana@example.invalid');
+  writeFileSync(join(repo, 'a.txt'), 'uno\ndos\ntres\n');
+  git(repo, 'add', '.');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+  git(repo, 'checkout', '-q', '-b', 'otra');
+  writeFileSync(join(repo, 'a.txt'), 'uno\ndos en otra\ntres\n');
+  git(repo, 'commit', '-q', '-am', 'Cambio en otra');
+  const conflicting = read(repo, 'rev-parse', 'HEAD').trim();
+  git(repo, 'checkout', '-q', 'main');
+  writeFileSync(join(repo, 'a.txt'), 'uno\ndos en main\ntres\n');
+  git(repo, 'commit', '-q', '-am', 'Cambio en main');
+  return { repo, conflicting };
+}
+
+const clickButton = (driver, text, scope = 'body') =>
+  driver.execute(
+    `const button = Array.from(document.querySelector(arguments[1])?.querySelectorAll('button') ?? [])
+       .find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+     if (!button) return false;
+     button.click();
+     return true;`,
+    [text, scope],
+  );
+
+async function stagingWithMarkersIsConfirmed() {
+  for (const zoom of [100, 140]) {
+    const { repo, conflicting } = fixtureRepository();
+    const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+    try {
+      assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'marcadores' })).ok);
+      await driver.execute(`location.reload()`);
+      await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+      await driver.execute(`document.querySelector('.recent-card-main').click()`);
+      await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+      await driver.execute(`document.querySelector('.app-shell').style.setProperty('--mlq-ui-zoom', arguments[0])`, [String(zoom / 100)]);
+      await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
+      const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });
+      assert.ok(picked.error, 'the cherry-pick stops on the conflict');
+      await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`, [], 20000);
+      await waitFor('the resolve button', () => clickButton(driver, 'Resolver', '.conflict-alert'));
+      await until(driver, 'the dialog', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+
+      await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
+      await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`, [], 10000);
+      await saveScreenshot(driver, `conflict-markers-${zoom}`);
+      await waitFor('the cancel button', () => clickButton(driver, 'Cancelar', '.confirm-dialog'));
+      await until(driver, 'the confirmation gone', `return !document.querySelector('.confirm-dialog') && !!document.querySelector('.conflict-dialog')`);
+      assert.match(read(repo, 'status', '--porcelain', '--', 'a.txt'), /^UU a\.txt/, 'still unmerged');
+
+      await waitFor('the prepare button again', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
+      await waitFor('the confirm button', () => clickButton(driver, 'Preparar con marcadores', '.confirm-dialog'), 10000);
+      await until(driver, 'the dialog to close', `return !document.querySelector('.conflict-dialog')`, [], 10000);
+      assert.match(read(repo, 'show', ':a.txt'), /<<<<<<< /, 'staged as it was, on purpose');
+    } finally {
+      await driver.quit();
+    }
+  }
+}
+
+export const tests = [['The conflict editor confirms before staging a file that still holds conflict markers', stagingWithMarkersIsConfirmed, 180000]];
