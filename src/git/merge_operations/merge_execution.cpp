@@ -103,7 +103,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   if (!head) return head.err();
   if (head.value() != target_head) {
     if (auto stored = record_failure(data_dir, operation, kTargetMoved); !stored) return stored.err();
-    (void)cleanup_merge_worktree(data_dir, operation, request.root);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, true);
     return Err(ErrKind::Validation, std::string(kTargetMoved) + " Vuelve a intentarlo.");
   }
 
@@ -125,7 +125,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
     if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
     Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err()) : merged.err();
     log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
-    (void)cleanup_merge_worktree(data_dir, operation, request.root);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, true);
     return answer;
   }
 
@@ -163,10 +163,11 @@ bool has_merge_head(std::string_view folder) {
   return git_succeeds(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
 }
 
-Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root) {
+Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
+                              bool discard_changes) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto removed = remove_temporary_worktree(root, folder.value()); !removed) return removed;
+  if (auto removed = remove_settled_worktree(root, folder.value(), discard_changes); !removed) return removed;
   log_merge_event(operation, "cleanup", "worktree removed and pruned");
   return remove_merge_operation(data_dir, operation.operation_id);
 }

@@ -24,9 +24,12 @@ Result<std::string> merge_in_workspace(std::string_view root, std::string_view s
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
 bool has_merge_head(std::string_view folder);
 
-// Removes an isolated merge's worktree (when it still exists), prunes Git's worktree list
-// and removes the record. Refuses a recorded folder that is not the system's own.
-Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root);
+// Removes an isolated merge's worktree (when it still exists) with its untracked leftovers and,
+// with `discard_changes`, its changes to tracked files (remove_settled_worktree), prunes Git's
+// worktree list and removes the record. Refuses a recorded folder that is not the system's
+// own. Only for a merge whose commit is in the target branch, or one given up.
+Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
+                              bool discard_changes = false);
 
 // What a merge command asks for: the repository argument as received and its resolved root.
 struct MergeRequest {

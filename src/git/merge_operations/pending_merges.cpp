@@ -1,8 +1,11 @@
 #include "git/merge_operations/pending_merges.h"
 
+#include <fmt/format.h>
+
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/merge_operations/orphaned_worktree.h"
 #include "git/merge_operations/worktree_list.h"
@@ -35,6 +38,46 @@ Result<std::optional<MergeOperation>> answer_failed(std::string_view data_dir, M
   return answer_record(data_dir, operation);
 }
 
+// Whether the record's merge is in its target branch: the branch moved on from the commit it
+// had at the start and, when the worktree still shows a MERGE_HEAD, holds that commit. Git
+// killed between writing the merge commit and ending the merge leaves such a MERGE_HEAD behind.
+Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation, const std::string& folder) {
+  auto target = read_branch_tip(repo, operation.target_branch);
+  if (!target) return target.err();
+  if (target.value() == operation.target_head_before) return false;
+  if (!is_folder(folder)) return true;
+  auto merging = trim_git_output(run_git(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}));
+  if (!merging || merging.value().empty()) return true;
+  return git_succeeds(repo, {"merge-base", "--is-ancestor", merging.value(), target.value()});
+}
+
+// A merge found in its target branch: the record is completed, the worktree goes with its
+// untracked leftovers and the record is removed. When the worktree holds changes to tracked
+// files, it stays and the record turns "failed" with what was found, for the user's cleanup.
+Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, std::string_view repo,
+                                                    MergeOperation& operation) {
+  operation.status = std::string(kMergeCompleted);
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  log_merge_event(operation, "recovered", "merge commit found in the target branch");
+  auto cleaned = cleanup_merge_worktree(data_dir, operation, repo);
+  if (cleaned) return std::optional<MergeOperation>{};
+  return answer_failed(data_dir, operation,
+                       fmt::format("El merge ya está en «{}», pero no se pudo quitar el worktree temporal: {} "
+                                   "Limpia la operación para quitarlo.",
+                                   operation.target_branch, cleaned.error()));
+}
+
+// The answer of a continue or abort that found the merge already in its target branch.
+Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::string_view repo, MergeOperation operation) {
+  auto finished = finish_landed(data_dir, repo, operation);
+  if (!finished) return finished.err();
+  if (finished.value()) return Err(ErrKind::Validation, *operation.failure_detail);
+  return MergeOperationResult{
+      std::string(kMergeCompleted),
+      fmt::format("El merge ya estaba confirmado en «{}»; se quitó el worktree temporal.", operation.target_branch),
+      std::move(operation)};
+}
+
 Result<MergeOperationResult> continue_in_place(std::string_view repo_path) {
   auto root = resolve_repository_root(repo_path);
   if (!root) return root.err();
@@ -53,6 +96,9 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
                                                MergeOperation operation) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
+  auto landed = merge_landed(root, operation, folder.value());
+  if (!landed) return landed.err();
+  if (landed.value()) return landed_answer(data_dir, root, std::move(operation));
   if (!is_folder(folder.value()) || !has_merge_head(folder.value()))
     return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
   auto conflicts = worktree_has_conflicts(folder.value());
@@ -89,21 +135,22 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (is_folder(folder.value()) && has_merge_head(folder.value())) {
-    auto head = worktree_head(folder.value());
-    if (!head) return head.err();
-    if (head.value() != operation.target_head_before)
-      return Err(ErrKind::Validation, "La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
-    if (auto aborted = run_git(folder.value(), {"merge", "--abort"}); !aborted) return aborted.err();
+  if (is_folder(std::string(repo_path))) {
+    // A merge already committed cannot be given up; its leftovers can.
+    auto landed = merge_landed(repo_path, operation, folder.value());
+    if (!landed) return landed.err();
+    if (landed.value()) return landed_answer(data_dir, repo_path, std::move(operation));
   }
   auto target = read_branch_tip(repo_path, operation.target_branch);
   if (!target) return target.err();
   if (target.value() != operation.target_head_before)
     return Err(ErrKind::Validation, "La rama destino cambió externamente; Tarnwick no la restaurará automáticamente.");
 
+  // The target branch never moved: everything the merge did is in its worktree, which goes
+  // whole. No `git merge --abort` first, which a stale index.lock would stop.
   operation.status = std::string(kMergeAborted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path); !cleaned) return cleaned.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path, true); !cleaned) return cleaned.err();
   return MergeOperationResult{operation.status, "", std::move(operation)};
 }
 
@@ -127,20 +174,16 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
 
+  auto landed = merge_landed(repo, operation, folder.value());
+  if (!landed) return landed.err();
+  if (landed.value()) return finish_landed(data_dir, repo, operation);
   if (has_merge_head(folder.value())) {
     auto conflicts = worktree_has_conflicts(folder.value());
     if (!conflicts) return conflicts.err();
     operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
     return answer_record(data_dir, operation);
   }
-  auto target = read_branch_tip(repo, operation.target_branch);
-  if (!target) return target.err();
-  if (target.value() == operation.target_head_before) return answer_failed(data_dir, operation, kMergeLost);
-  // The merge was committed by hand in the worktree: it is done.
-  operation.status = std::string(kMergeCompleted);
-  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo); !cleaned) return cleaned.err();
-  return std::optional<MergeOperation>{};
+  return answer_failed(data_dir, operation, kMergeLost);
 }
 
 Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
@@ -165,13 +208,17 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   const MergeOperation& operation = *found.value();
-  if (operation.status != kMergeFailed)
+  // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting
+  // for its user is continued or aborted instead.
+  if (operation.status != kMergeFailed && operation.status != kMergeCompleted && operation.status != kMergeAborted)
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
   const std::string repo(repo_path);
+  // The record's worktree goes whole: the target branch holds the merge or never moved.
   if (is_folder(repo)) {
-    if (auto removed = remove_temporary_worktree(repo, folder.value()); !removed) return removed;
+    if (auto removed = remove_settled_worktree(repo, folder.value(), true); !removed) return removed;
+    log_merge_event(operation, "cleanup", "worktree removed and pruned");
   } else if (auto removed = remove_orphaned_worktree(folder.value()); !removed) {
     return removed;
   }

@@ -42,6 +42,12 @@ std::optional<std::string> resolved(const std::string& folder) {
   return out.string();
 }
 
+// Whether `git status` shows a change to a tracked file at `folder`; a failed status counts as one.
+bool tracked_changes(const std::string& folder) {
+  auto status = run_git(folder, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"});
+  return !status || !status.value().empty();
+}
+
 bool any_worktree_at(const std::vector<GitWorktree>& worktrees, std::string_view folder) {
   const auto wanted = components(folder);
   return std::any_of(worktrees.begin(), worktrees.end(),
@@ -73,18 +79,28 @@ Result<bool> worktree_has_conflicts(std::string_view folder) {
   return false;
 }
 
-Status remove_temporary_worktree(std::string_view root, const std::string& folder) {
+Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes) {
+  auto known = git_knows_worktree(root, folder);
+  if (!known) return known.err();
   std::optional<Err> removal;
-  if (exists(folder)) {
-    auto known = git_knows_worktree(root, folder);
-    if (!known) return known.err();
-    // A folder Git no longer lists is no worktree to remove; its record may still go.
-    if (known.value()) {
-      auto removed = run_git(root, {"worktree", "remove", folder});
+  if (known.value()) {
+    // Git's own lock: `git worktree add` locks the worktree until it ends, and one killed on the way
+    // leaves the lock, which keeps the worktree out of every removal and prune. The lock is the
+    // operation's, as the worktree is; unlocking one that is not locked fails harmlessly.
+    (void)run_git(root, {"worktree", "unlock", folder});
+    if (exists(folder)) {
+      GitArgs remove = {"worktree", "remove"};
+      if (discard_changes || !tracked_changes(folder)) remove.insert(remove.end(), {"--force", "--force"});
+      remove.push_back(folder);
+      auto removed = run_git(root, remove);
       if (!removed) removal = removed.err();
     }
+  } else if (discard_changes && exists(folder)) {
+    // Left by a `git worktree add` that stopped before Git recorded it: nothing of Git's is in it.
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) removal = Err(ErrKind::Io, "No se pudo borrar el worktree temporal: " + error.message());
   }
-  // Pruned even when the removal failed, so Git forgets worktrees whose folders are gone.
   auto pruned = run_git(root, {"worktree", "prune"});
   if (removal) return *removal;
   if (!pruned) return pruned.err();

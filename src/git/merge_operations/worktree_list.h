@@ -23,10 +23,13 @@ Result<bool> git_knows_worktree(std::string_view root, const std::string& folder
 // Whether any file of the working tree at `folder` is still in conflict.
 Result<bool> worktree_has_conflicts(std::string_view folder);
 
-// Removes `folder` with `git worktree remove` (never forced, so Git keeps work it would lose)
-// when it still exists and Git still lists it, then always runs `git worktree prune`, so Git
-// forgets worktrees whose folders are gone and the branch they held is free again. The first
-// Git failure is the answer.
-Status remove_temporary_worktree(std::string_view root, const std::string& folder);
+// Removes an operation's own worktree once nothing of the branch's work depends on it (the
+// merge commit or the rewritten branch is in the branch, or the user gave the operation up):
+// a lock left by a `git worktree add` that never ended is lifted, and the worktree goes with
+// its untracked leftovers (an editor's backup, a stale index.lock). Changes to tracked files
+// are discarded only with `discard_changes`; otherwise Git's refusal is the answer. A folder
+// Git no longer lists is deleted only with `discard_changes`. Git's worktree list is always
+// pruned. Callers check first that `folder` is the operation's own.
+Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes);
 
 }  // namespace tw::git::merges

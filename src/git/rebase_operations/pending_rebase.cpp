@@ -1,5 +1,7 @@
 #include "git/rebase_operations/pending_rebase.h"
 
+#include <fmt/format.h>
+
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/merge_operations/worktree_list.h"
@@ -43,8 +45,13 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
   auto moved = rebased_branch_moved(repo_path, operation);
   if (!moved) return moved.err();
   if (!moved.value()) return answer_failed(data_dir, operation, lost);
-  if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
-  return std::optional<RebaseOperation>{};
+  auto completed = complete_rebase(data_dir, repo_path, operation);
+  if (completed) return std::optional<RebaseOperation>{};
+  // The rewritten branch is safe; only the worktree is left, for the user's cleanup.
+  return answer_failed(data_dir, operation,
+                       fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar el worktree temporal: {} "
+                                   "Limpia la operación para quitarlo.",
+                                   operation.branch_to_rewrite, completed.error()));
 }
 
 }  // namespace
@@ -76,12 +83,12 @@ Status complete_rebase(std::string_view data_dir, std::string_view repo_path, Re
 }
 
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder) {
+                               std::string_view repo_folder, bool discard_changes) {
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  // Never forced, and pruned afterwards: a worktree folder Git no longer lists does not keep
-  // its record alive.
-  if (auto removed = merges::remove_temporary_worktree(repo_folder, folder.value()); !removed) return removed;
+  // Pruned afterwards: a worktree folder Git no longer lists does not keep its record alive.
+  if (auto removed = merges::remove_settled_worktree(repo_folder, folder.value(), discard_changes); !removed)
+    return removed;
   log_rebase_event(operation, "cleanup", "worktree removed and pruned");
   return remove_rebase_operation(data_dir, operation.operation_id);
 }

@@ -45,11 +45,13 @@ Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOper
 // record. A failure leaves the record stored as "completed" and is the answer.
 Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation);
 
-// Removes an isolated rebase's worktree (never forced: Git keeps a worktree with changes and
-// its message is the answer), prunes Git's worktree list, logs the cleanup and removes the
-// record. Refuses a recorded folder that is not the system's own.
+// Removes an isolated rebase's worktree with its untracked leftovers and, with
+// `discard_changes`, its changes to tracked files (otherwise Git keeps a worktree with such
+// changes and its message is the answer), prunes Git's worktree list, logs the cleanup and
+// removes the record. Refuses a recorded folder that is not the system's own. Only for a rebase
+// whose rewritten branch is in place, or one given up (the branch never moved while it ran).
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder);
+                               std::string_view repo_folder, bool discard_changes = false);
 
 // The repository's recorded rebase with the status found now, stored so; none when there is
 // no record or when the rebase is found finished (then completed and removed). A vanished

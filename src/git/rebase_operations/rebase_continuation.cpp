@@ -126,15 +126,17 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  // A rebase already ended elsewhere (in a terminal) needs no Git run.
-  if (rebase_running_in(folder.value())) {
+  // A rebase already ended elsewhere (in a terminal) needs no Git run. An isolated one moves
+  // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
+  // there (a stale index.lock stops `git rebase --abort`).
+  if (!operation.isolated && rebase_running_in(folder.value())) {
     auto aborted = run_git(folder.value(), {"rebase", "--abort"});
     if (!aborted) return aborted.err();
   }
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   (void)remove_rebase_editor(data_dir, operation);
-  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path)
+  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return removed.err();
   return RebaseOperationResult{operation.status, std::string(), operation};
@@ -145,14 +147,18 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   const RebaseOperation& operation = *found.value();
-  if (operation.status != kRebaseFailed)
+  // A finished record (completed, aborted) has only leftovers to clean; a rebase still waiting
+  // for its user is continued or aborted instead.
+  if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted)
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   if (operation.isolated) {
     auto folder = owned_rebase_worktree(data_dir, operation);
     if (!folder) return folder.err();
-    // Git forgets a worktree whose folder is already gone, so the branch it held is free again.
+    // The worktree goes whole: an isolated rebase moves its branch only when it ends. Git
+    // forgets a worktree whose folder is already gone, so the branch it held is free again.
     if (is_folder(repo_path)) {
-      if (auto removed = merges::remove_temporary_worktree(repo_path, folder.value()); !removed) return removed;
+      if (auto removed = merges::remove_settled_worktree(repo_path, folder.value(), true); !removed) return removed;
+      log_rebase_event(operation, "cleanup", "worktree removed and pruned");
     } else if (auto removed = merges::remove_orphaned_worktree(folder.value()); !removed) {
       return removed;
     }

@@ -12,29 +12,11 @@
 
 #include "../../support/eventually.h"
 #include "git/merge_operations/merge_store.h"
+#include "killed_run_support.h"
 #include "merge_test_support.h"
-
-extern char** environ;
 
 namespace tw::mergetest {
 namespace {
-
-// Runs one command through the test command runner in a process group of its own.
-pid_t start_invoke(const std::string& name, const std::string& args_json) {
-  const std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  std::vector<std::string> words = {program, name, args_json};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  return failed == 0 ? pid : -1;
-}
 
 class KilledMergeTest : public MergeTest, public ::testing::WithParamInterface<const char*> {};
 
