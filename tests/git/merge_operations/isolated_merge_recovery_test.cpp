@@ -27,8 +27,10 @@ class IsolatedMergeRecoveryTest : public MergeTest {
   void SetUp() override {
     MergeTest::SetUp();
     git_out(repo, {"config", "core.hooksPath", hooks});
-    write_file(repo + "/untracked.txt", "mine\n");
   }
+
+  // A file of the user's own, written once the test's commits are made.
+  void write_user_file() { write_file(repo + "/untracked.txt", "mine\n"); }
 
   Json repo_arg() const { return Json{{"repoPath", repo}}; }
 
@@ -62,6 +64,7 @@ class IsolatedMergeRecoveryTest : public MergeTest {
     EXPECT_EQ(read_file(repo + "/untracked.txt"), "mine\n");
     EXPECT_EQ(git_status(repo, {"checkout", "-q", "release"}), 0);
     EXPECT_EQ(git_status(repo, {"checkout", "-q", "main"}), 0);
+    fs::remove(repo + "/untracked.txt");
     commit_on("later", {{"later.txt", "later\n"}}, "later");
     Json merged = ok_of(invoke("merge_branches", args("later", "release").dump()));
     EXPECT_EQ(merged["status"], "completed") << merged.dump();
@@ -79,6 +82,7 @@ TEST_P(KilledIsolatedMergeTest, ANewProcessGetsTheUserOut) {
   const std::string topic = commit_on("topic", {{"t.txt", "t\n"}}, "topic");
   const std::string release_before = commit_on("release", {{"r.txt", "r\n"}}, "release");
   const std::string main_before = tip("main");
+  write_user_file();
   HeldHook hook(hooks, c.hook, dir / "marks");
   hook.arm();
 
@@ -134,6 +138,7 @@ TEST_P(LeftoverIsolatedMergeTest, TheLeftoverNeverLocksTheMerge) {
   commit_files(repo, {{"base.txt", "base\n"}}, "base");
   commit_on("topic", {{"base.txt", "topic\n"}}, "topic");
   const std::string release_before = commit_on("release", {{"base.txt", "release\n"}}, "release");
+  write_user_file();
   Json started = ok_of(invoke("merge_branches", args("topic", "release").dump()));
   ASSERT_EQ(started["status"], "conflicted") << started.dump();
   const std::string folder = started["operation"]["temporaryWorktreePath"];
