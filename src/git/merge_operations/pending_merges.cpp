@@ -39,8 +39,8 @@ Result<std::optional<MergeOperation>> answer_failed(std::string_view data_dir, M
 }
 
 // Whether the record's merge is in its target branch: the branch moved on from the commit it
-// had at the start and, when the worktree still shows a MERGE_HEAD, holds that commit. Git
-// killed between writing the merge commit and ending the merge leaves such a MERGE_HEAD behind.
+// had at the start and, when the worktree still shows a MERGE_HEAD, its tip is the merge commit
+// of the two (Git killed between writing that commit and ending the merge leaves MERGE_HEAD).
 Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation, const std::string& folder) {
   auto target = read_branch_tip(repo, operation.target_branch);
   if (!target) return target.err();
@@ -48,7 +48,9 @@ Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation
   if (!is_folder(folder)) return true;
   auto merging = trim_git_output(run_git(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}));
   if (!merging || merging.value().empty()) return true;
-  return git_succeeds(repo, {"merge-base", "--is-ancestor", merging.value(), target.value()});
+  auto parents = run_git(repo, {"rev-list", "--no-walk", "--parents", target.value()});
+  return parents && trim_git_output(parents.value()) ==
+                        target.value() + " " + operation.target_head_before + " " + merging.value();
 }
 
 // A merge found in its target branch: the record is completed, the worktree goes with its
@@ -135,11 +137,15 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (is_folder(std::string(repo_path))) {
+  if (is_folder(folder.value()) && has_merge_head(folder.value())) {
     // A merge already committed cannot be given up; its leftovers can.
     auto landed = merge_landed(repo_path, operation, folder.value());
     if (!landed) return landed.err();
     if (landed.value()) return landed_answer(data_dir, repo_path, std::move(operation));
+    auto head = worktree_head(folder.value());
+    if (!head) return head.err();
+    if (head.value() != operation.target_head_before)
+      return Err(ErrKind::Validation, "La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
   }
   auto target = read_branch_tip(repo_path, operation.target_branch);
   if (!target) return target.err();

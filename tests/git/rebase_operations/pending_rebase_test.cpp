@@ -214,11 +214,13 @@ TEST_F(PendingRebaseTest, CompletionKeepsAWorktreeWithChangesAndItsRecord) {
   finish_in(folder);
   write_file(folder + "/f1.txt", "changed after the rebase\n");
 
+  // The changes are kept: the record says so and waits for the user's cleanup.
   auto answer = pending();
-  ASSERT_FALSE(answer) << "Git refuses to remove a worktree with changes";
-  EXPECT_TRUE(fs::exists(folder + "/f1.txt"));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(read_file(folder + "/f1.txt"), "changed after the rebase\n");
   ASSERT_EQ(stored_records().size(), 1u);
-  EXPECT_EQ(stored_records()[0].status, "completed");
+  EXPECT_EQ(stored_records()[0].status, "failed");
+  EXPECT_NE(stored_records()[0].failure_detail.value_or("").find("Limpia la operación"), std::string::npos);
   ASSERT_EQ(push_states().size(), 1u) << "the push state is recorded before the cleanup";
 }
 
