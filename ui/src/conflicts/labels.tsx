@@ -38,7 +38,7 @@ export function ContextBanner({ context }: { context: ConflictContext }) {
   if (context.kind === "merge") {
     return (
       <div className="conflict-banner">
-        <strong>Merge en curso</strong>
+        <strong>Merge en curso</strong>{" "}
         <span>{`${context.source} → ${context.target}`}</span>
         <p>{`Workspace actual: ${context.currentBranch}. Estás resolviendo un merge aislado; tu workspace actual no se modificará.`}</p>
       </div>
@@ -52,7 +52,7 @@ export function ContextBanner({ context }: { context: ConflictContext }) {
   if (context.applied != null && context.total != null) text += ` Progreso: ${context.applied} de ${context.total} commits.`;
   return (
     <div className="conflict-banner">
-      <strong>Rebase en curso</strong>
+      <strong>Rebase en curso</strong>{" "}
       <span>{`${context.branch} sobre ${context.base}`}</span>
       <p>{text}</p>
     </div>
