@@ -1,5 +1,5 @@
-// What one backend command is: its name, where it runs, the arguments it reads in order,
-// the managed state it takes, and its body. The table of all served commands lives in
+// What one backend command is: its name, how its calls are ordered, the arguments it reads
+// in order, the managed state it takes, its body and the thread that runs it. The table of all served commands lives in
 // command_table.cpp; decoding and running live in dispatcher.cpp.
 #pragma once
 
@@ -19,11 +19,28 @@ namespace tw {
 
 class AppHandle;
 
-// Where a command's body runs.
+// How a command's calls are ordered (which thread runs the body is the row's `runs`).
 enum class Mode : std::uint8_t {
-  Sync,       // on the main thread, inside the dispatcher
+  Sync,       // one at a time per repository, in the order the calls arrive, never beside
+              // another write to that repository; answered when the body is done
   AsyncPool,  // decoded where the call arrives; the body runs on the blocking pool
   AsyncTask,  // decoded and run entirely in a runtime task
+};
+
+// Which thread runs a command's body. No body that runs Git, reaches the network or walks a
+// folder tree runs on the main thread.
+enum class Runs : std::uint8_t {
+  // Never where the call arrives: a sync command on its repository's queue (calls without a
+  // repository share one queue) holding the repository's write turn; a pool command on the
+  // blocking pool; a task on a runtime worker.
+  Worker,
+  // A pool command that changes its repository: on the blocking pool, holding the
+  // repository's write turn, so it never runs beside a sync command of that repository.
+  WorkerWrite,
+  // Where the call arrives, the main thread for a window, at once: for sync bodies that only
+  // read or change the application's memory (no Git, network, disk tree or repository
+  // argument). The dispatcher runs them in a MemoryOnlyScope, which refuses any Git run.
+  InPlace,
 };
 
 // The JSON shapes an argument may take.
@@ -119,6 +136,7 @@ struct CommandDef {
   FixedList<StateNeed, 3> states;
   FixedList<ArgSpec, 12> args;
   CommandBody body;
+  Runs runs = Runs::Worker;
 };
 
 }  // namespace tw

@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/managed_states.h"
 #include "app/repository_roots.h"
+#include "background/keyed_turn.h"
+#include "background/memory_only.h"
 #include "background/runtime.h"
 #include "core/json_text.h"
 
@@ -73,18 +77,39 @@ Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRe
   return decode_arguments(def, request.args);
 }
 
+// Whether the command holds its repository's write turn while its body runs.
+bool takes_write_turn(const CommandDef& def) { return def.mode == Mode::Sync || def.runs == Runs::WorkerWrite; }
+
 // Resolves the repository arguments (after every argument decoded, on the thread the body
-// runs on), then runs the body; a folder that is no repository answers instead of the body.
+// runs on), then runs the body, holding the first repository's write turn when the command
+// takes it; a folder that is no repository answers instead of the body.
 template <class Out, class Body>
 Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
   Args args = decoded;
+  std::optional<std::string> turn_key;
   for (const ArgSpec& spec : def.args) {
     if (spec.type != ArgType::Repo) continue;
     auto root = resolve_repository_argument(args.str(spec.key));
     if (!root) return root.err();
+    if (!turn_key) turn_key = root.value();
     args.set_root(spec.key, std::move(root).value());
   }
+  std::optional<KeyedTurn> turn;
+  if (turn_key && takes_write_turn(def)) turn.emplace(*turn_key);
   return body(args);
+}
+
+// The queue of a sync call: its first repository argument as sent, without "." or ".." steps
+// or trailing slashes (read from nothing on disk: this runs where the call arrives). Calls
+// without a repository argument share one queue.
+std::string sync_queue_key(const CommandDef& def, const Args& args) {
+  for (const ArgSpec& spec : def.args) {
+    if (spec.type != ArgType::Repo) continue;
+    std::string folder = std::filesystem::path(args.str(spec.key)).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "repository " + folder;
+  }
+  return "no repository";
 }
 
 Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded, std::string_view window) {
@@ -106,7 +131,10 @@ const Row* side_row(std::span<const Row> rows, const CommandDef& def) {
 void run_quick_command(const QuickAnswerRow& row, AppHandle& app, const Args& args, std::string_view window,
                        std::function<void(Result<Json>)> respond) {
   PoolRest rest;
-  Result<Json> now = run_blocking_part([&] { return row.quick(CommandContext{row.name, args, app, window}, rest); });
+  Result<Json> now = run_blocking_part([&] {
+    MemoryOnlyScope memory_only;
+    return row.quick(CommandContext{row.name, args, app, window}, rest);
+  });
   if (!rest) {
     respond(std::move(now));
   } else if (app.runs_pool_work_inline()) {
@@ -175,9 +203,26 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     auto respond = std::move(request.respond);
     if (!args) {
       respond(args.err());
-    } else {
-      respond(run_body(*def, app, args.value(), request.window_label));
+      return;
     }
+    if (def->runs == Runs::InPlace) {
+      MemoryOnlyScope memory_only;
+      respond(run_body(*def, app, args.value(), request.window_label));
+      return;
+    }
+    // A caller that waits for each answer has nothing to keep responsive: it runs the body.
+    if (app.runs_pool_work_inline()) {
+      respond(run_body(*def, app, args.value(), request.window_label));
+      return;
+    }
+    auto decoded = std::make_shared<Args>(std::move(args).value());
+    std::string queue = sync_queue_key(*def, *decoded);
+    Runtime::instance().run_blocking_in_order(
+        queue,
+        [def, &app, decoded, window = std::move(request.window_label)] {
+          return run_body(*def, app, *decoded, window);
+        },
+        std::move(respond));
     return;
   }
 

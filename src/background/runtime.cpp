@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "background/serial_queues.h"
 #include "background/thread_pool.h"
 
 namespace tw {
@@ -12,9 +13,11 @@ namespace tw {
 struct Runtime::Pools {
   ThreadPool workers;
   ThreadPool blocking;
+  SerialQueues in_order;
   Pools()
       : workers("tw-worker", 0, std::max(2u, std::thread::hardware_concurrency()), std::chrono::hours(24 * 365)),
-        blocking("tw-blocking", 0, 512, std::chrono::seconds(10)) {}
+        blocking("tw-blocking", 0, 512, std::chrono::seconds(10)),
+        in_order([this](std::function<void()> job) { blocking.submit(std::move(job)); }) {}
 };
 
 Runtime::Runtime() : pools_(new Pools()) {}  // lives until the process ends
@@ -44,6 +47,16 @@ void Runtime::run_blocking(std::function<Result<Json>()> closure, std::function<
     Result<Json> outcome = run_blocking_part(closure);
     closure = nullptr;
     then(std::move(outcome));
+  });
+}
+
+void Runtime::run_blocking_in_order(const std::string& key, std::function<Result<Json>()> closure,
+                                    std::function<void(Result<Json>)> then) {
+  pools_->in_order.push(key, [closure = std::move(closure), then = std::move(then)]() mutable {
+    Result<Json> outcome = run_blocking_part(closure);
+    closure = nullptr;
+    then(std::move(outcome));
+    then = nullptr;
   });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -21,6 +22,12 @@ class Runtime {
   // hop to every answer). A closure that ends through an exception answers
   // "No se pudo completar la tarea local: " and the exception's text.
   void run_blocking(std::function<Result<Json>()> closure, std::function<void(Result<Json>)> then);
+
+  // The same, behind every closure run earlier with the same key: closures of one key run on
+  // the blocking pool one at a time, in the order they were handed over; other keys' closures
+  // and plain blocking parts run beside them.
+  void run_blocking_in_order(const std::string& key, std::function<Result<Json>()> closure,
+                             std::function<void(Result<Json>)> then);
 
   bool on_worker_thread() const;
   bool on_blocking_thread() const;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "background/memory_only.h"
 #include "core/text.h"
 #include "git/lock_retry.h"
 #include "git/run_settings.h"
@@ -13,6 +14,13 @@ namespace tw::git {
 namespace {
 
 platform::ChildOutcome start_once(const GitCall& call) {
+  // Never on a thread that must not block (the window's, see memory_only.h).
+  if (!may_block_here("Git")) {
+    platform::ChildOutcome refused;
+    refused.failure = platform::ChildFailure::Start;
+    refused.failure_text = blocking_refused_text("Git");
+    return refused;
+  }
   platform::ChildSpec spec;
   spec.program = platform::find_git_executable();
   spec.args = pinned_config_args();

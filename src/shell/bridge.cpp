@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/dispatcher.h"
+#include "background/memory_only.h"
 #include "core/json_text.h"
 #include "shell/asset_scheme.h"
 #include "shell/bridge_reply.h"
@@ -119,6 +120,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto shared = std::make_shared<Result<std::string>>(std::move(text));
     app.post_to_main([pending, shared] { pending->reply_with(*shared); });
   };
+  // Whatever the dispatcher runs here, on the GTK main thread, runs no Git (memory_only.h):
+  // the bodies that do run on workers and answer later.
+  MemoryOnlyScope memory_only;
   if (!invoke_handler(app, request)) pending->answer(Err(not_found_text(request.name)));
   return TRUE;
 }

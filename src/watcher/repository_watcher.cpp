@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "background/memory_only.h"
 #include "platform/file_watcher.h"
 #include "watcher/change_filter.h"
 #include "watcher/debounce.h"
@@ -40,6 +41,9 @@ void RepositoryWatcher::stop() {
 Result<std::shared_ptr<RepositoryWatcher>> RepositoryWatcher::start(std::string path,
                                                                     const std::string& canonical_folder,
                                                                     Announce announce) {
+  // The walk of the whole tree never runs where the window waits (memory_only.h).
+  if (!may_block_here("la observación de la carpeta"))
+    return Err("No se pudo observar el repositorio: " + blocking_refused_text("La observación de la carpeta"));
   auto mailbox = std::make_shared<Mailbox>();
   auto sender = std::make_shared<EventSender>(mailbox);
   auto handler = [sender, root = canonical_folder](platform::FileEvent event) {

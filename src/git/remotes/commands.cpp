@@ -93,7 +93,7 @@ constexpr CommandDef kRows[] = {
      &cmd_update_remote},
     {"delete_remote", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_delete_remote},
     {"fetch_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_fetch_repository},
-    {"pull_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_pull_repository},
+    {"pull_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_pull_repository, Runs::WorkerWrite},
     {"push_repository", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_push_repository},
     {"publish_branch",
      AsyncPool,
