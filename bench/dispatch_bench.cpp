@@ -47,9 +47,11 @@ void BM_DecodeEightArguments(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeEightArguments);
 
-// A whole synchronous call: selection aside, decoding, the body and the answer.
+// A whole synchronous call: selection aside, decoding, the body and the answer, as the test
+// command runner makes it (a window's sync call adds the hop to its repository's queue).
 void BM_SyncDispatchAndAnswer(benchmark::State& state) {
   HeadlessApp app;
+  app.run_pool_work_inline();
   for (auto _ : state) {
     CommandRequest request;
     request.name = "init_repository";

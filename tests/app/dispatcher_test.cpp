@@ -116,6 +116,8 @@ Result<Json> rendezvous(const CommandContext&) {
 Result<Json> throws(const CommandContext&) { throw std::runtime_error("boom"); }
 
 constexpr CommandDef kWhereSync{"where_sync", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &where_am_i};
+constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync,   {}, {{"repoPath", ArgType::String}},
+                                   &where_am_i,      Runs::InPlace};
 constexpr CommandDef kWherePool{"where_pool", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}}, &where_am_i};
 constexpr CommandDef kWhereTask{"where_task", Mode::AsyncTask, {}, {{"repoPath", ArgType::String}}, &where_am_i};
 constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous};
@@ -137,8 +139,12 @@ Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
 
 TEST(Modes, EachModeRunsItsBodyWhereItBelongs) {
   HeadlessApp app;
+  // A sync body runs on the blocking pool too (in its repository's queue), never on the
+  // thread the call arrives on; only a row marked to run in place stays there.
   auto sync = run(app, kWhereSync, Json{{"repoPath", "/r"}});
-  EXPECT_EQ(sync.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
+  EXPECT_EQ(sync.value(), (Json{{"worker", false}, {"blocking", true}, {"arg", "/r"}}));
+  auto here = run(app, kWhereInPlace, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(here.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
   auto pool = run(app, kWherePool, Json{{"repoPath", "/r"}});
   EXPECT_EQ(pool.value(), (Json{{"worker", false}, {"blocking", true}, {"arg", "/r"}}));
   auto task = run(app, kWhereTask, Json{{"repoPath", "/r"}});
@@ -192,6 +198,8 @@ TEST(Modes, ACallerThatWaitsForEachAnswerRunsPoolBodiesItself) {
   app.run_pool_work_inline();
   auto pool = run(app, kWherePool, Json{{"repoPath", "/r"}});
   EXPECT_EQ(pool.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
+  auto sync = run(app, kWhereSync, Json{{"repoPath", "/r"}});
+  EXPECT_EQ(sync.value(), (Json{{"worker", false}, {"blocking", false}, {"arg", "/r"}}));
   auto bad = run(app, kWherePool, Json{{"repoPath", nullptr}});
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().find("invalid args `repoPath`"), std::string::npos) << bad.error();
