@@ -1,6 +1,6 @@
 // What one backend command is: its name, how its calls are ordered, the arguments it reads
-// in order, the managed state it takes, its body and the thread that runs it. The table of all served commands lives in
-// command_table.cpp; decoding and running live in dispatcher.cpp.
+// in order, the managed state it takes, its body and the thread that runs it. The table of
+// all served commands lives in command_table.cpp; decoding and running live in dispatcher.cpp.
 #pragma once
 
 #include <cstdint>
