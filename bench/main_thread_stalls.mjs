@@ -97,6 +97,8 @@ const wide = wideRepository();
 const worktrees = scratchDir('stalls-worktrees-');
 const driver = await startMain(freshEnv());
 try {
+  // A build that runs these commands on the main thread answers the page's script late.
+  await driver.request('POST', driver.s('/timeouts'), { script: 600000 });
   const idle = [];
   const checkouts = [];
   const created = [];

@@ -36,6 +36,8 @@ enum class Runs : std::uint8_t {
   Worker,
   // A pool command that changes its repository: on the blocking pool, holding the
   // repository's write turn, so it never runs beside a sync command of that repository.
+  // (The in-place rebase takes no turn: index writers refuse at once while it rewrites the
+  // branch, see git/index_writes.h, instead of waiting for it.)
   WorkerWrite,
   // Where the call arrives, the main thread for a window, at once: for sync bodies that only
   // read or change the application's memory (no Git, network, disk tree or repository

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -24,12 +25,17 @@ namespace {
 using namespace tw::wstest;
 using namespace std::chrono_literals;
 
+// The process's threads but the runtime's pools (the commands run on them, and an idle pool
+// thread lingers a few seconds after its last job).
 int thread_count() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  return -1;
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "tw-blocking" && name != "tw-worker") ++count;
+  }
+  return count;
 }
 
 class RepositoryWatcherTest : public ::testing::Test {
