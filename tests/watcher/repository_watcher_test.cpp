@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -25,17 +24,12 @@ namespace {
 using namespace tw::wstest;
 using namespace std::chrono_literals;
 
-// The process's threads but the runtime's pools (the commands run on them, and an idle pool
-// thread lingers a few seconds after its last job).
 int thread_count() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name != "tw-blocking" && name != "tw-worker") ++count;
-  }
-  return count;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
 }
 
 class RepositoryWatcherTest : public ::testing::Test {
@@ -138,6 +132,9 @@ TEST_F(RepositoryWatcherTest, StopMatchesTheStoredPathExactly) {
 }
 
 TEST_F(RepositoryWatcherTest, StartsAndStopsLeaveNoThreadBehind) {
+  // The commands run on this thread, so only the watchers' own threads come and go (a pool
+  // thread would linger a few seconds after its last job).
+  app.run_pool_work_inline();
   const int baseline = thread_count();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(start(repo));  // each start replaces the last
   EXPECT_EQ(thread_count(), baseline + 2);               // one debounce thread, one change reader
