@@ -133,3 +133,19 @@ export function storedLocally(dataHome, entries) {
   return Object.entries(entries).every(([key, value]) =>
     files.some((content) => content.includes(Buffer.from(key)) && content.includes(Buffer.from(value, 'utf16le'))));
 }
+
+// The zoom, set the way the user does: the "+" button of the appearance settings.
+export async function setZoom(driver, percent) {
+  await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
+  await until(driver, 'the appearance section', `
+    const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((l) => l.textContent.trim() === 'Apariencia');
+    link?.click();
+    return !!document.querySelector('button[aria-label="Aumentar zoom"]');`);
+  const now = await driver.execute(`return Math.round(Number(document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') || 1) * 100)`);
+  for (let step = now; step < percent; step += 10) {
+    await driver.execute(`document.querySelector('button[aria-label="Aumentar zoom"]').click()`);
+  }
+  await until(driver, `the zoom at ${percent} %`, `return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0]`, [String(percent / 100)]);
+  await driver.execute(`document.querySelector('.settings-exit').click()`);
+  await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
+}

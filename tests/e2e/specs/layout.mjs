@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -39,19 +39,6 @@ function fixtureRepository() {
   writeFileSync(join(repo, 'vista.js'), lines(true));
   for (let n = 1; n <= 20; n++) writeFileSync(join(repo, `nota-${String(n).padStart(2, '0')}.txt`), `nota ${n}\n`);
   return repo;
-}
-
-
-// The zoom, set the way the user does: the "+" button of the appearance settings.
-async function setZoom(driver, percent) {
-  await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
-  await until(driver, 'the zoom control', `return !!document.querySelector('button[aria-label="Aumentar zoom"]')`);
-  for (let step = 100; step < percent; step += 10) {
-    await driver.execute(`document.querySelector('button[aria-label="Aumentar zoom"]').click()`);
-  }
-  await until(driver, `the zoom at ${percent} %`, `return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0]`, [String(percent / 100)]);
-  await driver.execute(`document.querySelector('.settings-exit').click()`);
-  await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
 }
 
 // Shows the changes view with the file's split diff in the review.

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -41,18 +41,6 @@ function smallRepository() {
   git(repo, 'commit', '-q', '-m', 'Inicio');
   git(repo, 'branch', 'tema');
   return repo;
-}
-
-// The zoom, set the way the user does: the "+" button of the appearance settings.
-async function setZoom(driver, percent) {
-  await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
-  await until(driver, 'the zoom control', `return !!document.querySelector('button[aria-label="Aumentar zoom"]')`);
-  for (let step = 100; step < percent; step += 10) {
-    await driver.execute(`document.querySelector('button[aria-label="Aumentar zoom"]').click()`);
-  }
-  await until(driver, `the zoom at ${percent} %`, `return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0]`, [String(percent / 100)]);
-  await driver.execute(`document.querySelector('.settings-exit').click()`);
-  await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
 }
 
 // Opens the repository in the main window through its recent card, at this zoom.

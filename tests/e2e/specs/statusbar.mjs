@@ -8,7 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -29,7 +29,6 @@ function fixture() {
   git(base, 'clone', '-q', `file://${remote}`, other);
   return { repo, other };
 }
-
 
 // The bar as the page shows it: each item's text, title and accessible label.
 const READ_BAR = `
@@ -91,22 +90,6 @@ async function assertBarFits(driver, what) {
     return found.length === 0;
   }).catch(() => {});
   assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
-}
-
-// The zoom, set the way the user does: the "+" button of the appearance settings.
-async function setZoom(driver, percent) {
-  await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
-  await until(driver, 'the appearance section', `
-    const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((l) => l.textContent.trim() === 'Apariencia');
-    link?.click();
-    return !!document.querySelector('button[aria-label="Aumentar zoom"]');`);
-  const now = await driver.execute(`return Math.round(Number(document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') || 1) * 100)`);
-  for (let step = now; step < percent; step += 10) {
-    await driver.execute(`document.querySelector('button[aria-label="Aumentar zoom"]').click()`);
-  }
-  await until(driver, `the zoom at ${percent} %`, `return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0]`, [String(percent / 100)]);
-  await driver.execute(`document.querySelector('.settings-exit').click()`);
-  await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
 }
 
 async function statusBarShowsItsItems() {
