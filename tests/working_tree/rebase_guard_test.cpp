@@ -47,6 +47,28 @@ class RebaseGuard : public WorkingTreeTest {
     return op;
   }
 
+  // Installs Git's `name` hook so that it marks that it started, then waits until
+  // let_hook_go(); `reads_input` for a hook Git writes to.
+  void hold_hook(const std::string& name, bool reads_input = false) {
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    std::string hook = repo + "/.git/hooks/" + name;
+    write_file(hook, std::string("#!/bin/sh\n") + (reads_input ? "cat >/dev/null\n" : "") + ": > '" + started +
+                         "'\nread line < '" + gate + "'\nexit 0\n");
+    ::chmod(hook.c_str(), 0755);
+  }
+  bool hook_started() {
+    return testsupport::eventually([&] { return fs::exists(started); });
+  }
+  // The hook waits for a writer on its pipe.
+  void let_hook_go() {
+    int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+    ::close(fd);
+  }
+
+  std::string started = dir / "hook-started";
+  std::string gate = dir / "hook-gate";
   std::string data_home = dir / "data";
   std::string data_dir = data_home + "/com.mosslantern.app";
   std::string base, feature;
@@ -129,27 +151,18 @@ TEST_F(RebaseGuard, OnlyARunningInPlaceRebaseOfThisWorkTreeBlocks) {
 // A real in-place rebase held at Git's pre-rebase hook: staging meanwhile is refused, and
 // the rewritten commits hold nothing but their own changes.
 TEST_F(RebaseGuard, AFileStagedDuringARealRebaseNeverReachesTheRewrittenCommits) {
-  std::string started = dir / "hook-started";
-  std::string gate = dir / "hook-gate";
-  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  std::string hook = repo + "/.git/hooks/pre-rebase";
-  write_file(hook, "#!/bin/sh\n: > '" + started + "'\nread line < '" + gate + "'\nexit 0\n");
-  ::chmod(hook.c_str(), 0755);
+  hold_hook("pre-rebase");
 
   std::optional<Result<Json>> rebased;
   app.start("rebase_branches", {{"repoPath", repo}, {"sourceBranch", "feature"}, {"baseBranch", "main"}}, std::nullopt,
             [&](Result<Json> answer) { rebased = std::move(answer); });
-  ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(started); }));
+  ASSERT_TRUE(hook_started());
 
   write_file(repo + "/late.txt", "written while the rebase runs\n");
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
-  // Let the hook go on: it waits for a writer on its pipe.
-  int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "go\n", 3), 3);
-  ::close(fd);
+  let_hook_go();
   app.run_until([&] { return rebased.has_value(); });
   ASSERT_TRUE(*rebased) << rebased->error();
   EXPECT_EQ(rebased->value().at("status"), "completed");
@@ -176,25 +189,17 @@ TEST_F(RebaseGuard, AFileStagedWhileAContinueRunsIsRefused) {
   write_file(repo + "/f.txt", "both sides\n");
   git_out(repo, {"add", "f.txt"});
 
-  std::string started = dir / "hook-started";
-  std::string gate = dir / "hook-gate";
-  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  std::string hook = repo + "/.git/hooks/post-rewrite";
-  write_file(hook, "#!/bin/sh\ncat >/dev/null\n: > '" + started + "'\nread line < '" + gate + "'\nexit 0\n");
-  ::chmod(hook.c_str(), 0755);
+  hold_hook("post-rewrite", true);
 
   std::optional<Result<Json>> continued;
   app.start("continue_rebase", {{"repoPath", repo}, {"operationId", nullptr}}, std::nullopt,
             [&](Result<Json> answer) { continued = std::move(answer); });
-  ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(started); }));
+  ASSERT_TRUE(hook_started());
   write_file(repo + "/late.txt", "written while the continue runs\n");
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
-  int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, "go\n", 3), 3);
-  ::close(fd);
+  let_hook_go();
   app.run_until([&] { return continued.has_value(); });
   ASSERT_TRUE(*continued) << continued->error();
   EXPECT_EQ(continued->value().at("status"), "completed");

@@ -86,7 +86,7 @@ TEST_P(KilledIsolatedMergeTest, ANewProcessGetsTheUserOut) {
   HeldHook hook(hooks, c.hook, dir / "marks");
   hook.arm();
 
-  const pid_t runner = start_invoke("merge_branches", args("topic", "release").dump());
+  const pid_t runner = start_invoke_group("merge_branches", args("topic", "release").dump());
   ASSERT_GT(runner, 0);
   ASSERT_TRUE(hook.wait_started());
   ASSERT_TRUE(kill_application(runner, hook, c.with_git));

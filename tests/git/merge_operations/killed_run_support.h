@@ -4,7 +4,6 @@
 #pragma once
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -14,27 +13,12 @@
 
 #include "../../support/eventually.h"
 #include "../git_test_support.h"
-
-extern char** environ;
+#include "../held_git.h"
 
 namespace tw::mergetest {
 
 // Runs one command through the test command runner in a process group of its own.
-inline pid_t start_invoke(const std::string& name, const std::string& args_json) {
-  const std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  std::vector<std::string> words = {program, name, args_json};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int failed = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  return failed == 0 ? pid : -1;
-}
+using gittest::start_invoke_group;
 
 // A hook of `hooks_dir` (the repository's core.hooksPath) that, the first time it runs after
 // arm(), writes its Git process's pid, marks that it started and waits until let_go().

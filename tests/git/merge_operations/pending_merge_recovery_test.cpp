@@ -35,7 +35,7 @@ TEST_P(KilledMergeTest, ANewProcessFindsTheMergeAndEndsIt) {
                        marks + "/hook.pid'\n  touch '" + marks + "/started'\n  while :; do sleep 1; done\nfi\n");
   ::chmod(hook.c_str(), 0755);
 
-  const pid_t killed = start_invoke("merge_branches", args("topic", "release").dump());
+  const pid_t killed = start_invoke_group("merge_branches", args("topic", "release").dump());
   ASSERT_GT(killed, 0);
   ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(marks + "/started"); }, std::chrono::minutes(2)));
   // The runner and, wherever they stand, Git and its hook are killed at once.

@@ -77,7 +77,7 @@ TEST_P(KilledIsolatedRebaseTest, ANewProcessGetsTheUserOut) {
   mergetest::HeldHook hook(hooks, "post-checkout", dir / "marks");
   hook.arm();
 
-  const pid_t runner = mergetest::start_invoke("rebase_branches", rebase_args("topic", "main").dump());
+  const pid_t runner = mergetest::start_invoke_group("rebase_branches", rebase_args("topic", "main").dump());
   ASSERT_GT(runner, 0);
   ASSERT_TRUE(hook.wait_started());
   ASSERT_TRUE(mergetest::kill_application(runner, hook, true));
