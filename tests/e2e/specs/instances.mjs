@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 
 import { closeWindow, descendantsNamed, freshEnv, launch, windowShown } from '../app.mjs';
-import { startMain, startSession } from '../main_window.mjs';
+import { startMain, startSession, until } from '../main_window.mjs';
 import { waitFor } from '../webdriver.mjs';
 
 const MAIN_TITLE = 'Tarnwick';
@@ -93,8 +93,12 @@ async function lastSettingSurvivesClose() {
       return !!document.querySelector('input[name="folder-view"]');`));
     const [app] = descendantsNamed(driver.child.pid, 'mosslantern');
     assert.ok(app, 'the application process');
-    // The change, then at once the close a window manager sends.
-    await driver.execute(`document.querySelectorAll('input[name="folder-view"]')[1].click()`);
+    // The change, shown as the user sees it, then at once the close a window manager sends.
+    // Right after start a click on the choice is sometimes lost (the section is drawn again),
+    // so it is clicked until it shows as chosen.
+    await until(driver, 'the compact paths shown as chosen', `const choice = document.querySelectorAll('input[name="folder-view"]')[1];
+      if (choice && !choice.checked) choice.click();
+      return choice?.checked === true;`);
     assert.ok(await closeWindow(MAIN_TITLE, app), 'the main window was asked to close');
     await waitFor('the application to end by itself', () => descendantsNamed(driver.child.pid, 'mosslantern').length === 0);
   } finally {
