@@ -144,11 +144,7 @@ TEST_P(LeftoverIsolatedMergeTest, TheLeftoverNeverLocksTheMerge) {
   const std::string folder = started["operation"]["temporaryWorktreePath"];
   write_file(folder + "/base.txt", "resolved\n");
   git_out(folder, {"add", "base.txt"});
-  const std::string file = c.file;
-  if (file.rfind("git:", 0) == 0)
-    write_file(trimmed(git_out(folder, {"rev-parse", "--absolute-git-dir"})) + "/" + file.substr(4), "");
-  else
-    write_file(folder + "/" + file, "<<<<<<< an editor's backup\n");
+  leave_leftover(folder, c.file);
 
   end_merge(c.ending);
 

@@ -20,6 +20,16 @@ namespace tw::mergetest {
 // Runs one command through the test command runner in a process group of its own.
 using gittest::start_invoke_group;
 
+// Leaves `file` behind in the hidden worktree at `folder`: an editor's backup beside the
+// resolved file, or, written "git:NAME", a file of that name in the worktree's Git folder.
+inline void leave_leftover(const std::string& folder, const std::string& file) {
+  if (file.rfind("git:", 0) == 0)
+    gittest::write_file(
+        gittest::trimmed(gittest::git_out(folder, {"rev-parse", "--absolute-git-dir"})) + "/" + file.substr(4), "");
+  else
+    gittest::write_file(folder + "/" + file, "<<<<<<< an editor's backup\n");
+}
+
 // A hook of `hooks_dir` (the repository's core.hooksPath) that, the first time it runs after
 // arm(), writes its Git process's pid, marks that it started and waits until let_go().
 class HeldHook {

@@ -120,11 +120,7 @@ TEST_P(LeftoverIsolatedRebaseTest, TheLeftoverNeverLocksTheRebase) {
   const std::string folder = started["operation"]["temporaryWorktreePath"];
   write_file(folder + "/base.txt", "resolved\n");
   git_out(folder, {"add", "base.txt"});
-  const std::string file = c.file;
-  if (file.rfind("git:", 0) == 0)
-    write_file(trimmed(git_out(folder, {"rev-parse", "--absolute-git-dir"})) + "/" + file.substr(4), "");
-  else
-    write_file(folder + "/" + file, "<<<<<<< an editor's backup\n");
+  mergetest::leave_leftover(folder, c.file);
 
   end_rebase(c.ending);
 
