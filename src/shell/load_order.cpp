@@ -1,5 +1,7 @@
 #include "shell/load_order.h"
 
+#include "shell/first_of.h"
+
 namespace tw {
 namespace {
 
@@ -7,76 +9,64 @@ namespace {
 constexpr const char* kNextFrameScript =
     "return await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));";
 
-struct Pending {
-  std::function<void()> then;
-  WebKitWebView* view = nullptr;  // weak: cleared when the view goes
-  gulong load_handler = 0;
-  guint timeout = 0;
-  int refs = 2;  // the timeout and the view's side
+// Waits for the view's first drawn frame, at most for the time given. The view is watched
+// weakly: if it goes before its page loaded, only the time limit is left.
+class FirstFrame final : public FirstOf {
+ public:
+  FirstFrame(std::function<void()> then, guint at_most_ms, WebKitWebView* view)
+      : FirstOf(std::move(then), at_most_ms, 1), view_(view) {}
+
+  void watch();
+
+ private:
+  static void forget_view(gpointer data, GObject*);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static void on_frame_drawn(GObject* source, GAsyncResult* result, gpointer data);
+  void stop_watching_view();
+
+  WebKitWebView* view_;
+  gulong load_handler_ = 0;
 };
 
-void release(Pending* p) {
-  if (--p->refs == 0) delete p;
+void FirstFrame::watch() {
+  load_handler_ = g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_object_weak_ref(G_OBJECT(view_), forget_view, this);
 }
 
-// Runs `then` the first time either side gets here.
-void fire(Pending* p) {
-  if (!p->then) return;
-  auto then = std::move(p->then);
-  p->then = nullptr;
-  if (p->timeout != 0) {
-    g_source_remove(p->timeout);
-    p->timeout = 0;
-    release(p);
-  }
-  then();
+void FirstFrame::forget_view(gpointer data, GObject*) {
+  auto* p = static_cast<FirstFrame*>(data);
+  p->view_ = nullptr;
+  p->release();
 }
 
-// The view went before its page loaded: only the timeout is left.
-void forget_view(gpointer data, GObject*) {
-  auto* p = static_cast<Pending*>(data);
-  p->view = nullptr;
-  release(p);
+void FirstFrame::stop_watching_view() {
+  if (view_ == nullptr) return;
+  if (load_handler_ != 0) g_signal_handler_disconnect(view_, load_handler_);
+  g_object_weak_unref(G_OBJECT(view_), forget_view, this);
+  view_ = nullptr;
 }
 
-void stop_watching_view(Pending* p) {
-  if (p->view == nullptr) return;
-  if (p->load_handler != 0) g_signal_handler_disconnect(p->view, p->load_handler);
-  g_object_weak_unref(G_OBJECT(p->view), forget_view, p);
-  p->view = nullptr;
-}
-
-void on_frame_drawn(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* p = static_cast<Pending*>(data);
+void FirstFrame::on_frame_drawn(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* p = static_cast<FirstFrame*>(data);
   if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
     g_object_unref(value);
-  fire(p);
-  release(p);
+  p->fire();
+  p->release();
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void FirstFrame::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  auto* p = static_cast<Pending*>(data);
-  stop_watching_view(p);
+  auto* p = static_cast<FirstFrame*>(data);
+  p->stop_watching_view();
   webkit_web_view_call_async_javascript_function(view, kNextFrameScript, -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_frame_drawn, p);
-}
-
-gboolean on_timeout(gpointer data) {
-  auto* p = static_cast<Pending*>(data);
-  p->timeout = 0;
-  fire(p);
-  release(p);
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 void after_first_frame(WebKitWebView* view, std::function<void()> then, guint at_most_ms) {
-  auto* p = new Pending{std::move(then), view};
-  p->timeout = g_timeout_add(at_most_ms, on_timeout, p);
-  p->load_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), p);
-  g_object_weak_ref(G_OBJECT(view), forget_view, p);
+  auto* p = new FirstFrame(std::move(then), at_most_ms, view);
+  p->watch();
 }
 
 }  // namespace tw

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/first_of.h"
+
 namespace tw {
 namespace {
 
@@ -14,31 +16,17 @@ window.dispatchEvent(new CustomEvent(")JS") +
 await Promise.all(waits);)JS";
 }
 
-struct Pending {
-  std::function<void()> then;
-  guint timeout = 0;
-  int refs = 2;  // the timeout and the page's answer
+// Waits for the page's answer, at most for the time given.
+class PageSaves final : public FirstOf {
+ public:
+  using FirstOf::FirstOf;
+
+ private:
+  void on_timed_out() override { g_printerr("tarnwick: the page's saves did not finish before the window closed\n"); }
 };
 
-void release(Pending* p) {
-  if (--p->refs == 0) delete p;
-}
-
-// Runs `then` the first time either side gets here.
-void fire(Pending* p) {
-  if (!p->then) return;
-  auto then = std::move(p->then);
-  p->then = nullptr;
-  if (p->timeout != 0) {
-    g_source_remove(p->timeout);
-    p->timeout = 0;
-    release(p);
-  }
-  then();
-}
-
 void on_page_settled(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* p = static_cast<Pending*>(data);
+  auto* p = static_cast<PageSaves*>(data);
   GError* error = nullptr;
   if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
     g_object_unref(value);
@@ -46,24 +34,14 @@ void on_page_settled(GObject* source, GAsyncResult* result, gpointer data) {
     g_printerr("tarnwick: the page could not finish its saves before closing: %s\n", error->message);
     g_error_free(error);
   }
-  fire(p);
-  release(p);
-}
-
-gboolean on_timeout(gpointer data) {
-  auto* p = static_cast<Pending*>(data);
-  p->timeout = 0;
-  g_printerr("tarnwick: the page's saves did not finish before the window closed\n");
-  fire(p);
-  release(p);
-  return G_SOURCE_REMOVE;
+  p->fire();
+  p->release();
 }
 
 }  // namespace
 
 void after_page_saves(WebKitWebView* view, std::function<void()> then, guint at_most_ms) {
-  auto* p = new Pending{std::move(then)};
-  p->timeout = g_timeout_add(at_most_ms, on_timeout, p);
+  auto* p = new PageSaves(std::move(then), at_most_ms, 1);
   static const std::string script = before_close_script();
   webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                  on_page_settled, p);
