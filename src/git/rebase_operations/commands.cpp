@@ -66,9 +66,9 @@ Result<Json> cmd_preview_interactive_rebase(const CommandContext& ctx) {
 }
 
 Result<Json> start(const CommandContext& ctx, std::optional<std::vector<RebaseTodoItem>> plan) {
-  if (auto identity = require_commit_identity(ctx.args.repo("repoPath")); !identity) return identity.err();
-  RebaseRequest request{ctx.args.str("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"),
-                        std::move(plan)};
+  RebaseRequest request{ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"),
+                        ctx.args.str("baseBranch"), std::move(plan)};
+  if (auto identity = require_commit_identity(request.root); !identity) return identity.err();
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
     auto result = start_rebase_operation(data_dir, request);
     if (!result) return result.err();

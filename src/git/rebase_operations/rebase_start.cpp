@@ -113,13 +113,12 @@ Result<std::string> rebase_in_workspace(std::string_view root, std::string_view 
 }
 
 Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request) {
-  auto root = resolve_repository_root(request.repo_path);
-  if (!root) return root.err();
+  const std::string& root = request.root;
   // With a plan, the listing of the commits makes the analysis itself (made once, not twice).
   RebaseRequest checked = request;
   Result<RebasePreview> analysed = Err("");
   if (request.plan) {
-    auto listed = list_rebase_commits(root.value(), request.source, request.base);
+    auto listed = list_rebase_commits(root, request.source, request.base);
     if (!listed) return listed.err();
     if (!listed.value().preview.can_rebase) return refusal(listed.value().preview);
     auto plan = check_rebase_plan(*request.plan, listed.value().commits);
@@ -127,7 +126,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
     checked.plan = std::move(plan).value();
     analysed = std::move(listed.value().preview);
   } else {
-    analysed = analyze_rebase(root.value(), request.source, request.base);
+    analysed = analyze_rebase(root, request.source, request.base);
     if (!analysed) return analysed.err();
     if (!analysed.value().can_rebase) return refusal(analysed.value());
   }
@@ -143,20 +142,19 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
 
   RebaseStartFacts facts;
   facts.published_commits = analysed.value().published_commits;
-  auto source_head = resolve_branch_head(root.value(), request.source);
+  auto source_head = resolve_branch_head(root, request.source);
   if (!source_head) return source_head.err();
   facts.source_head = std::move(source_head).value();
-  auto base_head = resolve_branch_head(root.value(), request.base);
+  auto base_head = resolve_branch_head(root, request.base);
   if (!base_head) return base_head.err();
   facts.base_head = std::move(base_head).value();
-  auto workspace = require_current_branch(root.value());
+  auto workspace = require_current_branch(root);
   if (!workspace) return workspace.err();
   facts.workspace_branch = std::move(workspace).value();
-  if (auto upstream = read_upstream(root.value(), request.repo_path, request.source, facts); !upstream)
-    return upstream.err();
+  if (auto upstream = read_upstream(root, request.repo_path, request.source, facts); !upstream) return upstream.err();
 
   if (analysed.value().requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts);
-  return rebase_in_place(data_dir, checked, root.value(), facts);
+  return rebase_in_place(data_dir, checked, root, facts);
 }
 
 }  // namespace tw::git::rebases

@@ -20,9 +20,11 @@
 namespace tw::git::rebases {
 
 // What a start asks for: the repository argument as the command received it (records are
-// keyed by that text), the two branch names and, for an interactive rebase, the plan.
+// keyed by that text), its root as the dispatcher resolved it, the two branch names and, for an
+// interactive rebase, the plan.
 struct RebaseRequest {
   std::string repo_path;
+  std::string root;
   std::string source;
   std::string base;
   std::optional<std::vector<RebaseTodoItem>> plan;
