@@ -1,12 +1,14 @@
 // The state and actions behind the merge dialog: choosing two local branches with a live
 // preview, running the merge (in the workspace, or isolated when the target is not checked out),
 // and following a merge that stopped on conflicts until it is continued, aborted or cleaned up.
+// The choosing, the preview and the recorded merge's take-over are the shared operation flow's.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import { errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import type { MessageOptions, ShowMessage, ShowProgress } from "../shared/notify";
+import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import {
   ABORT_MERGE_COMMAND,
@@ -20,21 +22,10 @@ import {
 
 export type MergeAction = "merge" | "continue" | "abort";
 
-export interface MergeFlowState {
-  isOpen: boolean;
-  preview: MergePreview | null;
-  previewLoading: boolean;
-  previewError: string | null;
+export type MergeFlowState = Omit<FlowBaseState<MergeOperation, MergePreview, MergeErrorCard, MergeAction>, "error"> & {
   mergeError: MergeErrorCard | null;
-  sourceBranch: string;
-  targetBranch: string;
   mergeStrategy: MergeStrategyWord;
-  /** The pending isolated merge the flow follows. */
-  operation: MergeOperation | null;
-  /** The status of that merge's temporary worktree. */
-  operationRepository: RepositoryStatus | null;
-  action: MergeAction | null;
-}
+};
 
 export interface MergeFlowInput {
   repository: RepositoryStatus | null;
@@ -66,17 +57,43 @@ export interface MergeFlow extends MergeFlowState {
   refreshOperation: () => Promise<void>;
 }
 
-const INITIAL: Omit<MergeFlowState, "mergeStrategy"> = {
-  isOpen: false,
-  preview: null,
-  previewLoading: false,
-  previewError: null,
-  mergeError: null,
-  sourceBranch: "",
-  targetBranch: "",
-  operation: null,
-  operationRepository: null,
-  action: null,
+/** What the merge adds to the shared flow: the commands it calls and its words. */
+const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, MergePreview, MergeErrorCard, MergeAction, { mergeStrategy: MergeStrategyWord }> = {
+  word: "Merge",
+  resolveKind: "resolve-merge",
+  problemKey: mergeProblemKey,
+  client: (input) => input.service ?? mergeClient,
+  initial: (input) => ({ mergeStrategy: input.mergeStrategy }),
+  freshChoice: (input) => ({ mergeStrategy: input.mergeStrategy }),
+  clearedWithPreview: {},
+  startBranch: (repository, branches) => branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
+  inProgress: () => false,
+  adopt: (operation) => ({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch }),
+  pendingNotice: (operation) => {
+    const failed = operation.status === "failed";
+    return {
+      title: failed ? "Merge pendiente inválido" : "Merge pendiente",
+      type: failed ? "error" : "info",
+      text: failed ? operation.failureDetail || "La operación aislada necesita limpieza." : `${operation.sourceBranch} → ${operation.targetBranch} requiere resolución.`,
+      card: null,
+    };
+  },
+  previewable: (source, target) => source !== "" && target !== "" && source !== target,
+  previewKey: (state) => state.mergeStrategy,
+  loadPreview: async (client, _input, root, state) => ({
+    preview: await client.preview(root, state.sourceBranch, state.targetBranch, state.mergeStrategy),
+  }),
+  previewNames: (preview) => [preview.sourceBranch, preview.targetBranch],
+  reload: (input, root) => input.reloadRepository(root, { operation: "Merge", selectHead: false }),
+  cleanedText: "Se eliminó el estado inválido del merge aislado.",
+  cleanupCard: (operation, message) => ({
+    title: "No se pudo limpiar la operación",
+    detail: "Revisa los detalles técnicos.",
+    technicalDetail: message,
+    sourceBranch: operation.sourceBranch,
+    targetBranch: operation.targetBranch,
+  }),
+  cleanupAction: "abort",
 };
 
 const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => (status ? conflictEntries(status.files) : []);
@@ -88,77 +105,19 @@ interface FailureContext {
 }
 
 export function useMergeFlow(input: MergeFlowInput): MergeFlow {
-  const service = input.service ?? mergeClient;
-  const [state, setState] = useState<MergeFlowState>(() => ({ ...INITIAL, mergeStrategy: input.mergeStrategy }));
-  // The newest state and input, for actions that run across awaits.
-  const current = useRef(state);
-  const latest = useRef(input);
-  latest.current = input;
-  const request = useRef(0);
-  const checkedRoot = useRef<string | null>(null);
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const flow = useOperationFlow(MERGE, input);
+  const { current, latest, client: service, patch, takeOver, finish, run } = flow;
 
-  const patch = useCallback((change: Partial<MergeFlowState>) => {
-    current.current = { ...current.current, ...change };
-    if (mounted.current) setState(current.current);
-  }, []);
-
-  /** Takes over a pending record and reads its worktree's status; answers that status. */
-  const takeOver = useCallback(
-    async (operation: MergeOperation | null): Promise<RepositoryStatus | null> => {
-      patch({ operation });
-      if (!operation || !operation.temporaryWorktreePath || operation.status === "failed") {
-        patch({ operationRepository: null });
-        return null;
-      }
+  const reloadQuietly = useCallback(
+    async (root: string, selectHead = false): Promise<RepositoryStatus | null> => {
       try {
-        const status = await service.inspect(operation.temporaryWorktreePath);
-        patch({ operationRepository: status });
-        return status;
+        return await latest.current.reloadRepository(root, { operation: "Merge", selectHead });
       } catch {
-        patch({ operationRepository: null });
         return null;
       }
     },
-    [patch, service],
+    [latest],
   );
-
-  const refreshPreview = useCallback(
-    (source: string, target: string, strategy: MergeStrategyWord) => {
-      const id = ++request.current;
-      patch({ preview: null, previewError: null });
-      const repository = latest.current.repository;
-      const held = current.current.operation !== null;
-      if (!repository || source === "" || target === "" || source === target || held || repository.mergeInProgress || repository.rebaseInProgress) {
-        patch({ previewLoading: false });
-        return;
-      }
-      patch({ previewLoading: true });
-      service.preview(repository.root, source, target, strategy).then(
-        (preview) => {
-          if (id === request.current) patch({ preview, previewLoading: false });
-        },
-        (error: unknown) => {
-          if (id === request.current) patch({ previewError: errorMessage(error), previewLoading: false });
-        },
-      );
-    },
-    [patch, service],
-  );
-
-  const reloadQuietly = useCallback(async (root: string, selectHead = false): Promise<RepositoryStatus | null> => {
-    try {
-      return await latest.current.reloadRepository(root, { operation: "Merge", selectHead });
-    } catch {
-      return null;
-    }
-  }, []);
 
   /** "Conflictos detectados" with a button that opens the first conflicted file. */
   const notifyConflicts = useCallback(
@@ -173,7 +132,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         options,
       );
     },
-    [],
+    [latest],
   );
 
   /** What the user sees after the merge moved its target: reload, branch counts, the notice. */
@@ -186,7 +145,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       } catch {
         // Without the list the note on unpublished commits is left out.
       }
-      patch({ operation: null, operationRepository: null, isOpen: false });
+      finish();
       const branch = branches.find((candidate) => candidate.name === target);
       const ahead = branch && branch.upstream ? branch.ahead : 0;
       const text =
@@ -200,7 +159,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         problemKey: mergeProblemKey(root),
       });
     },
-    [patch, reloadQuietly, service],
+    [finish, latest, reloadQuietly, service],
   );
 
   /**
@@ -210,7 +169,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
   const showRejection = useCallback(
     (message: string, context: FailureContext) => {
       const card = mergeErrorCard(message, context);
-      patch({ mergeError: card, isOpen: true });
+      patch({ error: card, isOpen: true });
       latest.current.showMessage(
         card.title,
         "error",
@@ -219,7 +178,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         { operation: "Merge", command: context.command, details: message },
       );
     },
-    [patch],
+    [latest, patch],
   );
 
   /** A failed step: a merge stopped on conflicts first (with the rejection's own text), else the error card. */
@@ -264,115 +223,18 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     [notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
   );
 
-  const refreshOperation = useCallback(async () => {
-    const root = latest.current.repository?.root;
-    if (!root) return;
-    try {
-      await takeOver(await service.pending(root));
-    } catch {
-      // The dialog keeps what it showed.
-    }
-  }, [service, takeOver]);
-
-  // A repository opened (or switched to): a merge recorded for it is taken over at once.
-  const root = input.repository?.root ?? null;
-  useEffect(() => {
-    if (root === null || root === checkedRoot.current) return;
-    const previous = checkedRoot.current;
-    checkedRoot.current = root;
-    // What the flow followed belongs to the repository left behind.
-    if (previous !== null && current.current.action === null) {
-      request.current++;
-      patch({ ...INITIAL, mergeStrategy: latest.current.mergeStrategy });
-    }
-    service.pending(root).then(
-      async (operation) => {
-        if (!operation || !mounted.current || latest.current.repository?.root !== root) return;
-        await takeOver(operation);
-        patch({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch, isOpen: true });
-        const failed = operation.status === "failed";
-        latest.current.showMessage(
-          failed ? "Merge pendiente inválido" : "Merge pendiente",
-          failed ? "error" : "info",
-          failed ? operation.failureDetail || "La operación aislada necesita limpieza." : `${operation.sourceBranch} → ${operation.targetBranch} requiere resolución.`,
-          undefined,
-          {
-            record: true,
-            operation: "Merge",
-            action: { kind: "resolve-merge", label: "Continuar resolución" },
-            active: true,
-            problemKey: mergeProblemKey(root),
-          },
-        );
-      },
-      () => undefined,
-    );
-  }, [root, patch, service, takeOver]);
-
   // While the dialog is closed the strategy follows the preference.
+  const { isOpen, mergeStrategy } = flow.state;
   useEffect(() => {
-    if (!state.isOpen && state.mergeStrategy !== input.mergeStrategy) patch({ mergeStrategy: input.mergeStrategy });
-  }, [state.isOpen, state.mergeStrategy, input.mergeStrategy, patch]);
+    if (!isOpen && mergeStrategy !== input.mergeStrategy) patch({ mergeStrategy: input.mergeStrategy });
+  }, [isOpen, mergeStrategy, input.mergeStrategy, patch]);
 
-  const open = useCallback(() => {
-    if (current.current.operation) {
-      // Reopened after a refusal, the merge may be tried again.
-      patch({ isOpen: true, mergeError: null });
-      void refreshOperation();
-      return;
-    }
-    const { branches, repository, mergeStrategy } = latest.current;
-    request.current++;
-    patch({
-      sourceBranch: branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
-      targetBranch: "",
-      mergeStrategy,
-      mergeError: null,
-      preview: null,
-      previewError: null,
-      previewLoading: false,
-      isOpen: true,
-    });
-  }, [patch, refreshOperation]);
-
-  const openWithBranches = useCallback(
-    (source: string, target: string) => {
-      if (current.current.operation) {
-        open();
-        return;
-      }
-      const strategy = latest.current.mergeStrategy;
-      patch({ sourceBranch: source, targetBranch: target, mergeStrategy: strategy, mergeError: null, isOpen: true });
-      refreshPreview(source, target, strategy);
-    },
-    [open, patch, refreshPreview],
-  );
-
-  const close = useCallback(() => {
-    if (current.current.action === null) patch({ isOpen: false });
-  }, [patch]);
-
-  const setSourceBranch = useCallback(
-    (name: string) => {
-      patch({ sourceBranch: name, mergeError: null });
-      refreshPreview(name, current.current.targetBranch, current.current.mergeStrategy);
-    },
-    [patch, refreshPreview],
-  );
-
-  const setTargetBranch = useCallback(
-    (name: string) => {
-      patch({ targetBranch: name, mergeError: null });
-      refreshPreview(current.current.sourceBranch, name, current.current.mergeStrategy);
-    },
-    [patch, refreshPreview],
-  );
-
+  const { setSourceBranch, setTargetBranch } = flow;
   const swapBranches = useCallback(() => {
-    const { sourceBranch, targetBranch, mergeStrategy } = current.current;
-    patch({ sourceBranch: targetBranch, targetBranch: sourceBranch, mergeError: null });
-    refreshPreview(targetBranch, sourceBranch, mergeStrategy);
-  }, [patch, refreshPreview]);
+    const { sourceBranch, targetBranch } = current.current;
+    setSourceBranch(targetBranch);
+    setTargetBranch(sourceBranch);
+  }, [current, setSourceBranch, setTargetBranch]);
 
   const submit = useCallback(async () => {
     const repository = latest.current.repository;
@@ -383,47 +245,43 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     const root = repository.root;
     const command = mergeCommandText(source, target, strategy);
     const workspace = preview.workspaceBranch || repository.branch;
-    patch({ mergeError: null, action: "merge" });
-    const progress = latest.current.showProgress(
-      "Fusionando ramas…",
-      `Integrando ${source} en ${target}.${preview.requiresIsolatedWorktree ? " Tu rama actual no cambiará." : ""}`,
-    );
-    try {
-      const result = await service.merge(root, source, target, strategy);
-      progress.dismiss();
-      if (result.status === "conflicted") {
-        const operation = result.operation;
-        const isolated = operation?.isolated === true && operation.temporaryWorktreePath != null;
-        const status = isolated ? await takeOver(operation) : await reloadQuietly(root);
-        patch({ isOpen: true });
-        // Only conflicted files make a conflict; a stop without any is Git's refusal, told in its own words.
-        if (conflictsOf(status).length === 0) {
-          showRejection(result.output, { sourceBranch: source, targetBranch: target, command });
+    patch({ error: null });
+    await run(
+      "merge",
+      ["Fusionando ramas…", `Integrando ${source} en ${target}.${preview.requiresIsolatedWorktree ? " Tu rama actual no cambiará." : ""}`],
+      async (dismiss) => {
+        const result = await service.merge(root, source, target, strategy);
+        dismiss();
+        if (result.status === "conflicted") {
+          const operation = result.operation;
+          const isolated = operation?.isolated === true && operation.temporaryWorktreePath != null;
+          const status = isolated ? await takeOver(operation) : await reloadQuietly(root);
+          patch({ isOpen: true });
+          // Only conflicted files make a conflict; a stop without any is Git's refusal, told in its own words.
+          if (conflictsOf(status).length === 0) {
+            showRejection(result.output, { sourceBranch: source, targetBranch: target, command });
+            return;
+          }
+          if (isolated && operation?.temporaryWorktreePath) {
+            notifyConflicts(conflictsOf(status), operation.temporaryWorktreePath, "Resolver conflictos del merge aislado", {
+              record: true,
+              operation: "Merge",
+              command,
+              action: { kind: "resolve-merge", label: "Resolver merge" },
+              active: true,
+              problemKey: mergeProblemKey(root),
+            });
+          } else {
+            notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command });
+          }
           return;
         }
-        if (isolated && operation?.temporaryWorktreePath) {
-          notifyConflicts(conflictsOf(status), operation.temporaryWorktreePath, "Resolver conflictos del merge aislado", {
-            record: true,
-            operation: "Merge",
-            command,
-            action: { kind: "resolve-merge", label: "Resolver merge" },
-            active: true,
-            problemKey: mergeProblemKey(root),
-          });
-        } else {
-          notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command });
-        }
-        return;
-      }
-      const fastForward = preview.status === "fast-forward" && !preview.willCreateMergeCommit;
-      await reportSuccess(root, source, target, workspace, fastForward ? "Fast-forward completado" : "Merge completado", command, target === workspace);
-    } catch (error) {
-      progress.dismiss();
-      await handleFailure(root, error, { sourceBranch: source, targetBranch: target, command });
-    } finally {
-      patch({ action: null });
-    }
-  }, [handleFailure, notifyConflicts, patch, reloadQuietly, reportSuccess, service, showRejection, takeOver]);
+        const fastForward = preview.status === "fast-forward" && !preview.willCreateMergeCommit;
+        await reportSuccess(root, source, target, workspace, fastForward ? "Fast-forward completado" : "Merge completado", command, target === workspace);
+      },
+      (error) => handleFailure(root, error, { sourceBranch: source, targetBranch: target, command }),
+    );
+  }, [current, handleFailure, latest, notifyConflicts, patch, reloadQuietly, reportSuccess, run, service, showRejection, takeOver]);
 
   const continueMerge = useCallback(async () => {
     const repository = latest.current.repository;
@@ -435,22 +293,17 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     // A merge in the workspace names no source of its own; the dialog's may be the target itself.
     const source = operation?.sourceBranch || (sourceBranch !== target ? sourceBranch : "");
     const command = CONTINUE_MERGE_COMMAND;
-    patch({ action: "continue" });
-    const progress = latest.current.showProgress(
-      "Continuando merge…",
-      isolated ? `Completando ${source} → ${target} sin cambiar tu rama actual.` : "Aplicando la resolución preparada.",
+    await run(
+      "continue",
+      ["Continuando merge…", isolated ? `Completando ${source} → ${target} sin cambiar tu rama actual.` : "Aplicando la resolución preparada."],
+      async (dismiss) => {
+        await service.continue(root, operation?.operationId ?? null);
+        dismiss();
+        await reportSuccess(root, source, target, repository.branch, "Merge completado", command, !isolated && target === repository.branch);
+      },
+      (error) => handleFailure(root, error, { sourceBranch: source, targetBranch: target, command }),
     );
-    try {
-      await service.continue(root, operation?.operationId ?? null);
-      progress.dismiss();
-      await reportSuccess(root, source, target, repository.branch, "Merge completado", command, !isolated && target === repository.branch);
-    } catch (error) {
-      progress.dismiss();
-      await handleFailure(root, error, { sourceBranch: source, targetBranch: target, command });
-    } finally {
-      patch({ action: null });
-    }
-  }, [handleFailure, patch, reportSuccess, service]);
+  }, [current, handleFailure, latest, reportSuccess, run, service]);
 
   const abortMerge = useCallback(async () => {
     const repository = latest.current.repository;
@@ -469,57 +322,31 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     const root = repository.root;
     const target = operation?.targetBranch || repository.branch;
     const command = ABORT_MERGE_COMMAND;
-    patch({ action: "abort" });
-    const progress = latest.current.showProgress("Abortando merge…", `Restaurando ${target} al estado anterior.`);
-    try {
-      await service.abort(root, operation?.operationId ?? null);
-      progress.dismiss();
-      await reloadQuietly(root);
-      patch({ operation: null, operationRepository: null, isOpen: false });
-      latest.current.showMessage("Merge abortado", "success", `No se realizaron cambios en ${target}.`, undefined, {
-        operation: "Merge",
-        command,
-        active: false,
-        problemKey: mergeProblemKey(root),
-      });
-    } catch (error) {
-      progress.dismiss();
-      await handleFailure(root, error, { sourceBranch: operation?.sourceBranch, targetBranch: target, command });
-    } finally {
-      patch({ action: null });
-    }
-  }, [handleFailure, patch, reloadQuietly, service]);
+    await run(
+      "abort",
+      ["Abortando merge…", `Restaurando ${target} al estado anterior.`],
+      async (dismiss) => {
+        await service.abort(root, operation?.operationId ?? null);
+        dismiss();
+        await reloadQuietly(root);
+        finish();
+        latest.current.showMessage("Merge abortado", "success", `No se realizaron cambios en ${target}.`, undefined, {
+          operation: "Merge",
+          command,
+          active: false,
+          problemKey: mergeProblemKey(root),
+        });
+      },
+      (error) => handleFailure(root, error, { sourceBranch: operation?.sourceBranch, targetBranch: target, command }),
+    );
+  }, [current, finish, handleFailure, latest, reloadQuietly, run, service]);
 
-  const cleanup = useCallback(async () => {
-    const repository = latest.current.repository;
-    const { operation, action } = current.current;
-    if (!repository || !operation || operation.status !== "failed" || action !== null) return;
-    const root = repository.root;
-    patch({ action: "abort" });
-    try {
-      await service.cleanup(root, operation.operationId);
-      patch({ operation: null, operationRepository: null, isOpen: false });
-      await reloadQuietly(root);
-      latest.current.showMessage("Operación limpiada", "success", "Se eliminó el estado inválido del merge aislado.", undefined, { operation: "Merge" });
-    } catch (error) {
-      patch({
-        mergeError: {
-          title: "No se pudo limpiar la operación",
-          detail: "Revisa los detalles técnicos.",
-          technicalDetail: errorMessage(error),
-          sourceBranch: operation.sourceBranch,
-          targetBranch: operation.targetBranch,
-        },
-      });
-    } finally {
-      patch({ action: null });
-    }
-  }, [patch, reloadQuietly, service]);
-
-  const conflictRepoPath = state.operation?.temporaryWorktreePath ?? input.repository?.root ?? null;
-  return useMemo(
-    () => ({
-      ...state,
+  const { state, conflictRepoPath, open, openWithBranches, close, cleanup, refreshOperation } = flow;
+  return useMemo(() => {
+    const { error, ...rest } = state;
+    return {
+      ...rest,
+      mergeError: error,
       conflictRepoPath,
       open,
       openWithBranches,
@@ -532,7 +359,6 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       abortMerge,
       cleanup,
       refreshOperation,
-    }),
-    [state, conflictRepoPath, open, openWithBranches, close, setSourceBranch, setTargetBranch, swapBranches, submit, continueMerge, abortMerge, cleanup, refreshOperation],
-  );
+    };
+  }, [state, conflictRepoPath, open, openWithBranches, close, setSourceBranch, setTargetBranch, swapBranches, submit, continueMerge, abortMerge, cleanup, refreshOperation]);
 }

@@ -1,0 +1,383 @@
+// The machine behind the merge and rebase dialogs: choosing two branches with a live preview,
+// taking over the operation recorded for a repository (one check per repository opened), and
+// the steps every action shares (its progress, its running mark, the cleanup of a failed
+// operation). What differs between the two (the commands, the words, the rebase's plan) comes
+// from an adapter; the merge and rebase hooks add their own actions on top.
+
+import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
+import { errorMessage } from "../backend";
+import type { MessageType, NotificationActionKind, ShowMessage, ShowProgress } from "../notify";
+import type { GitBranch, RepositoryStatus } from "../repository";
+
+/** What the machine reads of an operation record. */
+export interface FlowRecord {
+  operationId: string;
+  temporaryWorktreePath: string | null;
+  status: string;
+  failureDetail: string | null;
+}
+
+/** The backend calls the machine itself makes. */
+export interface FlowClient<Op> {
+  pending(repoPath: string): Promise<Op | null>;
+  inspect(path: string): Promise<RepositoryStatus>;
+  cleanup(repoPath: string, operationId: string): Promise<void>;
+}
+
+/** What every flow receives from the window. */
+export interface FlowInputBase {
+  repository: RepositoryStatus | null;
+  branches: readonly GitBranch[];
+  showMessage: ShowMessage;
+  showProgress: ShowProgress;
+}
+
+/** The state both dialogs share; `error` is the card shown inside the dialog. */
+export interface FlowBaseState<Op, Preview, Card, Action extends string> {
+  isOpen: boolean;
+  preview: Preview | null;
+  previewLoading: boolean;
+  previewError: string | null;
+  error: Card | null;
+  sourceBranch: string;
+  targetBranch: string;
+  /** The pending operation the flow follows. */
+  operation: Op | null;
+  /** The status of that operation's temporary worktree. */
+  operationRepository: RepositoryStatus | null;
+  action: Action | null;
+}
+
+export type FlowState<Op, Preview, Card, Action extends string, Extra> = FlowBaseState<Op, Preview, Card, Action> & Extra;
+
+/** A change of some of the state's fields. */
+export type FlowChange<Op, Preview, Card, Action extends string, Extra> = Partial<FlowBaseState<Op, Preview, Card, Action>> & Partial<Extra>;
+
+/** What a notice of the recorded operation found on opening a repository says. */
+export interface PendingNotice<Card> {
+  title: string;
+  type: MessageType;
+  text: string;
+  /** The card the dialog opens with, or null. */
+  card: Card | null;
+}
+
+export interface OperationAdapter<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
+  /** The operation's name in the notification history. */
+  word: string;
+  /** The history action that reopens the dialog. */
+  resolveKind: NotificationActionKind;
+  problemKey: (root: string) => string;
+  client: (input: In) => Client;
+  /** The adapter's own state when the flow starts. */
+  initial: (input: In) => Extra;
+  /** The adapter's own state when the user starts choosing again. */
+  freshChoice: (input: In) => Partial<Extra>;
+  /** What depends on the preview and goes with it. */
+  clearedWithPreview: Partial<Extra>;
+  /** The branch the dialog opens on. */
+  startBranch: (repository: RepositoryStatus | null, branches: readonly GitBranch[]) => string;
+  /** Whether the repository itself holds an operation of this kind that no record names. */
+  inProgress: (repository: RepositoryStatus) => boolean;
+  /** The record's branches (and whatever else of it) become the dialog's. */
+  adopt: (operation: Op) => FlowChange<Op, Preview, Card, Action, Extra>;
+  pendingNotice: (operation: Op) => PendingNotice<Card>;
+  /** Whether two names make a pair worth previewing. */
+  previewable: (source: string, target: string) => boolean;
+  /** What else the preview depends on (the strategy, the mode), as one value. */
+  previewKey: (state: FlowState<Op, Preview, Card, Action, Extra>) => string;
+  /** Asks for the preview of the chosen pair: the patch to apply with its answer. */
+  loadPreview: (
+    client: Client,
+    input: In,
+    root: string,
+    state: FlowState<Op, Preview, Card, Action, Extra>,
+  ) => Promise<{ preview: Preview } & Partial<Extra>>;
+  /** The pair a preview answers for. */
+  previewNames: (preview: Preview) => [source: string, target: string];
+  /** Reads the repository again after a cleanup. */
+  reload: (input: In, root: string) => Promise<unknown>;
+  cleanedText: string;
+  /** The card a refused cleanup leaves. */
+  cleanupCard: (operation: Op, message: string) => Card;
+  /** The action word while a cleanup runs. */
+  cleanupAction: Action;
+}
+
+export interface OperationFlowCore<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
+  /** The state, with a preview kept only for the names now chosen. */
+  state: FlowState<Op, Preview, Card, Action, Extra>;
+  /** The newest state and input, for actions that run across awaits. */
+  current: MutableRefObject<FlowState<Op, Preview, Card, Action, Extra>>;
+  latest: MutableRefObject<In>;
+  client: Client;
+  patch: (change: FlowChange<Op, Preview, Card, Action, Extra>) => void;
+  /** Holds `operation` and reads its temporary worktree's status when it has a usable one. */
+  takeOver: (operation: Op | null) => Promise<RepositoryStatus | null>;
+  refreshOperation: () => Promise<void>;
+  /** Where the flow's conflicted files live: the temporary worktree, else the repository. */
+  conflictRepoPath: string | null;
+  /** Whether an operation is held or the repository is in the middle of one. */
+  resolving: () => boolean;
+  open: () => void;
+  openWithBranches: (source: string, target: string) => void;
+  close: () => void;
+  setSourceBranch: (name: string) => void;
+  setTargetBranch: (name: string) => void;
+  /** Drops the held operation and closes the dialog once an action ended it. */
+  finish: () => void;
+  /**
+   * Runs one action: marks it running, shows its progress (the action dismisses it once Git
+   * answered), hands a failure to `fail`, and clears the mark at the end.
+   */
+  run: (
+    action: Action,
+    progress: [title: string, text: string] | null,
+    work: (dismiss: () => void) => Promise<void>,
+    fail: (error: unknown) => Promise<void>,
+  ) => Promise<void>;
+  cleanup: () => Promise<void>;
+}
+
+export function useOperationFlow<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra>(
+  adapter: OperationAdapter<In, Client, Op, Preview, Card, Action, Extra>,
+  input: In,
+): OperationFlowCore<In, Client, Op, Preview, Card, Action, Extra> {
+  type State = FlowState<Op, Preview, Card, Action, Extra>;
+  type Change = FlowChange<Op, Preview, Card, Action, Extra>;
+  const client = adapter.client(input);
+  const [state, setState] = useState<State>(() => ({ ...baseState<Op, Preview, Card, Action>(), ...adapter.initial(input) }));
+  const current = useRef(state);
+  const latest = useRef(input);
+  latest.current = input;
+  const previewRequest = useRef(0);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const patch = useCallback((change: Change) => {
+    current.current = { ...current.current, ...change };
+    if (mounted.current) setState(current.current);
+  }, []);
+  /** A change of the shared fields only. */
+  const set = useCallback((change: Partial<FlowBaseState<Op, Preview, Card, Action>>) => patch(change as Change), [patch]);
+
+  const clearPreview = useCallback(() => {
+    previewRequest.current += 1;
+    set({ preview: null, previewError: null, previewLoading: false });
+    patch(adapter.clearedWithPreview);
+  }, [adapter, patch, set]);
+
+  const takeOver = useCallback(
+    async (operation: Op | null): Promise<RepositoryStatus | null> => {
+      set({ operation });
+      if (!operation || !operation.temporaryWorktreePath || operation.status === "failed") {
+        set({ operationRepository: null });
+        return null;
+      }
+      const status = await client.inspect(operation.temporaryWorktreePath).catch(() => null);
+      if (current.current.operation?.operationId === operation.operationId) set({ operationRepository: status });
+      return status;
+    },
+    [client, set],
+  );
+
+  const refreshOperation = useCallback(async () => {
+    const root = latest.current.repository?.root;
+    if (!root) return;
+    try {
+      const operation = await client.pending(root);
+      await takeOver(operation);
+      if (operation) patch(adapter.adopt(operation));
+    } catch {
+      // The dialog keeps what it showed; the next action reports what went wrong.
+    }
+  }, [adapter, client, patch, takeOver]);
+
+  // What the flow holds belongs to one repository: another one starts without it, so that no
+  // action of the dialog is sent with the first repository's operation.
+  const root = input.repository?.root ?? null;
+  const shownRoot = useRef<string | null>(root);
+  useEffect(() => {
+    if (root === shownRoot.current) return;
+    shownRoot.current = root;
+    clearPreview();
+    set({ operation: null, operationRepository: null, error: null, isOpen: false, sourceBranch: "", targetBranch: "" });
+  }, [root, clearPreview, patch, set]);
+
+  // One pending check per distinct repository root: a recorded operation opens the dialog on it.
+  const checkedRoot = useRef<string | null>(null);
+  useEffect(() => {
+    if (!root || root === checkedRoot.current) return;
+    checkedRoot.current = root;
+    client.pending(root).then(
+      async (operation) => {
+        if (!operation || !mounted.current || latest.current.repository?.root !== root) return;
+        await takeOver(operation);
+        patch(adapter.adopt(operation));
+        const notice = adapter.pendingNotice(operation);
+        set({ error: notice.card, isOpen: true });
+        latest.current.showMessage(notice.title, notice.type, notice.text, undefined, {
+          record: true,
+          operation: adapter.word,
+          action: { kind: adapter.resolveKind, label: "Continuar resolución" },
+          active: true,
+          problemKey: adapter.problemKey(root),
+        });
+      },
+      () => undefined,
+    );
+  }, [root, adapter, client, takeOver, patch, set]);
+
+  // The preview follows the dialog, both names, what the repository is doing and the adapter's
+  // own choices; an answer that a newer request overtook, or that names other branches, is dropped.
+  const { isOpen, sourceBranch, targetBranch } = state;
+  const operationId = state.operation?.operationId ?? null;
+  const mergeInProgress = input.repository?.mergeInProgress ?? false;
+  const rebaseInProgress = input.repository?.rebaseInProgress ?? false;
+  const previewKey = adapter.previewKey(state);
+  useEffect(() => {
+    clearPreview();
+    const request = previewRequest.current;
+    if (!isOpen || !root || !adapter.previewable(sourceBranch, targetBranch) || operationId !== null || mergeInProgress || rebaseInProgress) return;
+    set({ previewLoading: true });
+    adapter
+      .loadPreview(client, latest.current, root, current.current)
+      .then(
+        (answer) => {
+          if (request !== previewRequest.current) return;
+          const [source, target] = adapter.previewNames(answer.preview);
+          if (source !== current.current.sourceBranch || target !== current.current.targetBranch) return;
+          patch(answer as Change);
+        },
+        (error: unknown) => {
+          if (request === previewRequest.current) set({ previewError: errorMessage(error) });
+        },
+      )
+      .finally(() => {
+        if (request === previewRequest.current) set({ previewLoading: false });
+      });
+  }, [isOpen, root, sourceBranch, targetBranch, operationId, mergeInProgress, rebaseInProgress, previewKey, adapter, client, clearPreview, patch, set]);
+
+  const resolving = useCallback(() => {
+    const repository = latest.current.repository;
+    return current.current.operation !== null || (repository !== null && adapter.inProgress(repository));
+  }, [adapter]);
+
+  const open = useCallback(() => {
+    if (resolving()) {
+      // Reopened after a refusal, the step may be tried again.
+      set({ isOpen: true, error: null });
+      void refreshOperation();
+      return;
+    }
+    const { branches, repository } = latest.current;
+    clearPreview();
+    patch(adapter.freshChoice(latest.current));
+    set({ sourceBranch: adapter.startBranch(repository, branches), targetBranch: "", error: null, isOpen: true });
+  }, [adapter, clearPreview, patch, set, refreshOperation, resolving]);
+
+  const openWithBranches = useCallback(
+    (source: string, target: string) => {
+      if (resolving()) {
+        open();
+        return;
+      }
+      clearPreview();
+      patch(adapter.freshChoice(latest.current));
+      set({ sourceBranch: source, targetBranch: target, error: null, isOpen: true });
+    },
+    [adapter, clearPreview, open, patch, resolving, set],
+  );
+
+  const close = useCallback(() => {
+    if (current.current.action === null) set({ isOpen: false });
+  }, [set]);
+
+  const setSourceBranch = useCallback((name: string) => set({ sourceBranch: name, error: null }), [set]);
+  const setTargetBranch = useCallback((name: string) => set({ targetBranch: name, error: null }), [set]);
+
+  const finish = useCallback(() => set({ operation: null, operationRepository: null, isOpen: false }), [set]);
+
+  const run = useCallback(
+    async (action: Action, progress: [string, string] | null, work: (dismiss: () => void) => Promise<void>, fail: (error: unknown) => Promise<void>) => {
+      set({ action });
+      const shown = progress ? latest.current.showProgress(progress[0], progress[1]) : null;
+      const dismiss = () => shown?.dismiss();
+      try {
+        await work(dismiss);
+      } catch (error) {
+        dismiss();
+        await fail(error);
+      } finally {
+        set({ action: null });
+      }
+    },
+    [set],
+  );
+
+  const cleanup = useCallback(async () => {
+    const repository = latest.current.repository;
+    const { operation, action } = current.current;
+    if (!repository || !operation || operation.status !== "failed" || action !== null) return;
+    const rootPath = repository.root;
+    await run(
+      adapter.cleanupAction,
+      null,
+      async () => {
+        await client.cleanup(rootPath, operation.operationId);
+        finish();
+        await adapter.reload(latest.current, rootPath).catch(() => undefined);
+        latest.current.showMessage("Operación limpiada", "success", adapter.cleanedText, undefined, { operation: adapter.word });
+      },
+      async (error) => set({ error: adapter.cleanupCard(operation, errorMessage(error)) }),
+    );
+  }, [adapter, client, finish, run, set]);
+
+  // The stored preview counts only for the names now chosen.
+  const shown = useMemo(() => {
+    const names = state.preview ? adapter.previewNames(state.preview) : null;
+    const preview = names && names[0] === state.sourceBranch && names[1] === state.targetBranch ? state.preview : null;
+    return preview === state.preview ? state : { ...state, preview };
+  }, [adapter, state]);
+  const conflictRepoPath = state.operation?.temporaryWorktreePath ?? root;
+
+  return {
+    state: shown,
+    current,
+    latest,
+    client,
+    patch,
+    takeOver,
+    refreshOperation,
+    conflictRepoPath,
+    resolving,
+    open,
+    openWithBranches,
+    close,
+    setSourceBranch,
+    setTargetBranch,
+    finish,
+    run,
+    cleanup,
+  };
+}
+
+function baseState<Op, Preview, Card, Action extends string>(): FlowBaseState<Op, Preview, Card, Action> {
+  return {
+    isOpen: false,
+    preview: null,
+    previewLoading: false,
+    previewError: null,
+    error: null,
+    sourceBranch: "",
+    targetBranch: "",
+    operation: null,
+    operationRepository: null,
+    action: null,
+  };
+}
