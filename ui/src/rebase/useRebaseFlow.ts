@@ -2,7 +2,7 @@
 // preview, the interactive plan, starting the rebase, and resolving one that
 // stopped (continue, skip, abort, or clean up a failed operation).
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo } from "react";
 import { errorMessage } from "../shared/backend";
 import {
   rebaseClient,
@@ -15,6 +15,7 @@ import {
   type RebaseTodoItem,
 } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
+import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
@@ -65,39 +66,14 @@ export interface RebaseFlowInput {
   client?: RebaseClient;
 }
 
-export interface RebaseFlowState {
-  isOpen: boolean;
-  preview: RebasePreview | null;
-  previewLoading: boolean;
-  previewError: string | null;
-  rebaseError: RebaseErrorCard | null;
+type RebaseExtra = {
   interactiveMode: boolean;
   interactivePreview: InteractiveRebasePreview | null;
   interactivePlan: RebaseTodoItem[];
-  sourceBranch: string;
-  targetBranch: string;
-  operation: RebaseOperation | null;
-  operationRepository: RepositoryStatus | null;
-  action: RebaseAction | null;
-}
-
-const INITIAL: RebaseFlowState = {
-  isOpen: false,
-  preview: null,
-  previewLoading: false,
-  previewError: null,
-  rebaseError: null,
-  interactiveMode: false,
-  interactivePreview: null,
-  interactivePlan: [],
-  sourceBranch: "",
-  targetBranch: "",
-  operation: null,
-  operationRepository: null,
-  action: null,
 };
 
-const CLEARED_PREVIEW: Partial<RebaseFlowState> = { preview: null, previewError: null, interactivePreview: null, interactivePlan: [] };
+export type RebaseFlowState = Omit<FlowBaseState<RebaseOperation, RebasePreview, RebaseErrorCard, RebaseAction>, "error"> &
+  RebaseExtra & { rebaseError: RebaseErrorCard | null };
 
 /**
  * The branch checked out in the workspace. The status is read again on every refresh, the branch
@@ -111,67 +87,67 @@ function workspaceBranchOf(repository: RepositoryStatus | null, branches: readon
 
 const conflictsOf = (status: RepositoryStatus | null) => (status ? conflictEntries(status.files) : []);
 
+/** The branches, mode and plan of a pending record become the dialog's. */
+const adoptRecord = (operation: RebaseOperation) => ({
+  sourceBranch: operation.branchToRewrite,
+  targetBranch: operation.baseBranch,
+  interactiveMode: operation.interactive,
+  ...(operation.interactiveTodo ? { interactivePlan: operation.interactiveTodo } : {}),
+});
+
+/** What the rebase adds to the shared flow: the commands it calls, its words and the interactive plan. */
+const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, RebasePreview, RebaseErrorCard, RebaseAction, RebaseExtra> = {
+  word: "Rebase",
+  resolveKind: "resolve-rebase",
+  problemKey,
+  client: (input) => input.client ?? rebaseClient,
+  initial: () => ({ interactiveMode: false, interactivePreview: null, interactivePlan: [] }),
+  freshChoice: () => ({ interactiveMode: false }),
+  clearedWithPreview: { interactivePreview: null, interactivePlan: [] },
+  startBranch: workspaceBranchOf,
+  inProgress: (repository) => repository.rebaseInProgress,
+  adopt: adoptRecord,
+  pendingNotice: (operation) => {
+    const failed = operation.status === "failed";
+    return {
+      title: failed ? "Rebase pendiente inválido" : "Rebase pendiente",
+      type: failed ? "error" : "info",
+      text: failed ? (operation.failureDetail ?? "La operación necesita revisión.") : `${operation.branchToRewrite} se está reaplicando sobre ${operation.baseBranch}.`,
+      card: failed
+        ? {
+            title: "Rebase pendiente inválido",
+            detail: operation.failureDetail ?? "La operación necesita revisión antes de continuar.",
+            technicalDetail: operation.failureDetail ?? "Estado persistido inválido.",
+            sourceBranch: operation.branchToRewrite,
+            baseBranch: operation.baseBranch,
+          }
+        : null,
+    };
+  },
+  previewable: (source, target) => source !== "" && target !== "",
+  previewKey: (state) => (state.interactiveMode ? "interactive" : "standard"),
+  loadPreview: (client, _input, root, state) =>
+    state.interactiveMode
+      ? client
+          .previewInteractive(root, state.sourceBranch, state.targetBranch)
+          .then((value) => ({ preview: value.preview, interactivePreview: value, interactivePlan: planFromCommits(value.commits) }))
+      : client.preview(root, state.sourceBranch, state.targetBranch).then((preview) => ({ preview })),
+  previewNames: (preview) => [preview.sourceBranch, preview.baseBranch],
+  reload: (input, root) => input.reloadRepository(root, {}),
+  cleanedText: "Se eliminó el estado inválido del rebase aislado.",
+  cleanupCard: (operation, message) => ({
+    title: CLEANUP_FAILED_TITLE,
+    detail: "Revisa los detalles técnicos.",
+    technicalDetail: message,
+    sourceBranch: operation.branchToRewrite,
+    baseBranch: operation.baseBranch,
+  }),
+  cleanupAction: "abort",
+};
+
 export function useRebaseFlow(input: RebaseFlowInput) {
-  const client = input.client ?? rebaseClient;
-  const [state, setState] = useState<RebaseFlowState>(INITIAL);
-  // The state as last set, for the asynchronous steps; every change goes through `patch`.
-  const current = useRef<RebaseFlowState>(INITIAL);
-  const patch = useCallback((change: Partial<RebaseFlowState>) => {
-    current.current = { ...current.current, ...change };
-    setState(current.current);
-  }, []);
-  const latest = useRef(input);
-  latest.current = input;
-  const previewRequest = useRef(0);
-  const lastPendingRoot = useRef<string | null>(null);
-
-  const repository = input.repository;
-  const root = repository?.root ?? null;
-
-  const resetPreview = useCallback(() => {
-    previewRequest.current += 1;
-    patch({ ...CLEARED_PREVIEW, previewLoading: false });
-  }, [patch]);
-
-  /** Holds `operation`, and reads its temporary worktree's status when it has a usable one. */
-  const takeOperation = useCallback(
-    async (operation: RebaseOperation | null): Promise<RepositoryStatus | null> => {
-      patch({ operation });
-      if (!operation || !operation.temporaryWorktreePath || operation.status === "failed") {
-        patch({ operationRepository: null });
-        return null;
-      }
-      const status = await client.inspect(operation.temporaryWorktreePath).catch(() => null);
-      if (current.current.operation?.operationId === operation.operationId) patch({ operationRepository: status });
-      return status;
-    },
-    [client, patch],
-  );
-
-  /** The branches, mode and plan of a pending record become the dialog's. */
-  const adoptRecord = useCallback(
-    (operation: RebaseOperation) => {
-      patch({
-        sourceBranch: operation.branchToRewrite,
-        targetBranch: operation.baseBranch,
-        interactiveMode: operation.interactive,
-        ...(operation.interactiveTodo ? { interactivePlan: operation.interactiveTodo } : {}),
-      });
-    },
-    [patch],
-  );
-
-  const refreshOperation = useCallback(async () => {
-    const repo = latest.current.repository;
-    if (!repo) return;
-    try {
-      const operation = await client.pending(repo.root);
-      await takeOperation(operation);
-      if (operation) adoptRecord(operation);
-    } catch {
-      // The dialog keeps what it showed; the next action reports what went wrong.
-    }
-  }, [client, takeOperation, adoptRecord]);
+  const flow = useOperationFlow(REBASE, input);
+  const { current, latest, client, patch, takeOver: takeOperation, finish, run } = flow;
 
   const openDialog = useCallback(() => patch({ isOpen: true }), [patch]);
 
@@ -195,28 +171,31 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         return null;
       }
     },
-    [client, patch],
+    [client, latest, patch],
   );
 
-  const announceConflicts = useCallback((rootPath: string, folder: string, status: RepositoryStatus | null, command: string, details?: string) => {
-    const conflicts = conflictsOf(status);
-    const first = conflicts[0]?.path ?? null;
-    latest.current.showMessage(
-      "Conflictos durante el rebase",
-      "error",
-      conflictFilesText(conflicts.length),
-      { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del rebase", run: () => latest.current.onResolveConflicts(first, folder) },
-      {
-        record: true,
-        operation: "Rebase",
-        command,
-        action: { kind: "resolve-rebase", label: "Resolver rebase" },
-        active: true,
-        problemKey: problemKey(rootPath),
-        ...(details ? { details } : {}),
-      },
-    );
-  }, []);
+  const announceConflicts = useCallback(
+    (rootPath: string, folder: string, status: RepositoryStatus | null, command: string, details?: string) => {
+      const conflicts = conflictsOf(status);
+      const first = conflicts[0]?.path ?? null;
+      latest.current.showMessage(
+        "Conflictos durante el rebase",
+        "error",
+        conflictFilesText(conflicts.length),
+        { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del rebase", run: () => latest.current.onResolveConflicts(first, folder) },
+        {
+          record: true,
+          operation: "Rebase",
+          command,
+          action: { kind: "resolve-rebase", label: "Resolver rebase" },
+          active: true,
+          problemKey: problemKey(rootPath),
+          ...(details ? { details } : {}),
+        },
+      );
+    },
+    [latest],
+  );
 
   /** Whether the answer finished the rebase; a stop keeps the dialog open on what Git waits for. */
   const handleOutcome = useCallback(
@@ -247,7 +226,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       }
       return false;
     },
-    [takeOperation, readStopFolder, patch, announceConflicts],
+    [takeOperation, current, readStopFolder, patch, announceConflicts, latest],
   );
 
   const handleFailure = useCallback(
@@ -258,7 +237,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         const operation = await client.pending(rootPath);
         if (operation) {
           const known = await takeOperation(operation);
-          adoptRecord(operation);
+          patch(adoptRecord(operation));
           patch({ isOpen: true });
           if (operation.status === "failed") {
             const card: RebaseErrorCard = {
@@ -269,7 +248,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
               baseBranch: operation.baseBranch,
               command: context.command,
             };
-            patch({ rebaseError: card });
+            patch({ error: card });
             showMessage(card.title, "error", card.detail, { label: "Revisar rebase", ariaLabel: "Revisar rebase", run: openDialog }, {
               record: true,
               operation: "Rebase",
@@ -291,7 +270,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       }
       const failure = actionFailure(message, context.source, context.command);
       patch({
-        rebaseError: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
+        error: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
         isOpen: true,
       });
       showMessage(failure.title, "error", failure.detail, { label: "Ver detalles", ariaLabel: "Ver detalles del rebase", run: openDialog }, {
@@ -299,171 +278,29 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         command: context.command,
       });
     },
-    [client, takeOperation, adoptRecord, patch, readStopFolder, announceConflicts, openDialog],
-  );
-
-  // What the flow holds belongs to one repository: another one starts without it, so that no
-  // action of the dialog is sent with the first repository's operation.
-  const shownRoot = useRef<string | null>(root);
-  useEffect(() => {
-    if (root === shownRoot.current) return;
-    shownRoot.current = root;
-    previewRequest.current += 1;
-    patch({ ...CLEARED_PREVIEW, previewLoading: false, operation: null, operationRepository: null, rebaseError: null, isOpen: false, sourceBranch: "", targetBranch: "" });
-  }, [root, patch]);
-
-  // One pending check per distinct repository root: a recorded rebase opens the dialog on it.
-  useEffect(() => {
-    if (!root || root === lastPendingRoot.current) return;
-    lastPendingRoot.current = root;
-    client.pending(root).then(
-      async (operation) => {
-        if (!operation || latest.current.repository?.root !== root) return;
-        await takeOperation(operation);
-        adoptRecord(operation);
-        const failed = operation.status === "failed";
-        patch({
-          rebaseError: failed
-            ? {
-                title: "Rebase pendiente inválido",
-                detail: operation.failureDetail ?? "La operación necesita revisión antes de continuar.",
-                technicalDetail: operation.failureDetail ?? "Estado persistido inválido.",
-                sourceBranch: operation.branchToRewrite,
-                baseBranch: operation.baseBranch,
-              }
-            : null,
-          isOpen: true,
-        });
-        latest.current.showMessage(
-          failed ? "Rebase pendiente inválido" : "Rebase pendiente",
-          failed ? "error" : "info",
-          failed
-            ? (operation.failureDetail ?? "La operación necesita revisión.")
-            : `${operation.branchToRewrite} se está reaplicando sobre ${operation.baseBranch}.`,
-          undefined,
-          {
-            record: true,
-            operation: "Rebase",
-            action: { kind: "resolve-rebase", label: "Continuar resolución" },
-            active: true,
-            problemKey: problemKey(root),
-          },
-        );
-      },
-      () => undefined,
-    );
-  }, [root, client, takeOperation, adoptRecord, patch]);
-
-  // The preview follows the dialog, the mode, both names and what the repository is doing.
-  const { isOpen, interactiveMode, sourceBranch, targetBranch } = state;
-  const operationId = state.operation?.operationId ?? null;
-  const mergeInProgress = repository?.mergeInProgress ?? false;
-  const rebaseInProgress = repository?.rebaseInProgress ?? false;
-  useEffect(() => {
-    const request = ++previewRequest.current;
-    patch(CLEARED_PREVIEW);
-    if (!isOpen || !root || sourceBranch === "" || targetBranch === "" || operationId !== null || mergeInProgress || rebaseInProgress) {
-      patch({ previewLoading: false });
-      return;
-    }
-    patch({ previewLoading: true });
-    const answer: Promise<{ preview: RebasePreview; interactive: InteractiveRebasePreview | null }> = interactiveMode
-      ? client.previewInteractive(root, sourceBranch, targetBranch).then((value) => ({ preview: value.preview, interactive: value }))
-      : client.preview(root, sourceBranch, targetBranch).then((value) => ({ preview: value, interactive: null }));
-    answer
-      .then(
-        ({ preview, interactive }) => {
-          if (request !== previewRequest.current) return;
-          const names = current.current;
-          if (preview.sourceBranch !== names.sourceBranch || preview.baseBranch !== names.targetBranch) return;
-          patch(interactive ? { preview, interactivePreview: interactive, interactivePlan: planFromCommits(interactive.commits) } : { preview });
-        },
-        (error) => {
-          if (request === previewRequest.current) patch({ previewError: errorMessage(error) });
-        },
-      )
-      .finally(() => {
-        if (request === previewRequest.current) patch({ previewLoading: false });
-      });
-  }, [isOpen, root, sourceBranch, targetBranch, operationId, mergeInProgress, rebaseInProgress, interactiveMode, client, patch]);
-
-  const resolving = () => current.current.operation !== null || (latest.current.repository?.rebaseInProgress ?? false);
-
-  const open = useCallback(() => {
-    if (resolving()) {
-      // Reopened after a refusal, the step may be tried again.
-      patch({ isOpen: true, rebaseError: null });
-      void refreshOperation();
-      return;
-    }
-    const { branches, repository: repo } = latest.current;
-    resetPreview();
-    patch({
-      interactiveMode: false,
-      sourceBranch: workspaceBranchOf(repo, branches),
-      targetBranch: "",
-      rebaseError: null,
-      isOpen: true,
-    });
-  }, [patch, refreshOperation, resetPreview]);
-
-  const openWithBranches = useCallback(
-    (source: string, base: string) => {
-      if (resolving()) {
-        open();
-        return;
-      }
-      resetPreview();
-      patch({ interactiveMode: false, sourceBranch: source, targetBranch: base, rebaseError: null, isOpen: true });
-    },
-    [open, patch, resetPreview],
-  );
-
-  const close = useCallback(() => {
-    if (current.current.action !== null) return;
-    patch({ isOpen: false });
-  }, [patch]);
-
-  const setSourceBranch = useCallback(
-    (name: string) => {
-      patch({ sourceBranch: name, rebaseError: null });
-      resetPreview();
-    },
-    [patch, resetPreview],
-  );
-
-  const setTargetBranch = useCallback(
-    (name: string) => {
-      patch({ targetBranch: name, rebaseError: null });
-      resetPreview();
-    },
-    [patch, resetPreview],
+    [client, latest, takeOperation, patch, readStopFolder, announceConflicts, openDialog],
   );
 
   const setInteractiveMode = useCallback(
     (on: boolean) => {
       if (current.current.action !== null || current.current.operation !== null) return;
       patch({ interactiveMode: on });
-      resetPreview();
     },
-    [patch, resetPreview],
+    [current, patch],
   );
 
   const moveInteractiveCommit = useCallback(
     (index: number, step: number) => patch({ interactivePlan: movePlanItem(current.current.interactivePlan, index, step) }),
-    [patch],
+    [current, patch],
   );
   const setInteractiveAction = useCallback(
     (index: number, action: RebaseTodoAction) => patch({ interactivePlan: changePlanItem(current.current.interactivePlan, index, { action }) }),
-    [patch],
+    [current, patch],
   );
   const setInteractiveMessage = useCallback(
     (index: number, message: string) => patch({ interactivePlan: changePlanItem(current.current.interactivePlan, index, { message }) }),
-    [patch],
+    [current, patch],
   );
-
-  /** Clears the held operation and closes the dialog once an action finished the rebase. */
-  const finish = useCallback(() => patch({ operation: null, operationRepository: null, isOpen: false }), [patch]);
 
   const submit = useCallback(async () => {
     const { repository: repo, branches } = latest.current;
@@ -475,36 +312,33 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     if (interactive && (!interactivePreview || interactivePlan.length !== interactivePreview.commits.length)) return;
     const rootPath = repo.root;
     const command = startCommand(interactive, source, base);
-    patch({ rebaseError: null, action: "rebase" });
-    const progress = latest.current.showProgress(
-      interactive ? "Aplicando plan interactivo…" : "Reorganizando historial…",
-      `Reaplicando ${source} sobre ${base}.${preview.requiresIsolatedWorktree ? " Tu workspace actual no cambiará." : ""}`,
+    patch({ error: null });
+    await run(
+      "rebase",
+      [
+        interactive ? "Aplicando plan interactivo…" : "Reorganizando historial…",
+        `Reaplicando ${source} sobre ${base}.${preview.requiresIsolatedWorktree ? " Tu workspace actual no cambiará." : ""}`,
+      ],
+      async (dismiss) => {
+        const result = interactive ? await client.interactiveRebase(rootPath, source, base, interactivePlan) : await client.rebase(rootPath, source, base);
+        dismiss();
+        if (!(await handleOutcome(rootPath, result, command))) return;
+        const inPlace = preview.sourceIsWorkspace && !preview.requiresIsolatedWorktree;
+        await latest.current.reloadRepository(rootPath, { moved: true, selectHead: inPlace }).catch(() => undefined);
+        const after = await client.branches(rootPath).catch(() => branches);
+        const ahead = after.find((branch) => branch.name === source)?.ahead ?? 0;
+        finish();
+        latest.current.showMessage(
+          "Rebase completado",
+          "success",
+          `${reappliedText(interactive ? commitsWritten(interactivePlan) : preview.commitsToReapply, source, base)}${aheadSentence(ahead)}${publishedSentence(preview.publishedCommits)}`,
+          undefined,
+          { operation: "Rebase", command, active: false, problemKey: problemKey(rootPath) },
+        );
+      },
+      (error) => handleFailure(rootPath, error, { source, base, command }),
     );
-    try {
-      const result = interactive
-        ? await client.interactiveRebase(rootPath, source, base, interactivePlan)
-        : await client.rebase(rootPath, source, base);
-      progress.dismiss();
-      if (!(await handleOutcome(rootPath, result, command))) return;
-      const inPlace = preview.sourceIsWorkspace && !preview.requiresIsolatedWorktree;
-      await latest.current.reloadRepository(rootPath, { moved: true, selectHead: inPlace }).catch(() => undefined);
-      const after = await client.branches(rootPath).catch(() => branches);
-      const ahead = after.find((branch) => branch.name === source)?.ahead ?? 0;
-      finish();
-      latest.current.showMessage(
-        "Rebase completado",
-        "success",
-        `${reappliedText(interactive ? commitsWritten(interactivePlan) : preview.commitsToReapply, source, base)}${aheadSentence(ahead)}${publishedSentence(preview.publishedCommits)}`,
-        undefined,
-        { operation: "Rebase", command, active: false, problemKey: problemKey(rootPath) },
-      );
-    } catch (error) {
-      progress.dismiss();
-      await handleFailure(rootPath, error, { source, base, command });
-    } finally {
-      patch({ action: null });
-    }
-  }, [client, patch, handleOutcome, handleFailure, finish]);
+  }, [client, current, latest, patch, run, handleOutcome, handleFailure, finish]);
 
   /** Runs one resolve action (continue or skip) and reports how the rebase ended. */
   const resolveStep = useCallback(
@@ -529,43 +363,37 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       }
       const rootPath = repo.root;
       const isolated = operation?.isolated === true || (operation?.temporaryWorktreePath ?? null) !== null;
-      patch({ action: kind });
-      const progress =
+      await run(
+        kind,
         kind === "continue"
-          ? latest.current.showProgress(
-              "Continuando rebase…",
-              isolated ? `Completando ${source} sobre ${base} sin cambiar tu rama actual.` : "Aplicando la resolución preparada.",
-            )
-          : latest.current.showProgress("Omitiendo commit…", "Continuando con el siguiente commit del rebase.");
-      try {
-        const id = operation?.operationId ?? null;
-        const result = kind === "continue" ? await client.continue(rootPath, id) : await client.skip(rootPath, id);
-        progress.dismiss();
-        if (!(await handleOutcome(rootPath, result, command))) return;
-        // In place, Git rewrites the branch checked out in the workspace (HEAD is detached meanwhile,
-        // so the status cannot tell which one it is; the record can).
-        const selectHead = !isolated && (operation ? operation.branchToRewrite === operation.originalWorkspaceBranch : true);
-        await latest.current.reloadRepository(rootPath, { moved: true, selectHead }).catch(() => undefined);
-        finish();
-        const published = publishedSentence(result.operation?.publishedCommits ?? 0);
-        const text =
-          kind === "continue"
-            ? `${source !== "" ? source : "La rama"} terminó de reaplicarse sobre ${base !== "" ? base : "la base seleccionada"}.${published}`
-            : `El rebase terminó sin aplicar el commit omitido.${published}`;
-        latest.current.showMessage(kind === "continue" ? "Rebase completado" : "Commit omitido", "success", text, undefined, {
-          operation: "Rebase",
-          command,
-          active: false,
-          problemKey: problemKey(rootPath),
-        });
-      } catch (error) {
-        progress.dismiss();
-        await handleFailure(rootPath, error, { source, base, command });
-      } finally {
-        patch({ action: null });
-      }
+          ? ["Continuando rebase…", isolated ? `Completando ${source} sobre ${base} sin cambiar tu rama actual.` : "Aplicando la resolución preparada."]
+          : ["Omitiendo commit…", "Continuando con el siguiente commit del rebase."],
+        async (dismiss) => {
+          const id = operation?.operationId ?? null;
+          const result = kind === "continue" ? await client.continue(rootPath, id) : await client.skip(rootPath, id);
+          dismiss();
+          if (!(await handleOutcome(rootPath, result, command))) return;
+          // In place, Git rewrites the branch checked out in the workspace (HEAD is detached meanwhile,
+          // so the status cannot tell which one it is; the record can).
+          const selectHead = !isolated && (operation ? operation.branchToRewrite === operation.originalWorkspaceBranch : true);
+          await latest.current.reloadRepository(rootPath, { moved: true, selectHead }).catch(() => undefined);
+          finish();
+          const published = publishedSentence(result.operation?.publishedCommits ?? 0);
+          const text =
+            kind === "continue"
+              ? `${source !== "" ? source : "La rama"} terminó de reaplicarse sobre ${base !== "" ? base : "la base seleccionada"}.${published}`
+              : `El rebase terminó sin aplicar el commit omitido.${published}`;
+          latest.current.showMessage(kind === "continue" ? "Rebase completado" : "Commit omitido", "success", text, undefined, {
+            operation: "Rebase",
+            command,
+            active: false,
+            problemKey: problemKey(rootPath),
+          });
+        },
+        (error) => handleFailure(rootPath, error, { source, base, command }),
+      );
     },
-    [client, patch, handleOutcome, handleFailure, finish],
+    [client, current, latest, run, handleOutcome, handleFailure, finish],
   );
 
   const continueRebase = useCallback(() => resolveStep("continue"), [resolveStep]);
@@ -588,61 +416,31 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     });
     if (!accepted || current.current.action !== null) return;
     const rootPath = repo.root;
-    patch({ action: "abort" });
-    const progress = latest.current.showProgress("Abortando rebase…", "Restaurando el estado anterior de la rama.");
-    try {
-      await client.abort(rootPath, operation?.operationId ?? null);
-      progress.dismiss();
-      await latest.current.reloadRepository(rootPath, { moved: true }).catch(() => undefined);
-      finish();
-      latest.current.showMessage("Rebase abortado", "success", `La rama ${branch !== "" ? branch : "actual"} volvió a su estado anterior.`, undefined, {
-        operation: "Rebase",
-        command: ABORT_COMMAND,
-        active: false,
-        problemKey: problemKey(rootPath),
-      });
-    } catch (error) {
-      progress.dismiss();
-      await handleFailure(rootPath, error, { source: branch, base, command: ABORT_COMMAND });
-    } finally {
-      patch({ action: null });
-    }
-  }, [client, patch, finish, handleFailure]);
+    await run(
+      "abort",
+      ["Abortando rebase…", "Restaurando el estado anterior de la rama."],
+      async (dismiss) => {
+        await client.abort(rootPath, operation?.operationId ?? null);
+        dismiss();
+        await latest.current.reloadRepository(rootPath, { moved: true }).catch(() => undefined);
+        finish();
+        latest.current.showMessage("Rebase abortado", "success", `La rama ${branch !== "" ? branch : "actual"} volvió a su estado anterior.`, undefined, {
+          operation: "Rebase",
+          command: ABORT_COMMAND,
+          active: false,
+          problemKey: problemKey(rootPath),
+        });
+      },
+      (error) => handleFailure(rootPath, error, { source: branch, base, command: ABORT_COMMAND }),
+    );
+  }, [client, current, latest, run, finish, handleFailure]);
 
-  const cleanup = useCallback(async () => {
-    const repo = latest.current.repository;
-    const { operation, action } = current.current;
-    if (!repo || !operation || operation.status !== "failed" || action !== null) return;
-    const rootPath = repo.root;
-    patch({ action: "abort" });
-    try {
-      await client.cleanup(rootPath, operation.operationId);
-      finish();
-      await latest.current.reloadRepository(rootPath, {}).catch(() => undefined);
-      latest.current.showMessage("Operación limpiada", "success", "Se eliminó el estado inválido del rebase aislado.", undefined, { operation: "Rebase" });
-    } catch (error) {
-      patch({
-        rebaseError: {
-          title: CLEANUP_FAILED_TITLE,
-          detail: "Revisa los detalles técnicos.",
-          technicalDetail: errorMessage(error),
-          sourceBranch: operation.branchToRewrite,
-          baseBranch: operation.baseBranch,
-        },
-      });
-    } finally {
-      patch({ action: null });
-    }
-  }, [client, patch, finish]);
-
-  // The stored preview counts only for the names now chosen.
-  const preview = state.preview && state.preview.sourceBranch === state.sourceBranch && state.preview.baseBranch === state.targetBranch ? state.preview : null;
-  const conflictRepoPath = state.operation?.temporaryWorktreePath ?? root;
-
-  return useMemo(
-    () => ({
-      ...state,
-      preview,
+  const { state, conflictRepoPath, open, openWithBranches, close, setSourceBranch, setTargetBranch, cleanup, refreshOperation } = flow;
+  return useMemo(() => {
+    const { error, ...rest } = state;
+    return {
+      ...rest,
+      rebaseError: error,
       conflictRepoPath,
       open,
       openWithBranches,
@@ -659,28 +457,26 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       skipRebase,
       cleanup,
       refreshOperation,
-    }),
-    [
-      state,
-      preview,
-      conflictRepoPath,
-      open,
-      openWithBranches,
-      close,
-      setSourceBranch,
-      setTargetBranch,
-      setInteractiveMode,
-      moveInteractiveCommit,
-      setInteractiveAction,
-      setInteractiveMessage,
-      submit,
-      continueRebase,
-      abortRebase,
-      skipRebase,
-      cleanup,
-      refreshOperation,
-    ],
-  );
+    };
+  }, [
+    state,
+    conflictRepoPath,
+    open,
+    openWithBranches,
+    close,
+    setSourceBranch,
+    setTargetBranch,
+    setInteractiveMode,
+    moveInteractiveCommit,
+    setInteractiveAction,
+    setInteractiveMessage,
+    submit,
+    continueRebase,
+    abortRebase,
+    skipRebase,
+    cleanup,
+    refreshOperation,
+  ]);
 }
 
 export type RebaseFlow = ReturnType<typeof useRebaseFlow>;
