@@ -238,6 +238,17 @@ function mergeService(change: Partial<MergeClient>): MergeClient {
   };
 }
 
+describe("MergeDialog's resolve card", () => {
+  it.each([
+    ["an isolated merge", flow({ operation, conflictRepoPath: "/data/wt" }), repositoryStatus(), "feature → topic"],
+    ["a merge in the workspace", flow({ sourceBranch: "feature", targetBranch: "main" }), repositoryStatus({ mergeInProgress: true }), "feature → main"],
+    ["a merge in the workspace whose source is unknown", flow({ sourceBranch: "", targetBranch: "" }), repositoryStatus({ mergeInProgress: true }), "main"],
+  ])("names both sides of %s when it knows them", (_case, state, status, route) => {
+    const { container } = show(state, status);
+    expect(container.querySelector(".merge-route code")?.textContent).toBe(route);
+  });
+});
+
 describe("MergeDialog after Git refused a step", () => {
   const REFUSAL = "refused by the team hook\nNot committing merge; use 'git commit' to complete the merge.";
   const ready = { ...operation, status: "ready-to-continue" };

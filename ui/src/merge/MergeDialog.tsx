@@ -98,7 +98,10 @@ export function MergeDialog(props: MergeDialogProps) {
 
   const resolveBody = () => {
     const failed = operation?.status === "failed";
-    const route = operation ? `${operation.sourceBranch} → ${operation.targetBranch}` : workspace;
+    // A merge in the workspace names no source of its own: the dialog's, unless it is the target itself.
+    const source = operation ? operation.sourceBranch : flow.sourceBranch !== workspace ? flow.sourceBranch : "";
+    const target = operation ? operation.targetBranch : workspace;
+    const route = source !== "" ? `${source} → ${target}` : target;
     const badge = failed ? "Requiere limpieza" : conflicts.length > 0 ? pendingBadge(conflicts.length) : "Listo para continuar";
     return (
       <div className="merge-modal-body merge-dialog-body">

@@ -315,6 +315,19 @@ describe("useMergeFlow", () => {
     expect(showMessage).toHaveBeenLastCalledWith("Merge completado", "success", "La rama origen se integró en main.", undefined, expect.objectContaining({ command: "git merge --continue" }));
   });
 
+  it("reopened on a merge in the workspace, keeps the branches it merges", async () => {
+    const service = fakeService({ merge: vi.fn(async () => ({ status: "conflicted", output: "CONFLICT", operation: null })) });
+    const stopped = conflictStatus("/repo", ["a.txt"]);
+    const { result, rerender, input } = setup(service, { reloadRepository: vi.fn(async () => stopped) });
+    act(() => result.current.openWithBranches("feature", "main"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    rerender({ ...input, repository: { ...stopped, branch: "main" } });
+    act(() => result.current.close());
+    act(() => result.current.open());
+    expect(result.current).toMatchObject({ isOpen: true, sourceBranch: "feature", targetBranch: "main" });
+  });
+
   it("follows the strategy preference only while the dialog is closed", async () => {
     const service = fakeService();
     const { result, rerender, input } = setup(service);

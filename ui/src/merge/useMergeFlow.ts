@@ -67,7 +67,7 @@ const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, Merge
   freshChoice: (input) => ({ mergeStrategy: input.mergeStrategy }),
   clearedWithPreview: {},
   startBranch: (repository, branches) => branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
-  inProgress: () => false,
+  inProgress: (repository) => repository.mergeInProgress,
   adopt: (operation) => ({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch }),
   pendingNotice: (operation) => {
     const failed = operation.status === "failed";
