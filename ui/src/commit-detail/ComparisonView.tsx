@@ -3,9 +3,10 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { commitClient, type BranchComparison } from "../shared/backend/clients";
 import { keepTabInside } from "../shared/focusTrap";
-import { DiffLoading, DiffViewer } from "../shared/diff";
+import { DiffLoading } from "../shared/diff";
 import type { ShowMessage } from "../shared/notify";
 import type { HistoryEntry } from "../shared/repository";
+import { ComparisonFiles } from "./ComparisonFiles";
 
 export type { BranchComparison };
 
@@ -166,31 +167,11 @@ export function ComparisonView({ labels, result, loading, onClose, onOpenLink }:
                   <span>archivos</span>
                 </div>
               </div>
-              {result.files.length > 0 && (
-                <section className="comparison-section">
-                  <span className="comparison-eyebrow">Cambios detectados</span>
-                  <h3>
-                    Archivos modificados <span className="comparison-count">{result.files.length}</span>
-                  </h3>
-                  <ul className="comparison-files">
-                    {result.files.map((file) => {
-                      const label = file.oldPath ? `${file.oldPath} → ${file.path}` : file.path;
-                      const style = (file.status.charAt(0) || "m").toLowerCase();
-                      return (
-                        <li key={`${file.oldPath ?? ""}\u0000${file.path}`} title={label}>
-                          <span className={`status-badge is-${style}`}>{file.status}</span>
-                          <span>{label}</span>
-                        </li>
-                      );
-                    })}
-                  </ul>
-                </section>
+              {result.files.length > 0 ? (
+                <ComparisonFiles files={result.files} diff={result.diff} onOpenLink={onOpenLink} />
+              ) : (
+                <p className="diff-empty">Las referencias no tienen diferencias de contenido.</p>
               )}
-              <section className="comparison-section">
-                <span className="comparison-eyebrow">Revisión textual</span>
-                <h3>Diff entre referencias</h3>
-                <DiffViewer rawDiff={result.diff} onOpenLink={onOpenLink} emptyMessage="Las referencias no tienen diferencias de contenido." />
-              </section>
             </>
           )}
         </div>
