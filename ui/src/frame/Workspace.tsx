@@ -16,9 +16,10 @@ import {
   IconTerminal2,
   IconTransfer,
 } from "@tabler/icons-react";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 import type { ManagerScreen } from "../shared/screens";
+import { useFitLevel } from "./useFitLevel";
 import { clampWidth, LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
 
 export interface SidebarList {
@@ -125,6 +126,11 @@ function zoomFactor(): number {
   return Number.isFinite(value) && value > 0 ? value : 1;
 }
 
+// The command bar's steps when its controls do not fit on one row (frame.css): the tools,
+// then the synchronisation, then the merge and rebase show their icons only; last, the
+// repository and branch names give up more of their width.
+const COMMAND_BAR_FIT_LEVELS = 4;
+
 /** The command bar and the working area of the active repository. */
 export function Workspace(props: WorkspaceProps) {
   const { status, view, slots } = props;
@@ -136,12 +142,14 @@ export function Workspace(props: WorkspaceProps) {
   const startRight = dragHandler((x) =>
     props.onLayoutChange({ rightWidth: clampWidth((window.innerWidth - x) / zoomFactor(), RIGHT_WIDTH) }),
   );
+  const bar = useRef<HTMLElement>(null);
+  useFitLevel(bar, COMMAND_BAR_FIT_LEVELS);
   const mainView =
     view === "commits" ? slots.history : view === "changes" ? slots.changes : view === "branches" ? slots.branches : view === "stashes" ? slots.stashes : slots.tags;
 
   return (
     <>
-      <nav className="command-bar" aria-label="Controles del repositorio">
+      <nav className="command-bar" aria-label="Controles del repositorio" ref={bar}>
         <button type="button" className="command-bar-repo" title={status.root} data-tour="repository-toolbar" onClick={() => props.onViewChange("commits")}>
           <span className="command-bar-caption">REPOSITORIO</span>
           <span className="command-bar-value">
@@ -156,56 +164,59 @@ export function Workspace(props: WorkspaceProps) {
         </button>
         <span className="command-bar-separator" aria-hidden="true" />
         {slots.syncBar ?? (
-          <div className="command-bar-group" role="group" aria-label="Sincronización">
-            <button type="button" disabled={props.remoteActionRunning} onClick={props.onFetch}>
-              <IconDownload size={15} aria-hidden="true" /> Fetch
+          <div className="command-bar-group sync-bar" role="group" aria-label="Sincronización">
+            <button type="button" aria-label="Fetch" title="Fetch" disabled={props.remoteActionRunning} onClick={props.onFetch}>
+              <IconDownload size={15} aria-hidden="true" /> <span className="command-bar-label">Fetch</span>
             </button>
-            <button type="button" disabled={props.remoteActionRunning} onClick={props.onPull}>
-              <IconCloudDownload size={15} aria-hidden="true" /> Pull
+            <button type="button" aria-label="Pull" title="Pull" disabled={props.remoteActionRunning} onClick={props.onPull}>
+              <IconCloudDownload size={15} aria-hidden="true" /> <span className="command-bar-label">Pull</span>
             </button>
-            <button type="button" disabled={props.remoteActionRunning} onClick={props.onPush}>
-              <IconCloudUpload size={15} aria-hidden="true" /> Push
+            <button type="button" aria-label="Push" title="Push" disabled={props.remoteActionRunning} onClick={props.onPush}>
+              <IconCloudUpload size={15} aria-hidden="true" /> <span className="command-bar-label">Push</span>
             </button>
           </div>
         )}
-        <div className="command-bar-group" role="group" aria-label="Integración">
+        <div className="command-bar-group is-integration" role="group" aria-label="Integración">
           <button
             type="button"
             title={mergeShown ? "Merge en curso" : "Fusionar una rama local en otra"}
+            aria-label={mergeShown ? "Resolver merge" : "Merge"}
             disabled={props.remoteActionRunning || integration.busy || rebaseShown}
             onClick={props.onMerge}
           >
-            <IconGitMerge size={15} aria-hidden="true" /> {mergeShown ? "Resolver merge" : "Merge"}
+            <IconGitMerge size={15} aria-hidden="true" /> <span className="command-bar-label">{mergeShown ? "Resolver merge" : "Merge"}</span>
           </button>
           <button
             type="button"
             title={rebaseShown ? "Rebase en curso" : "Reaplicar una rama local sobre otra base"}
+            aria-label={rebaseShown ? "Resolver rebase" : "Rebase"}
             disabled={props.remoteActionRunning || integration.busy || mergeShown}
             onClick={props.onRebase}
           >
-            <IconTransfer size={15} aria-hidden="true" /> {rebaseShown ? "Resolver rebase" : "Rebase"}
+            <IconTransfer size={15} aria-hidden="true" /> <span className="command-bar-label">{rebaseShown ? "Resolver rebase" : "Rebase"}</span>
           </button>
         </div>
-        <div className="command-bar-group" role="group" aria-label="Herramientas">
-          <button type="button" data-tour="branch-tools" onClick={() => props.onOpenManager("branches")}>
-            <IconGitBranch size={15} aria-hidden="true" /> Ramas
+        <div className="command-bar-group is-tools" role="group" aria-label="Herramientas">
+          <button type="button" data-tour="branch-tools" aria-label="Ramas" title="Ramas" onClick={() => props.onOpenManager("branches")}>
+            <IconGitBranch size={15} aria-hidden="true" /> <span className="command-bar-label">Ramas</span>
           </button>
-          <button type="button" onClick={() => props.onOpenManager("stashes")}>
-            <IconStack2 size={15} aria-hidden="true" /> Stash
+          <button type="button" aria-label="Stash" title="Stash" onClick={() => props.onOpenManager("stashes")}>
+            <IconStack2 size={15} aria-hidden="true" /> <span className="command-bar-label">Stash</span>
           </button>
-          <button type="button" onClick={() => props.onOpenManager("tags")}>
-            <IconTag size={15} aria-hidden="true" /> Tags
+          <button type="button" aria-label="Tags" title="Tags" onClick={() => props.onOpenManager("tags")}>
+            <IconTag size={15} aria-hidden="true" /> <span className="command-bar-label">Tags</span>
           </button>
         </div>
         <button
           type="button"
           className={`command-bar-terminal${props.terminalOpen ? " is-active" : ""}`}
           aria-pressed={props.terminalOpen}
+          aria-label="Terminal"
           title={props.terminalOpen ? "Ocultar terminal integrado" : "Abrir terminal integrado"}
           disabled={props.remoteActionRunning}
           onClick={props.onToggleTerminal}
         >
-          <IconTerminal2 size={15} aria-hidden="true" /> Terminal
+          <IconTerminal2 size={15} aria-hidden="true" /> <span className="command-bar-label">Terminal</span>
         </button>
       </nav>
 

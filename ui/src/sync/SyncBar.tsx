@@ -19,8 +19,16 @@ export function SyncBar({ buttons, onRun }: SyncBarProps) {
   return (
     <div className="command-bar-group sync-bar" role="group" aria-label="Sincronización">
       {(["fetch", "pull", "push"] as const).map((action) => (
-        <button key={action} type="button" data-sync={action} title={buttons[action].title} disabled={buttons[action].disabled} onClick={() => onRun(action)}>
-          {ICONS[action]} {buttons[action].label}
+        <button
+          key={action}
+          type="button"
+          data-sync={action}
+          aria-label={buttons[action].label}
+          title={buttons[action].title}
+          disabled={buttons[action].disabled}
+          onClick={() => onRun(action)}
+        >
+          {ICONS[action]} <span className="command-bar-label">{buttons[action].label}</span>
         </button>
       ))}
     </div>
