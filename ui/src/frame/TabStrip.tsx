@@ -1,6 +1,7 @@
-import { IconFolder, IconPlus, IconX } from "@tabler/icons-react";
-import { useEffect, useRef, useState } from "react";
+import { IconChevronLeft, IconChevronRight, IconFolder, IconPlus, IconX } from "@tabler/icons-react";
+import { useRef, useState } from "react";
 import { MAX_TABS, type RepositoryTab } from "../shared/repository";
+import { useTabOverflow } from "./useTabOverflow";
 
 export const DRAG_THRESHOLD = 8;
 
@@ -34,13 +35,7 @@ export function TabStrip(props: TabStripProps) {
   const suppressClick = useRef(false);
   const [draggedRoot, setDraggedRoot] = useState<string | null>(null);
 
-  useEffect(() => {
-    if (activeRoot === null) return;
-    const element = Array.from(strip.current?.querySelectorAll<HTMLElement>("[data-tab-root]") ?? []).find(
-      (candidate) => candidate.dataset.tabRoot === activeRoot,
-    );
-    element?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
-  }, [activeRoot]);
+  const overflow = useTabOverflow(strip, activeRoot, tabs.length);
 
   const endDrag = () => {
     drag.current = null;
@@ -49,8 +44,17 @@ export function TabStrip(props: TabStripProps) {
 
   const full = tabs.length >= MAX_TABS;
   return (
-    <div className="tab-strip-wrap">
-      <div className="tab-strip" role="tablist" aria-label="Repositorios abiertos" ref={strip}>
+    <div
+      className="tab-strip-wrap"
+      data-overflow-start={overflow.start ? "" : undefined}
+      data-overflow-end={overflow.end ? "" : undefined}
+    >
+      {(overflow.start || overflow.end) && (
+        <button type="button" className="tab-scroll" aria-label="Ver pestañas anteriores" title="Ver pestañas anteriores" disabled={!overflow.start} onClick={() => overflow.scroll(-1)}>
+          <IconChevronLeft size={15} aria-hidden="true" />
+        </button>
+      )}
+      <div className="tab-strip" role="tablist" aria-label="Repositorios abiertos" ref={strip} onScroll={overflow.measure}>
         {tabs.map((tab) => {
           const active = tab.root === activeRoot;
           const isNew = tab.kind === "new";
@@ -139,6 +143,11 @@ export function TabStrip(props: TabStripProps) {
           );
         })}
       </div>
+      {(overflow.start || overflow.end) && (
+        <button type="button" className="tab-scroll" aria-label="Ver pestañas siguientes" title="Ver pestañas siguientes" disabled={!overflow.end} onClick={() => overflow.scroll(1)}>
+          <IconChevronRight size={15} aria-hidden="true" />
+        </button>
+      )}
       <button
         type="button"
         className="tab-new"
