@@ -1,6 +1,7 @@
 import { act, cleanup, render, renderHook, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { NotificationIsland } from "./NotificationIsland";
+import { chooseToastPlace, placedBox } from "./toastPlace";
 import { useNotifications } from "./useNotifications";
 
 afterEach(cleanup);
@@ -19,5 +20,57 @@ describe("NotificationIsland placement", () => {
     expect(region.children).toHaveLength(1);
     expect(region.firstElementChild?.classList.contains("toast-card")).toBe(true);
     expect(screen.getByText("Aviso").closest(".toast-card")).toBe(region.firstElementChild);
+  });
+});
+
+describe("NotificationIsland beside a modal dialog", () => {
+  // A 1180 × 760 window at 100 %: the shell fills it; the card is 380 × 64.
+  const shell = { left: 0, top: 0, right: 1180, bottom: 760 };
+  const footer = { left: 900, top: 650, right: 1150, bottom: 700 };
+  const close = { left: 1110, top: 40, right: 1140, bottom: 70 };
+  const headerTools = { left: 30, top: 40, right: 400, bottom: 70 };
+
+  it.each([
+    ["no dialog controls", [], "bottom-end"],
+    ["the footer's buttons in the bottom corner", [footer], "top-end"],
+    ["the footer and the header's close button", [footer, close], "top-start"],
+    ["both top corners and the footer taken", [footer, close, headerTools], "bottom-start"],
+  ] as const)("puts the card where it hides no control: %s", (_, controls, place) => {
+    expect(chooseToastPlace(shell, 380, 64, 1, controls)).toBe(place);
+  });
+
+  it("keeps the card off a zoomed window's footer button, in the shell's own pixels", () => {
+    // At 140 % the margins grow with the zoom: a button 30 px from the bottom-right edge is under the card.
+    const button = { left: 1000, top: 640, right: 1160, bottom: 690 };
+    const bottomEnd = placedBox("bottom-end", shell, 420, 90, 1.4);
+    expect(bottomEnd.bottom).toBeCloseTo(760 - 42 * 1.4);
+    expect(chooseToastPlace(shell, 420, 90, 1.4, [button])).toBe("top-end");
+  });
+
+  it("moves a shown toast off an open dialog's footer button", () => {
+    const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+      ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          <button type="button">Fusionar</button>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
+      if (this.tagName === "BUTTON" && this.textContent === "Fusionar") return rect(footer);
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "Falló el fetch" }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(Array.from(region.classList)).toEqual(["toast-region", "is-top-end"]);
+    } finally {
+      spy.mockRestore();
+    }
   });
 });

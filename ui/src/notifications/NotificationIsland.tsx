@@ -1,9 +1,10 @@
 import { IconAlertTriangle, IconCheck, IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
-import { useEffect, useState, useSyncExternalStore } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Toast, ToastStore } from "./toastStore";
+import { useToastPlace } from "./toastPlace";
 
 const LEAVE_MS = 180;
-const REGION_CLASS = "toast-region is-bottom-end";
+const REGION_CLASS = "toast-region";
 
 function ToastIcon({ type }: { type: Toast["type"] }) {
   switch (type) {
@@ -31,8 +32,8 @@ export interface NotificationIslandProps {
 
 /**
  * The single toast card, in the bottom corner above the status bar, where it covers none of the
- * top bar's, the command bar's or a dialog's header controls. Only the card takes the pointer;
- * its region lets every click through.
+ * top bar's or the command bar's controls; while a modal dialog is open, where it covers none of
+ * the dialog's (toastPlace.ts). Only the card takes the pointer; its region lets every click through.
  */
 export function NotificationIsland({ store, hideProgress }: NotificationIslandProps) {
   const shown = useSyncExternalStore(
@@ -55,14 +56,18 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   }, [leaving]);
 
   const toast = shown ?? leaving;
-  if (!toast || (toast.type === "progress" && hideProgress)) {
-    return <div className={REGION_CLASS} />;
+  const hidden = !toast || (toast.type === "progress" && hideProgress);
+  const card = useRef<HTMLDivElement>(null);
+  const place = useToastPlace(card, hidden ? null : String(toast.id));
+  if (hidden) {
+    return <div className={`${REGION_CLASS} is-bottom-end`} />;
   }
   const isError = toast.type === "error";
   const pauses = toast.action !== undefined;
   return (
-    <div className={REGION_CLASS}>
+    <div className={`${REGION_CLASS} is-${place}`}>
       <div
+        ref={card}
         key={toast.id}
         className={`toast-card is-${toast.type} is-${sizeOf(toast)}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}

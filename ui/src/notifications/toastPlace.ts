@@ -1,0 +1,93 @@
+// Where the toast card sits. Without a modal dialog: the bottom corner above the status bar
+// (clear of the top bar and the command bar). With one open: the first corner or edge,
+// in a fixed order, where the card hides none of the dialog's controls, so a large dialog's
+// footer buttons and its header's close button stay in sight and clickable.
+
+import { useLayoutEffect, useState, type RefObject } from "react";
+
+export const TOAST_PLACES = ["bottom-end", "top-end", "top-start", "bottom-start", "top-center", "bottom-center"] as const;
+export type ToastPlace = (typeof TOAST_PLACES)[number];
+
+/** The region's distances from the shell's edges, in the shell's pixels (notifications.css). */
+export const TOAST_MARGIN = { side: 16, top: 12, bottom: 42 } as const;
+
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/** Where a card of `width` × `height` lands at `place` in `shell`; all in window pixels. */
+export function placedBox(place: ToastPlace, shell: Box, width: number, height: number, zoom: number): Box {
+  const side = TOAST_MARGIN.side * zoom;
+  const left = place.endsWith("end") ? shell.right - side - width : place.endsWith("start") ? shell.left + side : (shell.left + shell.right - width) / 2;
+  const top = place.startsWith("top") ? shell.top + TOAST_MARGIN.top * zoom : shell.bottom - TOAST_MARGIN.bottom * zoom - height;
+  return { left, top, right: left + width, bottom: top + height };
+}
+
+const overlap = (a: Box, b: Box) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+
+/** The first place whose card covers none of `controls`, else the one that covers least of them. */
+export function chooseToastPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace {
+  let best: ToastPlace = TOAST_PLACES[0];
+  let least = Infinity;
+  for (const place of TOAST_PLACES) {
+    const card = placedBox(place, shell, width, height, zoom);
+    const covered = controls.reduce((sum, control) => sum + overlap(card, control), 0);
+    if (covered === 0) return place;
+    if (covered < least) {
+      least = covered;
+      best = place;
+    }
+  }
+  return best;
+}
+
+const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
+
+/** The open modal dialog on top (the last one in the page), if any. */
+function topModal(): HTMLElement | null {
+  const modals = document.querySelectorAll<HTMLElement>("[aria-modal='true'], dialog[open]");
+  return modals.length > 0 ? modals[modals.length - 1] : null;
+}
+
+function placeNow(card: HTMLElement): ToastPlace {
+  const modal = topModal();
+  const shell = card.closest<HTMLElement>(".app-shell") ?? document.querySelector<HTMLElement>(".app-shell");
+  if (!modal || !shell) return TOAST_PLACES[0];
+  const shellBox = shell.getBoundingClientRect();
+  const zoom = shell.offsetWidth > 0 ? shellBox.width / shell.offsetWidth : 1;
+  const controls = Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS))
+    .map((control) => control.getBoundingClientRect())
+    .filter((box) => box.width > 0 && box.height > 0);
+  const size = card.getBoundingClientRect();
+  return chooseToastPlace(shellBox, size.width, size.height, zoom, controls);
+}
+
+/** The place of the card shown as `key` (null: none shown), kept up as dialogs open and close. */
+export function useToastPlace(card: RefObject<HTMLElement | null>, key: string | null): ToastPlace {
+  const [place, setPlace] = useState<ToastPlace>(TOAST_PLACES[0]);
+  useLayoutEffect(() => {
+    if (key === null) return;
+    let frame = 0;
+    const update = () => {
+      frame = 0;
+      if (card.current) setPlace(placeNow(card.current));
+    };
+    const later = () => {
+      if (frame === 0) frame = requestAnimationFrame(update);
+    };
+    update();
+    // A dialog that opens or closes, or grows its footer, while the card is shown.
+    const observer = typeof MutationObserver === "function" ? new MutationObserver(later) : null;
+    observer?.observe(document.body, { childList: true, subtree: true });
+    window.addEventListener("resize", later);
+    return () => {
+      cancelAnimationFrame(frame);
+      observer?.disconnect();
+      window.removeEventListener("resize", later);
+    };
+  }, [card, key]);
+  return key === null ? TOAST_PLACES[0] : place;
+}
