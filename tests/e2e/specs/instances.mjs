@@ -94,11 +94,11 @@ async function lastSettingSurvivesClose() {
     const [app] = descendantsNamed(driver.child.pid, 'mosslantern');
     assert.ok(app, 'the application process');
     // The change, shown as the user sees it, then at once the close a window manager sends.
-    // Right after start a click on the choice is sometimes lost (the section is drawn again),
-    // so it is clicked until it shows as chosen.
-    await until(driver, 'the compact paths shown as chosen', `const choice = document.querySelectorAll('input[name="folder-view"]')[1];
-      if (choice && !choice.checked) choice.click();
-      return choice?.checked === true;`);
+    // One click right after start is enough: the choice shows as chosen and stays so.
+    await driver.execute(`document.querySelectorAll('input[name="folder-view"]')[1].click()`);
+    await until(driver, 'the compact paths shown as chosen', `return document.querySelectorAll('input[name="folder-view"]')[1]?.checked === true
+      && document.querySelector('.settings-choice.is-selected input[name="folder-view"]') === document.querySelectorAll('input[name="folder-view"]')[1];`);
+
     assert.ok(await closeWindow(MAIN_TITLE, app), 'the main window was asked to close');
     await waitFor('the application to end by itself', () => descendantsNamed(driver.child.pid, 'mosslantern').length === 0);
   } finally {
