@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 
 import { closeWindow, descendantsNamed, freshEnv, launch, windowShown } from '../app.mjs';
 import { startMain, startSession, until } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
 const MAIN_TITLE = 'Tarnwick';
@@ -84,21 +85,22 @@ async function killedFirstStartBlocksNothing() {
 }
 
 async function lastSettingSurvivesClose() {
-  const env = freshEnv();
+  // A home of its own, as a new user's: right after such a start the page still has work to
+  // draw when the click comes, the case where a click on a settings choice used to be lost.
+  const env = freshEnv({ HOME: scratchDir('home-') });
   let driver = await startMain(env);
   try {
+    const [app] = descendantsNamed(driver.child.pid, 'mosslantern');
+    assert.ok(app, 'the application process');
     await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
     await waitFor('the Git section', () => driver.execute(`const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === 'Git');
       link?.click();
       return !!document.querySelector('input[name="folder-view"]');`));
-    const [app] = descendantsNamed(driver.child.pid, 'mosslantern');
-    assert.ok(app, 'the application process');
-    // The change, shown as the user sees it, then at once the close a window manager sends.
-    // One click right after start is enough: the choice shows as chosen and stays so.
+    // The change as soon as the section shows, then at once the close a window manager sends.
+    // One click is enough: the choice shows as chosen and stays so.
     await driver.execute(`document.querySelectorAll('input[name="folder-view"]')[1].click()`);
     await until(driver, 'the compact paths shown as chosen', `return document.querySelectorAll('input[name="folder-view"]')[1]?.checked === true
       && document.querySelector('.settings-choice.is-selected input[name="folder-view"]') === document.querySelectorAll('input[name="folder-view"]')[1];`);
-
     assert.ok(await closeWindow(MAIN_TITLE, app), 'the main window was asked to close');
     await waitFor('the application to end by itself', () => descendantsNamed(driver.child.pid, 'mosslantern').length === 0);
   } finally {

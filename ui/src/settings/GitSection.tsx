@@ -75,7 +75,7 @@ function SegmentedChoice<T extends string>(props: {
       <legend>{props.legend}</legend>
       {props.options.map(([value, label]) => (
         <label key={value} className={props.value === value ? "is-selected" : undefined}>
-          <input type="radio" name={props.name} checked={props.value === value} onChange={() => props.onChange(value)} />
+          <input type="radio" name={props.name} checked={props.value === value} onClick={() => props.onChange(value)} onChange={() => props.onChange(value)} />
           {label}
         </label>
       ))}

@@ -83,6 +83,16 @@ export interface ChoiceCardProps {
   children?: ReactNode;
 }
 
+/**
+ * What a click on a controlled radio or check box chooses, read from what it shows rather than
+ * from the input: work React flushes as it starts to handle a click (a redraw the page had
+ * pending, frequent right after start) puts the input back to what it shows before the click
+ * reaches it, so its change event never comes and the click would be lost.
+ */
+export function clickedChoice(type: "radio" | "checkbox", shown: boolean): boolean {
+  return type === "radio" ? true : !shown;
+}
+
 /** A radio or check card: a label wrapping its input, a title and one line. */
 export function ChoiceCard({ type, name, title, text, checked, ariaLabel, onChange, children }: ChoiceCardProps) {
   return (
@@ -92,6 +102,7 @@ export function ChoiceCard({ type, name, title, text, checked, ariaLabel, onChan
         name={name}
         checked={checked}
         aria-label={ariaLabel}
+        onClick={() => onChange(clickedChoice(type, checked))}
         onChange={(event) => onChange(event.target.checked)}
       />
       {children}
