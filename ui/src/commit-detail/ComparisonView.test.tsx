@@ -91,3 +91,11 @@ describe("ComparisonView files", () => {
     expect(shownDiff().getAttribute("aria-label")).toBe(`Diferencias de ${path}`);
   });
 });
+
+describe("ComparisonView counts", () => {
+  it("says commit and archivo for one, commits and archivos for several", () => {
+    renderView();
+    const cards = Array.from(document.querySelectorAll(".comparison-card")).map((card) => card.textContent);
+    expect(cards).toEqual(["Solo en main1commit", "Solo en feature/login2commits", "Archivos diferentes3archivos"]);
+  });
+});

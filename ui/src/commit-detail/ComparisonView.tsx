@@ -5,6 +5,7 @@ import { commitClient, type BranchComparison } from "../shared/backend/clients";
 import { keepTabInside } from "../shared/focusTrap";
 import { DiffLoading } from "../shared/diff";
 import type { ShowMessage } from "../shared/notify";
+import { countedWord } from "../shared/plural";
 import type { HistoryEntry } from "../shared/repository";
 import { ComparisonFiles } from "./ComparisonFiles";
 
@@ -154,17 +155,17 @@ export function ComparisonView({ labels, result, loading, onClose, onOpenLink }:
                 <div className="comparison-card">
                   <span>Solo en {result.leftBranch}</span>
                   <strong>{result.leftOnlyCommits}</strong>
-                  <span>commits</span>
+                  <span>{countedWord(result.leftOnlyCommits, "commit", "commits")}</span>
                 </div>
                 <div className="comparison-card">
                   <span>Solo en {result.rightBranch}</span>
                   <strong>{result.rightOnlyCommits}</strong>
-                  <span>commits</span>
+                  <span>{countedWord(result.rightOnlyCommits, "commit", "commits")}</span>
                 </div>
                 <div className="comparison-card">
                   <span>Archivos diferentes</span>
                   <strong>{result.files.length}</strong>
-                  <span>archivos</span>
+                  <span>{countedWord(result.files.length, "archivo", "archivos")}</span>
                 </div>
               </div>
               {result.files.length > 0 ? (
