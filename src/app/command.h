@@ -1,5 +1,6 @@
 // What one backend command is: its name, how its calls are ordered, the arguments it reads
-// in order, the managed state it takes, its body and the thread that runs it. The table of
+// in order, the managed state it takes, its body, the thread that runs it and, for some pool
+// commands, a text writer or a quick part. The table of
 // all served commands lives in command_table.cpp; decoding and running live in dispatcher.cpp.
 #pragma once
 
@@ -132,6 +133,19 @@ struct CommandContext {
 
 using CommandBody = Result<Json> (*)(const CommandContext&);
 
+// A pool command whose answer can be large may write it as JSON text straight from its
+// records, without a Json value: exactly json_text of the value its body gives.
+using TextWriter = Result<std::string> (*)(const CommandContext&);
+
+// The work a quick part leaves to the blocking pool; its answer is the command's.
+using PoolRest = std::function<Result<Json>()>;
+
+// A pool command that can often answer at once may add a quick part. It runs where the call
+// arrives and never waits there for more than a fraction of a millisecond: it answers with
+// its value and leaves `rest` empty, or sets `rest` to the remaining work. Commands with a
+// quick part take no repository argument (resolving one runs Git).
+using QuickPart = Result<Json> (*)(const CommandContext&, PoolRest& rest);
+
 struct CommandDef {
   std::string_view name;
   Mode mode;
@@ -139,6 +153,8 @@ struct CommandDef {
   FixedList<ArgSpec, 12> args;
   CommandBody body;
   Runs runs = Runs::Worker;
+  TextWriter text = nullptr;  // pool commands only: serves callers taking the answer as text
+  QuickPart quick = nullptr;  // pool commands only
 };
 
 }  // namespace tw

@@ -12,6 +12,23 @@
 namespace tw {
 namespace {
 
+[[noreturn]] void refuse(const CommandDef& row, const char* fault) {
+  std::fprintf(stderr, "the command %.*s %s\n", static_cast<int>(row.name.size()), row.name.data(), fault);
+  std::abort();
+}
+
+// What the dispatcher cannot serve in a row: a text writer or a quick part belongs to a pool
+// command, and a quick part runs where the call arrives, where resolving a repository (a Git
+// run) must not.
+const char* row_fault(const CommandDef& row) {
+  if ((row.text != nullptr || row.quick != nullptr) && row.mode != Mode::AsyncPool)
+    return "has a text writer or a quick part but is no pool command";
+  if (row.quick != nullptr)
+    for (const ArgSpec& arg : row.args)
+      if (arg.type == ArgType::Repo) return "has a quick part and a repository argument";
+  return nullptr;
+}
+
 std::vector<CommandDef> merged_rows() {
   std::vector<CommandDef> rows;
   for (std::span<const CommandDef> area :
@@ -25,12 +42,9 @@ std::vector<CommandDef> merged_rows() {
   std::sort(rows.begin(), rows.end(), [](const CommandDef& a, const CommandDef& b) {
     return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
   });
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i - 1].name == rows[i].name) {
-      std::fprintf(stderr, "the command %.*s is listed twice\n", static_cast<int>(rows[i].name.size()),
-                   rows[i].name.data());
-      std::abort();
-    }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0 && rows[i - 1].name == rows[i].name) refuse(rows[i], "is listed twice");
+    if (const char* fault = row_fault(rows[i])) refuse(rows[i], fault);
   }
   return rows;
 }

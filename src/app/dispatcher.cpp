@@ -118,22 +118,14 @@ Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded
   });
 }
 
-// The row of a side table (text writers, quick parts) served for the command, or null.
-template <class Row>
-const Row* side_row(std::span<const Row> rows, const CommandDef& def) {
-  for (const Row& row : rows)
-    if (row.name == def.name) return &row;
-  return nullptr;
-}
-
 // A pool command with a quick part: answered where the call arrives when the quick part can,
 // else by the rest of its work on the blocking pool.
-void run_quick_command(const QuickAnswerRow& row, AppHandle& app, const Args& args, std::string_view window,
+void run_quick_command(const CommandDef& def, AppHandle& app, const Args& args, std::string_view window,
                        std::function<void(Result<Json>)> respond) {
   PoolRest rest;
   Result<Json> now = run_blocking_part([&] {
     MemoryOnlyScope memory_only;
-    return row.quick(CommandContext{row.name, args, app, window}, rest);
+    return def.quick(CommandContext{def.name, args, app, window}, rest);
   });
   if (!rest) {
     respond(std::move(now));
@@ -148,7 +140,7 @@ using TextResponder = std::function<void(Result<std::string>)>;
 
 // A pool command with a text writer, answering text: the body's text goes out from inside
 // the blocking part; only a part that ended through an exception answers afterwards.
-void run_text_command(const CommandDef& def, const TextAnswerRow& row, AppHandle& app, CommandRequest& request) {
+void run_text_command(const CommandDef& def, AppHandle& app, CommandRequest& request) {
   auto deliver = std::make_shared<TextResponder>(std::move(request.respond_text));
   auto args = read_request(def, app, request);
   if (!args) {
@@ -156,10 +148,10 @@ void run_text_command(const CommandDef& def, const TextAnswerRow& row, AppHandle
     return;
   }
   auto decoded = std::make_shared<Args>(std::move(args).value());
-  auto part = [&def, &row, &app, decoded, deliver, window = std::move(request.window_label),
+  auto part = [&def, &app, decoded, deliver, window = std::move(request.window_label),
                runs = std::move(request.respond_runs)]() -> Result<Json> {
     (*deliver)(with_roots<std::string>(def, *decoded, [&](const Args& roots) {
-      return row.body(CommandContext{def.name, roots, app, window, runs ? &runs : nullptr});
+      return def.text(CommandContext{def.name, roots, app, window, runs ? &runs : nullptr});
     }));
     return Json(nullptr);
   };
@@ -191,9 +183,8 @@ bool invoke_handler(AppHandle& app, CommandRequest& request) {
 void run_command(const CommandDef& command, AppHandle& app, CommandRequest& request) {
   const CommandDef* def = &command;
   if (request.respond_text) {
-    const TextAnswerRow* row = def->mode == Mode::AsyncPool ? side_row(text_answer_rows(), *def) : nullptr;
-    if (row != nullptr) {
-      run_text_command(*def, *row, app, request);
+    if (def->mode == Mode::AsyncPool && def->text != nullptr) {
+      run_text_command(*def, app, request);
       return;
     }
     answer_as_text(request);
@@ -230,11 +221,11 @@ void run_command(const CommandDef& command, AppHandle& app, CommandRequest& requ
     // Decoding is a few microseconds of work: done here, it spares every pool command a hop
     // through a runtime worker before its body reaches the blocking pool.
     auto args = read_request(*def, app, request);
-    if (const QuickAnswerRow* quick = side_row(quick_answer_rows(), *def); quick != nullptr) {
+    if (def->quick != nullptr) {
       if (!args)
         request.respond(args.err());
       else
-        run_quick_command(*quick, app, args.value(), request.window_label, std::move(request.respond));
+        run_quick_command(*def, app, args.value(), request.window_label, std::move(request.respond));
       return;
     }
     auto respond = std::make_shared<std::function<void(Result<Json>)>>(std::move(request.respond));

@@ -22,35 +22,12 @@ struct CommandRequest {
   std::function<void(Result<Json>)> respond;
   // When set, takes the answer instead of `respond`, as the JSON text json_text writes for
   // the value, written on the thread that finished the command. A command with a text writer
-  // (text_answer_rows) writes it straight from its records, without a Json value.
+  // (CommandDef::text) writes it straight from its records, without a Json value.
   std::function<void(Result<std::string>)> respond_text;
   // With respond_text, a text writer may send runs of an array field ahead of the answer
   // (see AnswerRuns), from the thread that runs it, before the answer and in order.
   AnswerRuns respond_runs;
 };
-
-// A command whose answer can be large, written as JSON text from its records; the body
-// gives exactly json_text of the value the command's own body gives.
-struct TextAnswerRow {
-  std::string_view name;
-  Result<std::string> (*body)(const CommandContext& ctx);
-};
-
-// The commands with a text writer (served beside their rows of the command table).
-std::span<const TextAnswerRow> text_answer_rows();
-
-// A pool command that can often answer at once. Its quick part runs where the call arrives
-// and never waits there for more than a fraction of a millisecond: it answers with its value
-// and leaves `rest` empty, or sets `rest` to the remaining work, which then runs on the
-// blocking pool and answers instead. Rows take no repository argument (resolving one runs Git).
-using PoolRest = std::function<Result<Json>()>;
-struct QuickAnswerRow {
-  std::string_view name;
-  Result<Json> (*quick)(const CommandContext& ctx, PoolRest& rest);
-};
-
-// The commands with a quick part (served beside their rows of the command table).
-std::span<const QuickAnswerRow> quick_answer_rows();
 
 // All served commands, grouped by ascending name length.
 std::span<const CommandDef> command_table();

@@ -1,6 +1,5 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
 #include "app/command_areas.h"
-#include "app/dispatcher.h"
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
 #include "git/comparison.h"
@@ -14,6 +13,7 @@ namespace {
 
 using enum ArgType;
 using enum Mode;
+using enum Runs;
 
 template <class T>
 Result<Json> answer(Result<T> result) {
@@ -73,7 +73,7 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
                             ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
-// A reading's answer as text, written straight from its records.
+// The largest answers, written as text straight from their records (the rows' text writers).
 template <class T>
 Result<std::string> records_text(Result<T> result) {
   if (!result) return result.err();
@@ -94,16 +94,9 @@ Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
   return records_text(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
-// The largest answers, written as text straight from their records.
-constexpr TextAnswerRow kTextRows[] = {
-    {"inspect_repository", &text_inspect_repository},
-    {"list_history", &text_list_history},
-    {"get_commit_detail", &text_get_commit_detail},
-};
-
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
-    {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history},
+    {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history, Worker, &text_list_history},
     {"get_file_diff",
      AsyncPool,
      {},
@@ -129,8 +122,14 @@ constexpr CommandDef kRows[] = {
       {"commitHash", OptString},
       {"parentHash", OptString}},
      &cmd_get_file_preview},
-    {"get_commit_detail", AsyncPool, {}, {{"repoPath", Repo}, {"commitHash", String}}, &cmd_get_commit_detail},
-    {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository},
+    {"get_commit_detail",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"commitHash", String}},
+     &cmd_get_commit_detail,
+     Worker,
+     &text_get_commit_detail},
+    {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository, Worker, &text_inspect_repository},
     {"get_commit_file_diff",
      Sync,
      {},
@@ -147,9 +146,3 @@ constexpr CommandDef kRows[] = {
 std::span<const CommandDef> reading_command_rows() { return kRows; }
 
 }  // namespace tw::git
-
-namespace tw {
-
-std::span<const TextAnswerRow> text_answer_rows() { return git::kTextRows; }
-
-}  // namespace tw

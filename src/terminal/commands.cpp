@@ -1,7 +1,6 @@
 // The terminal commands: their rows of the command table and the bodies they name.
 #include "app/app_handle.h"
 #include "app/command_areas.h"
-#include "app/dispatcher.h"
 #include "terminal/one_shot.h"
 #include "terminal/sessions.h"
 #include "terminal/shells.h"
@@ -38,8 +37,9 @@ Result<Json> cmd_execute_terminal_command(const CommandContext& ctx) {
   return answer_of(execute_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command")));
 }
 
-// The same where the call arrives: a short command that the shell answers at once is answered
-// there, sparing the two thread hand-overs of the pool, which cost more than such a command.
+// The row's quick part, where the call arrives: a short command that the shell answers at
+// once is answered there, sparing the two thread hand-overs of the pool, which cost more than
+// such a command.
 Result<Json> quick_execute_terminal_command(const CommandContext& ctx, PoolRest& rest) {
   auto store = session_store(ctx);
   if (!store) return store.err();
@@ -93,14 +93,13 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {},
      {{"sessionId", String}, {"command", String}},
-     &cmd_execute_terminal_command},
+     &cmd_execute_terminal_command,
+     Runs::Worker,
+     nullptr,
+     &quick_execute_terminal_command},
     {"close_terminal_session", AsyncPool, {}, {{"sessionId", String}}, &cmd_close_terminal_session},
     {"interrupt_terminal_command", Sync, {}, {{"sessionId", String}}, &cmd_interrupt_terminal_command},
     {"run_terminal_command", AsyncPool, {}, {{"repoPath", String}, {"command", String}}, &cmd_run_terminal_command},
-};
-
-constexpr QuickAnswerRow kQuickRows[] = {
-    {"execute_terminal_command", &quick_execute_terminal_command},
 };
 
 }  // namespace
@@ -108,7 +107,3 @@ constexpr QuickAnswerRow kQuickRows[] = {
 std::span<const CommandDef> command_rows() { return kRows; }
 
 }  // namespace tw::terminal
-
-namespace tw {
-std::span<const QuickAnswerRow> quick_answer_rows() { return terminal::kQuickRows; }
-}  // namespace tw

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "../git/git_test_support.h"
-#include "../support/side_rows.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
 #include "core/json_text.h"
@@ -82,7 +81,13 @@ TEST(TextAnswers, EveryCommandAnswersTheTextOfItsValue) {
 }
 
 TEST(TextAnswers, TextWritersServePoolCommandsOfTheTable) {
-  testsupport::expect_pool_rows(text_answer_rows(), [](const TextAnswerRow&, const CommandDef&) {});
+  int writers = 0;
+  for (const CommandDef& def : command_table()) {
+    if (def.text == nullptr) continue;
+    ++writers;
+    EXPECT_EQ(def.mode, Mode::AsyncPool) << def.name;
+  }
+  EXPECT_GT(writers, 0);
 }
 
 }  // namespace

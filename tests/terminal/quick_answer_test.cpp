@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "../git/git_test_support.h"
-#include "../support/side_rows.h"
 #include "app/command.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
@@ -56,9 +55,14 @@ TEST(TerminalQuickAnswer, QuickAndSlowCommandsAnswerAlikeThroughTheDispatcher) {
 
 // A quick part runs where the call arrives, where resolving a repository (a Git run) must not.
 TEST(TerminalQuickAnswer, QuickRowsArePoolCommandsWithoutRepositoryArguments) {
-  testsupport::expect_pool_rows(quick_answer_rows(), [](const QuickAnswerRow& row, const CommandDef& def) {
-    for (const ArgSpec& arg : def.args) EXPECT_NE(arg.type, ArgType::Repo) << row.name << " " << arg.key;
-  });
+  int quick = 0;
+  for (const CommandDef& def : command_table()) {
+    if (def.quick == nullptr) continue;
+    ++quick;
+    EXPECT_EQ(def.mode, Mode::AsyncPool) << def.name;
+    for (const ArgSpec& arg : def.args) EXPECT_NE(arg.type, ArgType::Repo) << def.name << " " << arg.key;
+  }
+  EXPECT_GT(quick, 0);
 }
 
 }  // namespace
