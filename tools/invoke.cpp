@@ -1,9 +1,11 @@
 // tarnwick-invoke [--window LABEL] NAME [JSON]
 // tarnwick-invoke [--window LABEL] --lines
+// tarnwick-invoke --table
 // Runs backend commands through the application's dispatcher. With a NAME: one command and
 // one JSON line, {"ok":VALUE} or {"error":"TEXT"}. With --lines: every line
 // "NAME<TAB>JSON-ARGS" of standard input, answered in order with one such line each, until
-// the end of the input; state (watchers, sessions) lives from one line to the next.
+// the end of the input; state (watchers, sessions) lives from one line to the next. With
+// --table: the served command table as one JSON line (see app/table_description.h).
 // Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "app/headless_app.h"
+#include "app/table_description.h"
+#include "core/json_text.h"
 #include "invoke_lines.h"
 
 namespace {
@@ -19,14 +23,26 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "tarnwick-invoke: %s\n"
                "usage: tarnwick-invoke [--window LABEL] NAME [JSON-ARGS]\n"
-               "       tarnwick-invoke [--window LABEL] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n",
+               "       tarnwick-invoke [--window LABEL] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n"
+               "       tarnwick-invoke --table                    (the command table as JSON)\n",
                why);
   return 2;
+}
+
+int print_table() {
+  std::string line = tw::json_text(tw::describe_command_table());
+  line += '\n';
+  bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+  return written ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--table") == 0) {
+    if (argc > 2) return usage("--table takes no other arguments");
+    return print_table();
+  }
   std::optional<std::string> window;
   bool lines = false;
   int i = 1;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -35,54 +34,6 @@ TEST(Selection, UnservedNamesAreAnsweredWithTheNameAsSent) {
     auto answer = app.call(name, Json::object(), "main");
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), std::string("Command ") + name + " not found");
-  }
-}
-
-// The rows agree with the published command table: same mode and argument list in order.
-TEST(Selection, RowsMatchTheCommandTableData) {
-  std::ifstream file(TARNWICK_SOURCE_DIR "/tests/data/command_table.json");
-  ASSERT_TRUE(file.good());
-  Json table = Json::parse(file);
-  const std::map<std::string, ArgType> types = {{"string", ArgType::String}, {"string?", ArgType::OptString},
-                                                {"bool", ArgType::Bool},     {"u8?", ArgType::OptU8},
-                                                {"u16", ArgType::U16},       {"u64", ArgType::U64},
-                                                {"u64?", ArgType::OptU64},   {"WorkspaceState", ArgType::Record}};
-  for (const CommandDef& def : command_table()) {
-    SCOPED_TRACE(std::string(def.name));
-    const Json* row = nullptr;
-    for (const Json& r : table)
-      if (r["name"] == def.name) row = &r;
-    ASSERT_NE(row, nullptr);
-    // State column: the calling window and the managed states the command takes.
-    const std::string state = (*row)["state"];
-    std::vector<StateNeed> wanted;
-    if (state.find("calling window") != std::string::npos) wanted.push_back(StateNeed::Window);
-    const std::pair<const char*, StateNeed> named[] = {
-        {"state: StartupState", StateNeed::StartupState},
-        {"auth: GitHubAuthState", StateNeed::GitHubAuthState},
-        {"auth: GitLabAuthState", StateNeed::GitLabAuthState},
-        {"auth: BitbucketAuthState", StateNeed::BitbucketAuthState},
-        {"state: RepositoryWatcherManager", StateNeed::WatcherManager},
-        {"coordinator: MergeCoordinator", StateNeed::MergeCoordinator},
-        {"coordinator: RebaseCoordinator", StateNeed::RebaseCoordinator}};
-    for (const auto& [text, need] : named)
-      if (state.find(text) != std::string::npos) wanted.push_back(need);
-    EXPECT_EQ(std::vector<StateNeed>(def.states.begin(), def.states.end()), wanted);
-    const std::string mode = (*row)["mode"];
-    EXPECT_EQ(mode, def.mode == Mode::Sync ? "sync" : def.mode == Mode::AsyncPool ? "async pool" : "async task");
-    ASSERT_EQ((*row)["args"].size(), def.args.size());
-    std::size_t i = 0;
-    for (const ArgSpec& spec : def.args) {
-      const Json& a = (*row)["args"][i++];
-      EXPECT_EQ(a["key"].get<std::string>(), spec.key);
-      const std::string type = a["type"];
-      // A repository argument is a string on the wire that the dispatcher resolves further.
-      const ArgType wire = spec.type == ArgType::Repo ? ArgType::String : spec.type;
-      if (type.rfind("list", 0) == 0)
-        EXPECT_EQ(spec.type, ArgType::PlanList);
-      else
-        EXPECT_EQ(types.at(type), wire) << spec.key;
-    }
   }
 }
 

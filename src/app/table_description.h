@@ -1,0 +1,23 @@
+// The command table as data, for `tarnwick-invoke --table` and what is generated from it
+// (the interface's command list and its test fixture).
+#pragma once
+
+#include <string_view>
+
+#include "app/command.h"
+#include "core/json.h"
+
+namespace tw {
+
+// An argument's type as the description names it: "string", "repo" (a string on the wire,
+// resolved to its repository's root), "string?", "bool", "u8?", "u16", "u64", "u64?",
+// "plan" (the interactive rebase's list of steps) or "record" (the workspace state).
+std::string_view arg_type_name(ArgType type);
+
+// One object per served command, in the table's order: {"name", "mode" ("sync", "async
+// pool", "async task"), "runs" ("worker", "worker write", "in place"), "args" [{"key",
+// "type"}], "state" (the calling window and managed states it takes, e.g. "calling window",
+// "auth: GitHubAuthState"), "textWriter", "quickPart"}.
+Json describe_command_table();
+
+}  // namespace tw
