@@ -67,14 +67,24 @@ else
 fi
 tarnwick_use_node "$root"
 
-# The interface.
+# The interface's packages.
 (
   cd ui
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     npm ci --no-audit --no-fund --loglevel=error
   fi
-  # Rebuilt only when a file of the interface changed since the last build: an unchanged
-  # interface keeps its pages, so the executable is not relinked either.
+)
+
+# The interface's command list is generated from the backend's rows by the test command
+# runner, which needs no interface: it comes first, then the interface, then the executable
+# that embeds the interface.
+generator=()
+[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target command-list
+
+(
+  cd ui
   stamp=../build/ui.stamp
   if [ -f "$stamp" ] && [ -f dist/index.html ] &&
     [ -z "$(find . -path ./dist -prune -o -path ./node_modules -prune -o -newer "$stamp" -print -quit)" ] &&
@@ -88,7 +98,4 @@ tarnwick_use_node "$root"
 )
 
 # The executable, the test command runner and the tests.
-generator=()
-[ -f build/CMakeCache.txt ] || generator=(-G Ninja)
-cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"

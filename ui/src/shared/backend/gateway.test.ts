@@ -4,7 +4,8 @@ import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../
 import commandList from "./fixtures/backend-commands.json";
 import { BackendGateway } from "./gateway";
 
-// The backend's command list: every name with its argument keys in order.
+// The backend's command table (`tarnwick-invoke --table`): every name with its argument keys
+// and types in order.
 interface CommandRow {
   name: string;
   args: { key: string; type: string }[];
@@ -32,6 +33,7 @@ function methodName(command: string): string {
 function sampleValue(key: string, type: string, index: number): unknown {
   switch (type) {
     case "string":
+    case "repo":
     case "string?":
       return `${key}-${index}`;
     case "bool":
@@ -41,10 +43,12 @@ function sampleValue(key: string, type: string, index: number): unknown {
     case "u64":
     case "u64?":
       return 7 + index;
-    case "WorkspaceState":
+    case "record":
       return { tabs: [{ path: "/repo" }], activeTab: 0 };
-    default:
+    case "plan":
       return [{ hash: "a1b2c3d", action: "reword", message: "Nuevo mensaje" }];
+    default:
+      throw new Error(`no sample for the argument type ${type}`);
   }
 }
 
