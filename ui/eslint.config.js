@@ -33,7 +33,7 @@ export default tseslint.config(
           patterns: [
             {
               group: ["**/shared/backend", "**/backend", "**/shared/backend/gateway", "**/backend/gateway", "**/backend/services"],
-              importNames: ["BackendGateway", "ConflictService", "MergeService", "RebaseService", "RemoteBranchService", "TerminalService"],
+              importNames: ["BackendGateway", "MergeService", "RemoteBranchService"],
               message: "Use the area's client from shared/backend/clients.",
             },
           ],

@@ -1,12 +1,6 @@
 export { BackendGateway } from "./gateway";
 export type { ComposedMethods } from "./gateway";
-export {
-  ConflictService,
-  MergeService,
-  RebaseService,
-  RemoteBranchService,
-  TerminalService,
-} from "./services";
+export { MergeService, RemoteBranchService } from "./services";
 export * from "./errors";
 export * from "./summaries";
 export * from "./failures";

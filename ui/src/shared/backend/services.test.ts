@@ -1,12 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BackendGateway } from "./gateway";
-import {
-  ConflictService,
-  MergeService,
-  RebaseService,
-  RemoteBranchService,
-  TerminalService,
-} from "./services";
+import { MergeService, RemoteBranchService } from "./services";
 
 interface ForwardedCall {
   method: string;
@@ -32,8 +26,6 @@ function recordingGateway() {
 type Service = Record<string, (...args: unknown[]) => Promise<unknown>>;
 type ServiceClass = new (gateway?: typeof BackendGateway) => object;
 
-const plan = [{ hash: "a1b2c3d", action: "squash", message: "" }];
-
 describe.each<[string, ServiceClass, [string, unknown[], string, unknown[]][]]>([
   ["MergeService", MergeService, [
     ["merge", ["/r", "feature", "main"], "mergeBranches", ["/r", "feature", "main", "automatic"]],
@@ -46,37 +38,11 @@ describe.each<[string, ServiceClass, [string, unknown[], string, unknown[]][]]>(
     ["inspect", ["/r"], "inspectRepository", ["/r"]],
     ["branches", ["/r"], "listBranches", ["/r"]],
   ]],
-  ["RebaseService", RebaseService, [
-    ["preview", ["/r", "feature", "main"], "previewRebase", ["/r", "feature", "main"]],
-    ["previewInteractive", ["/r", "feature", "main"], "previewInteractiveRebase", ["/r", "feature", "main"]],
-    ["pending", ["/r"], "getPendingRebase", ["/r"]],
-    ["rebase", ["/r", "feature", "main"], "rebaseBranches", ["/r", "feature", "main"]],
-    ["interactiveRebase", ["/r", "feature", "main", plan], "interactiveRebase", ["/r", "feature", "main", plan]],
-    ["continue", ["/r"], "continueRebase", ["/r", null]],
-    ["abort", ["/r"], "abortRebase", ["/r", null]],
-    ["skip", ["/r"], "skipRebase", ["/r", null]],
-    ["skip", ["/r", "op-2"], "skipRebase", ["/r", "op-2"]],
-    ["cleanup", ["/r", "op-2"], "cleanupRebaseOperation", ["/r", "op-2"]],
-    ["inspect", ["/r"], "inspectRepository", ["/r"]],
-    ["branches", ["/r"], "listBranches", ["/r"]],
-  ]],
-  ["ConflictService", ConflictService, [
-    ["versions", ["/r", "a.txt"], "getConflictVersions", ["/r", "a.txt"]],
-    ["choose", ["/r", "a.txt", "ours"], "resolveConflict", ["/r", "a.txt", "ours"]],
-    ["writeResult", ["/r", "a.txt", "resuelto\n"], "writeConflictResult", ["/r", "a.txt", "resuelto\n"]],
-  ]],
   ["RemoteBranchService", RemoteBranchService, [
     ["checkoutRemoteBranch", ["/r", "origin/feature"], "checkoutRemoteBranch", ["/r", "origin/feature"]],
     ["publishBranch", ["/r", "origin", "feature"], "publishBranch", ["/r", "origin", "feature", null]],
     ["setBranchUpstream", ["/r", "feature", "origin/feature"], "setBranchUpstream", ["/r", "feature", "origin/feature"]],
     ["deleteRemoteBranch", ["/r", "origin", "feature"], "deleteRemoteBranch", ["/r", "origin", "feature"]],
-  ]],
-  ["TerminalService", TerminalService, [
-    ["listShells", [], "listTerminalShells", []],
-    ["start", ["/r"], "startTerminalSession", ["/r", null]],
-    ["start", ["/r", "bash"], "startTerminalSession", ["/r", "bash"]],
-    ["run", ["s-1", "git status"], "executeTerminalCommand", ["s-1", "git status"]],
-    ["close", ["s-1"], "closeTerminalSession", ["s-1"]],
   ]],
 ])("%s", (_name, ServiceType, cases) => {
   it("uses the BackendGateway unless given another", () => {
