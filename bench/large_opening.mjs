@@ -49,21 +49,34 @@ function treeCpuMs(pids) {
   return ticks * 10;
 }
 
-// Waits until the tree has used under 100 ms of CPU over the last 2 s (at most 90 s), then
-// answers its CPU seconds and its PSS in MB.
+// Waits until the tree rests: under 100 ms of CPU over the last 2 s, or a steady idle load under
+// a quarter of a core (an ambient animation that never ends, such as our mascot's in the changes
+// view: the last two 2-second windows within 60 ms of each other); at most 90 s. Answers its
+// CPU seconds, its PSS in MB and its idle CPU load at rest (ms per s).
 async function rest(treeOf) {
   const samples = [];
   const deadline = Date.now() + 90000;
+  const over = (ms) => {
+    const now = samples.at(-1);
+    const then = samples.find((s) => s.at >= now.at - ms);
+    return then && then !== samples[0] && now.at - then.at >= ms - 300 ? now.cpu - then.cpu : null;
+  };
   for (;;) {
     const pids = treeOf();
     samples.push({ at: Date.now(), cpu: treeCpuMs(pids) });
-    const old = samples.find((s) => s.at >= Date.now() - 2000);
-    if (samples.length > 8 && old !== samples[0] && samples.at(-1).cpu - old.cpu < 100) break;
+    const last = over(2000);
+    const before = samples.length > 16 ? samples.at(-9).cpu - samples.find((s) => s.at >= samples.at(-9).at - 2000).cpu : null;
+    if (last !== null && (last < 100 || (last < 500 && before !== null && Math.abs(last - before) <= 60))) break;
     if (Date.now() > deadline) break;
     await sleep(250);
   }
+  const idle = (over(2000) ?? 0) / 2;
   const pids = treeOf();
-  return { cpu: treeCpuMs(pids) / 1000, pss: memoryKb(pids).pss / 1024 };
+  if (process.env.LARGE_EVERY_RUN) {
+    const byName = pids.map((pid) => { try { return `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} ${(treeCpuMs([pid]) / 1000).toFixed(1)}`; } catch { return ''; } });
+    console.error(`  CPU s by process: ${byName.join(', ')}; CPU ms per 250 ms while waiting: ${samples.slice(1).map((x, i) => x.cpu - samples[i].cpu).join(' ')}`);
+  }
+  return { cpu: treeCpuMs(pids) / 1000, pss: memoryKb(pids).pss / 1024, idle };
 }
 
 // A `git` that logs each run's start, duration and arguments, first on PATH.
@@ -91,7 +104,6 @@ const firstRow = {
 // restores it.
 async function prepareOurs(dir, view) {
   const env = freshEnv();
-  if (process.env.LARGE_GIT_LOG) env.PATH = loggingGit(process.env.LARGE_GIT_LOG);
   const driver = await startMain(env);
   try {
     const name = dir.split('/').at(-1);
@@ -113,8 +125,13 @@ async function prepareOurs(dir, view) {
 }
 
 
+const loggedPath = process.env.LARGE_GIT_LOG ? loggingGit(process.env.LARGE_GIT_LOG) : null;
+
 async function runOurs(env, kind) {
-  const driver = await startSession(env);
+  // The driver hands its own environment to the application.
+  const path = process.env.PATH;
+  if (loggedPath) process.env.PATH = loggedPath;
+  const driver = await startSession(env).finally(() => (process.env.PATH = path));
   try {
     const [pid] = descendantsNamed(driver.child.pid, 'mosslantern');
     const started = processStartEpochMs(pid);
@@ -124,9 +141,22 @@ async function runOurs(env, kind) {
     await waitFor('the main window shown', () => driver.execute(`return document.visibilityState === 'visible'`), 60000, 20);
     const shown = Date.now() - started;
     const atRest = await rest(() => [pid, ...descendants(pid)]);
+    if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);
     return { visible, shown, ...atRest };
   } finally {
     await driver.quit();
+  }
+}
+
+// One start of ours under `perf record` of the whole machine (LARGE_PERF=FILE, its kind as
+// LARGE_PERF_KIND): read it with `perf report -i FILE --comm mosslantern` (or WebKitWebProces).
+async function profileOurs(env, kind, file) {
+  const perf = spawn('perf', ['record', '-a', '-g', '-F', '199', '-o', file], { stdio: 'ignore' });
+  try {
+    return await runOurs(env, kind);
+  } finally {
+    perf.kill('SIGINT');
+    await new Promise((r) => perf.on('exit', r));
   }
 }
 
@@ -184,7 +214,7 @@ function runFloor(kind, dir) {
   const visible = Number(process.hrtime.bigint() - started) / 1e6;
   const seconds = (text) => { const m = /(\d+)m([\d.]+)s/.exec(text); return Number(m[1]) * 60 + Number(m[2]); };
   const [user, sys] = out.trim().split('\n').at(-1).split(/\s+/);
-  return { visible, shown: visible, cpu: seconds(user) + seconds(sys), pss: NaN };
+  return { visible, shown: visible, cpu: seconds(user) + seconds(sys), pss: NaN, idle: NaN };
 }
 
 // --- rounds -----------------------------------------------------------------------------------
@@ -203,7 +233,10 @@ const record = (name, kind, value) => {
 for (let round = 0; round < rounds; round++) {
   for (const kind of kinds) {
     if (want('floor')) record('floor', kind, runFloor(kind, fixtures[kind]));
-    if (want('ours')) record('Tarnwick', kind, await runOurs(oursEnv[kind], kind));
+    if (want('ours')) {
+      const profiled = process.env.LARGE_PERF && round === 0 && (process.env.LARGE_PERF_KIND ?? 'changes') === kind;
+      record('Tarnwick', kind, await (profiled ? profileOurs(oursEnv[kind], kind, process.env.LARGE_PERF) : runOurs(oursEnv[kind], kind)));
+    }
     for (const peer of peers) {
       if (!peer[kind]) continue;
       try {
@@ -217,10 +250,10 @@ for (let round = 0; round < rounds; round++) {
 
 const load = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
 console.log(`${rounds} interleaved rounds; load average ${load}; history of ${commits} commits, changes of 50,000 files with 5,000 edited`);
-console.log('program / fixture: visible median (best) · ours: window shown after the start-up intro · CPU s to rest · PSS MB at rest');
+console.log('program / fixture: visible median (best) · ours: window shown after the start-up intro · CPU s to rest · PSS MB at rest · CPU ms/s at rest');
 for (const [key, values] of results) {
   const pick = (field) => values.map((v) => v[field]);
   const fmt = (x, digits = 0) => (Number.isNaN(x) ? '—' : x.toFixed(digits));
   const shown = key.startsWith('Tarnwick') ? ` · shown ${fmt(median(pick('shown')) / 1000, 2)} s` : '';
-  console.log(`${key}: ${fmt(median(pick('visible')) / 1000, 2)} s (${fmt(Math.min(...pick('visible')) / 1000, 2)} s)${shown} · ${fmt(median(pick('cpu')), 1)} CPU s · ${fmt(median(pick('pss')))} MB`);
+  console.log(`${key}: ${fmt(median(pick('visible')) / 1000, 2)} s (${fmt(Math.min(...pick('visible')) / 1000, 2)} s)${shown} · ${fmt(median(pick('cpu')), 1)} CPU s · ${fmt(median(pick('pss')))} MB · ${fmt(median(pick('idle')))} ms/s idle`);
 }

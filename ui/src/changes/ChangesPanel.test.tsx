@@ -299,3 +299,40 @@ describe("ChangesPanel review place after an action", () => {
     expect(scroller().scrollTop).toBe(300);
   });
 });
+
+describe("ChangesPanel long lists", () => {
+  // 2,000 changed files in 20 folders: 2,020 rows when every folder is open.
+  const many = Array.from({ length: 2000 }, (_, i) => entry(`d${String(Math.floor(i / 100)).padStart(2, "0")}/f${String(i).padStart(4, "0")}.txt`, ".", "M"));
+  const unstagedRows = () => document.querySelectorAll('[data-list="unstaged"] li[data-path]');
+
+  it("mounts only the rows near the scrolled-to part, from the first frame on", () => {
+    setup(many);
+    const first = unstagedRows().length;
+    expect(first).toBeGreaterThan(10);
+    expect(first).toBeLessThan(200);
+    expect(document.querySelector('li[data-path="d00/f0000.txt"]')).not.toBeNull();
+    expect(document.querySelector('li[data-path="d19/f1999.txt"]')).toBeNull();
+
+    const column = document.querySelector(".changes-column") as HTMLElement;
+    act(() => {
+      column.scrollTop = 2020 * 26 - 400;
+      fireEvent.scroll(column);
+    });
+    expect(document.querySelector('li[data-path="d19/f1999.txt"]')).not.toBeNull();
+    expect(document.querySelector('li[data-path="d00/f0000.txt"]')).toBeNull();
+    expect(unstagedRows().length).toBeLessThan(200);
+  });
+
+  it("keeps folders closable and a short list whole", () => {
+    setup(many);
+    const head = within(document.querySelector('[data-folder="d00"]') as HTMLElement).getByRole("button");
+    fireEvent.click(head);
+    expect(head.getAttribute("aria-expanded")).toBe("false");
+    expect(document.querySelector('li[data-path="d00/f0000.txt"]')).toBeNull();
+    expect(document.querySelector('li[data-path="d01/f0100.txt"]')).not.toBeNull();
+    cleanup();
+
+    setup(many.slice(0, 250));
+    expect(unstagedRows()).toHaveLength(250);
+  });
+});

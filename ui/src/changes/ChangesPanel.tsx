@@ -73,6 +73,8 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [review, setReview] = useState<ReviewTarget | null>(null);
   const [reviewKey, setReviewKey] = useState(0);
   const [menu, setMenu] = useState<Menu | null>(null);
+  // The column both lists scroll in: long lists mount only the rows near its scrolled-to part.
+  const [column, setColumn] = useState<HTMLDivElement | null>(null);
   const panel = useRef<HTMLDivElement>(null);
   const captureMove = useRowMoveAnimation(panel, '[data-list="unstaged"]', '[data-list="staged"]', status.files);
 
@@ -308,7 +310,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
 
   return (
     <div className="changes-panel" ref={panel} data-tour="changes-view">
-      <div className="changes-column">
+      <div className="changes-column" ref={setColumn}>
         <ConflictAlert
           status={status}
           compactPaths={props.compactPaths}
@@ -351,6 +353,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
               : null
           }
           nodes={unstagedTree}
+          scrollElement={column}
           selectedPath={review?.side === "unstaged" ? review.path : null}
           renderActions={unstagedActions}
           onOpen={(entry) => openReview(entry, "unstaged")}
@@ -373,6 +376,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
               : null
           }
           nodes={stagedTree}
+          scrollElement={column}
           selectedPath={review?.side === "staged" ? review.path : null}
           renderActions={stagedActions}
           onOpen={(entry) => openReview(entry, "staged")}

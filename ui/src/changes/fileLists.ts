@@ -119,3 +119,27 @@ export function entriesInFolder(files: readonly StatusEntry[], folder: string): 
   const prefix = `${folder}/`;
   return files.filter((entry) => entry.path.startsWith(prefix));
 }
+
+/** One row of a tree drawn flat: a folder head or a file, at its depth. */
+export interface FlatRow {
+  key: string;
+  depth: number;
+  node: TreeNode;
+}
+
+/** The rows of the tree in drawing order, the children of closed folders left out. */
+export function flattenTree(nodes: readonly TreeNode[], closed: ReadonlySet<string>): FlatRow[] {
+  const rows: FlatRow[] = [];
+  const walk = (level: readonly TreeNode[], depth: number) => {
+    for (const node of level) {
+      if (node.type === "file") {
+        rows.push({ key: `f:${node.entry.path}`, depth, node });
+        continue;
+      }
+      rows.push({ key: `d:${node.path}`, depth, node });
+      if (!closed.has(node.path)) walk(node.children, depth + 1);
+    }
+  };
+  walk(nodes, 0);
+  return rows;
+}

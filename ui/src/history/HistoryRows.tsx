@@ -2,7 +2,7 @@ import { memo, useRef, type MouseEvent } from "react";
 import type { HistoryEntry } from "../shared/repository";
 import { CommitRow } from "./CommitRow";
 import type { CommitGraphLayout, LineStyle, RemoteHistoryLanes } from "./graph";
-import { useRowWindow } from "./rowWindow";
+import { useRowWindow } from "../shared/rowWindow";
 
 export interface HistoryRowsProps {
   /** The scroll area the rows sit in (null until it is shown). */

@@ -4,7 +4,7 @@ import type { CommitSelection } from "../shared/commits";
 import type { HistoryEntry } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { HistoryView } from "./HistoryView";
-import { OVERSCAN_PX, SCROLL_STEP_PX, rowOffsets, rowRange, rowSegments } from "./rowWindow";
+import { OVERSCAN_PX, SCROLL_STEP_PX, rowOffsets, rowRange, rowSegments } from "../shared/rowWindow";
 
 // Nothing here waits on time: the windowing follows scroll events, which the tests fire
 // themselves and React applies at once inside act(). Timers are fake, so no real timer of

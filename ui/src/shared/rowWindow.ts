@@ -1,8 +1,8 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 
-// Windowing of the commit rows: only the rows near the scrolled-to part of the list are mounted,
-// with empty blocks of the right height standing in for the others, so opening and scrolling a
-// long history costs the same as a short one.
+// Windowing of long lists (the history's commit rows, the changed files): only the rows near the
+// scrolled-to part of the list are mounted, with empty blocks of the right height standing in for
+// the others, so opening and scrolling a long list costs the same as a short one.
 
 /** Rows mounted beyond each edge of the visible part, in pixels. */
 export const OVERSCAN_PX = 480;
@@ -107,7 +107,8 @@ export function useRowWindow(
       setView((current) => (current.top === next.top && current.height === next.height ? current : next));
     };
     const focusIn = (event: FocusEvent) => {
-      const key = (event.target as HTMLElement | null)?.dataset?.rowKey;
+      const target = event.target as HTMLElement | null;
+      const key = typeof target?.closest === "function" ? (target.closest<HTMLElement>("[data-row-key]")?.dataset.rowKey ?? undefined) : undefined;
       setFocused(key ?? null);
     };
     const focusOut = (event: FocusEvent) => {
@@ -155,7 +156,9 @@ export function useRowWindow(
   useLayoutEffect(() => {
     if (!element) return;
     let changed: Map<string, number> | null = null;
-    element.querySelectorAll<HTMLElement>("[data-row-key]").forEach((row) => {
+    // The rows' own parent: the scroll area may hold other windowed lists.
+    const scope = start.current?.parentElement ?? element;
+    scope.querySelectorAll<HTMLElement>("[data-row-key]").forEach((row) => {
       const key = row.dataset.rowKey as string;
       const height = row.offsetHeight;
       // A row of the estimated height changes nothing, so most steps render once.
