@@ -174,17 +174,18 @@ const peers = [
   { name: 'git-cola', program: 'git-cola', history: ['dag', '--max-count=500'], changes: [] },
 ].filter((peer) => installed(peer.program) && (!only || only.has(peer.name)));
 
-function mappedWindow(pids) {
-  for (const pid of pids) {
-    const out = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' });
-    if (out.status === 0 && out.stdout.trim() !== '') return true;
-  }
-  return false;
+// The windows shown (viewable) on the display. The bench's display is its own, so a window that
+// was not there before the program started is the program's; Tk (gitk) sets no _NET_WM_PID, so
+// windows are not told apart by process.
+function shownWindows() {
+  const out = spawnSync('xdotool', ['search', '--onlyvisible', '--name', ''], { encoding: 'utf8' });
+  return new Set(out.stdout.split('\n').filter(Boolean));
 }
 
 async function runPeer(peer, kind, dir) {
   const env = { ...process.env, HOME: peerHome, GIT_CONFIG_NOSYSTEM: '1' };
   const args = peer[kind];
+  const before = shownWindows();
   const started = Date.now();
   const child = peer.terminal
     ? spawn('script', ['-qfc', `stty rows 50 cols 160; exec ${peer.program} ${args.join(' ')}`, '/dev/null'], { cwd: dir, env, detached: true, stdio: ['pipe', 'pipe', 'ignore'] })
@@ -194,7 +195,7 @@ async function runPeer(peer, kind, dir) {
   const tree = () => [child.pid, ...descendants(child.pid)];
   try {
     const wanted = kind === 'history' ? newest : 'Changes not staged';
-    await waitFor(`${peer.name} visible`, () => (peer.terminal ? screen.includes(wanted) : mappedWindow(tree())), 120000, 20);
+    await waitFor(`${peer.name} visible`, () => (peer.terminal ? screen.includes(wanted) : [...shownWindows()].some((w) => !before.has(w))), 120000, 20);
     const visible = Date.now() - started;
     const atRest = await rest(tree);
     return { visible, shown: visible, ...atRest };
