@@ -5,6 +5,7 @@
 
 #include "core/json_text.h"
 #include "core/text.h"
+#include "git/history_order.h"
 #include "git/name_status.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -26,19 +27,21 @@ Json string_array(const std::vector<std::string>& items) {
 
 }  // namespace
 
-std::vector<std::string> history_query() {
-  return {"-c",
-          "core.quotePath=false",
-          "log",
-          "--all",
-          "--full-history",
-          "--topo-order",
-          "--max-count=" + std::to_string(kHistoryLimit),
-          "--decorate=short",
-          "--no-color",
-          "--find-renames",
-          "--pretty=format:%x1e%H%x1f%h%x1f%P%x1f%an%x1f%ae%x1f%aI%x1f%s%x1f%D",
-          "--name-status"};
+std::vector<std::string> history_query(bool topo_order) {
+  std::vector<std::string> args{"-c",
+                                "core.quotePath=false",
+                                "log",
+                                "--all",
+                                "--full-history",
+                                "--topo-order",
+                                "--max-count=" + std::to_string(kHistoryLimit),
+                                "--decorate=short",
+                                "--no-color",
+                                "--find-renames",
+                                "--pretty=format:%x1e%H%x1f%h%x1f%P%x1f%an%x1f%ae%x1f%aI%x1f%s%x1f%D",
+                                "--name-status"};
+  if (!topo_order) args.erase(args.begin() + 5);
+  return args;
 }
 
 std::optional<HistoryEntry> parse_history_record(std::string_view record) {
@@ -87,22 +90,39 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
   return entries;
 }
 
+namespace {
+
+// The newest commits in Git's default order when that is already --topo-order's, which spares
+// the walk of the whole history; else the --topo-order run. `tips` is the tips run's output.
+Result<std::vector<HistoryEntry>> history_in_order(GitRunner& git, const std::string& root, Result<std::string> quick,
+                                                   const Result<std::string>& tips) {
+  if (!quick) return quick.err();
+  std::vector<HistoryEntry> entries = parse_history(quick.value());
+  if (tips && default_order_is_topological(entries, parse_history_tips(tips.value()))) return entries;
+  auto output = run_git(git, root, history_query());
+  if (!output) return output.err();
+  return parse_history(output.value());
+}
+
+}  // namespace
+
 Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git) {
-  // Side by side, the log runs beside the HEAD check and is set aside when HEAD does not
-  // resolve; one at a time, the log only runs after the check.
+  // Side by side, the quick log and the tips run beside the HEAD check and are set aside when
+  // HEAD does not resolve; one at a time, they only run after the check.
   if (git.runs_side_by_side()) {
     auto head = std::async(std::launch::async, [&] {
       return git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"});
     });
-    auto output = run_git(git, root, history_query());
+    auto tips = std::async(std::launch::async, [&] { return run_git(git, root, history_tips_query()); });
+    auto quick = run_git(git, root, history_query(false));
+    auto tip_list = tips.get();
     if (!head.get()) return std::vector<HistoryEntry>{};
-    if (!output) return output.err();
-    return parse_history(output.value());
+    return history_in_order(git, root, std::move(quick), tip_list);
   }
   if (!git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
-  auto output = run_git(git, root, history_query());
-  if (!output) return output.err();
-  return parse_history(output.value());
+  auto quick = run_git(git, root, history_query(false));
+  auto tips = run_git(git, root, history_tips_query());
+  return history_in_order(git, root, std::move(quick), tips);
 }
 
 Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {

@@ -26,8 +26,9 @@ struct HistoryEntry {
   std::vector<std::string> changed_files;
 };
 
-// The arguments of the history run.
-std::vector<std::string> history_query();
+// The arguments of the history run: in --topo-order, or in Git's default order (which shows the
+// newest commits without walking the whole history first; see history_order.h).
+std::vector<std::string> history_query(bool topo_order = true);
 
 // One record of the history run (the text between two 0x1E bytes); none when unusable.
 std::optional<HistoryEntry> parse_history_record(std::string_view record);

@@ -9,6 +9,7 @@
 #include "git/commit_detail.h"
 #include "git/comparison.h"
 #include "git/history.h"
+#include "git/history_order.h"
 #include "git/remotes.h"
 #include "git/validators.h"
 #include "git/working_tree/staging.h"
@@ -84,7 +85,14 @@ TEST(ArgumentLists, CommandsGiveGitExactlyTheseArguments) {
        },
        [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },
        true,
-       {{"rev-parse", "--verify", "HEAD"}, history_query()}},
+       {{"rev-parse", "--verify", "HEAD"}, history_query(false), history_tips_query()}},
+      {"read the history whose default order is not the topological one",
+       [&](RecordingGitRunner& git) {
+         git.reply({"rev-parse", "--verify", "HEAD"}, 0, kLeft + "\n").reply({"rev-list"}, 0, kRight + "\n");
+       },
+       [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },
+       true,
+       {{"rev-parse", "--verify", "HEAD"}, history_query(false), history_tips_query(), history_query()}},
       {"read the history of a repository without commits stops at the HEAD check",
        [&](RecordingGitRunner& git) { git.reply({"rev-parse"}, 128, "", "fatal: Needed a single revision\n"); },
        [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },

@@ -1,0 +1,122 @@
+#include "git/history_order.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include "git_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace gittest;
+
+// Runs the installed Git one run at a time and keeps the arguments of each run.
+class CountingGitRunner final : public GitRunner {
+ public:
+  platform::ChildOutcome run(const GitCall& call) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_.push_back(call.args);
+    }
+    return system_git().run(call);
+  }
+  bool topo_walked() const {
+    for (const auto& args : calls_)
+      if (args == history_query()) return true;
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<GitArgs> calls_;
+};
+
+std::vector<std::string> hashes(const std::vector<HistoryEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& entry : entries) out.push_back(entry.hash);
+  return out;
+}
+
+// A fast-import commit on `ref` at committer time `at` with the given parents (marks), as mark `mark`.
+std::string commit(const std::string& ref, int mark, long at, const std::vector<int>& parents) {
+  std::string out = "commit " + ref + "\nmark :" + std::to_string(mark) + "\ncommitter A <a@example.com> " +
+                    std::to_string(at) + " +0000\ndata 2\nc" + std::to_string(mark % 10) + "\n";
+  for (std::size_t i = 0; i < parents.size(); ++i)
+    out += (i == 0 ? "from :" : "merge :") + std::to_string(parents[i]) + "\n";
+  out += "M 100644 inline f" + std::to_string(mark % 3) + ".txt\ndata " + std::to_string(std::to_string(mark).size()) +
+         "\n" + std::to_string(mark) + "\n";
+  return out;
+}
+
+// A line of `count` commits on main from mark 1, one a minute, each changing a file.
+std::string line(int count, long start = 1600000000) {
+  std::string out;
+  for (int i = 1; i <= count; ++i)
+    out += commit("refs/heads/main", i, start + i * 60, i == 1 ? std::vector<int>{} : std::vector<int>{i - 1});
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string()> stream;  // fast-import input
+  std::function<void(const std::string&)> after = nullptr;
+  bool quick;  // the default order is taken without the full walk
+};
+
+TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
+  const std::vector<Case> cases = {
+      {"a line of 600 commits", [] { return line(600); }, nullptr, true},
+      {"a line shorter than the limit", [] { return line(30); }, nullptr, true},
+      {"a line with a tag and a branch behind its tip",
+       [] { return line(600) + "reset refs/heads/old\nfrom :550\nreset refs/tags/v1\nfrom :520\n"; }, nullptr, true},
+      {"a tip below the newest 500", [] { return line(600) + "reset refs/heads/old\nfrom :20\n"; }, nullptr, false},
+      {"a merge among the newest",
+       [] {
+         return line(600) + commit("refs/heads/side", 601, 1600000000 + 590 * 60 + 5, {580}) +
+                commit("refs/heads/main", 602, 1600000000 + 601 * 60, {600, 601});
+       },
+       nullptr, false},
+      {"a side branch committed before newer commits of main (clock skew)",
+       [] { return line(600) + commit("refs/heads/side", 601, 1600000000 + 100 * 60, {590}); }, nullptr, false},
+      {"a detached worktree on an old commit with an older date than the commit it forks from",
+       [] { return line(600) + commit("refs/heads/tmp", 601, 1600000000 + 10, {550}); },
+       [](const std::string& root) {
+         git_out(root, {"worktree", "add", "-q", "--detach", root + "-wt", "tmp"});
+         git_out(root, {"update-ref", "-d", "refs/heads/tmp"});
+       },
+       false},
+      {"the stash (a merge of its own)", [] { return line(600); },
+       [](const std::string& root) {
+         write_file(root + "/f1.txt", "changed\n");
+         git_out(root, {"stash", "-q"});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string root = dir / "repo";
+    init_repo(root);
+    git_out(root, {"fast-import", "--quiet"}, c.stream());
+    git_out(root, {"checkout", "-q", "-f", "main"});
+    if (c.after) c.after(root);
+
+    const auto plain = parse_history(git_out(root, history_query()));
+    CountingGitRunner counting;
+    auto read = read_history_at(root, counting);
+    ASSERT_TRUE(read.ok()) << c.name;
+    EXPECT_EQ(hashes(read.value()), hashes(plain)) << c.name;
+    ASSERT_EQ(read.value().size(), plain.size()) << c.name;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(read.value()[i].refs, plain[i].refs) << c.name << " " << i;
+      EXPECT_EQ(read.value()[i].changed_files, plain[i].changed_files) << c.name << " " << i;
+    }
+    EXPECT_EQ(counting.topo_walked(), !c.quick) << c.name;
+    std::error_code ignored;
+    fs::remove_all(root + "-wt", ignored);
+  }
+}
+
+}  // namespace
+}  // namespace tw::git
