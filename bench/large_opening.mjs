@@ -171,7 +171,7 @@ const peers = [
   { name: 'tig', program: 'tig', terminal: true, history: ['--all'], changes: ['status'] },
   { name: 'gitg', program: 'gitg', history: [], changes: ['--commit'] },
   { name: 'qgit', program: 'qgit', history: ['--all'], changes: [] },
-  { name: 'git-cola', program: 'git-cola', history: ['dag', '--max-count=500'], changes: [] },
+  { name: 'git-cola', program: 'git-cola', history: ['dag', '--all', '-c', '500'], changes: [] },
 ].filter((peer) => installed(peer.program) && (!only || only.has(peer.name)));
 
 // The windows shown (viewable) on the display. The bench's display is its own, so a window that
