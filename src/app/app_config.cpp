@@ -66,9 +66,8 @@ AppConfig build_app_config(std::span<const std::string_view> script_hashes) {
   config.csp = content_security_policy(script_hashes);
   config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                          "icons/icon.ico"};
-  config.updater.endpoints = {fmt::format("https://{}/beta/channels/beta/updater/latest.json", kUpdateHost)};
-  // Public half of the update signing key (minisign format), kept with the configuration.
-  config.updater.public_key = "";
+  config.updater.endpoints = {updater::update_endpoint()};
+  config.updater.public_key = std::string(updater::kUpdatePublicKey);
   config.updater.windows_install_mode = "passive";
   return config;
 }

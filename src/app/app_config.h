@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "updater/release_channel.h"
+
 namespace tw {
 
 struct WindowConfig {
@@ -52,7 +54,7 @@ struct AppConfig {
 // Hosts the policy names; the asset scheme is the pages' own origin.
 inline constexpr std::string_view kAssetScheme = "tarnwick";
 inline constexpr std::string_view kAssetHost = "localhost";
-inline constexpr std::string_view kUpdateHost = "updates.tarnwick.app";
+inline constexpr std::string_view kUpdateHost = updater::kUpdateHost;
 
 // The policy text with the given script hash sources added to script-src.
 std::string content_security_policy(std::span<const std::string_view> script_hashes);

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "app/command.h"
+#include "command/command.h"
 
 namespace tw::startup {
 std::span<const CommandDef> command_rows();

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_handle.h"
-#include "app/command.h"
+#include "command/app_handle.h"
+#include "command/arg_decoding.h"
+#include "command/command.h"
 
 namespace tw {
 
@@ -44,9 +45,5 @@ bool invoke_handler(AppHandle& app, CommandRequest& request);
 
 // Runs one command in its mode; the answer goes to request.respond. Exposed for tests.
 void run_command(const CommandDef& def, AppHandle& app, CommandRequest& request);
-
-// Decodes request arguments against a command's declared list; the first failure wins.
-// Exposed for tests and benchmarks.
-Result<Args> decode_arguments(const CommandDef& def, const Json& args);
 
 }  // namespace tw

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_handle.h"
 #include "app/dispatcher.h"
+#include "command/app_handle.h"
 
 namespace tw {
 

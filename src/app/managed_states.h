@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/provider_credentials.h"
-#include "app/state_registry.h"
 #include "bitbucket/auth_state.h"
+#include "command/state_registry.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/rebase_operations/rebase_coordinator.h"
 #include "github/auth_state.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "app/command.h"
+#include "command/command.h"
 #include "core/json.h"
 
 namespace tw {

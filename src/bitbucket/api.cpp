@@ -2,10 +2,10 @@
 
 #include <variant>
 
+#include "core/base64.h"
 #include "core/strict_json.h"
 #include "core/version.h"
 #include "credentials/validators.h"
-#include "git/base64.h"
 
 namespace tw::bitbucket {
 namespace {
@@ -61,7 +61,7 @@ bool is_bitbucket_api_url(const Service& service, const net::ParsedUrl& url) {
 Result<net::Header> bitbucket_auth_header(const StoredBitbucketCredential& session) {
   if (session.auth_type == "oauth") return net::Header{"Authorization", "Bearer " + session.token, true};
   if (!session.email || !credentials::is_valid_account_email(*session.email)) return message(kBadSession);
-  return net::Header{"Authorization", "Basic " + git::base64_encode(*session.email + ":" + session.token), true};
+  return net::Header{"Authorization", "Basic " + base64_encode(*session.email + ":" + session.token), true};
 }
 
 std::string bitbucket_status_error(long status, std::string_view body) {

@@ -1,6 +1,4 @@
 // The Bitbucket commands: sign-in, workspaces, repositories, identity, creation and clone.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
 #include "bitbucket/auth_state.h"
 #include "bitbucket/clone.h"
 #include "bitbucket/commit_author.h"
@@ -8,6 +6,9 @@
 #include "bitbucket/identity.h"
 #include "bitbucket/listings.h"
 #include "bitbucket/sign_in.h"
+#include "command/answers.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "credentials/session_refresh.h"
 #include "oauth_broker/sign_in_flow.h"
 
@@ -32,14 +33,6 @@ Result<StoredBitbucketCredential> session_or(std::string_view missing) {
   if (!session) return session.err();
   if (!session.value()) return Err(ErrKind::Validation, std::string(missing));
   return std::move(*session.value());
-}
-
-template <class T>
-Result<Json> list_answer(const Result<std::vector<T>>& list) {
-  if (!list) return list.err();
-  Json out = Json::array();
-  for (const T& item : list.value()) out.push_back(to_json(item));
-  return out;
 }
 
 Result<Json> cmd_auth_begin(const CommandContext& ctx) {

@@ -1,4 +1,4 @@
-#include "app/app_handle.h"
+#include "command/app_handle.h"
 
 #include <future>
 

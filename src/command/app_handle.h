@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state_registry.h"
+#include "command/state_registry.h"
 #include "core/json.h"
 #include "core/result.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_paths.h"
+#include "command/app_paths.h"
 
 #include "platform/known_folders.h"
 

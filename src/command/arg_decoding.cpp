@@ -1,11 +1,12 @@
 // Decoding of a command's JSON arguments against its declared list, with the shell's
 // English argument errors; a folder argument that is not absolute is refused here, in Spanish.
+#include "command/arg_decoding.h"
+
 #include <fmt/format.h>
 
 #include <limits>
 
-#include "app/dispatcher.h"
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 
 namespace tw {
 namespace {

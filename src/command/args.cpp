@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "app/command.h"
+#include "command/command.h"
 
 namespace tw {
 

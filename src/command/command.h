@@ -1,7 +1,8 @@
 // What one backend command is: its name, how its calls are ordered, the arguments it reads
 // in order, the managed state it takes, its body, the thread that runs it and, for some pool
-// commands, a text writer or a quick part. The table of
-// all served commands lives in command_table.cpp; decoding and running live in dispatcher.cpp.
+// commands, a text writer or a quick part. Each area's commands.cpp builds on this layer only;
+// the table of all served commands (app/command_table.cpp) and the dispatcher that runs them
+// (app/dispatcher.cpp) sit above.
 #pragma once
 
 #include <cstdint>

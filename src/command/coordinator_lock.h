@@ -2,9 +2,9 @@
 // held while the work runs on it (Git processes included).
 #pragma once
 
-#include "app/app_handle.h"
-#include "app/app_paths.h"
-#include "app/command.h"
+#include "command/app_handle.h"
+#include "command/app_paths.h"
+#include "command/command.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 
 #include <array>
 #include <cstdlib>

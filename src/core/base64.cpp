@@ -1,6 +1,6 @@
-#include "git/base64.h"
+#include "core/base64.h"
 
-namespace tw::git {
+namespace tw {
 
 std::string base64_encode(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -27,4 +27,4 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-}  // namespace tw::git
+}  // namespace tw

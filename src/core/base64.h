@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace tw::git {
+namespace tw {
 
 std::string base64_encode(std::string_view bytes);
 
-}  // namespace tw::git
+}  // namespace tw

@@ -1,5 +1,5 @@
 // The credential and sign-in commands: their rows of the command table and the bodies they name.
-#include "app/command_areas.h"
+#include "command/command.h"
 #include "oauth_broker/broker_client.h"
 
 namespace tw::credentials {

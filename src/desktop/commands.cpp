@@ -1,5 +1,5 @@
 // The desktop-integration commands: their rows of the command table and the bodies they name.
-#include "app/command_areas.h"
+#include "command/command.h"
 #include "core/text.h"
 #include "desktop/external_editors.h"
 #include "desktop/git_environment.h"

@@ -1,5 +1,5 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
-#include "app/command_areas.h"
+#include "command/command.h"
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
 #include "git/comparison.h"

@@ -1,7 +1,7 @@
 #include "git/file_preview.h"
 
+#include "core/base64.h"
 #include "core/text.h"
-#include "git/base64.h"
 #include "git/file_diff.h"
 #include "git/runner.h"
 #include "git/validators.h"

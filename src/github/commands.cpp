@@ -1,6 +1,6 @@
 // The GitHub commands: sign-in, account, repositories, organisations, branches, forks and creation.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "github/auth_state.h"
 #include "github/create_repository.h"
 #include "github/fork.h"

@@ -1,7 +1,8 @@
 // The GitLab commands: sign-in, profiles, projects, creation and clone. Every command talks
 // to the public GitLab API and keeps the sign-in in the system's credential store.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/answers.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "gitlab/clone.h"
 #include "gitlab/creation_options.h"
 #include "gitlab/profile.h"
@@ -18,11 +19,6 @@ using enum Mode;
 GitLabServices public_gitlab() { return GitLabServices{}; }
 
 GitLabAuthState& auth_state(const CommandContext& ctx) { return *ctx.app.states().find<GitLabAuthState>(); }
-
-Result<Json> null_answer(const Status& status) {
-  if (!status) return status.err();
-  return Json(nullptr);
-}
 
 Result<Json> cmd_gitlab_auth_begin(const CommandContext& ctx) {
   return oauth_broker::begin_sign_in(auth_state(ctx), oauth_broker::OAuthProvider::GitLab, ctx.args.str("flowId"));

@@ -1,4 +1,4 @@
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace tw::workspace {
+namespace tw::platform {
 namespace {
 
 std::string os_error(int code) { return std::system_category().message(code); }
@@ -128,4 +128,4 @@ Status write_new_file(const std::string& path, std::string_view contents) {
   return written;
 }
 
-}  // namespace tw::workspace
+}  // namespace tw::platform

@@ -7,7 +7,7 @@
 
 #include "core/result.h"
 
-namespace tw::workspace {
+namespace tw::platform {
 
 // Creates `folder` and every missing ancestor, each new one with mode 0700. The error is
 // the operating system's description.
@@ -34,4 +34,4 @@ Status create_file_atomically(const std::string& path, std::string_view contents
 // not be written whole is removed again. The error is the system's description.
 Status write_new_file(const std::string& path, std::string_view contents);
 
-}  // namespace tw::workspace
+}  // namespace tw::platform

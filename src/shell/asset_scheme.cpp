@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app_config.h"
-#include "app/app_paths.h"
+#include "command/app_paths.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
 

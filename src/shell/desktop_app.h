@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/app_config.h"
-#include "app/app_handle.h"
+#include "command/app_handle.h"
 #include "shell/single_instance.h"
 
 namespace tw {

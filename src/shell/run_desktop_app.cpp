@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_paths.h"
+#include "command/app_paths.h"
 #include "shell/compositing.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/app_paths.h"
+#include "command/app_paths.h"
 
 namespace tw {
 namespace {

@@ -1,6 +1,6 @@
 // The start-up command: its row of the command table and its body.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "startup/handover.h"
 #include "startup/startup_state.h"
 #include "startup/timing.h"

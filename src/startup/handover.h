@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "app/app_handle.h"
+#include "command/app_handle.h"
 #include "core/result.h"
 
 namespace tw::startup {

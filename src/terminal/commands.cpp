@@ -1,6 +1,6 @@
 // The terminal commands: their rows of the command table and the bodies they name.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "terminal/one_shot.h"
 #include "terminal/sessions.h"
 #include "terminal/shells.h"

@@ -3,8 +3,8 @@
 // test command runner) may use it.
 #include <chrono>
 
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "updater/updater.h"
 
 namespace tw::updater {

@@ -2,17 +2,17 @@
 
 #include <cstdlib>
 
-#include "app/app_config.h"
+#include "core/version.h"
 #include "updater/manifest.h"
+#include "updater/release_channel.h"
 
 namespace tw::updater {
 
 UpdaterSettings configured_settings() {
-  const AppConfig config = build_app_config({});
   UpdaterSettings settings;
-  settings.endpoint = config.updater.endpoints.empty() ? std::string() : config.updater.endpoints.front();
-  settings.public_key = config.updater.public_key;
-  settings.current_version = config.version;
+  settings.endpoint = update_endpoint();
+  settings.public_key = std::string(kUpdatePublicKey);
+  settings.current_version = std::string(kVersion);
   settings.platform = std::string(current_platform());
   if (const char* endpoint = std::getenv("TARNWICK_UPDATER_ENDPOINT"); endpoint != nullptr && *endpoint != '\0')
     settings.endpoint = endpoint;

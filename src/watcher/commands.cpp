@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "core/text.h"
 #include "watcher/repository_watcher.h"
 #include "watcher/watcher_manager.h"

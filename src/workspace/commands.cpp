@@ -2,8 +2,8 @@
 // of the command table and the bodies they name.
 #include <fmt/format.h>
 
-#include "app/app_paths.h"
-#include "app/command_areas.h"
+#include "command/app_paths.h"
+#include "command/command.h"
 #include "core/text.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::workspace {
 namespace {
@@ -53,12 +53,12 @@ Result<std::string> keep_damaged_copy(const std::string& folder, std::string_vie
     const std::string path = folder + "/" + copy_name(stem, extension, number);
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
-      auto kept = read_whole_file(path);
+      auto kept = platform::read_whole_file(path);
       if (kept && kept.value() == contents) return path;
       continue;
     }
     if (errno != ENOENT) return Err(os_error(errno));
-    Status made = create_file_atomically(path, contents);
+    Status made = platform::create_file_atomically(path, contents);
     if (made) return path;
     if (made.error() != os_error(EEXIST)) return made.err();
   }

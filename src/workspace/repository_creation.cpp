@@ -8,11 +8,12 @@
 #include <system_error>
 #include <vector>
 
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 #include "core/text.h"
+#include "git/created_repository.h"
 #include "git/runner.h"
+#include "platform/local_files.h"
 #include "workspace/file_templates.h"
-#include "workspace/local_files.h"
 
 namespace tw::workspace {
 namespace {
@@ -74,31 +75,19 @@ Status create_folders(const fs::path& destination, CreatedPaths& created) {
 Result<bool> folder_is_empty(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return Err(destination_read_error(ec));
+  if (ec) return Err(git::destination_read_error(ec));
   return it == fs::directory_iterator();
 }
 
 // Writes a file that must not exist yet; only a file this call created is noted.
 Status write_file(const fs::path& path, std::string_view text, std::string_view name, CreatedPaths& created) {
-  Status written = write_new_file(path.string(), text);
+  Status written = platform::write_new_file(path.string(), text);
   if (!written) return Err("No se pudo crear " + std::string(name) + ": " + written.error());
   created.entry(path);
   return ok_status();
 }
 
 }  // namespace
-
-std::string destination_read_error(const std::error_code& error) {
-  return "No se pudo revisar la carpeta destino: " + error.message();
-}
-
-Result<std::string> resolve_created_repository_root(const std::string& folder) {
-  auto out = git::run_git(folder, {"rev-parse", "--show-toplevel"});
-  if (!out) return out.err();
-  std::string root = tw::trim(out.value());
-  if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");
-  return root;
-}
 
 Status check_new_branch_name(const std::string& branch) {
   std::error_code ec;
@@ -171,7 +160,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
     if (!s) return s.err();
   }
-  auto root = resolve_created_repository_root(target);
+  auto root = git::resolve_created_repository_root(target);
   if (root) created.keep();
   return root;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "core/result.h"
 
@@ -25,12 +24,6 @@ struct RepositoryCreation {
 // The new repository's top-level folder, or the first check's message. A failure after
 // the folder was prepared removes what this call created.
 Result<std::string> create_local_repository(const RepositoryCreation& request);
-
-// The message for a destination folder that cannot be listed.
-std::string destination_read_error(const std::error_code& error);
-
-// The top-level folder Git reports for `folder`.
-Result<std::string> resolve_created_repository_root(const std::string& folder);
 
 // Git's branch-name rules, checked in a fresh empty folder outside any repository so that
 // no repository's state (such as "@{-1}") changes the answer.

@@ -8,9 +8,9 @@
 
 #include "core/text.h"
 #include "platform/file_lock.h"
+#include "platform/local_files.h"
 #include "workspace/damaged_files.h"
 #include "workspace/json_cursor.h"
-#include "workspace/local_files.h"
 #include "workspace/saved_repository_paths.h"
 
 namespace tw::workspace {
@@ -61,12 +61,12 @@ Result<SavedRepositoryList> parse_saved_repositories(std::string_view text) {
 Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return SavedRepositoryList{};
-  auto text = read_whole_file(file);
+  auto text = platform::read_whole_file(file);
   if (!text) return Err("No se pudo leer la configuración local: " + text.error());
   // A damaged list is kept in a copy, so the user keeps it whatever happens to the file.
   auto damaged = [&](const std::string& message) {
-    return Err(damaged_file_report(message, file,
-                                   keep_damaged_copy(parent_folder(file), "repositories", "json", text.value())));
+    return Err(damaged_file_report(
+        message, file, keep_damaged_copy(platform::parent_folder(file), "repositories", "json", text.value())));
   };
   if (!tw::is_valid_utf8(text.value()))
     return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
@@ -78,18 +78,18 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
 }
 
 Status store_saved_repositories(const std::string& file, const SavedRepositoryList& list) {
-  Status folder = ensure_private_folder(parent_folder(file));
+  Status folder = platform::ensure_private_folder(platform::parent_folder(file));
   if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
   auto text = serialize_saved_repositories(list);
   if (!text) return Err("No se pudo serializar la configuración local: " + text.error());
-  Status written = replace_file_atomically(file, text.value());
+  Status written = platform::replace_file_atomically(file, text.value());
   if (!written) return Err("No se pudo guardar la configuración local: " + written.error());
   return ok_status();
 }
 
 Result<SavedRepositoryList> update_saved_repositories(
     const std::string& file, const std::function<SavedRepositoryList(SavedRepositoryList)>& change) {
-  Status folder = ensure_private_folder(parent_folder(file));
+  Status folder = platform::ensure_private_folder(platform::parent_folder(file));
   if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
   auto lock = platform::FileLock::acquire(file);
   if (!lock) return Err("No se pudo bloquear la configuración local: " + lock.error());

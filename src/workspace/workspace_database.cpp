@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/text.h"
+#include "platform/local_files.h"
 #include "workspace/damaged_files.h"
-#include "workspace/local_files.h"
 
 namespace tw::workspace {
 namespace {
@@ -58,15 +58,15 @@ Status keep_damaged_payload(sqlite3* db, const std::string& path) {
   if (!current.value()) return ok_status();
   const std::string& text = *current.value();
   if (tw::is_valid_utf8(text) && parse_workspace_state(text)) return ok_status();
-  auto copy = keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", text);
+  auto copy = keep_damaged_copy(platform::parent_folder(path), kDamagedPayloadStem, "json", text);
   if (!copy) return copy.err();
   return ok_status();
 }
 
 // A load that found the stored payload unreadable: its bytes are kept in a copy first.
 Err damaged_payload(const std::string& path, const std::string& message, std::string_view bytes) {
-  return Err(
-      damaged_file_report(message, path, keep_damaged_copy(parent_folder(path), kDamagedPayloadStem, "json", bytes)));
+  return Err(damaged_file_report(message, path,
+                                 keep_damaged_copy(platform::parent_folder(path), kDamagedPayloadStem, "json", bytes)));
 }
 
 // The database file itself is damaged: the answer names it and a copy of it.
@@ -76,9 +76,10 @@ bool is_damaged_database(sqlite3* db) {
 }
 
 std::string damaged_database(const std::string& path, const std::string& message) {
-  auto bytes = read_whole_file(path);
-  Result<std::string> copy = bytes ? keep_damaged_copy(parent_folder(path), "mosslantern", "sqlite3", bytes.value())
-                                   : Result<std::string>(bytes.err());
+  auto bytes = platform::read_whole_file(path);
+  Result<std::string> copy =
+      bytes ? keep_damaged_copy(platform::parent_folder(path), "mosslantern", "sqlite3", bytes.value())
+            : Result<std::string>(bytes.err());
   return damaged_file_report(message, path, copy);
 }
 
@@ -111,7 +112,7 @@ Status store_row(sqlite3* db, const std::string& path, const std::string& payloa
 }  // namespace
 
 Result<Connection> open_workspace_database(const std::string& path) {
-  Status folder = ensure_private_folder(parent_folder(path));
+  Status folder = platform::ensure_private_folder(platform::parent_folder(path));
   if (!folder) return Err("No se pudo preparar la base local: " + folder.error());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);

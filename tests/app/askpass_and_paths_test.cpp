@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_paths.h"
 #include "app/askpass.h"
+#include "command/app_paths.h"
 
 namespace tw {
 namespace {

@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "bitbucket/account.h"
+#include "core/base64.h"
 #include "core/version.h"
 #include "fake_bitbucket.h"
-#include "git/base64.h"
 #include "net/absolute_url.h"
 
 namespace tw::bitbucket {
@@ -67,7 +67,7 @@ TEST(BitbucketAuthHeader, OAuthIsBearerAndApiTokenIsBasicOfEmailAndToken) {
 
   auto basic = bitbucket_auth_header(bbtest::api_token_sign_in("ana@example.com"));
   ASSERT_TRUE(basic);
-  EXPECT_EQ(basic.value().value, "Basic " + git::base64_encode("ana@example.com:api-token-1"));
+  EXPECT_EQ(basic.value().value, "Basic " + base64_encode("ana@example.com:api-token-1"));
   EXPECT_TRUE(basic.value().sensitive);
 
   auto no_email = bbtest::api_token_sign_in();

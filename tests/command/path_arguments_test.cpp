@@ -1,7 +1,7 @@
 // Folder arguments must be absolute: the dispatcher refuses a relative repository or
 // destination before any command body runs, so nothing resolves against the process's
 // own working folder.
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 
 #include <gtest/gtest.h>
 

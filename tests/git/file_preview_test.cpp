@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "git/base64.h"
+#include "core/base64.h"
 #include "git_test_support.h"
 
 namespace tw::git {

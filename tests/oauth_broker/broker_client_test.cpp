@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "broker_env_fixture.h"
+#include "../credentials/broker_env_fixture.h"
 #include "core/version.h"
 
 namespace tw::oauth_broker {

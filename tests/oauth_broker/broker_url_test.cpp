@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../credentials/broker_env_fixture.h"
 #include "app/headless_app.h"
-#include "broker_env_fixture.h"
 #include "oauth_broker/broker_client.h"
 
 namespace tw::oauth_broker {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "git_test_support.h"
+#include "../git/git_test_support.h"
 
 namespace tw::platform {
 namespace {

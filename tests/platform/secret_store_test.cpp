@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "keyring_fixture.h"
+#include "../credentials/keyring_fixture.h"
 #include "platform/git_lookup.h"
 #include "platform/process.h"
 

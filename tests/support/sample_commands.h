@@ -2,7 +2,7 @@
 // for decoding tests and benchmarks that must not depend on which commands are served.
 #pragma once
 
-#include "app/command.h"
+#include "command/command.h"
 
 namespace tw::sample {
 

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "../git/git_test_support.h"
-#include "app/command.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
+#include "command/command.h"
 
 namespace tw {
 namespace {

@@ -290,13 +290,5 @@ TEST_F(RepositoryCreation, ACleanupRemovesOnlyTheFoldersThisCallMadeAndOnlyWhile
   EXPECT_EQ(read_file(dir / "kept/own.txt"), "mine");
 }
 
-TEST_F(RepositoryCreation, TheCreatedRootIsResolvedByGit) {
-  auto root = resolve_created_repository_root(dir.path());
-  ASSERT_FALSE(root);
-  EXPECT_NE(root.error().find("not a git repository"), std::string::npos) << root.error();
-  EXPECT_EQ(destination_read_error(std::make_error_code(std::errc::permission_denied)),
-            "No se pudo revisar la carpeta destino: Permission denied");
-}
-
 }  // namespace
 }  // namespace tw::workspace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_app.h"
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 #include "workspace_test_support.h"
 
 namespace tw::workspace {
@@ -207,7 +207,7 @@ TEST_F(SavedRepositories, UnreadableOrUnwritableFilesAreReported) {
 
 TEST_F(SavedRepositories, AReplaceThatFailsLeavesNoTemporaryFileBehind) {
   write_file(home.file("target/keep"), "x");  // rename cannot put a file over a non-empty folder
-  Status replaced = replace_file_atomically(home.file("target"), "[]");
+  Status replaced = platform::replace_file_atomically(home.file("target"), "[]");
   ASSERT_FALSE(replaced);
   EXPECT_EQ(replaced.error(), "Is a directory");
   EXPECT_EQ(entries_of(home.app_dir()), std::vector<std::string>{"target"});

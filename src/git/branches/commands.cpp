@@ -1,7 +1,8 @@
 // The branch and tag commands: their rows of the command table and the bodies they name.
-#include "app/app_handle.h"
-#include "app/app_paths.h"
-#include "app/command_areas.h"
+#include "command/answers.h"
+#include "command/app_handle.h"
+#include "command/app_paths.h"
+#include "command/command.h"
 #include "git/branches/branch_lists.h"
 #include "git/branches/branch_operations.h"
 #include "git/branches/tags.h"
@@ -12,24 +13,6 @@ namespace {
 
 using enum ArgType;
 using enum Mode;
-
-Result<Json> null_answer(const Status& status) {
-  if (!status) return status.err();
-  return Json(nullptr);
-}
-
-Result<Json> text_answer(Result<std::string> text) {
-  if (!text) return text.err();
-  return Json(std::move(text).value());
-}
-
-template <class T>
-Result<Json> list_answer(const Result<std::vector<T>>& items) {
-  if (!items) return items.err();
-  Json out = Json::array();
-  for (const T& item : items.value()) out.push_back(to_json(item));
-  return out;
-}
 
 // A switch answers as it always has; the text of a hook that failed after HEAD had moved
 // reaches the pages as kSwitchHookNoticeEvent, sent before the answer.

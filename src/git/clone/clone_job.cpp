@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 #include "git/clone/clone_folder.h"
 #include "git/clone/clone_inputs.h"
-#include "workspace/repository_creation.h"
+#include "git/created_repository.h"
 
 namespace tw::git {
 namespace {
@@ -25,7 +25,7 @@ Status check_existing_target(const std::string& target) {
   if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Err(ErrKind::Validation, "La ruta destino ya existe y no es una carpeta.");
   DIR* dir = ::opendir(target.c_str());
-  if (dir == nullptr) return Err(workspace::destination_read_error(last_error()));
+  if (dir == nullptr) return Err(destination_read_error(last_error()));
   bool empty = true;
   std::error_code failure;
   for (;;) {
@@ -42,7 +42,7 @@ Status check_existing_target(const std::string& target) {
     }
   }
   ::closedir(dir);
-  if (failure) return Err(workspace::destination_read_error(failure));
+  if (failure) return Err(destination_read_error(failure));
   if (!empty)
     return Err(ErrKind::Validation, "La carpeta destino debe estar nueva o vacía para no sobrescribir archivos.");
   return ok_status();
@@ -129,7 +129,7 @@ Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
   if (!cloned) return in_target_words(cloned.err(), hidden, target);
   Status placed = folder.value().move_to(target);
   if (!placed) return placed.err();
-  return workspace::resolve_created_repository_root(target);
+  return resolve_created_repository_root(target);
 }
 
 }  // namespace tw::git

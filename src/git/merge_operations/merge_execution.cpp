@@ -7,17 +7,17 @@
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/operation_file.h"
-#include "git/merge_operations/operation_ids.h"
-#include "git/merge_operations/refused_operations.h"
-#include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_file.h"
+#include "git/operations/operation_ids.h"
+#include "git/operations/refused_operations.h"
+#include "git/operations/worktree_list.h"
 #include "git/remotes/push.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/validators.h"
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::merges {
 namespace {
@@ -87,7 +87,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   log_merge_event(operation, "prepare", "creating isolated worktree");
 
   const std::string parent = folder.substr(0, folder.rfind('/'));
-  if (auto made = workspace::ensure_private_folder(parent); !made)
+  if (auto made = platform::ensure_private_folder(parent); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio del merge: " + made.error());
 
   auto added = run_git(request.root, {"worktree", "add", folder, request.target});

@@ -1,8 +1,8 @@
 #include "git/merge_operations/merge_operation.h"
 
-#include "git/merge_operations/operation_ids.h"
-#include "git/merge_operations/record_fields.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_ids.h"
+#include "git/operations/record_fields.h"
 
 namespace tw::git::merges {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "git/merge_operations/operation_file.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_file.h"
 
 namespace tw::git::merges {
 

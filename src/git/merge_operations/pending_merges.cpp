@@ -7,9 +7,9 @@
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/orphaned_worktree.h"
-#include "git/merge_operations/worktree_list.h"
 #include "git/merge_operations/worktree_ownership.h"
+#include "git/operations/orphaned_worktree.h"
+#include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/validators.h"
 

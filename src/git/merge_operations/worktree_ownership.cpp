@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "git/merge_operations/operation_file.h"
+#include "git/operations/operation_file.h"
 
 namespace tw::git::merges {
 namespace {

@@ -1,10 +1,10 @@
-#include "git/merge_operations/operation_file.h"
+#include "git/operations/operation_file.h"
 
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::merges {
 
@@ -72,7 +72,7 @@ Result<std::optional<Json>> read_operation_array(std::string_view data_dir, cons
   const std::string path = data_path(data_dir, file.name);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::optional<Json>{};
-  auto bytes = workspace::read_whole_file(path);
+  auto bytes = platform::read_whole_file(path);
   if (!bytes) return Err(ErrKind::Io, with_cause(file.read_failed, bytes.error()));
   auto parsed = parse_strict(bytes.value());
   if (!parsed) return operation_file_damaged(file, parsed.error());
@@ -81,7 +81,7 @@ Result<std::optional<Json>> read_operation_array(std::string_view data_dir, cons
 }
 
 Result<platform::FileLock> lock_operation_file(std::string_view data_dir, const OperationFile& file) {
-  if (auto made = workspace::ensure_private_folder(std::string(data_dir)); !made)
+  if (auto made = platform::ensure_private_folder(std::string(data_dir)); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio de datos: " + made.error());
   auto lock = platform::FileLock::acquire(data_path(data_dir, file.name));
   if (!lock) return Err(ErrKind::Io, with_cause(file.write_failed, lock.error()));
@@ -90,7 +90,7 @@ Result<platform::FileLock> lock_operation_file(std::string_view data_dir, const 
 
 Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array) {
   const std::string folder(data_dir);
-  if (auto made = workspace::ensure_private_folder(folder); !made)
+  if (auto made = platform::ensure_private_folder(folder); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio de datos: " + made.error());
   std::string text;
   try {
@@ -98,7 +98,7 @@ Status write_operation_array(std::string_view data_dir, const OperationFile& fil
   } catch (const Json::exception& error) {
     return Err(ErrKind::Io, with_cause(file.serialise_failed, error.what()));
   }
-  if (auto written = workspace::replace_file_atomically(data_path(data_dir, file.name), text); !written)
+  if (auto written = platform::replace_file_atomically(data_path(data_dir, file.name), text); !written)
     return Err(ErrKind::Io, with_cause(file.write_failed, written.error()));
   return ok_status();
 }

@@ -1,4 +1,4 @@
-#include "git/merge_operations/operation_ids.h"
+#include "git/operations/operation_ids.h"
 
 #include <fmt/format.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "git/merge_operations/orphaned_worktree.h"
+#include "git/operations/orphaned_worktree.h"
 
 #include <unistd.h>
 

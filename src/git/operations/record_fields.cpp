@@ -1,4 +1,4 @@
-#include "git/merge_operations/record_fields.h"
+#include "git/operations/record_fields.h"
 
 #include <fmt/format.h>
 

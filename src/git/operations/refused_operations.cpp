@@ -1,8 +1,8 @@
-#include "git/merge_operations/refused_operations.h"
+#include "git/operations/refused_operations.h"
 
 #include <fmt/format.h>
 
-#include "git/merge_operations/worktree_list.h"
+#include "git/operations/worktree_list.h"
 #include "git/runner.h"
 
 namespace tw::git::merges {

@@ -1,4 +1,4 @@
-#include "git/merge_operations/worktree_list.h"
+#include "git/operations/worktree_list.h"
 
 #include <sys/stat.h>
 

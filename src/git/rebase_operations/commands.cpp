@@ -1,9 +1,9 @@
 // The rebase commands (previews, starts, continue, skip, abort, cleanup): their rows of the
 // command table and the bodies they name.
-#include "app/app_handle.h"
-#include "app/app_paths.h"
-#include "app/command_areas.h"
-#include "app/coordinator_lock.h"
+#include "command/app_handle.h"
+#include "command/app_paths.h"
+#include "command/command.h"
+#include "command/coordinator_lock.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/rebase_operations/rebase_analysis.h"
 #include "git/rebase_operations/rebase_continuation.h"

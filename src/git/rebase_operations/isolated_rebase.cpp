@@ -1,13 +1,13 @@
 #include "git/rebase_operations/isolated_rebase.h"
 
 #include "git/branch_tip.h"
-#include "git/merge_operations/operation_ids.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_ids.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_store.h"
 #include "git/runner.h"
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::rebases {
 namespace {
@@ -36,7 +36,7 @@ Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const R
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   log_rebase_event(operation, "prepare", "creating isolated worktree");
 
-  if (auto made = workspace::ensure_private_folder(workspace::parent_folder(folder)); !made)
+  if (auto made = platform::ensure_private_folder(platform::parent_folder(folder)); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio del rebase: " + made.error());
   auto added = run_git(request.repo_path, {"worktree", "add", folder, request.source});
   if (!added) {

@@ -4,7 +4,7 @@
 
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
-#include "git/merge_operations/worktree_list.h"
+#include "git/operations/worktree_list.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_push.h"
 #include "git/rebase_operations/rebase_store.h"

@@ -1,9 +1,9 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
-#include "git/merge_operations/orphaned_worktree.h"
-#include "git/merge_operations/refused_operations.h"
-#include "git/merge_operations/worktree_list.h"
+#include "git/operations/orphaned_worktree.h"
+#include "git/operations/refused_operations.h"
+#include "git/operations/worktree_list.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "git/rebase_operations/rebase_store.h"
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::rebases {
 namespace {
@@ -24,7 +24,7 @@ bool exists(const std::string& path) {
 // A script written by an earlier build (for a rebase recorded then) is replaced, so the
 // running rebase gets the scripts that match the settings handed to Git now.
 bool holds(const std::string& path, std::string_view text) {
-  auto read = workspace::read_whole_file(path);
+  auto read = platform::read_whole_file(path);
   return read && read.value() == text;
 }
 
@@ -60,7 +60,7 @@ std::string message_file_text(std::string_view message) {
 Status write_plan_files(const std::string& folder, const RebaseOperation& operation) {
   if (!operation.interactive_todo)
     return Err(ErrKind::Validation, "El rebase interactivo no conserva su plan original.");
-  if (auto made = workspace::ensure_private_folder(folder); !made)
+  if (auto made = platform::ensure_private_folder(folder); !made)
     return Err(ErrKind::Io, kEditorFolderFailed + made.error());
   const std::vector<RebaseTodoItem>& plan = *operation.interactive_todo;
 
@@ -175,7 +175,7 @@ Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOp
       return written.err();
   }
   if (!holds(sequence_editor, sequence_editor_script()) || !holds(message_editor, message_editor_script())) {
-    if (auto made = workspace::ensure_private_folder(dir); !made)
+    if (auto made = platform::ensure_private_folder(dir); !made)
       return Err(ErrKind::Io, kEditorFolderFailed + made.error());
     if (auto written = write_file(sequence_editor, sequence_editor_script(), kEditorFolderFailed, 0700); !written)
       return written.err();

@@ -1,6 +1,6 @@
 #include "git/rebase_operations/rebase_outcome.h"
 
-#include "git/merge_operations/refused_operations.h"
+#include "git/operations/refused_operations.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_editor.h"
 #include "git/rebase_operations/rebase_progress.h"

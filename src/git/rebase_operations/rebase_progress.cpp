@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 #include "git/runner.h"
-#include "workspace/local_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::rebases {
 namespace {
@@ -44,7 +44,7 @@ std::vector<std::string> list_file_paths(std::string_view folder) {
 std::optional<std::uint32_t> count_list(const std::string& first, const std::string& second) {
   for (const std::string* path : {&first, &second}) {
     if (path->empty()) continue;
-    auto text = workspace::read_whole_file(*path);
+    auto text = platform::read_whole_file(*path);
     if (!text || !is_valid_utf8(text.value())) continue;
     return count_rebase_steps(text.value());
   }

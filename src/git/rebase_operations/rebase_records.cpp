@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "git/merge_operations/record_fields.h"
+#include "git/operations/record_fields.h"
 
 namespace tw::git::rebases {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "git/branch_checks.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/operation_ids.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_ids.h"
 #include "git/rebase_operations/isolated_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_analysis.h"

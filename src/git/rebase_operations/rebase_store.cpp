@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "git/merge_operations/operation_file.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_file.h"
 
 namespace tw::git::rebases {
 

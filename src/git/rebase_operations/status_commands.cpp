@@ -1,9 +1,9 @@
 // The commands that read a rebase's state and publish its result: their rows of the command
 // table and the bodies they name.
-#include "app/app_handle.h"
-#include "app/app_paths.h"
-#include "app/command_areas.h"
-#include "app/coordinator_lock.h"
+#include "command/app_handle.h"
+#include "command/app_paths.h"
+#include "command/command.h"
+#include "command/coordinator_lock.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_coordinator.h"
 #include "git/rebase_operations/rebase_push.h"

@@ -4,8 +4,9 @@
 // Every transfer runs on the blocking pool (the tag push too), so a push over a slow link
 // never holds a runtime worker that other commands need; while it runs it sends
 // kTransferProgressEvent events to the pages.
-#include "app/app_handle.h"
-#include "app/command_areas.h"
+#include "command/answers.h"
+#include "command/app_handle.h"
+#include "command/command.h"
 #include "git/remotes.h"
 #include "git/remotes/fetch.h"
 #include "git/remotes/push.h"
@@ -17,11 +18,6 @@ namespace {
 
 using enum ArgType;
 using enum Mode;
-
-Result<Json> text_answer(Result<std::string> text) {
-  if (!text) return text.err();
-  return Json(std::move(text).value());
-}
 
 TransferProgress progress_of(const CommandContext& ctx, std::string action) {
   AppHandle* app = &ctx.app;

@@ -1,25 +1,8 @@
-// How the working-tree commands turn results into answers.
+// How the working-tree operations report an undo that failed.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#include "core/json.h"
-#include "core/result.h"
-
-namespace tw::git {
-
-inline Result<Json> null_answer(const Status& status) {
-  if (!status) return status.err();
-  return Json(nullptr);
-}
-
-inline Result<Json> text_answer(Result<std::string> text) {
-  if (!text) return text.err();
-  return Json(std::move(text).value());
-}
-
-}  // namespace tw::git
 
 namespace tw::git {
 

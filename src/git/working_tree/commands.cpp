@@ -1,9 +1,9 @@
 // The working-tree and commit commands: their rows of the command table and the bodies they
 // name. Each decodes nothing itself (the dispatcher has) and answers null, a text or a record.
-#include "app/app_paths.h"
-#include "app/command_areas.h"
+#include "command/answers.h"
+#include "command/app_paths.h"
+#include "command/command.h"
 #include "git/index_writes.h"
-#include "git/working_tree/answers.h"
 #include "git/working_tree/commit.h"
 #include "git/working_tree/conflicts.h"
 #include "git/working_tree/folder_actions.h"

@@ -1,8 +1,8 @@
 // The linked-worktree and clone commands: their rows of the command table and the bodies they
 // name.
-#include "app/command_areas.h"
+#include "command/answers.h"
+#include "command/command.h"
 #include "git/clone/clone_job.h"
-#include "git/working_tree/answers.h"
 #include "git/worktrees/worktree_changes.h"
 #include "git/worktrees/worktree_list.h"
 #include "git/worktrees/worktree_removal.h"

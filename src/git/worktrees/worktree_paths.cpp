@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/path_arguments.h"
+#include "command/path_arguments.h"
 #include "core/text.h"
 
 namespace tw::git {

@@ -1,7 +1,7 @@
 // The GitHub pull-request commands: lookup, listing, creation, comments and check runs. Each
 // runs as a runtime task against GitHub's public API; the bodies live in
 // pull_request_commands.cpp.
-#include "app/command_areas.h"
+#include "command/command.h"
 #include "github/pull_requests/pull_request_commands.h"
 
 namespace tw::github {

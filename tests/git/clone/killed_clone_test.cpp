@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "../../working_tree/working_tree_support.h"
 #include "../held_git.h"
+#include "../working_tree/working_tree_support.h"
 
 namespace tw::git {
 namespace {

@@ -11,9 +11,9 @@
 #include "core/json.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/operation_ids.h"
 #include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
+#include "git/operations/operation_ids.h"
 
 namespace tw::git::merges {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../working_tree/working_tree_support.h"
+#include "../working_tree/working_tree_support.h"
 #include "core/json.h"
 
 namespace tw::mergetest {

@@ -9,8 +9,8 @@
 
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/worktree_list.h"
 #include "git/operation_files.h"
+#include "git/operations/worktree_list.h"
 #include "merge_test_support.h"
 
 namespace tw::mergetest {

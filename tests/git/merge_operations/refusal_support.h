@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "../../working_tree/working_tree_support.h"
+#include "../working_tree/working_tree_support.h"
 
 namespace tw::mergetest {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../support/eventually.h"
+#include "../../support/eventually.h"
 #include "git/index_writes.h"
 #include "git/operation_files.h"
 #include "git/rebase_operations/rebase_store.h"

@@ -10,8 +10,8 @@
 #include <regex>
 #include <set>
 
-#include "../git/git_test_support.h"
-#include "../git/hostile_git_config.h"
+#include "../git_test_support.h"
+#include "../hostile_git_config.h"
 #include "app/headless_app.h"
 #include "platform/git_lookup.h"
 

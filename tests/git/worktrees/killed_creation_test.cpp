@@ -3,8 +3,8 @@
 // someone set stays respected.
 #include <gtest/gtest.h>
 
-#include "../../working_tree/working_tree_support.h"
 #include "../held_git.h"
+#include "../working_tree/working_tree_support.h"
 
 namespace tw::git {
 namespace {
