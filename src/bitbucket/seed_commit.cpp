@@ -64,18 +64,19 @@ Status publish_bitbucket_initial_commit(const SeedJob& job) {
   }
   FolderRemoval removal{folder};
 
-  if (auto init = git::run_git(folder.string(), {"init", "--initial-branch=main"}); !init) return init.err();
+  git::GitRunner& git = git::system_git();
+  if (auto init = git::run_git(git, folder.string(), {"init", "--initial-branch=main"}); !init) return init.err();
   for (const InitialFile& file : job.files)
     if (auto written = write_file(folder, file); !written) return written;
-  if (auto added = git::run_git(folder.string(), {"add", "--all"}); !added) return added.err();
-  auto root = git::resolve_repository_root(folder.string());
+  if (auto added = git::run_git(git, folder.string(), {"add", "--all"}); !added) return added.err();
+  auto root = git::resolve_repository_root(folder.string(), git);
   if (!root) return root.err();
-  if (auto commit = git::create_commit(root.value(), "Initial commit", job.author_name, job.author_email); !commit)
+  if (auto commit = git::create_commit(root.value(), "Initial commit", job.author_name, job.author_email, git); !commit)
     return commit.err();
-  if (auto remote = git::add_git_remote(root.value(), "origin", job.clone_url, std::nullopt); !remote)
+  if (auto remote = git::add_git_remote(root.value(), "origin", job.clone_url, std::nullopt, git); !remote)
     return remote.err();
   auto pushed =
-      git::publish_branch_with_env(root.value(), git::PublishRequest{"origin", "main", std::nullopt}, job.env);
+      git::publish_branch_with_env(root.value(), git::PublishRequest{"origin", "main", std::nullopt}, job.env, git);
   if (!pushed) return pushed.err();
   return ok_status();
 }

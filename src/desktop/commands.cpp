@@ -21,7 +21,7 @@ Result<Json> answered(const Status& status) {
 Result<Json> cmd_get_git_environment(const CommandContext&) { return to_json(probe_git_environment()); }
 
 Result<Json> cmd_git_version(const CommandContext&) {
-  auto version = git::run_git(".", {"--version"});
+  auto version = git::run_git(git::system_git(), ".", {"--version"});
   if (!version) return version.err();
   return Json(trim(version.value()));
 }

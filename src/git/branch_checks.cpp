@@ -75,26 +75,27 @@ void sort_branches(std::vector<GitBranch>& branches) {
   branches = std::move(sorted);
 }
 
-Result<bool> local_branch_exists(std::string_view root, std::string_view name) {
+Result<bool> local_branch_exists(std::string_view root, std::string_view name, GitRunner& git) {
   // Names only: the upstream counts of the full query cost a history walk per branch.
-  auto output = run_git(root, {"for-each-ref", "--format=%(refname:lstrip=2)", "refs/heads"});
+  auto output = run_git(git, root, {"for-each-ref", "--format=%(refname:lstrip=2)", "refs/heads"});
   if (!output) return output.err();
   for (std::string_view line : split_lines(output.value()))
     if (trim_view(line) == name) return true;
   return false;
 }
 
-Status validate_remote_name(std::string_view root, std::string_view name) {
+Status validate_remote_name(std::string_view root, std::string_view name, GitRunner& git) {
   std::string_view trimmed = trim_view(name);
   if (trimmed.empty()) return Err("Escribe un nombre para el remoto.");
   if (trimmed.size() != name.size() || name.front() == '-' || split_whitespace(name).size() != 1)
     return Err("El nombre del remoto no es válido.");
-  if (!run_git(root, {"check-ref-format", "refs/remotes/" + std::string(name)}))
+  if (!run_git(git, root, {"check-ref-format", "refs/remotes/" + std::string(name)}))
     return Err("«" + std::string(name) + "» no es un nombre de remoto válido.");
   return ok_status();
 }
 
-Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_view root, std::string_view text) {
+Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_view root, std::string_view text,
+                                                                   GitRunner& git) {
   std::string_view trimmed = trim_view(text);
   if (trimmed.empty() || trimmed.size() != text.size() || text.front() == '-')
     return Err("La rama remota no es válida.");
@@ -102,9 +103,9 @@ Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_v
   if (slash == std::string_view::npos) return Err("La rama remota debe tener el formato remoto/rama.");
   std::string remote(text.substr(0, slash));
   std::string branch(text.substr(slash + 1));
-  if (auto checked = validate_remote_name(root, remote); !checked) return checked.err();
-  if (auto checked = validate_branch_name(root, branch); !checked) return checked.err();
-  if (!run_git(root, {"show-ref", "--verify", "--quiet", "refs/remotes/" + std::string(text)}))
+  if (auto checked = validate_remote_name(root, remote, git); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, branch, git); !checked) return checked.err();
+  if (!run_git(git, root, {"show-ref", "--verify", "--quiet", "refs/remotes/" + std::string(text)}))
     return Err("La rama remota «" + std::string(text) + "» no está disponible. Haz Fetch primero.");
   return std::make_pair(std::move(remote), std::move(branch));
 }

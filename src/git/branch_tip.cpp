@@ -4,9 +4,9 @@
 
 namespace tw::git {
 
-Result<std::string> read_branch_tip(std::string_view folder, std::string_view branch) {
+Result<std::string> read_branch_tip(std::string_view folder, std::string_view branch, GitRunner& git) {
   return trim_git_output(
-      run_git(folder, {"rev-parse", "--verify", "--end-of-options", "refs/heads/" + std::string(branch)}));
+      run_git(git, folder, {"rev-parse", "--verify", "--end-of-options", "refs/heads/" + std::string(branch)}));
 }
 
 }  // namespace tw::git

@@ -34,43 +34,42 @@ Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
-  auto head = read_current_head_at(ctx.args.repo("repoPath"));
+  auto head = read_current_head(ctx.args.repo("repoPath"));
   if (!head) return head.err();
   return optional_json(head.value());
 }
 
 Result<Json> cmd_list_history(const CommandContext& ctx) {
-  return answer_list(read_history_at(ctx.args.repo("repoPath")));
+  return answer_list(read_history(ctx.args.repo("repoPath")));
 }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
-  return answer(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
-  return answer(read_commit_file_diff_at(
-      ctx.args.repo("repoPath"), {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
-                                  ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
+  return answer(read_commit_file_diff(ctx.args.repo("repoPath"),
+                                      {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
+                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
 }
 
 Result<Json> cmd_compare_branches(const CommandContext& ctx) {
-  return answer(
-      compare_branches_at(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
+  return answer(compare_branches(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
 }
 
 Result<Json> cmd_compare_commits(const CommandContext& ctx) {
-  return answer(compare_commits_at(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
+  return answer(compare_commits(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
 }
 
 Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
-  return answer(read_file_diff_at(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
+  return answer(read_file_diff(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
 }
 
 Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
   return answer(
-      read_file_preview_at(ctx.args.repo("repoPath"),
-                           {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
-                            ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
+      read_file_preview(ctx.args.repo("repoPath"),
+                        {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
+                         ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
 }
 
 // The largest answers, written as text straight from their records (the rows' text writers).
@@ -87,11 +86,11 @@ Result<std::string> text_inspect_repository(const CommandContext& ctx) {
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {
-  return records_text(read_history_at(ctx.args.repo("repoPath")));
+  return records_text(read_history(ctx.args.repo("repoPath")));
 }
 
 Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
-  return records_text(read_commit_detail_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return records_text(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 constexpr CommandDef kRows[] = {

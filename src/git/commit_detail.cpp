@@ -64,7 +64,7 @@ Result<CommitDetail> detail_of(const Result<std::string>& show, const Result<std
 
 }  // namespace
 
-Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::string& commit_hash, GitRunner& git) {
+Result<CommitDetail> read_commit_detail(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
   if (git.runs_side_by_side()) {
     // The commit's own changes are read beside its description, on the bet that it is no merge (most commits); a merge
@@ -85,12 +85,6 @@ Result<CommitDetail> read_commit_detail_at(const std::string& root, const std::s
   auto files = run_git(
       git, root, parents.size() < 2 ? own_changes_args(commit_hash) : first_parent_args(parents.front(), commit_hash));
   return detail_of(show, files);
-}
-
-Result<CommitDetail> read_commit_detail(std::string_view repo_path, const std::string& commit_hash) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return read_commit_detail_at(root.value(), commit_hash);
 }
 
 Json to_json(const CommitDetail& detail) {

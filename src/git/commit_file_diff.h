@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 #include "git/text_contents.h"
 
 namespace tw::git {
@@ -27,9 +28,9 @@ struct CommitFileDiff {
   DiffContents contents;
 };
 
-Result<CommitFileDiff> read_commit_file_diff(const CommitFileDiffRequest& request);
-// The same (the request's folder unused), in a repository root already resolved (the dispatcher's repository argument).
-Result<CommitFileDiff> read_commit_file_diff_at(const std::string& root, const CommitFileDiffRequest& request);
+// In a repository root already resolved (the dispatcher's repository argument); the request's folder is unused.
+Result<CommitFileDiff> read_commit_file_diff(const std::string& root, const CommitFileDiffRequest& request,
+                                             GitRunner& git = system_git());
 
 Json to_json(const CommitFileDiff& diff);
 

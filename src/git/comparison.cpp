@@ -40,8 +40,7 @@ Result<BranchComparison> compare_revisions(GitRunner& git, std::string_view root
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
 }
 
-Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left,
-                                             const std::string& right) {
+Result<BranchComparison> compare_branches(const std::string& root, const std::string& left, const std::string& right) {
   if (auto valid = validate_branch_name(root, left); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
@@ -52,15 +51,8 @@ Result<BranchComparison> compare_branches_at(const std::string& root, const std:
   return compare_revisions(system_git(), root, left_ref.value(), right_ref.value(), left, right);
 }
 
-Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
-                                          const std::string& right) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return compare_branches_at(root.value(), left, right);
-}
-
-Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right,
-                                            GitRunner& git) {
+Result<BranchComparison> compare_commits(const std::string& root, const std::string& left, const std::string& right,
+                                         GitRunner& git) {
   if (auto valid = validate_commit_hash(left); !valid) return valid.err();
   if (auto valid = validate_commit_hash(right); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
@@ -71,13 +63,6 @@ Result<BranchComparison> compare_commits_at(const std::string& root, const std::
   std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
   if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
   return compare_revisions(git, root, left_hash, right_hash, left_hash, right_hash);
-}
-
-Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left,
-                                         const std::string& right) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return compare_commits_at(root.value(), left, right);
 }
 
 Json to_json(const BranchComparison& comparison) {

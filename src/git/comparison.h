@@ -32,14 +32,10 @@ Result<std::string> ensure_comparison_branch(std::string_view root, const std::s
 Result<BranchComparison> compare_revisions(std::string_view root, const std::string& left, const std::string& right,
                                            std::string left_label, std::string right_label);
 
-Result<BranchComparison> compare_branches(std::string_view repo_path, const std::string& left,
-                                          const std::string& right);
-Result<BranchComparison> compare_commits(std::string_view repo_path, const std::string& left, const std::string& right);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<BranchComparison> compare_branches_at(const std::string& root, const std::string& left,
-                                             const std::string& right);
-Result<BranchComparison> compare_commits_at(const std::string& root, const std::string& left, const std::string& right,
-                                            GitRunner& git = system_git());
+// In a repository root already resolved (the dispatcher's repository argument).
+Result<BranchComparison> compare_branches(const std::string& root, const std::string& left, const std::string& right);
+Result<BranchComparison> compare_commits(const std::string& root, const std::string& left, const std::string& right,
+                                         GitRunner& git = system_git());
 
 Json to_json(const BranchComparison& comparison);
 

@@ -10,7 +10,7 @@ std::string destination_read_error(const std::error_code& error) {
 }
 
 Result<std::string> resolve_created_repository_root(const std::string& folder) {
-  auto out = run_git(folder, {"rev-parse", "--show-toplevel"});
+  auto out = run_git(system_git(), folder, {"rev-parse", "--show-toplevel"});
   if (!out) return out.err();
   std::string root = tw::trim(out.value());
   if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");

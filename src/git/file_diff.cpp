@@ -7,8 +7,8 @@ namespace tw::git {
 
 std::string index_blob(std::string_view path) { return ":0:" + std::string(path); }
 
-Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path,
-                                   const std::optional<std::string>& old_path) {
+Result<FileDiff> read_file_diff(const std::string& root, const std::string& file_path,
+                                const std::optional<std::string>& old_path, GitRunner& git) {
   auto pathspecs = collect_pathspecs(file_path, old_path);
   if (!pathspecs) return pathspecs.err();
 
@@ -28,28 +28,21 @@ Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& f
   FileDiff result;
   result.path = file_path;
   result.old_path = old_path;
-  auto staged = run_git(root, diff_args(true));
+  auto staged = run_git(git, root, diff_args(true));
   if (!staged) return staged.err();
   result.staged = std::move(staged).value();
-  auto unstaged = run_git(root, diff_args(false));
+  auto unstaged = run_git(git, root, diff_args(false));
   if (!unstaged) return unstaged.err();
   result.unstaged = std::move(unstaged).value();
 
-  result.staged_contents.before = read_blob_text(root, "HEAD:" + old_path.value_or(file_path));
-  result.staged_contents.after = read_blob_text(root, index_blob(file_path));
+  result.staged_contents.before = read_blob_text(root, "HEAD:" + old_path.value_or(file_path), git);
+  result.staged_contents.after = read_blob_text(root, index_blob(file_path), git);
   if (result.staged_contents.after)
     result.unstaged_contents.before = result.staged_contents.after;
   else if (old_path)
-    result.unstaged_contents.before = read_blob_text(root, index_blob(*old_path));
+    result.unstaged_contents.before = read_blob_text(root, index_blob(*old_path), git);
   result.unstaged_contents.after = read_worktree_text(root, file_path);
   return result;
-}
-
-Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
-                                const std::optional<std::string>& old_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return read_file_diff_at(root.value(), file_path, old_path);
 }
 
 Json to_json(const FileDiff& diff) {

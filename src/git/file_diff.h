@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 #include "git/text_contents.h"
 
 namespace tw::git {
@@ -24,11 +25,9 @@ struct FileDiff {
 // The blob name of a path's index entry (stage 0, never read as another stage's syntax).
 std::string index_blob(std::string_view path);
 
-Result<FileDiff> read_file_diff(std::string_view repo_path, const std::string& file_path,
-                                const std::optional<std::string>& old_path);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<FileDiff> read_file_diff_at(const std::string& root, const std::string& file_path,
-                                   const std::optional<std::string>& old_path);
+// In a repository root already resolved (the dispatcher's repository argument).
+Result<FileDiff> read_file_diff(const std::string& root, const std::string& file_path,
+                                const std::optional<std::string>& old_path, GitRunner& git = system_git());
 
 Json to_json(const FileDiff& diff);
 

@@ -38,7 +38,7 @@ std::string_view file_name(std::string_view path) {
 }
 
 Result<FilePreview> commit_sides(std::string_view root, const FilePreviewRequest& request,
-                                 const std::string& older_path, FilePreview preview) {
+                                 const std::string& older_path, FilePreview preview, GitRunner& git) {
   if (!request.commit_hash) return Err("Selecciona un commit para visualizar el archivo.");
   const std::string& commit = *request.commit_hash;
   if (auto valid = validate_commit_hash(commit); !valid) return valid.err();
@@ -46,11 +46,11 @@ Result<FilePreview> commit_sides(std::string_view root, const FilePreviewRequest
   if (request.parent_hash) {
     if (auto valid = validate_commit_hash(*request.parent_hash); !valid) return valid.err();
     parent = request.parent_hash;
-  } else if (auto found = run_git(root, {"rev-parse", "--verify", commit + "^"})) {
+  } else if (auto found = run_git(git, root, {"rev-parse", "--verify", commit + "^"})) {
     parent = trim(found.value());
   }
-  preview.before = parent ? read_blob_preview_at(root, *parent, older_path) : side("missing");
-  preview.after = read_blob_preview_at(root, commit, request.file_path);
+  preview.before = parent ? read_blob_preview(root, *parent + ":" + older_path, git) : side("missing");
+  preview.after = read_blob_preview(root, commit + ":" + request.file_path, git);
   return preview;
 }
 
@@ -76,19 +76,15 @@ PreviewSide build_preview_side(std::string bytes) {
   return ready;
 }
 
-PreviewSide read_blob_preview(std::string_view root, const std::string& spec) {
-  auto size_text = run_git(root, {"cat-file", "-s", spec});
+PreviewSide read_blob_preview(std::string_view root, const std::string& spec, GitRunner& git) {
+  auto size_text = run_git(git, root, {"cat-file", "-s", spec});
   if (!size_text) return side("missing");
   auto size = parse_u64(trim_view(size_text.value()));
   if (!size) return side("missing");
   if (*size > PREVIEW_SIZE_LIMIT) return side("too-large", *size);
-  platform::ChildOutcome run = run_git_raw(root, {"cat-file", "blob", spec});
+  platform::ChildOutcome run = git.run(GitCall{std::string(root), {"cat-file", "blob", spec}});
   if (run.failure != platform::ChildFailure::None || run.exit_code != 0) return side("unavailable", *size);
   return build_preview_side(std::move(run.out));
-}
-
-PreviewSide read_blob_preview_at(std::string_view root, const std::string& revision, const std::string& path) {
-  return read_blob_preview(root, revision + ":" + path);
 }
 
 PreviewSide read_worktree_preview(std::string_view root, std::string_view file_path) {
@@ -113,32 +109,26 @@ PreviewSide read_worktree_preview(std::string_view root, std::string_view file_p
   return build_preview_side(std::move(bytes));
 }
 
-Result<FilePreview> read_file_preview_at(const std::string& root, const FilePreviewRequest& request) {
+Result<FilePreview> read_file_preview(const std::string& root, const FilePreviewRequest& request, GitRunner& git) {
   if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs) return pathspecs.err();
   auto type = preview_type_for_path(request.file_path);
   if (!type) return Err("Este formato no tiene vista previa integrada.");
   const std::string& older_path = request.old_path ? *request.old_path : request.file_path;
   FilePreview preview{*type, {}, {}};
   if (request.source == "staged") {
-    preview.before = read_blob_preview(root, "HEAD:" + older_path);
-    preview.after = read_blob_preview(root, index_blob(request.file_path));
+    preview.before = read_blob_preview(root, "HEAD:" + older_path, git);
+    preview.after = read_blob_preview(root, index_blob(request.file_path), git);
   } else if (request.source == "commit") {
-    return commit_sides(root, request, older_path, std::move(preview));
+    return commit_sides(root, request, older_path, std::move(preview), git);
   } else if (request.source == "unstaged") {
-    preview.before = read_blob_preview(root, index_blob(request.file_path));
+    preview.before = read_blob_preview(root, index_blob(request.file_path), git);
     if (preview.before.status == "missing" && request.old_path)
-      preview.before = read_blob_preview(root, index_blob(*request.old_path));
+      preview.before = read_blob_preview(root, index_blob(*request.old_path), git);
     preview.after = read_worktree_preview(root, request.file_path);
   } else {
     return Err("La versión de vista previa no es válida.");
   }
   return preview;
-}
-
-Result<FilePreview> read_file_preview(const FilePreviewRequest& request) {
-  auto root = resolve_repository_root(request.repo_path);
-  if (!root) return root.err();
-  return read_file_preview_at(root.value(), request);
 }
 
 Json to_json(const PreviewSide& side) {

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -43,13 +44,12 @@ struct FilePreviewRequest {
 std::optional<PreviewType> preview_type_for_path(std::string_view path);
 
 PreviewSide build_preview_side(std::string bytes);
-PreviewSide read_blob_preview(std::string_view root, const std::string& spec);
-PreviewSide read_blob_preview_at(std::string_view root, const std::string& revision, const std::string& path);
+PreviewSide read_blob_preview(std::string_view root, const std::string& spec, GitRunner& git = system_git());
 PreviewSide read_worktree_preview(std::string_view root, std::string_view file_path);
 
-Result<FilePreview> read_file_preview(const FilePreviewRequest& request);
-// The same (the request's folder unused), in a repository root already resolved (the dispatcher's repository argument).
-Result<FilePreview> read_file_preview_at(const std::string& root, const FilePreviewRequest& request);
+// In a repository root already resolved (the dispatcher's repository argument); the request's folder is unused.
+Result<FilePreview> read_file_preview(const std::string& root, const FilePreviewRequest& request,
+                                      GitRunner& git = system_git());
 
 Json to_json(const PreviewSide& side);
 Json to_json(const FilePreview& preview);

@@ -106,7 +106,7 @@ Result<std::vector<HistoryEntry>> history_in_order(GitRunner& git, const std::st
 
 }  // namespace
 
-Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git) {
+Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git) {
   // Side by side, the quick log and the tips run beside the HEAD check and are set aside when
   // HEAD does not resolve; one at a time, they only run after the check.
   if (git.runs_side_by_side()) {
@@ -125,24 +125,12 @@ Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRu
   return history_in_order(git, root, std::move(quick), tips);
 }
 
-Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return read_history_at(root.value());
-}
-
-Result<std::optional<std::string>> read_current_head_at(const std::string& root, GitRunner& git) {
+Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git) {
   auto head = run_git(git, root, {"rev-parse", "--verify", "HEAD"});
   if (!head) return std::optional<std::string>{};
   std::string hash = trim(head.value());
   if (hash.empty()) return std::optional<std::string>{};
   return std::optional<std::string>(std::move(hash));
-}
-
-Result<std::optional<std::string>> read_current_head(std::string_view repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return read_current_head_at(root.value());
 }
 
 Json to_json(const HistoryEntry& entry) {

@@ -34,13 +34,11 @@ std::vector<std::string> history_query(bool topo_order = true);
 std::optional<HistoryEntry> parse_history_record(std::string_view record);
 std::vector<HistoryEntry> parse_history(std::string_view text);
 
+// In a repository root already resolved (the dispatcher's repository argument).
 // [] while HEAD does not resolve (a repository without commits).
-Result<std::vector<HistoryEntry>> read_history(std::string_view repo_path);
+Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git = system_git());
 // The full hash HEAD points at, or none.
-Result<std::optional<std::string>> read_current_head(std::string_view repo_path);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<std::vector<HistoryEntry>> read_history_at(const std::string& root, GitRunner& git = system_git());
-Result<std::optional<std::string>> read_current_head_at(const std::string& root, GitRunner& git = system_git());
+Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git = system_git());
 
 Json to_json(const HistoryEntry& entry);
 // The list as JSON text, written straight from the records: the text of the array of

@@ -22,14 +22,14 @@ bool exists_as(const std::string& path, Kind kind) {
 
 }  // namespace
 
-RepositoryState read_repository_state(std::string_view folder) {
+RepositoryState read_repository_state(std::string_view folder, GitRunner& git) {
   // Git names each path itself, so a linked worktree's own git directory is asked.
   GitArgs args = {"rev-parse"};
   for (const char* name : kStatePaths) {
     args.push_back("--git-path");
     args.push_back(name);
   }
-  auto paths = run_git(folder, args);
+  auto paths = run_git(git, folder, args);
   if (!paths) return {};
   std::vector<std::string_view> lines = split_lines(paths.value());
   auto present = [&](std::size_t index, Kind kind) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "git/runner.h"
+
 namespace tw::git {
 
 // Every operation Git is stopped in, read with one Git run.
@@ -20,7 +22,7 @@ struct RepositoryState {
   bool cherry_pick = false;
   bool revert = false;
 };
-RepositoryState read_repository_state(std::string_view folder);
+RepositoryState read_repository_state(std::string_view folder, GitRunner& git = system_git());
 
 // CHERRY_PICK_HEAD exists.
 bool cherry_pick_in_progress(std::string_view folder);

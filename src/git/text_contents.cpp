@@ -6,12 +6,12 @@
 
 namespace tw::git {
 
-std::optional<std::string> read_blob_text(std::string_view root, const std::string& blob_name) {
-  auto size_text = run_git(root, {"cat-file", "-s", blob_name});
+std::optional<std::string> read_blob_text(std::string_view root, const std::string& blob_name, GitRunner& git) {
+  auto size_text = run_git(git, root, {"cat-file", "-s", blob_name});
   if (!size_text) return std::nullopt;
   auto size = parse_u64(trim_view(size_text.value()));
   if (!size || *size > TEXT_CONTENTS_LIMIT) return std::nullopt;
-  auto content = run_git(root, {"cat-file", "blob", blob_name});
+  auto content = run_git(git, root, {"cat-file", "blob", blob_name});
   if (!content || content.value().find('\0') != std::string::npos) return std::nullopt;
   return std::move(content).value();
 }

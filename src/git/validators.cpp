@@ -64,14 +64,14 @@ Status validate_commit_hash(std::string_view text) {
   return ok_status();
 }
 
-Status validate_branch_name(std::string_view folder, std::string_view name) {
+Status validate_branch_name(std::string_view folder, std::string_view name, GitRunner& git) {
   std::string_view trimmed = trim_view(name);
   if (trimmed.empty()) return Err("Escribe un nombre para la rama.");
   if (trimmed.size() != name.size()) return Err("El nombre de la rama no puede comenzar ni terminar con espacios.");
   if (name.front() == '-') return Err("El nombre de la rama no puede comenzar con un guion.");
   // Git prints the name it would use; "@{-1}" and the like expand to another branch, so
   // only a name printed back unchanged is a name of its own.
-  auto checked = run_git(folder, {"check-ref-format", "--branch", std::string(name)});
+  auto checked = run_git(git, folder, {"check-ref-format", "--branch", std::string(name)});
   if (!checked || trim_git_output(checked.value()) != name)
     return Err("«" + std::string(name) + "» no es un nombre de rama válido.");
   return ok_status();
@@ -102,10 +102,10 @@ Status validate_file_path(std::string_view path) {
   return ok_status();
 }
 
-Status validate_work_tree_path(const std::string& root, std::string_view path) {
+Status validate_work_tree_path(const std::string& root, std::string_view path, GitRunner& git) {
   if (auto relative = validate_relative_path(path); !relative) return relative;
   if (path.find('\0') != std::string_view::npos) return ok_status();  // the caller refuses it; nothing to resolve
-  auto folders = run_git(root, {"rev-parse", "--path-format=absolute", "--git-dir", "--git-common-dir"});
+  auto folders = run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-dir", "--git-common-dir"});
   if (!folders) return folders.err();
   const std::filesystem::path target = resolved(std::filesystem::path(root) / std::string(path));
   for (std::string_view folder : split_lines(folders.value())) {

@@ -20,7 +20,7 @@ Status validate_commit_hash(std::string_view text);
 
 // Git's branch-name rules (check-ref-format --branch, run in `folder`), after our own
 // checks for blank names, surrounding spaces and a leading hyphen.
-Status validate_branch_name(std::string_view folder, std::string_view name);
+Status validate_branch_name(std::string_view folder, std::string_view name, GitRunner& git = system_git());
 
 // A path relative to the repository: no drive or root prefix, no ".." anywhere, and no
 // ".git" component in any letter case (Git's own folder, which Git never tracks).
@@ -33,7 +33,7 @@ Status validate_file_path(std::string_view path);
 // For commands that change the work tree: the relative path checks, then the path as the
 // file system resolves it under `root` (symbolic links followed as far as the path exists)
 // must not lie inside the repository's Git folders.
-Status validate_work_tree_path(const std::string& root, std::string_view path);
+Status validate_work_tree_path(const std::string& root, std::string_view path, GitRunner& git = system_git());
 
 // [path] or [old path, path] to put after Git's "--".
 Result<std::vector<std::string>> collect_pathspecs(const std::string& path, const std::optional<std::string>& old_path);

@@ -97,8 +97,9 @@ Status check_new_branch_name(const std::string& branch) {
   if (::mkdtemp(scratch.data()) == nullptr)
     return Err("No se pudo validar el nombre de la rama: " + std::error_code(errno, std::system_category()).message());
   // Git looks no further up than the scratch folder itself.
-  bool valid = git::run_git_with_env(scratch, {"check-ref-format", "--branch", branch},
-                                     {{"GIT_CEILING_DIRECTORIES", base.string()}})
+  bool valid = git::run_git(git::system_git(), git::GitCall{scratch,
+                                                            {"check-ref-format", "--branch", branch},
+                                                            {{"GIT_CEILING_DIRECTORIES", base.string()}}})
                    .ok();
   fs::remove_all(scratch, ec);
   if (!valid) return Err(invalid_branch(branch));
@@ -146,7 +147,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
 
   // The folder is empty or new, so whatever ".git" holds after this point is ours.
   created.entry(folder / ".git");
-  auto init = git::run_git(target, {"init", "--initial-branch=" + branch});
+  auto init = git::run_git(git::system_git(), target, {"init", "--initial-branch=" + branch});
   if (!init) return init.err();
   if (request.include_readme) {
     Status s = write_file(folder / "README.md", "# " + name + "\n\n", "README.md", created);

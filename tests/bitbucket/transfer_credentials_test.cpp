@@ -39,8 +39,8 @@ TEST_F(BitbucketPush, WithoutWritePermissionThePushIsRefusedAndGitDoesNotPush) {
   for (int round = 0; round < 2; ++round) {
     TappedGit git;
     git::TransferProgress progress(nullptr, repo, "push");
-    auto pushed = round == 0 ? git::push_repository_at(repo, progress, git)
-                             : git::publish_branch_at(repo, {"origin", "main", std::nullopt}, progress, git);
+    auto pushed = round == 0 ? git::push_repository(repo, progress, git)
+                             : git::publish_branch(repo, {"origin", "main", std::nullopt}, progress, git);
     ASSERT_FALSE(pushed);
     EXPECT_EQ(pushed.error(), kPushNeedsWriteScope);
     EXPECT_TRUE(git.calls_with("push").empty());
@@ -56,7 +56,7 @@ TEST_F(BitbucketPush, WithWritePermissionGitGetsTheOAuthAskpassPairs) {
   TappedGit git;
   git.fails = [](const git::GitArgs& args) { return std::find(args.begin(), args.end(), "push") != args.end(); };
   git::TransferProgress progress(nullptr, repo, "push");
-  auto pushed = git::push_repository_at(repo, progress, git);
+  auto pushed = git::push_repository(repo, progress, git);
   ASSERT_FALSE(pushed);  // the injected failure: nothing leaves the machine
   auto pushes = git.calls_with("push");
   ASSERT_EQ(pushes.size(), 1u);

@@ -117,8 +117,8 @@ TEST_F(SideBySide, HistoryReadsWhatTheRunsOneAfterTheOtherRead) {
   const std::string plain = dir / "plain";  // no repository at all
   fs::create_directories(plain);
   for (const std::string& root : {repo, empty, unborn, plain}) {
-    auto side_by_side = read_history_at(root);
-    EXPECT_EQ(outcome(side_by_side), outcome(read_history_at(root, one_at_a_time))) << root;
+    auto side_by_side = read_history(root);
+    EXPECT_EQ(outcome(side_by_side), outcome(read_history(root, one_at_a_time))) << root;
     if (root == repo) {
       EXPECT_EQ(side_by_side.value().size(), 4u);
     } else {
@@ -130,8 +130,8 @@ TEST_F(SideBySide, HistoryReadsWhatTheRunsOneAfterTheOtherRead) {
 TEST_F(SideBySide, CommitDetailReadsWhatTheRunsOneAfterTheOtherRead) {
   const std::string unknown(40, 'a');
   for (const std::string& hash : {root_commit, side, renamed, merge, unknown, std::string("-x"), std::string("")}) {
-    auto side_by_side = read_commit_detail_at(repo, hash);
-    EXPECT_EQ(outcome(side_by_side), outcome(read_commit_detail_at(repo, hash, one_at_a_time))) << hash;
+    auto side_by_side = read_commit_detail(repo, hash);
+    EXPECT_EQ(outcome(side_by_side), outcome(read_commit_detail(repo, hash, one_at_a_time))) << hash;
     if (hash == merge) {
       ASSERT_TRUE(side_by_side.ok());
       ASSERT_EQ(side_by_side.value().files.size(), 1u);  // against the first parent

@@ -108,7 +108,6 @@ TEST_F(CommitDetailRepo, BadHashesAreRefusedOrAnsweredByGit) {
     ASSERT_FALSE(detail) << c.hash;
     EXPECT_EQ(detail.error(), c.error);
   }
-  EXPECT_EQ(read_commit_detail(dir / "nothing", root).error(), "El repositorio seleccionado ya no está disponible.");
 }
 
 }  // namespace

@@ -118,8 +118,6 @@ TEST(FileDiff, RepositoryWithoutCommitsAndBadInput) {
   EXPECT_EQ(diff.value().staged_contents.after, "a\n");
   EXPECT_NE(diff.value().staged.find("new file mode"), std::string::npos);
 
-  EXPECT_EQ(read_file_diff(dir / "gone", "a.txt", std::nullopt).error(),
-            "El repositorio seleccionado ya no está disponible.");
   EXPECT_EQ(read_file_diff(dir.path(), "../a.txt", std::nullopt).error(),
             "La ruta del archivo debe ser relativa al repositorio.");
   EXPECT_EQ(read_file_diff(dir.path(), "a.txt", std::string("C:x")).error(),

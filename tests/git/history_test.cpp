@@ -138,7 +138,6 @@ TEST(ReadCurrentHead, DetachedHeadAndUnbornBranch) {
   git_out(dir.path(), {"symbolic-ref", "HEAD", "refs/heads/unborn"});
   EXPECT_FALSE(read_current_head(dir.path()).value());
   EXPECT_TRUE(read_history(dir.path()).value().empty());
-  EXPECT_EQ(read_current_head(dir / "missing").error(), "El repositorio seleccionado ya no está disponible.");
 }
 
 }  // namespace

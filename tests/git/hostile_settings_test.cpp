@@ -80,8 +80,8 @@ TEST_F(HostileSettingsTest, AHunkOfSrcMainCStaysOnSrcMainC) {
     EXPECT_EQ(diff.value().staged, "");
 
     FileTarget target{repo, "src/main.c", std::nullopt};
-    Status applied = c.discard ? discard_file_hunk(target, diff.value().unstaged)
-                               : apply_file_hunk(target, diff.value().unstaged, false);
+    Status applied = c.discard ? discard_file_hunk(target.repo_path, target, diff.value().unstaged)
+                               : apply_file_hunk(target.repo_path, target, diff.value().unstaged, false);
     ASSERT_TRUE(applied) << applied.error();
     EXPECT_EQ(git_out(repo, {"show", ":main.c"}), kCommitted);
     EXPECT_EQ(read_file(repo + "/main.c"), kRootEdited);
@@ -160,7 +160,7 @@ TEST_F(HostileSettingsTest, ColourNeverReachesWhatIsRead) {
   auto detail = read_commit_detail(repo, second);
   ASSERT_TRUE(detail) << detail.error();
   outputs.emplace_back("commit detail", to_json(detail.value()).dump());
-  auto commit_diff = read_commit_file_diff({repo, second, "a.txt", first, std::nullopt});
+  auto commit_diff = read_commit_file_diff(repo, {repo, second, "a.txt", first, std::nullopt});
   ASSERT_TRUE(commit_diff) << commit_diff.error();
   outputs.emplace_back("commit file diff", to_json(commit_diff.value()).dump());
   auto compared = compare_branches(repo, "main", "side");

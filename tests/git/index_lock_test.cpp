@@ -314,7 +314,7 @@ TEST(ConcurrentIndexWrites, ParallelStagingsAndStatusReadsAllSucceed) {
     for (int i = 0; i < 10; ++i)
       writers.emplace_back([&, i] {
         FileTarget target{repo, paths[i], std::nullopt};
-        Status done = unstage ? unstage_file(target) : stage_file(target);
+        Status done = unstage ? unstage_file(target.repo_path, target) : stage_file(target.repo_path, target);
         if (!done) write_failures[i] = done.error();
         --writers_left;
       });

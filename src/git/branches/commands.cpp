@@ -45,62 +45,62 @@ Result<Json> cmd_list_remote_branches(const CommandContext& ctx) {
 
 Result<Json> cmd_create_branch(const CommandContext& ctx) {
   const std::string& name = ctx.args.str("name");
-  return switch_answer(ctx, name, create_branch_at(ctx.args.repo("repoPath"), name, ctx.args.opt_str("startPoint")),
+  return switch_answer(ctx, name, create_branch(ctx.args.repo("repoPath"), name, ctx.args.opt_str("startPoint")),
                        false);
 }
 
 Result<Json> cmd_rename_branch(const CommandContext& ctx) {
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
-  return null_answer(rename_branch_at(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"),
-                                      ctx.args.str("currentName"), ctx.args.str("newName")));
+  return null_answer(rename_branch(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"),
+                                   ctx.args.str("currentName"), ctx.args.str("newName")));
 }
 
 Result<Json> cmd_checkout_branch(const CommandContext& ctx) {
   const std::string& name = ctx.args.str("name");
-  return switch_answer(ctx, name, checkout_branch_at(ctx.args.repo("repoPath"), name), false);
+  return switch_answer(ctx, name, checkout_branch(ctx.args.repo("repoPath"), name), false);
 }
 
 Result<Json> cmd_checkout_remote_branch(const CommandContext& ctx) {
   const std::string& remote_branch = ctx.args.str("remoteBranch");
   std::string branch = remote_branch.substr(remote_branch.find('/') + 1);
-  return switch_answer(ctx, branch, checkout_remote_branch_at(ctx.args.repo("repoPath"), remote_branch), true);
+  return switch_answer(ctx, branch, checkout_remote_branch(ctx.args.repo("repoPath"), remote_branch), true);
 }
 
 Result<Json> cmd_delete_branch(const CommandContext& ctx) {
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
   return null_answer(
-      delete_branch_at(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("name")));
+      delete_branch(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("name")));
 }
 
 Result<Json> cmd_set_branch_upstream(const CommandContext& ctx) {
   return text_answer(
-      set_branch_upstream_at(ctx.args.repo("repoPath"), ctx.args.str("branchName"), ctx.args.str("upstream")));
+      set_branch_upstream(ctx.args.repo("repoPath"), ctx.args.str("branchName"), ctx.args.str("upstream")));
 }
 
 Result<Json> cmd_delete_remote_branch(const CommandContext& ctx) {
   return text_answer(
-      delete_remote_branch_at(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("branchName")));
+      delete_remote_branch(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("branchName")));
 }
 
-Result<Json> cmd_list_tags(const CommandContext& ctx) { return list_answer(list_tags_at(ctx.args.repo("repoPath"))); }
+Result<Json> cmd_list_tags(const CommandContext& ctx) { return list_answer(list_tags(ctx.args.repo("repoPath"))); }
 
 Result<Json> cmd_create_tag(const CommandContext& ctx) {
-  return text_answer(create_tag_at(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("message"),
-                                   ctx.args.str("targetCommitHash"), ctx.args.flag("annotated")));
+  return text_answer(create_tag(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("message"),
+                                ctx.args.str("targetCommitHash"), ctx.args.flag("annotated")));
 }
 
 Result<Json> cmd_delete_tag(const CommandContext& ctx) {
-  return text_answer(delete_tag_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+  return text_answer(delete_tag(ctx.args.repo("repoPath"), ctx.args.str("name")));
 }
 
 Result<Json> cmd_resolve_tag_target(const CommandContext& ctx) {
-  return record_answer(resolve_tag_target_at(ctx.args.repo("repoPath"), ctx.args.opt_str("branchName")));
+  return record_answer(resolve_tag_target(ctx.args.repo("repoPath"), ctx.args.opt_str("branchName")));
 }
 
 Result<Json> cmd_resolve_commit_tag_target(const CommandContext& ctx) {
-  return record_answer(resolve_commit_tag_target_at(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return record_answer(resolve_commit_tag_target(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
 }
 
 constexpr CommandDef kRows[] = {

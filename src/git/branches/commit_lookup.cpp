@@ -5,8 +5,8 @@
 
 namespace tw::git {
 
-Result<std::string> resolve_commit_hash(std::string_view root, std::string_view text) {
-  auto full = run_git(root, {"rev-parse", "--verify", std::string(text) + "^{commit}"});
+Result<std::string> resolve_commit_hash(std::string_view root, std::string_view text, GitRunner& git) {
+  auto full = run_git(git, root, {"rev-parse", "--verify", std::string(text) + "^{commit}"});
   if (!full) return full.err();
   std::string hash = trim(full.value());
   std::string prefix(text);

@@ -19,12 +19,13 @@ std::size_t scalar_count(std::string_view text) {
 }
 
 // The commit `revision` resolves to and its subject.
-Result<TagTarget> resolve_target(std::string_view root, std::string revision, std::optional<std::string> reference) {
-  auto resolved = run_git(root, {"rev-parse", "--verify", std::move(revision)});
+Result<TagTarget> resolve_target(std::string_view root, std::string revision, std::optional<std::string> reference,
+                                 GitRunner& git) {
+  auto resolved = run_git(git, root, {"rev-parse", "--verify", std::move(revision)});
   if (!resolved) return resolved.err();
   std::string hash = trim(resolved.value());
   if (auto checked = validate_commit_hash(hash); !checked) return checked.err();
-  auto subject = run_git(root, {"show", "-s", "--format=%s", hash});
+  auto subject = run_git(git, root, {"show", "-s", "--format=%s", hash});
   if (!subject) return subject.err();
   TagTarget target;
   target.reference = reference ? std::move(*reference) : "Commit " + first7(hash);
@@ -85,7 +86,7 @@ std::vector<GitTag> parse_tags(std::string_view text) {
   return tags;
 }
 
-Result<std::vector<GitTag>> list_tags_at(std::string_view root, GitRunner& git) {
+Result<std::vector<GitTag>> list_tags(std::string_view root, GitRunner& git) {
   // lstrip=2 keeps a tag's own name even when a branch of that name exists.
   auto output = run_git(git, root,
                         {"for-each-ref", "--sort=-creatordate",
@@ -96,9 +97,9 @@ Result<std::vector<GitTag>> list_tags_at(std::string_view root, GitRunner& git) 
   return parse_tags(output.value());
 }
 
-Result<std::string> create_tag_at(std::string_view root, std::string_view name, std::string_view message,
-                                  std::string_view target_commit_hash, bool annotated) {
-  if (auto checked = validate_tag_name(root, name); !checked) return checked.err();
+Result<std::string> create_tag(std::string_view root, std::string_view name, std::string_view message,
+                               std::string_view target_commit_hash, bool annotated, GitRunner& git) {
+  if (auto checked = validate_tag_name(root, name, git); !checked) return checked.err();
   if (auto checked = validate_commit_hash(target_commit_hash); !checked) return checked.err();
   std::string text = trim(message);
   if (annotated) {
@@ -107,33 +108,34 @@ Result<std::string> create_tag_at(std::string_view root, std::string_view name, 
       return Err(ErrKind::Validation, "El mensaje de la etiqueta no puede superar 500 caracteres.");
   }
   // The full hash of the commit: a branch or tag spelled like the hash never becomes the target.
-  auto target = resolve_commit_hash(root, target_commit_hash);
+  auto target = resolve_commit_hash(root, target_commit_hash, git);
   if (!target) return target.err();
   // A lightweight tag is a bare reference: a user's tag.gpgSign would turn it into an
   // annotated tag without a message, which Git refuses. Annotated tags keep the user's signing.
   if (!annotated)
     return trim_git_output(
-        run_git(root, {"-c", "tag.gpgSign=false", "tag", "--end-of-options", std::string(name), target.value()}));
+        run_git(git, root, {"-c", "tag.gpgSign=false", "tag", "--end-of-options", std::string(name), target.value()}));
   return trim_git_output(
-      run_git(root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name), target.value()}));
+      run_git(git, root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name), target.value()}));
 }
 
-Result<std::string> delete_tag_at(std::string_view root, std::string_view name) {
-  if (auto checked = validate_tag_name(root, name); !checked) return checked.err();
-  return trim_git_output(run_git(root, {"tag", "-d", "--end-of-options", std::string(name)}));
+Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git) {
+  if (auto checked = validate_tag_name(root, name, git); !checked) return checked.err();
+  return trim_git_output(run_git(git, root, {"tag", "-d", "--end-of-options", std::string(name)}));
 }
 
-Result<TagTarget> resolve_tag_target_at(std::string_view root, const std::optional<std::string>& branch_name) {
-  if (!branch_name) return resolve_target(root, "HEAD^{commit}", std::string("HEAD"));
-  if (auto checked = validate_branch_name(root, *branch_name); !checked) return checked.err();
-  return resolve_target(root, "refs/heads/" + *branch_name + "^{commit}", *branch_name);
+Result<TagTarget> resolve_tag_target(std::string_view root, const std::optional<std::string>& branch_name,
+                                     GitRunner& git) {
+  if (!branch_name) return resolve_target(root, "HEAD^{commit}", std::string("HEAD"), git);
+  if (auto checked = validate_branch_name(root, *branch_name, git); !checked) return checked.err();
+  return resolve_target(root, "refs/heads/" + *branch_name + "^{commit}", *branch_name, git);
 }
 
-Result<TagTarget> resolve_commit_tag_target_at(std::string_view root, std::string_view commit_hash) {
+Result<TagTarget> resolve_commit_tag_target(std::string_view root, std::string_view commit_hash, GitRunner& git) {
   if (auto checked = validate_commit_hash(commit_hash); !checked) return checked.err();
-  auto hash = resolve_commit_hash(root, commit_hash);
+  auto hash = resolve_commit_hash(root, commit_hash, git);
   if (!hash) return hash.err();
-  return resolve_target(root, hash.value() + "^{commit}", std::nullopt);
+  return resolve_target(root, hash.value() + "^{commit}", std::nullopt, git);
 }
 
 }  // namespace tw::git

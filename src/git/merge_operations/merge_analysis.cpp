@@ -49,25 +49,26 @@ Result<BranchDistance> parse_branch_distance(std::string_view output) {
 }
 
 Result<MergePreview> analyze_merge(std::string_view root, std::string_view source, std::string_view target,
-                                   std::string_view strategy) {
+                                   std::string_view strategy, GitRunner& git) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, source); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, target); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, target, git); !valid) return valid.err();
   if (auto operation = operation_in_progress(root))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de analizar otro merge.", *operation));
-  auto workspace = require_current_branch(root);
+  auto workspace = require_current_branch(root, git);
   if (!workspace) return workspace.err();
   if (source == target) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama destino.");
   for (std::string_view branch : {source, target}) {
-    auto exists = local_branch_exists(root, branch);
+    auto exists = local_branch_exists(root, branch, git);
     if (!exists) return exists.err();
     if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
   }
 
   // Full reference names, so a tag that shares a branch's name is never counted instead.
-  auto counted = run_git(root, {"rev-list", "--left-right", "--count",
-                                fmt::format("refs/heads/{}...refs/heads/{}", target, source), "--"});
+  auto counted = run_git(
+      git, root,
+      {"rev-list", "--left-right", "--count", fmt::format("refs/heads/{}...refs/heads/{}", target, source), "--"});
   if (!counted) return counted.err();
   auto distance = parse_branch_distance(counted.value());
   if (!distance) return distance.err();
@@ -87,7 +88,7 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
 
   if (preview.workspace_branch != target) {
     preview.requires_isolated_worktree = true;
-    auto elsewhere = find_worktree_for_branch(root, target);
+    auto elsewhere = find_worktree_for_branch(root, target, git);
     if (!elsewhere) return elsewhere.err();
     if (elsewhere.value()) {
       preview.target_worktree_path = *elsewhere.value();

@@ -29,8 +29,8 @@ std::string branch_ref(std::string_view branch) { return "refs/heads/" + std::st
 // The source as `git merge` is given it: its short name, which Git puts into the merge
 // commit's message ("Merge branch 'x'"), as long as Git reads that name as the local branch;
 // the full reference when a tag or another reference would win.
-std::string merge_source(std::string_view folder, std::string_view branch) {
-  auto full = run_git(folder, {"rev-parse", "--symbolic-full-name", std::string(branch)});
+std::string merge_source(std::string_view folder, std::string_view branch, GitRunner& git) {
+  auto full = run_git(git, folder, {"rev-parse", "--symbolic-full-name", std::string(branch)});
   if (full && trim_git_output(full.value()) == branch_ref(branch)) return std::string(branch);
   return branch_ref(branch);
 }
@@ -75,7 +75,8 @@ Status record_failure(std::string_view data_dir, MergeOperation& operation, std:
 }
 
 Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const MergeRequest& request,
-                                            const std::string& workspace, const std::string& target_head) {
+                                            const std::string& workspace, const std::string& target_head,
+                                            GitRunner& git) {
   const std::string operation_id = new_merge_operation_id();
   const std::string repo_id = repository_id(request.repo_path);
   const std::string folder = merge_worktree_folder(data_dir, repo_id, operation_id);
@@ -90,7 +91,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   if (auto made = platform::ensure_private_folder(parent); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio del merge: " + made.error());
 
-  auto added = run_git(request.root, {"worktree", "add", folder, request.target});
+  auto added = run_git(git, request.root, {"worktree", "add", folder, request.target});
   if (!added) {
     if (auto stored = record_failure(data_dir, operation, added.error()); !stored) return stored.err();
     return added.err().with_message("No se pudo preparar el merge aislado. " + added.error());
@@ -99,7 +100,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "worktree-created", folder);
 
-  auto head = trim_git_output(run_git(folder, {"rev-parse", "HEAD"}));
+  auto head = trim_git_output(run_git(git, folder, {"rev-parse", "HEAD"}));
   if (!head) return head.err();
   if (head.value() != target_head) {
     if (auto stored = record_failure(data_dir, operation, kTargetMoved); !stored) return stored.err();
@@ -109,10 +110,10 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
 
   GitArgs merge = {"-c",        "core.editor=true",
                    "merge",     strategy_flag(request.strategy),
-                   "--no-edit", merge_source(folder, request.source)};
-  auto merged = run_git(folder, merge);
+                   "--no-edit", merge_source(folder, request.source, git)};
+  auto merged = run_git(git, folder, merge);
   if (!merged) {
-    const bool stopped = has_merge_head(folder);
+    const bool stopped = has_merge_head(folder, git);
     if (stopped && holds_conflicts(folder)) {
       operation.status = std::string(kMergeConflicted);
       operation.failure_detail = merged.error();
@@ -123,7 +124,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
     // Refused (a hook, the signing program) or failed otherwise: the merge is undone and its
     // worktree removed with the record; a worktree that cannot go keeps the "failed" record.
     if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
-    Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err()) : merged.err();
+    Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err(), git) : merged.err();
     log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
     (void)cleanup_merge_worktree(data_dir, operation, request.root, true);
     return answer;
@@ -138,29 +139,30 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
 
 }  // namespace
 
-Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy) {
+Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
+                                       GitRunner& git) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, source); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
   if (auto operation = operation_in_progress(root))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
-  auto current = require_current_branch(root);
+  auto current = require_current_branch(root, git);
   if (!current) return current.err();
   if (current.value() == source) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama actual.");
-  auto exists = local_branch_exists(root, source);
+  auto exists = local_branch_exists(root, source, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
 
-  auto merged =
-      trim_git_output(run_git(root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source)}));
+  auto merged = trim_git_output(
+      run_git(git, root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source, git)}));
   // Only conflicts leave the merge for the user to resolve; a merge whose commit was refused
   // is undone, so that no continue can commit it.
-  if (merged || !has_merge_head(root) || holds_conflicts(root)) return merged;
-  return undo_refused_operation(root, "merge", merged.err());
+  if (merged || !has_merge_head(root, git) || holds_conflicts(root)) return merged;
+  return undo_refused_operation(root, "merge", merged.err(), git);
 }
 
-bool has_merge_head(std::string_view folder) {
-  return git_succeeds(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
+bool has_merge_head(std::string_view folder, GitRunner& git) {
+  return git_succeeds(git, folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"});
 }
 
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
@@ -172,8 +174,9 @@ Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& o
   return remove_merge_operation(data_dir, operation.operation_id);
 }
 
-Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request) {
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,
+                                                   GitRunner& git) {
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, git);
   if (!preview) return preview.err();
   if (preview.value().commits_to_integrate == 0) return Err(ErrKind::Validation, "No hay cambios nuevos que fusionar.");
   if (!preview.value().can_merge)
@@ -182,12 +185,12 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
   auto pending = find_merge_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
-  auto workspace = require_current_branch(request.root);
+  auto workspace = require_current_branch(request.root, git);
   if (!workspace) return workspace.err();
   auto target_head = resolve_branch_head(request.root, request.target);
   if (!target_head) return target_head.err();
   if (workspace.value() == request.target) return merge_in_place(request, workspace.value(), target_head.value());
-  return merge_isolated(data_dir, request, workspace.value(), target_head.value());
+  return merge_isolated(data_dir, request, workspace.value(), target_head.value(), git);
 }
 
 }  // namespace tw::git::merges

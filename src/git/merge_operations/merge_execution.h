@@ -13,16 +13,18 @@
 
 #include "core/result.h"
 #include "git/merge_operations/merge_operation.h"
+#include "git/runner.h"
 
 namespace tw::git::merges {
 
 // A merge of `source` into the branch checked out at `root`; Git's output trimmed. A merge
 // that stops on conflicts stays for the user; one stopped otherwise (a hook or the signing
 // program refusing its commit) is aborted, and Git's message is the answer.
-Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy);
+Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
+                                       GitRunner& git = system_git());
 
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
-bool has_merge_head(std::string_view folder);
+bool has_merge_head(std::string_view folder, GitRunner& git = system_git());
 
 // Removes an isolated merge's worktree (when it still exists) with its untracked leftovers and,
 // with `discard_changes`, its changes to tracked files (remove_settled_worktree), prunes Git's
@@ -42,6 +44,7 @@ struct MergeRequest {
 
 // Analyses the merge again and runs it in place or isolated. Callers hold the merge
 // coordinator's lock.
-Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request);
+Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,
+                                                   GitRunner& git = system_git());
 
 }  // namespace tw::git::merges

@@ -22,8 +22,8 @@ constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree tempora
 constexpr const char* kMergeLost = "Git no conserva un merge activo en el worktree temporal.";
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
 
-Result<std::string> worktree_head(std::string_view folder) {
-  return trim_git_output(run_git(folder, {"rev-parse", "--verify", "HEAD"}));
+Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
+  return trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
 }
 
 Result<std::optional<MergeOperation>> answer_record(std::string_view data_dir, MergeOperation& operation) {
@@ -41,14 +41,15 @@ Result<std::optional<MergeOperation>> answer_failed(std::string_view data_dir, M
 // Whether the record's merge is in its target branch: the branch moved on from the commit it
 // had at the start and, when the worktree still shows a MERGE_HEAD, its tip is the merge commit
 // of the two (Git killed between writing that commit and ending the merge leaves MERGE_HEAD).
-Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation, const std::string& folder) {
-  auto target = read_branch_tip(repo, operation.target_branch);
+Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation, const std::string& folder,
+                          GitRunner& git) {
+  auto target = read_branch_tip(repo, operation.target_branch, git);
   if (!target) return target.err();
   if (target.value() == operation.target_head_before) return false;
   if (!is_folder(folder)) return true;
-  auto merging = trim_git_output(run_git(folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}));
+  auto merging = trim_git_output(run_git(git, folder, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}));
   if (!merging || merging.value().empty()) return true;
-  auto parents = run_git(repo, {"rev-list", "--no-walk", "--parents", target.value()});
+  auto parents = run_git(git, repo, {"rev-list", "--no-walk", "--parents", target.value()});
   return parents && trim_git_output(parents.value()) ==
                         target.value() + " " + operation.target_head_before + " " + merging.value();
 }
@@ -80,32 +81,32 @@ Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::strin
       std::move(operation)};
 }
 
-Result<MergeOperationResult> continue_in_place(std::string_view repo_path) {
-  auto root = resolve_repository_root(repo_path);
+Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRunner& git) {
+  auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  if (!has_merge_head(root.value())) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
+  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
   auto conflicts = worktree_has_conflicts(root.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
   // Git's prepared message lists the conflicts as comment lines; they are stripped as an edited
   // message would be, whatever cleanup the user's configuration names.
-  auto committed = trim_git_output(run_git(root.value(), {"commit", "--no-edit", "--cleanup=strip"}));
+  auto committed = trim_git_output(run_git(git, root.value(), {"commit", "--no-edit", "--cleanup=strip"}));
   if (!committed) return committed.err();
   return MergeOperationResult{std::string(kMergeCompleted), std::move(committed).value(), std::nullopt};
 }
 
 Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::string_view root,
-                                               MergeOperation operation) {
+                                               MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  auto landed = merge_landed(root, operation, folder.value());
+  auto landed = merge_landed(root, operation, folder.value(), git);
   if (!landed) return landed.err();
   if (landed.value()) return landed_answer(data_dir, root, std::move(operation));
-  if (!is_folder(folder.value()) || !has_merge_head(folder.value()))
+  if (!is_folder(folder.value()) || !has_merge_head(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
   auto conflicts = worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
-  auto head = worktree_head(folder.value());
+  auto head = worktree_head(folder.value(), git);
   if (!head) return head.err();
   if (head.value() != operation.target_head_before)
     return Err(ErrKind::Validation,
@@ -115,7 +116,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   operation.status = std::string(kMergeReadyToContinue);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   // The staged resolution is committed as it stands; Git's own message ends the merge.
-  auto committed = run_git(folder.value(), {"-c", "core.editor=true", "merge", "--continue"});
+  auto committed = run_git(git, folder.value(), {"-c", "core.editor=true", "merge", "--continue"});
   if (!committed) return committed.err();
 
   operation.status = std::string(kMergeCompleted);
@@ -124,30 +125,30 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   return MergeOperationResult{operation.status, trim_git_output(std::move(committed).value()), std::move(operation)};
 }
 
-Result<MergeOperationResult> abort_in_place(std::string_view repo_path) {
-  auto root = resolve_repository_root(repo_path);
+Result<MergeOperationResult> abort_in_place(std::string_view repo_path, GitRunner& git) {
+  auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  if (!has_merge_head(root.value())) return Err(ErrKind::Validation, "No hay un merge pendiente para abortar.");
-  auto aborted = trim_git_output(run_git(root.value(), {"merge", "--abort"}));
+  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para abortar.");
+  auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
   if (!aborted) return aborted.err();
   return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};
 }
 
 Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::string_view repo_path,
-                                            MergeOperation operation) {
+                                            MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (is_folder(folder.value()) && has_merge_head(folder.value())) {
+  if (is_folder(folder.value()) && has_merge_head(folder.value(), git)) {
     // A merge already committed cannot be given up; its leftovers can.
-    auto landed = merge_landed(repo_path, operation, folder.value());
+    auto landed = merge_landed(repo_path, operation, folder.value(), git);
     if (!landed) return landed.err();
     if (landed.value()) return landed_answer(data_dir, repo_path, std::move(operation));
-    auto head = worktree_head(folder.value());
+    auto head = worktree_head(folder.value(), git);
     if (!head) return head.err();
     if (head.value() != operation.target_head_before)
       return Err(ErrKind::Validation, "La rama destino cambió externamente. Tarnwick no abortará sobre ese cambio.");
   }
-  auto target = read_branch_tip(repo_path, operation.target_branch);
+  auto target = read_branch_tip(repo_path, operation.target_branch, git);
   if (!target) return target.err();
   if (target.value() != operation.target_head_before)
     return Err(ErrKind::Validation, "La rama destino cambió externamente; Tarnwick no la restaurará automáticamente.");
@@ -162,7 +163,8 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
 
 }  // namespace
 
-Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path) {
+Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                            GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
   if (!found.value()) return std::optional<MergeOperation>{};
@@ -180,10 +182,10 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
 
-  auto landed = merge_landed(repo, operation, folder.value());
+  auto landed = merge_landed(repo, operation, folder.value(), git);
   if (!landed) return landed.err();
   if (landed.value()) return finish_landed(data_dir, repo, operation);
-  if (has_merge_head(folder.value())) {
+  if (has_merge_head(folder.value(), git)) {
     auto conflicts = worktree_has_conflicts(folder.value());
     if (!conflicts) return conflicts.err();
     operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
@@ -194,19 +196,19 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
 
 Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view root,
-                                                    const std::optional<std::string>& operation_id) {
+                                                    const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
-  if (!found.value()) return continue_in_place(repo_path);
-  return continue_isolated(data_dir, root, std::move(*found.value()));
+  if (!found.value()) return continue_in_place(repo_path, git);
+  return continue_isolated(data_dir, root, std::move(*found.value()), git);
 }
 
 Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
-                                                 const std::optional<std::string>& operation_id) {
+                                                 const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
-  if (!found.value()) return abort_in_place(repo_path);
-  return abort_isolated(data_dir, repo_path, std::move(*found.value()));
+  if (!found.value()) return abort_in_place(repo_path, git);
+  return abort_isolated(data_dir, repo_path, std::move(*found.value()), git);
 }
 
 Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id) {

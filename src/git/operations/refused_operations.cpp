@@ -12,8 +12,8 @@ bool holds_conflicts(std::string_view folder) {
   return !conflicts || conflicts.value();
 }
 
-Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal) {
-  auto undone = run_git(folder, {std::string(operation), "--abort"});
+Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git) {
+  auto undone = run_git(git, folder, {std::string(operation), "--abort"});
   if (undone) return refusal;
   return refusal.with_message(
       fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git::merges {
 
@@ -17,6 +18,7 @@ bool holds_conflicts(std::string_view folder);
 // Undoes the merge or rebase (`operation` is "merge" or "rebase") in progress in `folder` with
 // Git's `--abort`. The answer is `refusal`, the failure that stopped it; when the abort fails,
 // its message is added, since the operation is then still in progress.
-Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal);
+Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal,
+                           GitRunner& git = system_git());
 
 }  // namespace tw::git::merges

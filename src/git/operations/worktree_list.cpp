@@ -43,8 +43,8 @@ std::optional<std::string> resolved(const std::string& folder) {
 }
 
 // Whether `git status` shows a change to a tracked file at `folder`; a failed status counts as one.
-bool tracked_changes(const std::string& folder) {
-  auto status = run_git(folder, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"});
+bool tracked_changes(const std::string& folder, GitRunner& git) {
+  auto status = run_git(git, folder, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"});
   return !status || !status.value().empty();
 }
 
@@ -79,7 +79,7 @@ Result<bool> worktree_has_conflicts(std::string_view folder) {
   return false;
 }
 
-Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes) {
+Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes, GitRunner& git) {
   auto known = git_knows_worktree(root, folder);
   if (!known) return known.err();
   std::optional<Err> removal;
@@ -87,12 +87,12 @@ Status remove_settled_worktree(std::string_view root, const std::string& folder,
     // Git's own lock: `git worktree add` locks the worktree until it ends, and one killed on the way
     // leaves the lock, which keeps the worktree out of every removal and prune. The lock is the
     // operation's, as the worktree is; unlocking one that is not locked fails harmlessly.
-    (void)run_git(root, {"worktree", "unlock", folder});
+    (void)run_git(git, root, {"worktree", "unlock", folder});
     if (exists(folder)) {
       GitArgs remove = {"worktree", "remove"};
-      if (discard_changes || !tracked_changes(folder)) remove.insert(remove.end(), {"--force", "--force"});
+      if (discard_changes || !tracked_changes(folder, git)) remove.insert(remove.end(), {"--force", "--force"});
       remove.push_back(folder);
-      auto removed = run_git(root, remove);
+      auto removed = run_git(git, root, remove);
       if (!removed) removal = removed.err();
     }
   } else if (discard_changes && exists(folder)) {
@@ -101,7 +101,7 @@ Status remove_settled_worktree(std::string_view root, const std::string& folder,
     std::filesystem::remove_all(folder, error);
     if (error) removal = Err(ErrKind::Io, "No se pudo borrar el worktree temporal: " + error.message());
   }
-  auto pruned = run_git(root, {"worktree", "prune"});
+  auto pruned = run_git(git, root, {"worktree", "prune"});
   if (removal) return *removal;
   if (!pruned) return pruned.err();
   return ok_status();

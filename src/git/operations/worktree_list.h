@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git::merges {
 
@@ -30,6 +31,7 @@ Result<bool> worktree_has_conflicts(std::string_view folder);
 // are discarded only with `discard_changes`; otherwise Git's refusal is the answer. A folder
 // Git no longer lists is deleted only with `discard_changes`. Git's worktree list is always
 // pruned. Callers check first that `folder` is the operation's own.
-Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes);
+Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes,
+                               GitRunner& git = system_git());
 
 }  // namespace tw::git::merges

@@ -89,7 +89,7 @@ Result<Json> step_with_identity(const CommandContext& ctx, Step step) {
   const std::string& root = ctx.args.repo("repoPath");
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = step(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"));
+    auto result = step(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });

@@ -28,7 +28,7 @@ Err give_up(std::string_view data_dir, const RebaseRequest& request, RebaseOpera
 }  // namespace
 
 Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const RebaseRequest& request,
-                                              const RebaseStartFacts& facts) {
+                                              const RebaseStartFacts& facts, GitRunner& git) {
   const std::string operation_id = merges::new_rebase_operation_id();
   const std::string folder = rebase_worktree_folder(data_dir, repository_id(request.repo_path), operation_id);
   RebaseOperation operation = new_rebase_operation(request, facts, true, folder);
@@ -38,7 +38,7 @@ Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const R
 
   if (auto made = platform::ensure_private_folder(platform::parent_folder(folder)); !made)
     return Err(ErrKind::Io, "No se pudo preparar el directorio del rebase: " + made.error());
-  auto added = run_git(request.repo_path, {"worktree", "add", folder, request.source});
+  auto added = run_git(git, request.repo_path, {"worktree", "add", folder, request.source});
   if (!added) {
     operation.status = std::string(kRebaseFailed);
     operation.failure_detail = added.error();
@@ -49,18 +49,18 @@ Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const R
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   log_rebase_event(operation, "worktree-created", folder);
 
-  auto source_head = trim_git_output(run_git(folder, {"rev-parse", "--verify", "HEAD"}));
+  auto source_head = trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
   if (!source_head) return source_head.err();
   if (source_head.value() != operation.source_head_before) return give_up(data_dir, request, operation, kSourceMoved);
-  auto base_head = read_branch_tip(request.repo_path, request.base);
+  auto base_head = read_branch_tip(request.repo_path, request.base, git);
   if (!base_head) return base_head.err();
   if (base_head.value() != operation.base_head_before) return give_up(data_dir, request, operation, kBaseMoved);
 
   // A failed editor preparation is the answer; the record stays "rebasing" with its worktree.
   auto editor = rebase_editor_for(data_dir, operation);
   if (!editor) return editor.err();
-  auto rebased = run_started_rebase(folder, operation, editor.value());
-  return settle_started_rebase(data_dir, request.repo_path, folder, operation, rebased);
+  auto rebased = run_started_rebase(folder, operation, editor.value(), git);
+  return settle_started_rebase(data_dir, request.repo_path, folder, operation, rebased, git);
 }
 
 }  // namespace tw::git::rebases

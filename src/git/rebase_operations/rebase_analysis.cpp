@@ -29,8 +29,8 @@ std::string range(std::string_view base, std::string_view branch) {
 }
 
 // The commits that one rev-list run prints, one full hash a line.
-Result<std::set<std::string>> listed_commits(std::string_view root, const GitArgs& args) {
-  auto listed = run_git(root, args);
+Result<std::set<std::string>> listed_commits(std::string_view root, const GitArgs& args, GitRunner& git) {
+  auto listed = run_git(git, root, args);
   if (!listed) return listed.err();
   std::set<std::string> commits;
   for (std::string_view line : split_lines(listed.value())) {
@@ -91,17 +91,18 @@ GitArgs replayed_commits_args(std::string_view base, std::string_view branch) {
   return {"--no-merges", "--cherry-pick", "--right-only", branch_ref(base) + "..." + branch_ref(branch)};
 }
 
-Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch) {
+Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch,
+                                               GitRunner& git) {
   GitArgs args = {"rev-list", "--count"};
   for (std::string& arg : replayed_commits_args(base, branch)) args.push_back(std::move(arg));
   args.push_back("--");
-  auto counted = run_git(root, args);
+  auto counted = run_git(git, root, args);
   if (!counted) return counted.err();
   return read_commit_count(counted.value(), kBadCount);
 }
 
-Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch) {
-  auto listed = run_git(root, local_branch_query());
+Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch, GitRunner& git) {
+  auto listed = run_git(git, root, local_branch_query());
   if (!listed) return listed.err();
   for (GitBranch& entry : parse_local_branches(listed.value()))
     if (entry.name == branch) return std::move(entry.upstream);
@@ -109,9 +110,9 @@ Result<std::optional<std::string>> branch_upstream(std::string_view root, std::s
 }
 
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
-                                              std::uint32_t commits_to_reapply) {
+                                              std::uint32_t commits_to_reapply, GitRunner& git) {
   if (commits_to_reapply == 0) return 0u;
-  auto listed = branch_upstream(root, branch);
+  auto listed = branch_upstream(root, branch, git);
   if (!listed) return listed.err();
   const std::optional<std::string>& upstream = listed.value();
   if (!upstream || upstream->empty()) return 0u;
@@ -120,10 +121,10 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
   GitArgs replayed_args = {"rev-list"};
   for (std::string& arg : replayed_commits_args(base, branch)) replayed_args.push_back(std::move(arg));
   replayed_args.push_back("--");
-  auto replayed = listed_commits(root, replayed_args);
+  auto replayed = listed_commits(root, replayed_args, git);
   if (!replayed) return replayed.err();
   auto unpublished = listed_commits(
-      root, {"rev-list", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"});
+      root, {"rev-list", "--no-merges", range(base, branch), "--not", "--end-of-options", *upstream, "--"}, git);
   if (!unpublished) return unpublished.err();
   std::uint32_t published = 0;
   for (const std::string& commit : replayed.value())
@@ -137,10 +138,11 @@ Result<std::string> resolve_branch_head(std::string_view root, std::string_view 
   return read_branch_tip(root, branch);
 }
 
-Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base) {
-  if (auto valid = validate_branch_name(root, source); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, base); !valid) return valid.err();
-  auto workspace = require_current_branch(root);
+Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
+                                     GitRunner& git) {
+  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, base, git); !valid) return valid.err();
+  auto workspace = require_current_branch(root, git);
   if (!workspace) return workspace.err();
 
   RebasePreview preview;
@@ -151,7 +153,7 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
   if (source == base) {
     auto status = read_repository_status(root);
     if (!status) return status.err();
-    auto current = require_current_branch(root);
+    auto current = require_current_branch(root, git);
     if (!current) return current.err();
     preview.status = "same-branch";
     preview.workspace_dirty = !status.value().clean;
@@ -170,7 +172,7 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     preview.source_is_workspace = true;
   } else {
     preview.requires_isolated_worktree = true;
-    auto elsewhere = find_worktree_for_branch(root, source);
+    auto elsewhere = find_worktree_for_branch(root, source, git);
     if (!elsewhere) return elsewhere.err();
     preview.source_worktree_path = elsewhere.value();
   }
@@ -183,11 +185,12 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     return preview;
   }
 
-  auto to_reapply = count_commits_to_reapply(root, base, source);
+  auto to_reapply = count_commits_to_reapply(root, base, source, git);
   if (!to_reapply) return to_reapply.err();
-  const bool base_contained = git_succeeds(root, {"merge-base", "--is-ancestor", branch_ref(base), branch_ref(source)});
+  const bool base_contained =
+      git_succeeds(git, root, {"merge-base", "--is-ancestor", branch_ref(base), branch_ref(source)});
   preview.commits_to_reapply = base_contained ? 0 : to_reapply.value();
-  auto published = count_published_commits(root, source, base, preview.commits_to_reapply);
+  auto published = count_published_commits(root, source, base, preview.commits_to_reapply, git);
   if (!published) return published.err();
   preview.published_commits = published.value();
 

@@ -51,21 +51,24 @@ Result<std::uint32_t> read_commit_count(std::string_view output, const std::stri
 GitArgs replayed_commits_args(std::string_view base, std::string_view branch);
 
 // How many commits the rebase replays (replayed_commits_args).
-Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch);
+Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch,
+                                               GitRunner& git = system_git());
 
 // The upstream the local branch list names for `branch`, as recorded; none when the branch
 // has none or is not listed.
-Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch);
+Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch,
+                                                   GitRunner& git = system_git());
 
 // How many of the commits the rebase replays are already reachable from the branch's
 // upstream; 0 without an upstream.
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
-                                              std::uint32_t commits_to_reapply);
+                                              std::uint32_t commits_to_reapply, GitRunner& git = system_git());
 
 // The commit a local branch points to, or "La rama local «{}» no existe.".
 Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch);
 
 // The preview of rebasing `source` onto `base` in the repository at `root`.
-Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base);
+Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
+                                     GitRunner& git = system_git());
 
 }  // namespace tw::git::rebases

@@ -27,8 +27,8 @@ Result<std::string> rebase_folder(std::string_view data_dir, std::string_view re
 
 // A continue or skip without a record: Git's answer for a rebase the system did not start.
 // A rebase that stopped again is not reported as completed.
-Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args) {
-  auto stepped = run_git(root, args);
+Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args, GitRunner& git) {
+  auto stepped = run_git(git, root, args);
   if (!stepped) return stepped.err();
   const bool running = rebase_running_in(root);
   return RebaseOperationResult{std::string(running ? kRebaseConflicted : kRebaseCompleted),
@@ -38,7 +38,7 @@ Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitAr
 // Runs `step` ("--continue" or "--skip") for the record in `folder` and decides the outcome.
 Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::string_view repo_path,
                                             const std::string& folder, RebaseOperation& operation,
-                                            const std::string& step) {
+                                            const std::string& step, GitRunner& git) {
   auto editor = rebase_editor_for(data_dir, operation);
   if (!editor) return editor.err();
   // While Git runs the step the record says so: the work tree's index is Git's until it ends.
@@ -48,21 +48,22 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   // The continue gives Git no editor of its own; the skip runs as Git would by itself. Both
   // take the prepared editors of an interactive rebase.
   GitArgs args = step == "--continue" ? rebase_git_args({"rebase", step}) : GitArgs{"rebase", step};
-  auto stepped = editor.value() ? run_git_with_env(folder, args, *editor.value()) : run_git(folder, args);
+  auto stepped =
+      editor.value() ? run_git(git, GitCall{std::string(folder), args, *editor.value()}) : run_git(git, folder, args);
   const bool running = rebase_running_in(folder);
   if (!stepped && !running) return stepped.err();
   if (!stepped && !merges::holds_conflicts(folder)) {
     // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
     // rebase waits, with the user's resolution, for another try or an abort.
     operation.status = std::string(kRebaseReadyToContinue);
-    update_rebase_progress(operation, folder);
+    update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     return stepped.err();
   }
   if (running) {
     operation.status = std::string(kRebaseConflicted);
     if (!stepped) operation.failure_detail = stepped.error();
-    update_rebase_progress(operation, folder);
+    update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     std::string output = stepped ? trim_git_output(stepped.value()) : stepped.error();
     return RebaseOperationResult{operation.status, std::move(output), operation};
@@ -75,7 +76,7 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
 
 Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                       std::string_view root,
-                                                      const std::optional<std::string>& operation_id) {
+                                                      const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
@@ -83,7 +84,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
     auto conflicts = merges::worktree_has_conflicts(root);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-    return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}));
+    return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
@@ -92,34 +93,34 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto conflicts = merges::worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue");
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", git);
 }
 
 Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                  std::string_view root,
-                                                  const std::optional<std::string>& operation_id) {
+                                                  std::string_view root, const std::optional<std::string>& operation_id,
+                                                  GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root)) return Err(ErrKind::Validation, kNothingToSkip);
-    return unrecorded_step(root, {"rebase", "--skip"});
+    return unrecorded_step(root, {"rebase", "--skip"}, git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, kNothingToSkip);
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip");
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", git);
 }
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                   const std::optional<std::string>& operation_id) {
+                                                   const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
-    auto root = resolve_repository_root(repo_path);
+    auto root = resolve_repository_root(repo_path, git);
     if (!root) return root.err();
     if (!rebase_running_in(root.value())) return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
-    auto aborted = trim_git_output(run_git(root.value(), {"rebase", "--abort"}));
+    auto aborted = trim_git_output(run_git(git, root.value(), {"rebase", "--abort"}));
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
   }
@@ -130,7 +131,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
   // there (a stale index.lock stops `git rebase --abort`).
   if (!operation.isolated && rebase_running_in(folder.value())) {
-    auto aborted = run_git(folder.value(), {"rebase", "--abort"});
+    auto aborted = run_git(git, folder.value(), {"rebase", "--abort"});
     if (!aborted) return aborted.err();
   }
   operation.status = std::string(kRebaseAborted);

@@ -14,19 +14,22 @@
 
 #include "core/result.h"
 #include "git/rebase_operations/rebase_records.h"
+#include "git/runner.h"
 
 namespace tw::git::rebases {
 
 Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                       std::string_view root,
-                                                      const std::optional<std::string>& operation_id);
+                                                      const std::optional<std::string>& operation_id,
+                                                      GitRunner& git = system_git());
 
 Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                  std::string_view root,
-                                                  const std::optional<std::string>& operation_id);
+                                                  std::string_view root, const std::optional<std::string>& operation_id,
+                                                  GitRunner& git = system_git());
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                   const std::optional<std::string>& operation_id);
+                                                   const std::optional<std::string>& operation_id,
+                                                   GitRunner& git = system_git());
 
 // Discards a "failed" record with its editor folder and, for an isolated one, its worktree
 // (never forced); Git's worktree list is pruned whenever the repository still exists.

@@ -46,41 +46,42 @@ Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, con
 }
 
 Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
-                                       const std::optional<EnvPairs>& editor) {
+                                       const std::optional<EnvPairs>& editor, GitRunner& git) {
   const std::string base = "refs/heads/" + operation.base_branch;
-  if (!editor) return run_git(folder, rebase_git_args({"rebase", "--no-autostash", base}));
+  if (!editor) return run_git(git, folder, rebase_git_args({"rebase", "--no-autostash", base}));
   // A commit that the base's changes leave empty is dropped, as a plain rebase does, rather
   // than stopped at as if it were an "edit" step.
-  return run_git_with_env(folder, rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base}),
-                          *editor);
+  return run_git(
+      git, GitCall{std::string(folder),
+                   rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base}), *editor});
 }
 
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
-                                                    const Result<std::string>& git) {
+                                                    const Result<std::string>& run, GitRunner& git) {
   const bool running = rebase_running_in(folder);
-  if (git && !running) {
+  if (run && !running) {
     if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
     // Only the interactive rebase in place answers with Git's output as it is.
-    std::string output = operation.interactive && !operation.isolated ? git.value() : trim_git_output(git.value());
+    std::string output = operation.interactive && !operation.isolated ? run.value() : trim_git_output(run.value());
     return RebaseOperationResult{operation.status, std::move(output), operation};
   }
-  if (git) {
+  if (run) {
     operation.status = std::string(kRebaseReadyToContinue);
-    update_rebase_progress(operation, folder);
+    update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-    return RebaseOperationResult{operation.status, trim_git_output(git.value()), operation};
+    return RebaseOperationResult{operation.status, trim_git_output(run.value()), operation};
   }
   if (running && merges::holds_conflicts(folder)) {
     operation.status = std::string(kRebaseConflicted);
-    operation.failure_detail = git.error();
-    update_rebase_progress(operation, folder);
+    operation.failure_detail = run.error();
+    update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     log_rebase_event(operation, "conflicted",
                      operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
-    return RebaseOperationResult{operation.status, git.error(), operation};
+    return RebaseOperationResult{operation.status, run.error(), operation};
   }
-  return give_up_started_rebase(data_dir, repo_path, folder, operation, git.err(), running);
+  return give_up_started_rebase(data_dir, repo_path, folder, operation, run.err(), running);
 }
 
 }  // namespace tw::git::rebases

@@ -55,8 +55,8 @@ Result<std::vector<RebasePlanCommit>> parse_plan_commits(std::string_view output
 }
 
 Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std::string_view source,
-                                                     std::string_view base) {
-  auto analysed = analyze_rebase(root, source, base);
+                                                     std::string_view base, GitRunner& git) {
+  auto analysed = analyze_rebase(root, source, base, git);
   if (!analysed) return analysed.err();
   InteractiveRebasePreview answer{std::move(analysed).value(), {}};
   if (!answer.preview.can_rebase) return answer;
@@ -64,7 +64,7 @@ Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std:
   std::vector<std::string> args = plan_commit_log_args();
   for (std::string& arg : replayed_commits_args(base, source)) args.push_back(std::move(arg));
   args.push_back("--");
-  auto listed = run_git(root, args);
+  auto listed = run_git(git, root, args);
   if (!listed) return listed.err();
   auto commits = parse_plan_commits(listed.value());
   if (!commits) return commits.err();

@@ -21,13 +21,13 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b) { return b > kMax
 constexpr std::string_view kListFiles[] = {"rebase-merge/done", "rebase-apply/done", "rebase-merge/git-rebase-todo",
                                            "rebase-apply/git-rebase-todo"};
 
-std::vector<std::string> list_file_paths(std::string_view folder) {
+std::vector<std::string> list_file_paths(std::string_view folder, GitRunner& git) {
   std::vector<std::string> args{"rev-parse"};
   for (std::string_view name : kListFiles) {
     args.emplace_back("--git-path");
     args.emplace_back(name);
   }
-  auto located = run_git(folder, args);
+  auto located = run_git(git, folder, args);
   if (!located) return {};
   std::vector<std::string> out;
   for (std::string_view line : split_lines(located.value())) {
@@ -63,13 +63,13 @@ std::uint32_t count_rebase_steps(std::string_view text) {
   return count;
 }
 
-void update_rebase_progress(RebaseOperation& operation, std::string_view folder) {
+void update_rebase_progress(RebaseOperation& operation, std::string_view folder, GitRunner& git) {
   operation.current_commit.reset();
-  if (auto head = run_git(folder, {"rev-parse", "-q", "--verify", "REBASE_HEAD"})) {
+  if (auto head = run_git(git, folder, {"rev-parse", "-q", "--verify", "REBASE_HEAD"})) {
     std::string commit = trim_git_output(std::move(head).value());
     if (!commit.empty()) operation.current_commit = std::move(commit);
   }
-  const std::vector<std::string> paths = list_file_paths(folder);
+  const std::vector<std::string> paths = list_file_paths(folder, git);
   std::optional<std::uint32_t> done, remaining;
   if (!paths.empty()) {
     done = count_list(paths[0], paths[1]);

@@ -72,9 +72,9 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
                                     GitRunner& git) {
   auto branch = require_current_branch(root, git);
   if (!branch) return branch.err();
-  if (auto checked = validate_branch_name(root, branch.value()); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, branch.value(), git); !checked) return checked.err();
   if (auto checked = validate_commit_hash(expected); !checked) return checked.err();
-  auto target = validate_remote_branch(root, upstream);
+  auto target = validate_remote_branch(root, upstream, git);
   if (!target) return target.err();
   const auto& [remote, remote_branch] = target.value();
   const std::string remote_ref = "refs/heads/" + remote_branch;

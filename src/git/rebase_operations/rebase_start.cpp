@@ -27,12 +27,12 @@ Err refusal(const RebasePreview& preview) {
 
 // The source's upstream as the branch list names it, and the commit it points to now.
 Status read_upstream(std::string_view root, std::string_view repo_path, std::string_view source,
-                     RebaseStartFacts& facts) {
-  auto upstream = branch_upstream(root, source);
+                     RebaseStartFacts& facts, GitRunner& git) {
+  auto upstream = branch_upstream(root, source, git);
   if (!upstream) return upstream.err();
   if (upstream.value() && !upstream.value()->empty()) facts.upstream = std::move(upstream).value();
   if (!facts.upstream) return ok_status();
-  auto head = run_git(repo_path, {"rev-parse", "--verify", "--end-of-options", *facts.upstream});
+  auto head = run_git(git, repo_path, {"rev-parse", "--verify", "--end-of-options", *facts.upstream});
   if (head) {
     std::string text = trim_git_output(std::move(head).value());
     if (!text.empty()) facts.upstream_head = std::move(text);
@@ -94,31 +94,33 @@ GitArgs rebase_git_args(std::initializer_list<std::string> rest) {
   return args;
 }
 
-Result<std::string> rebase_in_workspace(std::string_view root, std::string_view branch, std::string_view base) {
-  if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, base); !valid) return valid.err();
+Result<std::string> rebase_in_workspace(std::string_view root, std::string_view branch, std::string_view base,
+                                        GitRunner& git) {
+  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, base, git); !valid) return valid.err();
   if (auto operation = merge_or_rebase_in_progress(root))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
-  auto current = require_current_branch(root);
+  auto current = require_current_branch(root, git);
   if (!current) return current.err();
   if (current.value() != branch)
     return Err(ErrKind::Validation, fmt::format("La rama «{}» no está activa en este workspace.", branch));
   if (branch == base) return Err(ErrKind::Validation, "La rama a reescribir y la base deben ser distintas.");
-  auto exists = local_branch_exists(root, base);
+  auto exists = local_branch_exists(root, base, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", base));
   return trim_git_output(
-      run_git(root, rebase_git_args({"rebase", "--no-autostash", "refs/heads/" + std::string(base)})));
+      run_git(git, root, rebase_git_args({"rebase", "--no-autostash", "refs/heads/" + std::string(base)})));
 }
 
-Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request) {
+Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request,
+                                                     GitRunner& git) {
   const std::string& root = request.root;
   // With a plan, the listing of the commits makes the analysis itself (made once, not twice).
   RebaseRequest checked = request;
   Result<RebasePreview> analysed = Err("");
   if (request.plan) {
-    auto listed = list_rebase_commits(root, request.source, request.base);
+    auto listed = list_rebase_commits(root, request.source, request.base, git);
     if (!listed) return listed.err();
     if (!listed.value().preview.can_rebase) return refusal(listed.value().preview);
     auto plan = check_rebase_plan(*request.plan, listed.value().commits);
@@ -126,7 +128,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
     checked.plan = std::move(plan).value();
     analysed = std::move(listed.value().preview);
   } else {
-    analysed = analyze_rebase(root, request.source, request.base);
+    analysed = analyze_rebase(root, request.source, request.base, git);
     if (!analysed) return analysed.err();
     if (!analysed.value().can_rebase) return refusal(analysed.value());
   }
@@ -148,12 +150,13 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   auto base_head = resolve_branch_head(root, request.base);
   if (!base_head) return base_head.err();
   facts.base_head = std::move(base_head).value();
-  auto workspace = require_current_branch(root);
+  auto workspace = require_current_branch(root, git);
   if (!workspace) return workspace.err();
   facts.workspace_branch = std::move(workspace).value();
-  if (auto upstream = read_upstream(root, request.repo_path, request.source, facts); !upstream) return upstream.err();
+  if (auto upstream = read_upstream(root, request.repo_path, request.source, facts, git); !upstream)
+    return upstream.err();
 
-  if (analysed.value().requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts);
+  if (analysed.value().requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
   return rebase_in_place(data_dir, checked, root, facts);
 }
 

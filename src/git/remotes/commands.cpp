@@ -41,38 +41,38 @@ Result<Json> cmd_add_remote(const CommandContext& ctx) {
 Result<Json> cmd_update_remote(const CommandContext& ctx) {
   RemoteEdit edit{ctx.args.str("oldName"), ctx.args.str("newName"), ctx.args.opt_str("fetchUrl"),
                   ctx.args.opt_str("pushUrl")};
-  return text_answer(update_remote_at(ctx.args.repo("repoPath"), edit));
+  return text_answer(update_remote(ctx.args.repo("repoPath"), edit));
 }
 
 Result<Json> cmd_delete_remote(const CommandContext& ctx) {
-  return text_answer(delete_remote_at(ctx.args.repo("repoPath"), ctx.args.str("name")));
+  return text_answer(delete_remote(ctx.args.repo("repoPath"), ctx.args.str("name")));
 }
 
 Result<Json> cmd_fetch_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "fetch");
-  return text_answer(fetch_repository_at(ctx.args.repo("repoPath"), progress));
+  return text_answer(fetch_repository(ctx.args.repo("repoPath"), progress));
 }
 
 Result<Json> cmd_pull_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "pull");
-  return text_answer(pull_repository_at(ctx.args.repo("repoPath"), progress));
+  return text_answer(pull_repository(ctx.args.repo("repoPath"), progress));
 }
 
 Result<Json> cmd_push_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "push");
-  return text_answer(push_repository_at(ctx.args.repo("repoPath"), progress));
+  return text_answer(push_repository(ctx.args.repo("repoPath"), progress));
 }
 
 Result<Json> cmd_publish_branch(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "publish");
   PublishRequest request{ctx.args.str("remoteName"), ctx.args.str("branchName"), ctx.args.opt_str("upstream")};
-  return text_answer(publish_branch_at(ctx.args.repo("repoPath"), request, progress));
+  return text_answer(publish_branch(ctx.args.repo("repoPath"), request, progress));
 }
 
 Result<Json> cmd_push_tag_remote(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "push-tag");
   return text_answer(
-      push_tag_remote_at(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("tagName"), progress));
+      push_tag_remote(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("tagName"), progress));
 }
 
 constexpr CommandDef kRows[] = {

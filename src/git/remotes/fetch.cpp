@@ -23,7 +23,7 @@ CredentialEnvironment fetch_credentials(std::string_view root, std::string_view 
 
 Result<std::string> fetch_remote(std::string_view root, const std::string& name,
                                  const std::optional<EnvPairs>& credentials, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, name); !checked) return checked.err();
+  if (auto checked = validate_remote_name(root, name, git); !checked) return checked.err();
   GitArgs args = {"fetch", "--prune"};
   if (credentials) args.emplace_back("--no-recurse-submodules");
   args.insert(args.end(), {"--end-of-options", name});
@@ -32,7 +32,7 @@ Result<std::string> fetch_remote(std::string_view root, const std::string& name,
 
 }  // namespace
 
-Result<std::string> fetch_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git) {
   auto remotes = read_remotes(root, git);
   if (!remotes) return progress.finish(Result<std::string>(remotes.err()));
   progress.started(remotes.value().size());
@@ -51,7 +51,7 @@ Result<std::string> fetch_repository_at(std::string_view root, TransferProgress&
   return progress.finish(Result<std::string>(std::move(joined)));
 }
 
-Result<std::string> pull_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git) {
   progress.started(1);
   return progress.finish(run_transfer(git, root, {"pull", "--ff-only"}, std::nullopt));
 }

@@ -37,7 +37,7 @@ Result<std::string> require_current_branch(std::string_view root, GitRunner& git
 }
 
 Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, remote); !checked) return checked.err();
+  if (auto checked = validate_remote_name(root, remote, git); !checked) return checked.err();
   if (auto present = require_remote(root, remote, git); !present) return present.err();
   auto urls = read_remote_urls(root, remote, RemoteSide::Push, git);
   if (!urls) return urls.err();
@@ -48,7 +48,7 @@ Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::str
   return provider_credentials().push_environment(urls.value());
 }
 
-Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress, GitRunner& git) {
+Result<std::string> push_repository(std::string_view root, TransferProgress& progress, GitRunner& git) {
   progress.started(1);
   auto destination = current_push_destination(root, git);
   if (!destination) return progress.finish(Result<std::string>(destination.err()));
@@ -68,10 +68,10 @@ Result<std::string> push_repository_at(std::string_view root, TransferProgress& 
 
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
                                             const std::optional<EnvPairs>& credentials, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, request.remote); !checked) return checked.err();
-  if (auto checked = validate_branch_name(root, request.branch); !checked) return checked.err();
+  if (auto checked = validate_remote_name(root, request.remote, git); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, request.branch, git); !checked) return checked.err();
   if (auto present = require_remote(root, request.remote, git); !present) return present.err();
-  auto local = local_branch_exists(root, request.branch);
+  auto local = local_branch_exists(root, request.branch, git);
   if (!local) return local.err();
   if (!local.value()) return Err(ErrKind::NotFound, "La rama local " + guillemets(request.branch) + " no existe.");
   // Full reference names: a branch called "+topic" is never read as a forced push, and a
@@ -79,7 +79,7 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   const std::string source = "refs/heads/" + request.branch;
   GitArgs args = push_command();
   if (request.upstream) {
-    auto upstream = validate_remote_branch(root, *request.upstream);
+    auto upstream = validate_remote_branch(root, *request.upstream, git);
     if (!upstream) return upstream.err();
     if (upstream.value().first != request.remote)
       return Err(ErrKind::Validation, "El upstream " + guillemets(*request.upstream) + " pertenece a otro remoto.");
@@ -91,8 +91,8 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   return run_transfer(git, root, std::move(args), credentials);
 }
 
-Result<std::string> publish_branch_at(std::string_view root, const PublishRequest& request, TransferProgress& progress,
-                                      GitRunner& git) {
+Result<std::string> publish_branch(std::string_view root, const PublishRequest& request, TransferProgress& progress,
+                                   GitRunner& git) {
   progress.started(1);
   auto credentials = push_credentials(root, request.remote, git);
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
@@ -100,8 +100,8 @@ Result<std::string> publish_branch_at(std::string_view root, const PublishReques
   return progress.finish(publish_branch_with_env(root, request, credentials.value(), git));
 }
 
-Result<std::string> push_tag_remote_at(std::string_view root, std::string_view remote, std::string_view tag,
-                                       TransferProgress& progress, GitRunner& git) {
+Result<std::string> push_tag_remote(std::string_view root, std::string_view remote, std::string_view tag,
+                                    TransferProgress& progress, GitRunner& git) {
   progress.started(1);
   auto credentials = push_credentials(root, remote, git);
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));

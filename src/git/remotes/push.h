@@ -29,8 +29,7 @@ Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::str
 
 // Pushes the current branch where current_push_destination says (its upstream), with the
 // remote's sign-in when it gets one; Git's trimmed output.
-Result<std::string> push_repository_at(std::string_view root, TransferProgress& progress,
-                                       GitRunner& git = system_git());
+Result<std::string> push_repository(std::string_view root, TransferProgress& progress, GitRunner& git = system_git());
 
 struct PublishRequest {
   std::string remote;
@@ -42,12 +41,12 @@ struct PublishRequest {
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
                                             const std::optional<EnvPairs>& credentials, GitRunner& git = system_git());
 
-Result<std::string> publish_branch_at(std::string_view root, const PublishRequest& request, TransferProgress& progress,
-                                      GitRunner& git = system_git());
+Result<std::string> publish_branch(std::string_view root, const PublishRequest& request, TransferProgress& progress,
+                                   GitRunner& git = system_git());
 
 // Pushes refs/tags/<tag> to the same name on the remote; "El tag local «{}» ya no existe."
 // when the tag is gone.
-Result<std::string> push_tag_remote_at(std::string_view root, std::string_view remote, std::string_view tag,
-                                       TransferProgress& progress, GitRunner& git = system_git());
+Result<std::string> push_tag_remote(std::string_view root, std::string_view remote, std::string_view tag,
+                                    TransferProgress& progress, GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -41,7 +41,7 @@ Result<PushDestination> current_push_destination(std::string_view root, GitRunne
   if (!current) return current.err();
   std::string branch = trim(current.value());
   if (branch.empty()) return Err(ErrKind::Validation, "Necesitas estar en una rama activa para hacer Push.");
-  if (auto checked = validate_branch_name(root, branch); !checked) return checked.err();
+  if (auto checked = validate_branch_name(root, branch, git); !checked) return checked.err();
 
   auto upstream_remote = config_value(root, "branch." + branch + ".remote", git);
   auto merge = config_value(root, "branch." + branch + ".merge", git);
@@ -55,7 +55,7 @@ Result<PushDestination> current_push_destination(std::string_view root, GitRunne
   if (!remote) remote = config_value(root, "remote.pushDefault", git);
   if (!remote) remote = upstream_remote;
   if (*remote != ".")
-    if (auto checked = validate_remote_name(root, *remote); !checked) return checked.err();
+    if (auto checked = validate_remote_name(root, *remote, git); !checked) return checked.err();
 
   const std::string& target = *remote == *upstream_remote ? merged.value() : branch;
   std::string refspec = std::string(kHeads) + branch + ":" + std::string(kHeads) + target;

@@ -92,7 +92,7 @@ Err failed_change(const Err& failure, const std::vector<std::string>& notes) {
 
 Result<std::string> add_git_remote(std::string_view root, std::string_view name, std::string_view url,
                                    const std::optional<std::string>& push_url, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, name); !checked) return checked.err();
+  if (auto checked = validate_remote_name(root, name, git); !checked) return checked.err();
   auto fetch = checked_remote_url(url, "Escribe una URL válida para el remoto.");
   if (!fetch) return fetch.err();
   std::optional<std::string> push;
@@ -120,9 +120,9 @@ Result<std::string> add_git_remote(std::string_view root, std::string_view name,
   return trim_git_output(std::move(added).value());
 }
 
-Result<std::string> update_remote_at(std::string_view root, const RemoteEdit& edit, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, edit.old_name); !checked) return checked.err();
-  if (auto checked = validate_remote_name(root, edit.new_name); !checked) return checked.err();
+Result<std::string> update_remote(std::string_view root, const RemoteEdit& edit, GitRunner& git) {
+  if (auto checked = validate_remote_name(root, edit.old_name, git); !checked) return checked.err();
+  if (auto checked = validate_remote_name(root, edit.new_name, git); !checked) return checked.err();
   std::optional<std::string> new_fetch;
   if (edit.fetch_url) {
     auto checked = checked_remote_url(*edit.fetch_url, "Escribe una URL válida para Fetch / Pull.");
@@ -196,8 +196,8 @@ Result<std::string> update_remote_at(std::string_view root, const RemoteEdit& ed
   return "Remoto " + guillemets(edit.old_name) + " actualizado.";
 }
 
-Result<std::string> delete_remote_at(std::string_view root, std::string_view name, GitRunner& git) {
-  if (auto checked = validate_remote_name(root, name); !checked) return checked.err();
+Result<std::string> delete_remote(std::string_view root, std::string_view name, GitRunner& git) {
+  if (auto checked = validate_remote_name(root, name, git); !checked) return checked.err();
   return trim_git_output(remove_remote(git, root, name));
 }
 

@@ -27,9 +27,9 @@ struct RemoteEdit {
 // Renames and re-points one remote as a whole: every check and read first, then the
 // changes; a failed change puts back what was changed and a failed restore is named in the
 // same message. The success sentence.
-Result<std::string> update_remote_at(std::string_view root, const RemoteEdit& edit, GitRunner& git = system_git());
+Result<std::string> update_remote(std::string_view root, const RemoteEdit& edit, GitRunner& git = system_git());
 
 // `git remote remove`; Git's trimmed output.
-Result<std::string> delete_remote_at(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<std::string> delete_remote(std::string_view root, std::string_view name, GitRunner& git = system_git());
 
 }  // namespace tw::git

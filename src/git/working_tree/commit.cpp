@@ -15,7 +15,7 @@ constexpr const char* kEmptyMessage = "Escribe un mensaje para el commit.";
 }  // namespace
 
 Result<std::string> create_commit(std::string_view root, const std::string& message, const std::string& name,
-                                  const std::string& email) {
+                                  const std::string& email, GitRunner& git) {
   std::string text = trim(message);
   switch (check_message(text, 500)) {
     case MessageCheck::Empty:
@@ -29,15 +29,16 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  return trim_git_output(run_git_with_env(root, {"commit", "-m", text},
-                                          {{"GIT_AUTHOR_NAME", author},
-                                           {"GIT_AUTHOR_EMAIL", address},
-                                           {"GIT_COMMITTER_NAME", author},
-                                           {"GIT_COMMITTER_EMAIL", address}}));
+  return trim_git_output(run_git(git, GitCall{std::string(root),
+                                              {"commit", "-m", text},
+                                              {{"GIT_AUTHOR_NAME", author},
+                                               {"GIT_AUTHOR_EMAIL", address},
+                                               {"GIT_COMMITTER_NAME", author},
+                                               {"GIT_COMMITTER_EMAIL", address}}}));
 }
 
-Result<std::string> edit_commit_message_at(const std::string& root, const std::string& commit_hash,
-                                           const std::string& message) {
+Result<std::string> edit_commit_message(const std::string& root, const std::string& commit_hash,
+                                        const std::string& message, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   std::string text = trim(message);
@@ -50,20 +51,14 @@ Result<std::string> edit_commit_message_at(const std::string& root, const std::s
       break;
   }
   IndexWriteTurn turn(root);
-  auto head = run_git(root, {"rev-parse", "HEAD"});
+  auto head = run_git(git, root, {"rev-parse", "HEAD"});
   if (!head) return head.err();
-  auto target = run_git(root, {"rev-parse", commit_hash});
+  auto target = run_git(git, root, {"rev-parse", commit_hash});
   if (!target) return target.err();
   if (trim(head.value()) != trim(target.value()))
     return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
-  return trim_git_output(run_git_with_stdin(root, {"commit", "--amend", "--only", "-F", "-"}, text));
-}
-
-Result<std::string> edit_commit_message(const std::string& repo_path, const std::string& commit_hash,
-                                        const std::string& message) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return edit_commit_message_at(root.value(), commit_hash, message);
+  return trim_git_output(
+      run_git(git, GitCall{std::string(root), {"commit", "--amend", "--only", "-F", "-"}, {}, text}));
 }
 
 }  // namespace tw::git

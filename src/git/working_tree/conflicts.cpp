@@ -12,8 +12,8 @@ namespace {
 
 // Unmerged entries of exactly this path. A folder's path would otherwise match every
 // conflicted file inside it, and taking a side would then overwrite them all.
-Status require_conflict(const std::string& root, const std::string& path) {
-  auto listed = run_git(root, {"ls-files", "-u", "-z", "--", path});
+Status require_conflict(const std::string& root, const std::string& path, GitRunner& git) {
+  auto listed = run_git(git, root, {"ls-files", "-u", "-z", "--", path});
   if (!listed) return listed.err();
   for (std::string_view record : split(listed.value(), '\0')) {
     std::size_t tab = record.find('\t');
@@ -75,9 +75,9 @@ Json to_json(const ConflictVersions& versions) {
   return out;
 }
 
-Result<ConflictVersions> get_conflict_versions_at(const std::string& root, const std::string& file_path) {
+Result<ConflictVersions> get_conflict_versions(const std::string& root, const std::string& file_path, GitRunner& git) {
   if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
-  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
+  if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
   ConflictVersions versions;
   versions.path = file_path;
   StageBytes stages = read_stages(root, file_path);
@@ -91,32 +91,22 @@ Result<ConflictVersions> get_conflict_versions_at(const std::string& root, const
   return versions;
 }
 
-Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return get_conflict_versions_at(root.value(), file_path);
-}
-
-Status resolve_conflict_at(const std::string& root, const std::string& file_path, const std::string& side) {
+Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side,
+                        GitRunner& git) {
   if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
   IndexWriteTurn turn(root);
-  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
-  auto run = run_git(root, {"checkout", "--" + side, "--", file_path});
+  if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
+  auto run = run_git(git, root, {"checkout", "--" + side, "--", file_path});
   if (!run) return run.err();
   return ok_status();
 }
 
-Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return resolve_conflict_at(root.value(), file_path, side);
-}
-
-Status write_conflict_result_at(const std::string& root, const std::string& file_path, const std::string& content) {
+Status write_conflict_result(const std::string& root, const std::string& file_path, const std::string& content,
+                             GitRunner& git) {
   if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  if (auto pending = require_conflict(root, file_path); !pending) return pending.err();
+  if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
   auto current = read_conflict_bytes(root, file_path);
   if (!current) return current.err();
   StageBytes stages = read_stages(root, file_path);
@@ -126,12 +116,6 @@ Status write_conflict_result_at(const std::string& root, const std::string& file
         "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
         "de las versiones antes de guardar.");
   return write_conflict_file(root, file_path, content);
-}
-
-Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return write_conflict_result_at(root.value(), file_path, content);
 }
 
 }  // namespace tw::git

@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -21,12 +22,12 @@ struct ConflictVersions {
 
 Json to_json(const ConflictVersions& versions);
 
-Result<ConflictVersions> get_conflict_versions(const std::string& repo_path, const std::string& file_path);
-Status resolve_conflict(const std::string& repo_path, const std::string& file_path, const std::string& side);
-Status write_conflict_result(const std::string& repo_path, const std::string& file_path, const std::string& content);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<ConflictVersions> get_conflict_versions_at(const std::string& root, const std::string& file_path);
-Status resolve_conflict_at(const std::string& root, const std::string& file_path, const std::string& side);
-Status write_conflict_result_at(const std::string& root, const std::string& file_path, const std::string& content);
+// In a repository root already resolved (the dispatcher's repository argument).
+Result<ConflictVersions> get_conflict_versions(const std::string& root, const std::string& file_path,
+                                               GitRunner& git = system_git());
+Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side,
+                        GitRunner& git = system_git());
+Status write_conflict_result(const std::string& root, const std::string& file_path, const std::string& content,
+                             GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -34,8 +34,8 @@ OnDisk on_disk(const std::string& root, const std::string& path) {
 }
 
 // Mode of the index entry at exactly this path, if any ("160000" for a submodule).
-std::optional<std::string> index_mode(const std::string& root, const std::string& path) {
-  auto listed = run_git(root, {"ls-files", "-s", "-z", "--", path});
+std::optional<std::string> index_mode(const std::string& root, const std::string& path, GitRunner& git) {
+  auto listed = run_git(git, root, {"ls-files", "-s", "-z", "--", path});
   if (!listed) return std::nullopt;
   for (std::string_view record : split(listed.value(), '\0')) {
     std::size_t tab = record.find('\t');
@@ -45,8 +45,8 @@ std::optional<std::string> index_mode(const std::string& root, const std::string
 }
 
 // HEAD holds a file, link or submodule (not a folder) at exactly this path.
-bool in_head_as_file(const std::string& root, const std::string& path) {
-  auto listed = run_git(root, {"ls-tree", "-z", "HEAD", "--", path});
+bool in_head_as_file(const std::string& root, const std::string& path, GitRunner& git) {
+  auto listed = run_git(git, root, {"ls-tree", "-z", "HEAD", "--", path});
   if (!listed) return false;
   for (std::string_view record : split(listed.value(), '\0')) {
     std::size_t tab = record.find('\t');
@@ -58,7 +58,7 @@ bool in_head_as_file(const std::string& root, const std::string& path) {
 }
 
 // Whether the path names one file, and whether that file is a repository of its own.
-Result<bool> require_file(const std::string& root, const std::string& path) {
+Result<bool> require_file(const std::string& root, const std::string& path, GitRunner& git) {
   if (!plain_spelling(path)) return Err(not_a_file(path));
   switch (on_disk(root, path)) {
     case OnDisk::File:
@@ -66,12 +66,12 @@ Result<bool> require_file(const std::string& root, const std::string& path) {
     case OnDisk::Repository:
       return true;
     case OnDisk::Folder:
-      if (index_mode(root, path) == std::optional<std::string>("160000")) return false;
+      if (index_mode(root, path, git) == std::optional<std::string>("160000")) return false;
       return Err(not_a_file(path));
     case OnDisk::Missing:
       break;
   }
-  if (index_mode(root, path) || in_head_as_file(root, path)) return false;
+  if (index_mode(root, path, git) || in_head_as_file(root, path, git)) return false;
   return Err(not_a_file(path));
 }
 
@@ -79,9 +79,10 @@ Result<bool> require_file(const std::string& root, const std::string& path) {
 // index.lock) shows `path` as moved from `old` (staged, or in the work tree for an
 // intent-to-add file), or shows `old` deleted in the work tree with nothing staged (a move
 // Git has not paired yet).
-bool moved_away(const std::string& root, const std::string& path, const std::string& old) {
-  auto run = run_git(
-      root, {"status", "--porcelain=v2", "-z", "--untracked-files=no", "--ignore-submodules=none", "--", old, path});
+bool moved_away(const std::string& root, const std::string& path, const std::string& old, GitRunner& git) {
+  auto run =
+      run_git(git, root,
+              {"status", "--porcelain=v2", "-z", "--untracked-files=no", "--ignore-submodules=none", "--", old, path});
   if (!run) return false;
   std::vector<std::string_view> records = split(run.value(), '\0');
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -107,28 +108,28 @@ std::vector<std::string> CheckedTarget::pathspecs() const {
   return {file_path};
 }
 
-Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target) {
+Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target, GitRunner& git) {
   auto paths = collect_pathspecs(target.file_path, target.old_path);
   if (!paths) return paths.err();
   if (auto clean = refuse_nul(paths.value()); !clean) return clean.err();
   for (const std::string& path : paths.value())
-    if (auto outside = validate_work_tree_path(root, path); !outside) return outside.err();
+    if (auto outside = validate_work_tree_path(root, path, git); !outside) return outside.err();
   CheckedTarget checked{root, target.file_path, std::nullopt, false};
-  auto file = require_file(root, target.file_path);
+  auto file = require_file(root, target.file_path, git);
   if (!file) return file.err();
   checked.nested_repository = file.value();
   if (paths.value().size() < 2) return checked;
   const std::string& old = paths.value().front();
   if (!plain_spelling(old) || on_disk(root, old) == OnDisk::Folder) return Err(not_a_file(old));
-  if (moved_away(root, target.file_path, old)) checked.old_path = old;
+  if (moved_away(root, target.file_path, old, git)) checked.old_path = old;
   return checked;
 }
 
-void drop_vanished_old_path(CheckedTarget& target) {
+void drop_vanished_old_path(CheckedTarget& target, GitRunner& git) {
   if (!target.old_path) return;
   struct stat info {};
   bool in_work_tree = ::lstat((target.root + "/" + *target.old_path).c_str(), &info) == 0;
-  if (!in_work_tree && !index_mode(target.root, *target.old_path)) target.old_path.reset();
+  if (!in_work_tree && !index_mode(target.root, *target.old_path, git)) target.old_path.reset();
 }
 
 }  // namespace tw::git

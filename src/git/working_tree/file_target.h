@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "git/runner.h"
 #include "git/working_tree/staging.h"
 
 namespace tw::git {
@@ -27,11 +28,12 @@ struct CheckedTarget {
 };
 
 // `root` is the repository root already resolved.
-Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target);
+Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target,
+                                        GitRunner& git = system_git());
 
 // The former path is dropped when it exists neither in the index nor in the work tree: a
 // file renamed in the index and then edited reports a path that no longer exists anywhere
 // Git looks, and naming it would make Git refuse the whole command.
-void drop_vanished_old_path(CheckedTarget& target);
+void drop_vanished_old_path(CheckedTarget& target, GitRunner& git = system_git());
 
 }  // namespace tw::git

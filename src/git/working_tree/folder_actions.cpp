@@ -31,8 +31,8 @@ Status as_status(const Result<std::string>& run) {
 
 // Unstage, restore and clean; when a step after the unstage fails, the index is put back
 // so that staged versions the work tree no longer holds are not lost with the failure.
-Status discard_folder(std::string_view root, const std::string& pathspec) {
-  auto index = repository_index_path(root);
+Status discard_folder(std::string_view root, const std::string& pathspec, GitRunner& git) {
+  auto index = repository_index_path(root, git);
   if (!index) return index.err();
   std::optional<std::string> snapshot;
   if (::access(index.value().c_str(), F_OK) == 0) {
@@ -40,16 +40,16 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
     if (!copy) return copy.err();
     snapshot = std::move(copy).value();
   }
-  if (auto unstaged = unstage_folder(root, pathspec, has_head_commit(root)); !unstaged) {
+  if (auto unstaged = unstage_folder(root, pathspec, has_head_commit(root, git), git); !unstaged) {
     if (snapshot) remove_index_copy(*snapshot);
     return unstaged;
   }
   Status outcome = ok_status();
-  auto tracked = run_git_with_magic(root, {"ls-files", "--", pathspec});
+  auto tracked = run_git_with_magic(git, root, {"ls-files", "--", pathspec});
   if (!tracked) outcome = tracked.err();
   if (outcome && !tracked.value().empty())
-    outcome = as_status(run_git_with_magic(root, {"restore", "--worktree", "--", pathspec}));
-  if (outcome) outcome = as_status(run_git_with_magic(root, {"clean", "-fd", "--", pathspec}));
+    outcome = as_status(run_git_with_magic(git, root, {"restore", "--worktree", "--", pathspec}));
+  if (outcome) outcome = as_status(run_git_with_magic(git, root, {"clean", "-fd", "--", pathspec}));
   if (!snapshot) return outcome;
   if (outcome) {
     remove_index_copy(*snapshot);
@@ -60,32 +60,27 @@ Status discard_folder(std::string_view root, const std::string& pathspec) {
 
 }  // namespace
 
-Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head) {
-  if (with_head) return as_status(run_git_with_magic(root, {"reset", "-q", "HEAD", "--", pathspec}));
+Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head, GitRunner& git) {
+  if (with_head) return as_status(run_git_with_magic(git, root, {"reset", "-q", "HEAD", "--", pathspec}));
   // Without a first commit there is nothing to reset to: the entries only leave the index.
-  return as_status(run_git_with_magic(root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
+  return as_status(
+      run_git_with_magic(git, root, {"rm", "-r", "--cached", "-q", "-f", "--ignore-unmatch", "--", pathspec}));
 }
 
-Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action) {
-  if (auto relative = validate_work_tree_path(root, folder_path); !relative) return relative.err();
+Status change_repository_folder(const std::string& root, const std::string& folder_path, const std::string& action,
+                                GitRunner& git) {
+  if (auto relative = validate_work_tree_path(root, folder_path, git); !relative) return relative.err();
   std::string folder = folder_path;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
   IndexWriteTurn turn(root);
-  if (action == "stage") return as_status(run_git_with_magic(root, {"add", "-A", "--", pathspec}));
-  if (action == "unstage") return unstage_folder(root, pathspec, has_head_commit(root));
-  if (action == "discard") return discard_folder(root, pathspec);
-  if (action == "stash") return stash_folder(root, folder_text, pathspec);
+  if (action == "stage") return as_status(run_git_with_magic(git, root, {"add", "-A", "--", pathspec}));
+  if (action == "unstage") return unstage_folder(root, pathspec, has_head_commit(root, git), git);
+  if (action == "discard") return discard_folder(root, pathspec, git);
+  if (action == "stash") return stash_folder(root, folder_text, pathspec, git);
   return Err("La acción de carpeta no es válida.");
-}
-
-Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
-                                const std::string& action) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return change_repository_folder_at(root.value(), folder_path, action);
 }
 
 }  // namespace tw::git

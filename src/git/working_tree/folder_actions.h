@@ -7,18 +7,20 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/runner.h"
 #include "git/working_tree/magic_pathspecs.h"
 
 namespace tw::git {
 
-Status change_repository_folder(const std::string& repo_path, const std::string& folder_path,
-                                const std::string& action);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Status change_repository_folder_at(const std::string& root, const std::string& folder_path, const std::string& action);
+// In a repository root already resolved (the dispatcher's repository argument).
+Status change_repository_folder(const std::string& root, const std::string& folder_path, const std::string& action,
+                                GitRunner& git = system_git());
 
 // `with_head`: the repository has a first commit to reset the entries to.
-Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head);
+Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head,
+                      GitRunner& git = system_git());
 // folder_text is the folder with one trailing "/"; pathspec its ":(top,literal)" form.
-Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec);
+Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec,
+                    GitRunner& git = system_git());
 
 }  // namespace tw::git

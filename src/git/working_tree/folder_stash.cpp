@@ -7,9 +7,10 @@
 
 namespace tw::git {
 
-Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec) {
-  if (!has_head_commit(root)) return Err("Crea el primer commit antes de guardar un stash.");
-  auto index = repository_index_path(root);
+Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec,
+                    GitRunner& git) {
+  if (!has_head_commit(root, git)) return Err("Crea el primer commit antes de guardar un stash.");
+  auto index = repository_index_path(root, git);
   if (!index) return index.err();
   auto temporary = copy_index_beside(index.value());
   if (!temporary) return temporary.err();
@@ -17,15 +18,15 @@ Status stash_folder(std::string_view root, const std::string& folder_text, const
   std::string exclusion = ":(top,literal,exclude)" + folder_text;
 
   Status outcome = ok_status();
-  if (auto kept = run_git_with_magic(root, {"reset", "-q", "HEAD", "--", ".", exclusion}, with_temporary); !kept)
+  if (auto kept = run_git_with_magic(git, root, {"reset", "-q", "HEAD", "--", ".", exclusion}, with_temporary); !kept)
     outcome = kept.err();
   if (outcome) {
     auto stashed = run_git_with_magic(
-        root, {"stash", "push", "--include-untracked", "-m", "Cambios en " + folder_text, "--", pathspec},
+        git, root, {"stash", "push", "--include-untracked", "-m", "Cambios en " + folder_text, "--", pathspec},
         with_temporary);
     if (!stashed) outcome = stashed.err();
   }
-  if (outcome) outcome = unstage_folder(root, pathspec, true);
+  if (outcome) outcome = unstage_folder(root, pathspec, true, git);
   remove_index_copy(temporary.value());
   return outcome;
 }

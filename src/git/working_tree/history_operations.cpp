@@ -27,9 +27,11 @@ std::string file_list(const std::vector<std::string>& paths) {
 // Ignored files do not show in the status, yet `reset --hard` silently replaces one that
 // the target commit tracks (or a file or folder standing where that commit has a folder or
 // a file). Every such path of the work tree: untracked or ignored files in the way.
-Result<std::vector<std::string>> local_files_in_the_way(const std::string& root, const std::string& commit_hash) {
-  auto added = run_git(root, {"diff", "--cached", "-R", "--name-only", "-z", "--no-renames", "--no-color",
-                              "--no-ext-diff", "--diff-filter=A", "--end-of-options", commit_hash, "--"});
+Result<std::vector<std::string>> local_files_in_the_way(const std::string& root, const std::string& commit_hash,
+                                                        GitRunner& git) {
+  auto added = run_git(git, root,
+                       {"diff", "--cached", "-R", "--name-only", "-z", "--no-renames", "--no-color", "--no-ext-diff",
+                        "--diff-filter=A", "--end-of-options", commit_hash, "--"});
   if (!added) return added.err();
   std::vector<std::string> in_the_way;
   for (std::string_view path : split(added.value(), '\0')) {
@@ -51,7 +53,7 @@ Result<std::vector<std::string>> local_files_in_the_way(const std::string& root,
 
 // What keeps a hard reset from going ahead, named: changes to tracked files, untracked or
 // ignored files the reset would replace, or other untracked files.
-Status check_hard_reset(const std::string& root, const std::string& commit_hash) {
+Status check_hard_reset(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   auto status = read_working_tree_status(root);
   if (!status) return status.err();
   std::vector<std::string> untracked;
@@ -60,7 +62,7 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash)
     untracked.push_back(entry.path);
   }
   if (!status.value().clean && untracked.empty()) return Err(kLocalChanges);
-  auto overwritten = local_files_in_the_way(root, commit_hash);
+  auto overwritten = local_files_in_the_way(root, commit_hash, git);
   if (!overwritten) return overwritten.err();
   if (!overwritten.value().empty())
     return Err("No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
@@ -72,8 +74,8 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash)
 
 }  // namespace
 
-Result<std::string> revert_commit_at(const std::string& root, const std::string& commit_hash,
-                                     std::optional<std::uint64_t> mainline) {
+Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
+                                  std::optional<std::uint64_t> mainline, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
@@ -84,32 +86,19 @@ Result<std::string> revert_commit_at(const std::string& root, const std::string&
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  return trim_git_output(run_git(root, args));
+  return trim_git_output(run_git(git, root, args));
 }
 
-Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
-                                  std::optional<std::uint64_t> mainline) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return revert_commit_at(root.value(), commit_hash, mainline);
-}
-
-Result<std::string> cherry_pick_commit_at(const std::string& root, const std::string& commit_hash) {
+Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
   if (auto operation = operation_in_progress(root))
     return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  return trim_git_output(run_git(root, {"cherry-pick", commit_hash}));
+  return trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
 }
 
-Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return cherry_pick_commit_at(root.value(), commit_hash);
-}
-
-Result<std::string> continue_cherry_pick_at(const std::string& root) {
+Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   IndexWriteTurn turn(root);
   if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para continuar.");
@@ -117,42 +106,23 @@ Result<std::string> continue_cherry_pick_at(const std::string& root) {
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
-  return trim_git_output(run_git(root, {"-c", "core.editor=true", "cherry-pick", "--continue"}));
+  return trim_git_output(run_git(git, root, {"-c", "core.editor=true", "cherry-pick", "--continue"}));
 }
 
-Result<std::string> continue_cherry_pick(const std::string& repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return continue_cherry_pick_at(root.value());
-}
-
-Result<std::string> abort_cherry_pick_at(const std::string& root) {
+Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
   IndexWriteTurn turn(root);
   if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para abortar.");
-  return trim_git_output(run_git(root, {"cherry-pick", "--abort"}));
+  return trim_git_output(run_git(git, root, {"cherry-pick", "--abort"}));
 }
 
-Result<std::string> abort_cherry_pick(const std::string& repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return abort_cherry_pick_at(root.value());
-}
-
-Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash,
-                                       const std::string& mode) {
+Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,
+                                    GitRunner& git) {
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
   IndexWriteTurn turn(root);
   if (mode == "hard")
-    if (auto free = check_hard_reset(root, commit_hash); !free) return free.err();
-  return trim_git_output(run_git(root, {"reset", "--" + mode, commit_hash}));
-}
-
-Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
-                                    const std::string& mode) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return reset_to_commit_at(root.value(), commit_hash, mode);
+    if (auto free = check_hard_reset(root, commit_hash, git); !free) return free.err();
+  return trim_git_output(run_git(git, root, {"reset", "--" + mode, commit_hash}));
 }
 
 }  // namespace tw::git

@@ -7,24 +7,19 @@
 #include <string>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
-Result<std::string> revert_commit(const std::string& repo_path, const std::string& commit_hash,
-                                  std::optional<std::uint64_t> mainline);
-Result<std::string> cherry_pick_commit(const std::string& repo_path, const std::string& commit_hash);
-Result<std::string> continue_cherry_pick(const std::string& repo_path);
-Result<std::string> abort_cherry_pick(const std::string& repo_path);
+// In a repository root already resolved (the dispatcher's repository argument).
+Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
+                                  std::optional<std::uint64_t> mainline, GitRunner& git = system_git());
+Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash,
+                                       GitRunner& git = system_git());
+Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git = system_git());
+Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git = system_git());
 // mode "soft", "mixed" or "hard"; "hard" only on a clean working tree.
-Result<std::string> reset_to_commit(const std::string& repo_path, const std::string& commit_hash,
-                                    const std::string& mode);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<std::string> revert_commit_at(const std::string& root, const std::string& commit_hash,
-                                     std::optional<std::uint64_t> mainline);
-Result<std::string> cherry_pick_commit_at(const std::string& root, const std::string& commit_hash);
-Result<std::string> continue_cherry_pick_at(const std::string& root);
-Result<std::string> abort_cherry_pick_at(const std::string& root);
-Result<std::string> reset_to_commit_at(const std::string& root, const std::string& commit_hash,
-                                       const std::string& mode);
+Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,
+                                    GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -35,15 +35,16 @@ Status require_utf8_versions(const CheckedTarget& target, std::string_view patch
   return ok_status();
 }
 
-Status apply_patch_at(const std::string& root, const FileTarget& target, const std::string& patch, GitArgs args) {
+Status apply_patch(const std::string& root, const FileTarget& target, const std::string& patch, GitArgs args,
+                   GitRunner& git) {
   IndexWriteTurn turn(root);
-  auto checked = check_file_target(root, target);
+  auto checked = check_file_target(root, target, git);
   if (!checked) return checked.err();
   if (auto valid = validate_hunk_patch(patch); !valid) return valid.err();
   if (auto named = check_patch_paths(patch, checked.value().file_path, checked.value().old_path); !named)
     return named.err();
   if (auto text = require_utf8_versions(checked.value(), patch); !text) return text.err();
-  auto run = run_git_with_stdin(root, args, patch);
+  auto run = run_git(git, GitCall{std::string(root), args, {}, patch});
   if (!run) return run.err();
   return ok_status();
 }
@@ -58,27 +59,16 @@ Status validate_hunk_patch(std::string_view patch) {
   return Err("El patch debe contener al menos un hunk @@ válido.");
 }
 
-Status apply_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse) {
+Status apply_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse,
+                       GitRunner& git) {
   GitArgs args = {"apply", "--recount", "--cached"};
   if (reverse) args.push_back("--reverse");
   args.push_back("-");
-  return apply_patch_at(root, target, patch, std::move(args));
+  return apply_patch(root, target, patch, std::move(args), git);
 }
 
-Status apply_file_hunk(const FileTarget& target, const std::string& patch, bool reverse) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  return apply_file_hunk_at(root.value(), target, patch, reverse);
-}
-
-Status discard_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch) {
-  return apply_patch_at(root, target, patch, {"apply", "--recount", "--reverse", "-"});
-}
-
-Status discard_file_hunk(const FileTarget& target, const std::string& patch) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  return discard_file_hunk_at(root.value(), target, patch);
+Status discard_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, GitRunner& git) {
+  return apply_patch(root, target, patch, {"apply", "--recount", "--reverse", "-"}, git);
 }
 
 }  // namespace tw::git

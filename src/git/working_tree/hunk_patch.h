@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/runner.h"
 #include "git/working_tree/staging.h"
 
 namespace tw::git {
 
 Status validate_hunk_patch(std::string_view patch);
 
+// In a repository root already resolved (the dispatcher's repository argument); the target's
+// folder is unused.
 // Index only: forward stages the hunk, `reverse` unstages it.
-Status apply_file_hunk(const FileTarget& target, const std::string& patch, bool reverse);
+Status apply_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse,
+                       GitRunner& git = system_git());
 // Work tree only: removes the hunk's change from the file.
-Status discard_file_hunk(const FileTarget& target, const std::string& patch);
-// The same, in a repository root already resolved (the dispatcher's repository argument);
-// the target's folder is unused.
-Status apply_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse);
-Status discard_file_hunk_at(const std::string& root, const FileTarget& target, const std::string& patch);
+Status discard_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch,
+                         GitRunner& git = system_git());
 
 }  // namespace tw::git

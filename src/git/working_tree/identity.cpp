@@ -22,13 +22,13 @@ std::optional<std::string> configured_value(Result<std::string> run) {
 }
 
 // Puts one global key back: the previous value, or no value at all.
-Status restore_global_git_config(const std::string& key, const std::optional<std::string>& previous) {
+Status restore_global_git_config(const std::string& key, const std::optional<std::string>& previous, GitRunner& git) {
   GitArgs args = previous ? GitArgs{"config", "--global", "--replace-all", key, *previous}
                           : GitArgs{"config", "--global", "--unset-all", key};
-  auto run = run_git(".", args);
+  auto run = run_git(git, ".", args);
   if (!run) {
     // Unsetting a key that is already gone is not a failure of the restore.
-    if (!previous && !read_global_git_config(key)) return ok_status();
+    if (!previous && !read_global_git_config(key, git)) return ok_status();
     return run.err();
   }
   return ok_status();
@@ -50,12 +50,13 @@ Json to_json(const CommitIdentity& identity) {
   return out;
 }
 
-std::optional<std::string> read_git_config(std::string_view root, std::string_view scope, const std::string& key) {
-  return configured_value(run_git(root, {"config", std::string(scope), "--get", key}));
+std::optional<std::string> read_git_config(std::string_view root, std::string_view scope, const std::string& key,
+                                           GitRunner& git) {
+  return configured_value(run_git(git, root, {"config", std::string(scope), "--get", key}));
 }
 
-std::optional<std::string> read_global_git_config(const std::string& key) {
-  return configured_value(run_git(".", {"config", "--global", "--get", key}));
+std::optional<std::string> read_global_git_config(const std::string& key, GitRunner& git) {
+  return configured_value(run_git(git, ".", {"config", "--global", "--get", key}));
 }
 
 CommitIdentity global_commit_identity() {
@@ -86,17 +87,18 @@ Status require_commit_identity(std::string_view root) {
   return validate_commit_identity(*name, *email);
 }
 
-Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, const std::string& email_arg) {
+Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, const std::string& email_arg,
+                                                   GitRunner& git) {
   std::string name = trim(name_arg);
   std::string email = trim(email_arg);
   if (auto valid = validate_commit_identity(name, email); !valid) return valid.err();
-  auto previous_name = read_global_git_config("user.name");
-  auto previous_email = read_global_git_config("user.email");
-  if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.name", name}); !written)
+  auto previous_name = read_global_git_config("user.name", git);
+  auto previous_email = read_global_git_config("user.email", git);
+  if (auto written = run_git(git, ".", {"config", "--global", "--replace-all", "user.name", name}); !written)
     return written.err();
-  if (auto written = run_git(".", {"config", "--global", "--replace-all", "user.email", email}); !written) {
-    auto name_back = restore_global_git_config("user.name", previous_name);
-    auto email_back = restore_global_git_config("user.email", previous_email);
+  if (auto written = run_git(git, ".", {"config", "--global", "--replace-all", "user.email", email}); !written) {
+    auto name_back = restore_global_git_config("user.name", previous_name, git);
+    auto email_back = restore_global_git_config("user.email", previous_email, git);
     if (name_back && email_back) return written.err();
     // The user must know that the configuration was left half written.
     const std::string& cause = !name_back ? name_back.error() : email_back.error();

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -22,9 +23,10 @@ Json to_json(const CommitIdentity& identity);
 
 // `git config <scope> --get <key>` in the root; a value counts only when Git succeeds and
 // the trimmed output is not empty. Failures read as unset.
-std::optional<std::string> read_git_config(std::string_view root, std::string_view scope, const std::string& key);
+std::optional<std::string> read_git_config(std::string_view root, std::string_view scope, const std::string& key,
+                                           GitRunner& git = system_git());
 // The same for the global scope, run in the process's current folder (no repository needed).
-std::optional<std::string> read_global_git_config(const std::string& key);
+std::optional<std::string> read_global_git_config(const std::string& key, GitRunner& git = system_git());
 
 CommitIdentity global_commit_identity();
 
@@ -37,6 +39,7 @@ Status require_commit_identity(std::string_view root);
 
 // Trims, validates and writes both global values; a failed e-mail write puts the name and
 // the e-mail back as they were. Answers the identity read afresh.
-Result<CommitIdentity> save_global_commit_identity(const std::string& name, const std::string& email);
+Result<CommitIdentity> save_global_commit_identity(const std::string& name, const std::string& email,
+                                                   GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -45,8 +45,8 @@ bool copy_bytes(int from, int to) {
 
 }  // namespace
 
-Result<std::string> repository_index_path(std::string_view root) {
-  auto run = run_git(root, {"rev-parse", "--path-format=absolute", "--git-path", "index"});
+Result<std::string> repository_index_path(std::string_view root, GitRunner& git) {
+  auto run = run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "index"});
   if (!run) return run.err();
   return trim(run.value());
 }

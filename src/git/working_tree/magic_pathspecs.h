@@ -10,9 +10,10 @@
 
 namespace tw::git {
 
-inline Result<std::string> run_git_with_magic(std::string_view root, const GitArgs& args, EnvPairs env = {}) {
+inline Result<std::string> run_git_with_magic(GitRunner& git, std::string_view root, const GitArgs& args,
+                                              EnvPairs env = {}) {
   env.insert(env.begin(), {"GIT_LITERAL_PATHSPECS", "0"});
-  return run_git_with_env(root, args, env);
+  return run_git(git, GitCall{std::string(root), args, env});
 }
 
 }  // namespace tw::git

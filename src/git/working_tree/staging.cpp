@@ -58,7 +58,7 @@ bool has_head_commit(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"rev-parse", "--verify", "-q", "HEAD"});
 }
 
-Status stage_file_at(const std::string& root, const FileTarget& target) {
+Status stage_file(const std::string& root, const FileTarget& target) {
   IndexWriteTurn turn(root);
   auto checked = check_file_target(root, target);
   if (!checked) return checked.err();
@@ -66,37 +66,19 @@ Status stage_file_at(const std::string& root, const FileTarget& target) {
   return run_with_paths(checked.value().root, checked.value().pathspecs(), {"add", "-A"});
 }
 
-Status stage_file(const FileTarget& target) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  return stage_file_at(root.value(), target);
-}
-
-Status unstage_file_at(const std::string& root, const FileTarget& target) {
+Status unstage_file(const std::string& root, const FileTarget& target) {
   IndexWriteTurn turn(root);
   auto checked = check_file_target(root, target);
   if (!checked) return checked.err();
   return unstage_paths(checked.value().root, checked.value().pathspecs());
 }
 
-Status unstage_file(const FileTarget& target) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  return unstage_file_at(root.value(), target);
-}
-
-Status unstage_all_files_at(const std::string& root, GitRunner& git) {
+Status unstage_all_files(const std::string& root, GitRunner& git) {
   IndexWriteTurn turn(root);
   return unstage_paths(root, {"."}, git);
 }
 
-Status unstage_all_files(const std::string& repo_path, GitRunner& git) {
-  auto root = resolve_repository_root(repo_path, git);
-  if (!root) return root.err();
-  return unstage_all_files_at(root.value(), git);
-}
-
-Status discard_file_at(const std::string& root, const FileTarget& target, const std::string& kind) {
+Status discard_file(const std::string& root, const FileTarget& target, const std::string& kind) {
   IndexWriteTurn turn(root);
   auto checked = check_file_target(root, target);
   if (!checked) return checked.err();
@@ -104,12 +86,6 @@ Status discard_file_at(const std::string& root, const FileTarget& target, const 
   if (kind == "untracked") return delete_untracked(checked.value());
   drop_vanished_old_path(checked.value());
   return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"});
-}
-
-Status discard_file(const FileTarget& target, const std::string& kind) {
-  auto root = resolve_repository_root(target.repo_path);
-  if (!root) return root.err();
-  return discard_file_at(root.value(), target, kind);
 }
 
 }  // namespace tw::git

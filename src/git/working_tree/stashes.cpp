@@ -15,8 +15,8 @@ namespace {
 
 // The entry is in the list. Git would read a number past the end as a date and pick the
 // oldest entry instead (or, dropping, answer "Dropped" and drop nothing).
-Status require_stash_entry(const std::string& root, const std::string& reference) {
-  auto listed = run_git(root, {"stash", "list", "--format=%H"});
+Status require_stash_entry(const std::string& root, const std::string& reference, GitRunner& git) {
+  auto listed = run_git(git, root, {"stash", "list", "--format=%H"});
   if (!listed) return listed.err();
   std::size_t count = 0;
   for (std::string_view line : split_lines(listed.value()))
@@ -32,17 +32,18 @@ Status require_stash_entry(const std::string& root, const std::string& reference
 // Applying with "--index" can fail after Git has already rewritten the index (for example
 // when a file with staged and unstaged changes is in the way), which drops what was staged.
 // A failure that left no conflict to resolve puts the index back as it was.
-Result<std::string> apply_keeping_index_at(const std::string& root, const std::string& reference, GitArgs args) {
+Result<std::string> apply_keeping_index(const std::string& root, const std::string& reference, GitArgs args,
+                                        GitRunner& git) {
   if (auto valid = validate_stash_reference(reference); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  auto index = repository_index_path(root);
+  auto index = repository_index_path(root, git);
   if (!index) return index.err();
   std::optional<std::string> snapshot;
   if (auto copy = copy_index_beside(index.value())) snapshot = std::move(copy).value();
   args.push_back(reference);
-  auto run = trim_git_output(run_git_with_magic(root, args));
+  auto run = trim_git_output(run_git_with_magic(git, root, args));
   if (!snapshot) return run;
-  auto unmerged = run_git(root, {"ls-files", "-u"});
+  auto unmerged = run_git(git, root, {"ls-files", "-u"});
   if (run || !unmerged || !unmerged.value().empty()) {
     remove_index_copy(*snapshot);
     return run;
@@ -80,19 +81,13 @@ std::vector<StashEntry> parse_stash_entries(std::string_view output) {
   return entries;
 }
 
-Result<std::vector<StashEntry>> list_stashes_at(const std::string& root) {
-  auto run = run_git(root, {"stash", "list", "--pretty=format:%gd%x1f%gs"});
+Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git) {
+  auto run = run_git(git, root, {"stash", "list", "--pretty=format:%gd%x1f%gs"});
   if (!run) return run.err();
   return parse_stash_entries(run.value());
 }
 
-Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return list_stashes_at(root.value());
-}
-
-Result<std::string> create_stash_at(const std::string& root, const std::string& message) {
+Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git) {
   std::string text = trim(message);
   switch (check_message(text, 200)) {
     case MessageCheck::Empty:
@@ -103,51 +98,27 @@ Result<std::string> create_stash_at(const std::string& root, const std::string& 
       break;
   }
   IndexWriteTurn turn(root);
-  return trim_git_output(run_git_with_magic(root, {"stash", "push", "--include-untracked", "-m", text}));
+  return trim_git_output(run_git_with_magic(git, root, {"stash", "push", "--include-untracked", "-m", text}));
 }
 
-Result<std::string> create_stash(const std::string& repo_path, const std::string& message) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return create_stash_at(root.value(), message);
+Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git) {
+  return apply_keeping_index(root, reference, {"stash", "apply", "--index"}, git);
 }
 
-Result<std::string> apply_stash_at(const std::string& root, const std::string& reference) {
-  return apply_keeping_index_at(root, reference, {"stash", "apply", "--index"});
-}
-
-Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return apply_stash_at(root.value(), reference);
-}
-
-Result<std::string> pop_stash_at(const std::string& root, const std::string& reference) {
-  return apply_keeping_index_at(root, reference, {"stash", "pop", "--index"});
-}
-
-Result<std::string> pop_stash(const std::string& repo_path, const std::string& reference) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return pop_stash_at(root.value(), reference);
+Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git) {
+  return apply_keeping_index(root, reference, {"stash", "pop", "--index"}, git);
 }
 
 // Git answers "Dropped" even for an index past the end of the list (it drops nothing, or
 // another entry); the entry is checked first, and the answer must name it.
-Result<std::string> drop_stash_at(const std::string& root, const std::string& reference) {
+Result<std::string> drop_stash(const std::string& root, const std::string& reference, GitRunner& git) {
   if (auto valid = validate_stash_reference(reference); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  if (auto entry = require_stash_entry(root, reference); !entry) return entry.err();
-  auto run = trim_git_output(run_git_with_magic(root, {"stash", "drop", reference}));
+  if (auto entry = require_stash_entry(root, reference, git); !entry) return entry.err();
+  auto run = trim_git_output(run_git_with_magic(git, root, {"stash", "drop", reference}));
   if (run && run.value().find(reference) == std::string::npos)
     return Err("Git no confirmó que se eliminara " + reference + ": " + run.value());
   return run;
-}
-
-Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference) {
-  auto root = resolve_repository_root(repo_path);
-  if (!root) return root.err();
-  return drop_stash_at(root.value(), reference);
 }
 
 }  // namespace tw::git

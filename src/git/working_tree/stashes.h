@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -22,17 +23,12 @@ Json to_json(const StashEntry& entry);
 Status validate_stash_reference(std::string_view reference);
 std::vector<StashEntry> parse_stash_entries(std::string_view output);
 
-Result<std::vector<StashEntry>> list_stashes(const std::string& repo_path);
-Result<std::string> create_stash(const std::string& repo_path, const std::string& message);
+// In a repository root already resolved (the dispatcher's repository argument).
+Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git = system_git());
+Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git = system_git());
 // "apply", "pop" or "drop" on a validated reference; Git's output trimmed.
-Result<std::string> apply_stash(const std::string& repo_path, const std::string& reference);
-Result<std::string> pop_stash(const std::string& repo_path, const std::string& reference);
-Result<std::string> drop_stash(const std::string& repo_path, const std::string& reference);
-// The same, in a repository root already resolved (the dispatcher's repository argument).
-Result<std::vector<StashEntry>> list_stashes_at(const std::string& root);
-Result<std::string> create_stash_at(const std::string& root, const std::string& message);
-Result<std::string> apply_stash_at(const std::string& root, const std::string& reference);
-Result<std::string> pop_stash_at(const std::string& root, const std::string& reference);
-Result<std::string> drop_stash_at(const std::string& root, const std::string& reference);
+Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
+Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
+Result<std::string> drop_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
 
 }  // namespace tw::git

@@ -12,8 +12,8 @@
 
 namespace tw::git {
 
-std::optional<std::string> blob_bytes(std::string_view root, const std::string& object) {
-  platform::ChildOutcome run = run_git_raw(root, {"cat-file", "blob", object});
+std::optional<std::string> blob_bytes(std::string_view root, const std::string& object, GitRunner& git) {
+  platform::ChildOutcome run = git.run(GitCall{std::string(root), {"cat-file", "blob", object}});
   if (run.failure != platform::ChildFailure::None || run.exit_code != 0) return std::nullopt;
   return std::move(run.out);
 }

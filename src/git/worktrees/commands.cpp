@@ -22,18 +22,17 @@ Result<Json> cmd_list_worktrees(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_create_worktree(const CommandContext& ctx) {
-  return text_answer(create_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch"),
-                                        ctx.args.opt_str("startPoint"), ctx.args.flag("createBranch")));
+  return text_answer(create_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch"),
+                                     ctx.args.opt_str("startPoint"), ctx.args.flag("createBranch")));
 }
 
 Result<Json> cmd_create_detached_worktree(const CommandContext& ctx) {
   return text_answer(
-      create_detached_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("commitHash")));
+      create_detached_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("commitHash")));
 }
 
 Result<Json> cmd_switch_worktree_branch(const CommandContext& ctx) {
-  return text_answer(
-      switch_worktree_branch_at(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch")));
+  return text_answer(switch_worktree_branch(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch")));
 }
 
 Result<Json> cmd_inspect_worktree_removal(const CommandContext& ctx) {
@@ -43,7 +42,7 @@ Result<Json> cmd_inspect_worktree_removal(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_remove_worktree(const CommandContext& ctx) {
-  return text_answer(remove_worktree_at(ctx.args.repo("repoPath"), ctx.args.str("path")));
+  return text_answer(remove_worktree(ctx.args.repo("repoPath"), ctx.args.str("path")));
 }
 
 Result<Json> cmd_clone_repository(const CommandContext& ctx) {

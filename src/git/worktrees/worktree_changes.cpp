@@ -67,14 +67,13 @@ Result<std::string> add_worktree(std::string_view root, const WorktreeAddition& 
 
 }  // namespace
 
-Result<std::string> create_worktree_at(std::string_view root, std::string_view path, std::string_view branch,
-                                       const std::optional<std::string>& start_point, bool create_branch,
-                                       GitRunner& git) {
+Result<std::string> create_worktree(std::string_view root, std::string_view path, std::string_view branch,
+                                    const std::optional<std::string>& start_point, bool create_branch, GitRunner& git) {
   auto location = validate_new_worktree_location(root, path, git);
   if (!location) return location.err();
-  Status name = validate_branch_name(root, branch);
+  Status name = validate_branch_name(root, branch, git);
   if (!name) return name.err();
-  auto exists = local_branch_exists(root, branch);
+  auto exists = local_branch_exists(root, branch, git);
   if (!exists) return exists.err();
   WorktreeAddition add{location.value(), path_exists(location.value()), std::nullopt, {}};
   if (!create_branch) {
@@ -98,8 +97,8 @@ Result<std::string> create_worktree_at(std::string_view root, std::string_view p
                       git);
 }
 
-Result<std::string> create_detached_worktree_at(std::string_view root, std::string_view path,
-                                                std::string_view commit_hash, GitRunner& git) {
+Result<std::string> create_detached_worktree(std::string_view root, std::string_view path, std::string_view commit_hash,
+                                             GitRunner& git) {
   auto location = validate_new_worktree_location(root, path, git);
   if (!location) return location.err();
   Status hash = validate_commit_hash(commit_hash);
@@ -113,17 +112,17 @@ Result<std::string> create_detached_worktree_at(std::string_view root, std::stri
   return add_worktree(root, add, {"worktree", "add", "--detach", add.location, resolved.value()}, git);
 }
 
-Result<std::string> switch_worktree_branch_at(std::string_view root, std::string_view path, std::string_view branch,
-                                              GitRunner& git) {
+Result<std::string> switch_worktree_branch(std::string_view root, std::string_view path, std::string_view branch,
+                                           GitRunner& git) {
   auto worktree = find_registered_worktree(root, path, git);
   if (!worktree) return worktree.err();
   const GitWorktree& target = worktree.value();
   if (target.locked) return Err(ErrKind::Validation, "El worktree está bloqueado y no admite cambios de rama.");
   if (target.prunable)
     return Err(ErrKind::Validation, "El worktree está marcado como prunable; actualiza su estado antes de usarlo.");
-  Status name = validate_branch_name(root, branch);
+  Status name = validate_branch_name(root, branch, git);
   if (!name) return name.err();
-  auto exists = local_branch_exists(root, branch);
+  auto exists = local_branch_exists(root, branch, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, "La rama local " + in_quotes(branch) + " no existe.");
   if (target.branch == branch) return std::string("La rama ya está asociada a este worktree.");

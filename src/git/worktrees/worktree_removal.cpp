@@ -96,7 +96,7 @@ Status ensure_worktree_removable(std::string_view folder, GitRunner& git) {
   }
   // Git's state files decide, so a rebase stopped at an "edit" or "break" step, which shows
   // no current patch, still keeps its worktree.
-  RepositoryState state = read_repository_state(folder);
+  RepositoryState state = read_repository_state(folder, git);
   if (state.merge || state.cherry_pick || state.revert)
     return Err(ErrKind::Validation,
                "El worktree tiene una operación Git pendiente. Resuélvela o abórtala antes de eliminarlo.");
@@ -123,7 +123,7 @@ Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std
   return check;
 }
 
-Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git) {
+Result<std::string> remove_worktree(std::string_view root, std::string_view path, GitRunner& git) {
   auto target = removable_target(root, path, git);
   if (!target) return target.err();
   const GitWorktree& worktree = target.value().worktree;

@@ -20,7 +20,7 @@ struct WorktreeRemovalCheck {
   std::vector<std::string> ignored_files;  // relative to the worktree; a wholly ignored folder as "dir/"
 };
 
-// Keys head, lostCommits, lostCommitsMessage (the refusal of remove_worktree_at, or null when
+// Keys head, lostCommits, lostCommitsMessage (the refusal of remove_worktree, or null when
 // nothing would be lost) and ignoredFiles.
 Json to_json(const WorktreeRemovalCheck& check);
 
@@ -39,7 +39,7 @@ Result<std::vector<std::string>> list_ignored_files(std::string_view folder, Git
 Status ensure_worktree_removable(std::string_view folder, GitRunner& git = system_git());
 
 // What removing the registered secondary worktree at `path` would lose, after the checks of
-// remove_worktree_at that need no status of its files.
+// remove_worktree that need no status of its files.
 Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std::string_view path,
                                                       GitRunner& git = system_git());
 
@@ -47,6 +47,6 @@ Result<WorktreeRemovalCheck> inspect_worktree_removal(std::string_view root, std
 // HEAD holds commits that no branch or tag keeps. The one exception is a worktree that a killed
 // `git worktree add` left locked and half made (unfinished_worktree.h): Git removes it with its
 // lock, and its check answers no commits and no ignored files.
-Result<std::string> remove_worktree_at(std::string_view root, std::string_view path, GitRunner& git = system_git());
+Result<std::string> remove_worktree(std::string_view root, std::string_view path, GitRunner& git = system_git());
 
 }  // namespace tw::git

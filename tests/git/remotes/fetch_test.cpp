@@ -52,7 +52,7 @@ TEST_F(Fetch, WithoutRemotesAnswersEmptyWithoutFetching) {
   git_out(repo, {"remote", "remove", "origin"});
   TappedGit git;
   TransferProgress progress(nullptr, repo, "fetch");
-  EXPECT_EQ(fetch_repository_at(repo, progress, git).value(), "");
+  EXPECT_EQ(fetch_repository(repo, progress, git).value(), "");
   EXPECT_TRUE(git.calls_with("fetch").empty());
 }
 
@@ -64,7 +64,7 @@ TEST_F(Fetch, ARemoteNameShapedLikeAnOptionNeverReachesGit) {
     git_out(repo, {"config", "remote." + name + ".url", origin_url()});
     TappedGit git;
     TransferProgress progress(nullptr, repo, "fetch");
-    auto fetched = fetch_repository_at(repo, progress, git);
+    auto fetched = fetch_repository(repo, progress, git);
     EXPECT_EQ(fetched.error(), "El nombre del remoto no es válido.");
     EXPECT_TRUE(git.calls_with("fetch").empty());
     EXPECT_FALSE(fs::exists(repo + "/pwned"));
@@ -88,7 +88,7 @@ TEST_F(Fetch, OutputsAreJoinedWithoutEmptyOnes) {
         .reply({"fetch", "--prune", "--end-of-options", "b"}, 0, c.b)
         .reply({"fetch", "--prune", "--end-of-options", "c"}, 0, c.c);
     TransferProgress progress(nullptr, repo, "fetch");
-    EXPECT_EQ(fetch_repository_at(repo, progress, git).value(), c.joined);
+    EXPECT_EQ(fetch_repository(repo, progress, git).value(), c.joined);
   }
 }
 
@@ -115,7 +115,7 @@ TEST_F(Fetch, AProviderSignInTurnsSubmodulesOffAndAProviderErrorStopsTheFetch) {
   Installed installed(&provider);
   TappedGit git;
   TransferProgress progress(nullptr, repo, "fetch");
-  auto fetched = fetch_repository_at(repo, progress, git);
+  auto fetched = fetch_repository(repo, progress, git);
   EXPECT_FALSE(fetched) << "the URL with a backslash leads nowhere";
   EXPECT_EQ(provider.asked, (std::vector<std::string>{"hosted " + origin_url(), "origin " + origin_url()}))
       << "a URL with a backslash is never offered a sign-in";
@@ -133,7 +133,7 @@ TEST_F(Fetch, AProviderSignInTurnsSubmodulesOffAndAProviderErrorStopsTheFetch) {
   git_out(repo, {"remote", "remove", "raro"});
   git_out(repo, {"remote", "add", "caducado", origin_url()});
   TappedGit again;
-  auto stopped = fetch_repository_at(repo, progress, again);
+  auto stopped = fetch_repository(repo, progress, again);
   EXPECT_EQ(stopped.error(), "La sesión de GitLab expiró. Conecta tu cuenta de nuevo.");
   EXPECT_TRUE(again.calls_with("fetch").empty()) << "caducado is listed first";
 }

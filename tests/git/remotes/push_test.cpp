@@ -136,7 +136,7 @@ TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
   commit_files(repo, {{"b.txt", "dos\n"}}, "segundo");
   TappedGit git;
   TransferProgress progress(nullptr, repo, "push");
-  auto pushed = push_repository_at(repo, progress, git);
+  auto pushed = push_repository(repo, progress, git);
   EXPECT_TRUE(pushed) << pushed.error();
   auto pushes = git.calls_with("push");
   ASSERT_EQ(pushes.size(), 1u);

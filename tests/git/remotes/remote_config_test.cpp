@@ -145,7 +145,7 @@ TEST_F(RemoteConfig, AFailedStepPutsBackNameAndUrlsAndAFailedRestoreIsInTheSameM
   RemoteEdit edit{"origin", "nuevo", "/srv/f.git", "/srv/p.git"};
   TappedGit git;
   git.fails = [](const GitArgs& args) { return has_args(args, {"set-url", "--push", "nuevo", "/srv/p.git"}); };
-  auto updated = update_remote_at(repo, edit, git);
+  auto updated = update_remote(repo, edit, git);
   EXPECT_EQ(updated.error(), "error: injected failure");
   EXPECT_EQ(config("remote.origin.url"), url);
   EXPECT_EQ(trimmed(git_out(repo, {"remote", "get-url", "--push", "origin"})), url);
@@ -157,7 +157,7 @@ TEST_F(RemoteConfig, AFailedStepPutsBackNameAndUrlsAndAFailedRestoreIsInTheSameM
     return has_args(args, {"set-url", "--push", "nuevo", "/srv/p.git"}) ||
            ends_with_args(args, {"rename", "--end-of-options", "nuevo", "origin"});
   };
-  updated = update_remote_at(repo, edit, git);
+  updated = update_remote(repo, edit, git);
   EXPECT_EQ(
       updated.error(),
       "error: injected failure No se pudo restaurar por completo la configuración previa: no se pudo restaurar el "
@@ -169,7 +169,7 @@ TEST_F(RemoteConfig, AFailedFetchUrlChangePutsBackAPushUrlOfItsOwn) {
   git_out(repo, {"remote", "set-url", "--push", "origin", "/srv/own-push.git"});
   TappedGit git;
   git.fails = [](const GitArgs& args) { return has_args(args, {"set-url", "--push", "/srv/p.git"}); };
-  auto updated = update_remote_at(repo, {"origin", "origin", "/srv/f.git", "/srv/p.git"}, git);
+  auto updated = update_remote(repo, {"origin", "origin", "/srv/f.git", "/srv/p.git"}, git);
   EXPECT_EQ(updated.error(), "error: injected failure");
   EXPECT_EQ(config("remote.origin.url"), origin_url());
   EXPECT_EQ(config("remote.origin.pushurl"), "/srv/own-push.git");
