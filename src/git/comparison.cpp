@@ -9,12 +9,12 @@ namespace tw::git {
 
 std::string invalid_commit_count_error() { return "Git devolvió un conteo de commits no válido."; }
 
-Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name) {
-  auto local = local_branch_exists(root, name);
+Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name, GitRunner& git) {
+  auto local = local_branch_exists(root, name, git);
   if (!local) return local.err();
   if (local.value()) return "refs/heads/" + name;
   if (name.find('/') == std::string::npos) return Err("La rama local «" + name + "» no existe.");
-  if (auto remote = validate_remote_branch(root, name); !remote) return remote.err();
+  if (auto remote = validate_remote_branch(root, name, git); !remote) return remote.err();
   return "refs/remotes/" + name;
 }
 
@@ -40,15 +40,16 @@ Result<BranchComparison> compare_revisions(GitRunner& git, std::string_view root
                           *right_count,          parse_name_status(names.value()), std::move(diff).value()};
 }
 
-Result<BranchComparison> compare_branches(const std::string& root, const std::string& left, const std::string& right) {
-  if (auto valid = validate_branch_name(root, left); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, right); !valid) return valid.err();
+Result<BranchComparison> compare_branches(const std::string& root, const std::string& left, const std::string& right,
+                                          GitRunner& git) {
+  if (auto valid = validate_branch_name(root, left, git); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, right, git); !valid) return valid.err();
   if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
   auto left_ref = ensure_comparison_branch(root, left);
   if (!left_ref) return left_ref.err();
   auto right_ref = ensure_comparison_branch(root, right);
   if (!right_ref) return right_ref.err();
-  return compare_revisions(system_git(), root, left_ref.value(), right_ref.value(), left, right);
+  return compare_revisions(git, root, left_ref.value(), right_ref.value(), left, right);
 }
 
 Result<BranchComparison> compare_commits(const std::string& root, const std::string& left, const std::string& right,

@@ -46,10 +46,12 @@ RepositoryState read_repository_state(std::string_view folder, GitRunner& git) {
   return state;
 }
 
-bool cherry_pick_in_progress(std::string_view folder) { return read_repository_state(folder).cherry_pick; }
+bool cherry_pick_in_progress(std::string_view folder, GitRunner& git) {
+  return read_repository_state(folder, git).cherry_pick;
+}
 
-std::optional<std::string> operation_in_progress(std::string_view folder) {
-  RepositoryState state = read_repository_state(folder);
+std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git) {
+  RepositoryState state = read_repository_state(folder, git);
   if (state.merge) return "merge";
   if (state.rebase) return "rebase";
   if (state.cherry_pick) return "cherry-pick";

@@ -25,9 +25,9 @@ struct RepositoryState {
 RepositoryState read_repository_state(std::string_view folder, GitRunner& git = system_git());
 
 // CHERRY_PICK_HEAD exists.
-bool cherry_pick_in_progress(std::string_view folder);
+bool cherry_pick_in_progress(std::string_view folder, GitRunner& git = system_git());
 
 // "merge", "rebase", "cherry-pick", "revert" or none, in that order.
-std::optional<std::string> operation_in_progress(std::string_view folder);
+std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git = system_git());
 
 }  // namespace tw::git

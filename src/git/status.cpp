@@ -198,9 +198,11 @@ void finish_status(RepositoryStatus& status, const RepositoryState& state, std::
   status.root = std::string(root);
 }
 
-// The operation probe does not depend on the status: it runs beside it.
-std::future<RepositoryState> probe_beside(std::string_view root) {
-  return std::async(std::launch::async, [folder = std::string(root)] { return read_repository_state(folder); });
+// The operation probe does not depend on the status: it runs beside it when the runner allows
+// that, else after it.
+std::future<RepositoryState> probe_beside(std::string_view root, GitRunner& git) {
+  const auto policy = git.runs_side_by_side() ? std::launch::async : std::launch::deferred;
+  return std::async(policy, [folder = std::string(root), &git] { return read_repository_state(folder, git); });
 }
 
 }  // namespace
@@ -224,27 +226,27 @@ std::string repository_name(std::string_view root) {
   return std::string(last);
 }
 
-Result<RepositoryStatus> read_working_tree_status(std::string_view root) {
+Result<RepositoryStatus> read_working_tree_status(std::string_view root, GitRunner& git) {
   // The entries are read while Git is still writing them.
   RepositoryStatus status;
-  auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()},
+  auto run = run_git_lines(git, GitCall{std::string(root), status_query()},
                            [&status](std::string_view line) { read_status_line(line, status, keep_in(status)); });
   if (!run) return run.err();
   status.clean = status.files.empty();
   return status;
 }
 
-Result<RepositoryStatus> read_repository_status(std::string_view root) {
-  auto probe = probe_beside(root);
-  auto read = read_working_tree_status(root);
+Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git) {
+  auto probe = probe_beside(root, git);
+  auto read = read_working_tree_status(root, git);
   RepositoryState state = probe.get();
   if (!read) return read;
   finish_status(read.value(), state, root);
   return read;
 }
 
-Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs) {
-  auto probe = probe_beside(root);
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git) {
+  auto probe = probe_beside(root, git);
   // Each entry is written as soon as Git has written its line: when Git ends, only the
   // fields before the files (and the last run of entries) are left to write.
   RepositoryStatus status;
@@ -256,7 +258,7 @@ Result<std::string> read_repository_status_text(std::string_view root, const Ent
     list.emplace(files).begin_array();
   };
   start_list();
-  auto run = run_git_lines(system_git(), GitCall{std::string(root), status_query()}, [&](std::string_view line) {
+  auto run = run_git_lines(git, GitCall{std::string(root), status_query()}, [&](std::string_view line) {
     read_status_line(line, status, [&](const EntryView& entry) {
       write_entry(*list, entry);
       status.clean = false;

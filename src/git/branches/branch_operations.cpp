@@ -20,8 +20,8 @@ Err missing_local(std::string_view name) {
 }
 
 // The local branch must exist (exact name).
-Status require_local(std::string_view root, std::string_view name) {
-  auto exists = local_branch_exists(root, name);
+Status require_local(std::string_view root, std::string_view name, GitRunner& git) {
+  auto exists = local_branch_exists(root, name, git);
   if (!exists) return exists.err();
   if (!exists.value()) return missing_local(name);
   return ok_status();
@@ -34,9 +34,9 @@ Status as_status(const Result<std::string>& run) {
 
 // A hash-shaped start point that names a commit: its full hash; none when the text is no
 // hash (so it is looked up as a remote-tracking branch instead).
-Result<std::optional<std::string>> commit_start_point(std::string_view root, std::string_view text) {
+Result<std::optional<std::string>> commit_start_point(std::string_view root, std::string_view text, GitRunner& git) {
   if (!validate_commit_hash(text)) return std::optional<std::string>{};
-  auto hash = resolve_commit_hash(root, text);
+  auto hash = resolve_commit_hash(root, text, git);
   if (hash) return std::optional<std::string>(std::move(hash).value());
   if (hash.error_kind() == ErrKind::Validation) return hash.err();
   return Err(ErrKind::NotFound, "El commit «" + std::string(text) + "» no existe en este repositorio.");
@@ -78,7 +78,7 @@ Result<SwitchOutcome> create_branch(std::string_view root, std::string_view name
   // for the local branch.
   if (local.value()) return switch_to(root, branch, {"switch", "--no-track", "-c", branch, heads(start)}, git);
   if (start.find('/') == std::string::npos) {
-    auto commit = commit_start_point(root, start);
+    auto commit = commit_start_point(root, start, git);
     if (!commit) return commit.err();
     if (commit.value()) return switch_to(root, branch, {"switch", "--no-track", "-c", branch, *commit.value()}, git);
   }
@@ -99,14 +99,14 @@ Status rename_branch(std::string_view data_dir, std::string_view repo_path, std:
   if (auto checked = validate_branch_name(root, current_name, git); !checked) return checked.err();
   if (auto checked = validate_branch_name(root, new_name, git); !checked) return checked.err();
   if (current_name == new_name) return ok_status();
-  if (auto exists = require_local(root, current_name); !exists) return exists.err();
+  if (auto exists = require_local(root, current_name, git); !exists) return exists.err();
   return as_status(
       run_git(git, root, {"branch", "-m", "--end-of-options", std::string(current_name), std::string(new_name)}));
 }
 
 Result<SwitchOutcome> checkout_branch(std::string_view root, std::string_view name, GitRunner& git) {
   if (auto checked = validate_branch_name(root, name, git); !checked) return checked.err();
-  if (auto exists = require_local(root, name); !exists) return exists.err();
+  if (auto exists = require_local(root, name, git); !exists) return exists.err();
   return switch_to(root, name, {"switch", "--no-guess", "--end-of-options", std::string(name)}, git);
 }
 
@@ -132,7 +132,7 @@ Status delete_branch(std::string_view data_dir, std::string_view repo_path, std:
   if (!current) return current.err();
   if (trim(current.value()) == name)
     return Err(ErrKind::Validation, "Cambia a otra rama antes de eliminar la rama activa.");
-  if (auto exists = require_local(root, name); !exists) return exists.err();
+  if (auto exists = require_local(root, name, git); !exists) return exists.err();
   return as_status(run_git(git, root, {"branch", "-d", "--end-of-options", std::string(name)}));
 }
 
@@ -140,7 +140,7 @@ Result<std::string> set_branch_upstream(std::string_view root, std::string_view 
                                         GitRunner& git) {
   if (auto checked = validate_branch_name(root, branch_name, git); !checked) return checked.err();
   if (auto remote = validate_remote_branch(root, upstream, git); !remote) return remote.err();
-  if (auto exists = require_local(root, branch_name); !exists) return exists.err();
+  if (auto exists = require_local(root, branch_name, git); !exists) return exists.err();
   return trim_git_output(run_git(git, root,
                                  {"branch", "--set-upstream-to=refs/remotes/" + std::string(upstream),
                                   "--end-of-options", std::string(branch_name)}));

@@ -44,25 +44,25 @@ std::string strategy_flag(std::string_view strategy) {
 }
 
 // The commit a local branch points to.
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {
-  if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
-  auto exists = local_branch_exists(root, branch);
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git) {
+  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
+  auto exists = local_branch_exists(root, branch, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
-  return read_branch_tip(root, branch);
+  return read_branch_tip(root, branch, git);
 }
 
 Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,
-                                            const std::string& target_head) {
+                                            const std::string& target_head, GitRunner& git) {
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
-  auto merged = merge_in_workspace(request.root, request.source, request.strategy);
+  auto merged = merge_in_workspace(request.root, request.source, request.strategy, git);
   if (merged) {
     operation.status = std::string(kMergeCompleted);
     return MergeOperationResult{operation.status, std::move(merged).value(), std::move(operation)};
   }
   // A merge that stopped with conflicts is an answer, not an error; a refused one was undone.
-  if (!has_merge_head(request.root) || !holds_conflicts(request.root)) return merged.err();
+  if (!has_merge_head(request.root, git) || !holds_conflicts(request.root)) return merged.err();
   operation.status = std::string(kMergeConflicted);
   return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
 }
@@ -166,10 +166,10 @@ bool has_merge_head(std::string_view folder, GitRunner& git) {
 }
 
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
-                              bool discard_changes) {
+                              bool discard_changes, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto removed = remove_settled_worktree(root, folder.value(), discard_changes); !removed) return removed;
+  if (auto removed = remove_settled_worktree(root, folder.value(), discard_changes, git); !removed) return removed;
   log_merge_event(operation, "cleanup", "worktree removed and pruned");
   return remove_merge_operation(data_dir, operation.operation_id);
 }
@@ -187,9 +187,9 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
   auto workspace = require_current_branch(request.root, git);
   if (!workspace) return workspace.err();
-  auto target_head = resolve_branch_head(request.root, request.target);
+  auto target_head = resolve_branch_head(request.root, request.target, git);
   if (!target_head) return target_head.err();
-  if (workspace.value() == request.target) return merge_in_place(request, workspace.value(), target_head.value());
+  if (workspace.value() == request.target) return merge_in_place(request, workspace.value(), target_head.value(), git);
   return merge_isolated(data_dir, request, workspace.value(), target_head.value(), git);
 }
 

@@ -31,7 +31,7 @@ bool has_merge_head(std::string_view folder, GitRunner& git = system_git());
 // worktree list and removes the record. Refuses a recorded folder that is not the system's
 // own. Only for a merge whose commit is in the target branch, or one given up.
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
-                              bool discard_changes = false);
+                              bool discard_changes = false, GitRunner& git = system_git());
 
 // What a merge command asks for: the repository argument as received and its resolved root.
 struct MergeRequest {

@@ -58,11 +58,11 @@ Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation
 // untracked leftovers and the record is removed. When the worktree holds changes to tracked
 // files, it stays and the record turns "failed" with what was found, for the user's cleanup.
 Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, std::string_view repo,
-                                                    MergeOperation& operation) {
+                                                    MergeOperation& operation, GitRunner& git) {
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "recovered", "merge commit found in the target branch");
-  auto cleaned = cleanup_merge_worktree(data_dir, operation, repo);
+  auto cleaned = cleanup_merge_worktree(data_dir, operation, repo, false, git);
   if (cleaned) return std::optional<MergeOperation>{};
   return answer_failed(data_dir, operation,
                        fmt::format("El merge ya está en «{}», pero no se pudo quitar el worktree temporal: {} "
@@ -71,8 +71,9 @@ Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, s
 }
 
 // The answer of a continue or abort that found the merge already in its target branch.
-Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::string_view repo, MergeOperation operation) {
-  auto finished = finish_landed(data_dir, repo, operation);
+Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::string_view repo, MergeOperation operation,
+                                           GitRunner& git) {
+  auto finished = finish_landed(data_dir, repo, operation, git);
   if (!finished) return finished.err();
   if (finished.value()) return Err(ErrKind::Validation, *operation.failure_detail);
   return MergeOperationResult{
@@ -101,7 +102,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   if (!folder) return folder.err();
   auto landed = merge_landed(root, operation, folder.value(), git);
   if (!landed) return landed.err();
-  if (landed.value()) return landed_answer(data_dir, root, std::move(operation));
+  if (landed.value()) return landed_answer(data_dir, root, std::move(operation), git);
   if (!is_folder(folder.value()) || !has_merge_head(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
   auto conflicts = worktree_has_conflicts(folder.value());
@@ -142,7 +143,7 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
     // A merge already committed cannot be given up; its leftovers can.
     auto landed = merge_landed(repo_path, operation, folder.value(), git);
     if (!landed) return landed.err();
-    if (landed.value()) return landed_answer(data_dir, repo_path, std::move(operation));
+    if (landed.value()) return landed_answer(data_dir, repo_path, std::move(operation), git);
     auto head = worktree_head(folder.value(), git);
     if (!head) return head.err();
     if (head.value() != operation.target_head_before)
@@ -184,7 +185,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
 
   auto landed = merge_landed(repo, operation, folder.value(), git);
   if (!landed) return landed.err();
-  if (landed.value()) return finish_landed(data_dir, repo, operation);
+  if (landed.value()) return finish_landed(data_dir, repo, operation, git);
   if (has_merge_head(folder.value(), git)) {
     auto conflicts = worktree_has_conflicts(folder.value());
     if (!conflicts) return conflicts.err();
@@ -211,7 +212,8 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
   return abort_isolated(data_dir, repo_path, std::move(*found.value()), git);
 }
 
-Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id) {
+Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
+                            GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::string(operation_id));
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
@@ -225,7 +227,7 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const std::string repo(repo_path);
   // The record's worktree goes whole: the target branch holds the merge or never moved.
   if (is_folder(repo)) {
-    if (auto removed = remove_settled_worktree(repo, folder.value(), true); !removed) return removed;
+    if (auto removed = remove_settled_worktree(repo, folder.value(), true, git); !removed) return removed;
     log_merge_event(operation, "cleanup", "worktree removed and pruned");
   } else if (auto removed = remove_orphaned_worktree(folder.value()); !removed) {
     return removed;

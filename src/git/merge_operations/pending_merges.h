@@ -39,6 +39,7 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
 
 // Discards a "failed" record: its worktree is removed when Git still lists it, Git's
 // worktree list is pruned whenever the repository exists, then the record is dropped.
-Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id);
+Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
+                            GitRunner& git = system_git());
 
 }  // namespace tw::git::merges

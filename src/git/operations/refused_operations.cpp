@@ -7,8 +7,8 @@
 
 namespace tw::git::merges {
 
-bool holds_conflicts(std::string_view folder) {
-  auto conflicts = worktree_has_conflicts(folder);
+bool holds_conflicts(std::string_view folder, GitRunner& git) {
+  auto conflicts = worktree_has_conflicts(folder, git);
   return !conflicts || conflicts.value();
 }
 

@@ -13,7 +13,7 @@ namespace tw::git::merges {
 
 // Whether the index of the worktree at `folder` holds conflicted entries. A status that cannot
 // be read counts as yes: Git's state is then kept for the user rather than undone.
-bool holds_conflicts(std::string_view folder);
+bool holds_conflicts(std::string_view folder, GitRunner& git = system_git());
 
 // Undoes the merge or rebase (`operation` is "merge" or "rebase") in progress in `folder` with
 // Git's `--abort`. The answer is `refusal`, the failure that stopped it; when the abort fails,

@@ -61,16 +61,16 @@ bool worktree_list_contains(std::string_view output, std::string_view folder) {
   return any_worktree_at(parse_worktree_list(output, separator), folder);
 }
 
-Result<bool> git_knows_worktree(std::string_view root, const std::string& folder) {
-  auto listed = read_worktrees(root);
+Result<bool> git_knows_worktree(std::string_view root, const std::string& folder, GitRunner& git) {
+  auto listed = read_worktrees(root, git);
   if (!listed) return listed.err();
   if (any_worktree_at(listed.value(), folder)) return true;
   auto real = resolved(folder);
   return real && any_worktree_at(listed.value(), *real);
 }
 
-Result<bool> worktree_has_conflicts(std::string_view folder) {
-  auto root = resolve_repository_root(folder);
+Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git) {
+  auto root = resolve_repository_root(folder, git);
   if (!root) return root.err();
   auto status = read_repository_status(root.value());
   if (!status) return status.err();

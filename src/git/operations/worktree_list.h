@@ -19,10 +19,10 @@ bool worktree_list_contains(std::string_view output, std::string_view folder);
 
 // Whether Git, asked in `root`, lists `folder` (as written or with its links resolved) as one
 // of the repository's worktrees.
-Result<bool> git_knows_worktree(std::string_view root, const std::string& folder);
+Result<bool> git_knows_worktree(std::string_view root, const std::string& folder, GitRunner& git = system_git());
 
 // Whether any file of the working tree at `folder` is still in conflict.
-Result<bool> worktree_has_conflicts(std::string_view folder);
+Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git = system_git());
 
 // Removes an operation's own worktree once nothing of the branch's work depends on it (the
 // merge commit or the rewritten branch is in the branch, or the user gave the operation up):

@@ -37,12 +37,13 @@ Result<std::optional<RebaseOperation>> answer_failed(std::string_view data_dir, 
 // date and stored), finished (completed and removed: none), or gone with the branch left
 // where it was ("failed" with `lost`).
 Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::string_view repo_path,
-                                               RebaseOperation& operation, std::string_view folder, const char* lost) {
-  if (rebase_running_in(folder)) {
-    if (auto read = read_rebase_stop(operation, folder); !read) return read.err();
+                                               RebaseOperation& operation, std::string_view folder, const char* lost,
+                                               GitRunner& git) {
+  if (rebase_running_in(folder, git)) {
+    if (auto read = read_rebase_stop(operation, folder, git); !read) return read.err();
     return answer_record(data_dir, operation);
   }
-  auto moved = rebased_branch_moved(repo_path, operation);
+  auto moved = rebased_branch_moved(repo_path, operation, git);
   if (!moved) return moved.err();
   if (!moved.value()) return answer_failed(data_dir, operation, lost);
   auto completed = complete_rebase(data_dir, repo_path, operation);
@@ -56,26 +57,27 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 
 }  // namespace
 
-bool rebase_running_in(std::string_view folder) { return read_repository_state(folder).rebase; }
+bool rebase_running_in(std::string_view folder, GitRunner& git) { return read_repository_state(folder, git).rebase; }
 
-Status read_rebase_stop(RebaseOperation& operation, std::string_view folder) {
+Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git) {
   auto conflicts = merges::worktree_has_conflicts(folder);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
-  update_rebase_progress(operation, folder);
+  update_rebase_progress(operation, folder, git);
   return ok_status();
 }
 
-Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation) {
-  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite);
+Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation, GitRunner& git) {
+  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite, git);
   if (!head) return head.err();
   return head.value() != operation.source_head_before;
 }
 
-Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation) {
+Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation,
+                       GitRunner& git) {
   operation.status = std::string(kRebaseCompleted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored;
-  record_rebase_push_state(data_dir, repo_path, operation);
+  record_rebase_push_state(data_dir, repo_path, operation, git);
   // A leftover editor folder holds nothing of the user's; completion goes on without it.
   (void)remove_rebase_editor(data_dir, operation);
   if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path);
@@ -93,12 +95,13 @@ Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation&
   return remove_rebase_operation(data_dir, operation.operation_id);
 }
 
-Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path) {
+Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                              GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
   if (!found.value()) return std::optional<RebaseOperation>{};
   RebaseOperation operation = std::move(*found.value());
-  if (!operation.isolated) return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost);
+  if (!operation.isolated) return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost, git);
 
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
@@ -108,7 +111,7 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   auto known = merges::git_knows_worktree(repo, folder.value());
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
-  return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost);
+  return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost, git);
 }
 
 }  // namespace tw::git::rebases

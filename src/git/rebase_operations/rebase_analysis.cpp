@@ -40,8 +40,8 @@ Result<std::set<std::string>> listed_commits(std::string_view root, const GitArg
   return commits;
 }
 
-Status require_local_branch(std::string_view root, std::string_view branch) {
-  auto exists = local_branch_exists(root, branch);
+Status require_local_branch(std::string_view root, std::string_view branch, GitRunner& git) {
+  auto exists = local_branch_exists(root, branch, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
   return ok_status();
@@ -74,8 +74,8 @@ void mark_blocked_by_pending_operation(RebasePreview& preview) {
       "continuar.";
 }
 
-std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder) {
-  RepositoryState state = read_repository_state(folder);
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder, GitRunner& git) {
+  RepositoryState state = read_repository_state(folder, git);
   if (state.merge) return "merge";
   if (state.rebase) return "rebase";
   return std::nullopt;
@@ -132,10 +132,10 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
   return std::min(published, commits_to_reapply);
 }
 
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch) {
-  if (auto valid = validate_branch_name(root, branch); !valid) return valid.err();
-  if (auto exists = require_local_branch(root, branch); !exists) return exists.err();
-  return read_branch_tip(root, branch);
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git) {
+  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
+  if (auto exists = require_local_branch(root, branch, git); !exists) return exists.err();
+  return read_branch_tip(root, branch, git);
 }
 
 Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
@@ -162,8 +162,8 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     return preview;
   }
 
-  if (auto exists = require_local_branch(root, source); !exists) return exists.err();
-  if (auto exists = require_local_branch(root, base); !exists) return exists.err();
+  if (auto exists = require_local_branch(root, source, git); !exists) return exists.err();
+  if (auto exists = require_local_branch(root, base, git); !exists) return exists.err();
   auto status = read_repository_status(root);
   if (!status) return status.err();
   preview.workspace_dirty = !status.value().clean;

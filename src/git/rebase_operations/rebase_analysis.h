@@ -39,7 +39,7 @@ Json to_json(const RebasePreview& preview);
 void mark_blocked_by_pending_operation(RebasePreview& preview);
 
 // "merge" or "rebase" when Git is in the middle of one in `folder`; never fails.
-std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder);
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder, GitRunner& git = system_git());
 
 // A count printed by `git rev-list --count`: white space trimmed, an optional "+", digits
 // only, at most 4294967295; else `message`.
@@ -65,7 +65,7 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
                                               std::uint32_t commits_to_reapply, GitRunner& git = system_git());
 
 // The commit a local branch points to, or "La rama local «{}» no existe.".
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch);
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git = system_git());
 
 // The preview of rebasing `source` onto `base` in the repository at `root`.
 Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,

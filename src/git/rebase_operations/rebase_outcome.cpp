@@ -16,7 +16,7 @@ namespace {
 // still keeps is aborted and the editor folder, an isolated worktree and the record are
 // removed. When the abort fails, the record stays with the rebase for the user to abort.
 Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
-                           RebaseOperation& operation, const Err& failure, bool running) {
+                           RebaseOperation& operation, const Err& failure, bool running, GitRunner& git) {
   operation.status = std::string(kRebaseFailed);
   operation.failure_detail = failure.message;
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
@@ -24,7 +24,7 @@ Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path
   if (running) {
     Err answer = merges::undo_refused_operation(folder, "rebase", failure);
     // Still in progress: the record stays with it, for the user to abort.
-    if (rebase_running_in(folder)) return answer;
+    if (rebase_running_in(folder, git)) return answer;
   }
   (void)remove_rebase_editor(data_dir, operation);
   // A worktree Git will not remove keeps its "failed" record for the cleanup; the answer stays
@@ -81,7 +81,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
                      operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
     return RebaseOperationResult{operation.status, run.error(), operation};
   }
-  return give_up_started_rebase(data_dir, repo_path, folder, operation, run.err(), running);
+  return give_up_started_rebase(data_dir, repo_path, folder, operation, run.err(), running, git);
 }
 
 }  // namespace tw::git::rebases

@@ -29,8 +29,9 @@ void report_unsaved(std::string_view error) {
 }
 
 // The branch at `root` still has the upstream the rebase recorded.
-Result<bool> upstream_unchanged(std::string_view root, std::string_view branch, std::string_view upstream) {
-  auto current = branch_upstream(root, branch);
+Result<bool> upstream_unchanged(std::string_view root, std::string_view branch, std::string_view upstream,
+                                GitRunner& git) {
+  auto current = branch_upstream(root, branch, git);
   if (!current) return current.err();
   return current.value() && *current.value() == upstream;
 }
@@ -49,10 +50,10 @@ RebasePushState push_state_of(const RebaseOperation& operation, std::string loca
                          recorded_at};
 }
 
-void record_rebase_push_state(std::string_view data_dir, std::string_view repo_folder,
-                              const RebaseOperation& operation) {
+void record_rebase_push_state(std::string_view data_dir, std::string_view repo_folder, const RebaseOperation& operation,
+                              GitRunner& git) {
   if (operation.published_commits == 0 || !operation.upstream || !operation.upstream_head_before) return;
-  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite);
+  auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite, git);
   if (!head) return report_unsaved(head.error());
   if (head.value().empty()) return;
   auto stored =
@@ -60,10 +61,11 @@ void record_rebase_push_state(std::string_view data_dir, std::string_view repo_f
   if (!stored) report_unsaved(stored.error());
 }
 
-Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path) {
-  auto root = resolve_repository_root(repo_path);
+Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path,
+                                                              GitRunner& git) {
+  auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  auto branch = require_current_branch(root.value());
+  auto branch = require_current_branch(root.value(), git);
   if (!branch) return branch.err();
   return find_rebase_push_state(data_dir, repository_id(repo_path), branch.value());
 }
@@ -86,19 +88,19 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   return run_transfer(git, root, std::move(args), std::nullopt);
 }
 
-Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path) {
+Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git) {
   auto found = find_rebase_push_state(data_dir, repo_path);
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, kNoPushState);
   const RebasePushState& state = *found.value();
-  auto root = resolve_repository_root(repo_path);
+  auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  auto branch = require_current_branch(root.value());
+  auto branch = require_current_branch(root.value(), git);
   if (!branch) return branch.err();
-  auto unchanged = upstream_unchanged(root.value(), branch.value(), state.upstream);
+  auto unchanged = upstream_unchanged(root.value(), branch.value(), state.upstream, git);
   if (!unchanged) return unchanged.err();
   if (!unchanged.value()) return Err(ErrKind::Validation, kUpstreamChanged);
-  auto pushed = push_with_lease(root.value(), state.upstream, state.remote_head_before);
+  auto pushed = push_with_lease(root.value(), state.upstream, state.remote_head_before, git);
   // A refused lease keeps the state, so the offer stays until a push succeeds.
   if (!pushed) return pushed.err();
   if (auto removed = remove_rebase_push_state(data_dir, state.repository_id, state.branch); !removed)

@@ -41,7 +41,7 @@ Status read_upstream(std::string_view root, std::string_view repo_path, std::str
 }
 
 Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const RebaseRequest& request,
-                                              std::string_view root, const RebaseStartFacts& facts) {
+                                              std::string_view root, const RebaseStartFacts& facts, GitRunner& git) {
   RebaseOperation operation = new_rebase_operation(request, facts, false, std::nullopt);
   operation.status = std::string(kRebaseRebasing);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
@@ -52,11 +52,11 @@ Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const R
     // A failed editor preparation is the answer; the record stays "rebasing".
     auto editor = rebase_editor_for(data_dir, operation);
     if (!editor) return editor.err();
-    rebased = run_started_rebase(request.repo_path, operation, editor.value());
+    rebased = run_started_rebase(request.repo_path, operation, editor.value(), git);
   } else {
-    rebased = rebase_in_workspace(root, request.source, request.base);
+    rebased = rebase_in_workspace(root, request.source, request.base, git);
   }
-  return settle_started_rebase(data_dir, request.repo_path, request.repo_path, operation, rebased);
+  return settle_started_rebase(data_dir, request.repo_path, request.repo_path, operation, rebased, git);
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
     return upstream.err();
 
   if (analysed.value().requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
-  return rebase_in_place(data_dir, checked, root, facts);
+  return rebase_in_place(data_dir, checked, root, facts, git);
 }
 
 }  // namespace tw::git::rebases

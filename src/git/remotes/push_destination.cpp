@@ -23,13 +23,14 @@ std::optional<std::string> config_value(std::string_view root, const std::string
 }
 
 // The branch name of an upstream's merge ref ("refs/heads/x", or "x" as Git also reads it).
-Result<std::string> upstream_branch(std::string_view root, std::string_view branch, std::string_view merge) {
+Result<std::string> upstream_branch(std::string_view root, std::string_view branch, std::string_view merge,
+                                    GitRunner& git) {
   std::string_view name = merge;
   if (starts_with(name, kHeads))
     name.remove_prefix(kHeads.size());
   else if (starts_with(name, "refs/"))
     name = {};
-  if (name.empty() || !validate_branch_name(root, name))
+  if (name.empty() || !validate_branch_name(root, name, git))
     return Err(ErrKind::Validation, "El upstream de la rama " + guillemets(branch) + " no es una rama remota válida.");
   return std::string(name);
 }
@@ -48,7 +49,7 @@ Result<PushDestination> current_push_destination(std::string_view root, GitRunne
   if (!upstream_remote || !merge)
     return Err(ErrKind::Validation,
                "La rama " + guillemets(branch) + " no tiene upstream. Publícala para enviarla a un remoto.");
-  auto merged = upstream_branch(root, branch, *merge);
+  auto merged = upstream_branch(root, branch, *merge, git);
   if (!merged) return merged.err();
 
   std::optional<std::string> remote = config_value(root, "branch." + branch + ".pushRemote", git);

@@ -48,10 +48,10 @@ struct Checked {
   std::string name;
 };
 
-Result<Checked> check(std::string_view root, std::string_view path) {
+Result<Checked> check(std::string_view root, std::string_view path, GitRunner& git) {
   if (auto relative = validate_relative_path(path); !relative) return relative.err();
   if (path.find('\0') != std::string_view::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
-  if (auto git_folder = validate_work_tree_path(std::string(root), path); !git_folder) return git_folder.err();
+  if (auto git_folder = validate_work_tree_path(std::string(root), path, git); !git_folder) return git_folder.err();
   std::string joined = std::string(root) + "/" + std::string(path);
   auto canonical_root = canonical(std::string(root));
   if (!canonical_root) return Err("No se pudo localizar la raíz del repositorio: " + canonical_root.error());
@@ -81,14 +81,14 @@ Result<OpenFolder> open_folder(const Checked& checked) {
 
 }  // namespace
 
-Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path) {
-  auto checked = check(root, path);
+Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path, GitRunner& git) {
+  auto checked = check(root, path, git);
   if (!checked) return checked.err();
   return checked.value().joined;
 }
 
-Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path) {
-  auto checked = check(root, path);
+Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path, GitRunner& git) {
+  auto checked = check(root, path, git);
   if (!checked) return checked.err();
   auto folder = open_folder(checked.value());
   if (!folder) return folder.err();
@@ -116,8 +116,8 @@ Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, st
   return std::optional<std::string>(std::move(bytes));
 }
 
-Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content) {
-  auto checked = check(root, path);
+Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content, GitRunner& git) {
+  auto checked = check(root, path, git);
   if (!checked) return checked.err();
   auto folder = open_folder(checked.value());
   if (!folder) return folder.err();

@@ -36,9 +36,9 @@ struct StageBytes {
   }
 };
 
-StageBytes read_stages(const std::string& root, const std::string& path) {
+StageBytes read_stages(const std::string& root, const std::string& path, GitRunner& git) {
   StageBytes stages;
-  for (int number = 1; number <= 3; ++number) stages.stage[number - 1] = index_stage_bytes(root, number, path);
+  for (int number = 1; number <= 3; ++number) stages.stage[number - 1] = index_stage_bytes(root, number, path, git);
   return stages;
 }
 
@@ -56,10 +56,10 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
   return false;
 }
 
-Status check_conflict_path(const std::string& root, const std::string& file_path) {
+Status check_conflict_path(const std::string& root, const std::string& file_path, GitRunner& git) {
   if (auto relative = validate_relative_path(file_path); !relative) return relative.err();
   if (file_path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
-  return validate_work_tree_path(root, file_path);
+  return validate_work_tree_path(root, file_path, git);
 }
 
 }  // namespace
@@ -76,11 +76,11 @@ Json to_json(const ConflictVersions& versions) {
 }
 
 Result<ConflictVersions> get_conflict_versions(const std::string& root, const std::string& file_path, GitRunner& git) {
-  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path, git); !valid) return valid.err();
   if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
   ConflictVersions versions;
   versions.path = file_path;
-  StageBytes stages = read_stages(root, file_path);
+  StageBytes stages = read_stages(root, file_path, git);
   versions.base = as_text(stages.stage[0]);
   versions.ours = as_text(stages.stage[1]);
   versions.theirs = as_text(stages.stage[2]);
@@ -93,7 +93,7 @@ Result<ConflictVersions> get_conflict_versions(const std::string& root, const st
 
 Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side,
                         GitRunner& git) {
-  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path, git); !valid) return valid.err();
   if (side != "ours" && side != "theirs") return Err("La versión de conflicto seleccionada no es válida.");
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
@@ -104,12 +104,12 @@ Status resolve_conflict(const std::string& root, const std::string& file_path, c
 
 Status write_conflict_result(const std::string& root, const std::string& file_path, const std::string& content,
                              GitRunner& git) {
-  if (auto valid = check_conflict_path(root, file_path); !valid) return valid.err();
+  if (auto valid = check_conflict_path(root, file_path, git); !valid) return valid.err();
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
   auto current = read_conflict_bytes(root, file_path);
   if (!current) return current.err();
-  StageBytes stages = read_stages(root, file_path);
+  StageBytes stages = read_stages(root, file_path, git);
   if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
   if (content.empty() && !empty_result_allowed(stages, current.value()))
     return Err(

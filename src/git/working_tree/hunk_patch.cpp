@@ -17,12 +17,12 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // U+FFFD in place of its bytes, and applying such a patch would write those into the file.
 // The work-tree file and its index and HEAD versions (under the former path too) must be
 // valid UTF-8, and the patch may only hold U+FFFD where the file itself does.
-Status require_utf8_versions(const CheckedTarget& target, std::string_view patch) {
+Status require_utf8_versions(const CheckedTarget& target, std::string_view patch, GitRunner& git) {
   std::vector<std::optional<std::string>> versions;
   for (const std::string& path : target.pathspecs()) {
     versions.push_back(work_tree_bytes(target.root, path));
-    versions.push_back(index_stage_bytes(target.root, 0, path));
-    versions.push_back(head_bytes(target.root, path));
+    versions.push_back(index_stage_bytes(target.root, 0, path, git));
+    versions.push_back(head_bytes(target.root, path, git));
   }
   bool replacement_in_file = false;
   for (const auto& bytes : versions) {
@@ -43,7 +43,7 @@ Status apply_patch(const std::string& root, const FileTarget& target, const std:
   if (auto valid = validate_hunk_patch(patch); !valid) return valid.err();
   if (auto named = check_patch_paths(patch, checked.value().file_path, checked.value().old_path); !named)
     return named.err();
-  if (auto text = require_utf8_versions(checked.value(), patch); !text) return text.err();
+  if (auto text = require_utf8_versions(checked.value(), patch, git); !text) return text.err();
   auto run = run_git(git, GitCall{std::string(root), args, {}, patch});
   if (!run) return run.err();
   return ok_status();

@@ -35,9 +35,9 @@ Status restore_global_git_config(const std::string& key, const std::optional<std
 }
 
 // The repository's own value, else the global one (read only when needed).
-std::optional<std::string> local_or_global_config(std::string_view root, const std::string& key) {
-  if (auto local = read_git_config(root, "--local", key)) return local;
-  return read_git_config(root, "--global", key);
+std::optional<std::string> local_or_global_config(std::string_view root, const std::string& key, GitRunner& git) {
+  if (auto local = read_git_config(root, "--local", key, git)) return local;
+  return read_git_config(root, "--global", key, git);
 }
 
 }  // namespace
@@ -59,10 +59,10 @@ std::optional<std::string> read_global_git_config(const std::string& key, GitRun
   return configured_value(run_git(git, ".", {"config", "--global", "--get", key}));
 }
 
-CommitIdentity global_commit_identity() {
+CommitIdentity global_commit_identity(GitRunner& git) {
   CommitIdentity identity;
-  identity.name = read_global_git_config("user.name");
-  identity.email = read_global_git_config("user.email");
+  identity.name = read_global_git_config("user.name", git);
+  identity.email = read_global_git_config("user.email", git);
   identity.source = identity.name && identity.email       ? "global"
                     : (!identity.name && !identity.email) ? "missing"
                                                           : "mixed";
@@ -80,9 +80,9 @@ Status validate_commit_identity(std::string_view name, std::string_view email) {
   return ok_status();
 }
 
-Status require_commit_identity(std::string_view root) {
-  auto name = local_or_global_config(root, "user.name");
-  auto email = local_or_global_config(root, "user.email");
+Status require_commit_identity(std::string_view root, GitRunner& git) {
+  auto name = local_or_global_config(root, "user.name", git);
+  auto email = local_or_global_config(root, "user.email", git);
   if (!name || !email) return Err(kMissingIdentity);
   return validate_commit_identity(*name, *email);
 }

@@ -34,12 +34,12 @@ bool is_known_kind(const std::string& kind) {
 
 // `git clean` never removes a repository nested inside the work tree and silently skips a
 // path it does not see as untracked: both are said instead of answering success.
-Status delete_untracked(const CheckedTarget& target) {
+Status delete_untracked(const CheckedTarget& target, GitRunner& git) {
   if (target.nested_repository)
     return Err("«" + target.file_path +
                "» es un repositorio Git independiente dentro de esta carpeta; Tarnwick no lo elimina. "
                "Bórralo desde el explorador de archivos si ya no lo necesitas.");
-  if (auto cleaned = run_with_paths(target.root, {target.file_path}, {"clean", "-f"}); !cleaned) return cleaned;
+  if (auto cleaned = run_with_paths(target.root, {target.file_path}, {"clean", "-f"}, git); !cleaned) return cleaned;
   struct stat info {};
   if (::lstat((target.root + "/" + target.file_path).c_str(), &info) == 0)
     return Err("No se eliminó «" + target.file_path + "»: Git no lo considera un archivo no rastreado.");
@@ -58,19 +58,19 @@ bool has_head_commit(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"rev-parse", "--verify", "-q", "HEAD"});
 }
 
-Status stage_file(const std::string& root, const FileTarget& target) {
+Status stage_file(const std::string& root, const FileTarget& target, GitRunner& git) {
   IndexWriteTurn turn(root);
-  auto checked = check_file_target(root, target);
+  auto checked = check_file_target(root, target, git);
   if (!checked) return checked.err();
-  drop_vanished_old_path(checked.value());
-  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"add", "-A"});
+  drop_vanished_old_path(checked.value(), git);
+  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"add", "-A"}, git);
 }
 
-Status unstage_file(const std::string& root, const FileTarget& target) {
+Status unstage_file(const std::string& root, const FileTarget& target, GitRunner& git) {
   IndexWriteTurn turn(root);
-  auto checked = check_file_target(root, target);
+  auto checked = check_file_target(root, target, git);
   if (!checked) return checked.err();
-  return unstage_paths(checked.value().root, checked.value().pathspecs());
+  return unstage_paths(checked.value().root, checked.value().pathspecs(), git);
 }
 
 Status unstage_all_files(const std::string& root, GitRunner& git) {
@@ -78,14 +78,14 @@ Status unstage_all_files(const std::string& root, GitRunner& git) {
   return unstage_paths(root, {"."}, git);
 }
 
-Status discard_file(const std::string& root, const FileTarget& target, const std::string& kind) {
+Status discard_file(const std::string& root, const FileTarget& target, const std::string& kind, GitRunner& git) {
   IndexWriteTurn turn(root);
-  auto checked = check_file_target(root, target);
+  auto checked = check_file_target(root, target, git);
   if (!checked) return checked.err();
   if (!is_known_kind(kind)) return Err("El tipo de cambio del archivo no es válido.");
-  if (kind == "untracked") return delete_untracked(checked.value());
-  drop_vanished_old_path(checked.value());
-  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"});
+  if (kind == "untracked") return delete_untracked(checked.value(), git);
+  drop_vanished_old_path(checked.value(), git);
+  return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"}, git);
 }
 
 }  // namespace tw::git

@@ -18,12 +18,13 @@ std::optional<std::string> blob_bytes(std::string_view root, const std::string& 
   return std::move(run.out);
 }
 
-std::optional<std::string> index_stage_bytes(std::string_view root, int stage, const std::string& path) {
-  return blob_bytes(root, ":" + std::to_string(stage) + ":" + path);
+std::optional<std::string> index_stage_bytes(std::string_view root, int stage, const std::string& path,
+                                             GitRunner& git) {
+  return blob_bytes(root, ":" + std::to_string(stage) + ":" + path, git);
 }
 
-std::optional<std::string> head_bytes(std::string_view root, const std::string& path) {
-  return blob_bytes(root, "HEAD:" + path);
+std::optional<std::string> head_bytes(std::string_view root, const std::string& path, GitRunner& git) {
+  return blob_bytes(root, "HEAD:" + path, git);
 }
 
 std::optional<std::string> work_tree_bytes(std::string_view root, const std::string& path) {
