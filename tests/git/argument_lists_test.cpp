@@ -81,7 +81,7 @@ TEST(ArgumentLists, CommandsGiveGitExactlyTheseArguments) {
        [&](RecordingGitRunner& git) {
          git.reply({"rev-parse", "--verify", "HEAD"}, 0, kLeft + "\n").reply({"rev-list"}, 0, kRight + "\n");
        },
-       [](GitRunner& git, const std::string& f) { return read_history_at(f, git).ok(); },
+       [](GitRunner& git, const std::string& f) { return read_history(f, git).ok(); },
        true,
        {{"rev-parse", "--verify", "HEAD"}, history_query(false), history_tips_query(), history_query()}},
       {"read the history of a repository without commits stops at the HEAD check",

@@ -104,7 +104,7 @@ TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
 
     const auto plain = parse_history(git_out(root, history_query()));
     CountingGitRunner counting;
-    auto read = read_history_at(root, counting);
+    auto read = read_history(root, counting);
     ASSERT_TRUE(read.ok()) << c.name;
     EXPECT_EQ(hashes(read.value()), hashes(plain)) << c.name;
     ASSERT_EQ(read.value().size(), plain.size()) << c.name;
