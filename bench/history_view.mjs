@@ -14,9 +14,11 @@
 // HISTORY_VIEW_CSS='…' adds a style sheet before scrolling, to see what drawing one part of the
 // rows costs. The web view draws without the engine's OpenGL compositor where the machine has
 // no GPU render node; TARNWICK_COMPOSITING=on or off in the environment chooses instead, to
-// set the two against each other on one machine.
+// set the two against each other on one machine. HISTORY_VIEW_SCREENSHOT=FILE.png saves the
+// window scrolled to the middle of the list before the scrolling, to compare the rows and the
+// graph between two builds by eye.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 
@@ -231,6 +233,12 @@ try {
   // part of the rows costs (for example `.commit-graph-rail svg { display: none }`).
   if (process.env.HISTORY_VIEW_CSS) {
     await driver.execute(`const style = document.createElement('style'); style.textContent = arguments[0]; document.head.append(style);`, [process.env.HISTORY_VIEW_CSS]);
+  }
+  if (process.env.HISTORY_VIEW_SCREENSHOT) {
+    await driver.execute(`const list = document.querySelector('.history-list'); list.scrollTop = list.scrollHeight / 2;`);
+    // Two frames: one for the scroll event's rendering of the moved rows, one to draw them.
+    await driver.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    writeFileSync(process.env.HISTORY_VIEW_SCREENSHOT, Buffer.from(await driver.screenshot(), 'base64'));
   }
   const webProcess = webProcessOf(env.XDG_DATA_HOME);
   const cpuBefore = webProcess === null ? null : threadCpu(webProcess);

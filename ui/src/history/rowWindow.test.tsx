@@ -34,14 +34,14 @@ describe("row window arithmetic", () => {
 
   it("stands gaps for the rows left out and keeps the pinned row in its place", () => {
     expect(rowSegments(offsets, 2, 4, null)).toEqual([
-      { kind: "gap", key: "gap-0", height: 130 },
+      { kind: "gap", key: "gap-start", height: 130 },
       { kind: "row", index: 2 },
       { kind: "row", index: 3 },
-      { kind: "gap", key: "gap-4", height: 50 },
+      { kind: "gap", key: "gap-end", height: 50 },
     ]);
     expect(rowSegments(offsets, 3, 5, 0)).toEqual([
       { kind: "row", index: 0 },
-      { kind: "gap", key: "gap-1", height: 130 },
+      { kind: "gap", key: "gap-between", height: 130 },
       { kind: "row", index: 3 },
       { kind: "row", index: 4 },
     ]);
@@ -143,6 +143,30 @@ describe("HistoryView with a long history", () => {
     select(null);
     expect(optionsOf(list).some((row) => row.getAttribute("aria-selected") === "true")).toBe(false);
     expect(within(list).getByText("Cambio 250")).toBeTruthy();
+  });
+
+  it("moves the window by changing only the gaps' heights and the rows entering and leaving", () => {
+    const { list, scrollTo } = renderLongHistory();
+    act(() => vi.advanceTimersToNextFrame());
+    act(() => vi.advanceTimersToNextFrame());
+    const gaps = () => Array.from(list.querySelectorAll<HTMLElement>(".history-rows-gap"));
+    scrollTo(100 * 54);
+    const [before, after] = gaps();
+    const rows = new Map(optionsOf(list).map((row) => [row.dataset.hash, row]));
+    const heights = [before.style.height, after.style.height];
+    for (const step of [1, 2, 3]) {
+      scrollTo(100 * 54 + step * SCROLL_STEP_PX);
+      // The same two gap elements stand for the rows left out, only higher or lower.
+      const [nowBefore, nowAfter, ...more] = gaps();
+      expect(more).toEqual([]);
+      expect(nowBefore).toBe(before);
+      expect(nowAfter).toBe(after);
+      expect([before.style.height, after.style.height]).not.toEqual(heights);
+      // A row still in the window is the same element: only the entering rows are new.
+      const kept = optionsOf(list).filter((row) => rows.has(row.dataset.hash));
+      expect(kept.length).toBeGreaterThan(0);
+      for (const row of kept) expect(row).toBe(rows.get(row.dataset.hash));
+    }
   });
 
   it("keeps the focused row mounted and working while the list scrolls away from it", () => {

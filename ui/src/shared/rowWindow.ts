@@ -46,15 +46,18 @@ export function rowSegments(offsets: Float64Array, first: number, end: number, p
   if (pinned !== null && pinned < first) indices.push(pinned);
   for (let index = first; index < end; index++) indices.push(index);
   if (pinned !== null && pinned >= end && pinned < offsets.length - 1) indices.push(pinned);
+  // Gaps are keyed by their place (before the rows, between two runs, after them), not by the
+  // rows they stand for: scrolling then only changes the gaps' heights, instead of removing the
+  // gap elements and adding new ones before and after the rows at every step.
   const segments: RowSegment[] = [];
   let at = 0;
   for (const index of indices) {
-    if (index > at) segments.push({ kind: "gap", key: `gap-${at}`, height: offsets[index] - offsets[at] });
+    if (index > at) segments.push({ kind: "gap", key: segments.length === 0 ? "gap-start" : "gap-between", height: offsets[index] - offsets[at] });
     segments.push({ kind: "row", index });
     at = index + 1;
   }
   const count = offsets.length - 1;
-  if (at < count) segments.push({ kind: "gap", key: `gap-${at}`, height: offsets[count] - offsets[at] });
+  if (at < count) segments.push({ kind: "gap", key: "gap-end", height: offsets[count] - offsets[at] });
   return segments;
 }
 
