@@ -235,9 +235,14 @@ try {
     await driver.execute(`const style = document.createElement('style'); style.textContent = arguments[0]; document.head.append(style);`, [process.env.HISTORY_VIEW_CSS]);
   }
   if (process.env.HISTORY_VIEW_SCREENSHOT) {
-    await driver.execute(`const list = document.querySelector('.history-list'); list.scrollTop = list.scrollHeight / 2;`);
-    // Two frames: one for the scroll event's rendering of the moved rows, one to draw them.
-    await driver.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    // Set again until it holds (a late rendering of the opening may put the list back to its
+    // top), then two frames: one for the scroll event's rendering of the moved rows, one to draw them.
+    await waitFor('the list scrolled to its middle', () => driver.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const list = document.querySelector('.history-list');
+      const middle = Math.floor(list.scrollHeight / 2);
+      list.scrollTop = middle;
+      requestAnimationFrame(() => requestAnimationFrame(() => done(Math.abs(list.scrollTop - middle) < 2)));`), 20000, 100);
     writeFileSync(process.env.HISTORY_VIEW_SCREENSHOT, Buffer.from(await driver.screenshot(), 'base64'));
   }
   const webProcess = webProcessOf(env.XDG_DATA_HOME);
