@@ -281,7 +281,7 @@ describe("DiffViewer settings and layout", () => {
     const hunks = container.querySelector(".diff-hunks") as HTMLElement;
     expectFills(hunks, "changes-review");
     expect(getComputedStyle(hunks).overflow).toBe("auto");
-    expect(getComputedStyle(container.querySelector(".diff-table-scroll") as HTMLElement).maxHeight).toBe("min(58vh, 640px)");
+    expect(getComputedStyle(container.querySelector(".diff-table-scroll") as HTMLElement).maxHeight).toBe("min(calc(var(--mlq-view-height, 100vh) * 0.58), 640px)");
   });
 
   it("fills the modal with the rendered Markdown", async () => {
@@ -294,6 +294,6 @@ describe("DiffViewer settings and layout", () => {
   it("caps the table elsewhere", () => {
     const { container } = render(<DiffViewer rawDiff={change} />);
     const scroller = container.querySelector(".diff-table-scroll") as HTMLElement;
-    expect([getComputedStyle(scroller).maxHeight, getComputedStyle(scroller).overflow]).toEqual(["min(58vh, 640px)", "auto"]);
+    expect([getComputedStyle(scroller).maxHeight, getComputedStyle(scroller).overflow]).toEqual(["min(calc(var(--mlq-view-height, 100vh) * 0.58), 640px)", "auto"]);
   });
 });
