@@ -2,7 +2,8 @@
 // tarnwick-invoke [--window LABEL] --lines
 // tarnwick-invoke --table
 // Runs backend commands through the application's dispatcher. With a NAME: one command and
-// one JSON line, {"ok":VALUE} or {"error":"TEXT"}. With --lines: every line
+// one JSON line, {"ok":VALUE} or {"error":"TEXT","kind":"KIND"} (the failure's kind by name,
+// as the page bridge gives it). With --lines: every line
 // "NAME<TAB>JSON-ARGS" of standard input, answered in order with one such line each, until
 // the end of the input; state (watchers, sessions) lives from one line to the next. With
 // --table: the served command table as one JSON line (see app/table_description.h).

@@ -33,6 +33,7 @@ std::string answer_line(Result<Json> result) {
     line["ok"] = std::move(result).value();
   } else {
     line["error"] = result.error();
+    line["kind"] = std::string(kind_name(result.error_kind()));
   }
   std::string text = json_text(line);
   text += '\n';

@@ -93,7 +93,7 @@ Status HeadlessApp::show_window(std::string_view label) {
   window_log_.push_back("show " + std::string(label));
   if (show_failure_) return Err(*show_failure_);
   auto it = windows_.find(label);
-  if (it == windows_.end()) return Err("la ventana no existe");
+  if (it == windows_.end()) return Err(ErrKind::NotFound, "la ventana no existe");
   it->second.visible = true;
   return ok_status();
 }

@@ -43,7 +43,7 @@ std::string invalid_type(const Json& v, std::string_view expected) {
 }
 
 Err arg_error(const CommandDef& def, std::string_view key, const std::string& detail) {
-  return Err(fmt::format("invalid args `{}` for command `{}`: {}", key, def.name, detail));
+  return Err(ErrKind::Validation, fmt::format("invalid args `{}` for command `{}`: {}", key, def.name, detail));
 }
 
 // Reads an unsigned integer no larger than max; null result with detail on failure.

@@ -4,36 +4,86 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace tw {
 
-// What kind of failure an Err is, for callers that act on it; the message alone is what
-// the user sees.
+// What kind of failure an Err is, for callers and screens that act on it; the message alone
+// is what the user sees. Screens decide on the kind, never on the message's words.
 enum class ErrKind : std::uint8_t {
-  Other,       // no more specific kind
-  Validation,  // an argument or input was refused before anything ran
-  NotFound,    // the folder, repository or entry named is not there
-  Git,         // Git ran and exited with a failure (exit code and standard error kept)
-  Timeout,     // a child process reached its time limit and was stopped
-  Io,          // reading or writing a file of our own failed
+  Other,                  // no more specific kind is known
+  Validation,             // an argument or input was refused before anything ran
+  NotFound,               // the folder, repository, file or entry named is not there
+  Conflict,               // the operation stopped with unmerged entries to resolve
+  NonFastForward,         // the other side has commits this one lacks (rejected push, pull that cannot fast-forward)
+  Authentication,         // the remote refused the credentials, or none could be given
+  Offline,                // the remote could not be reached (host unknown, connection refused or timed out)
+  WouldOverwrite,         // Git refused because local changes or untracked files would be overwritten
+  Locked,                 // another process holds a lock file (index.lock, a ref's .lock)
+  Timeout,                // a child process reached its time limit and was stopped
+  RepositoryUnavailable,  // the repository or its folder is gone, or is no Git repository
+  Git,                    // Git ran and exited with a failure no other kind describes
+  Io,                     // reading or writing a file of our own failed
 };
+
+// The kind as the interface reads it: a stable lower-case name.
+constexpr std::string_view kind_name(ErrKind kind) {
+  switch (kind) {
+    case ErrKind::Validation:
+      return "validation";
+    case ErrKind::NotFound:
+      return "not-found";
+    case ErrKind::Conflict:
+      return "conflict";
+    case ErrKind::NonFastForward:
+      return "non-fast-forward";
+    case ErrKind::Authentication:
+      return "authentication";
+    case ErrKind::Offline:
+      return "offline";
+    case ErrKind::WouldOverwrite:
+      return "would-overwrite";
+    case ErrKind::Locked:
+      return "locked";
+    case ErrKind::Timeout:
+      return "timeout";
+    case ErrKind::RepositoryUnavailable:
+      return "repository-unavailable";
+    case ErrKind::Git:
+      return "git";
+    case ErrKind::Io:
+      return "io";
+    case ErrKind::Other:
+      break;
+  }
+  return "other";
+}
 
 // The failure side of a Result: one complete message, with what produced it.
 struct Err {
   ErrKind kind = ErrKind::Other;
   std::string message;
-  int exit_code = -1;      // Git's exit code, for ErrKind::Git
-  std::string git_stderr;  // Git's standard error as it wrote it, for ErrKind::Git
+  int exit_code = -1;      // Git's exit code, when Git ran and failed
+  std::string git_stderr;  // Git's standard error as it wrote it, when Git ran and failed
+  bool from_git = false;   // Git ran and exited with a failure (the kind says which one)
 
   explicit Err(std::string text) : message(std::move(text)) {}
   Err(ErrKind what, std::string text) : kind(what), message(std::move(text)) {}
-  // A failed Git run: the message shown, Git's exit code and its standard error.
-  static Err git(std::string text, int code, std::string err) {
-    Err e(ErrKind::Git, std::move(text));
+  // A failed Git run: the message shown, Git's exit code and its standard error. The runner
+  // gives the kind it recognised in them (ErrKind::Git when none).
+  static Err git(std::string text, int code, std::string err, ErrKind what = ErrKind::Git) {
+    Err e(what, std::move(text));
     e.exit_code = code;
     e.git_stderr = std::move(err);
+    e.from_git = true;
+    return e;
+  }
+  // The same failure under another kind (a caller that knows better, e.g. found unmerged entries).
+  Err with_kind(ErrKind what) const {
+    Err e = *this;
+    e.kind = what;
     return e;
   }
   // The same failure under another message (the kind and Git's output are kept).

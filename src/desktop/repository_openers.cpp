@@ -51,7 +51,7 @@ Result<std::string> nearest_existing(std::string path) {
       return Err(system_text(code));
     }
     std::string parent = parent_of(path);
-    if (parent.empty() || parent == path) return Err("No se encontró la carpeta del archivo.");
+    if (parent.empty() || parent == path) return Err(ErrKind::NotFound, "No se encontró la carpeta del archivo.");
     path = std::move(parent);
   }
 }
@@ -76,9 +76,9 @@ Status open_repository_in_editor(const std::string& root, const std::string& edi
   auto folder = canonical_repository_folder(root);
   if (!folder) return folder.err();
   const std::string editor = trim(editor_path);
-  if (editor.empty() || editor.front() != '/') return Err("Selecciona una ruta absoluta al IDE.");
+  if (editor.empty() || editor.front() != '/') return Err(ErrKind::Validation, "Selecciona una ruta absoluta al IDE.");
   auto program = canonical(editor);
-  if (!program) return Err("El IDE seleccionado ya no está disponible: " + program.error());
+  if (!program) return Err(ErrKind::NotFound, "El IDE seleccionado ya no está disponible: " + program.error());
   // Only an executable regular file may be started; the launcher's own path is started so a
   // program that reads the name it was called by (a snap or Flatpak launcher) still works.
   if (!platform::is_executable_file(program.value()))
@@ -100,7 +100,7 @@ Status open_repository_file(const std::string& root, const std::string& file_pat
                             const Launcher& launcher) {
   if (auto valid = git::validate_relative_path(file_path); !valid) return valid.err();
   auto folder = canonical(root);
-  if (!folder) return Err("El repositorio ya no está disponible.");
+  if (!folder) return Err(ErrKind::RepositoryUnavailable, "El repositorio ya no está disponible.");
   std::string target = folder.value() + "/" + file_path;
   if (show_in_folder) {
     auto existing = nearest_existing(target);
@@ -109,11 +109,13 @@ Status open_repository_file(const std::string& root, const std::string& file_pat
   }
   auto real = canonical(target);
   if (!real)
-    return Err("El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
+    return Err(ErrKind::NotFound,
+               "El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
   if (!is_inside(real.value(), folder.value())) return Err("La ruta del archivo está fuera del repositorio.");
   struct stat info {};
   if (::stat(real.value().c_str(), &info) != 0)
-    return Err("El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
+    return Err(ErrKind::NotFound,
+               "El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
   // Only regular files are handed to their default application; a folder, a pipe or a device
   // is only shown in the file manager.
   const bool is_folder = S_ISDIR(info.st_mode);

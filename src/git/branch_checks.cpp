@@ -86,11 +86,11 @@ Result<bool> local_branch_exists(std::string_view root, std::string_view name, G
 
 Status validate_remote_name(std::string_view root, std::string_view name, GitRunner& git) {
   std::string_view trimmed = trim_view(name);
-  if (trimmed.empty()) return Err("Escribe un nombre para el remoto.");
+  if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para el remoto.");
   if (trimmed.size() != name.size() || name.front() == '-' || split_whitespace(name).size() != 1)
-    return Err("El nombre del remoto no es válido.");
+    return Err(ErrKind::Validation, "El nombre del remoto no es válido.");
   if (!run_git(git, root, {"check-ref-format", "refs/remotes/" + std::string(name)}))
-    return Err("«" + std::string(name) + "» no es un nombre de remoto válido.");
+    return Err(ErrKind::Validation, "«" + std::string(name) + "» no es un nombre de remoto válido.");
   return ok_status();
 }
 
@@ -98,15 +98,16 @@ Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_v
                                                                    GitRunner& git) {
   std::string_view trimmed = trim_view(text);
   if (trimmed.empty() || trimmed.size() != text.size() || text.front() == '-')
-    return Err("La rama remota no es válida.");
+    return Err(ErrKind::Validation, "La rama remota no es válida.");
   std::size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return Err("La rama remota debe tener el formato remoto/rama.");
+  if (slash == std::string_view::npos)
+    return Err(ErrKind::Validation, "La rama remota debe tener el formato remoto/rama.");
   std::string remote(text.substr(0, slash));
   std::string branch(text.substr(slash + 1));
   if (auto checked = validate_remote_name(root, remote, git); !checked) return checked.err();
   if (auto checked = validate_branch_name(root, branch, git); !checked) return checked.err();
   if (!run_git(git, root, {"show-ref", "--verify", "--quiet", "refs/remotes/" + std::string(text)}))
-    return Err("La rama remota «" + std::string(text) + "» no está disponible. Haz Fetch primero.");
+    return Err(ErrKind::NotFound, "La rama remota «" + std::string(text) + "» no está disponible. Haz Fetch primero.");
   return std::make_pair(std::move(remote), std::move(branch));
 }
 

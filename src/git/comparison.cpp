@@ -44,7 +44,7 @@ Result<BranchComparison> compare_branches(const std::string& root, const std::st
                                           GitRunner& git) {
   if (auto valid = validate_branch_name(root, left, git); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, right, git); !valid) return valid.err();
-  if (left == right) return Err("Selecciona dos ramas distintas para compararlas.");
+  if (left == right) return Err(ErrKind::Validation, "Selecciona dos ramas distintas para compararlas.");
   auto left_ref = ensure_comparison_branch(root, left);
   if (!left_ref) return left_ref.err();
   auto right_ref = ensure_comparison_branch(root, right);
@@ -56,7 +56,7 @@ Result<BranchComparison> compare_commits(const std::string& root, const std::str
                                          GitRunner& git) {
   if (auto valid = validate_commit_hash(left); !valid) return valid.err();
   if (auto valid = validate_commit_hash(right); !valid) return valid.err();
-  if (left == right) return Err("Selecciona dos commits distintos para compararlos.");
+  if (left == right) return Err(ErrKind::Validation, "Selecciona dos commits distintos para compararlos.");
   auto left_full = run_git(git, root, {"rev-parse", "--verify", left + "^{commit}"});
   if (!left_full) return left_full.err();
   auto right_full = run_git(git, root, {"rev-parse", "--verify", right + "^{commit}"});

@@ -39,7 +39,7 @@ std::string_view file_name(std::string_view path) {
 
 Result<FilePreview> commit_sides(std::string_view root, const FilePreviewRequest& request,
                                  const std::string& older_path, FilePreview preview, GitRunner& git) {
-  if (!request.commit_hash) return Err("Selecciona un commit para visualizar el archivo.");
+  if (!request.commit_hash) return Err(ErrKind::Validation, "Selecciona un commit para visualizar el archivo.");
   const std::string& commit = *request.commit_hash;
   if (auto valid = validate_commit_hash(commit); !valid) return valid.err();
   std::optional<std::string> parent;
@@ -126,7 +126,7 @@ Result<FilePreview> read_file_preview(const std::string& root, const FilePreview
       preview.before = read_blob_preview(root, index_blob(*request.old_path), git);
     preview.after = read_worktree_preview(root, request.file_path);
   } else {
-    return Err("La versión de vista previa no es válida.");
+    return Err(ErrKind::Validation, "La versión de vista previa no es válida.");
   }
   return preview;
 }

@@ -1,5 +1,7 @@
 #include "git/runner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -8,6 +10,7 @@
 #include "core/text.h"
 #include "git/lock_retry.h"
 #include "git/run_settings.h"
+#include "git/runner_failure.h"
 #include "platform/git_lookup.h"
 
 namespace tw::git {
@@ -67,8 +70,18 @@ platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const
   return system_git().run(call_of(folder, args, extra, input));
 }
 
+// Git could not start in `folder`: the repository is unavailable when the folder is gone.
+ErrKind start_failure_kind(std::string_view folder) {
+  struct stat info {};
+  const std::string path(folder);
+  if (!path.empty() && (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+    return ErrKind::RepositoryUnavailable;
+  return ErrKind::Other;
+}
+
 // Only a run with input tells a failed wait apart; the others report it like a failed start.
-Result<std::string> finish(platform::ChildOutcome run, bool with_input, std::chrono::milliseconds limit) {
+Result<std::string> finish(platform::ChildOutcome run, bool with_input, std::chrono::milliseconds limit,
+                           std::string_view folder) {
   switch (run.failure) {
     case platform::ChildFailure::Timeout:
       return Err(ErrKind::Timeout, time_limit_message(limit));
@@ -77,15 +90,15 @@ Result<std::string> finish(platform::ChildOutcome run, bool with_input, std::chr
       if (run.exit_code == 0) return take_utf8_lossy(std::move(run.out));
       return map_git_output(run.exit_code, run.out, run.err);
     case platform::ChildFailure::Write:
-      return Err("No se pudo escribir el patch para Git: " + run.failure_text);
+      return Err(ErrKind::Io, "No se pudo escribir el patch para Git: " + run.failure_text);
     case platform::ChildFailure::Wait:
-      if (with_input) return Err("No se pudo esperar a Git: " + run.failure_text);
+      if (with_input) return Err(ErrKind::Io, "No se pudo esperar a Git: " + run.failure_text);
       break;
     case platform::ChildFailure::Start:
     case platform::ChildFailure::Read:
       break;
   }
-  return Err("No se pudo ejecutar Git: " + run.failure_text);
+  return Err(start_failure_kind(folder), "No se pudo ejecutar Git: " + run.failure_text);
 }
 
 }  // namespace
@@ -101,7 +114,7 @@ std::string time_limit_message(std::chrono::milliseconds limit) {
 }
 
 Result<std::string> run_git(GitRunner& git, const GitCall& call) {
-  return finish(git.run(call), call.input.has_value(), call.time_limit);
+  return finish(git.run(call), call.input.has_value(), call.time_limit, call.folder);
 }
 
 namespace {
@@ -153,7 +166,7 @@ Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std:
     feed.finish(run.out);
     return ok_status();
   }
-  auto failed = finish(std::move(run), call.input.has_value(), call.time_limit);
+  auto failed = finish(std::move(run), call.input.has_value(), call.time_limit, call.folder);
   return failed.err();
 }
 
@@ -167,15 +180,15 @@ bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args) 
 }
 
 Result<std::string> run_git(std::string_view folder, const GitArgs& args) {
-  return finish(start(folder, args, {}, std::nullopt), false, kLocalGitTimeLimit);
+  return finish(start(folder, args, {}, std::nullopt), false, kLocalGitTimeLimit, folder);
 }
 
 Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env) {
-  return finish(start(folder, args, env, std::nullopt), false, kLocalGitTimeLimit);
+  return finish(start(folder, args, env, std::nullopt), false, kLocalGitTimeLimit, folder);
 }
 
 Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input) {
-  return finish(start(folder, args, {}, input), true, kLocalGitTimeLimit);
+  return finish(start(folder, args, {}, input), true, kLocalGitTimeLimit, folder);
 }
 
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err) {
@@ -183,7 +196,7 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
   std::string message = trim(decode_utf8_lossy(err));
   if (message.empty()) message = trim(decode_utf8_lossy(out));
   if (message.empty()) message = "Git devolvió un error desconocido";
-  return Err::git(std::move(message), exit_code, std::string(err));
+  return Err::git(std::move(message), exit_code, std::string(err), classify_git_failure(exit_code, err));
 }
 
 std::string trim_git_output(std::string text) { return trim(text); }

@@ -43,12 +43,12 @@ Result<std::string> resolve_repository_root(std::string_view folder, GitRunner& 
   struct stat info {};
   std::string path(folder);
   if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+    return Err(ErrKind::RepositoryUnavailable, "El repositorio seleccionado ya no está disponible.");
   auto top = run_git(git, path, {"rev-parse", "--show-toplevel"});
   if (!top) {
     // Git's own words stay beside ours for whoever reads the failure further.
     Err refused = top.err().with_message("La carpeta seleccionada no es un repositorio Git.");
-    if (refused.kind == ErrKind::Git) refused.kind = ErrKind::NotFound;
+    if (refused.from_git && refused.kind != ErrKind::Locked) refused.kind = ErrKind::RepositoryUnavailable;
     return refused;
   }
   std::string root = trim(top.value());
@@ -60,35 +60,36 @@ Status validate_commit_hash(std::string_view text) {
   bool ok = text.size() >= 7 && text.size() <= 64;
   for (char c : text)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) ok = false;
-  if (!ok) return Err("La referencia del commit no es válida.");
+  if (!ok) return Err(ErrKind::Validation, "La referencia del commit no es válida.");
   return ok_status();
 }
 
 Status validate_branch_name(std::string_view folder, std::string_view name, GitRunner& git) {
   std::string_view trimmed = trim_view(name);
-  if (trimmed.empty()) return Err("Escribe un nombre para la rama.");
-  if (trimmed.size() != name.size()) return Err("El nombre de la rama no puede comenzar ni terminar con espacios.");
-  if (name.front() == '-') return Err("El nombre de la rama no puede comenzar con un guion.");
+  if (trimmed.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la rama.");
+  if (trimmed.size() != name.size())
+    return Err(ErrKind::Validation, "El nombre de la rama no puede comenzar ni terminar con espacios.");
+  if (name.front() == '-') return Err(ErrKind::Validation, "El nombre de la rama no puede comenzar con un guion.");
   // Git prints the name it would use; "@{-1}" and the like expand to another branch, so
   // only a name printed back unchanged is a name of its own.
   auto checked = run_git(git, folder, {"check-ref-format", "--branch", std::string(name)});
   if (!checked || trim_git_output(checked.value()) != name)
-    return Err("«" + std::string(name) + "» no es un nombre de rama válido.");
+    return Err(ErrKind::Validation, "«" + std::string(name) + "» no es un nombre de rama válido.");
   return ok_status();
 }
 
 Status validate_relative_path(std::string_view path) {
-  if (trim_view(path).empty()) return Err("El archivo seleccionado no tiene una ruta válida.");
+  if (trim_view(path).empty()) return Err(ErrKind::Validation, "El archivo seleccionado no tiene una ruta válida.");
   // Windows forms stay refused on every platform: a root or network prefix (a leading
   // separator) and a drive prefix ("C:" with or without a separator after it).
-  if (is_separator(path.front())) return Err(kNotRelative);
-  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return Err(kNotRelative);
+  if (is_separator(path.front())) return Err(ErrKind::Validation, kNotRelative);
+  if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') return Err(ErrKind::Validation, kNotRelative);
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !is_separator(path[end])) ++end;
     std::string_view part = path.substr(start, end - start);
-    if (part == "..") return Err(kNotRelative);
+    if (part == "..") return Err(ErrKind::Validation, kNotRelative);
     if (is_dot_git(part)) return Err(ErrKind::Validation, kInGitFolder);
     start = end + 1;
   }

@@ -54,7 +54,8 @@ bool offers(const std::vector<GitLabTemplateOption>& options, const std::string&
 Status add_gitignore(const GitLabApi& api, const std::string& token, const std::string& key, Json& actions) {
   auto options = list_gitlab_templates(api, token, "gitignores");
   if (!options) return options.err();
-  if (!offers(options.value(), key)) return Err("La plantilla .gitignore seleccionada ya no está disponible.");
+  if (!offers(options.value(), key))
+    return Err(ErrKind::NotFound, "La plantilla .gitignore seleccionada ya no está disponible.");
   auto content = fetch_gitlab_template(api, token, "gitignores", key, {});
   if (!content) return content.err();
   actions.push_back(create_action(".gitignore", content.value()));
@@ -66,7 +67,7 @@ Status add_license(const GitLabApi& api, const std::string& token, const std::st
                    const std::string& project_name, Json& actions) {
   auto options = list_gitlab_templates(api, token, "licenses");
   if (!options) return options.err();
-  if (!offers(options.value(), key)) return Err("La licencia seleccionada ya no está disponible.");
+  if (!offers(options.value(), key)) return Err(ErrKind::NotFound, "La licencia seleccionada ya no está disponible.");
   auto user = fetch_gitlab_user(api, token);
   if (!user) return user.err();
   const std::string holder = user.value().name ? *user.value().name : user.value().username;

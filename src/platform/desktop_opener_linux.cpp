@@ -18,7 +18,7 @@ void start_own_session(gpointer) { ::setsid(); }
 
 Status open_with_default_handler(const std::string& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (uri == nullptr) return Err("la ruta no es válida");
+  if (uri == nullptr) return Err(ErrKind::Validation, "la ruta no es válida");
   GError* error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &error);
   g_free(uri);

@@ -43,11 +43,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   WebKitWebView* view = app.web_view(handler->label);
   const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
   if (uri == nullptr || !is_asset_uri(uri)) {
-    pending->answer(Err("call rejected: the page is not part of the application"));
+    pending->answer(Err(ErrKind::Validation, "call rejected: the page is not part of the application"));
     return TRUE;
   }
   if (!jsc_value_is_string(message)) {
-    pending->answer(Err("invalid bridge message: expected a JSON text"));
+    pending->answer(Err(ErrKind::Validation, "invalid bridge message: expected a JSON text"));
     return TRUE;
   }
   char* raw = jsc_value_to_string(message);
@@ -56,11 +56,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // A command call names its command; the runtime's request for runs names the call instead.
   if (call.is_discarded() || !call.is_object() || !call.contains("key") || !call["key"].is_string() ||
       (!call.contains("pull") && !(call.contains("cmd") && call["cmd"].is_string()))) {
-    pending->answer(Err("invalid bridge message: expected {cmd, args, key}"));
+    pending->answer(Err(ErrKind::Validation, "invalid bridge message: expected {cmd, args, key}"));
     return TRUE;
   }
   if (call["key"].get<std::string>() != app.run_key()) {
-    pending->answer(Err("call rejected: invalid key"));
+    pending->answer(Err(ErrKind::Validation, "call rejected: invalid key"));
     return TRUE;
   }
   // The runtime asks for the runs of one of its calls (see bridge_reply.h).
@@ -80,7 +80,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
   if (is_facility_call(name)) {
     if (!facility_allowed(name, handler->label, true)) {
-      pending->answer(Err(not_allowed_text(name)));
+      pending->answer(Err(ErrKind::Validation, not_allowed_text(name)));
       return TRUE;
     }
     run_facility(app, handler->label, name, args, [pending](Result<Json> r) { pending->answer(r); });
@@ -123,7 +123,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // Whatever the dispatcher runs here, on the GTK main thread, runs no Git (memory_only.h):
   // the bodies that do run on workers and answer later.
   MemoryOnlyScope memory_only;
-  if (!invoke_handler(app, request)) pending->answer(Err(not_found_text(request.name)));
+  if (!invoke_handler(app, request)) pending->answer(Err(ErrKind::NotFound, not_found_text(request.name)));
   return TRUE;
 }
 

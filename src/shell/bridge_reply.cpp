@@ -23,8 +23,15 @@ void ScriptReply::text(std::string_view text) {
   g_object_unref(value);
 }
 
-void ScriptReply::error(const std::string& message) {
-  webkit_script_message_reply_return_error_message(reply_, message.c_str());
+void ScriptReply::error(const Err& failure) {
+  webkit_script_message_reply_return_error_message(reply_, failure_text(failure).c_str());
+}
+
+std::string failure_text(const Err& failure) {
+  std::string out;
+  JsonWriter json(out);
+  json.begin_object().key("message").string(failure.message).key("kind").string(kind_name(failure.kind)).end_object();
+  return out;
 }
 
 void RunRegistry::note_load(std::string_view call) {
@@ -118,7 +125,7 @@ void PendingCall::deliver(const Result<std::string>& text) {
   if (text)
     reply_.text(text.value());
   else
-    reply_.error(text.error());
+    reply_.error(text.err());
 }
 
 }  // namespace tw

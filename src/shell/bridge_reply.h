@@ -34,7 +34,9 @@ class ScriptReply {
   // The page parses the text itself: one string crosses over instead of a value built one
   // JSON value at a time in the page's context.
   void text(std::string_view text);
-  void error(const std::string& message);
+  // A refused call: the page's runtime reads {"message":…,"kind":…} from the error's text and
+  // rejects the call with that object (the message as the user sees it, the kind by name).
+  void error(const Err& failure);
 
  private:
   WebKitScriptMessageReply* reply_;
@@ -56,6 +58,9 @@ struct RunRegistry {
 // each ITEMS a JSON array text as the command wrote it. The page reads it with JSON.parse, so
 // an item's key "__proto__" stays one of its fields.
 std::string runs_reply_text(const std::vector<std::pair<std::string, std::string>>& runs, bool end);
+
+// The text of a refused call: {"message":TEXT,"kind":NAME}.
+std::string failure_text(const Err& failure);
 
 // One call waiting for its answer; the answer and the runs are handed over on the main thread.
 class PendingCall : public std::enable_shared_from_this<PendingCall> {

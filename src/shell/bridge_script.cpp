@@ -41,6 +41,16 @@ std::string bridge_script(const std::string& key, const std::string& label) {
   const own = (value, name) =>
     value !== null && typeof value === 'object' && apply(hasOwn, value, [name]) ? value[name] : undefined;
   const reason = (error) => (error && typeof own(error, 'message') === 'string' ? error.message : toText(error));
+  // Every refusal reaches the page as {message, kind}: the shell writes that object as the
+  // error's text; a refusal of the runtime's own is of kind "other".
+  const failure = (message, kind) => freeze({ message: toText(message), kind: typeof kind === 'string' ? kind : 'other' });
+  const refusal = (error) => {
+    const text = reason(error);
+    let told = null;
+    try { told = parse(text); } catch (_) { told = null; }
+    const message = own(told, 'message');
+    return typeof message === 'string' ? failure(message, own(told, 'kind')) : failure(text);
+  };
 
   const append = (record, items) => {
     const list = record.items;
@@ -63,13 +73,13 @@ std::string bridge_script(const std::string& key, const std::string& label) {
     try {
       answer = parse(record.answer);
     } catch (error) {
-      record.reject(error);
+      record.reject(failure(reason(error)));
       return;
     }
     if (record.field !== null || record.broken) {
       const rest = own(answer, record.field);
       if (record.broken || !isArray(rest)) {
-        record.reject('invalid answer: the list ' + record.field + ' arrived damaged');
+        record.reject(failure('invalid answer: the list ' + record.field + ' arrived damaged'));
         return;
       }
       append(record, rest);
@@ -110,7 +120,7 @@ std::string bridge_script(const std::string& key, const std::string& label) {
     try {
       argsText = stringify(args === undefined ? {} : args);
     } catch (error) {
-      reject('invalid bridge message: ' + reason(error));
+      reject(failure('invalid bridge message: ' + reason(error)));
       return;
     }
     const text = '{"cmd":' + stringify(toText(cmd)) + (typeof argsText === 'string' ? ',"args":' + argsText : '') +
@@ -136,7 +146,7 @@ std::string bridge_script(const std::string& key, const std::string& label) {
     };
     const failed = (error) => {
       delete calls[call];
-      reject(reason(error));
+      reject(refusal(error));
     };
     apply(then, post(text), [answered, failed]);
   });

@@ -43,7 +43,7 @@ Result<Json> reveal_item(const Json& args) {
   gchar* folder = g_path_get_dirname(path.c_str());
   gchar* uri = g_filename_to_uri(folder, nullptr, nullptr);
   g_free(folder);
-  if (uri == nullptr) return Err("No se pudo mostrar el elemento: la ruta no es válida.");
+  if (uri == nullptr) return Err(ErrKind::Validation, "No se pudo mostrar el elemento: la ruta no es válida.");
   std::string address(uri);
   g_free(uri);
   return launch_uri(address, "No se pudo mostrar el elemento: ");
@@ -64,7 +64,7 @@ Result<Json> resolve_directory(const Json& args) {
 
 Result<Json> window_query(DesktopApp& app, const std::string& label, const std::string& op) {
   GtkWindow* window = app.gtk_window(label);
-  if (window == nullptr) return Err("window not found");
+  if (window == nullptr) return Err(ErrKind::NotFound, "window not found");
   int a = 0, b = 0;
   if (op == "inner_size" || op == "outer_size") {
     gtk_window_get_size(window, &a, &b);

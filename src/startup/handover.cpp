@@ -22,8 +22,8 @@ Status finish_startup(AppHandle& app, bool force) {
     (*flags)->startup_completed = true;
   }
 
-  Status shown =
-      app.has_window(kMainLabel) ? app.show_window(kMainLabel) : Status(Err("No se encontró la ventana principal"));
+  Status shown = app.has_window(kMainLabel) ? app.show_window(kMainLabel)
+                                            : Status(Err(ErrKind::NotFound, "No se encontró la ventana principal"));
   if (!shown) {
     if (auto flags = state.lock()) (*flags)->startup_completed = false;
     return shown;

@@ -17,7 +17,7 @@ std::string join_streams(const std::string& out, const std::string& err) {
 Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path, const std::string& command) {
   struct stat info {};
   if (::stat(repo_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+    return Err(ErrKind::RepositoryUnavailable, "El repositorio seleccionado ya no está disponible.");
   TerminalCommandResult result;
   result.command = trim(command);
   if (result.command.empty()) return Err(ErrKind::Validation, "Escribe un comando para ejecutarlo en el repositorio.");

@@ -37,7 +37,8 @@ void bound_collected(std::string& collected) {
 Result<Json> start_terminal_session(TerminalSessionStore& store, const std::string& repo_path,
                                     const std::optional<std::string>& shell_id,
                                     const std::vector<DiscoveredShell>& shells) {
-  if (!git::is_folder(repo_path)) return Err(ErrKind::NotFound, "El repositorio seleccionado ya no está disponible.");
+  if (!git::is_folder(repo_path))
+    return Err(ErrKind::RepositoryUnavailable, "El repositorio seleccionado ya no está disponible.");
   const DiscoveredShell* chosen = nullptr;
   std::string wanted = shell_id ? trim(*shell_id) : std::string();
   if (!wanted.empty()) {
@@ -51,7 +52,7 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
   } else if (!shells.empty()) {
     chosen = &shells.front();
   } else {
-    return Err("No se encontró un shell compatible para iniciar el terminal integrado.");
+    return Err(ErrKind::NotFound, "No se encontró un shell compatible para iniciar el terminal integrado.");
   }
 
   auto started = TerminalSession::start(*chosen, repo_path);

@@ -46,7 +46,8 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 Result<std::string> checked_update_address(const std::string& url) {
   // A backslash is read as a slash by some parsers and not by others: never accepted.
   auto parsed = url.find('\\') == std::string::npos ? net::parse_absolute_url(url) : std::nullopt;
-  if (!parsed || parsed->has_user_info) return Err("La dirección de actualizaciones no es válida.");
+  if (!parsed || parsed->has_user_info)
+    return Err(ErrKind::Validation, "La dirección de actualizaciones no es válida.");
   if (parsed->scheme != "https" && !net::is_loopback_http(*parsed))
     return Err("La dirección de actualizaciones debe usar HTTPS.");
   return std::move(parsed->normalized);

@@ -72,7 +72,8 @@ Status Updater::download_and_install(std::uint64_t rid, const std::function<void
   {
     std::lock_guard lock(mutex_);
     auto it = offers_.find(rid);
-    if (it == offers_.end()) return Err("La actualización ya no está disponible. Vuelve a buscarla.");
+    if (it == offers_.end())
+      return Err(ErrKind::NotFound, "La actualización ya no está disponible. Vuelve a buscarla.");
     if (installing_) return Err("Ya se está instalando una actualización.");
     installing_ = true;
     manifest = it->second;
@@ -114,7 +115,7 @@ Status Updater::download_and_install(std::uint64_t rid, const std::function<void
 
 Status Updater::close(std::uint64_t rid) {
   std::lock_guard lock(mutex_);
-  if (offers_.erase(rid) == 0) return Err("La actualización ya no está disponible.");
+  if (offers_.erase(rid) == 0) return Err(ErrKind::NotFound, "La actualización ya no está disponible.");
   return Unit{};
 }
 

@@ -37,7 +37,8 @@ Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   if (path.empty()) return Err("El repositorio no tiene una ruta válida para observar.");
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return Err("El repositorio ya no está disponible para la actualización automática.");
+    return Err(ErrKind::RepositoryUnavailable,
+               "El repositorio ya no está disponible para la actualización automática.");
   char canonical[PATH_MAX];
   if (::realpath(path.c_str(), canonical) == nullptr)
     return Err("No se pudo preparar el observador del repositorio: " + std::system_category().message(errno));
@@ -58,7 +59,7 @@ Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   }
   // Nobody could ever stop a watcher that was not stored: end it here.
   fresh->stop();
-  return Err("No se pudo guardar el observador del repositorio.");
+  return Err(ErrKind::Io, "No se pudo guardar el observador del repositorio.");
 }
 
 Result<Json> cmd_stop_repository_watcher(const CommandContext& ctx) {

@@ -21,7 +21,7 @@ using enum Mode;
 constexpr const char* kSaveSequenceKey = "saveSequence";
 
 Err argument_error(const CommandContext& ctx, std::string_view key, const std::string& detail) {
-  return Err(fmt::format("invalid args `{}` for command `{}`: {}", key, ctx.name, detail));
+  return Err(ErrKind::Validation, fmt::format("invalid args `{}` for command `{}`: {}", key, ctx.name, detail));
 }
 
 Result<Json> state_json(const WorkspaceState& state) {

@@ -82,7 +82,7 @@ std::string license_holder(const std::optional<std::string>& holder) {
 
 Result<std::string> license_template(std::string_view key, std::uint64_t year,
                                      const std::optional<std::string>& holder) {
-  if (year < 1970 || year > 9999) return Err("El año de la licencia no es válido.");
+  if (year < 1970 || year > 9999) return Err(ErrKind::Validation, "El año de la licencia no es válido.");
   const std::string who = license_holder(holder);
   const std::string when = std::to_string(year);
   if (key == "mit") {

@@ -82,7 +82,7 @@ Result<bool> folder_is_empty(const fs::path& folder) {
 // Writes a file that must not exist yet; only a file this call created is noted.
 Status write_file(const fs::path& path, std::string_view text, std::string_view name, CreatedPaths& created) {
   Status written = platform::write_new_file(path.string(), text);
-  if (!written) return Err("No se pudo crear " + std::string(name) + ": " + written.error());
+  if (!written) return Err(ErrKind::Io, "No se pudo crear " + std::string(name) + ": " + written.error());
   created.entry(path);
   return ok_status();
 }
@@ -110,10 +110,10 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   const std::string name = tw::trim(request.repository_name);
   const std::string branch = tw::trim(request.initial_branch_name);
   const std::string destination = tw::trim(request.destination);
-  if (name.empty()) return Err("Escribe un nombre para el repositorio.");
-  if (branch.empty()) return Err("Escribe un nombre para la rama inicial.");
+  if (name.empty()) return Err(ErrKind::Validation, "Escribe un nombre para el repositorio.");
+  if (branch.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la rama inicial.");
   if (branch.front() == '-') return Err(invalid_branch(branch));
-  if (destination.empty()) return Err("Elige una carpeta para crear el repositorio.");
+  if (destination.empty()) return Err(ErrKind::Validation, "Elige una carpeta para crear el repositorio.");
 
   std::optional<std::string_view> gitignore;
   if (request.gitignore_template) {
@@ -139,10 +139,11 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     if (!S_ISDIR(info.st_mode)) return Err("La ruta elegida ya existe y no es una carpeta.");
     auto empty = folder_is_empty(folder);
     if (!empty) return empty.err();
-    if (!empty.value()) return Err("La carpeta destino debe estar vacía para crear un repositorio nuevo.");
+    if (!empty.value())
+      return Err(ErrKind::Validation, "La carpeta destino debe estar vacía para crear un repositorio nuevo.");
   } else {
     Status made = create_folders(folder, created);
-    if (!made) return Err("No se pudo crear la carpeta destino: " + made.error());
+    if (!made) return Err(ErrKind::Io, "No se pudo crear la carpeta destino: " + made.error());
   }
 
   // The folder is empty or new, so whatever ".git" holds after this point is ours.

@@ -62,7 +62,7 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return SavedRepositoryList{};
   auto text = platform::read_whole_file(file);
-  if (!text) return Err("No se pudo leer la configuración local: " + text.error());
+  if (!text) return Err(ErrKind::Io, "No se pudo leer la configuración local: " + text.error());
   // A damaged list is kept in a copy, so the user keeps it whatever happens to the file.
   auto damaged = [&](const std::string& message) {
     return Err(damaged_file_report(
@@ -83,7 +83,7 @@ Status store_saved_repositories(const std::string& file, const SavedRepositoryLi
   auto text = serialize_saved_repositories(list);
   if (!text) return Err("No se pudo serializar la configuración local: " + text.error());
   Status written = platform::replace_file_atomically(file, text.value());
-  if (!written) return Err("No se pudo guardar la configuración local: " + written.error());
+  if (!written) return Err(ErrKind::Io, "No se pudo guardar la configuración local: " + written.error());
   return ok_status();
 }
 

@@ -142,7 +142,7 @@ Status write_workspace_state(const std::string& path, const WorkspaceState& stat
   auto db = open_workspace_database(path);
   if (!db) return db.err();
   Status stored = store_row(db.value().get(), path, payload.value());
-  if (!stored) return Err("No se pudo guardar el workspace: " + stored.error());
+  if (!stored) return Err(ErrKind::Io, "No se pudo guardar el workspace: " + stored.error());
   if (sequence) order.newest = sequence;
   return ok_status();
 }
@@ -153,11 +153,11 @@ Result<WorkspaceState> read_workspace_state(const std::string& path) {
   sqlite3* conn = db.value().get();
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(conn, kReadStatement, -1, &raw, nullptr) != SQLITE_OK)
-    return Err("No se pudo leer el workspace persistido: " + db_error(conn));
+    return Err(ErrKind::Io, "No se pudo leer el workspace persistido: " + db_error(conn));
   Statement stmt(raw);
   int step = sqlite3_step(stmt.get());
   if (step == SQLITE_DONE) return default_workspace_state();
-  if (step != SQLITE_ROW) return Err("No se pudo leer el workspace persistido: " + db_error(conn));
+  if (step != SQLITE_ROW) return Err(ErrKind::Io, "No se pudo leer el workspace persistido: " + db_error(conn));
   const bool is_text = sqlite3_column_type(stmt.get(), 0) == SQLITE_TEXT;
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));

@@ -152,7 +152,7 @@ TEST(ArgumentLists, AFailedRunKeepsGitsExitCodeAndStandardErrorBesideTheMessage)
   auto root = resolve_repository_root("/", refusing);
   ASSERT_FALSE(root);
   EXPECT_EQ(root.error(), "La carpeta seleccionada no es un repositorio Git.");
-  EXPECT_EQ(root.err().kind, ErrKind::NotFound);
+  EXPECT_EQ(root.err().kind, ErrKind::RepositoryUnavailable);
   EXPECT_EQ(root.err().exit_code, 128);
   EXPECT_EQ(root.err().git_stderr, "fatal: not a git repository\n");
 }

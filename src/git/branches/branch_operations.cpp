@@ -57,7 +57,7 @@ Result<SwitchOutcome> switch_to(std::string_view root, std::string_view name, Gi
   const std::string before = head_reference(root, git);
   auto run = run_git(git, root, std::move(args));
   if (run) return SwitchOutcome{trim_git_output(std::move(run).value()), std::nullopt};
-  if (run.error_kind() != ErrKind::Git || before == target || head_reference(root, git) != target) return run.err();
+  if (!run.err().from_git || before == target || head_reference(root, git) != target) return run.err();
   return SwitchOutcome{run.error(), run.error()};
 }
 

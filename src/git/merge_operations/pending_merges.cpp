@@ -88,7 +88,7 @@ Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRu
   if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
   auto conflicts = worktree_has_conflicts(root.value());
   if (!conflicts) return conflicts.err();
-  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+  if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
   // Git's prepared message lists the conflicts as comment lines; they are stripped as an edited
   // message would be, whatever cleanup the user's configuration names.
   auto committed = trim_git_output(run_git(git, root.value(), {"commit", "--no-edit", "--cleanup=strip"}));
@@ -112,7 +112,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   if (head.value() != operation.target_head_before)
     return Err(ErrKind::Validation,
                "La rama destino cambió externamente durante la resolución. Tarnwick no continuará automáticamente.");
-  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
+  if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
 
   operation.status = std::string(kMergeReadyToContinue);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();

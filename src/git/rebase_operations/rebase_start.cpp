@@ -22,7 +22,9 @@ namespace {
 constexpr const char* kNothingToRewrite = "No hay commits que reescribir en esta operación.";
 
 Err refusal(const RebasePreview& preview) {
-  return Err(ErrKind::Validation, preview.unavailable_reason.value_or(kNothingToRewrite));
+  // Uncommitted changes in the branch to rewrite would be overwritten; anything else is a refusal.
+  const ErrKind kind = preview.status == "dirty" ? ErrKind::WouldOverwrite : ErrKind::Validation;
+  return Err(kind, preview.unavailable_reason.value_or(kNothingToRewrite));
 }
 
 // The source's upstream as the branch list names it, and the commit it points to now.

@@ -55,7 +55,7 @@ struct Previous {
 // Git exits with 5 when there is no such key: nothing was left to remove.
 Result<std::string> unset_push_urls(GitRunner& git, std::string_view root, std::string_view name) {
   auto unset = run_git(git, root, {"config", "--unset-all", "remote." + std::string(name) + ".pushurl"});
-  if (!unset && unset.err().kind == ErrKind::Git && unset.err().exit_code == 5) return std::string();
+  if (!unset && unset.err().from_git && unset.err().exit_code == 5) return std::string();
   return unset;
 }
 

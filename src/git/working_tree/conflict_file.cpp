@@ -59,7 +59,8 @@ Result<Checked> check(std::string_view root, std::string_view path, GitRunner& g
   std::string name = joined.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return Err("La ruta del archivo no tiene un directorio válido.");
   auto parent = canonical(joined.substr(0, slash));
-  if (!parent) return Err("No se pudo localizar el directorio del archivo en conflicto: " + parent.error());
+  if (!parent)
+    return Err(ErrKind::Io, "No se pudo localizar el directorio del archivo en conflicto: " + parent.error());
   if (!inside(parent.value(), canonical_root.value()))
     return Err("La ruta del archivo debe permanecer dentro del repositorio.");
   struct stat info {};
@@ -71,7 +72,8 @@ Result<Checked> check(std::string_view root, std::string_view path, GitRunner& g
 Result<OpenFolder> open_folder(const Checked& checked) {
   OpenFolder folder;
   folder.fd = ::open(checked.parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder.fd < 0) return Err("No se pudo localizar el directorio del archivo en conflicto: " + os_error(errno));
+  if (folder.fd < 0)
+    return Err(ErrKind::Io, "No se pudo localizar el directorio del archivo en conflicto: " + os_error(errno));
   auto opened = canonical("/proc/self/fd/" + std::to_string(folder.fd));
   if (!opened || opened.value() != checked.parent)
     return Err("La ruta del archivo debe permanecer dentro del repositorio.");
@@ -95,11 +97,11 @@ Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, st
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::optional<std::string>();
   if (fd < 0 && errno == ELOOP) return Err(kThroughLink);
-  if (fd < 0) return Err("No se pudo abrir el resultado del conflicto: " + os_error(errno));
+  if (fd < 0) return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: " + os_error(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return Err("No se pudo abrir el resultado del conflicto: no es un archivo regular.");
+    return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: no es un archivo regular.");
   }
   std::string bytes;
   std::string failure;
@@ -112,7 +114,7 @@ Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, st
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  if (!failure.empty()) return Err("No se pudo leer el resultado del conflicto: " + failure);
+  if (!failure.empty()) return Err(ErrKind::Io, "No se pudo leer el resultado del conflicto: " + failure);
   return std::optional<std::string>(std::move(bytes));
 }
 
@@ -125,12 +127,12 @@ Status write_conflict_file(std::string_view root, std::string_view path, std::st
                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == ELOOP) return Err(kThroughLink);
-    return Err("No se pudo abrir el resultado del conflicto: " + os_error(errno));
+    return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: " + os_error(errno));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return Err("No se pudo abrir el resultado del conflicto: no es un archivo regular.");
+    return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: no es un archivo regular.");
   }
   std::string failure;
   if (::ftruncate(fd, 0) != 0) failure = os_error(errno);
@@ -144,7 +146,7 @@ Status write_conflict_file(std::string_view root, std::string_view path, std::st
   }
   if (failure.empty() && ::fsync(fd) != 0) failure = os_error(errno);
   if (::close(fd) != 0 && failure.empty()) failure = os_error(errno);
-  if (!failure.empty()) return Err("No se pudo guardar el resultado del conflicto: " + failure);
+  if (!failure.empty()) return Err(ErrKind::Io, "No se pudo guardar el resultado del conflicto: " + failure);
   return ok_status();
 }
 

@@ -72,7 +72,7 @@ Status change_repository_folder(const std::string& root, const std::string& fold
   if (auto relative = validate_work_tree_path(root, folder_path, git); !relative) return relative.err();
   std::string folder = folder_path;
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  if (!plain_components(folder)) return Err("Selecciona una carpeta dentro del repositorio.");
+  if (!plain_components(folder)) return Err(ErrKind::Validation, "Selecciona una carpeta dentro del repositorio.");
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
   IndexWriteTurn turn(root);
@@ -80,7 +80,7 @@ Status change_repository_folder(const std::string& root, const std::string& fold
   if (action == "unstage") return unstage_folder(root, pathspec, has_head_commit(root, git), git);
   if (action == "discard") return discard_folder(root, pathspec, git);
   if (action == "stash") return stash_folder(root, folder_text, pathspec, git);
-  return Err("La acción de carpeta no es válida.");
+  return Err(ErrKind::Validation, "La acción de carpeta no es válida.");
 }
 
 }  // namespace tw::git

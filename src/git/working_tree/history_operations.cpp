@@ -58,17 +58,19 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash,
   if (!status) return status.err();
   std::vector<std::string> untracked;
   for (const StatusEntry& entry : status.value().files) {
-    if (entry.kind != "untracked") return Err(kLocalChanges);
+    if (entry.kind != "untracked") return Err(ErrKind::WouldOverwrite, kLocalChanges);
     untracked.push_back(entry.path);
   }
-  if (!status.value().clean && untracked.empty()) return Err(kLocalChanges);
+  if (!status.value().clean && untracked.empty()) return Err(ErrKind::WouldOverwrite, kLocalChanges);
   auto overwritten = local_files_in_the_way(root, commit_hash, git);
   if (!overwritten) return overwritten.err();
   if (!overwritten.value().empty())
-    return Err("No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
-               file_list(overwritten.value()) + ".");
+    return Err(ErrKind::WouldOverwrite,
+               "No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
+                   file_list(overwritten.value()) + ".");
   if (!untracked.empty())
-    return Err("No se puede hacer reset hard mientras haya archivos sin seguimiento: " + file_list(untracked) + ".");
+    return Err(ErrKind::WouldOverwrite,
+               "No se puede hacer reset hard mientras haya archivos sin seguimiento: " + file_list(untracked) + ".");
   return ok_status();
 }
 
@@ -78,7 +80,7 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
                                   std::optional<std::uint64_t> mainline, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
-  if (mainline && *mainline == 0) return Err("La línea principal del merge no es válida.");
+  if (mainline && *mainline == 0) return Err(ErrKind::Validation, "La línea principal del merge no es válida.");
   IndexWriteTurn turn(root);
   GitArgs args = {"revert", "--no-edit"};
   if (mainline) {
@@ -105,7 +107,7 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
   auto status = read_working_tree_status(root);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
-    if (entry.kind == "conflict") return Err("Todavía hay archivos con conflictos sin resolver.");
+    if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
   return trim_git_output(run_git(git, root, {"-c", "core.editor=true", "cherry-pick", "--continue"}));
 }
 
@@ -118,7 +120,8 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,
                                     GitRunner& git) {
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
-  if (mode != "soft" && mode != "mixed" && mode != "hard") return Err("El modo de reset seleccionado no es válido.");
+  if (mode != "soft" && mode != "mixed" && mode != "hard")
+    return Err(ErrKind::Validation, "El modo de reset seleccionado no es válido.");
   IndexWriteTurn turn(root);
   if (mode == "hard")
     if (auto free = check_hard_reset(root, commit_hash, git); !free) return free.err();

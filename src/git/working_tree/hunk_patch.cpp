@@ -52,7 +52,7 @@ Status apply_patch(const std::string& root, const FileTarget& target, const std:
 }  // namespace
 
 Status validate_hunk_patch(std::string_view patch) {
-  if (trim_view(patch).empty()) return Err("El patch del hunk no puede estar vacío.");
+  if (trim_view(patch).empty()) return Err(ErrKind::Validation, "El patch del hunk no puede estar vacío.");
   if (patch.find('\0') != std::string_view::npos) return Err("El patch del hunk contiene un byte NUL no válido.");
   for (std::string_view line : split_lines(patch))
     if (line.size() >= 2 && starts_with(line, "@@")) return ok_status();

@@ -57,7 +57,7 @@ Result<std::string> copy_index_beside(const std::string& index_path) {
   std::string folder = index_path.substr(0, index_path.rfind('/') + 1);
   std::string copy = folder + name.value();
   int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (to < 0) return Err("No se pudo crear el índice temporal: " + os_error());
+  if (to < 0) return Err(ErrKind::Io, "No se pudo crear el índice temporal: " + os_error());
   int from = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
   bool copied = from >= 0 && copy_bytes(from, to);
   std::string failure = copied ? "" : os_error();
@@ -68,7 +68,7 @@ Result<std::string> copy_index_beside(const std::string& index_path) {
   }
   if (!copied) {
     ::unlink(copy.c_str());
-    return Err("No se pudo copiar el índice del repositorio: " + failure);
+    return Err(ErrKind::Io, "No se pudo copiar el índice del repositorio: " + failure);
   }
   return copy;
 }

@@ -82,7 +82,7 @@ Status discard_file(const std::string& root, const FileTarget& target, const std
   IndexWriteTurn turn(root);
   auto checked = check_file_target(root, target, git);
   if (!checked) return checked.err();
-  if (!is_known_kind(kind)) return Err("El tipo de cambio del archivo no es válido.");
+  if (!is_known_kind(kind)) return Err(ErrKind::Validation, "El tipo de cambio del archivo no es válido.");
   if (kind == "untracked") return delete_untracked(checked.value(), git);
   drop_vanished_old_path(checked.value(), git);
   return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"}, git);

@@ -65,7 +65,7 @@ Status validate_stash_reference(std::string_view reference) {
   bool ok = reference.size() > kPrefix.size() + 1 && starts_with(reference, kPrefix) && reference.back() == '}';
   for (std::size_t i = kPrefix.size(); ok && i + 1 < reference.size(); ++i)
     if (reference[i] < '0' || reference[i] > '9') ok = false;
-  if (!ok) return Err("La referencia del stash no es válida.");
+  if (!ok) return Err(ErrKind::Validation, "La referencia del stash no es válida.");
   return ok_status();
 }
 
@@ -91,7 +91,7 @@ Result<std::string> create_stash(const std::string& root, const std::string& mes
   std::string text = trim(message);
   switch (check_message(text, 200)) {
     case MessageCheck::Empty:
-      return Err("Escribe un mensaje para guardar el stash.");
+      return Err(ErrKind::Validation, "Escribe un mensaje para guardar el stash.");
     case MessageCheck::TooLong:
       return Err("El mensaje del stash no puede superar 200 caracteres.");
     case MessageCheck::Ok:
