@@ -178,7 +178,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("branch");
         progress.success(`Rama «${name}» eliminada.`);
       } catch (error) {
-        const shown = presentFailure(errorMessage(error));
+        const shown = presentFailure(error);
         progress.error(shown.text, shown.detail);
       }
     });

@@ -235,7 +235,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
 
   const openFile = (path: string, showInFolder: boolean, failure: string) => {
     repositoryClient.openFile(root, path, showInFolder).catch((error) => {
-      const shown = presentFailure(errorMessage(error));
+      const shown = presentFailure(error);
       showMessage(failure, "error", shown.text, undefined, shown.detail === undefined ? undefined : { details: shown.detail });
     });
   };

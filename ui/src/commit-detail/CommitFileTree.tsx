@@ -1,6 +1,6 @@
 import { IconChevronDown, IconChevronRight, IconCopy, IconExternalLink, IconFileDiff, IconFolder, IconFolderOpen } from "@tabler/icons-react";
 import { useMemo, useState, type MouseEvent } from "react";
-import { errorMessage, presentFailure } from "../shared/backend";
+import { presentFailure } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { changedFileStatusLabel, copyText } from "../shared/commits";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
@@ -38,7 +38,7 @@ export function CommitFileTree({ repoPath, files, compactPaths, diffLoading, can
   const copyPath = (path: string) => void copyText(path, showMessage, "Ruta copiada.", "No se pudo copiar la ruta.");
   const open = (path: string, showInFolder: boolean, failure: string) => {
     repositoryClient.openFile(repoPath, path, showInFolder).catch((error) => {
-      const shown = presentFailure(errorMessage(error));
+      const shown = presentFailure(error);
       showMessage(failure, "error", shown.text, undefined, shown.detail === undefined ? undefined : { details: shown.detail });
     });
   };

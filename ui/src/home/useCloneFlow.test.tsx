@@ -9,7 +9,7 @@ describe("useCloneFlow", () => {
   it("says in Spanish that the repository is not there, with Git's text as the detail", async () => {
     // git 2.39.5, `git clone /tmp/cap/nope y`.
     const text = "Cloning into 'y'...\nfatal: repository '/tmp/cap/nope' does not exist";
-    installFakeShell({ respond: () => Promise.reject(new Error(text)) });
+    installFakeShell({ respond: () => Promise.reject({ message: text, kind: "repository-unavailable" }) });
     const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
     const host: CloneFlowHost = {
       tabs: [],

@@ -2,7 +2,7 @@
 // the loading overlay and opens the new repository in a tab.
 
 import { useCallback, useRef, useState } from "react";
-import { errorMessage, presentFailure } from "../shared/backend";
+import { presentFailure } from "../shared/backend";
 import { cloneClient } from "../shared/backend/clients/clone";
 import type { CloneOptions } from "../shared/backend/types";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
@@ -66,7 +66,7 @@ export function useCloneFlow(host: CloneFlowHost) {
       setCloning(null);
       await openInTab(root, true);
     } catch (error) {
-      const shown = presentFailure(errorMessage(error));
+      const shown = presentFailure(error);
       progress.error(shown.text, shown.detail);
       throw new Error(shown.text, { cause: error });
     } finally {

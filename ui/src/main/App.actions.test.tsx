@@ -150,7 +150,7 @@ describe("creating a repository", () => {
 describe("a repository whose folder went away", () => {
   const GONE = "El repositorio seleccionado ya no está disponible.";
   const gone = () => {
-    throw GONE;
+    throw { message: GONE, kind: "repository-unavailable" };
   };
   const panel = () => screen.queryByRole("region", { name: /No se puede abrir/ });
 

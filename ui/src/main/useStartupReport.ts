@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { errorMessage } from "../shared/backend/errors";
 import { invoke, isDesktopShell } from "../shared/bridge";
 
 /**
@@ -15,7 +16,7 @@ export function useStartupReport(ready: boolean): void {
     }
     reported.current = true;
     invoke("startup_ready").catch((error: unknown) => {
-      console.error("Tarnwick startup:", error);
+      console.error("Tarnwick startup:", errorMessage(error));
     });
   }, [ready]);
 }

@@ -1,6 +1,6 @@
 // The texts of the rebase flow that depend on counts, names or a preview.
 
-import { rebaseWouldOverwrite } from "../shared/backend";
+import { errorKind } from "../shared/backend";
 import type { RebasePreview } from "../shared/backend/clients";
 
 export const CONTINUE_COMMAND = "git rebase --continue";
@@ -52,8 +52,8 @@ export interface StartFailure {
 }
 
 /** How a failed start (or resolve action) reads when no pending record explains it. */
-export function startFailure(message: string, source: string): StartFailure {
-  if (rebaseWouldOverwrite(message)) {
+export function startFailure(failure: unknown, source: string): StartFailure {
+  if (errorKind(failure) === "would-overwrite") {
     return {
       title: "No se puede iniciar el rebase",
       detail: `Tus cambios locales serían sobrescritos por esta operación${source !== "" ? ` en ${source}` : ""}.`,
@@ -69,9 +69,9 @@ const STEP_TITLES: Record<string, string> = {
 };
 
 /** How a failed start or resolve action reads when no conflict explains it: a resolve action keeps its own title. */
-export function actionFailure(message: string, source: string, command: string): StartFailure {
-  const failure = startFailure(message, source);
-  if (rebaseWouldOverwrite(message) || !Object.hasOwn(STEP_TITLES, command)) return failure;
+export function actionFailure(error: unknown, source: string, command: string): StartFailure {
+  const failure = startFailure(error, source);
+  if (errorKind(error) === "would-overwrite" || !Object.hasOwn(STEP_TITLES, command)) return failure;
   return { ...failure, title: STEP_TITLES[command] };
 }
 

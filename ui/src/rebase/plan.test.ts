@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { RebaseTodoAction, RebaseTodoItem } from "../shared/backend/clients";
 import { readInteractivePreview, readRebaseOperation, readRebasePreview } from "../shared/backend/clients";
+import { BackendError } from "../shared/backend/errors";
 import { aheadSentence, previewStatusText, publishedSentence, startFailure, workspaceLine } from "./messages";
 import { EARLY_SQUASH_MESSAGE, movePlanItem, NOTHING_KEPT_MESSAGE, planAcceptable, planProblem } from "./plan";
 import { COMMITS, interactivePreview, readyPreview } from "./testDoubles";
@@ -63,12 +64,12 @@ describe("rebase texts", () => {
   });
 
   it.each([
-    ["would be overwritten", "feature", "Tus cambios locales serían sobrescritos por esta operación en feature."],
-    ["error: cannot rebase: You have unstaged changes. Your local changes would conflict", "", "Tus cambios locales serían sobrescritos por esta operación."],
-    ["The WORKING TREE files would be OVERWRITTEN", "x", "Tus cambios locales serían sobrescritos por esta operación en x."],
-    ["Tienes cambios locales que podrían impedir el rebase", "x", "Tus cambios locales serían sobrescritos por esta operación en x."],
-  ])("local changes read from %j", (message, source, detail) => {
-    expect(startFailure(message, source)).toEqual({ title: "No se puede iniciar el rebase", detail });
+    ["error: Your local changes to the following files would be overwritten by checkout:\n\ta.txt", "feature", "Tus cambios locales serían sobrescritos por esta operación en feature."],
+    ["error: cannot rebase: You have unstaged changes.\nerror: Please commit or stash them.", "", "Tus cambios locales serían sobrescritos por esta operación."],
+  ])("local changes told by the kind of %j", (message, source, detail) => {
+    expect(startFailure(new BackendError(message, "would-overwrite"), source)).toEqual({ title: "No se puede iniciar el rebase", detail });
+    // The words alone decide nothing.
+    expect(startFailure(new BackendError(message, "git"), source).title).toBe("No se pudo iniciar el rebase");
   });
 
   it("any other failure reads as a failed start", () => {

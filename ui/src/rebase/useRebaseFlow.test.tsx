@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { RebaseClient } from "../shared/backend/clients";
+import { BackendError } from "../shared/backend/errors";
 import { deferred } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { COMMITS, conflictEntry, fakeClient, flowInput, interactivePreview, operation, readyPreview, result } from "./testDoubles";
@@ -252,11 +253,11 @@ describe("useRebaseFlow: starting", () => {
   });
 
   it.each([
-    ["local changes", "error: Your local changes to the following files would be overwritten by checkout", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
-    ["our own dirty message", "Tienes cambios locales sin commit en feature. Guárdalos, prepáralos o crea un commit antes de reescribir esta rama.", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
-    ["anything else", "fatal: invalid upstream 'main'", "No se pudo iniciar el rebase", "Git no pudo completar la reescritura. Revisa los detalles para conocer el motivo."],
-  ])("a rejected start without a record shows the error card for %s", async (_name, text, title, detail) => {
-    const client = fakeClient({ rebase: async () => Promise.reject(new Error(text)) });
+    ["local changes", "error: Your local changes to the following files would be overwritten by checkout", "would-overwrite", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
+    ["our own dirty message", "Tienes cambios locales sin commit en feature. Guárdalos, prepáralos o crea un commit antes de reescribir esta rama.", "would-overwrite", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
+    ["anything else", "fatal: invalid upstream 'main'", "git", "No se pudo iniciar el rebase", "Git no pudo completar la reescritura. Revisa los detalles para conocer el motivo."],
+  ] as const)("a rejected start without a record shows the error card for %s", async (_name, text, kind, title, detail) => {
+    const client = fakeClient({ rebase: async () => Promise.reject(new BackendError(text, kind)) });
     const { hook, shown } = setup(client);
     await openReady(hook);
     await act(() => hook.result.current.submit());

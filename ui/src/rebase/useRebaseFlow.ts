@@ -268,7 +268,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       } catch {
         // No record could be read: the message itself is all there is.
       }
-      const failure = actionFailure(message, context.source, context.command);
+      const failure = actionFailure(error, context.source, context.command);
       patch({
         error: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
         isOpen: true,

@@ -2,7 +2,7 @@
 // a reload names, and the selected commit. Each opening starts a generation;
 // answers of an older one are dropped.
 
-import { errorMessage } from "../shared/backend";
+import { errorKind, errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { folderName, sameRepositoryPath, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
 import { upsertTab } from "../shared/tabs";
@@ -18,12 +18,9 @@ export interface ReloadOptions {
   selectHead?: boolean;
 }
 
-// The backend's answers for a repository folder that is gone or is no repository any more.
-const UNAVAILABLE_MESSAGES = new Set(["El repositorio seleccionado ya no está disponible.", "La carpeta seleccionada no es un repositorio Git."]);
-
-/** Whether an opening failed because the folder itself cannot serve as the repository. */
+/** Whether an opening failed because the folder itself cannot serve as the repository (gone, or no repository any more). */
 export function isUnavailableRepositoryError(error: unknown): boolean {
-  return UNAVAILABLE_MESSAGES.has(errorMessage(error).trim());
+  return errorKind(error) === "repository-unavailable";
 }
 
 function repositoryTabOf(status: RepositoryStatus): RepositoryTab {

@@ -13,6 +13,7 @@ import {
   unlisten,
   windowLabel,
 } from "./bridge";
+import { BackendError } from "./backend/errors";
 import { installFakeShell, removeFakeShell } from "./testing/fakeShell";
 
 afterEach(removeFakeShell);
@@ -29,7 +30,7 @@ describe("outside the desktop shell", () => {
     ["unlisten", () => unlisten("repository-changed", 1)],
     ["a facility helper", () => openUrl("https://example.org")],
   ])("rejects %s with the Spanish explanation", async (_name, call) => {
-    await expect(call()).rejects.toBe(OUTSIDE_SHELL_MESSAGE);
+    await expect(call()).rejects.toEqual(new BackendError(OUTSIDE_SHELL_MESSAGE, "other"));
   });
 });
 
@@ -46,24 +47,29 @@ describe("inside the desktop shell", () => {
     expect(shell.calls).toEqual([{ cmd: "startup_ready", args: {} }]);
   });
 
-  it("passes the command's value and its error text through unchanged", async () => {
+  it("passes the command's value through, and its refusal as a typed error with its message and kind", async () => {
     const shell = installFakeShell();
     shell.respondWith(() => Promise.resolve({ head: "main" }));
     await expect(invoke("current_head", { repoPath: "/r" })).resolves.toEqual({ head: "main" });
 
+    shell.respondWith(() => Promise.reject({ message: "La carpeta seleccionada no es un repositorio Git.", kind: "repository-unavailable" }));
+    const refused = await invoke("current_head", { repoPath: "/r" }).catch((error: unknown) => error);
+    expect(refused).toBeInstanceOf(BackendError);
+    expect(refused).toMatchObject({ message: "La carpeta seleccionada no es un repositorio Git.", kind: "repository-unavailable" });
+
+    // A kind the page does not know, or a bare text, is a failure of kind "other".
+    shell.respondWith(() => Promise.reject({ message: "x", kind: "mystery" }));
+    await expect(invoke("current_head")).rejects.toMatchObject({ message: "x", kind: "other" });
     shell.respondWith(() => Promise.reject("La ruta no es un repositorio Git."));
-    await expect(invoke("current_head", { repoPath: "/r" })).rejects.toBe(
-      "La ruta no es un repositorio Git.",
-    );
+    await expect(invoke("current_head")).rejects.toMatchObject({ message: "La ruta no es un repositorio Git.", kind: "other" });
   });
 
   it("turns a bridge that throws into a rejection", async () => {
     const shell = installFakeShell();
-    const failure = new Error("bridge gone");
     shell.respondWith(() => {
-      throw failure;
+      throw new Error("bridge gone");
     });
-    await expect(invoke("git_version")).rejects.toBe(failure);
+    await expect(invoke("git_version")).rejects.toEqual(new BackendError("bridge gone", "other"));
   });
 
   it("registers and removes event listeners through the shell", async () => {

@@ -4,13 +4,15 @@
 // presence tells the page that it runs inside the desktop application; in a
 // plain browser it is absent and every call below fails with a Spanish text.
 
+import { backendError } from "./backend/errors";
+
 export type JsonArgs = Record<string, unknown>;
 
 export type EventHandler = (payload: unknown) => void;
 
 /** What the shell injects into every page of the application. */
 export interface ShellBridge {
-  /** Fulfils with the command's JSON value (null for none); rejects with the error text. */
+  /** Fulfils with the command's JSON value (null for none); rejects with {message, kind}. */
   invoke(cmd: string, args?: JsonArgs): Promise<unknown>;
   /** Resolves with the listener id to hand back to `unlisten`. */
   listen(event: string, handler: EventHandler): Promise<number>;
@@ -42,16 +44,17 @@ export function windowLabel(): string | null {
 }
 
 // Runs one bridge call so that a synchronous throw inside the bridge also
-// reaches the caller as a rejection.
+// reaches the caller as a rejection, and every rejection as a BackendError
+// carrying the failure's kind.
 function callBridge<T>(call: (bridge: ShellBridge) => Promise<T>): Promise<T> {
   const bridge = shellBridge();
   if (!bridge) {
-    return Promise.reject(OUTSIDE_SHELL_MESSAGE);
+    return Promise.reject(backendError(OUTSIDE_SHELL_MESSAGE));
   }
   try {
-    return call(bridge);
+    return call(bridge).catch((reason: unknown) => Promise.reject(backendError(reason)));
   } catch (error) {
-    return Promise.reject(error);
+    return Promise.reject(backendError(error));
   }
 }
 

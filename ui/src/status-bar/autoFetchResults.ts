@@ -22,10 +22,17 @@ export function afterSuccess(now: number): AutoFetchMemory {
   return { error: null, lastSuccessAt: now, lastShownError: null };
 }
 
-/** The memory after a failure, and whether its message is new and must be shown. */
-export function afterFailure(memory: AutoFetchMemory, message: string): { memory: AutoFetchMemory; show: boolean } {
+/**
+ * The memory after a failure, and whether its message is new and must be shown; `shown` is what
+ * the user reads for it (the message itself unless told otherwise).
+ */
+export function afterFailure(
+  memory: AutoFetchMemory,
+  message: string,
+  shown: string = message,
+): { memory: AutoFetchMemory; show: boolean } {
   const show = message !== memory.lastShownError;
-  return { memory: { ...memory, error: message, lastShownError: show ? message : memory.lastShownError }, show };
+  return { memory: { ...memory, error: shown, lastShownError: show ? message : memory.lastShownError }, show };
 }
 
 /** The note about new remote commits, when the fetch brought more than were known before. */

@@ -3,7 +3,7 @@
 // announced, and a failure is shown once per distinct message.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorMessage, presentFailure } from "../shared/backend";
 import type { ShowMessage } from "../shared/notify";
 import {
   afterFailure,
@@ -68,10 +68,13 @@ export function useQuietFetch(deps: QuietFetchDeps) {
       try {
         await d.fetch(target.root);
       } catch (error) {
+        // A failure of a known kind reads as its sentence; Git's text stays behind "Ver detalles".
         const message = errorMessage(error);
-        const { memory: next, show } = afterFailure(memory.current, message);
+        const shown = presentFailure(error);
+        const { memory: next, show } = afterFailure(memory.current, message, shown.text);
         remember(next);
-        if (show) d.showMessage(AUTO_FETCH_FAILED_TITLE, "error", message, undefined, { record: false });
+        const details = shown.detail === undefined ? undefined : { label: "Ver detalles", ariaLabel: "Ver detalles del Fetch automático", run: () => d.showMessage("Detalles de Fetch", "info", message) };
+        if (show) d.showMessage(AUTO_FETCH_FAILED_TITLE, "error", shown.text, details, { record: false });
         return;
       }
       remember(afterSuccess((d.now ?? Date.now)()));

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { BackendError, type ErrorKind } from "../shared/backend/errors";
 import {
+  automaticFetchFailureNotice,
   fetchFailureNotice,
   fetchSuccessNotice,
   forcePushFailureNotice,
@@ -23,42 +25,42 @@ const OFFLINE = "fatal: unable to access 'https://example.com/r.git/': Could not
 const HOOK = ["remote: error: GH006: Protected branch update failed for refs/heads/main.", "To example.com:r.git", " ! [remote rejected] main -> main (protected branch hook declined)"].join("\n");
 const OVERWRITE = "error: Your local changes to the following files would be overwritten by merge:\n\ta.txt\nPlease commit your changes or stash them before you merge.";
 
+/** A command's refusal as the bridge hands it over: Git's text and the kind the backend gave it. */
+const failed = (text: string, kind: ErrorKind) => new BackendError(text, kind);
+
 describe("push failures", () => {
   it.each([
-    // [text, behind before, title, text start, button, recorded action]
-    [FETCH_FIRST, false, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ! [rejected]        main -> main (fetch first)", "Obtener cambios", "fetch"],
-    // Non-fast-forward wins over an authentication line: the rules run in order.
-    [`${AUTH}\n${FETCH_FIRST}`, false, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ", "Obtener cambios", "fetch"],
-    // The loose test only counts for a branch that was behind.
-    ["error: the branch is behind", true, "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. error: the branch is behind", "Obtener cambios", "fetch"],
-    ["error: the branch is behind", false, "No se pudo hacer Push", "error: the branch is behind", undefined, "details"],
-    [AUTH, false, "No se pudo autenticar con el remoto.", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles", "details"],
-    [OFFLINE, false, "No se pudo conectar con el remoto.", `Comprueba tu conexión y vuelve a intentarlo. ${OFFLINE}`, "Reintentar", "retry"],
-    [HOOK, false, "El remoto rechazó el Push.", "error: GH006: Protected branch update failed for refs/heads/main.", "Ver detalles", "details"],
-    ["hint: only hints here\nhint: and here", false, "No se pudo hacer Push", "hint: only hints here\nhint: and here", undefined, "details"],
-  ])("%#: %s", (text, wasBehind, title, start, button, kind) => {
-    const notice = pushFailureNotice(text, { wasBehind, destination: "origin/main" });
+    // [text, kind, title, text start, button, recorded action]
+    [FETCH_FIRST, "non-fast-forward", "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ! [rejected]        main -> main (fetch first)", "Obtener cambios", "fetch"],
+    // The kind decides, never the words: the same text without the kind is an ordinary refusal.
+    [FETCH_FIRST, "git", "No se pudo hacer Push", FETCH_FIRST, undefined, "details"],
+    [AUTH, "authentication", "No se pudo autenticar con el remoto.", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles", "details"],
+    [OFFLINE, "offline", "No se pudo conectar con el remoto.", `Comprueba tu conexión y vuelve a intentarlo. ${OFFLINE}`, "Reintentar", "retry"],
+    [HOOK, "git", "El remoto rechazó el Push.", "error: GH006: Protected branch update failed for refs/heads/main.", "Ver detalles", "details"],
+    ["hint: only hints here\nhint: and here", "git", "No se pudo hacer Push", "hint: only hints here\nhint: and here", undefined, "details"],
+  ] as const)("%#: %s", (text, kind, title, start, button, action) => {
+    const notice = pushFailureNotice(failed(text, kind), { destination: "origin/main" });
     expect(notice.title).toBe(title);
     expect(notice.type).toBe("error");
     expect(notice.text.startsWith(start)).toBe(true);
     expect(notice.button?.label).toBe(button);
     expect(notice.options).toMatchObject({ operation: "Push", remote: "origin/main", command: "git push", details: text });
-    expect(notice.options.action?.kind).toBe(kind);
+    expect(notice.options.action?.kind).toBe(action);
   });
 
   it("names the buttons for assistive technology", () => {
-    expect(pushFailureNotice(FETCH_FIRST, { wasBehind: false, destination: "o" }).button).toEqual({
+    expect(pushFailureNotice(failed(FETCH_FIRST, "non-fast-forward"), { destination: "o" }).button).toEqual({
       label: "Obtener cambios",
       ariaLabel: "Obtener cambios del remoto",
       run: "fetch",
     });
-    expect(pushFailureNotice(OFFLINE, { wasBehind: false, destination: "o" }).button).toEqual({ label: "Reintentar", ariaLabel: "Reintentar Push", run: "retry-push" });
-    expect(pushFailureNotice(AUTH, { wasBehind: false, destination: "o" }).button?.ariaLabel).toBe("Ver detalles de autenticación del Push");
-    expect(pushFailureNotice(HOOK, { wasBehind: false, destination: "o" }).button?.ariaLabel).toBe("Ver detalles del rechazo del Push");
+    expect(pushFailureNotice(failed(OFFLINE, "offline"), { destination: "o" }).button).toEqual({ label: "Reintentar", ariaLabel: "Reintentar Push", run: "retry-push" });
+    expect(pushFailureNotice(failed(AUTH, "authentication"), { destination: "o" }).button?.ariaLabel).toBe("Ver detalles de autenticación del Push");
+    expect(pushFailureNotice(failed(HOOK, "git"), { destination: "o" }).button?.ariaLabel).toBe("Ver detalles del rechazo del Push");
   });
 
   it("a rejected lease says the remote moved; other refusals give the telling line", () => {
-    expect(forcePushFailureNotice(FETCH_FIRST, "origin/f").text).toBe(
+    expect(forcePushFailureNotice(failed(FETCH_FIRST, "non-fast-forward"), "origin/f").text).toBe(
       "El remoto cambió desde el rebase; Tarnwick no sobrescribió esos cambios. Haz Fetch, revisa la historia y vuelve a intentarlo.",
     );
     expect(forcePushFailureNotice("hint: x", "origin/f").text).toBe("La actualización protegida fue rechazada. Git rechazó la operación de Push.");
@@ -68,13 +70,12 @@ describe("push failures", () => {
 
 describe("pull failures", () => {
   it.each([
-    [OVERWRITE, false, "Tus cambios locales impedirían integrar los cambios remotos.", "Ver detalles"],
-    // The loose test only counts when the tree had changes before the pull.
-    ["error: cannot pull, local changes in the way", true, "Tus cambios locales impedirían integrar los cambios remotos.", "Ver detalles"],
-    ["error: cannot pull, local changes in the way", false, "error: cannot pull, local changes in the way", undefined],
-    ["fatal: refusing to merge unrelated histories", true, "fatal: refusing to merge unrelated histories", undefined],
-  ])("%#", (text, wasDirty, shown, button) => {
-    const notice = pullFailureNotice(text, wasDirty);
+    [OVERWRITE, "would-overwrite", "Tus cambios locales impedirían integrar los cambios remotos.", "Ver detalles"],
+    // The kind decides, never the words.
+    [OVERWRITE, "git", OVERWRITE, undefined],
+    ["fatal: refusing to merge unrelated histories", "git", "fatal: refusing to merge unrelated histories", undefined],
+  ] as const)("%#", (text, kind, shown, button) => {
+    const notice = pullFailureNotice(failed(text, kind));
     expect(notice.title).toBe("No se pudo hacer Pull");
     expect(notice.text).toBe(shown);
     expect(notice.button?.label).toBe(button);
@@ -84,7 +85,7 @@ describe("pull failures", () => {
   it("a diverged branch is said in Spanish, with Git's text kept as the detail", () => {
     // git 2.39.5, `git pull --ff-only` with commits on both sides.
     const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
-    const notice = pullFailureNotice(text, false);
+    const notice = pullFailureNotice(failed(text, "non-fast-forward"));
     expect(notice.text).toBe(
       "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
     );
@@ -128,6 +129,19 @@ describe("results", () => {
     });
   });
 
+  it.each([
+    [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.", "Ver detalles"],
+    [AUTH, "authentication", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles"],
+    ["fatal: Unable to create '/r/.git/index.lock': File exists.", "locked", "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos.", "Ver detalles"],
+    // A failure no kind explains is shown as it came.
+    ["fatal: x", "git", "fatal: x", undefined],
+  ] as const)("a failed automatic fetch of kind %# reads as its sentence, Git's text behind the button", (text, kind, shown, button) => {
+    const notice = automaticFetchFailureNotice(failed(text, kind));
+    expect(notice).toMatchObject({ title: "No se pudo completar Fetch automático", type: "error", text: shown, options: { record: false } });
+    expect(notice.button?.label).toBe(button);
+    if (button) expect(notice.button?.run).toBe("fetch-details");
+  });
+
   // git 2.39.5, `git fetch --prune --end-of-options broken` for a remote whose folder is gone.
   const BROKEN_REMOTE =
     "fatal: '/tmp/cap/nope' does not appear to be a git repository\nfatal: Could not read from remote repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.";
@@ -148,7 +162,7 @@ describe("results", () => {
       `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${MISSING}`,
     ],
   ])("a failed fetch of %s says which remote failed and which were not fetched", (_case, remotes, text) => {
-    const notice = fetchFailureNotice(BROKEN_REMOTE, remotes);
+    const notice = fetchFailureNotice(failed(BROKEN_REMOTE, "repository-unavailable"), remotes);
     expect(notice.text).toBe(text);
     expect(notice.options.details).toBe(BROKEN_REMOTE);
   });

@@ -1,18 +1,9 @@
-// What a fetch, pull or push tells the user: Git's output and error texts
-// sorted into a title, a text, a follow-up button and what the notification
-// centre keeps. Pure, so every rule is tested without a window.
+// What a fetch, pull or push tells the user: Git's output and the failure's
+// kind sorted into a title, a text, a follow-up button and what the
+// notification centre keeps. Pure, so every rule is tested without a window.
 
-import {
-  isAuthenticationFailure,
-  isConnectionFailure,
-  isNonFastForward,
-  isRemoteRejection,
-  matchesLoosePullTest,
-  matchesLoosePushTest,
-  pushRejectionLine,
-  wouldOverwriteLocalChanges,
-} from "../shared/backend/errors";
-import { recogniseFailure } from "../shared/backend/failures";
+import { errorKind, errorMessage, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
+import { presentFailure, recogniseFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
 import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
@@ -20,7 +11,7 @@ import type { GitRemote } from "../shared/repository";
 export type SyncAction = "fetch" | "pull" | "push";
 
 /** What a notice's button does; the synchronisation hook turns it into a callback. */
-export type FollowUp = "fetch" | "retry-push" | "push-details" | "pull-details" | "resolve-conflicts" | "publish";
+export type FollowUp = "fetch" | "retry-push" | "push-details" | "pull-details" | "fetch-details" | "resolve-conflicts" | "publish";
 
 export interface SyncNotice {
   title: string;
@@ -78,8 +69,9 @@ function failedRemote(message: string, remotes: readonly GitRemote[]): GitRemote
  * failure is a known one) and, with several remotes, which one failed and that
  * the remotes after it, fetched in the same order as listed, were not fetched.
  */
-function fetchFailureText(message: string, remotes: readonly GitRemote[]): string {
-  const reason = recogniseFailure(message)?.sentence ?? message;
+function fetchFailureText(failure: unknown, remotes: readonly GitRemote[]): string {
+  const message = errorMessage(failure);
+  const reason = recogniseFailure(failure)?.sentence ?? message;
   if (remotes.length < 2) return reason;
   const failed = failedRemote(message, remotes);
   if (failed === null) return `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${reason}`;
@@ -89,18 +81,30 @@ function fetchFailureText(message: string, remotes: readonly GitRemote[]): strin
 }
 
 /** A fetch the user started failed; `remotes` in the order the fetch goes through them. */
-export function fetchFailureNotice(message: string, remotes: readonly GitRemote[] = []): SyncNotice {
+export function fetchFailureNotice(failure: unknown, remotes: readonly GitRemote[] = []): SyncNotice {
   return {
     title: "No se pudo completar Fetch",
     type: "error",
-    text: fetchFailureText(message, remotes),
-    options: { operation: "Fetch", command: FETCH_COMMAND, details: message, action: DETAILS },
+    text: fetchFailureText(failure, remotes),
+    options: { operation: "Fetch", command: FETCH_COMMAND, details: errorMessage(failure), action: DETAILS },
   };
 }
 
-/** An automatic fetch failed; shown once per distinct text, never recorded. */
-export function automaticFetchFailureNotice(message: string): SyncNotice {
-  return { title: "No se pudo completar Fetch automático", type: "error", text: message, options: NOT_RECORDED };
+/**
+ * An automatic fetch failed; shown once per distinct text, never recorded. A failure of a known
+ * kind reads as its sentence, with Git's text behind "Ver detalles".
+ */
+export function automaticFetchFailureNotice(failure: unknown): SyncNotice {
+  const shown = presentFailure(failure);
+  return {
+    title: "No se pudo completar Fetch automático",
+    type: "error",
+    text: shown.text,
+    ...(shown.detail !== undefined && {
+      button: { label: "Ver detalles", ariaLabel: "Ver detalles del Fetch automático", run: "fetch-details" as const },
+    }),
+    options: NOT_RECORDED,
+  };
 }
 
 export function pullSuccessNotice(output: string, behindBefore: number): SyncNotice {
@@ -122,10 +126,11 @@ export function pullConflictsNotice(conflicts: number): SyncNotice {
   };
 }
 
-/** A pull Git refused; `wasDirty` when the working tree had changes before it. */
-export function pullFailureNotice(message: string, wasDirty: boolean): SyncNotice {
+/** A pull Git refused. */
+export function pullFailureNotice(failure: unknown): SyncNotice {
+  const message = errorMessage(failure);
   const options: MessageOptions = { operation: "Pull", command: PULL_COMMAND, details: message, action: DETAILS };
-  if (wouldOverwriteLocalChanges(message) || (wasDirty && matchesLoosePullTest(message))) {
+  if (errorKind(failure) === "would-overwrite") {
     return {
       title: "No se pudo hacer Pull",
       type: "error",
@@ -134,7 +139,7 @@ export function pullFailureNotice(message: string, wasDirty: boolean): SyncNotic
       options,
     };
   }
-  return { title: "No se pudo hacer Pull", type: "error", text: recogniseFailure(message)?.sentence ?? message, options };
+  return { title: "No se pudo hacer Pull", type: "error", text: recogniseFailure(failure)?.sentence ?? message, options };
 }
 
 export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {
@@ -147,8 +152,10 @@ export function pushSuccessNotice(output: string, aheadBefore: number, destinati
   };
 }
 
-/** A push Git refused: the first rule that holds chooses the words and the follow-up. */
-export function pushFailureNotice(message: string, input: { wasBehind: boolean; destination: string }): SyncNotice {
+/** A push Git refused: the failure's kind chooses the words and the follow-up. */
+export function pushFailureNotice(failure: unknown, input: { destination: string }): SyncNotice {
+  const message = errorMessage(failure);
+  const kind = errorKind(failure);
   const record = (action: { kind: NotificationActionKind; label: string } = DETAILS): MessageOptions => ({
     operation: "Push",
     remote: input.destination,
@@ -157,7 +164,7 @@ export function pushFailureNotice(message: string, input: { wasBehind: boolean; 
     action,
   });
   const summary = pushRejectionLine(message);
-  if (isNonFastForward(message) || (input.wasBehind && matchesLoosePushTest(message))) {
+  if (kind === "non-fast-forward") {
     return {
       title: "No se pudo hacer Push",
       type: "error",
@@ -166,7 +173,7 @@ export function pushFailureNotice(message: string, input: { wasBehind: boolean; 
       options: record({ kind: "fetch", label: "Obtener cambios" }),
     };
   }
-  if (isAuthenticationFailure(message)) {
+  if (kind === "authentication") {
     return {
       title: "No se pudo autenticar con el remoto.",
       type: "error",
@@ -175,7 +182,7 @@ export function pushFailureNotice(message: string, input: { wasBehind: boolean; 
       options: record(),
     };
   }
-  if (isConnectionFailure(message)) {
+  if (kind === "offline") {
     return {
       title: "No se pudo conectar con el remoto.",
       type: "error",
@@ -184,6 +191,8 @@ export function pushFailureNotice(message: string, input: { wasBehind: boolean; 
       options: record({ kind: "retry", label: "Reintentar" }),
     };
   }
+  // A hook's or a protection rule's refusal is an ordinary failure of Git's (kind "git"):
+  // only the remote's words tell it from the others.
   if (isRemoteRejection(message)) {
     return {
       title: "El remoto rechazó el Push.",
@@ -206,11 +215,12 @@ export function forcePushSuccessNotice(branch: string, destination: string): Syn
 }
 
 /** The push with a lease of a rebased branch failed. */
-export function forcePushFailureNotice(message: string, destination: string): SyncNotice {
+export function forcePushFailureNotice(failure: unknown, destination: string): SyncNotice {
+  const message = errorMessage(failure);
   return {
     title: "No se pudo actualizar la rama reescrita",
     type: "error",
-    text: isNonFastForward(message)
+    text: errorKind(failure) === "non-fast-forward"
       ? "El remoto cambió desde el rebase; Tarnwick no sobrescribió esos cambios. Haz Fetch, revisa la historia y vuelve a intentarlo."
       : `La actualización protegida fue rechazada. ${pushRejectionLine(message)}`,
     button: { label: "Ver detalles", ariaLabel: "Ver detalles del Push seguro", run: "push-details" },

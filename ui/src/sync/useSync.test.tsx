@@ -85,7 +85,7 @@ describe("runSyncAction", () => {
   });
 
   it("a push the remote refuses as behind offers to fetch, and the offer fetches", async () => {
-    answer({ push_repository: () => Promise.reject("! [rejected] main -> main (fetch first)\nerror: failed to push some refs"), fetch_repository: () => Promise.resolve("") });
+    answer({ push_repository: () => Promise.reject({ message: "! [rejected] main -> main (fetch first)\nerror: failed to push some refs", kind: "non-fast-forward" }), fetch_repository: () => Promise.resolve("") });
     const { hook, shown } = setup({}, { ahead: 1 });
     await act(() => hook.result.current.runSyncAction("push"));
     expect(shown[0]).toMatchObject({ title: "No se pudo hacer Push", options: { action: { kind: "fetch", label: "Obtener cambios" } } });
@@ -167,7 +167,7 @@ describe("runSyncAction", () => {
     expect(conflicted.input.resolveConflicts).toHaveBeenCalled();
     conflicted.hook.unmount();
 
-    answer({ pull_repository: () => Promise.reject("error: Your local changes to the following files would be overwritten by merge:") });
+    answer({ pull_repository: () => Promise.reject({ message: "error: Your local changes to the following files would be overwritten by merge:", kind: "would-overwrite" }) });
     const dirty = setup({}, { behind: 1, clean: false });
     await act(() => dirty.hook.result.current.runSyncAction("pull"));
     expect(dirty.shown[0]).toMatchObject({ title: "No se pudo hacer Pull", message: "Tus cambios locales impedirían integrar los cambios remotos." });

@@ -53,7 +53,7 @@ export interface SyncInput {
 }
 
 export interface AutomaticFetchState {
-  /** The last automatic fetch's error text, empty when none. */
+  /** The last automatic fetch's failure as shown (its sentence when the kind is known), empty when none. */
   error: string;
   /** When the last automatic fetch went through (ms since the epoch), or null. */
   lastSuccessAt: number | null;
@@ -260,7 +260,6 @@ export function useSync(input: SyncInput) {
         }
         const behindBefore = Math.max(0, status.behind);
         const aheadBefore = Math.max(0, status.ahead);
-        const wasDirty = !status.clean;
         const headBefore = action === "pull" ? await syncClient.head(at) : null;
 
         let output: string;
@@ -277,22 +276,23 @@ export function useSync(input: SyncInput) {
           const message = errorMessage(error);
           if (action === "fetch") {
             if (quiet) {
-              setAutomaticFetch((state) => ({ ...state, error: message }));
+              const notice = automaticFetchFailureNotice(error);
+              setAutomaticFetch((state) => ({ ...state, error: notice.text }));
               if (message !== notifiedError.current) {
                 notifiedError.current = message;
-                notify(automaticFetchFailureNotice(message));
+                notify(notice, message);
               }
             } else {
-              notify(fetchFailureNotice(message, latest.current.remotes), message);
+              notify(fetchFailureNotice(error, latest.current.remotes), message);
             }
           } else if (action === "pull") {
             const after = await latest.current.reload(at).catch(() => null);
             if (after && (after.mergeInProgress || conflictCount(after) > 0)) notify(pullConflictsNotice(conflictCount(after)));
-            else notify(pullFailureNotice(message, wasDirty), message);
+            else notify(pullFailureNotice(error), message);
           } else if (pushState) {
-            notify(forcePushFailureNotice(message, destination), message);
+            notify(forcePushFailureNotice(error, destination), message);
           } else {
-            notify(pushFailureNotice(message, { wasBehind: behindBefore > 0, destination }), message);
+            notify(pushFailureNotice(error, { destination }), message);
           }
           return;
         }
@@ -366,6 +366,10 @@ export function useSync(input: SyncInput) {
     "push-details": (detail) => {
       latest.current.clearMessages();
       latest.current.showMessage("Detalles de Push", "info", detail);
+    },
+    "fetch-details": (detail) => {
+      latest.current.clearMessages();
+      latest.current.showMessage("Detalles de Fetch", "info", detail);
     },
     "pull-details": (detail) => {
       latest.current.clearMessages();

@@ -3,6 +3,72 @@
 // Every pattern is case-insensitive and searched anywhere in the text; "."
 // stops at a line break, so both sides of a ".*" must stand on one line.
 
+/** What kind of failure a command answered with, as the backend names it. */
+export type ErrorKind =
+  | "validation"
+  | "not-found"
+  | "conflict"
+  | "non-fast-forward"
+  | "authentication"
+  | "offline"
+  | "would-overwrite"
+  | "locked"
+  | "timeout"
+  | "repository-unavailable"
+  | "git"
+  | "io"
+  | "other";
+
+const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>([
+  "validation",
+  "not-found",
+  "conflict",
+  "non-fast-forward",
+  "authentication",
+  "offline",
+  "would-overwrite",
+  "locked",
+  "timeout",
+  "repository-unavailable",
+  "git",
+  "io",
+  "other",
+]);
+
+/** A refused command: the message the user reads and the failure's kind, which screens decide on. */
+export class BackendError extends Error {
+  readonly kind: ErrorKind;
+
+  constructor(message: string, kind: ErrorKind = "other") {
+    super(message);
+    this.name = "BackendError";
+    this.kind = kind;
+  }
+}
+
+function isErrorKind(value: unknown): value is ErrorKind {
+  return typeof value === "string" && ERROR_KINDS.has(value);
+}
+
+/**
+ * The typed error of a rejection: the shell rejects with {message, kind}; a text, an exception
+ * or anything else becomes a failure of kind "other" with its text as the message.
+ */
+export function backendError(reason: unknown): BackendError {
+  if (reason instanceof BackendError) return reason;
+  if (reason instanceof Error) return new BackendError(reason.message);
+  if (reason !== null && typeof reason === "object") {
+    const { message, kind } = reason as { message?: unknown; kind?: unknown };
+    if (typeof message === "string") return new BackendError(message, isErrorKind(kind) ? kind : "other");
+  }
+  return new BackendError(String(reason));
+}
+
+/** The kind of a rejection; "other" for anything that did not come from a command. */
+export function errorKind(error: unknown): ErrorKind {
+  return error instanceof BackendError ? error.kind : "other";
+}
+
 /** The text of a rejection: an exception's message, else the value as text. */
 export function errorMessage(error: unknown): string {
   if (error instanceof Error) {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { BackendError, type ErrorKind } from "./errors";
 import { presentFailure, recogniseFailure } from "./failures";
 
 // Captured from git 2.39.5 (LC_ALL=C, empty global configuration) and GIO, as the backend passes them on.
@@ -9,24 +10,35 @@ const CLONE_HTTP_MISSING = "Cloning into 'z'...\nfatal: repository 'http://127.0
 const FETCH_MISSING =
   "fatal: '/tmp/cap/nope' does not appear to be a git repository\nfatal: Could not read from remote repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.";
 const NO_HANDLER = "No se pudo abrir la ubicación local: No application is registered as handling this file";
+const OFFLINE = "fatal: unable to access 'http://127.0.0.1:1/nothing.git/': Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
 const NO_CONTENT_HANDLER = "No se pudo abrir la ubicación local: Failed to find default application for content type ‘text/plain’";
+
+/** A refusal as the bridge hands it over. */
+const failed = (text: string, kind: ErrorKind) => new BackendError(text, kind);
 
 describe("recogniseFailure", () => {
   it.each([
-    [PULL_DIVERGED, "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
-    [BRANCH_NOT_MERGED, "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
-    [CLONE_MISSING, "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
-    [CLONE_HTTP_MISSING, "repository-missing", "No hay ningún repositorio en «http://127.0.0.1:18765/ana/nada.git», o no tienes acceso a él."],
-    [FETCH_MISSING, "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
-    [NO_HANDLER, "no-application", "No hay ninguna aplicación instalada para abrir este tipo de archivo."],
-    [NO_CONTENT_HANDLER, "no-application", "No hay ninguna aplicación instalada para abrir este tipo de archivo."],
-  ])("turns %j into its kind and sentence, keeping the text as detail", (text, kind, sentence) => {
-    expect(recogniseFailure(text)).toEqual({ kind, sentence, detail: text });
+    [PULL_DIVERGED, "non-fast-forward", "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
+    [BRANCH_NOT_MERGED, "git", "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
+    [CLONE_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
+    [CLONE_HTTP_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «http://127.0.0.1:18765/ana/nada.git», o no tienes acceso a él."],
+    [FETCH_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
+    [NO_HANDLER, "other", "no-application", "No hay ninguna aplicación instalada para abrir este tipo de archivo."],
+    [NO_CONTENT_HANDLER, "other", "no-application", "No hay ninguna aplicación instalada para abrir este tipo de archivo."],
+    [OFFLINE, "offline", "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo."],
+    ["fatal: Authentication failed for 'https://example.com/r.git/'", "authentication", "authentication", "Git rechazó las credenciales configuradas en el sistema."],
+    ["fatal: Unable to create '/r/.git/index.lock': File exists.", "locked", "locked", "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos."],
+  ] as const)("turns %j of its kind into its sentence, keeping the text as detail", (text, carried, kind, sentence) => {
+    expect(recogniseFailure(failed(text, carried))).toEqual({ kind, sentence, detail: text });
   });
 
-  it("leaves a text no pattern knows as it came", () => {
-    const text = "fatal: unable to access 'http://127.0.0.1:1/nothing.git/': Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
-    expect(recogniseFailure(text)).toBeNull();
-    expect(presentFailure(text)).toEqual({ text });
+  it.each([
+    [PULL_DIVERGED, "git"],
+    [CLONE_MISSING, "git"],
+    [OFFLINE, "git"],
+    [OFFLINE, "other"],
+  ] as const)("leaves %j without the kind that tells it as it came", (text, carried) => {
+    expect(recogniseFailure(failed(text, carried))).toBeNull();
+    expect(presentFailure(failed(text, carried))).toEqual({ text });
   });
 });

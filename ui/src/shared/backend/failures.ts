@@ -1,10 +1,21 @@
-// The one table that recognises the failures Git and the desktop leave as
-// their own English text, and the Spanish sentence each kind is shown as.
-// Screens show the sentence and keep the original text as the detail; a text
-// no pattern recognises is shown as it came.
+// The one table that turns the failures Git and the desktop leave as their own
+// English text into a short Spanish sentence. The failure's kind, given by the
+// backend, chooses the row; words are read only where no kind tells the cases
+// apart (which of Git's refusals it was, or the item the sentence names).
+// Screens show the sentence and keep the original text as the detail; a failure
+// no row recognises is shown as it came.
+
+import { errorKind, errorMessage, type ErrorKind } from "./errors";
 
 /** The kinds of failure the table recognises. */
-export type FailureKind = "diverged" | "branch-not-merged" | "repository-missing" | "no-application";
+export type FailureKind =
+  | "diverged"
+  | "branch-not-merged"
+  | "repository-missing"
+  | "no-application"
+  | "offline"
+  | "authentication"
+  | "locked";
 
 export interface RecognisedFailure {
   kind: FailureKind;
@@ -16,45 +27,73 @@ export interface RecognisedFailure {
 
 interface FailurePattern {
   kind: FailureKind;
-  pattern: RegExp;
+  /** The backend's kind the failure must carry; any kind when left out. */
+  when?: ErrorKind;
+  /** The words the text must hold; any text when left out. */
+  pattern?: RegExp;
   /** The sentence, from the pattern's match (group 1 or 2 is the named item, when the pattern has one). */
-  sentence: (match: RegExpMatchArray) => string;
+  sentence: (match: readonly (string | undefined)[]) => string;
 }
 
 const PATTERNS: readonly FailurePattern[] = [
   {
+    // A pull that cannot fast-forward and a push the remote refuses share the kind
+    // "non-fast-forward"; only Git's sentence says it was the pull.
     kind: "diverged",
+    when: "non-fast-forward",
     pattern: /not possible to fast-forward/i,
     sentence: () => "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
   },
   {
+    // An ordinary refusal of Git's (kind "git"): only its words say which one it was.
     kind: "branch-not-merged",
     pattern: /the branch '([^'\n]+)' is not fully merged/i,
     sentence: (match) => `La rama «${match[1]}» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.`,
   },
   {
+    // The kind says the repository is unavailable; Git's words name which one.
     kind: "repository-missing",
+    when: "repository-unavailable",
     pattern: /repository '([^'\n]+?)\/?' (?:does not exist|not found)|'([^'\n]+)' does not appear to be a git repository/i,
     sentence: (match) => `No hay ningún repositorio en «${match[1] ?? match[2]}», o no tienes acceso a él.`,
   },
   {
+    // The desktop's opener answers in its own words, without a kind of ours.
     kind: "no-application",
     pattern: /no application is registered as handling this file|failed to find default application for content type/i,
     sentence: () => "No hay ninguna aplicación instalada para abrir este tipo de archivo.",
   },
+  {
+    kind: "offline",
+    when: "offline",
+    sentence: () => "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.",
+  },
+  {
+    kind: "authentication",
+    when: "authentication",
+    sentence: () => "Git rechazó las credenciales configuradas en el sistema.",
+  },
+  {
+    kind: "locked",
+    when: "locked",
+    sentence: () => "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos.",
+  },
 ];
 
-/** The kind and sentence of a failure's text, or null when no pattern knows it. */
-export function recogniseFailure(text: string): RecognisedFailure | null {
-  for (const { kind, pattern, sentence } of PATTERNS) {
-    const match = text.match(pattern);
+/** The kind and sentence of a failure (a rejection or its text), or null when no row knows it. */
+export function recogniseFailure(failure: unknown): RecognisedFailure | null {
+  const text = typeof failure === "string" ? failure : errorMessage(failure);
+  const carried = errorKind(failure);
+  for (const { kind, when, pattern, sentence } of PATTERNS) {
+    if (when !== undefined && when !== carried) continue;
+    const match = pattern ? text.match(pattern) : [text];
     if (match) return { kind, sentence: sentence(match), detail: text };
   }
   return null;
 }
 
 /** What to show for a failure: the sentence and the original text as its detail, or the text alone. */
-export function presentFailure(text: string): { text: string; detail?: string } {
-  const known = recogniseFailure(text);
-  return known ? { text: known.sentence, detail: known.detail } : { text };
+export function presentFailure(failure: unknown): { text: string; detail?: string } {
+  const known = recogniseFailure(failure);
+  return known ? { text: known.sentence, detail: known.detail } : { text: typeof failure === "string" ? failure : errorMessage(failure) };
 }

@@ -3,6 +3,7 @@ import type { JsonArgs } from "../bridge";
 import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../testing/fakeShell";
 import commandList from "./fixtures/backend-commands.json";
 import { BackendGateway } from "./gateway";
+import { BackendError } from "./errors";
 
 // The backend's command table (`tarnwick-invoke --table`): every name with its argument keys
 // and types in order.
@@ -89,12 +90,12 @@ describe("BackendGateway methods", () => {
     },
   );
 
-  it("returns the command's answer and rejection unchanged", async () => {
+  it("returns the command's answer unchanged, and its refusal as a typed error with its kind", async () => {
     shell.respondWith(() => Promise.resolve(["main", "develop"]));
     await expect(BackendGateway.listBranches("/repo")).resolves.toEqual(["main", "develop"]);
-    shell.respondWith(() => Promise.reject("missing required key repoPath"));
-    await expect(BackendGateway.listBranches("/repo")).rejects.toBe(
-      "missing required key repoPath",
+    shell.respondWith(() => Promise.reject({ message: "missing required key repoPath", kind: "validation" }));
+    await expect(BackendGateway.listBranches("/repo")).rejects.toEqual(
+      new BackendError("missing required key repoPath", "validation"),
     );
   });
 });
@@ -269,12 +270,13 @@ describe("loadWorkspace", () => {
   it("rejects with the failing read's text even when the other five succeed", async () => {
     shell.respondWith((cmd) =>
       cmd === "list_tags"
-        ? Promise.reject("fatal: not a git repository (or any of the parent directories): .git")
+        ? Promise.reject({ message: "fatal: not a git repository (or any of the parent directories): .git", kind: "repository-unavailable" })
         : Promise.resolve([]),
     );
-    await expect(BackendGateway.loadWorkspace("/repo")).rejects.toBe(
-      "fatal: not a git repository (or any of the parent directories): .git",
-    );
+    await expect(BackendGateway.loadWorkspace("/repo")).rejects.toMatchObject({
+      message: "fatal: not a git repository (or any of the parent directories): .git",
+      kind: "repository-unavailable",
+    });
   });
 
   it("rejects with the first failure to arrive", async () => {
@@ -288,6 +290,6 @@ describe("loadWorkspace", () => {
     const loading = BackendGateway.loadWorkspace("/repo");
     remotes.reject("remotes failed");
     stashes.reject("stashes failed");
-    await expect(loading).rejects.toBe("remotes failed");
+    await expect(loading).rejects.toMatchObject({ message: "remotes failed" });
   });
 });
