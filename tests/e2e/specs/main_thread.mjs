@@ -41,7 +41,7 @@ async function aHeldPushLeavesTheWindowAnswering() {
       `window.__heldDelete = null;
        window.__TARNWICK__.invoke('delete_remote_branch', arguments[0]).then(
          (value) => { window.__heldDelete = { value }; },
-         (error) => { window.__heldDelete = { error: String(error) }; });`,
+         (error) => { window.__heldDelete = { error: error.message }; });`,
       [{ repoPath: work, remoteName: 'origin', branchName: 'tema' }]);
     await waitFor('the push held by the hook', () => existsSync(started), 30000);
 
@@ -55,7 +55,7 @@ async function aHeldPushLeavesTheWindowAnswering() {
        requestAnimationFrame(tick);
        window.__TARNWICK__.invoke('oauth_broker_configured', {}).then(
          (value) => { counting = false; done({ value, frames, held: window.__heldDelete === null }); },
-         (error) => done({ error: String(error) }));`);
+         (error) => done({ error: error.message }));`);
     assert.equal(probe.error, undefined, probe.error);
     assert.equal(typeof probe.value, 'boolean');
     assert.equal(probe.held, true, 'the push ended before the call was answered');

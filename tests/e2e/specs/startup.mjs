@@ -79,11 +79,11 @@ async function bridgeRefusals() {
       `const done = arguments[arguments.length - 1];
        const t = window.__TARNWICK__;
        Promise.allSettled([...arguments[0].map((path) => t.invoke('inspect_repository', { path })), t.invoke('nope', {})])
-         .then((r) => done(r.map((x) => x.status === 'fulfilled' ? x.value : { error: String(x.reason) })));`, [repos]);
+         .then((r) => done(r.map((x) => x.status === 'fulfilled' ? x.value : { error: x.reason.message, kind: x.reason.kind })));`, [repos]);
     const invoke = join(dirname(binary), 'tarnwick-invoke');
     assert.deepEqual(together, [
       ...repos.map((path) => JSON.parse(execFileSync(invoke, ['inspect_repository', JSON.stringify({ path })], { encoding: 'utf8' })).ok),
-      { error: 'Command nope not found' },
+      { error: 'Command nope not found', kind: 'not-found' },
     ]);
     assert.equal(together[1].files.length, 1500);
     // A message without this run's key, or not in the bridge's form, is rejected.
@@ -92,7 +92,11 @@ async function bridgeRefusals() {
        const h = window.webkit.messageHandlers.tarnwick;
        Promise.allSettled([h.postMessage('garbage'), h.postMessage(JSON.stringify({ cmd: 'startup_ready', args: {}, key: 'guess' }))])
          .then((r) => done(r.map((x) => x.status + ':' + (x.reason ? x.reason.message : ''))));`);
-    assert.deepEqual(raw, ['rejected:invalid bridge message: expected {cmd, args, key}', 'rejected:call rejected: invalid key']);
+    // The shell's refusal carries its message and kind as one JSON text, which the runtime reads.
+    assert.deepEqual(raw, [
+      'rejected:{"message":"invalid bridge message: expected {cmd, args, key}","kind":"validation"}',
+      'rejected:{"message":"call rejected: invalid key","kind":"validation"}',
+    ]);
     // Assets: exact keys only, served with the policy and its script hashes.
     const assets = await driver.executeAsync(
       `const done = arguments[arguments.length - 1];

@@ -138,18 +138,23 @@ describe("texts", () => {
 });
 
 describe("tag answers", () => {
-  it("keeps named tags with a hash and fills a missing short hash", () => {
+  it("keeps named tags with a hash and fills an empty short hash", () => {
+    const tag = (name: string, commitHash: string, shortHash = "") => ({ name, commitHash, shortHash, commitSubject: "", createdAt: "" });
     const tags = readTags([
       { name: "v1", commitHash: "0123456789ab", shortHash: "0123456", commitSubject: "s", createdAt: "2024-01-01" },
-      { name: "", commitHash: "0123456789ab" },
-      { name: "v0", commitHash: "" },
-      { name: "v2", commitHash: "abcdef012345" },
+      tag("", "0123456789ab"),
+      tag("v0", ""),
+      tag("v2", "abcdef012345"),
       "basura",
     ]);
     expect(tags).toEqual([
       { name: "v1", commitHash: "0123456789ab", shortHash: "0123456", commitSubject: "s", createdAt: "2024-01-01" },
       { name: "v2", commitHash: "abcdef012345", shortHash: "abcdef0", commitSubject: "", createdAt: "" },
     ]);
+  });
+
+  it("fails loudly in tests on an answer that lacks a field the backend always sends", () => {
+    expect(() => readTags([{ name: "v2", commitHash: "abcdef012345" }])).toThrow(/"shortHash" should be a string/);
   });
 
   it("refuses a target without a commit", () => {

@@ -23,3 +23,34 @@ export const recordsOf = (value: unknown): Record<string, unknown>[] => (Array.i
 
 /** Text that says something; an empty text or anything else is null. */
 export const filledTextOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
+
+/** What a field of an answer must hold. */
+export type FieldType = "string" | "number" | "boolean" | "array";
+
+interface FieldValue {
+  string: string;
+  number: number;
+  boolean: boolean;
+  array: unknown[];
+}
+
+const EMPTY: { [K in FieldType]: () => FieldValue[K] } = { string: () => "", number: () => 0, boolean: () => false, array: () => [] };
+
+// In development and tests a missing or mistyped field the backend always sends is a defect to
+// see at once; in the built application the reader falls back to an empty value.
+const STRICT = import.meta.env.DEV || import.meta.env.MODE === "test";
+
+function holds(value: unknown, type: FieldType): boolean {
+  return type === "array" ? Array.isArray(value) : typeof value === type;
+}
+
+/**
+ * A field the backend's answer always holds, of the type named. A missing or mistyped one
+ * throws in development and tests, and reads as an empty value (`""`, 0, false, []) in production.
+ */
+export function field<T extends FieldType>(record: Record<string, unknown>, name: string, type: T): FieldValue[T] {
+  const value = record[name];
+  if (holds(value, type)) return value as FieldValue[T];
+  if (STRICT) throw new TypeError(`The answer's field "${name}" should be a ${type}, and is ${JSON.stringify(value) ?? "undefined"}.`);
+  return EMPTY[type]();
+}

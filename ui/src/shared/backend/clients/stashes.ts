@@ -1,7 +1,7 @@
 // The stashes of a repository: reading the list and the four actions on it.
 
 import { BackendGateway } from "../gateway";
-import { recordsOf, textOf } from "./read";
+import { field, recordsOf } from "./read";
 
 export interface StashEntry {
   reference: string;
@@ -12,7 +12,7 @@ export interface StashEntry {
 export function readStashes(value: unknown): StashEntry[] {
   return recordsOf(value)
     .filter((item) => typeof item.reference === "string" && item.reference !== "")
-    .map((item) => ({ reference: item.reference as string, message: textOf(item.message) }));
+    .map((item) => ({ reference: item.reference as string, message: field(item, "message", "string") }));
 }
 
 export const stashClient = {

@@ -2,7 +2,7 @@
 // commit a new tag would mark, and creating, deleting and pushing one tag.
 
 import { BackendGateway } from "../gateway";
-import { recordOf, recordsOf, textOf } from "./read";
+import { field, recordOf, recordsOf } from "./read";
 
 /** One tag and the commit it marks (an annotated tag's commit, not the tag object). */
 export interface GitTag {
@@ -26,13 +26,13 @@ export interface TagTarget {
 export function readTags(value: unknown): GitTag[] {
   return recordsOf(value)
     .map((item) => {
-      const commitHash = textOf(item.commitHash);
+      const commitHash = field(item, "commitHash", "string");
       return {
-        name: textOf(item.name),
+        name: field(item, "name", "string"),
         commitHash,
-        shortHash: textOf(item.shortHash, commitHash.slice(0, 7)),
-        commitSubject: textOf(item.commitSubject),
-        createdAt: textOf(item.createdAt),
+        shortHash: field(item, "shortHash", "string") || commitHash.slice(0, 7),
+        commitSubject: field(item, "commitSubject", "string"),
+        createdAt: field(item, "createdAt", "string"),
       };
     })
     .filter((tag) => tag.name !== "" && tag.commitHash !== "");
@@ -41,13 +41,13 @@ export function readTags(value: unknown): GitTag[] {
 /** Narrows a resolved target; rejects an answer without a commit hash. */
 export function readTagTarget(value: unknown): TagTarget {
   const item = recordOf(value);
-  const commitHash = textOf(item.commitHash);
+  const commitHash = typeof item.commitHash === "string" ? item.commitHash : "";
   if (commitHash === "") throw new Error("No se pudo resolver el commit objetivo.");
   return {
-    reference: textOf(item.reference),
+    reference: field(item, "reference", "string"),
     commitHash,
-    shortHash: textOf(item.shortHash, commitHash.slice(0, 7)),
-    subject: textOf(item.subject),
+    shortHash: field(item, "shortHash", "string") || commitHash.slice(0, 7),
+    subject: field(item, "subject", "string"),
   };
 }
 
