@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   tw::Result<tw::Json> args = tw::Json::object();
   if (i < argc) {
     const char* text = argv[i++];
-    args = *text == '\0' ? tw::Result<tw::Json>(tw::Err(tw::invoke::kBadJson)) : tw::invoke::parse_arguments(text);
+    args = *text == '\0' ? tw::Result<tw::Json>(tw::Err(tw::ErrKind::Validation, tw::invoke::kBadJson))
+                         : tw::invoke::parse_arguments(text);
   }
   if (!args) return usage(args.error().c_str());
   if (i < argc) return usage("too many arguments");

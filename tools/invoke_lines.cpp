@@ -12,7 +12,7 @@ namespace tw::invoke {
 Result<Json> parse_arguments(std::string_view text) {
   if (text.empty()) return Json::object();
   Json args = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (args.is_discarded()) return Err(kBadJson);
+  if (args.is_discarded()) return Err(ErrKind::Validation, kBadJson);
   return args;
 }
 
@@ -20,10 +20,10 @@ Result<Request> parse_request_line(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::size_t tab = line.find('\t');
   std::string_view name = line.substr(0, tab);
-  if (name.empty()) return Err(kMissingName);
+  if (name.empty()) return Err(ErrKind::Validation, kMissingName);
   std::string_view rest = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
   auto args = parse_arguments(rest);
-  if (!args) return Err(args.error());
+  if (!args) return args.err();
   return Request{std::string(name), std::move(args).value()};
 }
 

@@ -54,7 +54,7 @@ void send(HeadlessApp& app, const std::string& name, Json args, std::optional<st
   };
   if (!invoke_handler(app, request)) {
     auto text = not_found_text(name);
-    app.post_to_main([deliver, text] { (*deliver)(Err(text)); });
+    app.post_to_main([deliver, text] { (*deliver)(Err(ErrKind::NotFound, text)); });
   }
 }
 

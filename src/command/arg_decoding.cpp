@@ -90,7 +90,7 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
-          return Err(std::move(*refusal));
+          return Err(ErrKind::Validation, std::move(*refusal));
         out.set(spec.key, value->get<std::string>());
         break;
       case ArgType::Bool:

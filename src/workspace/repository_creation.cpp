@@ -130,7 +130,8 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   Status branch_ok = check_new_branch_name(branch);
   if (!branch_ok) return branch_ok.err();
 
-  if (!is_absolute_path(destination)) return Err("La carpeta destino debe indicarse con una ruta absoluta.");
+  if (!is_absolute_path(destination))
+    return Err(ErrKind::Validation, "La carpeta destino debe indicarse con una ruta absoluta.");
   const fs::path folder = normalised_destination(destination);
   const std::string target = folder.string();
   CreatedPaths created;

@@ -204,7 +204,7 @@ TEST(PathArguments, ARunnerStartedInsideARepositoryDoesNotActOnIt) {
   for (const Case& c : cases) {
     auto run = run_program(repo, program, {c.name, c.args});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(Json::parse(run.out), (Json{{"error", c.error}})) << c.name;
+    EXPECT_EQ(Json::parse(run.out), (Json{{"error", c.error}, {"kind", "validation"}})) << c.name;
   }
   EXPECT_EQ(gittest::read_file(repo + "/a.txt"), "unsaved edit\n");
   EXPECT_EQ(gittest::trimmed(gittest::git_out(repo, {"status", "--porcelain"})), " M a.txt");

@@ -196,9 +196,9 @@ TEST_F(SystemOpener, RefusedPathsLaunchNothing) {
   const std::string no_bus = "unix:path=" + (dir / "no-bus");
   EXPECT_EQ(invoke("open_repository_file",
                    {{"repoPath", repo}, {"filePath", "../repo/docs/notes.txt"}, {"showInFolder", false}}, no_bus),
-            R"({"error":"La ruta del archivo debe ser relativa al repositorio."})");
+            R"({"error":"La ruta del archivo debe ser relativa al repositorio.","kind":"validation"})");
   EXPECT_EQ(invoke("open_repository_in_editor", {{"repoPath", repo}, {"editorPath", "record.sh"}}, no_bus),
-            R"({"error":"Selecciona una ruta absoluta al IDE."})");
+            R"({"error":"Selecciona una ruta absoluta al IDE.","kind":"validation"})");
   // Nothing of the launches above reaches the recorder (a later launch would be seen first).
   EXPECT_EQ(invoke("open_repository_folder", {{"repoPath", repo}}, no_bus), R"({"ok":null})");
   ASSERT_TRUE(testsupport::eventually([&] { return recorded_lines(1); }));

@@ -94,11 +94,11 @@ TEST_F(Commands, CommitFileDiffAndComparisons) {
                               R"(","leftOnlyCommits":1,"rightOnlyCommits":0,"files":[)";
   EXPECT_EQ(head_of(commits, commits_start), commits_start);
   EXPECT_EQ(call("compare_branches", {{"repoPath", repo}, {"leftBranch", "main"}, {"rightBranch", "main"}}),
-            R"({"error":"Selecciona dos ramas distintas para compararlas."})");
+            R"({"error":"Selecciona dos ramas distintas para compararlas.","kind":"validation"})");
   EXPECT_EQ(call("compare_commits", {{"repoPath", repo}, {"leftCommit", first}, {"rightCommit", first}}),
-            R"({"error":"Selecciona dos commits distintos para compararlos."})");
+            R"({"error":"Selecciona dos commits distintos para compararlos.","kind":"validation"})");
   EXPECT_EQ(call("compare_branches", {{"repoPath", repo}, {"leftBranch", "nada"}, {"rightBranch", "main"}}),
-            R"({"error":"La rama local «nada» no existe."})");
+            R"({"error":"La rama local «nada» no existe.","kind":"not-found"})");
 }
 
 TEST_F(Commands, RemotesWithSpacesAndMaskedCredentials) {
@@ -120,26 +120,28 @@ TEST_F(Commands, BadInputIsAnsweredBeforeAnyGitRun) {
   };
   const Case cases[] = {
       {"inspect_repository", Json::object(),
-       R"({"error":"invalid args `path` for command `inspect_repository`: command inspect_repository missing required key path"})"},
+       R"({"error":"invalid args `path` for command `inspect_repository`: command inspect_repository missing required key path","kind":"validation"})"},
       {"inspect_repository",
        {{"path", dir / "nothing"}},
-       R"({"error":"El repositorio seleccionado ya no está disponible."})"},
-      {"list_remotes", {{"repoPath", dir.path()}}, R"({"error":"La carpeta seleccionada no es un repositorio Git."})"},
+       R"({"error":"El repositorio seleccionado ya no está disponible.","kind":"repository-unavailable"})"},
+      {"list_remotes",
+       {{"repoPath", dir.path()}},
+       R"({"error":"La carpeta seleccionada no es un repositorio Git.","kind":"repository-unavailable"})"},
       {"get_commit_detail",
        {{"repoPath", repo}, {"commitHash", "--all"}},
-       R"({"error":"La referencia del commit no es válida."})"},
+       R"({"error":"La referencia del commit no es válida.","kind":"validation"})"},
       {"get_file_diff",
        {{"repoPath", repo}, {"filePath", "/etc/passwd"}},
-       R"({"error":"La ruta del archivo debe ser relativa al repositorio."})"},
+       R"({"error":"La ruta del archivo debe ser relativa al repositorio.","kind":"validation"})"},
       {"get_file_preview",
        {{"repoPath", repo}, {"filePath", "a.png"}, {"source", "commit"}},
-       R"({"error":"Selecciona un commit para visualizar el archivo."})"},
+       R"({"error":"Selecciona un commit para visualizar el archivo.","kind":"validation"})"},
       {"get_commit_file_diff",
        {{"repoPath", repo}, {"commitHash", first}, {"filePath", "C:x"}},
-       R"({"error":"La ruta del archivo debe ser relativa al repositorio."})"},
+       R"({"error":"La ruta del archivo debe ser relativa al repositorio.","kind":"validation"})"},
       {"compare_branches",
        {{"repoPath", repo}, {"leftBranch", "--output=x"}, {"rightBranch", "main"}},
-       R"({"error":"El nombre de la rama no puede comenzar con un guion."})"},
+       R"({"error":"El nombre de la rama no puede comenzar con un guion.","kind":"validation"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.name;
 }
@@ -147,7 +149,7 @@ TEST_F(Commands, BadInputIsAnsweredBeforeAnyGitRun) {
 TEST_F(Commands, DamagedRepositoryAnswersGitsMessage) {
   write_file(repo + "/.git/index", "garbage");
   EXPECT_EQ(call("inspect_repository", {{"path", repo}}),
-            R"({"error":"fatal: .git/index: index file smaller than expected"})");
+            R"({"error":"fatal: .git/index: index file smaller than expected","kind":"git"})");
 }
 
 }  // namespace

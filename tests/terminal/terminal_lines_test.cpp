@@ -54,7 +54,7 @@ TEST(TerminalLines, ASessionLivesAcrossCalls) {
 
   EXPECT_EQ(answer_of(lines.call(request("close_terminal_session", {{"sessionId", id}}))).dump(), R"({"ok":null})");
   EXPECT_EQ(answer_of(lines.call(request("execute_terminal_command", {{"sessionId", id}, {"command", "pwd"}}))).dump(),
-            R"({"error":"La sesión del terminal ya no está disponible. Ábrela de nuevo."})");
+            R"({"error":"La sesión del terminal ya no está disponible. Ábrela de nuevo.","kind":"not-found"})");
   Json next = answer_of(lines.call(request("start_terminal_session", {{"repoPath", repo}})));
   EXPECT_EQ(next["ok"]["sessionId"], "terminal-1");
   Json one_shot =

@@ -62,11 +62,11 @@ TEST_F(InvokeLines, AnswersEveryLineInOrderAndGoesOnAfterMalformedOnes) {
   const std::string head_answer = "{\"ok\":\"" + hash + "\"}";
   const std::vector<LineCase> cases = {
       {head, head_answer},
-      {"current_head\t{\"repoPath\":", "{\"error\":\"the arguments are not valid JSON\"}"},
+      {"current_head\t{\"repoPath\":", "{\"error\":\"the arguments are not valid JSON\",\"kind\":\"validation\"}"},
       {request("list_history", {{"repoPath", repo}}), "{\"ok\":[{\"hash\":\"" + hash + "\"", true},
-      {"", "{\"error\":\"missing command name\"}"},
-      {"\t{}", "{\"error\":\"missing command name\"}"},
-      {"no_such_command\t{}", "{\"error\":\"Command no_such_command not found\"}"},
+      {"", "{\"error\":\"missing command name\",\"kind\":\"validation\"}"},
+      {"\t{}", "{\"error\":\"missing command name\",\"kind\":\"validation\"}"},
+      {"no_such_command\t{}", "{\"error\":\"Command no_such_command not found\",\"kind\":\"not-found\"}"},
       {"list_history", "{\"error\":\"invalid args `repoPath` for command `list_history`", true},
       {"current_head\t", "{\"error\":\"invalid args `repoPath` for command `current_head`", true},
       {head + "\r", head_answer},
@@ -102,7 +102,7 @@ TEST_F(InvokeLines, WindowLabelAppliesToEveryLine) {
                                   request("current_head", {{"repoPath", repo}}) + "\n" + "nothing\t{}\n");
   ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "{\"ok\":\"" + hash + "\"}\n{\"error\":\"Command nothing not found\"}\n");
+  EXPECT_EQ(run.out, "{\"ok\":\"" + hash + "\"}\n{\"error\":\"Command nothing not found\",\"kind\":\"not-found\"}\n");
 }
 
 TEST_F(InvokeLines, EachAnswerComesBeforeTheNextLineIsSent) {

@@ -55,9 +55,10 @@ TEST_P(KilledCreationTest, ANewProcessRemovesTheHalfMadeWorktreeAndKeepsOtherLoc
   git_out(repo, {"worktree", "add", "-q", "--detach", kept, first});
   git_out(repo, {"worktree", "lock", "--reason", "initializing", kept});
   const Json kept_args = {{"repoPath", repo}, {"path", kept}};
-  EXPECT_EQ(invoke("remove_worktree", kept_args.dump()), R"({"error":"Desbloquea el worktree antes de eliminarlo."})");
+  EXPECT_EQ(invoke("remove_worktree", kept_args.dump()),
+            R"({"error":"Desbloquea el worktree antes de eliminarlo.","kind":"validation"})");
   EXPECT_EQ(invoke("inspect_worktree_removal", kept_args.dump()),
-            R"({"error":"Desbloquea el worktree antes de eliminarlo."})");
+            R"({"error":"Desbloquea el worktree antes de eliminarlo.","kind":"validation"})");
   EXPECT_TRUE(fs::exists(kept + "/a.held"));
 
   const Json target = {{"repoPath", repo}, {"path", folder}};
