@@ -60,7 +60,7 @@ int serve_lines(HeadlessApp& app, std::FILE* in, std::FILE* out, const std::opti
     auto request = parse_request_line(line);
     std::string answer = request
                              ? answer_line(app.call_text(request.value().name, std::move(request.value().args), window))
-                             : answer_line(Result<Json>(Err(request.error())));
+                             : answer_line(Result<Json>(request.err()));
     if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
       status = 1;
       break;

@@ -13,7 +13,7 @@ Result<std::string> ensure_comparison_branch(std::string_view root, const std::s
   auto local = local_branch_exists(root, name, git);
   if (!local) return local.err();
   if (local.value()) return "refs/heads/" + name;
-  if (name.find('/') == std::string::npos) return Err("La rama local «" + name + "» no existe.");
+  if (name.find('/') == std::string::npos) return Err(ErrKind::NotFound, "La rama local «" + name + "» no existe.");
   if (auto remote = validate_remote_branch(root, name, git); !remote) return remote.err();
   return "refs/remotes/" + name;
 }

@@ -92,6 +92,7 @@ TEST(ClassifyGitFailure, RealGitRunsCarryTheirKind) {
   git_out(mine, {"checkout", "-q", "-b", "side"});
   commit_files(mine, {{"a.txt", "side\n"}}, "side");
   git_out(mine, {"checkout", "-q", "main"});
+  commit_files(mine, {{"a.txt", "main\n"}}, "main edit");
   const std::string empty = tmp / "empty";
   fs::create_directories(empty);
   const std::string overwriting = tmp / "overwriting";
@@ -121,7 +122,7 @@ TEST(ClassifyGitFailure, RealGitRunsCarryTheirKind) {
        {"pull", "--ff-only", "--no-rebase", bare, "main"},
        ErrKind::NonFastForward},
       {"would-overwrite checkout", overwriting, {"checkout", "side"}, ErrKind::WouldOverwrite},
-      {"index lock", locked, {"merge", "--no-edit", "origin/side"}, ErrKind::Locked},
+      {"index lock", locked, {"add", "a.txt"}, ErrKind::Locked},
       {"ref lock", ref_locked, {"update-ref", "refs/heads/main", "HEAD~1"}, ErrKind::Locked},
       {"missing folder", tmp / "gone", {"status"}, ErrKind::RepositoryUnavailable},
       {"folder without a repository", empty, {"status"}, ErrKind::RepositoryUnavailable},
