@@ -104,17 +104,21 @@ TEST(BridgeScript, RunsAndTheAnswerComeTogetherInEitherOrder) {
         R"(4 {"branch":"main","files":[{"path":"a"},{"path":"b"},{"path":"__proto__"},{"path":"c"},{"path":"d"}]} )")
         << (answer_first ? "answer first" : "runs first");
   }
-  // Without runs, the answer and a refusal go straight to the caller.
+  // Without runs, the answer and a refusal go straight to the caller; the refusal as
+  // {message, kind}, read from the shell's error text (a bare text is of kind "other").
   const std::string out = run(R"JS(
     __TARNWICK__.invoke('a').then((a) => { page.answer = a; });
     __TARNWICK__.invoke('b').then(null, (e) => { page.error = e; });
+    __TARNWICK__.invoke('c').then(null, (e) => { page.bare = e; });
 ---
     sent[0].resolve('{"files":[1]}');
-    sent[1].reject(new Error('Command b not found'));
+    sent[1].reject(new Error('{"message":"Command b not found","kind":"not-found"}'));
+    sent[2].reject(new Error('gone'));
 ---
-    [JSON.stringify(page.answer), page.error].join(' ')
+    [JSON.stringify(page.answer), JSON.stringify(page.error), JSON.stringify(page.bare)].join(' ')
   )JS");
-  EXPECT_EQ(out, R"({"files":[1]} Command b not found)");
+  EXPECT_EQ(out,
+            R"({"files":[1]} {"message":"Command b not found","kind":"not-found"} {"message":"gone","kind":"other"})");
 }
 
 }  // namespace
