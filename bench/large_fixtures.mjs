@@ -8,7 +8,8 @@ import { join } from 'node:path';
 
 const done = (dir) => join(dir, '.git', 'tarnwick-bench-complete');
 
-function fastImport(dir, commits, files) {
+// A repository of `commits` commits over `files` files in 100 × 50 folders, checked out.
+export function fastImport(dir, commits, files) {
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   execFileSync('git', ['init', '-q', '-b', 'main', dir]);

@@ -1,15 +1,15 @@
 // Memory of the process tree at rest (driven by bench/memory.sh): the summed PSS
 // (smaps_rollup) of the application and all its descendants, a fresh application and one
 // restarted with two repositories open, each measured once the window has settled.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv, launch } from '../tests/e2e/app.mjs';
-import { git, pressKey, startMain, tabs, typeInPalette } from '../tests/e2e/main_window.mjs';
+import { pressKey, startMain, tabs, typeInPalette } from '../tests/e2e/main_window.mjs';
 import { descendants } from '../tests/e2e/processes.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
 import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
+import { fastImport } from './large_fixtures.mjs';
 import { median, memoryKb, treeResidentKb } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
@@ -25,21 +25,8 @@ function makeRepository(name, commits, files) {
   const cache = process.env.MEMORY_CACHE;
   const dir = join(cache ? join(cache, `${commits}-${files}`) : scratchDir('repo-'), name);
   if (cache && existsSync(join(dir, '.git', 'tarnwick-bench-complete'))) return dir;
-  rmSync(dir, { recursive: true, force: true });
-  mkdirSync(dir, { recursive: true });
-  git(dir, 'init', '-q', '-b', 'main', dir);
   const started = Date.now();
-  const program = String.raw`BEGIN {
-    printf "commit refs/heads/main\nmark :1\ncommitter Bench <bench@example.com> 1600000000 +0000\ndata 7\ninitial\n";
-    for (f = 0; f < ${files}; f++) printf "M 100644 inline d%d/e%d/f%d.txt\ndata 12\nfile %6d\n\n", f % 100, int(f / 100) % 50, f, f;
-    for (i = 2; i <= ${commits}; i++) {
-      msg = "Cambio " i; f = (i * 7919) % ${files};
-      printf "commit refs/heads/main\ncommitter Bench <bench@example.com> %d +0000\ndata %d\n%s\n", 1600000000 + i * 60, length(msg), msg;
-      printf "M 100644 inline d%d/e%d/f%d.txt\ndata 12\nedit %6d\n\n", f % 100, int(f / 100) % 50, f, i % 1000000;
-    }
-  }`;
-  execFileSync('sh', ['-c', 'awk "$1" | git -C "$2" fast-import --quiet', 'sh', program, dir], { stdio: ['ignore', 'ignore', 'inherit'] });
-  git(dir, 'checkout', '-q', '-f', 'main');
+  fastImport(dir, commits, files);
   writeFileSync(join(dir, '.git', 'tarnwick-bench-complete'), '');
   console.error(`made ${dir} (${commits} commits, ${files} files) in ${((Date.now() - started) / 1000).toFixed(0)} s`);
   return dir;
