@@ -135,6 +135,13 @@ export function storedLocally(dataHome, entries) {
 }
 
 // The zoom, set the way the user does: the "+" button of the appearance settings.
+// Sets the window's inner size and waits until the page has it and has drawn it.
+export async function setWindowSize(driver, width, height) {
+  await driver.request('POST', driver.s('/window/rect'), { width, height });
+  await until(driver, `the window at ${width}×${height}`, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height]);
+  await painted(driver);
+}
+
 export async function setZoom(driver, percent) {
   await driver.execute(`document.querySelector('button[aria-label="Abrir ajustes"]').click()`);
   await until(driver, 'the appearance section', `

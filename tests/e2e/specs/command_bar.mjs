@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
+import { git, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -89,12 +89,6 @@ const BAR_PROBLEMS = `
   if (!Array.from(bar.querySelectorAll('button')).some((b) => b.textContent.trim() === 'Resolver merge')) problems.push('no "Resolver merge" button');
   return problems;`;
 
-async function windowSize(driver, width, height) {
-  await driver.request('POST', driver.s('/window/rect'), { width, height });
-  await until(driver, `the window at ${width}×${height}`, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height]);
-  await painted(driver);
-}
-
 async function barAtZoom(percent) {
   const repo = fixtureRepository();
   const env = freshEnv({ HOME: scratchDir('home-') });
@@ -107,7 +101,7 @@ async function barAtZoom(percent) {
     await until(driver, 'the workspace in its merge', `return Array.from(document.querySelectorAll('.command-bar button')).some((b) => b.textContent.trim() === 'Resolver merge') && !document.querySelector('.loading-overlay')`);
     await setZoom(driver, percent);
     for (const [width, height] of SIZES) {
-      await windowSize(driver, width, height);
+      await setWindowSize(driver, width, height);
       let found = [];
       await waitFor(`the command bar on one row at ${width}×${height}, ${percent} %`, async () => {
         found = await driver.execute(BAR_PROBLEMS, [BRANCH]);

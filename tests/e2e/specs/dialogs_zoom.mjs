@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
+import { fromPalette, git, painted, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -35,12 +35,6 @@ const COVERED = `
     })
     .map((control) => control.getAttribute('aria-label') || control.textContent.trim());`;
 
-async function windowSize(driver, width, height) {
-  await driver.request('POST', driver.s('/window/rect'), { width, height });
-  await until(driver, `the window at ${width}×${height}`, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height]);
-  await painted(driver);
-}
-
 async function toastBesideDialog(percent) {
   const repo = fixtureRepository();
   const env = freshEnv({ HOME: scratchDir('home-') });
@@ -53,7 +47,7 @@ async function toastBesideDialog(percent) {
     await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
     await setZoom(driver, percent);
     for (const [width, height] of [[1180, 760], [1024, 700]]) {
-      await windowSize(driver, width, height);
+      await setWindowSize(driver, width, height);
       // Fetch's toast (a repository without remotes), then at once the worktree manager over it; made
       // again whenever the toast has gone before it could be read.
       let covered = [];

@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
+import { git, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -54,12 +54,6 @@ const TAB_PROBLEMS = `
   if (after && wrap.dataset.overflowEnd === undefined) problems.push('no fade on the right');
   return problems;`;
 
-async function windowSize(driver, width, height) {
-  await driver.request('POST', driver.s('/window/rect'), { width, height });
-  await until(driver, `the window at ${width}×${height}`, `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height]);
-  await painted(driver);
-}
-
 async function assertTabs(driver, what) {
   let found = [];
   await waitFor(`the tabs ${what}`, async () => {
@@ -85,7 +79,7 @@ async function tabsAtZoom(percent) {
     await until(driver, 'the six tabs and the last one open', `return document.querySelectorAll('.repo-tab').length === 6 && !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
     await setZoom(driver, percent);
     for (const [width, height] of [[1180, 760], [1024, 700]]) {
-      await windowSize(driver, width, height);
+      await setWindowSize(driver, width, height);
       await saveScreenshot(driver, `tabs-${width}x${height}-${percent}`);
       await assertTabs(driver, `at ${width}×${height}, ${percent} %`);
     }
