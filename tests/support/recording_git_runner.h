@@ -1,8 +1,11 @@
 // A Git runner for argument-list tests: it records every call and answers from a small
 // script of replies keyed by the leading arguments, so a test can hold a command's exact
-// argument lists without a repository.
+// argument lists without a repository. Given a runner to pass to, it hands the calls no
+// reply matches to that runner instead, so a command can run on a real repository while
+// its argument lists are recorded.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,9 @@ namespace tw::git::testing {
 
 class RecordingGitRunner final : public GitRunner {
  public:
+  RecordingGitRunner() = default;
+  explicit RecordingGitRunner(GitRunner& unanswered) : unanswered_(&unanswered) {}
+
   struct Reply {
     GitArgs leading;  // the call's first arguments this reply answers
     int exit_code = 0;
@@ -29,6 +35,10 @@ class RecordingGitRunner final : public GitRunner {
 
   platform::ChildOutcome run(const GitCall& call) override {
     calls_.push_back(call);
+    const bool answered = std::any_of(replies_.begin(), replies_.end(), [&](const Reply& r) {
+      return r.leading.size() <= call.args.size() && std::equal(r.leading.begin(), r.leading.end(), call.args.begin());
+    });
+    if (!answered && unanswered_ != nullptr) return unanswered_->run(call);
     platform::ChildOutcome outcome;
     outcome.exit_code = 0;
     for (const Reply& r : replies_) {
@@ -48,10 +58,24 @@ class RecordingGitRunner final : public GitRunner {
     for (const GitCall& call : calls_) out.push_back(call.args);
     return out;
   }
+  // The argument lists of the calls whose arguments, after any leading "-c name=value" pairs,
+  // start with `command` (such as {"push"} or {"worktree", "add"}).
+  std::vector<GitArgs> argument_lists_of(const GitArgs& command) const {
+    std::vector<GitArgs> out;
+    for (const GitCall& call : calls_) {
+      auto first = call.args.begin();
+      while (call.args.end() - first > 1 && *first == "-c") first += 2;
+      if (static_cast<std::size_t>(call.args.end() - first) >= command.size() &&
+          std::equal(command.begin(), command.end(), first))
+        out.push_back(call.args);
+    }
+    return out;
+  }
 
  private:
   std::vector<Reply> replies_;
   std::vector<GitCall> calls_;
+  GitRunner* unanswered_ = nullptr;
 };
 
 }  // namespace tw::git::testing
