@@ -22,8 +22,8 @@ let progress: { success: Mock<(title: string, message?: string) => void>; error:
 beforeEach(() => {
   localStorage.clear();
   shell = installFakeShell({
-    respond: (cmd) => {
-      if (cmd === "get_file_diff") return Promise.resolve({ staged: "", unstaged: DIFF });
+    respond: (cmd, args) => {
+      if (cmd === "get_file_diff") return Promise.resolve({ path: args?.filePath, staged: "", unstaged: DIFF });
       return Promise.resolve(null);
     },
   });

@@ -4,7 +4,7 @@
 import { BackendGateway } from "../gateway";
 import type { CommitIdentity } from "../types";
 import { readDiffContents, type DiffContents } from "./diffs";
-import { recordOf, recordsOf, stringsOf, textOf, textOrNull } from "./read";
+import { field, recordOf, recordsOf, textOrNull } from "./read";
 
 export interface ChangedFile {
   path: string;
@@ -42,45 +42,48 @@ export interface BranchComparison {
 }
 
 export function readChangedFiles(value: unknown): ChangedFile[] {
-  return recordsOf(value).map((item) => ({ path: textOf(item.path), oldPath: textOrNull(item.oldPath), status: textOf(item.status) }));
+  return recordsOf(value).map((item) => ({
+    path: field(item, "path", "string"),
+    oldPath: textOrNull(item.oldPath),
+    status: field(item, "status", "string"),
+  }));
 }
 
 export function readCommitDetail(value: unknown): CommitDetail {
   const record = recordOf(value);
   return {
-    hash: textOf(record.hash),
-    shortHash: textOf(record.shortHash),
-    parents: stringsOf(record.parents),
-    subject: textOf(record.subject),
-    body: textOf(record.body),
-    authorName: textOf(record.authorName),
-    authorEmail: textOf(record.authorEmail),
-    authoredAt: textOf(record.authoredAt),
-    files: readChangedFiles(record.files),
+    hash: field(record, "hash", "string"),
+    shortHash: field(record, "shortHash", "string"),
+    parents: field(record, "parents", "array").filter((parent): parent is string => typeof parent === "string"),
+    subject: field(record, "subject", "string"),
+    body: field(record, "body", "string"),
+    authorName: field(record, "authorName", "string"),
+    authorEmail: field(record, "authorEmail", "string"),
+    authoredAt: field(record, "authoredAt", "string"),
+    files: readChangedFiles(field(record, "files", "array")),
   };
 }
 
 export function readCommitFileDiff(value: unknown): CommitFileDiff {
   const record = recordOf(value);
   return {
-    path: textOf(record.path),
-    commitHash: textOf(record.commitHash),
+    path: field(record, "path", "string"),
+    commitHash: field(record, "commitHash", "string"),
     parentHash: textOrNull(record.parentHash),
-    diff: textOf(record.diff),
+    diff: field(record, "diff", "string"),
     contents: readDiffContents(record.contents),
   };
 }
 
 export function readBranchComparison(value: unknown): BranchComparison {
   const record = recordOf(value);
-  const count = (key: string) => (typeof record[key] === "number" ? (record[key] as number) : 0);
   return {
-    leftBranch: textOf(record.leftBranch),
-    rightBranch: textOf(record.rightBranch),
-    leftOnlyCommits: count("leftOnlyCommits"),
-    rightOnlyCommits: count("rightOnlyCommits"),
-    files: readChangedFiles(record.files),
-    diff: textOf(record.diff),
+    leftBranch: field(record, "leftBranch", "string"),
+    rightBranch: field(record, "rightBranch", "string"),
+    leftOnlyCommits: field(record, "leftOnlyCommits", "number"),
+    rightOnlyCommits: field(record, "rightOnlyCommits", "number"),
+    files: readChangedFiles(field(record, "files", "array")),
+    diff: field(record, "diff", "string"),
   };
 }
 

@@ -2,7 +2,7 @@
 
 import { BackendGateway } from "../gateway";
 import type { FilePreviewRequest } from "../types";
-import { recordOf, textOf, textOrNull } from "./read";
+import { field, recordOf, textOrNull } from "./read";
 
 /** A file's text before and after a change, when it is text. */
 export interface DiffContents {
@@ -41,10 +41,10 @@ export function readDiffContents(value: unknown): DiffContents {
 export function readFileDiff(value: unknown): FileDiff {
   const record = recordOf(value);
   return {
-    path: textOf(record.path),
+    path: field(record, "path", "string"),
     oldPath: textOrNull(record.oldPath),
-    staged: textOf(record.staged),
-    unstaged: textOf(record.unstaged),
+    staged: field(record, "staged", "string"),
+    unstaged: field(record, "unstaged", "string"),
     stagedContents: readDiffContents(record.stagedContents),
     unstagedContents: readDiffContents(record.unstagedContents),
   };
@@ -53,7 +53,7 @@ export function readFileDiff(value: unknown): FileDiff {
 function readSide(value: unknown): PreviewSide {
   const record = recordOf(value);
   return {
-    status: textOf(record.status, "unavailable"),
+    status: field(record, "status", "string") || "unavailable",
     size: typeof record.size === "number" ? record.size : null,
     base64: textOrNull(record.base64),
   };
@@ -62,8 +62,8 @@ function readSide(value: unknown): PreviewSide {
 export function readFilePreview(value: unknown): FilePreview {
   const record = recordOf(value);
   return {
-    mimeType: textOf(record.mimeType, "application/octet-stream"),
-    kind: textOf(record.kind),
+    mimeType: field(record, "mimeType", "string") || "application/octet-stream",
+    kind: field(record, "kind", "string"),
     before: readSide(record.before),
     after: readSide(record.after),
   };

@@ -4,16 +4,35 @@ import { readFileDiff, readFilePreview } from "./diffs";
 import { readAuthorProfile } from "./providers";
 import { readShells } from "./settings";
 
-// Each reader turns whatever the backend answered into a whole model: missing
-// or mistyped fields take their empty value, and records that are not records are left out.
+// Each reader turns the backend's answer into a whole model: optional fields that are absent
+// or mistyped read as null, and list entries that are not records are left out.
 describe("answer readers", () => {
   it.each([
-    ["a commit detail", readCommitDetail, null, { hash: "", shortHash: "", parents: [], subject: "", body: "", authorName: "", authorEmail: "", authoredAt: "", files: [] }],
     [
-      "a commit detail with mistyped fields",
+      "a commit detail, leaving out parents and files that are no text or record",
       readCommitDetail,
-      { hash: "abc", parents: ["p1", 2, null], subject: 3, files: [{ path: "a", oldPath: 5, status: "M" }, "bad", null] },
-      { hash: "abc", shortHash: "", parents: ["p1"], subject: "", body: "", authorName: "", authorEmail: "", authoredAt: "", files: [{ path: "a", oldPath: null, status: "M" }] },
+      {
+        hash: "abc",
+        shortHash: "ab",
+        parents: ["p1", 2, null],
+        subject: "s",
+        body: "",
+        authorName: "A",
+        authorEmail: "a@x",
+        authoredAt: "2026-01-01T00:00:00Z",
+        files: [{ path: "a", oldPath: 5, status: "M" }, "bad", null],
+      },
+      {
+        hash: "abc",
+        shortHash: "ab",
+        parents: ["p1"],
+        subject: "s",
+        body: "",
+        authorName: "A",
+        authorEmail: "a@x",
+        authoredAt: "2026-01-01T00:00:00Z",
+        files: [{ path: "a", oldPath: null, status: "M" }],
+      },
     ],
     [
       "a commit file diff",
@@ -21,29 +40,28 @@ describe("answer readers", () => {
       { path: "a", commitHash: "c", parentHash: 1, diff: "d", contents: { before: "x", after: 2 } },
       { path: "a", commitHash: "c", parentHash: null, diff: "d", contents: { before: "x", after: null } },
     ],
-    ["a commit file diff without contents", readCommitFileDiff, "text", { path: "", commitHash: "", parentHash: null, diff: "", contents: { before: null, after: null } }],
     [
       "a comparison",
       readBranchComparison,
-      { leftBranch: "main", rightBranch: 4, leftOnlyCommits: 2, rightOnlyCommits: "3", files: [{ path: "b", oldPath: "a", status: "R" }], diff: null },
-      { leftBranch: "main", rightBranch: "", leftOnlyCommits: 2, rightOnlyCommits: 0, files: [{ path: "b", oldPath: "a", status: "R" }], diff: "" },
+      { leftBranch: "main", rightBranch: "b", leftOnlyCommits: 2, rightOnlyCommits: 3, files: [{ path: "b", oldPath: "a", status: "R" }], diff: "" },
+      { leftBranch: "main", rightBranch: "b", leftOnlyCommits: 2, rightOnlyCommits: 3, files: [{ path: "b", oldPath: "a", status: "R" }], diff: "" },
     ],
     ["changed files that are no list", readChangedFiles, { path: "a" }, []],
     [
       "a work-tree file diff",
       readFileDiff,
-      { path: "a", oldPath: null, staged: "s", unstaged: 1, stagedContents: { before: "b", after: "a" }, unstagedContents: null },
+      { path: "a", oldPath: null, staged: "s", unstaged: "", stagedContents: { before: "b", after: "a" }, unstagedContents: null },
       { path: "a", oldPath: null, staged: "s", unstaged: "", stagedContents: { before: "b", after: "a" }, unstagedContents: { before: null, after: null } },
     ],
     [
       "a file preview",
       readFilePreview,
-      { kind: "image", before: { status: "ok", size: 3, base64: "AAA" }, after: 7 },
+      { mimeType: "image/png", kind: "image", before: { status: "ok", size: 3, base64: "AAA" }, after: { status: "missing", size: null, base64: null } },
       {
-        mimeType: "application/octet-stream",
+        mimeType: "image/png",
         kind: "image",
         before: { status: "ok", size: 3, base64: "AAA" },
-        after: { status: "unavailable", size: null, base64: null },
+        after: { status: "missing", size: null, base64: null },
       },
     ],
     ["an author profile", readAuthorProfile, { avatarUrl: "https://a/x.png", profileUrl: "" }, { avatarUrl: "https://a/x.png", profileUrl: null }],
@@ -59,5 +77,19 @@ describe("answer readers", () => {
     ],
   ] as [string, (value: unknown) => unknown, unknown, unknown][])("reads %s", (_, read, answer, model) => {
     expect(read(answer)).toEqual(model);
+  });
+
+  // A field the backend always sends that is missing or mistyped is a mismatch to see at once.
+  it.each([
+    ["a commit detail without its short hash", readCommitDetail, { hash: "abc" }, /"shortHash" should be a string/],
+    ["a commit detail whose files are no list", readCommitDetail, { hash: "a", shortHash: "a", parents: [], subject: "", body: "", authorName: "", authorEmail: "", authoredAt: "", files: null }, /"files" should be a array/],
+    ["a changed file without a status", readChangedFiles, [{ path: "a", oldPath: null }], /"status" should be a string/],
+    ["a commit file diff that is no record", readCommitFileDiff, "text", /"path" should be a string/],
+    ["a comparison with a count in text", readBranchComparison, { leftBranch: "main", rightBranch: "b", leftOnlyCommits: 2, rightOnlyCommits: "3" }, /"rightOnlyCommits" should be a number/],
+    ["a work-tree file diff with a mistyped side", readFileDiff, { path: "a", oldPath: null, staged: "s", unstaged: 1 }, /"unstaged" should be a string/],
+    ["a file preview without its type", readFilePreview, { kind: "image" }, /"mimeType" should be a string/],
+    ["a file preview with a side that is no record", readFilePreview, { mimeType: "image/png", kind: "image", before: { status: "ok", size: 3, base64: "AAA" }, after: 7 }, /"status" should be a string/],
+  ] as [string, (value: unknown) => unknown, unknown, RegExp][])("refuses %s", (_, read, answer, message) => {
+    expect(() => read(answer)).toThrow(message);
   });
 });
