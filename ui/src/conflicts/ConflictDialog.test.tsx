@@ -21,7 +21,7 @@ beforeEach(() => {
   shell = installFakeShell({
     respond: (cmd, args) => {
       if (cmd === "get_conflict_versions") {
-        return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\r\n", theirs: null, result: onDisk, ...answer });
+        return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\r\n", theirs: null, result: onDisk, isText: true, ...answer });
       }
       if (cmd === "write_conflict_result") onDisk = String(args?.content);
       return Promise.resolve(null);
@@ -223,11 +223,15 @@ describe("ConflictDialog refuses results that would lose the file", () => {
 
 describe("readConflictVersions", () => {
   it.each([
-    [undefined, true],
     [true, true],
     [false, false],
-    ["no", true],
   ])("reads isText %j as %s", (isText, expected) => {
     expect(readConflictVersions({ path: "a", base: null, ours: null, theirs: null, result: null, isText }, "a").isText).toBe(expected);
+  });
+
+  it.each([undefined, "no"])("refuses an answer whose isText is %j", (isText) => {
+    expect(() => readConflictVersions({ path: "a", base: null, ours: null, theirs: null, result: null, isText }, "a")).toThrow(
+      /"isText" should be a boolean/,
+    );
   });
 });

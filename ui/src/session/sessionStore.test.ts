@@ -29,7 +29,21 @@ const answers = (): Record<string, Answer> => ({
   list_stashes: () => [{ reference: "stash@{0}", message: "wip" }],
   list_tags: () => [tag("v1")],
   list_remotes: () => [{ name: "origin", fetchUrl: "https://example.com/r.git", pushUrl: "" }],
-  list_worktrees: () => [{ path: "/w/other" }],
+  list_worktrees: () => [
+    {
+      path: "/w/other",
+      head: "bbbbbbb2",
+      shortHead: "bbbbbbb",
+      branch: "other",
+      detached: false,
+      bare: false,
+      locked: false,
+      prunable: false,
+      lockReason: null,
+      prunableReason: null,
+      isMain: false,
+    },
+  ],
   remember_repository: () => [],
 });
 

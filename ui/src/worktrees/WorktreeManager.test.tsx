@@ -35,7 +35,7 @@ interface SetupOptions {
   list?: unknown[];
   preferredCommit?: PreferredCommit;
   fail?: Record<string, string>;
-  /** The answers of `inspect_worktree_removal`, one a call; the last one repeats. */
+  /** The answers of `inspect_worktree_removal`, one a call; the last one repeats. Nothing to lose when left out. */
   removalChecks?: unknown[];
 }
 
@@ -60,9 +60,9 @@ function setup(options: SetupOptions = {}) {
     if (options.fail?.[cmd]) return Promise.reject(new Error(options.fail[cmd]));
     if (cmd === "list_worktrees") return Promise.resolve(options.list ?? LIST);
     if (cmd === "inspect_repository") return Promise.resolve(repositoryStatus({ root: "/w/feature", name: "feature", branch: "fix" }));
-    if (cmd === "inspect_worktree_removal" && options.removalChecks) {
-      const index = Math.min(calls(cmd).length - 1, options.removalChecks.length - 1);
-      return Promise.resolve(options.removalChecks[index]);
+    if (cmd === "inspect_worktree_removal") {
+      const checks = options.removalChecks ?? [{ head: "0123456789abcdef", lostCommits: 0, lostCommitsMessage: null, ignoredFiles: [] }];
+      return Promise.resolve(checks[Math.min(calls(cmd).length - 1, checks.length - 1)]);
     }
     return Promise.resolve("");
   });

@@ -6,7 +6,7 @@ import { readBranches, type GitBranch } from "../../repository";
 import { BackendGateway } from "../gateway";
 import { RemoteBranchService } from "../services";
 import { readNames } from "./lists";
-import { recordOf, textOf, textOrNull } from "./read";
+import { field, recordOf, textOf, textOrNull } from "./read";
 
 export type { GitBranch, GitRemote } from "../../repository";
 
@@ -21,7 +21,11 @@ export interface FastForwardPreview {
 export function readFastForwardPreview(value: unknown): FastForwardPreview {
   const record = recordOf(value);
   const reason = textOrNull(record.unavailableReason);
-  return { status: textOf(record.status), canMerge: record.canMerge === true, unavailableReason: reason && reason.trim() !== "" ? reason : null };
+  return {
+    status: field(record, "status", "string"),
+    canMerge: field(record, "canMerge", "boolean"),
+    unavailableReason: reason && reason.trim() !== "" ? reason : null,
+  };
 }
 
 /**

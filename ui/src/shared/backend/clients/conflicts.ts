@@ -2,7 +2,7 @@
 // whole, and writing a merged result into the work tree.
 
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf, textOrNull } from "./read";
+import { field, recordOf, textOrNull } from "./read";
 
 export interface ConflictVersions {
   path: string;
@@ -17,16 +17,16 @@ export interface ConflictVersions {
   isText: boolean;
 }
 
-/** Narrows a `get_conflict_versions` answer; a missing `isText` counts as text. */
+/** Narrows a `get_conflict_versions` answer; a version the file lacks is null. */
 export function readConflictVersions(value: unknown, path: string): ConflictVersions {
   const data = recordOf(value);
   return {
-    path: textOf(data.path, path),
+    path: field(data, "path", "string") || path,
     base: textOrNull(data.base),
     ours: textOrNull(data.ours),
     theirs: textOrNull(data.theirs),
     result: textOrNull(data.result),
-    isText: data.isText !== false,
+    isText: field(data, "isText", "boolean"),
   };
 }
 

@@ -1,8 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { readBranchComparison, readChangedFiles, readCommitDetail, readCommitFileDiff } from "./commits";
+import { readFastForwardPreview } from "./branches";
 import { readFileDiff, readFilePreview } from "./diffs";
 import { readAuthorProfile } from "./providers";
 import { readShells } from "./settings";
+import { readRebasePushState } from "./sync";
+import { readWorktreeRemovalCheck, readWorktrees } from "./worktrees";
 
 // Each reader turns the backend's answer into a whole model: optional fields that are absent
 // or mistyped read as null, and list entries that are not records are left out.
@@ -47,6 +50,7 @@ describe("answer readers", () => {
       { leftBranch: "main", rightBranch: "b", leftOnlyCommits: 2, rightOnlyCommits: 3, files: [{ path: "b", oldPath: "a", status: "R" }], diff: "" },
     ],
     ["changed files that are no list", readChangedFiles, { path: "a" }, []],
+    ["no rebase push state", readRebasePushState, null, null],
     [
       "a work-tree file diff",
       readFileDiff,
@@ -89,6 +93,10 @@ describe("answer readers", () => {
     ["a work-tree file diff with a mistyped side", readFileDiff, { path: "a", oldPath: null, staged: "s", unstaged: 1 }, /"unstaged" should be a string/],
     ["a file preview without its type", readFilePreview, { kind: "image" }, /"mimeType" should be a string/],
     ["a file preview with a side that is no record", readFilePreview, { mimeType: "image/png", kind: "image", before: { status: "ok", size: 3, base64: "AAA" }, after: 7 }, /"status" should be a string/],
+    ["a worktree without its lock state", readWorktrees, [{ path: "/w", head: "h", shortHead: "h", detached: false, bare: false }], /"locked" should be a boolean/],
+    ["a removal check without its ignored files", readWorktreeRemovalCheck, { head: "h", lostCommits: 0, lostCommitsMessage: null }, /"ignoredFiles" should be a array/],
+    ["a fast-forward preview without its verdict", readFastForwardPreview, { status: "fast-forward", unavailableReason: null }, /"canMerge" should be a boolean/],
+    ["a rebase push state without its upstream", readRebasePushState, { branch: "feat" }, /"upstream" should be a string/],
   ] as [string, (value: unknown) => unknown, unknown, RegExp][])("refuses %s", (_, read, answer, message) => {
     expect(() => read(answer)).toThrow(message);
   });

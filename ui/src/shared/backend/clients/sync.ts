@@ -2,7 +2,8 @@
 // a tag, the head before a pull, and the force push of a rebased branch.
 
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf, textOrNull } from "./read";
+import { isRecord } from "../../repository";
+import { field, textOrNull } from "./read";
 
 /** A rewritten branch whose upstream still holds the commits from before its rebase. */
 export interface RebasePushState {
@@ -10,11 +11,11 @@ export interface RebasePushState {
   upstream: string;
 }
 
-/** Narrows a `get_rebase_push_state` answer: anything without a branch and an upstream is none. */
+/** Narrows a `get_rebase_push_state` answer: null, or a state without a branch and an upstream, is none. */
 export function readRebasePushState(value: unknown): RebasePushState | null {
-  const record = recordOf(value);
-  const branch = textOf(record.branch);
-  const upstream = textOf(record.upstream);
+  if (!isRecord(value)) return null;
+  const branch = field(value, "branch", "string");
+  const upstream = field(value, "upstream", "string");
   return branch !== "" && upstream !== "" ? { branch, upstream } : null;
 }
 

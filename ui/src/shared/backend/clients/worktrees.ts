@@ -2,7 +2,7 @@
 // switching and removing one.
 
 import { BackendGateway } from "../gateway";
-import { countOf, filledTextOrNull, recordOf, recordsOf, stringsOf, textOf, textOrNull } from "./read";
+import { field, filledTextOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
 
 export interface GitWorktree {
   path: string;
@@ -23,19 +23,19 @@ export function readWorktrees(value: unknown): GitWorktree[] {
   return recordsOf(value)
     .filter((item) => typeof item.path === "string" && item.path !== "")
     .map((item) => {
-      const head = textOf(item.head);
+      const head = field(item, "head", "string");
       return {
         path: item.path as string,
         head,
-        shortHead: textOf(item.shortHead, head.slice(0, 7)),
+        shortHead: field(item, "shortHead", "string") || head.slice(0, 7),
         branch: textOrNull(item.branch),
-        detached: item.detached === true,
-        bare: item.bare === true,
-        locked: item.locked === true,
-        prunable: item.prunable === true,
+        detached: field(item, "detached", "boolean"),
+        bare: field(item, "bare", "boolean"),
+        locked: field(item, "locked", "boolean"),
+        prunable: field(item, "prunable", "boolean"),
         lockReason: textOrNull(item.lockReason),
         prunableReason: textOrNull(item.prunableReason),
-        isMain: item.isMain === true,
+        isMain: field(item, "isMain", "boolean"),
       };
     });
 }
@@ -63,12 +63,12 @@ export interface WorktreeRemovalCheck {
 /** Narrows an `inspect_worktree_removal` answer. */
 export function readWorktreeRemovalCheck(value: unknown): WorktreeRemovalCheck {
   const item = recordOf(value);
-  const lostCommits = countOf(item.lostCommits);
+  const lostCommits = field(item, "lostCommits", "number");
   return {
-    head: textOf(item.head),
+    head: field(item, "head", "string"),
     lostCommits,
     lostCommitsMessage: lostCommits > 0 ? filledTextOrNull(item.lostCommitsMessage) : null,
-    ignoredFiles: stringsOf(item.ignoredFiles).filter((name) => name !== ""),
+    ignoredFiles: field(item, "ignoredFiles", "array").filter((name): name is string => typeof name === "string" && name !== ""),
   };
 }
 
