@@ -94,7 +94,8 @@ Result<ConflictVersions> get_conflict_versions(const std::string& root, const st
 Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side,
                         GitRunner& git) {
   if (auto valid = check_conflict_path(root, file_path, git); !valid) return valid.err();
-  if (side != "ours" && side != "theirs") return Err(ErrKind::Validation, "La versión de conflicto seleccionada no es válida.");
+  if (side != "ours" && side != "theirs")
+    return Err(ErrKind::Validation, "La versión de conflicto seleccionada no es válida.");
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
   auto run = run_git(git, root, {"checkout", "--" + side, "--", file_path});
