@@ -87,7 +87,7 @@ async function pageCodeCannotReadTheKeyNorAddItems() {
 
 // A frame of the page's own origin reaches the handler of its own window object; it has no
 // runtime, and what the top page's built-ins show it during a call carries no key: its
-// message is refused.
+// message is refused, with the shell's refusal as it stands before a runtime reads it.
 async function aSameOriginFrameGetsNoAnswer() {
   const driver = await startMain(freshEnv());
   try {
@@ -119,7 +119,7 @@ async function aSameOriginFrameGetsNoAnswer() {
     assert.deepEqual({ stole: frame.stole, answer: frame.answer, refused: frame.refused }, {
       stole: false,
       answer: undefined,
-      refused: 'call rejected: invalid key',
+      refused: JSON.stringify({ message: 'call rejected: invalid key', kind: 'validation' }),
     });
   } finally {
     await driver.quit();
