@@ -45,7 +45,7 @@ const TIMED_CALL = `const done = arguments[arguments.length - 1];
   for (let i = 0; i < calls; i++) chain = chain.then(() => window.__TARNWICK__.invoke(name, args));
   chain.then(
     (answer) => done({ ms: (performance.now() - start) / calls, values: JSON.stringify(answer).length }),
-    (error) => done({ error: String(error) }));`;
+    (error) => done({ error: error.message ?? String(error) }));`;
 
 // Outside the timed rounds: the page's own share, the answer's text parsed again (median of 7).
 const PAGE_PARSE = `const done = arguments[arguments.length - 1];

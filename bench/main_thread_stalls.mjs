@@ -73,7 +73,7 @@ const STALLS = `const done = arguments[arguments.length - 1];
   })();
   const start = performance.now();
   const work = name === null ? new Promise((r) => setTimeout(() => r({}), idleMs))
-    : t.invoke(name, args).then(() => ({}), (error) => ({ error: String(error) }));
+    : t.invoke(name, args).then(() => ({}), (error) => ({ error: error.message ?? String(error) }));
   work.then((outcome) => {
     const took = performance.now() - start;
     running = false;

@@ -197,11 +197,12 @@ export class WebDriver {
     return null;
   }
 
-  // Calls the page bridge and reports {ok} or {error} as the page saw it.
+  // Calls the page bridge and reports {ok}, or {error, kind} (the refusal's message and kind),
+  // as the page saw it.
   invoke(cmd, args) {
     return this.executeAsync(
       `const done = arguments[arguments.length - 1];
-       window.__TARNWICK__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (error) => done({ error }));`,
+       window.__TARNWICK__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (error) => done({ error: error.message, kind: error.kind }));`,
       [cmd, args],
     );
   }

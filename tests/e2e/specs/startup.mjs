@@ -25,7 +25,7 @@ async function startupPageThenHandOver() {
     assert.match(await driver.text(page), /Tu Git, bajo tu control\./);
     // The start-up page may not use the main window's facilities.
     const refused = await driver.invoke('plugin:dialog|open', { directory: true });
-    assert.deepEqual(refused, { error: 'Command plugin:dialog|open not allowed by ACL' });
+    assert.deepEqual(refused, { error: 'Command plugin:dialog|open not allowed by ACL', kind: 'validation' });
 
     // Both pages report; the start-up window closes and the main window is shown.
     await waitFor('the hand-over', async () => (await driver.handles()).length === 1);
@@ -48,10 +48,11 @@ async function bridgeRefusals() {
     await driver.newSession(binary, ['--automation']);
     await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'));
     await waitFor('the bridge', () => driver.execute('return !!window.__TARNWICK__'));
-    assert.deepEqual(await driver.invoke('Startup_ready', {}), { error: 'Command Startup_ready not found' });
+    assert.deepEqual(await driver.invoke('Startup_ready', {}), { error: 'Command Startup_ready not found', kind: 'not-found' });
     assert.deepEqual(await driver.invoke('startup_ready', {}), { ok: null });
     assert.deepEqual(await driver.invoke('list_history', {}), {
       error: 'invalid args `repoPath` for command `list_history`: command list_history missing required key repoPath',
+      kind: 'validation',
     });
     const ftp = await driver.invoke('plugin:opener|open_url', { url: 'ftp://example.invalid/file' });
     assert.ok(ftp.error, 'an ftp address must be refused');
