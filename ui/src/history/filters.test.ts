@@ -48,6 +48,8 @@ describe("filter helpers", () => {
 describe("the history's counter", () => {
   it.each([
     [3, 3, "3 de 3 commits"],
+    [1, 1, "1 de 1 commit"],
+    [0, 1, "0 de 1 commit"],
     [1, 499, "1 de 499 commits"],
     [500, 500, "500 de los 500 commits más recientes"],
     [10, 500, "10 de los 500 commits más recientes"],

@@ -2,6 +2,7 @@
 
 import type { HistoryEntry } from "../shared/repository";
 import { looseCollator } from "../shared/commits";
+import { counted } from "../shared/plural";
 
 export interface HistoryFilters {
   author: string;
@@ -70,5 +71,5 @@ export const HISTORY_LIMIT = 500;
 
 /** The history's counter: the shown commits of those loaded, which at the limit are only the newest. */
 export function historyCountText(shown: number, loaded: number): string {
-  return loaded >= HISTORY_LIMIT ? `${shown} de los ${loaded} commits más recientes` : `${shown} de ${loaded} commits`;
+  return loaded >= HISTORY_LIMIT ? `${shown} de los ${loaded} commits más recientes` : `${shown} de ${counted(loaded, "commit", "commits")}`;
 }
