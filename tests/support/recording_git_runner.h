@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,15 @@ class RecordingGitRunner final : public GitRunner {
   std::vector<Reply> replies_;
   std::vector<GitCall> calls_;
   GitRunner* unanswered_ = nullptr;
+};
+
+// One row of an area's argument-list table: what runs, in a real repository, with the recording
+// runner, and the argument lists Git must get for the command the row holds.
+struct ArgumentListRow {
+  const char* name;
+  std::function<bool(const std::string& repo, GitRunner&)> run;  // true when the command succeeded
+  GitArgs command;                                               // the Git command the row holds
+  std::vector<GitArgs> expected;
 };
 
 }  // namespace tw::git::testing

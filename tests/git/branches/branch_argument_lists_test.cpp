@@ -16,12 +16,7 @@ namespace {
 using namespace gittest;
 using testing::RecordingGitRunner;
 
-struct BranchArgvRow {
-  const char* name;
-  std::function<bool(const std::string& root, GitRunner&)> run;  // true when the command succeeded
-  GitArgs command;                                               // the Git command the row holds
-  std::vector<GitArgs> expected;
-};
+using BranchArgvRow = testing::ArgumentListRow;
 
 TEST(BranchArgumentLists, BranchAndTagCommandsGiveGitExactlyTheseArguments) {
   ClonedRepo repo;

@@ -19,12 +19,7 @@ using testing::RecordingGitRunner;
 
 using RemoteArgumentLists = RemoteRepo;
 
-struct RemoteArgvRow {
-  const char* name;
-  std::function<bool(const std::string& repo, GitRunner&)> run;  // true when the command succeeded
-  GitArgs command;                                               // the Git command the row holds
-  std::vector<GitArgs> expected;
-};
+using RemoteArgvRow = testing::ArgumentListRow;
 
 GitArgs pushing(std::initializer_list<std::string> rest) {
   GitArgs args = {"push", "--no-follow-tags", "--recurse-submodules=no"};

@@ -19,12 +19,7 @@ using testing::RecordingGitRunner;
 
 using WorkingTreeArgumentLists = WorkingTreeTest;
 
-struct WorkingTreeArgvRow {
-  const char* name;
-  std::function<bool(const std::string& repo, GitRunner&)> run;  // true when the command succeeded
-  GitArgs command;                                               // the Git command the row holds
-  std::vector<GitArgs> expected;
-};
+using WorkingTreeArgvRow = testing::ArgumentListRow;
 
 TEST_F(WorkingTreeArgumentLists, WorkingTreeCommandsGiveGitExactlyTheseArguments) {
   init_with_identity(repo);

@@ -19,12 +19,7 @@ using testing::RecordingGitRunner;
 
 using WorktreeArgumentLists = WorktreeRepo;
 
-struct WorktreeArgvRow {
-  const char* name;
-  std::function<bool(const std::string& repo, GitRunner&)> run;  // true when the command succeeded
-  GitArgs command;                                               // the Git command the row holds
-  std::vector<GitArgs> expected;
-};
+using WorktreeArgvRow = testing::ArgumentListRow;
 
 TEST_F(WorktreeArgumentLists, WorktreeCommandsGiveGitExactlyTheseArguments) {
   // A setting that would make the new branch track its start point.
