@@ -135,6 +135,24 @@ export function storedLocally(dataHome, entries) {
 }
 
 // The zoom, set the way the user does: the "+" button of the appearance settings.
+// Page code for a problems script: textLines(element), the most lines any text inside the
+// element takes (a label that wraps takes two).
+export const TEXT_LINES = `const textLines = (element) => {
+    let most = 0;
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (!node.textContent.trim()) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const tops = [];
+      for (const rect of range.getClientRects()) {
+        if (rect.width > 0 && !tops.some((top) => Math.abs(top - rect.top) < rect.height / 2)) tops.push(rect.top);
+      }
+      most = Math.max(most, tops.length);
+    }
+    return most;
+  };`;
+
 // Sets the window's inner size and waits until the page has it and has drawn it.
 export async function setWindowSize(driver, width, height) {
   await driver.request('POST', driver.s('/window/rect'), { width, height });

@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { TEXT_LINES, git, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -52,6 +52,7 @@ function fixtureRepository() {
 
 // What breaks the bar's single row, as sentences (empty when all is well).
 const BAR_PROBLEMS = `
+  ${TEXT_LINES}
   const [branch] = arguments;
   const bar = document.querySelector('.command-bar');
   const problems = [];
@@ -69,17 +70,7 @@ const BAR_PROBLEMS = `
     if (r.right > box.right + 0.5) problems.push('the button ' + button.getAttribute('aria-label') + ' is outside the bar');
     const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
     if (!button.contains(hit)) problems.push('the button ' + (button.getAttribute('aria-label') || button.textContent.trim()) + ' is covered');
-    const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      if (!node.textContent.trim()) continue;
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      const tops = [];
-      for (const rect of range.getClientRects()) {
-        if (rect.width > 0 && !tops.some((top) => Math.abs(top - rect.top) < rect.height / 2)) tops.push(rect.top);
-      }
-      if (tops.length > 1) problems.push('the label ' + node.textContent.trim() + ' wraps');
-    }
+    if (textLines(button) > 1) problems.push('the label ' + button.textContent.trim() + ' wraps');
   }
   const branchButton = bar.querySelector('[data-tour="branch-toolbar"]');
   if (branchButton.title !== branch) problems.push('the branch button\\'s title is ' + branchButton.title);

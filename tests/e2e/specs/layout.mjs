@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
+import { TEXT_LINES, git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -66,22 +66,7 @@ const LAYOUT_PROBLEMS = `
   const inside = (rect, box, slack = 0.5) =>
     rect.left >= box.left - slack && rect.top >= box.top - slack && rect.right <= box.right + slack && rect.bottom <= box.bottom + slack;
   const windowBox = { left: 0, top: 0, right: W, bottom: H };
-  // The lines each text inside the element takes: a label that wraps takes two.
-  const textLines = (element) => {
-    let most = 0;
-    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      if (!node.textContent.trim()) continue;
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      const tops = [];
-      for (const rect of range.getClientRects()) {
-        if (rect.width > 0 && !tops.some((top) => Math.abs(top - rect.top) < rect.height / 2)) tops.push(rect.top);
-      }
-      most = Math.max(most, tops.length);
-    }
-    return most;
-  };
+  ${TEXT_LINES}
 
   for (const element of [document.scrollingElement, document.body, document.getElementById('root'), document.querySelector('.app-shell')]) {
     if (element && (element.scrollTop !== 0 || element.scrollLeft !== 0)) {
