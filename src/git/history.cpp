@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <unordered_set>
 
 #include "core/json_text.h"
 #include "core/text.h"
@@ -71,9 +72,11 @@ std::optional<HistoryEntry> parse_history_record(std::string_view record) {
   }
   if (entry.hash.empty() || entry.short_hash.empty()) return std::nullopt;
 
+  // Each path once, in Git's order. A root commit of a large tree lists every file, so the
+  // check for one already added is a set, not a scan of the list.
+  std::unordered_set<std::string_view> seen;
   auto add = [&](const std::string& path) {
-    if (std::find(entry.changed_files.begin(), entry.changed_files.end(), path) == entry.changed_files.end())
-      entry.changed_files.push_back(path);
+    if (seen.insert(path).second) entry.changed_files.push_back(path);
   };
   for (const ChangedFile& file : parse_name_status(file_list)) {
     if (file.old_path) add(*file.old_path);
