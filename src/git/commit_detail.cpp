@@ -58,7 +58,7 @@ Result<CommitDetail> detail_of(const Result<std::string>& show, const Result<std
   if (!show) return show.err();
   if (!files) return files.err();
   auto detail = parse_commit_detail(show.value(), files.value());
-  if (!detail) return Err("Git no devolvió los detalles del commit seleccionado.");
+  if (!detail) return Err(ErrKind::Git, "Git no devolvió los detalles del commit seleccionado.");
   return std::move(*detail);
 }
 

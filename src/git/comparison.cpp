@@ -23,10 +23,10 @@ Result<BranchComparison> compare_revisions(GitRunner& git, std::string_view root
   auto counts = run_git(git, root, {"rev-list", "--left-right", "--count", left + "..." + right});
   if (!counts) return counts.err();
   auto words = split_whitespace(counts.value());
-  if (words.size() < 2) return Err(invalid_commit_count_error());
+  if (words.size() < 2) return Err(ErrKind::Git, invalid_commit_count_error());
   auto left_count = parse_u32(words[0]);
   auto right_count = parse_u32(words[1]);
-  if (!left_count || !right_count) return Err(invalid_commit_count_error());
+  if (!left_count || !right_count) return Err(ErrKind::Git, invalid_commit_count_error());
 
   auto names = run_git(git, root,
                        {"-c", "core.quotePath=false", "diff", "--no-ext-diff", "--no-color", "--name-status", "-r",
@@ -62,7 +62,8 @@ Result<BranchComparison> compare_commits(const std::string& root, const std::str
   auto right_full = run_git(git, root, {"rev-parse", "--verify", right + "^{commit}"});
   if (!right_full) return right_full.err();
   std::string left_hash = trim(left_full.value()), right_hash = trim(right_full.value());
-  if (left_hash.empty() || right_hash.empty()) return Err("Git no pudo resolver uno de los commits seleccionados.");
+  if (left_hash.empty() || right_hash.empty())
+    return Err(ErrKind::Git, "Git no pudo resolver uno de los commits seleccionados.");
   return compare_revisions(git, root, left_hash, right_hash, left_hash, right_hash);
 }
 

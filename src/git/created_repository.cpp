@@ -13,7 +13,7 @@ Result<std::string> resolve_created_repository_root(const std::string& folder) {
   auto out = run_git(system_git(), folder, {"rev-parse", "--show-toplevel"});
   if (!out) return out.err();
   std::string root = tw::trim(out.value());
-  if (root.empty()) return Err("Git no devolvió la raíz del repositorio creado.");
+  if (root.empty()) return Err(ErrKind::Git, "Git no devolvió la raíz del repositorio creado.");
   return root;
 }
 

@@ -112,7 +112,7 @@ PreviewSide read_worktree_preview(std::string_view root, std::string_view file_p
 Result<FilePreview> read_file_preview(const std::string& root, const FilePreviewRequest& request, GitRunner& git) {
   if (auto pathspecs = collect_pathspecs(request.file_path, request.old_path); !pathspecs) return pathspecs.err();
   auto type = preview_type_for_path(request.file_path);
-  if (!type) return Err("Este formato no tiene vista previa integrada.");
+  if (!type) return Err(ErrKind::Validation, "Este formato no tiene vista previa integrada.");
   const std::string& older_path = request.old_path ? *request.old_path : request.file_path;
   FilePreview preview{*type, {}, {}};
   if (request.source == "staged") {

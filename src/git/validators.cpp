@@ -52,7 +52,7 @@ Result<std::string> resolve_repository_root(std::string_view folder, GitRunner& 
     return refused;
   }
   std::string root = trim(top.value());
-  if (root.empty()) return Err("Git no devolvió la raíz del repositorio.");
+  if (root.empty()) return Err(ErrKind::RepositoryUnavailable, "Git no devolvió la raíz del repositorio.");
   return root;
 }
 

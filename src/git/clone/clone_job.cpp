@@ -25,7 +25,7 @@ Status check_existing_target(const std::string& target) {
   if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Err(ErrKind::Validation, "La ruta destino ya existe y no es una carpeta.");
   DIR* dir = ::opendir(target.c_str());
-  if (dir == nullptr) return Err(destination_read_error(last_error()));
+  if (dir == nullptr) return Err(ErrKind::Io, destination_read_error(last_error()));
   bool empty = true;
   std::error_code failure;
   for (;;) {
@@ -42,7 +42,7 @@ Status check_existing_target(const std::string& target) {
     }
   }
   ::closedir(dir);
-  if (failure) return Err(destination_read_error(failure));
+  if (failure) return Err(ErrKind::Io, destination_read_error(failure));
   if (!empty)
     return Err(ErrKind::Validation, "La carpeta destino debe estar nueva o vacía para no sobrescribir archivos.");
   return ok_status();

@@ -39,12 +39,12 @@ Status validate_merge_strategy(std::string_view strategy) {
 
 Result<BranchDistance> parse_branch_distance(std::string_view output) {
   std::vector<std::string_view> pieces = split_whitespace(output);
-  if (pieces.empty()) return Err("Git no devolvió la relación entre las ramas.");
+  if (pieces.empty()) return Err(ErrKind::Git, "Git no devolvió la relación entre las ramas.");
   auto left = parse_u32(pieces[0]);
-  if (!left) return Err(invalid_commit_count_error());
-  if (pieces.size() < 2) return Err("Git no devolvió los commits que se integrarían.");
+  if (!left) return Err(ErrKind::Git, invalid_commit_count_error());
+  if (pieces.size() < 2) return Err(ErrKind::Git, "Git no devolvió los commits que se integrarían.");
   auto right = parse_u32(pieces[1]);
-  if (!right) return Err(invalid_commit_count_error());
+  if (!right) return Err(ErrKind::Git, invalid_commit_count_error());
   return BranchDistance{*left, *right};
 }
 

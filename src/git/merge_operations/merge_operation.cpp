@@ -24,7 +24,7 @@ Json to_json(const MergeOperation& operation) {
 }
 
 Result<MergeOperation> merge_operation_from_json(const Json& object) {
-  if (!object.is_object()) return Err("el elemento no es un objeto");
+  if (!object.is_object()) return Err(ErrKind::Io, "el elemento no es un objeto");
   FieldReader read(object);
   MergeOperation out;
   out.operation_id = read.text("operationId");
@@ -39,7 +39,7 @@ Result<MergeOperation> merge_operation_from_json(const Json& object) {
   out.target_head_before = read.text("targetHeadBefore");
   out.isolated = read.boolean("isolated");
   out.failure_detail = read.optional_text("failureDetail");
-  if (read.fault()) return Err(*read.fault());
+  if (read.fault()) return Err(ErrKind::Io, *read.fault());
   return out;
 }
 

@@ -48,10 +48,10 @@ Result<Json> parse_strict(const std::string& text) {
   };
   try {
     Json parsed = Json::parse(text, watch);
-    if (duplicate) return Err("la clave «" + *duplicate + "» aparece dos veces en un objeto");
+    if (duplicate) return Err(ErrKind::Io, "la clave «" + *duplicate + "» aparece dos veces en un objeto");
     return parsed;
   } catch (const Json::exception& error) {
-    return Err(error.what());
+    return Err(ErrKind::Io, error.what());
   }
 }
 

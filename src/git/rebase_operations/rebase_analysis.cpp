@@ -83,7 +83,7 @@ std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder, 
 
 Result<std::uint32_t> read_commit_count(std::string_view output, const std::string& message) {
   auto count = parse_u32(trim_view(output));
-  if (!count) return Err(message);
+  if (!count) return Err(ErrKind::Git, message);
   return *count;
 }
 

@@ -43,7 +43,7 @@ Result<std::vector<RebasePlanCommit>> parse_plan_commits(std::string_view output
   if (output.empty()) return commits;
   if (output.back() == '\0') output.remove_suffix(1);
   std::vector<std::string_view> fields = split(output, '\0');
-  if (fields.size() % kPlanCommitFields != 0) return Err(kIncomplete);
+  if (fields.size() % kPlanCommitFields != 0) return Err(ErrKind::Git, kIncomplete);
   for (std::size_t i = 0; i < fields.size(); i += kPlanCommitFields) {
     std::string_view message = fields[i + 6];
     while (!message.empty() && message.back() == '\n') message.remove_suffix(1);

@@ -99,15 +99,15 @@ Json to_json(const RebaseOperationResult& result) {
 }
 
 Result<RebaseTodoItem> rebase_todo_item_from_json(const Json& object) {
-  if (!object.is_object()) return Err("un paso del plan no es un objeto");
+  if (!object.is_object()) return Err(ErrKind::Io, "un paso del plan no es un objeto");
   FieldReader reader(object);
   RebaseTodoItem item = read_item(reader);
-  if (reader.fault()) return Err(*reader.fault());
+  if (reader.fault()) return Err(ErrKind::Io, *reader.fault());
   return item;
 }
 
 Result<RebaseOperation> rebase_operation_from_json(const Json& object) {
-  if (!object.is_object()) return Err("el elemento no es un objeto");
+  if (!object.is_object()) return Err(ErrKind::Io, "el elemento no es un objeto");
   FieldReader read(object);
   RebaseOperation out;
   out.operation_id = read.text("operationId");
@@ -145,12 +145,12 @@ Result<RebaseOperation> rebase_operation_from_json(const Json& object) {
       out.interactive_todo = std::move(items);
     }
   }
-  if (read.fault()) return Err(*read.fault());
+  if (read.fault()) return Err(ErrKind::Io, *read.fault());
   return out;
 }
 
 Result<RebasePushState> rebase_push_state_from_json(const Json& object) {
-  if (!object.is_object()) return Err("el elemento no es un objeto");
+  if (!object.is_object()) return Err(ErrKind::Io, "el elemento no es un objeto");
   FieldReader read(object);
   RebasePushState out;
   out.repository_id = read.text("repositoryId");
@@ -161,7 +161,7 @@ Result<RebasePushState> rebase_push_state_from_json(const Json& object) {
   out.local_head_after = read.text("localHeadAfter");
   out.rewritten_commits = read.u32("rewrittenCommits");
   out.recorded_at = read.u64("recordedAt");
-  if (read.fault()) return Err(*read.fault());
+  if (read.fault()) return Err(ErrKind::Io, *read.fault());
   return out;
 }
 

@@ -120,7 +120,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   const std::string& root = request.root;
   // With a plan, the listing of the commits makes the analysis itself (made once, not twice).
   RebaseRequest checked = request;
-  Result<RebasePreview> analysed = Err("");
+  RebasePreview analysed;
   if (request.plan) {
     auto listed = list_rebase_commits(root, request.source, request.base, git);
     if (!listed) return listed.err();
@@ -130,9 +130,10 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
     checked.plan = std::move(plan).value();
     analysed = std::move(listed.value().preview);
   } else {
-    analysed = analyze_rebase(root, request.source, request.base, git);
-    if (!analysed) return analysed.err();
-    if (!analysed.value().can_rebase) return refusal(analysed.value());
+    auto preview = analyze_rebase(root, request.source, request.base, git);
+    if (!preview) return preview.err();
+    if (!preview.value().can_rebase) return refusal(preview.value());
+    analysed = std::move(preview).value();
   }
 
   auto merge_uses = merges::pending_merge_uses_branch(data_dir, request.repo_path, {request.source, request.base});
@@ -145,7 +146,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un rebase pendiente en este repositorio.");
 
   RebaseStartFacts facts;
-  facts.published_commits = analysed.value().published_commits;
+  facts.published_commits = analysed.published_commits;
   auto source_head = resolve_branch_head(root, request.source);
   if (!source_head) return source_head.err();
   facts.source_head = std::move(source_head).value();
@@ -158,7 +159,7 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   if (auto upstream = read_upstream(root, request.repo_path, request.source, facts, git); !upstream)
     return upstream.err();
 
-  if (analysed.value().requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
+  if (analysed.requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
   return rebase_in_place(data_dir, checked, root, facts, git);
 }
 

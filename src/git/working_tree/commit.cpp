@@ -19,9 +19,9 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string text = trim(message);
   switch (check_message(text, 500)) {
     case MessageCheck::Empty:
-      return Err(kEmptyMessage);
+      return Err(ErrKind::Validation, kEmptyMessage);
     case MessageCheck::TooLong:
-      return Err("El mensaje del commit no puede superar 500 caracteres.");
+      return Err(ErrKind::Validation, "El mensaje del commit no puede superar 500 caracteres.");
     case MessageCheck::Ok:
       break;
   }
@@ -44,9 +44,9 @@ Result<std::string> edit_commit_message(const std::string& root, const std::stri
   std::string text = trim(message);
   switch (check_message(text, 65536)) {
     case MessageCheck::Empty:
-      return Err(kEmptyMessage);
+      return Err(ErrKind::Validation, kEmptyMessage);
     case MessageCheck::TooLong:
-      return Err("El mensaje del commit no puede superar 65.536 caracteres.");
+      return Err(ErrKind::Validation, "El mensaje del commit no puede superar 65.536 caracteres.");
     case MessageCheck::Ok:
       break;
   }
@@ -56,7 +56,7 @@ Result<std::string> edit_commit_message(const std::string& root, const std::stri
   auto target = run_git(git, root, {"rev-parse", commit_hash});
   if (!target) return target.err();
   if (trim(head.value()) != trim(target.value()))
-    return Err("Solo puedes editar el mensaje del commit más reciente de la rama actual.");
+    return Err(ErrKind::Validation, "Solo puedes editar el mensaje del commit más reciente de la rama actual.");
   return trim_git_output(
       run_git(git, GitCall{std::string(root), {"commit", "--amend", "--only", "-F", "-"}, {}, text}));
 }

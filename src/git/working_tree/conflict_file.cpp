@@ -21,7 +21,7 @@ std::string os_error(int code) { return std::strerror(code); }
 
 Result<std::string> canonical(const std::string& path) {
   char buffer[PATH_MAX];
-  if (::realpath(path.c_str(), buffer) == nullptr) return Err(os_error(errno));
+  if (::realpath(path.c_str(), buffer) == nullptr) return Err(ErrKind::Io, os_error(errno));
   return std::string(buffer);
 }
 
@@ -50,21 +50,25 @@ struct Checked {
 
 Result<Checked> check(std::string_view root, std::string_view path, GitRunner& git) {
   if (auto relative = validate_relative_path(path); !relative) return relative.err();
-  if (path.find('\0') != std::string_view::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
+  if (path.find('\0') != std::string_view::npos)
+    return Err(ErrKind::Validation, "El archivo seleccionado no tiene una ruta válida.");
   if (auto git_folder = validate_work_tree_path(std::string(root), path, git); !git_folder) return git_folder.err();
   std::string joined = std::string(root) + "/" + std::string(path);
   auto canonical_root = canonical(std::string(root));
-  if (!canonical_root) return Err("No se pudo localizar la raíz del repositorio: " + canonical_root.error());
+  if (!canonical_root)
+    return Err(ErrKind::RepositoryUnavailable,
+               "No se pudo localizar la raíz del repositorio: " + canonical_root.error());
   std::size_t slash = joined.find_last_of('/');
   std::string name = joined.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return Err("La ruta del archivo no tiene un directorio válido.");
+  if (name.empty() || name == "." || name == "..")
+    return Err(ErrKind::Validation, "La ruta del archivo no tiene un directorio válido.");
   auto parent = canonical(joined.substr(0, slash));
   if (!parent)
     return Err(ErrKind::Io, "No se pudo localizar el directorio del archivo en conflicto: " + parent.error());
   if (!inside(parent.value(), canonical_root.value()))
-    return Err("La ruta del archivo debe permanecer dentro del repositorio.");
+    return Err(ErrKind::Validation, "La ruta del archivo debe permanecer dentro del repositorio.");
   struct stat info {};
-  if (::lstat(joined.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return Err(kThroughLink);
+  if (::lstat(joined.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return Err(ErrKind::Validation, kThroughLink);
   return Checked{std::move(joined), std::move(parent).value(), std::move(name)};
 }
 
@@ -76,7 +80,7 @@ Result<OpenFolder> open_folder(const Checked& checked) {
     return Err(ErrKind::Io, "No se pudo localizar el directorio del archivo en conflicto: " + os_error(errno));
   auto opened = canonical("/proc/self/fd/" + std::to_string(folder.fd));
   if (!opened || opened.value() != checked.parent)
-    return Err("La ruta del archivo debe permanecer dentro del repositorio.");
+    return Err(ErrKind::Validation, "La ruta del archivo debe permanecer dentro del repositorio.");
   folder.name = checked.name;
   return folder;
 }
@@ -96,7 +100,7 @@ Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, st
   if (!folder) return folder.err();
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::optional<std::string>();
-  if (fd < 0 && errno == ELOOP) return Err(kThroughLink);
+  if (fd < 0 && errno == ELOOP) return Err(ErrKind::Validation, kThroughLink);
   if (fd < 0) return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: " + os_error(errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -126,7 +130,7 @@ Status write_conflict_file(std::string_view root, std::string_view path, std::st
   int fd = ::openat(folder.value().fd, folder.value().name.c_str(),
                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == ELOOP) return Err(kThroughLink);
+    if (errno == ELOOP) return Err(ErrKind::Validation, kThroughLink);
     return Err(ErrKind::Io, "No se pudo abrir el resultado del conflicto: " + os_error(errno));
   }
   struct stat info {};

@@ -58,7 +58,8 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
 
 Status check_conflict_path(const std::string& root, const std::string& file_path, GitRunner& git) {
   if (auto relative = validate_relative_path(file_path); !relative) return relative.err();
-  if (file_path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
+  if (file_path.find('\0') != std::string::npos)
+    return Err(ErrKind::Validation, "El archivo seleccionado no tiene una ruta válida.");
   return validate_work_tree_path(root, file_path, git);
 }
 
@@ -111,11 +112,12 @@ Status write_conflict_result(const std::string& root, const std::string& file_pa
   auto current = read_conflict_bytes(root, file_path);
   if (!current) return current.err();
   StageBytes stages = read_stages(root, file_path, git);
-  if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text()) return Err(kNotText);
+  if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text())
+    return Err(ErrKind::Validation, kNotText);
   if (content.empty() && !empty_result_allowed(stages, current.value()))
-    return Err(
-        "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
-        "de las versiones antes de guardar.");
+    return Err(ErrKind::Validation,
+               "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
+               "de las versiones antes de guardar.");
   return write_conflict_file(root, file_path, content);
 }
 

@@ -59,7 +59,7 @@ bool in_head_as_file(const std::string& root, const std::string& path, GitRunner
 
 // Whether the path names one file, and whether that file is a repository of its own.
 Result<bool> require_file(const std::string& root, const std::string& path, GitRunner& git) {
-  if (!plain_spelling(path)) return Err(not_a_file(path));
+  if (!plain_spelling(path)) return Err(ErrKind::Validation, not_a_file(path));
   switch (on_disk(root, path)) {
     case OnDisk::File:
       return false;
@@ -67,12 +67,12 @@ Result<bool> require_file(const std::string& root, const std::string& path, GitR
       return true;
     case OnDisk::Folder:
       if (index_mode(root, path, git) == std::optional<std::string>("160000")) return false;
-      return Err(not_a_file(path));
+      return Err(ErrKind::Validation, not_a_file(path));
     case OnDisk::Missing:
       break;
   }
   if (index_mode(root, path, git) || in_head_as_file(root, path, git)) return false;
-  return Err(not_a_file(path));
+  return Err(ErrKind::NotFound, not_a_file(path));
 }
 
 // Git's status (the runner pins rename detection to renames only and keeps it from taking
@@ -120,7 +120,7 @@ Result<CheckedTarget> check_file_target(const std::string& root, const FileTarge
   checked.nested_repository = file.value();
   if (paths.value().size() < 2) return checked;
   const std::string& old = paths.value().front();
-  if (!plain_spelling(old) || on_disk(root, old) == OnDisk::Folder) return Err(not_a_file(old));
+  if (!plain_spelling(old) || on_disk(root, old) == OnDisk::Folder) return Err(ErrKind::Validation, not_a_file(old));
   if (moved_away(root, target.file_path, old, git)) checked.old_path = old;
   return checked;
 }

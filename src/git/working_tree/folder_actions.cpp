@@ -55,7 +55,7 @@ Status discard_folder(std::string_view root, const std::string& pathspec, GitRun
     remove_index_copy(*snapshot);
     return outcome;
   }
-  return put_index_back(*snapshot, index.value(), outcome.error());
+  return put_index_back(*snapshot, index.value(), outcome.err());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace tw::git {
 
 Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec,
                     GitRunner& git) {
-  if (!has_head_commit(root, git)) return Err("Crea el primer commit antes de guardar un stash.");
+  if (!has_head_commit(root, git)) return Err(ErrKind::Validation, "Crea el primer commit antes de guardar un stash.");
   auto index = repository_index_path(root, git);
   if (!index) return index.err();
   auto temporary = copy_index_beside(index.value());

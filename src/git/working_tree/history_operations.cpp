@@ -96,14 +96,16 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
   if (auto operation = operation_in_progress(root))
-    return Err("Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+    return Err(ErrKind::Validation,
+               "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   return trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
 }
 
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
   if (auto identity = require_commit_identity(root); !identity) return identity.err();
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para continuar.");
+  if (!cherry_pick_in_progress(root))
+    return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
@@ -113,7 +115,7 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root)) return Err("No hay un cherry-pick pendiente para abortar.");
+  if (!cherry_pick_in_progress(root)) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(git, root, {"cherry-pick", "--abort"}));
 }
 

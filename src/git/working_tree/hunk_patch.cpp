@@ -27,11 +27,12 @@ Status require_utf8_versions(const CheckedTarget& target, std::string_view patch
   bool replacement_in_file = false;
   for (const auto& bytes : versions) {
     if (!bytes) continue;
-    if (!is_valid_utf8(*bytes)) return Err("Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
+    if (!is_valid_utf8(*bytes))
+      return Err(ErrKind::Validation, "Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
     if (bytes->find(kReplacement) != std::string::npos) replacement_in_file = true;
   }
   if (!replacement_in_file && patch.find(kReplacement) != std::string_view::npos)
-    return Err("Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
+    return Err(ErrKind::Validation, "Este archivo no está codificado en UTF-8; prepáralo o descártalo entero.");
   return ok_status();
 }
 
@@ -53,10 +54,11 @@ Status apply_patch(const std::string& root, const FileTarget& target, const std:
 
 Status validate_hunk_patch(std::string_view patch) {
   if (trim_view(patch).empty()) return Err(ErrKind::Validation, "El patch del hunk no puede estar vacío.");
-  if (patch.find('\0') != std::string_view::npos) return Err("El patch del hunk contiene un byte NUL no válido.");
+  if (patch.find('\0') != std::string_view::npos)
+    return Err(ErrKind::Validation, "El patch del hunk contiene un byte NUL no válido.");
   for (std::string_view line : split_lines(patch))
     if (line.size() >= 2 && starts_with(line, "@@")) return ok_status();
-  return Err("El patch debe contener al menos un hunk @@ válido.");
+  return Err(ErrKind::Validation, "El patch debe contener al menos un hunk @@ válido.");
 }
 
 Status apply_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse,

@@ -70,20 +70,21 @@ CommitIdentity global_commit_identity(GitRunner& git) {
 }
 
 Status validate_commit_identity(std::string_view name, std::string_view email) {
-  if (name.empty() || count_scalars(name) > 120 || has_control_character(name)) return Err(kNameMessage);
+  if (name.empty() || count_scalars(name) > 120 || has_control_character(name))
+    return Err(ErrKind::Validation, kNameMessage);
   if (email.empty() || email.size() > 320 || has_white_space(email) || has_control_character(email))
-    return Err(kEmailMessage);
+    return Err(ErrKind::Validation, kEmailMessage);
   std::size_t at = email.find('@');
   if (at == std::string_view::npos || email.find('@', at + 1) != std::string_view::npos || at == 0 ||
       at + 1 == email.size())
-    return Err(kEmailMessage);
+    return Err(ErrKind::Validation, kEmailMessage);
   return ok_status();
 }
 
 Status require_commit_identity(std::string_view root, GitRunner& git) {
   auto name = local_or_global_config(root, "user.name", git);
   auto email = local_or_global_config(root, "user.email", git);
-  if (!name || !email) return Err(kMissingIdentity);
+  if (!name || !email) return Err(ErrKind::Validation, kMissingIdentity);
   return validate_commit_identity(*name, *email);
 }
 
@@ -102,7 +103,7 @@ Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, 
     if (name_back && email_back) return written.err();
     // The user must know that the configuration was left half written.
     const std::string& cause = !name_back ? name_back.error() : email_back.error();
-    return Err(with_failed_restore(written.error(), "la identidad global anterior", cause));
+    return written.err().with_message(with_failed_restore(written.error(), "la identidad global anterior", cause));
   }
   return global_commit_identity();
 }

@@ -19,7 +19,7 @@ std::string os_error() { return std::strerror(errno); }
 Result<std::string> unique_name() {
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  if (nanos < 0) return Err("No se pudo leer la hora del sistema: el reloj es anterior a 1970.");
+  if (nanos < 0) return Err(ErrKind::Other, "No se pudo leer la hora del sistema: el reloj es anterior a 1970.");
   return "tarnwick-folder-index-" + std::to_string(::getpid()) + "-" + std::to_string(nanos);
 }
 
@@ -73,11 +73,11 @@ Result<std::string> copy_index_beside(const std::string& index_path) {
   return copy;
 }
 
-Err put_index_back(const std::string& copy_path, const std::string& index_path, std::string failure) {
-  if (::rename(copy_path.c_str(), index_path.c_str()) == 0) return Err(std::move(failure));
+Err put_index_back(const std::string& copy_path, const std::string& index_path, const Err& failure) {
+  if (::rename(copy_path.c_str(), index_path.c_str()) == 0) return failure;
   std::string cause = os_error();
   remove_index_copy(copy_path);
-  return Err(with_failed_restore(std::move(failure), "el índice anterior", cause));
+  return failure.with_message(with_failed_restore(failure.message, "el índice anterior", cause));
 }
 
 void remove_index_copy(const std::string& copy_path) { ::unlink(copy_path.c_str()); }

@@ -19,9 +19,9 @@ Result<std::string> repository_index_path(std::string_view root, GitRunner& git 
 Result<std::string> copy_index_beside(const std::string& index_path);
 
 // After a step that failed with `failure`, replaces the index with a copy made earlier (an
-// atomic rename). Answers the failure, naming the undo's failure too when the index could
-// not be put back (the copy is then removed).
-Err put_index_back(const std::string& copy_path, const std::string& index_path, std::string failure);
+// atomic rename). Answers the failure as it was (its kind and Git's output kept), its message
+// naming the undo's failure too when the index could not be put back (the copy is then removed).
+Err put_index_back(const std::string& copy_path, const std::string& index_path, const Err& failure);
 
 void remove_index_copy(const std::string& copy_path);
 

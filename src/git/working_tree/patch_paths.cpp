@@ -80,12 +80,12 @@ Status check_patch_paths(std::string_view patch, const std::string& file_path,
   for (std::string_view line : lines) {
     if (!in_hunks && starts_with(line, "@@")) in_hunks = true;
     if (in_hunks) {
-      if (!hunk_line(line)) return Err(refused);
+      if (!hunk_line(line)) return Err(ErrKind::Validation, refused);
     } else if (!header_line_fits(line, allowed, git_headers)) {
-      return Err(refused);
+      return Err(ErrKind::Validation, refused);
     }
   }
-  if (git_headers != 1) return Err(refused);
+  if (git_headers != 1) return Err(ErrKind::Validation, refused);
   return ok_status();
 }
 

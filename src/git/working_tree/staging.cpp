@@ -36,13 +36,14 @@ bool is_known_kind(const std::string& kind) {
 // path it does not see as untracked: both are said instead of answering success.
 Status delete_untracked(const CheckedTarget& target, GitRunner& git) {
   if (target.nested_repository)
-    return Err("«" + target.file_path +
-               "» es un repositorio Git independiente dentro de esta carpeta; Tarnwick no lo elimina. "
-               "Bórralo desde el explorador de archivos si ya no lo necesitas.");
+    return Err(ErrKind::Validation,
+               "«" + target.file_path +
+                   "» es un repositorio Git independiente dentro de esta carpeta; Tarnwick no lo elimina. "
+                   "Bórralo desde el explorador de archivos si ya no lo necesitas.");
   if (auto cleaned = run_with_paths(target.root, {target.file_path}, {"clean", "-f"}, git); !cleaned) return cleaned;
   struct stat info {};
   if (::lstat((target.root + "/" + target.file_path).c_str(), &info) == 0)
-    return Err("No se eliminó «" + target.file_path + "»: Git no lo considera un archivo no rastreado.");
+    return Err(ErrKind::Git, "No se eliminó «" + target.file_path + "»: Git no lo considera un archivo no rastreado.");
   return ok_status();
 }
 
@@ -50,7 +51,8 @@ Status delete_untracked(const CheckedTarget& target, GitRunner& git) {
 
 Status refuse_nul(const std::vector<std::string>& paths) {
   for (const std::string& path : paths)
-    if (path.find('\0') != std::string::npos) return Err("El archivo seleccionado no tiene una ruta válida.");
+    if (path.find('\0') != std::string::npos)
+      return Err(ErrKind::Validation, "El archivo seleccionado no tiene una ruta válida.");
   return ok_status();
 }
 

@@ -25,7 +25,7 @@ Status require_stash_entry(const std::string& root, const std::string& reference
   digits = digits.substr(7, digits.size() - 8);  // between "stash@{" and "}"
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   auto index = parse_u64(digits);
-  if (!index || *index >= count) return Err("El stash " + reference + " ya no existe.");
+  if (!index || *index >= count) return Err(ErrKind::NotFound, "El stash " + reference + " ya no existe.");
   return ok_status();
 }
 
@@ -48,7 +48,7 @@ Result<std::string> apply_keeping_index(const std::string& root, const std::stri
     remove_index_copy(*snapshot);
     return run;
   }
-  return put_index_back(*snapshot, index.value(), run.error());
+  return put_index_back(*snapshot, index.value(), run.err());
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ Result<std::string> create_stash(const std::string& root, const std::string& mes
     case MessageCheck::Empty:
       return Err(ErrKind::Validation, "Escribe un mensaje para guardar el stash.");
     case MessageCheck::TooLong:
-      return Err("El mensaje del stash no puede superar 200 caracteres.");
+      return Err(ErrKind::Validation, "El mensaje del stash no puede superar 200 caracteres.");
     case MessageCheck::Ok:
       break;
   }
@@ -117,7 +117,7 @@ Result<std::string> drop_stash(const std::string& root, const std::string& refer
   if (auto entry = require_stash_entry(root, reference, git); !entry) return entry.err();
   auto run = trim_git_output(run_git_with_magic(git, root, {"stash", "drop", reference}));
   if (run && run.value().find(reference) == std::string::npos)
-    return Err("Git no confirmó que se eliminara " + reference + ": " + run.value());
+    return Err(ErrKind::Git, "Git no confirmó que se eliminara " + reference + ": " + run.value());
   return run;
 }
 

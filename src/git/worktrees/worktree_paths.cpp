@@ -31,8 +31,8 @@ std::string comparable(std::string_view path) {
 Result<bool> folder_is_empty(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr)
-    return Err("No se pudo revisar la carpeta del worktree: " +
-               std::error_code(errno, std::system_category()).message());
+    return Err(ErrKind::Io, "No se pudo revisar la carpeta del worktree: " +
+                                std::error_code(errno, std::system_category()).message());
   bool empty = true;
   for (;;) {
     errno = 0;
