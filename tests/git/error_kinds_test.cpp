@@ -67,6 +67,13 @@ TEST_F(ErrorKinds, EachRefusalAnswersItsKind) {
          write_file(at + "/f.txt", "local\n");
          return app.call("apply_stash", {{"repoPath", at}, {"reference", "stash@{0}"}});
        }},
+      {"an identity write whose undo failed too", ErrKind::Git, "No se pudo restaurar la identidad global anterior",
+       [&](const std::string& at) {
+         git_out(at, {"config", "--file", home + "/hostile.gitconfig", "user.name", "Previa"});
+         ScopedEnv fake;
+         FailingGit failing(fake, at + "-bin", {"--replace-all user.email", "--replace-all user.name Previa"});
+         return app.call("save_global_commit_identity", {{"name", "Ana"}, {"email", "ana@example.com"}});
+       }},
       {"Git naming no top level", ErrKind::RepositoryUnavailable, "Git no devolvió la raíz del repositorio.",
        [&](const std::string& at) {
          ScopedEnv fake;
