@@ -7,6 +7,7 @@ import {
   readBitbucketAuthStatus,
   readGitHubAccount,
   readGitLabAccount,
+  readGitHubStatus,
   readGitLabAuthStatus,
   UNREADABLE_ACCOUNT_ANSWER,
 } from "./accounts";
@@ -38,7 +39,8 @@ describe("account answers", () => {
   });
 
   it.each([
-    ["authenticated without account", { status: "authenticated", user: { id: 7 } }],
+    ["authenticated without account", { status: "authenticated", user: null }],
+    ["authenticated with an account without login", { status: "authenticated", user: { id: 7, login: "", name: null, avatarUrl: null } }],
     ["an unknown status", { status: "complete" }],
   ])("refuses a poll answer %s", (_, value) => {
     expect(() => readAuthPoll(value, readGitHubAccount)).toThrow(UNREADABLE_ACCOUNT_ANSWER);
@@ -58,7 +60,7 @@ describe("account answers", () => {
       canCreateProjects: true,
       error: null,
     });
-    expect(readGitLabAccount({ id: 3 })).toBeNull();
+    expect(readGitLabAccount(null)).toBeNull();
   });
 
   it("reads Bitbucket's sign-in method and leaves unknown methods out", () => {
@@ -69,13 +71,56 @@ describe("account answers", () => {
       account: bitbucketUser,
       error: null,
     });
-    expect(readBitbucketAuthStatus({ authMethod: "password", account: { uuid: "x" } })).toEqual({
+    expect(readBitbucketAuthStatus({ configured: false, credentialStored: false, authMethod: "password", account: null, error: null })).toEqual({
       configured: false,
       credentialStored: false,
       authMethod: null,
       account: null,
       error: null,
     });
+  });
+});
+
+const gitlabUser = { id: 3, username: "ana", name: "Ana", avatarUrl: null, commitEmail: "ana@x" };
+const githubUser = { id: 7, login: "ana", name: null, avatarUrl: null };
+
+// Every field the backend always sends must be there with its type; the nullable ones may be null.
+describe("strict account answers", () => {
+  it.each([
+    ["a GitHub status", readGitHubStatus, githubUser, githubUser],
+    ["GitHub's status with nothing stored", readGitHubStatus, null, null],
+    [
+      "a GitLab status",
+      readGitLabAuthStatus,
+      { configured: true, account: gitlabUser, canCreateProjects: true, error: null },
+      { configured: true, account: gitlabUser, canCreateProjects: true, error: null },
+    ],
+    [
+      "a Bitbucket status",
+      readBitbucketAuthStatus,
+      { configured: true, credentialStored: true, authMethod: "oauth", account: bitbucketUser, error: null },
+      { configured: true, credentialStored: true, authMethod: "oauth", account: bitbucketUser, error: null },
+    ],
+    ["a pending poll", (value: unknown) => readAuthPoll(value, readGitLabAccount), { status: "pending", intervalSeconds: 5 }, { status: "pending", intervalSeconds: 5 }],
+  ] as [string, (value: unknown) => unknown, unknown, unknown][])("reads %s", (_, read, answer, model) => {
+    expect(read(answer)).toEqual(model);
+  });
+
+  it.each([
+    ["a GitHub account without its id", readGitHubStatus, { login: "ana", name: null, avatarUrl: null }, /"id" should be a number/],
+    ["a GitLab status without its configuration flag", readGitLabAuthStatus, { account: null, canCreateProjects: false, error: null }, /"configured" should be a boolean/],
+    ["a GitLab status without its project grant", readGitLabAuthStatus, { configured: true, account: gitlabUser, error: null }, /"canCreateProjects" should be a boolean/],
+    ["a GitLab account without its user name", readGitLabAuthStatus, { configured: true, account: { id: 3 }, canCreateProjects: true, error: null }, /"username" should be a string/],
+    ["a Bitbucket status without its stored flag", readBitbucketAuthStatus, { configured: true, authMethod: null, account: null, error: null }, /"credentialStored" should be a boolean/],
+    [
+      "a Bitbucket account with a mistyped account id",
+      readBitbucketAuthStatus,
+      { configured: true, credentialStored: true, authMethod: "oauth", account: { ...bitbucketUser, accountId: 4 }, error: null },
+      /"accountId" should be a string/,
+    ],
+    ["a pending poll without its interval", (value: unknown) => readAuthPoll(value, readGitHubAccount), { status: "pending" }, /"intervalSeconds" should be a number/],
+  ] as [string, (value: unknown) => unknown, unknown, RegExp][])("refuses %s", (_, read, answer, message) => {
+    expect(() => read(answer)).toThrow(message);
   });
 });
 
@@ -100,7 +145,7 @@ describe("accounts client", () => {
   });
 
   it("refuses a GitHub status that is neither null nor an account", async () => {
-    shell = installFakeShell({ respond: async () => ({ id: 1 }) });
+    shell = installFakeShell({ respond: async () => ({ id: 1, login: "", name: null, avatarUrl: null }) });
     await expect(accountsClient.github.status()).rejects.toThrow(UNREADABLE_ACCOUNT_ANSWER);
   });
 });

@@ -13,7 +13,8 @@
 //   cancel, disconnect), which the connection panels drive.
 
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf, textOrNull } from "./read";
+import { isRecord } from "../../repository";
+import { field, recordOf, textOrNull } from "./read";
 
 export interface GitHubAccount {
   id: number;
@@ -84,37 +85,31 @@ const unreadable = () => new Error(UNREADABLE_ACCOUNT_ANSWER);
 const isWholeSeconds = (value: unknown): value is number =>
   typeof value === "number" && Number.isInteger(value) && value > 0;
 
-const idOf = (value: unknown): number => (typeof value === "number" && Number.isFinite(value) ? value : 0);
-
-/** A GitHub account record, or null when the answer is not one. */
+/** A GitHub account record; null when there is none, or when it has no login to be named by. */
 export function readGitHubAccount(value: unknown): GitHubAccount | null {
-  const record = recordOf(value);
-  if (typeof record.login !== "string") return null;
-  return { id: idOf(record.id), login: record.login, name: textOrNull(record.name), avatarUrl: textOrNull(record.avatarUrl) };
+  if (!isRecord(value)) return null;
+  const id = field(value, "id", "number");
+  const login = field(value, "login", "string");
+  return login === "" ? null : { id, login, name: textOrNull(value.name), avatarUrl: textOrNull(value.avatarUrl) };
 }
 
+/** A GitLab account record; null when there is none, or when it has no user name. */
 export function readGitLabAccount(value: unknown): GitLabAccount | null {
-  const record = recordOf(value);
-  if (typeof record.username !== "string") return null;
-  return {
-    id: idOf(record.id),
-    username: record.username,
-    name: textOrNull(record.name),
-    avatarUrl: textOrNull(record.avatarUrl),
-    commitEmail: textOrNull(record.commitEmail),
-  };
+  if (!isRecord(value)) return null;
+  const id = field(value, "id", "number");
+  const username = field(value, "username", "string");
+  if (username === "") return null;
+  return { id, username, name: textOrNull(value.name), avatarUrl: textOrNull(value.avatarUrl), commitEmail: textOrNull(value.commitEmail) };
 }
 
+/** A Bitbucket account record; null when there is none, or when it has no identifier or name. */
 export function readBitbucketAccount(value: unknown): BitbucketAccount | null {
-  const record = recordOf(value);
-  if (typeof record.uuid !== "string" || typeof record.displayName !== "string") return null;
-  return {
-    uuid: record.uuid,
-    accountId: textOf(record.accountId, record.uuid),
-    username: textOrNull(record.username),
-    displayName: record.displayName,
-    avatarUrl: textOrNull(record.avatarUrl),
-  };
+  if (!isRecord(value)) return null;
+  const uuid = field(value, "uuid", "string");
+  const accountId = field(value, "accountId", "string");
+  const displayName = field(value, "displayName", "string");
+  if (uuid === "" || displayName === "") return null;
+  return { uuid, accountId: accountId || uuid, username: textOrNull(value.username), displayName, avatarUrl: textOrNull(value.avatarUrl) };
 }
 
 /** The GitHub status answer: null when nothing is stored, else the account it must carry. */
@@ -127,21 +122,18 @@ export function readGitHubStatus(value: unknown): GitHubAccount | null {
 
 export function readGitLabAuthStatus(value: unknown): GitLabAuthStatus {
   const record = recordOf(value);
+  const configured = field(record, "configured", "boolean");
+  const canCreateProjects = field(record, "canCreateProjects", "boolean");
   const account = readGitLabAccount(record.account);
-  return {
-    configured: record.configured === true,
-    account,
-    canCreateProjects: account !== null && record.canCreateProjects === true,
-    error: textOrNull(record.error),
-  };
+  return { configured, account, canCreateProjects: account !== null && canCreateProjects, error: textOrNull(record.error) };
 }
 
 export function readBitbucketAuthStatus(value: unknown): BitbucketAuthStatus {
   const record = recordOf(value);
   const method = record.authMethod === "oauth" || record.authMethod === "apiToken" ? record.authMethod : null;
   return {
-    configured: record.configured === true,
-    credentialStored: record.credentialStored === true,
+    configured: field(record, "configured", "boolean"),
+    credentialStored: field(record, "credentialStored", "boolean"),
     authMethod: method,
     account: readBitbucketAccount(record.account),
     error: textOrNull(record.error),
@@ -166,7 +158,8 @@ export function readAuthBegin(value: unknown): AuthBegin {
 export function readAuthPoll<Account>(value: unknown, readAccount: (value: unknown) => Account | null): AuthPoll<Account> {
   const record = recordOf(value);
   if (record.status === "pending") {
-    return { status: "pending", intervalSeconds: isWholeSeconds(record.intervalSeconds) ? record.intervalSeconds : null };
+    const intervalSeconds = field(record, "intervalSeconds", "number");
+    return { status: "pending", intervalSeconds: isWholeSeconds(intervalSeconds) ? intervalSeconds : null };
   }
   if (record.status === "authenticated") {
     const user = readAccount(record.user);
