@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { readBitbucketEntries, readGithubEntries, readGitlabEntries, type CloneAccountLoad } from "../shared/backend/clients/clone";
+import { githubRepositoryAnswer } from "../shared/testing/fixtures";
 import { groupEntries, matchEntries, providerEmptyState } from "./cloneSources";
 
 const github = readGithubEntries([
-  { id: 1, name: "api", fullName: "acme/api", description: "Servicio REST", cloneUrl: "https://github.com/acme/api.git", private: true, owner: { login: "acme" } },
-  { id: 2, name: "web", fullName: "ana/web", description: null, cloneUrl: "https://github.com/ana/web.git", private: false, owner: { login: "ana" } },
-  { id: 3, name: "cli", fullName: "acme/cli", description: "Herramienta", cloneUrl: "https://github.com/acme/cli.git", owner: { login: "acme" } },
-  { id: 4, name: "sin-url", fullName: "acme/sin-url" },
+  githubRepositoryAnswer("acme/api", { id: 1, description: "Servicio REST", private: true }),
+  githubRepositoryAnswer("ana/web", { id: 2 }),
+  githubRepositoryAnswer("acme/cli", { id: 3, description: "Herramienta" }),
+  githubRepositoryAnswer("acme/sin-url", { id: 4, cloneUrl: "" }),
 ]);
 
 describe("provider entries", () => {

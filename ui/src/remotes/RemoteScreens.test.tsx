@@ -5,6 +5,7 @@ import { ConfirmProvider } from "../shared/confirm";
 import type { GitRemote } from "../shared/repository";
 import type { OverlayScreen } from "../shared/screens";
 import { fakeShellForEachTest } from "../shared/testing/fakeShell";
+import { githubRepositoryAnswer } from "../shared/testing/fixtures";
 import { RemoteScreens } from "./RemoteScreens";
 
 const shell = fakeShellForEachTest();
@@ -167,8 +168,8 @@ describe("adding a remote", () => {
 
   it("adds a fork found on GitHub under the footer's name, over SSH when chosen", async () => {
     const forks = [
-      { id: 1, fullName: "me/app", cloneUrl: "https://github.com/me/app.git", sshUrl: "git@github.com:me/app.git", owner: { login: "me" }, fork: true, parent: { fullName: "org/app" } },
-      { id: 2, fullName: "ana/app", description: "Arreglos", cloneUrl: "https://github.com/ana/app.git", sshUrl: "git@github.com:ana/app.git", owner: { login: "ana" }, fork: true, private: true, parent: { fullName: "org/app" } },
+      githubRepositoryAnswer("me/app", { id: 1, fork: true, parent: { fullName: "org/app" } }),
+      githubRepositoryAnswer("ana/app", { id: 2, description: "Arreglos", fork: true, private: true, parent: { fullName: "org/app" } }),
     ];
     setup({
       screen: "remote-create",
@@ -197,7 +198,7 @@ describe("adding a remote", () => {
       github_auth_status: { login: "me" },
       github_list_repositories: [],
       github_list_organizations: [],
-      github_fork_repository: { id: 3, fullName: "me/app", cloneUrl: "https://github.com/me/app.git", sshUrl: "git@github.com:me/app.git", owner: { login: "me" }, fork: true, parent: { fullName: "org/app" } },
+      github_fork_repository: githubRepositoryAnswer("me/app", { id: 3, fork: true, parent: { fullName: "org/app" } }),
     };
     setup({
       screen: "remote-create",

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { forkEntryOf, type ForkEntry } from "../shared/backend/clients/remotes";
 import type { GitRemote } from "../shared/repository";
+import { githubRepositoryAnswer } from "../shared/testing/fixtures";
 import { filterForks, forkChoice, forkCreationCase, forkSource, sameRemoteUrl } from "./forks";
 import { projectRepository } from "./remoteForm";
 
@@ -23,7 +24,7 @@ describe("reading the providers' records", () => {
   it.each([
     [
       "GitHub",
-      { id: 1, fullName: "me/app", description: "d", cloneUrl: "https://github.com/me/app.git", sshUrl: "git@github.com:me/app.git", owner: { login: "me", avatarUrl: "https://a" }, private: true, fork: true, parent: { fullName: "org/app" } },
+      githubRepositoryAnswer("me/app", { description: "d", private: true, fork: true, parent: { fullName: "org/app" }, owner: { login: "me", avatarUrl: "https://a" } }),
       { fullName: "me/app", owner: "me", sshUrl: "git@github.com:me/app.git", avatarUrl: "https://a", isPrivate: true, isFork: true, parentFullName: "org/app" },
     ],
     [

@@ -37,3 +37,26 @@ export function historyEntry(hash: string, parents: string[], extra: Partial<His
 export function blankHistoryEntry(hash: string, parents: string[] = [], extra: Partial<HistoryEntry> = {}): HistoryEntry {
   return historyEntry(hash, parents, { subject: "", authorName: "", authorEmail: "", authoredAt: "", changedFiles: [], ...extra });
 }
+
+/**
+ * A GitHub repository "owner/name" as the listing, fork and creation commands answer it: public,
+ * no fork, cloned over HTTPS or SSH from github.com, with the given changes to it.
+ */
+export function githubRepositoryAnswer(fullName: string, change: Record<string, unknown> = {}): Record<string, unknown> {
+  const [owner, name] = fullName.split("/");
+  return {
+    id: 1,
+    name,
+    fullName,
+    description: null,
+    private: false,
+    fork: false,
+    parent: null,
+    htmlUrl: `https://github.com/${fullName}`,
+    cloneUrl: `https://github.com/${fullName}.git`,
+    sshUrl: `git@github.com:${fullName}.git`,
+    updatedAt: "2026-01-01T00:00:00Z",
+    owner: { login: owner, avatarUrl: null },
+    ...change,
+  };
+}

@@ -30,6 +30,8 @@ const PULL_REQUEST = {
   base: { ref: "main", sha: "b".repeat(40) },
 };
 
+const COMMENT = { id: 1, author: "ana", body: "Bien", createdAt: "t", htmlUrl: "u", kind: "conversation", path: null, line: null };
+
 describe("GitHub answers", () => {
   it("reads a pull request as answered", () => {
     expect(readPullRequest(PULL_REQUEST)).toEqual(PULL_REQUEST);
@@ -41,15 +43,26 @@ describe("GitHub answers", () => {
     ["a fractional number", () => readPullRequest({ ...PULL_REQUEST, number: 1.5 }), UNREADABLE_GITHUB_ANSWER],
     ["a check run without a name", () => readCheckRuns([{ id: 1, status: "queued" }]), UNREADABLE_GITHUB_ANSWER],
     ["a licence without a key", () => readCreationOptions({ gitignoreTemplates: [], licenses: [{ name: "MIT" }] }), UNREADABLE_GITHUB_ANSWER],
-    ["a repository without clone address", () => readGitHubRepository({ id: 1, name: "b", fullName: "a/b", private: false, htmlUrl: "", sshUrl: "", updatedAt: "", owner: { login: "a" } }), UNREADABLE_GITHUB_ANSWER],
+    ["a repository without clone address", () => readGitHubRepository({ ...REPOSITORY, cloneUrl: undefined }), UNREADABLE_GITHUB_ANSWER],
   ])("refuses %s", (_, read, message) => {
     expect(read).toThrow(message);
   });
 
   it("reads comments with their optional fields", () => {
-    expect(readComments([{ id: 1, author: "usuario eliminado", body: null, createdAt: "t", htmlUrl: "u", kind: "review", path: "a.ts", line: null }])).toEqual([
+    expect(readComments([{ id: 1, author: "usuario eliminado", body: "", createdAt: "t", htmlUrl: "u", kind: "review", path: "a.ts", line: null }])).toEqual([
       { id: 1, author: "usuario eliminado", body: "", createdAt: "t", htmlUrl: "u", kind: "review", path: "a.ts", line: null },
     ]);
+  });
+
+  // Fields the backend always writes must be there with their type.
+  it.each([
+    ["a pull request without its draft flag", () => readPullRequest({ ...PULL_REQUEST, draft: undefined }), /"draft" should be a boolean/],
+    ["a pull request without its comment count", () => readPullRequest({ ...PULL_REQUEST, comments: undefined }), /"comments" should be a number/],
+    ["a pull request with a review count in text", () => readPullRequests([{ ...PULL_REQUEST, reviewComments: "2" }]), /"reviewComments" should be a number/],
+    ["a comment without its body", () => readComments([{ ...COMMENT, body: null }]), /"body" should be a string/],
+    ["a comment without its kind", () => readComments([{ ...COMMENT, kind: undefined }]), /"kind" should be a string/],
+  ])("refuses %s", (_, read, message) => {
+    expect(read).toThrow(message);
   });
 
   it("reads a queued check run with its empty fields", () => {
@@ -88,9 +101,18 @@ describe("GitHub repositories, read once for every screen", () => {
     ["no owner", { ...REPOSITORY, owner: undefined }, null],
     ["an id that is no whole number", { ...REPOSITORY, id: "7" }, null],
     ["a parent that is not a record", { ...REPOSITORY, parent: "org/app" }, null],
-    ["no name, page, SSH address or date", { ...REPOSITORY, name: undefined, htmlUrl: undefined, sshUrl: undefined, updatedAt: undefined }, { ...REPOSITORY, name: "", htmlUrl: "", sshUrl: "", updatedAt: "" }],
   ])("a listing entry with %s", (_, value, expected) => {
     expect(readRepositoryEntry(value)).toEqual(expected);
+  });
+
+  it.each([
+    ["a listing entry without its name", () => readRepositoryEntry({ ...REPOSITORY, name: undefined }), /"name" should be a string/],
+    ["a listing entry without its SSH address", () => readGitHubRepositories([{ ...REPOSITORY, sshUrl: null }]), /"sshUrl" should be a string/],
+    ["a listing entry whose owner has no login", () => readRepositoryEntry({ ...REPOSITORY, owner: { avatarUrl: null } }), /"login" should be a string/],
+    ["a repository without its private flag", () => readGitHubRepository({ ...REPOSITORY, private: undefined }), /"private" should be a boolean/],
+    ["a fork answer without its fork flag", () => readRepositoryEntry({ ...REPOSITORY, fork: "no" }), /"fork" should be a boolean/],
+  ])("refuses %s", (_, read, message) => {
+    expect(read).toThrow(message);
   });
 
   it("refuses a listing that is not a list, and leaves out the entries that do not read", () => {

@@ -3,7 +3,7 @@
 // its sign-in commands live with the other accounts (accounts.ts).
 
 import { BackendGateway } from "../gateway";
-import { countOrNull, textOrNull } from "./read";
+import { countOrNull, field, textOrNull } from "./read";
 
 /** The sentence for an answer that does not have the shape the screens need. */
 export const UNREADABLE_GITHUB_ANSWER = "GitHub devolvió una respuesta que Tarnwick no pudo leer.";
@@ -148,13 +148,13 @@ export function readPullRequest(value: unknown): GitHubPullRequest {
     title: text(record.title),
     body: textOrNull(record.body),
     state: text(record.state),
-    draft: record.draft === true,
+    draft: field(record, "draft", "boolean"),
     mergedAt: textOrNull(record.mergedAt),
     htmlUrl: text(record.htmlUrl),
     createdAt: text(record.createdAt),
     updatedAt: text(record.updatedAt),
-    comments: countOrNull(record.comments) ?? 0,
-    reviewComments: countOrNull(record.reviewComments) ?? 0,
+    comments: field(record, "comments", "number"),
+    reviewComments: field(record, "reviewComments", "number"),
     user: { login: text(object(record.user).login) },
     head: readRef(record.head),
     base: readRef(record.base),
@@ -169,10 +169,10 @@ export function readComments(value: unknown): PullRequestComment[] {
     return {
       id: count(record.id),
       author: text(record.author),
-      body: textOrNull(record.body) ?? "",
+      body: field(record, "body", "string"),
       createdAt: text(record.createdAt),
       htmlUrl: text(record.htmlUrl),
-      kind: record.kind === "review" ? "review" : "conversation",
+      kind: field(record, "kind", "string") === "review" ? "review" : "conversation",
       path: textOrNull(record.path),
       line: countOrNull(record.line),
     };
@@ -194,39 +194,40 @@ export function readCheckRuns(value: unknown): GitHubCheckRun[] {
   });
 }
 
+/** Reads one text field of a record. */
+type TextField = (record: Record<string, unknown>, name: string) => string;
+
 /** A repository record; `detail` reads the texts a screen can do without (its name, page, SSH address, date and owner's login). */
-function repositoryWith(value: unknown, detail: (value: unknown) => string): GitHubRepository {
+function repositoryWith(value: unknown, detail: TextField): GitHubRepository {
   const record = object(value);
   const owner = object(record.owner);
   const parent = record.parent === null || record.parent === undefined ? null : { fullName: text(object(record.parent).fullName) };
   return {
     id: count(record.id),
-    name: detail(record.name),
+    name: detail(record, "name"),
     fullName: text(record.fullName),
     description: textOrNull(record.description),
-    private: record.private === true,
-    fork: record.fork === true,
+    private: field(record, "private", "boolean"),
+    fork: field(record, "fork", "boolean"),
     parent,
-    htmlUrl: detail(record.htmlUrl),
+    htmlUrl: detail(record, "htmlUrl"),
     cloneUrl: text(record.cloneUrl),
-    sshUrl: detail(record.sshUrl),
-    updatedAt: detail(record.updatedAt),
-    owner: { login: detail(owner.login), avatarUrl: textOrNull(owner.avatarUrl) },
+    sshUrl: detail(record, "sshUrl"),
+    updatedAt: detail(record, "updatedAt"),
+    owner: { login: detail(owner, "login"), avatarUrl: textOrNull(owner.avatarUrl) },
   };
 }
 
 /** A repository the account created: every field must read. */
-export const readGitHubRepository = (value: unknown): GitHubRepository => repositoryWith(value, text);
-
-const textOrEmpty = (value: unknown): string => textOrNull(value) ?? "";
+export const readGitHubRepository = (value: unknown): GitHubRepository => repositoryWith(value, (record, name) => text(record[name]));
 
 /**
  * A repository of a listing or a fork answer, or null when it has no full name or clone address
- * to be shown and cloned by; the texts a screen can do without read as empty when missing.
+ * to be shown and cloned by; the texts a screen can do without read as empty in the built application.
  */
 export function readRepositoryEntry(value: unknown): GitHubRepository | null {
   try {
-    const repository = repositoryWith(value, textOrEmpty);
+    const repository = repositoryWith(value, (record, name) => field(record, name, "string"));
     return repository.fullName !== "" && repository.cloneUrl !== "" ? repository : null;
   } catch (failure) {
     if (failure instanceof Unreadable) return null;
