@@ -6,7 +6,7 @@
 import { BackendGateway } from "../gateway";
 import type { CloneOptions } from "../types";
 import { readCloneRoot } from "./clone";
-import { filledTextOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { field, filledTextOrNull, recordOf, recordsOf, textOrNull } from "./read";
 
 export interface BitbucketWorkspace {
   slug: string;
@@ -59,26 +59,26 @@ export const UNREADABLE_BITBUCKET_ANSWER = "Tarnwick no pudo leer la respuesta d
 
 const unreadable = () => new Error(UNREADABLE_BITBUCKET_ANSWER);
 
-/** A repository record; null when a field the interface relies on is missing. */
+/** A repository record; null when a text the interface relies on is empty or its privacy is unknown. */
 export function readBitbucketRepository(value: unknown): BitbucketRepository | null {
   const item = recordOf(value);
-  const required = [item.name, item.fullName, item.workspace, item.webUrl, item.cloneUrl];
-  if (required.some((text) => typeof text !== "string" || text === "") || typeof item.isPrivate !== "boolean") return null;
-  return {
-    uuid: textOf(item.uuid, textOf(item.fullName)),
-    name: textOf(item.name),
-    fullName: textOf(item.fullName),
-    workspace: textOf(item.workspace),
+  const repository: BitbucketRepository = {
+    uuid: field(item, "uuid", "string"),
+    name: field(item, "name", "string"),
+    fullName: field(item, "fullName", "string"),
+    workspace: field(item, "workspace", "string"),
     description: textOrNull(item.description),
-    isPrivate: item.isPrivate,
-    webUrl: textOf(item.webUrl),
-    cloneUrl: textOf(item.cloneUrl),
+    isPrivate: field(item, "isPrivate", "boolean"),
+    webUrl: field(item, "webUrl", "string"),
+    cloneUrl: field(item, "cloneUrl", "string"),
     avatarUrl: textOrNull(item.avatarUrl),
     updatedAt: textOrNull(item.updatedAt),
     projectKey: textOrNull(item.projectKey),
     projectName: textOrNull(item.projectName),
     parentFullName: textOrNull(item.parentFullName),
   };
+  const texts = [repository.name, repository.fullName, repository.workspace, repository.webUrl, repository.cloneUrl];
+  return typeof item.isPrivate === "boolean" && !texts.includes("") ? repository : null;
 }
 
 export function readBitbucketRepositories(value: unknown): BitbucketRepository[] {
@@ -89,13 +89,12 @@ export function readBitbucketRepositories(value: unknown): BitbucketRepository[]
 export function readBitbucketWorkspaces(value: unknown): BitbucketWorkspace[] {
   if (!Array.isArray(value)) throw unreadable();
   return recordsOf(value)
-    .filter((item) => typeof item.slug === "string" && item.slug !== "")
-    .map((item) => ({
-      slug: textOf(item.slug),
-      name: textOf(item.name) || textOf(item.slug),
-      uuid: textOf(item.uuid),
-      administrator: item.administrator === true,
-    }));
+    .map((item) => {
+      const slug = field(item, "slug", "string");
+      const name = field(item, "name", "string");
+      return { slug, name: name || slug, uuid: field(item, "uuid", "string"), administrator: field(item, "administrator", "boolean") };
+    })
+    .filter((workspace) => workspace.slug !== "");
 }
 
 /** The creation answer: the new repository and the warning of its initial commit. */

@@ -49,8 +49,7 @@ describe("reading GitLab answers", () => {
   });
 
   it.each([
-    ["no project", { initializationWarning: null }],
-    ["a project without its clone address", { project: { ...PROJECT, httpUrlToRepo: null } }],
+    ["a project without its clone address", { project: { ...PROJECT, httpUrlToRepo: "" } }],
     ["a project with a fractional id", { project: { ...PROJECT, id: 1.5 } }],
     ["a project without a web address", { project: { ...PROJECT, webUrl: "" } }],
   ])("refuses a creation answer with %s", (_name, answer) => {
@@ -64,7 +63,7 @@ describe("reading GitLab answers", () => {
         { id: -1, name: "X", fullPath: "x", kind: "group" },
         { id: 0, name: "A", fullPath: "a", kind: "user" },
       ],
-      gitignoreTemplates: [{ key: "Node", name: "Node" }, { key: 3, name: "mal" }],
+      gitignoreTemplates: [{ key: "Node", name: "Node" }, { key: "", name: "mal" }],
       licenses: [],
     });
     expect(options).toEqual({
@@ -79,8 +78,29 @@ describe("reading GitLab answers", () => {
   });
 
   it("keeps the usable projects of a listing", () => {
-    expect(readGitLabProjects([PROJECT, { id: 1 }]).map((project) => project.pathWithNamespace)).toEqual(["ana/app"]);
+    expect(readGitLabProjects([PROJECT, { ...PROJECT, id: 1, httpUrlToRepo: "" }]).map((project) => project.pathWithNamespace)).toEqual(["ana/app"]);
     expect(() => readGitLabProjects({})).toThrow(UNREADABLE_GITLAB_ANSWER);
+  });
+
+  // Fields the backend always writes must be there with their type; a nullable one may be null.
+  it.each([
+    ["a project without its SSH address", () => readGitLabProjects([{ ...PROJECT, sshUrlToRepo: undefined }]), /"sshUrlToRepo" should be a string/],
+    ["a project with a name that is no text", () => readGitLabProjects([{ ...PROJECT, name: 5 }]), /"name" should be a string/],
+    ["a project whose namespace has no path", () => readGitLabProjects([{ ...PROJECT, namespace: { name: "Ana" } }]), /"fullPath" should be a string/],
+    ["a fork whose parent has no path", () => readGitLabProjectCreation({ project: { ...PROJECT, forkedFromProject: {} }, initializationWarning: null }), /"pathWithNamespace" should be a string/],
+    ["a creation answer without a project", () => readGitLabProjectCreation({ initializationWarning: null }), /"id" should be a number/],
+    [
+      "a namespace without its kind",
+      () => readGitLabCreationOptions({ namespaces: [{ id: 1, name: "A", fullPath: "a" }], gitignoreTemplates: [], licenses: [] }),
+      /"kind" should be a string/,
+    ],
+    [
+      "a licence template without its name",
+      () => readGitLabCreationOptions({ namespaces: [], gitignoreTemplates: [], licenses: [{ key: "mit" }] }),
+      /"name" should be a string/,
+    ],
+  ])("refuses %s", (_, read, message) => {
+    expect(read).toThrow(message);
   });
 });
 
@@ -89,16 +109,29 @@ describe("reading Bitbucket answers", () => {
     const creation = readBitbucketRepositoryCreation({ repository: REPOSITORY, initializationWarning: null });
     expect(creation).toEqual({ repository: REPOSITORY, initializationWarning: null });
     expect(readBitbucketRepositoryCreation({ repository: REPOSITORY, initializationWarning: "" }).initializationWarning).toBeNull();
-    expect(() => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, cloneUrl: null } })).toThrow(UNREADABLE_BITBUCKET_ANSWER);
-    expect(() => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, isPrivate: "no" } })).toThrow(UNREADABLE_BITBUCKET_ANSWER);
+    expect(() => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, cloneUrl: "" } })).toThrow(UNREADABLE_BITBUCKET_ANSWER);
   });
 
   it("reads the listings", () => {
-    expect(readBitbucketWorkspaces([{ slug: "equipo", name: "", uuid: null, administrator: null }, { slug: "" }])).toEqual([
-      { slug: "equipo", name: "equipo", uuid: "", administrator: false },
-    ]);
-    expect(readBitbucketRepositories([REPOSITORY, { name: "x" }])).toEqual([REPOSITORY]);
+    expect(
+      readBitbucketWorkspaces([
+        { slug: "equipo", name: "", uuid: "", administrator: false },
+        { slug: "", name: "Nadie", uuid: "{w}", administrator: true },
+      ]),
+    ).toEqual([{ slug: "equipo", name: "equipo", uuid: "", administrator: false }]);
+    expect(readBitbucketRepositories([REPOSITORY, { ...REPOSITORY, name: "" }])).toEqual([REPOSITORY]);
     expect(() => readBitbucketWorkspaces(null)).toThrow(UNREADABLE_BITBUCKET_ANSWER);
+  });
+
+  // Fields the backend always writes must be there with their type; a nullable one may be null.
+  it.each([
+    ["a repository without its identifier", () => readBitbucketRepositories([{ ...REPOSITORY, uuid: undefined }]), /"uuid" should be a string/],
+    ["a repository whose privacy is no flag", () => readBitbucketRepositoryCreation({ repository: { ...REPOSITORY, isPrivate: "no" }, initializationWarning: null }), /"isPrivate" should be a boolean/],
+    ["a repository without its clone address", () => readBitbucketRepositories([{ ...REPOSITORY, cloneUrl: null }]), /"cloneUrl" should be a string/],
+    ["a workspace without its identifier", () => readBitbucketWorkspaces([{ slug: "equipo", name: "Equipo", administrator: false }]), /"uuid" should be a string/],
+    ["a workspace without its role", () => readBitbucketWorkspaces([{ slug: "equipo", name: "Equipo", uuid: "{w}" }]), /"administrator" should be a boolean/],
+  ])("refuses %s", (_, read, message) => {
+    expect(read).toThrow(message);
   });
 });
 
@@ -110,7 +143,7 @@ describe("the creation commands", () => {
   afterEach(removeFakeShell);
 
   it("send their arguments under the command's keys", async () => {
-    shell.respondWith((cmd) => Promise.resolve(cmd === "gitlab_create_project" ? { project: PROJECT, initializationWarning: null } : { repository: REPOSITORY }));
+    shell.respondWith((cmd) => Promise.resolve(cmd === "gitlab_create_project" ? { project: PROJECT, initializationWarning: null } : { repository: REPOSITORY, initializationWarning: null }));
     await gitlabClient.createProject({
       name: "App",
       path: "app",

@@ -6,7 +6,7 @@
 import { BackendGateway } from "../gateway";
 import type { CloneOptions, GitlabProjectRequest } from "../types";
 import { readCloneRoot } from "./clone";
-import { filledTextOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { field, filledTextOrNull, recordOf, recordsOf, textOrNull } from "./read";
 
 /** A GitLab project as the backend answers it. */
 export interface GitLabProject {
@@ -61,26 +61,25 @@ const unreadable = () => new Error(UNREADABLE_GITLAB_ANSWER);
 
 const isId = (value: unknown): value is number => typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
 
-/** A project record; null when a field the interface relies on is missing. */
+/** A project record; null when a text the interface relies on is empty or its id is no whole number. */
 export function readGitLabProject(value: unknown): GitLabProject | null {
   const item = recordOf(value);
-  const texts = [item.name, item.pathWithNamespace, item.visibility, item.webUrl, item.httpUrlToRepo];
-  if (!isId(item.id) || texts.some((text) => typeof text !== "string" || text === "")) return null;
   const namespace = recordOf(item.namespace);
-  const parent = item.forkedFromProject === null ? null : textOrNull(recordOf(item.forkedFromProject).pathWithNamespace);
-  return {
-    id: item.id,
-    name: textOf(item.name),
-    pathWithNamespace: textOf(item.pathWithNamespace),
+  const project: GitLabProject = {
+    id: field(item, "id", "number"),
+    name: field(item, "name", "string"),
+    pathWithNamespace: field(item, "pathWithNamespace", "string"),
     description: textOrNull(item.description),
-    visibility: textOf(item.visibility),
-    webUrl: textOf(item.webUrl),
-    httpUrlToRepo: textOf(item.httpUrlToRepo),
-    sshUrlToRepo: textOf(item.sshUrlToRepo),
+    visibility: field(item, "visibility", "string"),
+    webUrl: field(item, "webUrl", "string"),
+    httpUrlToRepo: field(item, "httpUrlToRepo", "string"),
+    sshUrlToRepo: field(item, "sshUrlToRepo", "string"),
     lastActivityAt: textOrNull(item.lastActivityAt),
-    forkedFromProject: parent,
-    namespace: { name: textOf(namespace.name), fullPath: textOf(namespace.fullPath) },
+    forkedFromProject: item.forkedFromProject === null ? null : field(recordOf(item.forkedFromProject), "pathWithNamespace", "string"),
+    namespace: { name: field(namespace, "name", "string"), fullPath: field(namespace, "fullPath", "string") },
   };
+  const texts = [project.name, project.pathWithNamespace, project.visibility, project.webUrl, project.httpUrlToRepo];
+  return isId(item.id) && !texts.includes("") ? project : null;
 }
 
 /** The project listing; records that cannot be used are left out. */
@@ -92,8 +91,19 @@ export function readGitLabProjects(value: unknown): GitLabProject[] {
 function readTemplates(value: unknown): GitLabTemplateOption[] {
   if (!Array.isArray(value)) throw unreadable();
   return recordsOf(value)
-    .filter((item) => typeof item.key === "string" && item.key !== "" && typeof item.name === "string")
-    .map((item) => ({ key: textOf(item.key), name: textOf(item.name) }));
+    .map((item) => ({ key: field(item, "key", "string"), name: field(item, "name", "string") }))
+    .filter((template) => template.key !== "");
+}
+
+/** A namespace; null when its id is no whole number or it has no path. */
+function readNamespace(item: Record<string, unknown>): GitLabNamespaceOption | null {
+  const namespace = {
+    id: field(item, "id", "number"),
+    name: field(item, "name", "string"),
+    fullPath: field(item, "fullPath", "string"),
+    kind: field(item, "kind", "string"),
+  };
+  return isId(item.id) && namespace.fullPath !== "" ? namespace : null;
 }
 
 /** The creation options; each list keeps the backend's order. */
@@ -101,8 +111,8 @@ export function readGitLabCreationOptions(value: unknown): GitLabCreationOptions
   const record = recordOf(value);
   if (!Array.isArray(record.namespaces)) throw unreadable();
   const namespaces = recordsOf(record.namespaces)
-    .filter((item) => isId(item.id) && typeof item.fullPath === "string" && item.fullPath !== "")
-    .map((item) => ({ id: item.id as number, name: textOf(item.name), fullPath: textOf(item.fullPath), kind: textOf(item.kind) }));
+    .map(readNamespace)
+    .filter((namespace): namespace is GitLabNamespaceOption => namespace !== null);
   return { namespaces, gitignoreTemplates: readTemplates(record.gitignoreTemplates), licenses: readTemplates(record.licenses) };
 }
 
