@@ -9,7 +9,7 @@ describe("terminal client", () => {
     shell.respondWith(async (cmd) => {
       if (cmd === "start_terminal_session") return { sessionId: "terminal-3", prompt: "/r $", cwd: "/r", shellId: "bash", shellLabel: "Bash" };
       if (cmd === "execute_terminal_command") return { command: "pwd", output: "/r\n", cwd: "/r", exitCode: 0, succeeded: true };
-      if (cmd === "list_terminal_shells") return [{ id: "bash", label: "Bash", isDefault: true }, { id: 7 }];
+      if (cmd === "list_terminal_shells") return [{ id: "bash", label: "Bash", isDefault: true }];
       return null;
     });
     expect(await terminalClient.listShells()).toEqual([{ id: "bash", label: "Bash", isDefault: true }]);

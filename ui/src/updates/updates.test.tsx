@@ -75,10 +75,19 @@ describe("update answers", () => {
       [{ rid: 1, event: "Progress", data: { chunkLength: 4 } }, { event: "Progress", chunkLength: 4 }],
       [{ rid: 1, event: "Finished" }, { event: "Finished" }],
       [{ rid: 2, event: "Finished" }, null],
-      [{ rid: 1, event: "Progress", data: {} }, null],
       ["junk", null],
     ];
     for (const [payload, expected] of cases) expect(readUpdateProgress(payload, 1)).toEqual(expected);
+  });
+
+  // Fields the backend always writes must be there with their type.
+  it.each([
+    ["an offer without its notes", () => readUpdateOffer({ rid: 3, version: "0.2.0", currentVersion: "0.1.2", date: null, rawJson: "{}" }), /"body" should be a string/],
+    ["an offer without the running version", () => readUpdateOffer({ rid: 3, version: "0.2.0", date: "2026-01-01", body: "", rawJson: "{}" }), /"currentVersion" should be a string/],
+    ["an offer whose manifest is no text", () => readUpdateOffer({ rid: 3, version: "0.2.0", currentVersion: "0.1.2", date: null, body: "", rawJson: {} }), /"rawJson" should be a string/],
+    ["a progress event without its length", () => readUpdateProgress({ rid: 1, event: "Progress", data: {} }, 1), /"chunkLength" should be a number/],
+  ])("refuses %s", (_, read, message) => {
+    expect(read).toThrow(message);
   });
 });
 

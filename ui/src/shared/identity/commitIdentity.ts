@@ -3,6 +3,7 @@
 // Used by the commit box and by the identity settings.
 
 import { BackendGateway } from "../backend";
+import { field } from "../backend/clients/read";
 import { BITBUCKET_HOST, GITHUB_HOST, GITLAB_HOST } from "../links/hosts";
 import { isRecord, type GitBranch, type GitRemote } from "../repository";
 
@@ -61,9 +62,10 @@ export function isCompleteIdentity(identity: { name?: string | null; email?: str
   return !!identity && text(identity.name) !== "" && text(identity.email) !== "";
 }
 
+/** The global identity answer: its source is always sent, its name and e-mail may be null. */
 export function readGlobalIdentity(value: unknown): GlobalCommitIdentity {
   const data = record(value) ?? {};
-  return { name: orNull(text(data.name)), email: orNull(text(data.email)), source: text(data.source) || "missing" };
+  return { name: orNull(text(data.name)), email: orNull(text(data.email)), source: field(data, "source", "string").trim() || "missing" };
 }
 
 /** Whether a URL names the host as a whole host (after the start, "@" or "/"; before ":", "/", "?", "#" or the end). */

@@ -3,7 +3,8 @@ import { readBranchComparison, readChangedFiles, readCommitDetail, readCommitFil
 import { readFastForwardPreview } from "./branches";
 import { readFileDiff, readFilePreview } from "./diffs";
 import { readAuthorProfile } from "./providers";
-import { readShells } from "./settings";
+import { readGlobalIdentity } from "../../identity/commitIdentity";
+import { readGitEnvironment, readShells } from "./settings";
 import { readRebasePushState } from "./sync";
 import { readWorktreeRemovalCheck, readWorktrees } from "./worktrees";
 
@@ -73,12 +74,21 @@ describe("answer readers", () => {
     [
       "the terminal shells",
       readShells,
-      [{ id: "bash", label: "Bash", isDefault: true }, { id: "zsh" }, { id: "sh", label: "sh", isDefault: "yes" }, null],
+      [{ id: "bash", label: "Bash", isDefault: true }, null, { id: "sh", label: "sh", isDefault: false }],
       [
         { id: "bash", label: "Bash", isDefault: true },
         { id: "sh", label: "sh", isDefault: false },
       ],
     ],
+    [
+      "the Git environment",
+      readGitEnvironment,
+      { os: "linux", version: "git version 2.39.5", executable: "/usr/bin/git", installed: true, compatible: true, minimumVersion: "2.25.0", error: null },
+      { version: "git version 2.39.5", installed: true, compatible: true, error: null },
+    ],
+    ["a missing Git", readGitEnvironment, { version: null, installed: false, compatible: false, error: "No se encontró Git." }, { version: null, installed: false, compatible: false, error: "No se encontró Git." }],
+    ["the global identity", readGlobalIdentity, { name: " Ana ", email: "ana@x", source: "global" }, { name: "Ana", email: "ana@x", source: "global" }],
+    ["a global identity without values", readGlobalIdentity, { name: null, email: null, source: "missing" }, { name: null, email: null, source: "missing" }],
   ] as [string, (value: unknown) => unknown, unknown, unknown][])("reads %s", (_, read, answer, model) => {
     expect(read(answer)).toEqual(model);
   });
@@ -97,6 +107,10 @@ describe("answer readers", () => {
     ["a removal check without its ignored files", readWorktreeRemovalCheck, { head: "h", lostCommits: 0, lostCommitsMessage: null }, /"ignoredFiles" should be a array/],
     ["a fast-forward preview without its verdict", readFastForwardPreview, { status: "fast-forward", unavailableReason: null }, /"canMerge" should be a boolean/],
     ["a rebase push state without its upstream", readRebasePushState, { branch: "feat" }, /"upstream" should be a string/],
+    ["a terminal shell without its label", readShells, [{ id: "zsh", isDefault: false }], /"label" should be a string/],
+    ["a terminal shell whose default mark is no flag", readShells, [{ id: "sh", label: "sh", isDefault: "yes" }], /"isDefault" should be a boolean/],
+    ["a Git environment without its installed flag", readGitEnvironment, { version: null, compatible: false, error: null }, /"installed" should be a boolean/],
+    ["a global identity without its source", readGlobalIdentity, { name: "Ana", email: "ana@x" }, /"source" should be a string/],
   ] as [string, (value: unknown) => unknown, unknown, RegExp][])("refuses %s", (_, read, answer, message) => {
     expect(() => read(answer)).toThrow(message);
   });

@@ -3,7 +3,7 @@
 
 import { BackendGateway } from "../gateway";
 import { isRecord } from "../../repository";
-import { recordsOf, textOrNull } from "./read";
+import { field, recordsOf, textOrNull } from "./read";
 
 export interface TerminalShell {
   id: string;
@@ -12,9 +12,11 @@ export interface TerminalShell {
 }
 
 export function readShells(value: unknown): TerminalShell[] {
-  return recordsOf(value)
-    .filter((item) => typeof item.id === "string" && typeof item.label === "string")
-    .map((item) => ({ id: item.id as string, label: item.label as string, isDefault: item.isDefault === true }));
+  return recordsOf(value).map((item) => ({
+    id: field(item, "id", "string"),
+    label: field(item, "label", "string"),
+    isDefault: field(item, "isDefault", "boolean"),
+  }));
 }
 
 /** The Git that this machine offers: its `git --version` text, whether it is usable, and why not. */
@@ -32,8 +34,8 @@ export function readGitEnvironment(value: unknown): GitEnvironment {
   if (!isRecord(value)) throw new Error(EMPTY_GIT_ENVIRONMENT_ERROR);
   return {
     version: textOrNull(value.version),
-    installed: value.installed === true,
-    compatible: value.compatible === true,
+    installed: field(value, "installed", "boolean"),
+    compatible: field(value, "compatible", "boolean"),
     error: textOrNull(value.error),
   };
 }

@@ -3,7 +3,7 @@
 
 import { listen, unlisten } from "../../bridge";
 import { BackendGateway } from "../gateway";
-import { countOrNull, recordOf, textOf, textOrNull } from "./read";
+import { countOrNull, field, recordOf, textOf, textOrNull } from "./read";
 
 /** A newer release the updater offers, held by the backend under `rid` until closed. */
 export interface UpdateOffer {
@@ -31,15 +31,15 @@ export function readUpdateOffer(value: unknown): UpdateOffer | null {
   if (rid === null || version === "") throw new Error("El actualizador devolvió una respuesta no válida.");
   return {
     rid,
-    currentVersion: textOf(record.currentVersion),
+    currentVersion: field(record, "currentVersion", "string"),
     version,
     date: textOrNull(record.date),
-    body: textOf(record.body),
-    rawJson: textOf(record.rawJson),
+    body: field(record, "body", "string"),
+    rawJson: field(record, "rawJson", "string"),
   };
 }
 
-/** One progress event of the given offer; null for other offers and unreadable payloads. */
+/** One progress event of the given offer; null for other offers and for events this version does not know. */
 export function readUpdateProgress(payload: unknown, rid: number): UpdateProgressEvent | null {
   const record = recordOf(payload);
   if (record.rid !== rid) return null;
@@ -47,10 +47,8 @@ export function readUpdateProgress(payload: unknown, rid: number): UpdateProgres
   switch (record.event) {
     case "Started":
       return { event: "Started", contentLength: countOrNull(data.contentLength) };
-    case "Progress": {
-      const chunkLength = countOrNull(data.chunkLength);
-      return chunkLength === null ? null : { event: "Progress", chunkLength };
-    }
+    case "Progress":
+      return { event: "Progress", chunkLength: field(data, "chunkLength", "number") };
     case "Finished":
       return { event: "Finished" };
     default:
