@@ -7,7 +7,9 @@ afterEach(cleanup);
 function gateway(overrides: Partial<Record<string, (...args: never[]) => Promise<unknown>>> = {}) {
   return {
     githubAuthStatus: vi.fn(() => Promise.resolve({ id: 7, login: "octo", name: "", avatarUrl: null })),
-    gitlabAuthStatus: vi.fn(() => Promise.resolve({ account: { username: "gl", name: "Gi", commitEmail: null, avatarUrl: null } })),
+    gitlabAuthStatus: vi.fn(() =>
+      Promise.resolve({ configured: true, account: { id: 5, username: "gl", name: "Gi", commitEmail: null, avatarUrl: null }, canCreateProjects: true, error: null }),
+    ),
     bitbucketAuthStatus: vi.fn(() => Promise.reject(new Error("sin red"))),
     bitbucketCurrentCommitIdentity: vi.fn(() => Promise.resolve(null)),
     getGlobalCommitIdentity: vi.fn(() => Promise.resolve({ name: null, email: null, source: "missing" })),

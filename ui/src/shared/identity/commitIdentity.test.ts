@@ -3,6 +3,7 @@ import type { GitBranch, GitRemote } from "../repository";
 import {
   initialsOf,
   looksLikeEmail,
+  providerCommitIdentity,
   providerOfUrl,
   repositoryCommitProvider,
   resolveCommitIdentity,
@@ -49,11 +50,17 @@ describe("repositoryCommitProvider", () => {
   });
 });
 
+// The status answers as the backend writes them, with nothing connected or with the given account.
+const gitlabStatus = (account: unknown = null) => ({ configured: true, account, canCreateProjects: account !== null, error: null });
+const bitbucketStatus = (account: unknown = null) => ({ configured: true, credentialStored: account !== null, authMethod: account ? "oauth" : null, account, error: null });
+const gitlabAccount = { id: 3, username: "g", name: "G", avatarUrl: null, commitEmail: "g@example.com" };
+const bitbucketAccount = { uuid: "{b}", accountId: "acc-b", username: "b", displayName: "Bea", avatarUrl: null };
+
 function calls(overrides: Record<string, () => Promise<unknown>> = {}) {
   return {
     githubAuthStatus: vi.fn(() => Promise.resolve(null)),
-    gitlabAuthStatus: vi.fn(() => Promise.resolve({ account: null })),
-    bitbucketAuthStatus: vi.fn(() => Promise.resolve({ account: null })),
+    gitlabAuthStatus: vi.fn(() => Promise.resolve(gitlabStatus())),
+    bitbucketAuthStatus: vi.fn(() => Promise.resolve(bitbucketStatus())),
     bitbucketCurrentCommitIdentity: vi.fn(() => Promise.reject(new Error("x"))),
     getGlobalCommitIdentity: vi.fn(() => Promise.resolve({ name: " Ana ", email: "ana@example.com", source: "global" })),
     ...overrides,
@@ -73,7 +80,7 @@ describe("resolveCommitIdentity", () => {
 
   it("falls back to the global identity for a GitLab account without commit e-mail", async () => {
     const gateway = calls({
-      gitlabAuthStatus: () => Promise.resolve({ account: { username: "g", name: "G", commitEmail: " ", avatarUrl: null } }),
+      gitlabAuthStatus: () => Promise.resolve(gitlabStatus({ ...gitlabAccount, commitEmail: " " })),
     });
     await expect(resolveCommitIdentity("gitlab", gateway)).resolves.toEqual({
       name: "Ana",
@@ -85,7 +92,7 @@ describe("resolveCommitIdentity", () => {
 
   it("uses a Bitbucket suggestion", async () => {
     const gateway = calls({
-      bitbucketAuthStatus: () => Promise.resolve({ account: { username: "b", displayName: "Bea" } }),
+      bitbucketAuthStatus: () => Promise.resolve(bitbucketStatus(bitbucketAccount)),
       bitbucketCurrentCommitIdentity: () => Promise.resolve({ account: "b", name: "", email: "bea@example.com", avatarUrl: null }),
     });
     const identity = await resolveCommitIdentity("bitbucket", gateway);
@@ -100,6 +107,50 @@ describe("resolveCommitIdentity", () => {
   it("rejects when the global identity cannot be read", async () => {
     const gateway = calls({ getGlobalCommitIdentity: () => Promise.reject(new Error("sin git")) });
     await expect(resolveCommitIdentity(null, gateway)).rejects.toThrow("sin git");
+  });
+});
+
+describe("providerCommitIdentity", () => {
+  it.each([
+    ["GitLab's account", "gitlab", { gitlabAuthStatus: () => Promise.resolve(gitlabStatus(gitlabAccount)) }, { account: "g", name: "G", email: "g@example.com" }],
+    ["no GitLab account", "gitlab", {}, null],
+    ["Bitbucket's account without a suggestion", "bitbucket", { bitbucketAuthStatus: () => Promise.resolve(bitbucketStatus(bitbucketAccount)) }, { account: "b", name: "Bea", email: null }],
+    [
+      "Bitbucket's suggestion",
+      "bitbucket",
+      {
+        bitbucketAuthStatus: () => Promise.resolve(bitbucketStatus(bitbucketAccount)),
+        bitbucketCurrentCommitIdentity: () => Promise.resolve({ account: "bea", name: "Bea L.", email: "bea@example.com", avatarUrl: null }),
+      },
+      { account: "bea", name: "Bea L.", email: "bea@example.com" },
+    ],
+  ] as const)("reads %s", async (_, provider, overrides, expected) => {
+    const identity = await providerCommitIdentity(provider, calls(overrides));
+    if (expected === null) expect(identity).toBeNull();
+    else expect(identity).toMatchObject({ provider, ...expected });
+  });
+
+  // A status or suggestion missing a field the backend always sends is a mismatch, not an empty identity.
+  it.each([
+    ["a GitHub account without its id", "github", { githubAuthStatus: () => Promise.resolve({ login: "octo", name: null, avatarUrl: null }) }, /"id" should be a number/],
+    ["a GitLab status without its project grant", "gitlab", { gitlabAuthStatus: () => Promise.resolve({ configured: true, account: gitlabAccount, error: null }) }, /"canCreateProjects" should be a boolean/],
+    [
+      "a Bitbucket account without its account id",
+      "bitbucket",
+      { bitbucketAuthStatus: () => Promise.resolve(bitbucketStatus({ ...bitbucketAccount, accountId: undefined })) },
+      /"accountId" should be a string/,
+    ],
+    [
+      "a Bitbucket suggestion without its e-mail",
+      "bitbucket",
+      {
+        bitbucketAuthStatus: () => Promise.resolve(bitbucketStatus(bitbucketAccount)),
+        bitbucketCurrentCommitIdentity: () => Promise.resolve({ account: "bea", name: "Bea", avatarUrl: null }),
+      },
+      /"email" should be a string/,
+    ],
+  ] as const)("refuses %s", async (_, provider, overrides, message) => {
+    await expect(providerCommitIdentity(provider, calls(overrides))).rejects.toThrow(message);
   });
 });
 

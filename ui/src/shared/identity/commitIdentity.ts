@@ -3,6 +3,7 @@
 // Used by the commit box and by the identity settings.
 
 import { BackendGateway } from "../backend";
+import { readBitbucketAuthStatus, readBitbucketCommitIdentity, readGitHubStatus, readGitLabAuthStatus } from "../backend/clients/accounts";
 import { field } from "../backend/clients/read";
 import { BITBUCKET_HOST, GITHUB_HOST, GITLAB_HOST } from "../links/hosts";
 import { isRecord, type GitBranch, type GitRemote } from "../repository";
@@ -104,20 +105,19 @@ export function repositoryCommitProvider(branches: readonly GitBranch[], remotes
 /** The identity a provider's connected account offers; null when no account is connected. */
 export async function providerCommitIdentity(provider: CommitProvider, calls: Calls = BackendGateway): Promise<ProviderCommitIdentity | null> {
   if (provider === "github") {
-    const account = record(await calls.githubAuthStatus());
+    const account = readGitHubStatus(await calls.githubAuthStatus());
     if (!account) return null;
     const login = text(account.login);
-    const id = typeof account.id === "number" || typeof account.id === "string" ? String(account.id) : "";
     return {
       provider,
       account: login,
       name: text(account.name) || login,
-      email: `${id}+${login}@${GITHUB_NOREPLY_DOMAIN}`,
+      email: `${account.id}+${login}@${GITHUB_NOREPLY_DOMAIN}`,
       avatarUrl: orNull(text(account.avatarUrl)),
     };
   }
   if (provider === "gitlab") {
-    const account = record(record(await calls.gitlabAuthStatus())?.account);
+    const account = readGitLabAuthStatus(await calls.gitlabAuthStatus()).account;
     if (!account) return null;
     const username = text(account.username);
     return {
@@ -128,20 +128,16 @@ export async function providerCommitIdentity(provider: CommitProvider, calls: Ca
       avatarUrl: orNull(text(account.avatarUrl)),
     };
   }
-  const account = record(record(await calls.bitbucketAuthStatus())?.account);
+  const account = readBitbucketAuthStatus(await calls.bitbucketAuthStatus()).account;
   if (!account) return null;
-  let suggestion: Record<string, unknown>;
-  try {
-    suggestion = record(await calls.bitbucketCurrentCommitIdentity()) ?? {};
-  } catch {
-    suggestion = {};
-  }
+  // Without a suggestion (no confirmed e-mail, no permission) the account alone names the author.
+  const suggestion = readBitbucketCommitIdentity(await calls.bitbucketCurrentCommitIdentity().catch(() => null));
   return {
     provider,
-    account: text(suggestion.account) || text(account.username) || text(account.accountId),
-    name: text(suggestion.name) || text(account.displayName),
-    email: orNull(text(suggestion.email)),
-    avatarUrl: orNull(text(suggestion.avatarUrl)) ?? orNull(text(account.avatarUrl)),
+    account: text(suggestion?.account) || text(account.username) || text(account.accountId),
+    name: text(suggestion?.name) || text(account.displayName),
+    email: orNull(text(suggestion?.email)),
+    avatarUrl: orNull(text(suggestion?.avatarUrl)) ?? orNull(text(account.avatarUrl)),
   };
 }
 

@@ -112,6 +112,25 @@ export function readBitbucketAccount(value: unknown): BitbucketAccount | null {
   return { uuid, accountId: accountId || uuid, username: textOrNull(value.username), displayName, avatarUrl: textOrNull(value.avatarUrl) };
 }
 
+/** The identity Bitbucket suggests for commits: the account's name and its confirmed e-mail. */
+export interface BitbucketCommitIdentity {
+  account: string;
+  name: string;
+  email: string;
+  avatarUrl: string | null;
+}
+
+/** The `bitbucket_current_commit_identity` answer; null when it is not a record. */
+export function readBitbucketCommitIdentity(value: unknown): BitbucketCommitIdentity | null {
+  if (!isRecord(value)) return null;
+  return {
+    account: field(value, "account", "string"),
+    name: field(value, "name", "string"),
+    email: field(value, "email", "string"),
+    avatarUrl: textOrNull(value.avatarUrl),
+  };
+}
+
 /** The GitHub status answer: null when nothing is stored, else the account it must carry. */
 export function readGitHubStatus(value: unknown): GitHubAccount | null {
   if (value === null) return null;
