@@ -59,12 +59,14 @@ class RebaseGuard : public WorkingTreeTest {
   bool hook_started() {
     return testsupport::eventually([&] { return fs::exists(started); });
   }
-  // The hook waits for a writer on its pipe.
-  void let_hook_go() {
-    int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+  // The hook waits for a writer on its pipe. It marks that it started before it opens the
+  // pipe, and until it has, opening the other end fails (ENXIO): try until it is there.
+  bool let_hook_go() {
+    int fd = -1;
+    if (!testsupport::eventually([&] { return (fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; })) return false;
+    bool written = ::write(fd, "go\n", 3) == 3;
     ::close(fd);
+    return written;
   }
 
   std::string started = dir / "hook-started";
@@ -162,7 +164,7 @@ TEST_F(RebaseGuard, AFileStagedDuringARealRebaseNeverReachesTheRewrittenCommits)
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
-  let_hook_go();
+  ASSERT_TRUE(let_hook_go());
   app.run_until([&] { return rebased.has_value(); });
   ASSERT_TRUE(*rebased) << rebased->error();
   EXPECT_EQ(rebased->value().at("status"), "completed");
@@ -199,7 +201,7 @@ TEST_F(RebaseGuard, AFileStagedWhileAContinueRunsIsRefused) {
   EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
-  let_hook_go();
+  ASSERT_TRUE(let_hook_go());
   app.run_until([&] { return continued.has_value(); });
   ASSERT_TRUE(*continued) << continued->error();
   EXPECT_EQ(continued->value().at("status"), "completed");
