@@ -77,9 +77,10 @@ const std::string& bench_repository() {
   static const std::string path = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "tw-bench-XXXXXX").string();
     std::string dir = ::mkdtemp(pattern.data());
-    (void)git::run_git(dir, {"init", "-q"});
-    (void)git::run_git(dir, {"-c", "user.name=Bench", "-c", "user.email=bench@example.com", "commit", "-q",
-                             "--allow-empty", "-m", "first"});
+    (void)git::run_git(git::system_git(), dir, {"init", "-q"});
+    (void)git::run_git(git::system_git(), dir,
+                       {"-c", "user.name=Bench", "-c", "user.email=bench@example.com", "commit", "-q", "--allow-empty",
+                        "-m", "first"});
     std::atexit([] { std::filesystem::remove_all(bench_repository()); });
     return dir;
   }();

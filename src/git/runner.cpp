@@ -60,15 +60,7 @@ class SystemGitRunner final : public GitRunner {
   }
 };
 
-GitCall call_of(std::string_view folder, const GitArgs& args, const EnvPairs& extra = {},
-                std::optional<std::string_view> input = std::nullopt) {
-  return GitCall{std::string(folder), args, extra, input};
-}
-
-platform::ChildOutcome start(std::string_view folder, const GitArgs& args, const EnvPairs& extra,
-                             std::optional<std::string_view> input) {
-  return system_git().run(call_of(folder, args, extra, input));
-}
+GitCall call_of(std::string_view folder, const GitArgs& args) { return GitCall{std::string(folder), args}; }
 
 // Git could not start in `folder`: the repository is unavailable when the folder is gone.
 ErrKind start_failure_kind(std::string_view folder) {
@@ -179,18 +171,6 @@ bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args) 
   return run.failure == platform::ChildFailure::None && run.exit_code == 0;
 }
 
-Result<std::string> run_git(std::string_view folder, const GitArgs& args) {
-  return finish(start(folder, args, {}, std::nullopt), false, kLocalGitTimeLimit, folder);
-}
-
-Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env) {
-  return finish(start(folder, args, env, std::nullopt), false, kLocalGitTimeLimit, folder);
-}
-
-Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input) {
-  return finish(start(folder, args, {}, input), true, kLocalGitTimeLimit, folder);
-}
-
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err) {
   if (exit_code == 0) return decode_utf8_lossy(out);
   std::string message = trim(decode_utf8_lossy(err));
@@ -204,15 +184,6 @@ std::string trim_git_output(std::string text) { return trim(text); }
 Result<std::string> trim_git_output(Result<std::string> run) {
   if (!run) return run.err();
   return trim(run.value());
-}
-
-platform::ChildOutcome run_git_raw(std::string_view folder, const GitArgs& args) {
-  return start(folder, args, {}, std::nullopt);
-}
-
-bool git_succeeds(std::string_view folder, const GitArgs& args) {
-  platform::ChildOutcome run = start(folder, args, {}, std::nullopt);
-  return run.failure == platform::ChildFailure::None && run.exit_code == 0;
 }
 
 }  // namespace tw::git

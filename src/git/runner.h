@@ -10,7 +10,7 @@
 // LANGUAGE, GIT_EXTERNAL_DIFF and GIT_DIFF_OPTS, plus GIT_TERMINAL_PROMPT=0, GIT_EDITOR=true,
 // LC_ALL=C.UTF-8 (Git's messages stay in the English the interface recognises),
 // GIT_LITERAL_PATHSPECS=1 (a file called "*.log" or ":!x" is only ever that file) and
-// GIT_OPTIONAL_LOCKS=0 (reads never take index.lock). Pairs given to run_git_with_env come
+// GIT_OPTIONAL_LOCKS=0 (reads never take index.lock). Pairs given in a call's `env` come
 // last and win.
 //
 // A run that another program's index.lock refuses is repeated for up to about three seconds
@@ -70,18 +70,16 @@ GitRunner& system_git();
 // The message of a run stopped at its time limit.
 std::string time_limit_message(std::chrono::milliseconds limit);
 
-// A run through `git` mapped like run_git: output on success, else one message.
+// A run through `git`: its standard output on success, else one message (map_git_output for a
+// failed exit; a run stopped at its time limit or that could not start has its own).
 Result<std::string> run_git(GitRunner& git, std::string_view folder, const GitArgs& args);
 Result<std::string> run_git(GitRunner& git, const GitCall& call);
 // A successful run's output line by line, as split_lines cuts it and decoded as run_git
 // decodes it, each line handed over as soon as Git has written it. On a failure the lines
 // already handed over mean nothing, and the failure is run_git's.
 Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std::string_view)>& on_line);
+// Runs Git and tells only whether it exited with 0 (probes whose output is not read).
 bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args);
-
-Result<std::string> run_git(std::string_view folder, const GitArgs& args);
-Result<std::string> run_git_with_env(std::string_view folder, const GitArgs& args, const EnvPairs& env);
-Result<std::string> run_git_with_stdin(std::string_view folder, const GitArgs& args, std::string_view input);
 
 // Exit code 0: standard output decoded (lossy UTF-8), untrimmed. Otherwise the trimmed
 // standard error, else the trimmed standard output, else a fixed sentence, as an Err of
@@ -91,11 +89,5 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
 std::string trim_git_output(std::string text);
 // A run's output trimmed; a failure passes through unchanged.
 Result<std::string> trim_git_output(Result<std::string> run);
-
-// Git run with the same lookup and environment whose standard output stays raw bytes.
-platform::ChildOutcome run_git_raw(std::string_view folder, const GitArgs& args);
-
-// Runs Git and tells only whether it exited with 0 (probes whose output is not read).
-bool git_succeeds(std::string_view folder, const GitArgs& args);
 
 }  // namespace tw::git

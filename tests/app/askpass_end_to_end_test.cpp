@@ -170,7 +170,7 @@ TEST_F(AskpassEndToEnd, GitFetchFromAPlainHttpRemoteStartsTheProgramAndGetsARefu
   char folder_pattern[] = "/tmp/tw-askpass-XXXXXX";
   ASSERT_NE(::mkdtemp(folder_pattern), nullptr);
   const std::string folder = folder_pattern;
-  ASSERT_TRUE(git::run_git(folder, {"init", "-q"}));
+  ASSERT_TRUE(git::run_git(git::system_git(), folder, {"init", "-q"}));
   ChallengingServer server;
   ASSERT_NE(server.port(), 0);
   const std::string origin = "127.0.0.1:" + std::to_string(server.port());

@@ -182,7 +182,7 @@ TEST(CommandOrder, AWatcherStopSentAfterItsStartFindsItStarted) {
 }
 
 Result<Json> runs_git(const CommandContext& ctx) {
-  auto top = git::run_git(ctx.args.str("folder"), {"rev-parse", "--show-toplevel"});
+  auto top = git::run_git(git::system_git(), ctx.args.str("folder"), {"rev-parse", "--show-toplevel"});
   if (!top) return top.err();
   return Json(git::trim_git_output(top.value()));
 }

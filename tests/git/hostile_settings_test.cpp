@@ -172,14 +172,14 @@ TEST_F(HostileSettingsTest, ColourNeverReachesWhatIsRead) {
                                                   {"status", "-sb"},
                                                   {"branch", "-vv"},
                                                   {"grep", "more"}})
-    keep(args.front(), run_git(repo, args));
+    keep(args.front(), run_git(system_git(), repo, args));
 
   // Push messages: a rejecting hook's words, the rejection and the final error.
   TempDir remote;
   git_out(remote.path(), {"init", "-q", "--bare"});
   write_file(remote / "hooks/pre-receive", "#!/bin/sh\necho 'error: hook says no' >&2\nexit 1\n");
   fs::permissions(remote / "hooks/pre-receive", fs::perms::owner_all);
-  auto push = run_git(repo, {"push", remote.path(), "main"});
+  auto push = run_git(system_git(), repo, {"push", remote.path(), "main"});
   ASSERT_FALSE(push);
   EXPECT_NE(push.error().find("remote: error: hook says no"), std::string::npos) << push.error();
   EXPECT_NE(push.error().find("! [remote rejected]"), std::string::npos) << push.error();
@@ -254,7 +254,7 @@ TEST_F(HostileSettingsTest, DiffVariablesOfTheEnvironmentDoNotReachGit) {
   ::setenv("GIT_DIFF_OPTS", "-u0", 1);
   ::setenv("GIT_EXTERNAL_DIFF", (hostile_git_settings_path() + "-missing-program").c_str(), 1);
   auto diff = read_file_diff(repo, "f.txt", std::nullopt);
-  auto env = run_git(repo, {"-c", "alias.showenv=!env", "showenv"});
+  auto env = run_git(system_git(), repo, {"-c", "alias.showenv=!env", "showenv"});
   ::unsetenv("GIT_DIFF_OPTS");
   ::unsetenv("GIT_EXTERNAL_DIFF");
   ASSERT_TRUE(diff) << diff.error();

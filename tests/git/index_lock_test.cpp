@@ -79,7 +79,7 @@ TEST(IndexWriteTurn, EverySpellingOfOneRepositoryWaitsForTheHolder) {
       });
     }
     // Real work while the turn is held; none of the waiters may get in meanwhile.
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_git(repo, {"status", "--porcelain"}));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(run_git(system_git(), repo, {"status", "--porcelain"}));
     for (std::size_t i = 0; i < spellings.size(); ++i)
       EXPECT_FALSE(acquired[i]->is_set()) << spellings[i] << " got the turn while it was held";
   }
@@ -100,7 +100,7 @@ TEST(IndexWriteTurn, TurnsOfOneRepositoryNeverOverlap) {
         int now = ++inside;
         for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
         }
-        (void)run_git(dir.path(), {"rev-parse", "--git-dir"});
+        (void)run_git(system_git(), dir.path(), {"rev-parse", "--git-dir"});
         --inside;
       }
     });
@@ -230,7 +230,8 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
         fs::remove(lock);
       });
     auto began = std::chrono::steady_clock::now();
-    auto run = c.with_patch ? run_git_with_stdin(repo, c.args, patch) : run_git(repo, c.args);
+    auto run = run_git(system_git(),
+                       GitCall{repo, c.args, {}, c.with_patch ? std::optional<std::string_view>(patch) : std::nullopt});
     auto took = std::chrono::steady_clock::now() - began;
     if (remover.joinable()) remover.join();
 

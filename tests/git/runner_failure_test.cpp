@@ -134,7 +134,7 @@ TEST(ClassifyGitFailure, RealGitRunsCarryTheirKind) {
       {"unknown revision", mine, {"rev-parse", "--verify", "nothing^{commit}"}, ErrKind::Git},
   };
   for (const Case& c : cases) {
-    auto run = run_git(c.folder, c.args);
+    auto run = run_git(system_git(), c.folder, c.args);
     ASSERT_FALSE(run) << c.name;
     EXPECT_EQ(run.err().kind, c.kind) << c.name << ": " << run.error();
   }

@@ -96,35 +96,35 @@ class RunnerTest : public ::testing::Test {
 };
 
 TEST_F(RunnerTest, SuccessIsStandardOutputUntrimmedAndFailureGitsOwnText) {
-  auto ok = run_git(dir.path(), {"rev-parse", "--abbrev-ref", "HEAD"});
+  auto ok = run_git(system_git(), dir.path(), {"rev-parse", "--abbrev-ref", "HEAD"});
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok.value(), "main\n");
-  auto bad = run_git(dir.path(), {"rev-parse", "--verify", "nosuchref"});
+  auto bad = run_git(system_git(), dir.path(), {"rev-parse", "--verify", "nosuchref"});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "fatal: Needed a single revision");
 }
 
 TEST_F(RunnerTest, MissingWorkingFolderCannotStartGit) {
-  auto run = run_git(dir / "gone", {"status"});
+  auto run = run_git(system_git(), dir / "gone", {"status"});
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error(), "No se pudo ejecutar Git: No such file or directory");
 }
 
 TEST_F(RunnerTest, StdinReachesGitAndAnEmptyInputEndsAtOnce) {
-  auto hashed = run_git_with_stdin(dir.path(), {"hash-object", "--stdin"}, "a\n");
+  auto hashed = run_git(system_git(), GitCall{dir.path(), {"hash-object", "--stdin"}, {}, "a\n"});
   ASSERT_TRUE(hashed);
   EXPECT_EQ(hashed.value(), git_out(dir.path(), {"rev-parse", "HEAD:a.txt"}));
-  auto empty = run_git_with_stdin(dir.path(), {"hash-object", "--stdin"}, "");
+  auto empty = run_git(system_git(), GitCall{dir.path(), {"hash-object", "--stdin"}, {}, ""});
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty.value(), "e69de29bb2d1d6434b8b29ae775ad8c2e48c5391\n");
 }
 
 TEST_F(RunnerTest, GitThatExitsBeforeReadingItsInputIsReportedNotFatal) {
   std::string patch(8 * 1024 * 1024, '+');
-  auto run = run_git_with_stdin(dir.path(), {"rev-parse", "HEAD"}, patch);
+  auto run = run_git(system_git(), GitCall{dir.path(), {"rev-parse", "HEAD"}, {}, patch});
   ASSERT_FALSE(run);
   EXPECT_EQ(run.error(), "No se pudo escribir el patch para Git: Broken pipe");
-  EXPECT_TRUE(run_git(dir.path(), {"status"}));
+  EXPECT_TRUE(run_git(system_git(), dir.path(), {"status"}));
 }
 
 TEST_F(RunnerTest, RepositoryLocationAndLanguageOfTheApplicationDoNotLeakIntoGit) {
@@ -134,9 +134,9 @@ TEST_F(RunnerTest, RepositoryLocationAndLanguageOfTheApplicationDoNotLeakIntoGit
   ::setenv("GIT_WORK_TREE", other.path().c_str(), 1);
   ::setenv("LANGUAGE", "es", 1);
   ::setenv("GIT_EDITOR", "vi", 1);
-  auto top = run_git(dir.path(), {"rev-parse", "--show-toplevel"});
-  auto editor = run_git(dir.path(), {"var", "GIT_EDITOR"});
-  auto env = run_git(dir.path(), {"-c", "alias.showenv=!env", "showenv"});
+  auto top = run_git(system_git(), dir.path(), {"rev-parse", "--show-toplevel"});
+  auto editor = run_git(system_git(), dir.path(), {"var", "GIT_EDITOR"});
+  auto env = run_git(system_git(), dir.path(), {"-c", "alias.showenv=!env", "showenv"});
   ::unsetenv("GIT_DIR");
   ::unsetenv("GIT_WORK_TREE");
   ::unsetenv("LANGUAGE");
@@ -152,18 +152,19 @@ TEST_F(RunnerTest, RepositoryLocationAndLanguageOfTheApplicationDoNotLeakIntoGit
     EXPECT_EQ(env.value().find(absent), std::string::npos) << absent;
 }
 
-TEST_F(RunnerTest, PairsOfRunGitWithEnvComeLastAndWin) {
-  auto editor = run_git_with_env(dir.path(), {"var", "GIT_EDITOR"}, {{"GIT_EDITOR", "nano"}, {"GIT_EDITOR", "ed"}});
+TEST_F(RunnerTest, PairsOfTheCallsEnvironmentComeLastAndWin) {
+  auto editor =
+      run_git(system_git(), GitCall{dir.path(), {"var", "GIT_EDITOR"}, {{"GIT_EDITOR", "nano"}, {"GIT_EDITOR", "ed"}}});
   ASSERT_TRUE(editor);
   EXPECT_EQ(editor.value(), "ed\n");
 }
 
 TEST_F(RunnerTest, PathsAreLiteralSoAPatternNamesOnlyItself) {
   commit_files(dir.path(), {{"*.txt", "star\n"}, {"b.txt", "b\n"}, {":!a.txt", "magic\n"}}, "odd names");
-  auto star = run_git(dir.path(), {"ls-files", "--", "*.txt"});
+  auto star = run_git(system_git(), dir.path(), {"ls-files", "--", "*.txt"});
   ASSERT_TRUE(star);
   EXPECT_EQ(star.value(), "*.txt\n");
-  auto magic = run_git(dir.path(), {"ls-files", "--", ":!a.txt"});
+  auto magic = run_git(system_git(), dir.path(), {"ls-files", "--", ":!a.txt"});
   ASSERT_TRUE(magic);
   EXPECT_EQ(magic.value(), ":!a.txt\n");
 }
@@ -173,10 +174,10 @@ TEST_F(RunnerTest, LargeOutputsOnBothStreamsDoNotStall) {
   std::string big(12 * 1024 * 1024, 'z');
   write_file(dir / "big.bin", big);
   std::string blob = trimmed(git_out(dir.path(), {"hash-object", "-w", "big.bin"}));
-  auto run = run_git_with_env(dir.path(), {"cat-file", "blob", blob}, {{"GIT_TRACE", "1"}});
+  auto run = run_git(system_git(), GitCall{dir.path(), {"cat-file", "blob", blob}, {{"GIT_TRACE", "1"}}});
   ASSERT_TRUE(run);
   EXPECT_EQ(run.value().size(), big.size());
-  auto raw = run_git_raw(dir.path(), {"cat-file", "blob", blob});
+  auto raw = system_git().run(GitCall{dir.path(), {"cat-file", "blob", blob}});
   EXPECT_EQ(raw.exit_code, 0);
   EXPECT_EQ(raw.out, big);
 }

@@ -298,7 +298,7 @@ TEST_F(StatusRepo, ALargeStatusReadWhileGitWritesIsTheStatusOfItsWholeOutput) {
   for (int i = 0; i < 1500; ++i) write_file(repo() + "/nuevo/canción \"" + std::to_string(i) + "\".txt", "n\n");
   git_out(repo(), {"mv", "dir 1/ñandú 1", "renombrado ñ"});
 
-  auto output = run_git(repo(), status_query());
+  auto output = run_git(system_git(), repo(), status_query());
   ASSERT_TRUE(output);
   ASSERT_GT(output.value().size(), 2u * 65536u);
   RepositoryStatus whole;
