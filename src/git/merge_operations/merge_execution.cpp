@@ -7,7 +7,6 @@
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
@@ -20,6 +19,12 @@
 #include "platform/local_files.h"
 
 namespace tw::git::merges {
+
+using operations::holds_conflicts;
+using operations::new_merge_operation_id;
+using operations::remove_settled_worktree;
+using operations::undo_refused_operation;
+
 namespace {
 
 constexpr const char* kTargetMoved = "La rama destino cambió mientras se preparaba el merge.";

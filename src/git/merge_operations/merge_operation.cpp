@@ -6,6 +6,10 @@
 
 namespace tw::git::merges {
 
+using operations::FieldReader;
+using operations::new_merge_operation_id;
+using operations::unix_millis_now;
+
 Json to_json(const MergeOperation& operation) {
   Json out = Json::object();
   out["operationId"] = operation.operation_id;

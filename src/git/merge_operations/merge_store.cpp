@@ -4,8 +4,14 @@
 
 #include "git/operation_files.h"
 #include "git/operations/operation_file.h"
+#include "git/operations/worktree_ownership.h"
 
 namespace tw::git::merges {
+
+using operations::kMergeOperationFile;
+using operations::load_records;
+using operations::lock_operation_file;
+using operations::save_records;
 
 Result<std::vector<MergeOperation>> load_merge_operations(std::string_view data_dir) {
   return load_records<MergeOperation>(data_dir, kMergeOperationFile, merge_operation_from_json);
@@ -61,6 +67,16 @@ Result<bool> pending_merge_uses_branch(std::string_view data_dir, std::string_vi
       if (stored.source_branch == name || stored.target_branch == name) return true;
   }
   return false;
+}
+
+std::string merge_worktree_folder(std::string_view data_dir, std::string_view repository_id,
+                                  std::string_view operation_id) {
+  return operations::operation_worktree_folder(data_dir, kMergeWorktreesFolder, repository_id, operation_id);
+}
+
+Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeOperation& operation) {
+  return operations::owned_worktree(data_dir, kMergeWorktreesFolder, operation.temporary_worktree_path,
+                                    operation.repository_id, operation.operation_id);
 }
 
 }  // namespace tw::git::merges

@@ -1,5 +1,6 @@
 // The stored merge records ("merge-operations.json" in the application data folder): load,
-// save, find, store and remove, and the pending-merge test of the branch commands. Records
+// save, find, store and remove, the pending-merge test of the branch commands, and the place
+// of isolated merges' worktrees with its ownership check. Records
 // are kept in file order; a stored record always goes to the end, and lookups take the last
 // match, so the record found for a repository is the one stored most recently. Every
 // operation passes the file's messages on unchanged; a damaged file makes every one of them
@@ -15,6 +16,8 @@
 #include "git/merge_operations/merge_operation.h"
 
 namespace tw::git::merges {
+
+inline constexpr std::string_view kMergeWorktreesFolder = "merge-worktrees";
 
 // Every record in file order; empty when the file does not exist.
 Result<std::vector<MergeOperation>> load_merge_operations(std::string_view data_dir);
@@ -39,5 +42,13 @@ Status remove_merge_operation(std::string_view data_dir, std::string_view operat
 // ("failed" and unknown words count as pending) has one of `names` as its source or target.
 Result<bool> pending_merge_uses_branch(std::string_view data_dir, std::string_view repo_path,
                                        const std::vector<std::string>& names);
+
+// "{data}/merge-worktrees/{repositoryId}/{operationId}".
+std::string merge_worktree_folder(std::string_view data_dir, std::string_view repository_id,
+                                  std::string_view operation_id);
+
+// The recorded worktree folder when it is exactly that place (operations::owned_worktree), else
+// the refusal message.
+Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeOperation& operation);
 
 }  // namespace tw::git::merges

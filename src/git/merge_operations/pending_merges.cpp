@@ -7,13 +7,18 @@
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/worktree_ownership.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
+
+using operations::git_knows_worktree;
+using operations::remove_orphaned_worktree;
+using operations::remove_settled_worktree;
+using operations::worktree_has_conflicts;
+
 namespace {
 
 constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";

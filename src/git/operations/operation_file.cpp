@@ -6,7 +6,7 @@
 
 #include "platform/local_files.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 const OperationFile kMergeOperationFile{
     "merge-operations.json",
@@ -103,4 +103,4 @@ Status write_operation_array(std::string_view data_dir, const OperationFile& fil
   return ok_status();
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

@@ -16,7 +16,7 @@
 #include "core/result.h"
 #include "platform/file_lock.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 // One operation file: its name in the data folder and the beginnings of its four messages
 // (the error text follows each).
@@ -78,4 +78,4 @@ Status save_records(std::string_view data_dir, const OperationFile& file, const 
   return write_operation_array(data_dir, file, array);
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

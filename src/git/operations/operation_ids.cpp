@@ -6,7 +6,7 @@
 #include <atomic>
 #include <chrono>
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 namespace {
 
 std::atomic<std::uint64_t> merge_counter{0};
@@ -28,4 +28,4 @@ std::uint64_t unix_millis_now() {
   return millis < 0 ? 0 : static_cast<std::uint64_t>(millis);
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

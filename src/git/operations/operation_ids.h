@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 // "merge-{millis}-{pid}-{counter}".
 std::string new_merge_operation_id();
@@ -17,4 +17,4 @@ std::string new_rebase_operation_id();
 // Milliseconds since 1970-01-01 00:00 UTC; 0 when the clock reads an earlier time.
 std::uint64_t unix_millis_now();
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 Status remove_orphaned_worktree(const std::string& folder) {
   namespace fs = std::filesystem;
@@ -17,4 +17,4 @@ Status remove_orphaned_worktree(const std::string& folder) {
   return ok_status();
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

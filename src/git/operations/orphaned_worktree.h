@@ -6,11 +6,11 @@
 
 #include "core/result.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 // Deletes `folder`, already checked as the operation's own place in the data folder
 // (owned_worktree), with everything in it, links removed as links; then the repository's
 // folder above it when that is left empty. A missing folder is no failure.
 Status remove_orphaned_worktree(const std::string& folder);
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

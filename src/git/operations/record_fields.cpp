@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 namespace {
 
 // A plain non-negative integer (the reader gives those as unsigned; values built in memory
@@ -110,4 +110,4 @@ bool FieldReader::defaulted_boolean(std::string_view key, bool fallback) {
   return value->get<bool>();
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

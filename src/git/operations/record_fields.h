@@ -11,7 +11,7 @@
 
 #include "core/json.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 class FieldReader {
  public:
@@ -43,4 +43,4 @@ class FieldReader {
   std::optional<std::string> fault_;
 };
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

@@ -5,7 +5,7 @@
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 bool holds_conflicts(std::string_view folder, GitRunner& git) {
   auto conflicts = worktree_has_conflicts(folder, git);
@@ -19,4 +19,4 @@ Err undo_refused_operation(std::string_view folder, std::string_view operation, 
       fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "git/runner.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 // Whether the index of the worktree at `folder` holds conflicted entries. A status that cannot
 // be read counts as yes: Git's state is then kept for the user rather than undone.
@@ -21,4 +21,4 @@ bool holds_conflicts(std::string_view folder, GitRunner& git = system_git());
 Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal,
                            GitRunner& git = system_git());
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

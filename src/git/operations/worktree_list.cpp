@@ -12,7 +12,7 @@
 #include "git/validators.h"
 #include "git/worktrees/worktree_list.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 namespace {
 
 // Components split at "/" and "\" alike, empty ones dropped; a leading separator is kept as
@@ -107,4 +107,4 @@ Status remove_settled_worktree(std::string_view root, const std::string& folder,
   return ok_status();
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

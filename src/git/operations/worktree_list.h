@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "git/runner.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
 // True when one line of `git worktree list --porcelain` output (lines end at a line feed, a
 // carriage return before it dropped, or at a NUL for the -z form) is "worktree " followed by
@@ -34,4 +34,4 @@ Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git = sy
 Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes,
                                GitRunner& git = system_git());
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

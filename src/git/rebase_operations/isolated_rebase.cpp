@@ -29,7 +29,7 @@ Err give_up(std::string_view data_dir, const RebaseRequest& request, RebaseOpera
 
 Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const RebaseRequest& request,
                                               const RebaseStartFacts& facts, GitRunner& git) {
-  const std::string operation_id = merges::new_rebase_operation_id();
+  const std::string operation_id = operations::new_rebase_operation_id();
   const std::string folder = rebase_worktree_folder(data_dir, repository_id(request.repo_path), operation_id);
   RebaseOperation operation = new_rebase_operation(request, facts, true, folder);
   operation.operation_id = operation_id;

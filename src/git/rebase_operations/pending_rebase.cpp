@@ -60,7 +60,7 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 bool rebase_running_in(std::string_view folder, GitRunner& git) { return read_repository_state(folder, git).rebase; }
 
 Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git) {
-  auto conflicts = merges::worktree_has_conflicts(folder);
+  auto conflicts = operations::worktree_has_conflicts(folder);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   update_rebase_progress(operation, folder, git);
@@ -89,7 +89,7 @@ Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation&
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
   // Pruned afterwards: a worktree folder Git no longer lists does not keep its record alive.
-  if (auto removed = merges::remove_settled_worktree(repo_folder, folder.value(), discard_changes); !removed)
+  if (auto removed = operations::remove_settled_worktree(repo_folder, folder.value(), discard_changes); !removed)
     return removed;
   log_rebase_event(operation, "cleanup", "worktree removed and pruned");
   return remove_rebase_operation(data_dir, operation.operation_id);
@@ -108,7 +108,7 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
-  auto known = merges::git_knows_worktree(repo, folder.value());
+  auto known = operations::git_knows_worktree(repo, folder.value());
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
   return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost, git);

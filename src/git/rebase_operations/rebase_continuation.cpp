@@ -52,7 +52,7 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
       editor.value() ? run_git(git, GitCall{std::string(folder), args, *editor.value()}) : run_git(git, folder, args);
   const bool running = rebase_running_in(folder);
   if (!stepped && !running) return stepped.err();
-  if (!stepped && !merges::holds_conflicts(folder)) {
+  if (!stepped && !operations::holds_conflicts(folder)) {
     // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
     // rebase waits, with the user's resolution, for another try or an abort.
     operation.status = std::string(kRebaseReadyToContinue);
@@ -81,7 +81,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
-    auto conflicts = merges::worktree_has_conflicts(root);
+    auto conflicts = operations::worktree_has_conflicts(root);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), git);
@@ -90,7 +90,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
-  auto conflicts = merges::worktree_has_conflicts(folder.value());
+  auto conflicts = operations::worktree_has_conflicts(folder.value());
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", git);
@@ -158,9 +158,9 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
     // The worktree goes whole: an isolated rebase moves its branch only when it ends. Git
     // forgets a worktree whose folder is already gone, so the branch it held is free again.
     if (is_folder(repo_path)) {
-      if (auto removed = merges::remove_settled_worktree(repo_path, folder.value(), true); !removed) return removed;
+      if (auto removed = operations::remove_settled_worktree(repo_path, folder.value(), true); !removed) return removed;
       log_rebase_event(operation, "cleanup", "worktree removed and pruned");
-    } else if (auto removed = merges::remove_orphaned_worktree(folder.value()); !removed) {
+    } else if (auto removed = operations::remove_orphaned_worktree(folder.value()); !removed) {
       return removed;
     }
   }

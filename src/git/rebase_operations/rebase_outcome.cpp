@@ -22,7 +22,7 @@ Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   log_rebase_event(operation, "failed", running ? "rebase stopped without conflicts; aborting" : "Git kept no rebase");
   if (running) {
-    Err answer = merges::undo_refused_operation(folder, "rebase", failure);
+    Err answer = operations::undo_refused_operation(folder, "rebase", failure);
     // Still in progress: the record stays with it, for the user to abort.
     if (rebase_running_in(folder, git)) return answer;
   }
@@ -72,7 +72,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     return RebaseOperationResult{operation.status, trim_git_output(run.value()), operation};
   }
-  if (running && merges::holds_conflicts(folder)) {
+  if (running && operations::holds_conflicts(folder)) {
     operation.status = std::string(kRebaseConflicted);
     operation.failure_detail = run.error();
     update_rebase_progress(operation, folder, git);

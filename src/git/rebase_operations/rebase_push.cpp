@@ -56,8 +56,8 @@ void record_rebase_push_state(std::string_view data_dir, std::string_view repo_f
   auto head = read_branch_tip(repo_folder, operation.branch_to_rewrite, git);
   if (!head) return report_unsaved(head.error());
   if (head.value().empty()) return;
-  auto stored =
-      record_rebase_push_state(data_dir, push_state_of(operation, std::move(head).value(), merges::unix_millis_now()));
+  auto stored = record_rebase_push_state(
+      data_dir, push_state_of(operation, std::move(head).value(), operations::unix_millis_now()));
   if (!stored) report_unsaved(stored.error());
 }
 

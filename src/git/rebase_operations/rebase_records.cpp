@@ -7,7 +7,7 @@
 namespace tw::git::rebases {
 namespace {
 
-using merges::FieldReader;
+using operations::FieldReader;
 
 constexpr std::string_view kActionWords[] = {"pick", "reword", "edit", "squash", "fixup", "drop"};
 

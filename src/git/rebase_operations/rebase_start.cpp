@@ -66,14 +66,14 @@ Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const R
 RebaseOperation new_rebase_operation(const RebaseRequest& request, const RebaseStartFacts& facts, bool isolated,
                                      std::optional<std::string> worktree_folder) {
   RebaseOperation operation;
-  operation.operation_id = merges::new_rebase_operation_id();
+  operation.operation_id = operations::new_rebase_operation_id();
   operation.repository_id = repository_id(request.repo_path);
   operation.repository_path = request.repo_path;
   operation.branch_to_rewrite = request.source;
   operation.base_branch = request.base;
   operation.original_workspace_branch = facts.workspace_branch;
   operation.temporary_worktree_path = std::move(worktree_folder);
-  operation.started_at = merges::unix_millis_now();
+  operation.started_at = operations::unix_millis_now();
   operation.status = "preparing";
   operation.source_head_before = facts.source_head;
   operation.base_head_before = facts.base_head;

@@ -8,21 +8,21 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
 #include "git/operations/operation_file.h"
+#include "git/operations/worktree_ownership.h"
 
 namespace tw::git::rebases {
 
-using merges::kRebaseOperationFile;
-using merges::kRebasePushStateFile;
+using operations::kRebaseOperationFile;
+using operations::kRebasePushStateFile;
 
 Result<std::vector<RebaseOperation>> load_rebase_operations(std::string_view data_dir) {
-  return merges::load_records<RebaseOperation>(data_dir, kRebaseOperationFile, rebase_operation_from_json);
+  return operations::load_records<RebaseOperation>(data_dir, kRebaseOperationFile, rebase_operation_from_json);
 }
 
 Status save_rebase_operations(std::string_view data_dir, const std::vector<RebaseOperation>& operations) {
-  return merges::save_records(data_dir, kRebaseOperationFile, operations);
+  return operations::save_records(data_dir, kRebaseOperationFile, operations);
 }
 
 Result<std::optional<RebaseOperation>> find_rebase_operation(std::string_view data_dir, std::string_view repo_path,
@@ -40,7 +40,7 @@ Result<std::optional<RebaseOperation>> find_rebase_operation(std::string_view da
 }
 
 Status store_rebase_operation(std::string_view data_dir, RebaseOperation operation) {
-  auto lock = merges::lock_operation_file(data_dir, kRebaseOperationFile);
+  auto lock = operations::lock_operation_file(data_dir, kRebaseOperationFile);
   if (!lock) return lock.err();
   auto operations = load_rebase_operations(data_dir);
   if (!operations) return operations.err();
@@ -51,7 +51,7 @@ Status store_rebase_operation(std::string_view data_dir, RebaseOperation operati
 }
 
 Status remove_rebase_operation(std::string_view data_dir, std::string_view operation_id) {
-  auto lock = merges::lock_operation_file(data_dir, kRebaseOperationFile);
+  auto lock = operations::lock_operation_file(data_dir, kRebaseOperationFile);
   if (!lock) return lock.err();
   auto operations = load_rebase_operations(data_dir);
   if (!operations) return operations.err();
@@ -61,15 +61,15 @@ Status remove_rebase_operation(std::string_view data_dir, std::string_view opera
 }
 
 Result<std::vector<RebasePushState>> load_rebase_push_states(std::string_view data_dir) {
-  return merges::load_records<RebasePushState>(data_dir, kRebasePushStateFile, rebase_push_state_from_json);
+  return operations::load_records<RebasePushState>(data_dir, kRebasePushStateFile, rebase_push_state_from_json);
 }
 
 Status save_rebase_push_states(std::string_view data_dir, const std::vector<RebasePushState>& states) {
-  return merges::save_records(data_dir, kRebasePushStateFile, states);
+  return operations::save_records(data_dir, kRebasePushStateFile, states);
 }
 
 Status record_rebase_push_state(std::string_view data_dir, RebasePushState state) {
-  auto lock = merges::lock_operation_file(data_dir, kRebasePushStateFile);
+  auto lock = operations::lock_operation_file(data_dir, kRebasePushStateFile);
   if (!lock) return lock.err();
   auto states = load_rebase_push_states(data_dir);
   if (!states) return states.err();
@@ -92,7 +92,7 @@ Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view d
 }
 
 Status remove_rebase_push_state(std::string_view data_dir, std::string_view repository_id, std::string_view branch) {
-  auto lock = merges::lock_operation_file(data_dir, kRebasePushStateFile);
+  auto lock = operations::lock_operation_file(data_dir, kRebasePushStateFile);
   if (!lock) return lock.err();
   auto states = load_rebase_push_states(data_dir);
   if (!states) return states.err();
@@ -105,13 +105,12 @@ Status remove_rebase_push_state(std::string_view data_dir, std::string_view repo
 
 std::string rebase_worktree_folder(std::string_view data_dir, std::string_view repository_id,
                                    std::string_view operation_id) {
-  using merges::data_path;
-  return data_path(data_path(data_path(data_dir, kRebaseWorktreesFolder), repository_id), operation_id);
+  return operations::operation_worktree_folder(data_dir, kRebaseWorktreesFolder, repository_id, operation_id);
 }
 
 Result<std::string> owned_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation) {
-  return merges::owned_worktree(data_dir, kRebaseWorktreesFolder, operation.temporary_worktree_path,
-                                operation.repository_id, operation.operation_id);
+  return operations::owned_worktree(data_dir, kRebaseWorktreesFolder, operation.temporary_worktree_path,
+                                    operation.repository_id, operation.operation_id);
 }
 
 Result<std::string> rebase_editor_dir(std::string_view data_dir, std::string_view operation_id) {
@@ -119,7 +118,7 @@ Result<std::string> rebase_editor_dir(std::string_view data_dir, std::string_vie
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
   });
   if (!plain) return Err(ErrKind::Validation, "El identificador del rebase interactivo no es válido.");
-  return merges::data_path(merges::data_path(data_dir, kRebaseEditorsFolder), operation_id);
+  return operations::data_path(operations::data_path(data_dir, kRebaseEditorsFolder), operation_id);
 }
 
 Status remove_rebase_editor(std::string_view data_dir, const RebaseOperation& operation) {
@@ -133,7 +132,7 @@ Status remove_rebase_editor(std::string_view data_dir, const RebaseOperation& op
   std::filesystem::remove_all(folder.value(), error);
   if (error) return Err(ErrKind::Io, "No se pudo limpiar el editor temporal: " + error.message());
   // Succeeds only once the last editor folder is gone.
-  ::rmdir(merges::data_path(data_dir, kRebaseEditorsFolder).c_str());
+  ::rmdir(operations::data_path(data_dir, kRebaseEditorsFolder).c_str());
   return ok_status();
 }
 

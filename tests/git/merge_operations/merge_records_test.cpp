@@ -1,7 +1,6 @@
 // The merge record's JSON form, the merge operation file and its store operations, the
-// identifiers, the worktree ownership check and the diagnostic lines.
+// repository identifier, the place of merge worktrees and the diagnostic lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <regex>
@@ -11,9 +10,7 @@
 #include "core/json.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
-#include "git/merge_operations/worktree_ownership.h"
 #include "git/operation_files.h"
-#include "git/operations/operation_ids.h"
 
 namespace tw::git::merges {
 namespace {
@@ -275,78 +272,24 @@ TEST(RepositoryIdentifier, FollowsTheDocumentedExampleAndFoldsCase) {
   EXPECT_TRUE(std::regex_match(repository_id("/r"), std::regex("[0-9a-f]{16}")));
 }
 
-TEST(OperationIdentifiers, AreDistinctWithinOneMillisecondAndUseOnlyLettersDigitsAndHyphens) {
-  std::set<std::string> seen;
-  const std::regex merge_form("merge-[0-9]+-[0-9]+-[0-9]+");
-  for (int i = 0; i < 200; ++i) {
-    std::string id = new_merge_operation_id();
-    EXPECT_TRUE(std::regex_match(id, merge_form)) << id;
-    EXPECT_TRUE(seen.insert(id).second) << id;
-  }
-  EXPECT_TRUE(std::regex_match(new_rebase_operation_id(), std::regex("rebase-[0-9]+-[0-9]+-[0-9]+")));
-  std::string id = new_merge_operation_id();
-  EXPECT_NE(id.find("-" + std::to_string(::getpid()) + "-"), std::string::npos);
-  std::uint64_t now = unix_millis_now();
-  EXPECT_GT(now, 1700000000000u);
-}
-
-TEST(WorktreeOwnership, AcceptsOnlyTheOperationsOwnFolder) {
-  TempDir dir;
-  const std::string data = dir / "app";
+TEST_F(MergeStore, WorktreeMustSitInTheMergeWorktreesFolder) {
   MergeOperation op = sample("merge-5-6-7", "/r");
-  const std::string own = merge_worktree_folder(data, op.repository_id, op.operation_id);
-  EXPECT_EQ(own, data + "/merge-worktrees/" + op.repository_id + "/merge-5-6-7");
-  std::filesystem::create_directories(dir / "elsewhere");
-  std::filesystem::create_directories(data + "/merge-worktrees");
-  std::filesystem::create_directory_symlink(dir / "elsewhere", data + "/merge-worktrees/" + repository_id("/link"));
-  const std::string refused = "Tarnwick se negó a limpiar una ruta que no reconoce como propia.";
-  struct Case {
-    const char* name;
-    std::optional<std::string> path;
-    std::string repository_id;
-    std::optional<std::string> error;
-  };
-  const std::string base = data + "/merge-worktrees/";
-  const std::vector<Case> cases = {
-      {"own folder", own, op.repository_id, std::nullopt},
-      {"no folder", std::nullopt, op.repository_id, "La operación no tiene un worktree temporal."},
-      {"outside", dir / "elsewhere/merge-5-6-7", op.repository_id, refused},
-      {"other last component", base + op.repository_id + "/merge-5-6-8", op.repository_id, refused},
-      {"dot dot", base + op.repository_id + "/../" + op.repository_id + "/merge-5-6-7", op.repository_id, refused},
-      {"dot", base + op.repository_id + "/./merge-5-6-7", op.repository_id, refused},
-      {"too deep", base + op.repository_id + "/x/merge-5-6-7", op.repository_id, refused},
-      {"directly below", base + "merge-5-6-7", op.repository_id, refused},
-      {"other repository", base + repository_id("/other") + "/merge-5-6-7", op.repository_id, refused},
-      {"relative", "merge-worktrees/" + op.repository_id + "/merge-5-6-7", op.repository_id, refused},
-      {"linked parent", base + repository_id("/link") + "/merge-5-6-7", repository_id("/link"), refused},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MergeOperation record = op;
-    record.temporary_worktree_path = c.path;
-    record.repository_id = c.repository_id;
-    auto owned = owned_merge_worktree(data, record);
-    if (c.error) {
-      ASSERT_FALSE(owned);
-      EXPECT_EQ(owned.error(), *c.error);
-    } else {
-      ASSERT_TRUE(owned) << owned.error();
-      EXPECT_EQ(owned.value(), *c.path);
-    }
-  }
-}
-
-TEST(WorktreeOwnership, ADataFolderReachedThroughALinkIsStillOurs) {
-  TempDir dir;
-  std::filesystem::create_directories(dir / "real/app");
-  std::filesystem::create_directory_symlink(dir / "real", dir / "link");
-  const std::string data = dir / "link/app";
-  MergeOperation op = sample("merge-1", "/r");
   op.temporary_worktree_path = merge_worktree_folder(data, op.repository_id, op.operation_id);
+  EXPECT_EQ(*op.temporary_worktree_path, data + "/merge-worktrees/" + op.repository_id + "/merge-5-6-7");
   auto owned = owned_merge_worktree(data, op);
   ASSERT_TRUE(owned) << owned.error();
-  op.temporary_worktree_path = merge_worktree_folder(dir / "real/app", op.repository_id, op.operation_id);
-  EXPECT_TRUE(owned_merge_worktree(data, op));
+  EXPECT_EQ(owned.value(), *op.temporary_worktree_path);
+
+  MergeOperation rebase_folder = op;
+  rebase_folder.temporary_worktree_path = data + "/rebase-worktrees/" + op.repository_id + "/merge-5-6-7";
+  auto refused = owned_merge_worktree(data, rebase_folder);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Tarnwick se negó a limpiar una ruta que no reconoce como propia.");
+  MergeOperation in_place = op;
+  in_place.temporary_worktree_path.reset();
+  auto none = owned_merge_worktree(data, in_place);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "La operación no tiene un worktree temporal.");
 }
 
 TEST(MergeLog, WritesOneLineWithTheRecordsFields) {

@@ -40,7 +40,7 @@ class PendingMergeTest : public MergeTest {
     return all ? all.value() : std::vector<git::merges::MergeOperation>{};
   }
   bool git_lists(const std::string& folder) {
-    return git::merges::worktree_list_contains(git_out(repo, {"worktree", "list", "--porcelain"}), folder);
+    return git::operations::worktree_list_contains(git_out(repo, {"worktree", "list", "--porcelain"}), folder);
   }
   // The resolution written and staged through the application's own conflict commands, in
   // the temporary worktree.
@@ -333,12 +333,12 @@ TEST(WorktreeListContains, ComparesWholePathsComponentByComponent) {
                         Case{"\\data\\merge-worktrees\\r\\merge-1-2-3", true}, Case{"/home/ana/repo/", true},
                         Case{"/home/ana", false}, Case{"/home/ana/repo/x", false}, Case{"home/ana/repo", false},
                         Case{"/data/merge-worktrees/r/merge-1-2", false}, Case{"HEAD abc", false}}) {
-    EXPECT_EQ(git::merges::worktree_list_contains(list, c.folder), c.listed) << c.folder;
+    EXPECT_EQ(git::operations::worktree_list_contains(list, c.folder), c.listed) << c.folder;
   }
   const std::string nul_separated = std::string("worktree /a/b\0HEAD x\0\0worktree /a/b c\nd\0", 40);
-  EXPECT_TRUE(git::merges::worktree_list_contains(nul_separated, "/a/b c\nd"));
-  EXPECT_FALSE(git::merges::worktree_list_contains(nul_separated, "/a/b c"));
-  EXPECT_FALSE(git::merges::worktree_list_contains("", "/"));
+  EXPECT_TRUE(git::operations::worktree_list_contains(nul_separated, "/a/b c\nd"));
+  EXPECT_FALSE(git::operations::worktree_list_contains(nul_separated, "/a/b c"));
+  EXPECT_FALSE(git::operations::worktree_list_contains("", "/"));
 }
 
 // Every way a recorded merge can become unusable makes it "failed" with its reason, and the

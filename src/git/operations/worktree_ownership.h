@@ -10,23 +10,18 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "git/merge_operations/merge_operation.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 
-inline constexpr std::string_view kMergeWorktreesFolder = "merge-worktrees";
+// "{data}/{folder_name}/{repositoryId}/{operationId}", where `folder_name` is the kind's folder
+// in the data folder ("merge-worktrees", "rebase-worktrees").
+std::string operation_worktree_folder(std::string_view data_dir, std::string_view folder_name,
+                                      std::string_view repository_id, std::string_view operation_id);
 
-// "{data}/merge-worktrees/{repositoryId}/{operationId}".
-std::string merge_worktree_folder(std::string_view data_dir, std::string_view repository_id,
-                                  std::string_view operation_id);
-
-// The recorded worktree folder when it is the system's own, else the refusal message.
-Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeOperation& operation);
-
-// The same check for any kind: `folder_name` is the kind's folder in the data folder
-// ("merge-worktrees", "rebase-worktrees").
+// The recorded worktree folder when it is the system's own place for that kind, repository and
+// operation, else the refusal message.
 Result<std::string> owned_worktree(std::string_view data_dir, std::string_view folder_name,
                                    const std::optional<std::string>& recorded, std::string_view repository_id,
                                    std::string_view operation_id);
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations

@@ -1,4 +1,4 @@
-#include "git/merge_operations/worktree_ownership.h"
+#include "git/operations/worktree_ownership.h"
 
 #include <filesystem>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "git/operations/operation_file.h"
 
-namespace tw::git::merges {
+namespace tw::git::operations {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,14 +37,9 @@ std::optional<fs::path> resolved(const std::string& folder) {
 
 }  // namespace
 
-std::string merge_worktree_folder(std::string_view data_dir, std::string_view repository_id,
-                                  std::string_view operation_id) {
-  return data_path(data_path(data_path(data_dir, kMergeWorktreesFolder), repository_id), operation_id);
-}
-
-Result<std::string> owned_merge_worktree(std::string_view data_dir, const MergeOperation& operation) {
-  return owned_worktree(data_dir, kMergeWorktreesFolder, operation.temporary_worktree_path, operation.repository_id,
-                        operation.operation_id);
+std::string operation_worktree_folder(std::string_view data_dir, std::string_view folder_name,
+                                      std::string_view repository_id, std::string_view operation_id) {
+  return data_path(data_path(data_path(data_dir, folder_name), repository_id), operation_id);
 }
 
 Result<std::string> owned_worktree(std::string_view data_dir, std::string_view folder_name,
@@ -70,4 +65,4 @@ Result<std::string> owned_worktree(std::string_view data_dir, std::string_view f
   return path;
 }
 
-}  // namespace tw::git::merges
+}  // namespace tw::git::operations
