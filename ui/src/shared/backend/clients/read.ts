@@ -54,3 +54,16 @@ export function field<T extends FieldType>(record: Record<string, unknown>, name
   if (STRICT) throw new TypeError(`The answer's field "${name}" should be a ${type}, and is ${JSON.stringify(value) ?? "undefined"}.`);
   return EMPTY[type]();
 }
+
+/**
+ * A field the backend sends as null (or leaves out) when it has nothing to say, else of the
+ * type named. Null and absent read as null; any other type throws in development and tests,
+ * and reads as null in production.
+ */
+export function optionalField<T extends FieldType>(record: Record<string, unknown>, name: string, type: T): FieldValue[T] | null {
+  const value = record[name];
+  if (value === null || value === undefined) return null;
+  if (holds(value, type)) return value as FieldValue[T];
+  if (STRICT) throw new TypeError(`The answer's field "${name}" should be a ${type} or null, and is ${JSON.stringify(value)}.`);
+  return null;
+}
