@@ -18,7 +18,7 @@ describe("provider entries", () => {
       ["cli", "acme", false],
     ]);
     const gitlab = readGitlabEntries([
-      { id: 7, name: "Proyecto", pathWithNamespace: "grupo/sub/proyecto", visibility: "internal", httpUrlToRepo: "https://gitlab.com/grupo/sub/proyecto.git" },
+      { id: 7, name: "Proyecto", pathWithNamespace: "grupo/sub/proyecto", namespace: { fullPath: "" }, visibility: "internal", httpUrlToRepo: "https://gitlab.com/grupo/sub/proyecto.git" },
       { id: 8, name: "Otro", pathWithNamespace: "grupo/otro", namespace: { fullPath: "grupo" }, visibility: "private", httpUrlToRepo: "https://gitlab.com/grupo/otro.git" },
     ]);
     expect(gitlab.map((entry) => [entry.group, entry.internal, entry.private])).toEqual([

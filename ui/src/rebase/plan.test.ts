@@ -98,33 +98,87 @@ describe("rebase texts", () => {
   });
 });
 
+/** A stored rebase as the backend writes it, with the given changes to it. */
+const stored = (change: Record<string, unknown> = {}) => ({
+  operationId: "op",
+  repositoryId: "id",
+  repositoryPath: "/r",
+  branchToRewrite: "f",
+  baseBranch: "m",
+  originalWorkspaceBranch: "m",
+  temporaryWorktreePath: null,
+  startedAt: 1,
+  status: "conflicted",
+  sourceHeadBefore: "s",
+  baseHeadBefore: "b",
+  isolated: false,
+  failureDetail: null,
+  upstream: null,
+  upstreamHeadBefore: null,
+  publishedCommits: 0,
+  currentCommit: null,
+  appliedCommits: null,
+  totalCommits: null,
+  interactive: false,
+  interactiveTodo: null,
+  ...change,
+});
+
+/** A rebase preview as the backend writes it, with the given changes to it. */
+const preview = (change: Record<string, unknown> = {}) => ({
+  sourceBranch: "f",
+  baseBranch: "m",
+  workspaceBranch: "m",
+  commitsToReapply: 1,
+  publishedCommits: 0,
+  status: "ready",
+  workspaceDirty: false,
+  sourceIsWorkspace: false,
+  requiresIsolatedWorktree: true,
+  sourceWorktreePath: null,
+  canRebase: true,
+  unavailableReason: null,
+  ...change,
+});
+
+const planCommit = (hash: string, subject: string) => ({
+  hash,
+  shortHash: hash.slice(0, 7),
+  subject,
+  authorName: "Ana",
+  authorEmail: "ana@example.com",
+  authoredAt: "2026-03-03T10:00:00+00:00",
+  message: subject,
+});
+
 describe("rebase answers", () => {
-  it("reads a stored record with missing optional keys as absent and defaults", () => {
-    const record = readRebaseOperation({ operationId: "op", branchToRewrite: "f", baseBranch: "m", status: "conflicted", temporaryWorktreePath: null });
-    expect(record).toMatchObject({ operationId: "op", temporaryWorktreePath: null, publishedCommits: 0, interactive: false, interactiveTodo: null, appliedCommits: null });
+  it("reads a stored record's null and empty texts as absent", () => {
+    const record = readRebaseOperation(stored({ temporaryWorktreePath: "", failureDetail: "" }));
+    expect(record).toMatchObject({ operationId: "op", temporaryWorktreePath: null, failureDetail: null, publishedCommits: 0, interactive: false, interactiveTodo: null, appliedCommits: null });
     expect(readRebaseOperation(null)).toBeNull();
-    expect(readRebaseOperation({ status: "conflicted" })).toBeNull();
   });
 
   it("keeps only plan steps with a hash and a known action", () => {
-    const record = readRebaseOperation({
-      operationId: "op",
-      interactiveTodo: [{ hash: "a", action: "pick" }, { hash: "b", action: "PICK" }, { action: "drop" }, { hash: "c", action: "reword", message: "m" }],
-    });
+    const record = readRebaseOperation(
+      stored({
+        interactive: true,
+        interactiveTodo: [
+          { hash: "a", action: "pick", message: "" },
+          { hash: "b", action: "PICK", message: "" },
+          { hash: "", action: "drop", message: "" },
+          { hash: "c", action: "reword", message: "m" },
+        ],
+      }),
+    );
     expect(record?.interactiveTodo).toEqual([
       { hash: "a", action: "pick", message: "" },
       { hash: "c", action: "reword", message: "m" },
     ]);
   });
 
-  it("reads previews, dropping commits without a hash", () => {
-    expect(readRebasePreview({ status: "ready", canRebase: true, commitsToReapply: -1, unavailableReason: "" })).toMatchObject({
-      status: "ready",
-      canRebase: true,
-      commitsToReapply: 0,
-      unavailableReason: null,
-    });
-    const interactive = readInteractivePreview({ preview: { sourceBranch: "f" }, commits: [{ hash: "abcdef123", subject: "s" }, { subject: "sin hash" }] });
+  it("reads previews, an empty reason as none", () => {
+    expect(readRebasePreview(preview({ unavailableReason: "" }))).toMatchObject({ status: "ready", canRebase: true, commitsToReapply: 1, unavailableReason: null });
+    const interactive = readInteractivePreview({ preview: preview(), commits: [planCommit("abcdef123", "s")] });
     expect(interactive.preview.sourceBranch).toBe("f");
     expect(interactive.commits).toMatchObject([{ hash: "abcdef123", shortHash: "abcdef1", subject: "s" }]);
   });

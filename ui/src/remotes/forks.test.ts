@@ -43,7 +43,10 @@ describe("reading the providers' records", () => {
 
   it("leaves out a record without a name or clone URL", () => {
     expect(forkEntryOf("GitHub", { fullName: "me/app" })).toBeNull();
-    expect(forkEntryOf("GitLab", "x")).toBeNull();
+    expect(
+      forkEntryOf("GitLab", { id: 2, pathWithNamespace: "g/app", httpUrlToRepo: "", sshUrlToRepo: "", namespace: { fullPath: "g" }, visibility: "private", forkedFromProject: null }),
+    ).toBeNull();
+    expect(forkEntryOf("Bitbucket", { uuid: "{u}", fullName: "", cloneUrl: "https://bitbucket.org/ws/app.git", workspace: "ws", isPrivate: false, parentFullName: null })).toBeNull();
   });
 });
 

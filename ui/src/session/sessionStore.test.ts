@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { JsonArgs } from "../shared/bridge";
 import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { historyEntry, repositoryStatus } from "../shared/testing/fixtures";
+import { branchRecord, historyEntry, repositoryStatus } from "../shared/testing/fixtures";
 import { ALL_LISTS, HEAD_LISTS, type ListScope } from "./lists";
 import { createSessionStore } from "./sessionStore";
 import type { SessionHost } from "./sessionState";
@@ -23,7 +23,7 @@ const tag = (name: string) => ({ name, commitHash: "bbbbbbb2", shortHash: "bbbbb
 const answers = (): Record<string, Answer> => ({
   inspect_repository: (args) => repositoryStatus({ root: String(args?.path), name: "r" }),
   current_head: () => "bbbbbbb2",
-  list_branches: () => [{ name: "main", current: true }],
+  list_branches: () => [branchRecord("main", { current: true })],
   list_remote_branches: () => ["origin/main"],
   list_history: () => [historyEntry("bbbbbbb2", ["aaaaaaa1"]), historyEntry("aaaaaaa1", [])],
   list_stashes: () => [{ reference: "stash@{0}", message: "wip" }],

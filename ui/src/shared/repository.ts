@@ -1,6 +1,8 @@
 // Records of the repository-reading commands as the interface reads them,
 // and the rules the frame uses to tell repositories apart.
 
+import { field, optionalField } from "./backend/clients/read";
+
 export interface StatusEntry {
   path: string;
   oldPath: string | null;
@@ -115,16 +117,14 @@ export function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-function text(value: unknown, fallback = ""): string {
-  return typeof value === "string" ? value : fallback;
+/** The texts of a list field, leaving out anything else in it. */
+function texts(record: Record<string, unknown>, name: string): string[] {
+  return field(record, name, "array").filter((item): item is string => typeof item === "string");
 }
 
-function strings(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
-}
-
-function whole(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
+/** An upstream field: null, or an empty text, is none. */
+function upstreamOf(record: Record<string, unknown>): string | null {
+  return optionalField(record, "upstream", "string") || null;
 }
 
 /** Narrows an `inspect_repository` answer; throws when it is not a status. */
@@ -132,27 +132,28 @@ export function readRepositoryStatus(value: unknown): RepositoryStatus {
   if (!isRecord(value) || typeof value.root !== "string") {
     throw new Error("La respuesta del estado del repositorio no es válida.");
   }
-  const files = Array.isArray(value.files) ? value.files.filter(isRecord) : [];
   return {
-    name: text(value.name, "Repositorio"),
+    name: field(value, "name", "string"),
     root: value.root,
-    branch: text(value.branch),
-    ahead: whole(value.ahead),
-    behind: whole(value.behind),
-    clean: value.clean === true,
-    mergeInProgress: value.mergeInProgress === true,
-    rebaseInProgress: value.rebaseInProgress === true,
-    cherryPickInProgress: value.cherryPickInProgress === true,
-    upstream: typeof value.upstream === "string" && value.upstream !== "" ? value.upstream : null,
-    upstreamGone: value.upstreamGone === true,
-    files: files.map((file) => ({
-      path: text(file.path),
-      oldPath: typeof file.oldPath === "string" ? file.oldPath : null,
-      status: text(file.status),
-      indexStatus: text(file.indexStatus),
-      worktreeStatus: text(file.worktreeStatus),
-      kind: text(file.kind, "modified"),
-    })),
+    branch: field(value, "branch", "string"),
+    ahead: field(value, "ahead", "number"),
+    behind: field(value, "behind", "number"),
+    clean: field(value, "clean", "boolean"),
+    mergeInProgress: field(value, "mergeInProgress", "boolean"),
+    rebaseInProgress: field(value, "rebaseInProgress", "boolean"),
+    cherryPickInProgress: field(value, "cherryPickInProgress", "boolean"),
+    upstream: upstreamOf(value),
+    upstreamGone: field(value, "upstreamGone", "boolean"),
+    files: field(value, "files", "array")
+      .filter(isRecord)
+      .map((file) => ({
+        path: field(file, "path", "string"),
+        oldPath: optionalField(file, "oldPath", "string"),
+        status: field(file, "status", "string"),
+        indexStatus: field(file, "indexStatus", "string"),
+        worktreeStatus: field(file, "worktreeStatus", "string"),
+        kind: field(file, "kind", "string"),
+      })),
   };
 }
 
@@ -161,15 +162,15 @@ export function readHistory(value: unknown): HistoryEntry[] {
     return [];
   }
   return value.filter(isRecord).map((entry) => ({
-    hash: text(entry.hash),
-    shortHash: text(entry.shortHash, text(entry.hash).slice(0, 7)),
-    parents: strings(entry.parents),
-    subject: text(entry.subject),
-    refs: strings(entry.refs),
-    authorName: text(entry.authorName),
-    authorEmail: text(entry.authorEmail),
-    authoredAt: text(entry.authoredAt),
-    changedFiles: strings(entry.changedFiles),
+    hash: field(entry, "hash", "string"),
+    shortHash: field(entry, "shortHash", "string"),
+    parents: texts(entry, "parents"),
+    subject: field(entry, "subject", "string"),
+    refs: texts(entry, "refs"),
+    authorName: field(entry, "authorName", "string"),
+    authorEmail: field(entry, "authorEmail", "string"),
+    authoredAt: field(entry, "authoredAt", "string"),
+    changedFiles: texts(entry, "changedFiles"),
   }));
 }
 
@@ -178,9 +179,9 @@ export function readRemotes(value: unknown): GitRemote[] {
     return [];
   }
   return value.filter(isRecord).map((remote) => ({
-    name: text(remote.name),
-    fetchUrl: text(remote.fetchUrl),
-    pushUrl: text(remote.pushUrl),
+    name: field(remote, "name", "string"),
+    fetchUrl: field(remote, "fetchUrl", "string"),
+    pushUrl: field(remote, "pushUrl", "string"),
   }));
 }
 
@@ -189,25 +190,22 @@ export function readBranches(value: unknown): GitBranch[] {
     return [];
   }
   return value.filter(isRecord).map((branch) => ({
-    name: text(branch.name),
-    current: branch.current === true,
-    upstream: typeof branch.upstream === "string" && branch.upstream !== "" ? branch.upstream : null,
-    ahead: whole(branch.ahead),
-    behind: whole(branch.behind),
-    upstreamGone: branch.upstreamGone === true,
+    name: field(branch, "name", "string"),
+    current: field(branch, "current", "boolean"),
+    upstream: upstreamOf(branch),
+    ahead: field(branch, "ahead", "number"),
+    behind: field(branch, "behind", "number"),
+    upstreamGone: field(branch, "upstreamGone", "boolean"),
   }));
 }
 
+/** Narrows a saved-repository list; an entry without a path is left out. */
 export function readSavedRepositories(value: unknown): SavedRepository[] {
   if (!Array.isArray(value)) {
     return [];
   }
   return value
     .filter(isRecord)
-    .filter((entry) => typeof entry.path === "string" && entry.path !== "")
-    .map((entry) => ({
-      path: entry.path as string,
-      name: text(entry.name, folderName(entry.path as string)),
-      lastOpenedAt: typeof entry.lastOpenedAt === "number" ? entry.lastOpenedAt : Number.NaN,
-    }));
+    .map((entry) => ({ path: field(entry, "path", "string"), name: field(entry, "name", "string"), lastOpenedAt: field(entry, "lastOpenedAt", "number") }))
+    .filter((entry) => entry.path !== "");
 }

@@ -26,14 +26,9 @@ describe("terminal client", () => {
     ]);
   });
 
-  it("reads partial answers safely", () => {
-    expect(() => readSessionInfo(null)).toThrow("El terminal no devolvió una sesión.");
-    expect(readCommandResult({ output: 5, cwd: 3, exitCode: 1.5, succeeded: "yes" }, "ls")).toEqual({
-      command: "ls",
-      output: "",
-      cwd: null,
-      exitCode: null,
-      succeeded: false,
-    });
+  it("refuses answers that miss a field the backend always sends", () => {
+    expect(() => readSessionInfo(null)).toThrow(/"sessionId" should be a string/);
+    expect(() => readCommandResult({ command: "ls", output: 5, cwd: null, exitCode: 0, succeeded: true })).toThrow(/"output" should be a string/);
+    expect(() => readCommandResult({ command: "ls", output: "", cwd: 3, exitCode: 0, succeeded: true })).toThrow(/"cwd" should be a string or null/);
   });
 });

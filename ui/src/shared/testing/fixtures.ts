@@ -1,4 +1,4 @@
-import type { HistoryEntry, RepositoryStatus } from "../repository";
+import type { GitBranch, HistoryEntry, RepositoryStatus } from "../repository";
 
 /** A clean repository's status on "main", with the given changes to it. */
 export function repositoryStatus(change: Partial<RepositoryStatus> = {}): RepositoryStatus {
@@ -12,9 +12,16 @@ export function repositoryStatus(change: Partial<RepositoryStatus> = {}): Reposi
     mergeInProgress: false,
     rebaseInProgress: false,
     cherryPickInProgress: false,
+    upstream: null,
+    upstreamGone: false,
     files: [],
     ...change,
   };
+}
+
+/** A local branch as `list_branches` answers it: no upstream unless the changes give one. */
+export function branchRecord(name: string, change: Partial<GitBranch> = {}): GitBranch {
+  return { name, current: false, upstream: null, ahead: 0, behind: 0, upstreamGone: false, ...change };
 }
 
 /** A commit of a history list by Ana, touching a.txt, with the given changes to it. */

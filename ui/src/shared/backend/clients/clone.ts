@@ -5,7 +5,7 @@ import { resolveDesktopDirectory } from "../../bridge";
 import { BackendGateway } from "../gateway";
 import type { CloneOptions } from "../types";
 import { githubClient, readGitHubRepositories, type GitHubRepository } from "./github";
-import { recordOf, recordsOf, textOf } from "./read";
+import { field, optionalField, recordOf, recordsOf } from "./read";
 
 /** Whose credentials Git clones with: its own, or the stored GitLab or Bitbucket sign-in. */
 export type CloneCredentials = "git" | "gitlab" | "bitbucket";
@@ -65,8 +65,8 @@ export interface CloneAccountLoad {
   error: string | null;
 }
 
-const nullableText = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
-const idOf = (value: unknown): string => (typeof value === "string" || typeof value === "number" ? String(value) : "");
+/** A nullable text field; an empty text reads as none too. */
+const filledText = (record: Record<string, unknown>, name: string): string | null => optionalField(record, name, "string") || null;
 
 /** A GitHub repository as the clone dialog lists it. */
 export const githubCloneEntry = (repository: GitHubRepository): CloneEntry => ({
@@ -89,44 +89,46 @@ const githubCloneEntries = (repositories: readonly GitHubRepository[]): CloneEnt
 /** The GitHub repositories of `github_list_repositories`, read by the GitHub client's reader. */
 export const readGithubEntries = (value: unknown): CloneEntry[] => githubCloneEntries(readGitHubRepositories(value));
 
-/** The GitLab projects of `gitlab_list_projects`. */
+/** The GitLab projects of `gitlab_list_projects`; a project without a name or clone URL is left out. */
 export function readGitlabEntries(value: unknown): CloneEntry[] {
   return recordsOf(value)
     .map((item) => {
-      const path = textOf(item.pathWithNamespace);
-      const namespace = textOf(recordOf(item.namespace).fullPath) || path.split("/").slice(0, -1).join("/");
+      const path = field(item, "pathWithNamespace", "string");
+      const namespace = field(recordOf(item.namespace), "fullPath", "string") || path.split("/").slice(0, -1).join("/");
+      const name = field(item, "name", "string");
       return {
-        id: idOf(item.id) || path,
-        name: textOf(item.name),
+        id: String(field(item, "id", "number")),
+        name,
         fullName: path,
-        description: textOf(item.description),
+        description: optionalField(item, "description", "string") ?? "",
         group: namespace,
-        cloneUrl: textOf(item.httpUrlToRepo),
-        private: item.visibility === "private",
+        cloneUrl: field(item, "httpUrlToRepo", "string"),
+        private: field(item, "visibility", "string") === "private",
         internal: item.visibility === "internal",
         avatarUrl: null,
-        searchText: [textOf(item.name)],
+        searchText: [name],
       };
     })
     .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
 }
 
-/** The Bitbucket repositories of `bitbucket_list_repositories`. */
+/** The Bitbucket repositories of `bitbucket_list_repositories`; one without a name or clone URL is left out. */
 export function readBitbucketEntries(value: unknown): CloneEntry[] {
   return recordsOf(value)
     .map((item) => {
-      const fullName = textOf(item.fullName);
+      const fullName = field(item, "fullName", "string");
+      const name = field(item, "name", "string");
       return {
-        id: textOf(item.uuid) || fullName,
-        name: textOf(item.name),
+        id: field(item, "uuid", "string") || fullName,
+        name,
         fullName,
-        description: textOf(item.description),
-        group: textOf(item.workspace, fullName.split("/")[0] ?? ""),
-        cloneUrl: textOf(item.cloneUrl),
-        private: item.isPrivate === true,
+        description: optionalField(item, "description", "string") ?? "",
+        group: field(item, "workspace", "string"),
+        cloneUrl: field(item, "cloneUrl", "string"),
+        private: field(item, "isPrivate", "boolean"),
         internal: false,
-        avatarUrl: nullableText(item.avatarUrl),
-        searchText: [textOf(item.name)],
+        avatarUrl: filledText(item, "avatarUrl"),
+        searchText: [name],
       };
     })
     .filter((entry) => entry.name !== "" && entry.cloneUrl !== "");
@@ -141,26 +143,26 @@ export const cloneSourceClient = {
     if (status === null || typeof status !== "object") return EMPTY_LOAD;
     const account = recordOf(status);
     const entries = githubCloneEntries(await githubClient.repositories());
-    return { ...EMPTY_LOAD, account: `@${textOf(account.login)}`, avatarUrl: nullableText(account.avatarUrl), entries };
+    return { ...EMPTY_LOAD, account: `@${field(account, "login", "string")}`, avatarUrl: filledText(account, "avatarUrl"), entries };
   },
   gitlab: async (): Promise<CloneAccountLoad> => {
     const status = recordOf(await BackendGateway.gitlabAuthStatus());
-    const configured = status.configured === true;
-    const error = nullableText(status.error);
+    const configured = field(status, "configured", "boolean");
+    const error = filledText(status, "error");
     if (status.account === null || typeof status.account !== "object") return { ...EMPTY_LOAD, configured, error };
     const account = recordOf(status.account);
-    const load = { ...EMPTY_LOAD, configured, error, account: `@${textOf(account.username)}`, avatarUrl: nullableText(account.avatarUrl) };
+    const load = { ...EMPTY_LOAD, configured, error, account: `@${field(account, "username", "string")}`, avatarUrl: filledText(account, "avatarUrl") };
     return error ? load : { ...load, entries: readGitlabEntries(await BackendGateway.gitlabListProjects()) };
   },
   bitbucket: async (): Promise<CloneAccountLoad> => {
     const status = recordOf(await BackendGateway.bitbucketAuthStatus());
-    const configured = status.credentialStored === true;
-    const error = nullableText(status.error);
+    const configured = field(status, "credentialStored", "boolean");
+    const error = filledText(status, "error");
     if (status.account === null || typeof status.account !== "object") return { ...EMPTY_LOAD, configured, error };
     const account = recordOf(status.account);
-    const username = textOf(account.username);
-    const label = username !== "" ? `@${username}` : textOf(account.displayName);
-    const load = { ...EMPTY_LOAD, configured, error, account: label, avatarUrl: nullableText(account.avatarUrl) };
+    const username = filledText(account, "username");
+    const label = username !== null ? `@${username}` : field(account, "displayName", "string");
+    const load = { ...EMPTY_LOAD, configured, error, account: label, avatarUrl: filledText(account, "avatarUrl") };
     return error ? load : { ...load, entries: readBitbucketEntries(await BackendGateway.bitbucketListRepositories()) };
   },
 };

@@ -3,7 +3,7 @@
 
 import { BackendGateway } from "../gateway";
 import { isRecord } from "../../repository";
-import { recordsOf, textOf, textOrNull } from "./read";
+import { field, optionalField, recordOf, recordsOf } from "./read";
 
 export interface ExternalEditor {
   id: string;
@@ -13,9 +13,7 @@ export interface ExternalEditor {
 }
 
 export function readExternalEditors(value: unknown): ExternalEditor[] {
-  return recordsOf(value)
-    .filter((item) => typeof item.id === "string" && typeof item.name === "string" && typeof item.path === "string")
-    .map((item) => ({ id: item.id as string, name: item.name as string, path: item.path as string }));
+  return recordsOf(value).map((item) => ({ id: field(item, "id", "string"), name: field(item, "name", "string"), path: field(item, "path", "string") }));
 }
 
 /** How Git can be installed on this system. */
@@ -51,14 +49,14 @@ export interface GitInstallResult {
 export const EMPTY_GIT_ENGINE_ANSWER = "La detección de Git no devolvió información. Vuelve a comprobar.";
 
 function readOffer(value: unknown): GitInstallationOffer {
-  const item = isRecord(value) ? value : {};
+  const item = recordOf(value);
   return {
-    method: textOf(item.method),
-    label: textOf(item.label),
-    available: item.available === true,
-    officialUrl: textOf(item.officialUrl),
-    manualCommand: textOrNull(item.manualCommand),
-    note: textOf(item.note),
+    method: field(item, "method", "string"),
+    label: field(item, "label", "string"),
+    available: field(item, "available", "boolean"),
+    officialUrl: field(item, "officialUrl", "string"),
+    manualCommand: optionalField(item, "manualCommand", "string"),
+    note: field(item, "note", "string"),
   };
 }
 
@@ -66,25 +64,25 @@ function readOffer(value: unknown): GitInstallationOffer {
 export function readGitEngineEnvironment(value: unknown): GitEngineEnvironment {
   if (!isRecord(value)) throw new Error(EMPTY_GIT_ENGINE_ANSWER);
   return {
-    os: textOf(value.os),
-    osName: textOf(value.osName),
-    architecture: textOf(value.architecture),
-    version: textOrNull(value.version),
-    executable: textOrNull(value.executable),
-    installed: value.installed === true,
-    compatible: value.compatible === true,
-    minimumVersion: textOf(value.minimumVersion, "2.25.0"),
-    error: textOrNull(value.error),
+    os: field(value, "os", "string"),
+    osName: field(value, "osName", "string"),
+    architecture: field(value, "architecture", "string"),
+    version: optionalField(value, "version", "string"),
+    executable: optionalField(value, "executable", "string"),
+    installed: field(value, "installed", "boolean"),
+    compatible: field(value, "compatible", "boolean"),
+    minimumVersion: field(value, "minimumVersion", "string"),
+    error: optionalField(value, "error", "string"),
     installation: readOffer(value.installation),
   };
 }
 
 export function readGitInstallResult(value: unknown): GitInstallResult {
-  const item = isRecord(value) ? value : {};
+  const item = recordOf(value);
   return {
     environment: readGitEngineEnvironment(item.environment),
-    pending: item.pending === true,
-    message: textOf(item.message),
+    pending: field(item, "pending", "boolean"),
+    message: field(item, "message", "string"),
   };
 }
 

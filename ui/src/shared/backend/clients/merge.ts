@@ -2,9 +2,9 @@
 // workspace or isolated in a temporary worktree), and the pending isolated
 // merge with its continue, abort and cleanup.
 
-import { readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
+import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { MergeService } from "../services";
-import { countOf, recordOf, textOf, textOrNull } from "./read";
+import { field, optionalField, recordOf } from "./read";
 
 /** How the merge integrates: fast-forward when possible, or always a merge commit. */
 export type MergeStrategyWord = "automatic" | "no-ff";
@@ -53,50 +53,47 @@ export interface MergeOperationResult {
 
 export function readMergePreview(value: unknown): MergePreview {
   const item = recordOf(value);
-  const reason = textOrNull(item.unavailableReason);
+  const reason = optionalField(item, "unavailableReason", "string");
   return {
-    sourceBranch: textOf(item.sourceBranch),
-    targetBranch: textOf(item.targetBranch),
-    workspaceBranch: textOf(item.workspaceBranch),
-    commitsToIntegrate: countOf(item.commitsToIntegrate),
-    targetOnlyCommits: countOf(item.targetOnlyCommits),
-    status: textOf(item.status),
-    willCreateMergeCommit: item.willCreateMergeCommit === true,
-    workspaceDirty: item.workspaceDirty === true,
-    requiresIsolatedWorktree: item.requiresIsolatedWorktree === true,
-    targetWorktreePath: textOrNull(item.targetWorktreePath),
+    sourceBranch: field(item, "sourceBranch", "string"),
+    targetBranch: field(item, "targetBranch", "string"),
+    workspaceBranch: field(item, "workspaceBranch", "string"),
+    commitsToIntegrate: field(item, "commitsToIntegrate", "number"),
+    targetOnlyCommits: field(item, "targetOnlyCommits", "number"),
+    status: field(item, "status", "string"),
+    willCreateMergeCommit: field(item, "willCreateMergeCommit", "boolean"),
+    workspaceDirty: field(item, "workspaceDirty", "boolean"),
+    requiresIsolatedWorktree: field(item, "requiresIsolatedWorktree", "boolean"),
+    targetWorktreePath: optionalField(item, "targetWorktreePath", "string"),
     // A reason always forbids the merge, whatever the flag says.
-    canMerge: item.canMerge === true && reason === null,
+    canMerge: field(item, "canMerge", "boolean") && reason === null,
     unavailableReason: reason,
   };
 }
 
-/** Narrows a stored merge record; `null` (or anything without an identifier) reads as none. */
+/** Narrows a stored merge record; `null` reads as none. */
 export function readMergeOperation(value: unknown): MergeOperation | null {
-  if (typeof value !== "object" || value === null) return null;
-  const item = recordOf(value);
-  const operationId = textOf(item.operationId);
-  if (operationId === "") return null;
-  const worktree = textOrNull(item.temporaryWorktreePath);
+  if (!isRecord(value)) return null;
+  const worktree = optionalField(value, "temporaryWorktreePath", "string");
   return {
-    operationId,
-    repositoryId: textOf(item.repositoryId),
-    repositoryPath: textOf(item.repositoryPath),
-    sourceBranch: textOf(item.sourceBranch),
-    targetBranch: textOf(item.targetBranch),
-    originalWorkspaceBranch: textOf(item.originalWorkspaceBranch),
+    operationId: field(value, "operationId", "string"),
+    repositoryId: field(value, "repositoryId", "string"),
+    repositoryPath: field(value, "repositoryPath", "string"),
+    sourceBranch: field(value, "sourceBranch", "string"),
+    targetBranch: field(value, "targetBranch", "string"),
+    originalWorkspaceBranch: field(value, "originalWorkspaceBranch", "string"),
     temporaryWorktreePath: worktree === "" ? null : worktree,
-    startedAt: countOf(item.startedAt),
-    status: textOf(item.status),
-    targetHeadBefore: textOf(item.targetHeadBefore),
-    isolated: item.isolated === true,
-    failureDetail: textOrNull(item.failureDetail),
+    startedAt: field(value, "startedAt", "number"),
+    status: field(value, "status", "string"),
+    targetHeadBefore: field(value, "targetHeadBefore", "string"),
+    isolated: field(value, "isolated", "boolean"),
+    failureDetail: optionalField(value, "failureDetail", "string"),
   };
 }
 
 export function readMergeResult(value: unknown): MergeOperationResult {
   const item = recordOf(value);
-  return { status: textOf(item.status), output: textOf(item.output), operation: readMergeOperation(item.operation) };
+  return { status: field(item, "status", "string"), output: field(item, "output", "string"), operation: readMergeOperation(item.operation) };
 }
 
 export interface MergeClient {

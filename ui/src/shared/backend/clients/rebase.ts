@@ -2,9 +2,9 @@
 // starting one, the pending operation, and continuing, skipping, aborting or
 // cleaning it up. Every answer is read once here into the models below.
 
-import { readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
+import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { countOf, countOrNull, recordOf, recordsOf, textOf, textOrNull } from "./read";
+import { field, optionalField, recordOf, recordsOf } from "./read";
 
 /** What an interactive plan does with one commit. */
 export type RebaseTodoAction = "pick" | "reword" | "edit" | "squash" | "fixup" | "drop";
@@ -90,40 +90,39 @@ export interface RebaseOperationResult {
 }
 
 // An empty text reads as absent: the screens only show texts that say something.
-const nonEmpty = (value: unknown): string | null => {
-  const text = textOrNull(value);
+const nonEmpty = (record: Record<string, unknown>, name: string): string | null => {
+  const text = optionalField(record, name, "string");
   return text !== null && text !== "" ? text : null;
 };
 
 export function readRebasePreview(value: unknown): RebasePreview {
   const record = recordOf(value);
   return {
-    sourceBranch: textOf(record.sourceBranch),
-    baseBranch: textOf(record.baseBranch),
-    workspaceBranch: textOf(record.workspaceBranch),
-    commitsToReapply: countOf(record.commitsToReapply),
-    publishedCommits: countOf(record.publishedCommits),
-    status: textOf(record.status),
-    workspaceDirty: record.workspaceDirty === true,
-    sourceIsWorkspace: record.sourceIsWorkspace === true,
-    requiresIsolatedWorktree: record.requiresIsolatedWorktree === true,
-    sourceWorktreePath: nonEmpty(record.sourceWorktreePath),
-    canRebase: record.canRebase === true,
-    unavailableReason: nonEmpty(record.unavailableReason),
+    sourceBranch: field(record, "sourceBranch", "string"),
+    baseBranch: field(record, "baseBranch", "string"),
+    workspaceBranch: field(record, "workspaceBranch", "string"),
+    commitsToReapply: field(record, "commitsToReapply", "number"),
+    publishedCommits: field(record, "publishedCommits", "number"),
+    status: field(record, "status", "string"),
+    workspaceDirty: field(record, "workspaceDirty", "boolean"),
+    sourceIsWorkspace: field(record, "sourceIsWorkspace", "boolean"),
+    requiresIsolatedWorktree: field(record, "requiresIsolatedWorktree", "boolean"),
+    sourceWorktreePath: nonEmpty(record, "sourceWorktreePath"),
+    canRebase: field(record, "canRebase", "boolean"),
+    unavailableReason: nonEmpty(record, "unavailableReason"),
   };
 }
 
 export function readPlanCommit(value: unknown): RebasePlanCommit {
   const record = recordOf(value);
-  const hash = textOf(record.hash);
   return {
-    hash,
-    shortHash: textOf(record.shortHash, hash.slice(0, 7)),
-    subject: textOf(record.subject),
-    authorName: textOf(record.authorName),
-    authorEmail: textOf(record.authorEmail),
-    authoredAt: textOf(record.authoredAt),
-    message: textOf(record.message),
+    hash: field(record, "hash", "string"),
+    shortHash: field(record, "shortHash", "string"),
+    subject: field(record, "subject", "string"),
+    authorName: field(record, "authorName", "string"),
+    authorEmail: field(record, "authorEmail", "string"),
+    authoredAt: field(record, "authoredAt", "string"),
+    message: field(record, "message", "string"),
   };
 }
 
@@ -131,56 +130,53 @@ export function readInteractivePreview(value: unknown): InteractiveRebasePreview
   const record = recordOf(value);
   return {
     preview: readRebasePreview(record.preview),
-    commits: recordsOf(record.commits)
+    commits: recordsOf(field(record, "commits", "array"))
       .map(readPlanCommit)
       .filter((commit) => commit.hash !== ""),
   };
 }
 
-/** The steps of a stored plan; a step without a hash or with an unknown action is left out. */
-function readTodo(value: unknown): RebaseTodoItem[] | null {
-  if (!Array.isArray(value)) return null;
-  return recordsOf(value).flatMap((item) =>
-    typeof item.hash === "string" && item.hash !== "" && isRebaseTodoAction(item.action)
-      ? [{ hash: item.hash, action: item.action, message: textOf(item.message) }]
-      : [],
-  );
+/** The steps of a stored plan; a step with an action this interface does not know is left out. */
+function readTodo(value: unknown[] | null): RebaseTodoItem[] | null {
+  if (value === null) return null;
+  return recordsOf(value).flatMap((item) => {
+    const hash = field(item, "hash", "string");
+    const action = field(item, "action", "string");
+    return hash !== "" && isRebaseTodoAction(action) ? [{ hash, action, message: field(item, "message", "string") }] : [];
+  });
 }
 
-/** A stored rebase; anything without an operation id is no operation. */
+/** A stored rebase; null reads as none. */
 export function readRebaseOperation(value: unknown): RebaseOperation | null {
-  if (typeof value !== "object" || value === null || Array.isArray(value)) return null;
-  const record = recordOf(value);
-  const operationId = textOf(record.operationId);
-  if (operationId === "") return null;
+  if (!isRecord(value)) return null;
   return {
-    operationId,
-    repositoryId: textOf(record.repositoryId),
-    repositoryPath: textOf(record.repositoryPath),
-    branchToRewrite: textOf(record.branchToRewrite),
-    baseBranch: textOf(record.baseBranch),
-    originalWorkspaceBranch: textOf(record.originalWorkspaceBranch),
-    temporaryWorktreePath: nonEmpty(record.temporaryWorktreePath),
-    startedAt: countOf(record.startedAt),
-    status: textOf(record.status),
-    sourceHeadBefore: textOf(record.sourceHeadBefore),
-    baseHeadBefore: textOf(record.baseHeadBefore),
-    isolated: record.isolated === true,
-    failureDetail: nonEmpty(record.failureDetail),
-    upstream: nonEmpty(record.upstream),
-    upstreamHeadBefore: nonEmpty(record.upstreamHeadBefore),
-    publishedCommits: countOf(record.publishedCommits),
-    currentCommit: nonEmpty(record.currentCommit),
-    appliedCommits: countOrNull(record.appliedCommits),
-    totalCommits: countOrNull(record.totalCommits),
-    interactive: record.interactive === true,
-    interactiveTodo: readTodo(record.interactiveTodo),
+    operationId: field(value, "operationId", "string"),
+    repositoryId: field(value, "repositoryId", "string"),
+    repositoryPath: field(value, "repositoryPath", "string"),
+    branchToRewrite: field(value, "branchToRewrite", "string"),
+    baseBranch: field(value, "baseBranch", "string"),
+    originalWorkspaceBranch: field(value, "originalWorkspaceBranch", "string"),
+    temporaryWorktreePath: nonEmpty(value, "temporaryWorktreePath"),
+    startedAt: field(value, "startedAt", "number"),
+    status: field(value, "status", "string"),
+    sourceHeadBefore: field(value, "sourceHeadBefore", "string"),
+    baseHeadBefore: field(value, "baseHeadBefore", "string"),
+    isolated: field(value, "isolated", "boolean"),
+    failureDetail: nonEmpty(value, "failureDetail"),
+    upstream: nonEmpty(value, "upstream"),
+    upstreamHeadBefore: nonEmpty(value, "upstreamHeadBefore"),
+    publishedCommits: field(value, "publishedCommits", "number"),
+    currentCommit: nonEmpty(value, "currentCommit"),
+    appliedCommits: optionalField(value, "appliedCommits", "number"),
+    totalCommits: optionalField(value, "totalCommits", "number"),
+    interactive: field(value, "interactive", "boolean"),
+    interactiveTodo: readTodo(optionalField(value, "interactiveTodo", "array")),
   };
 }
 
 export function readRebaseResult(value: unknown): RebaseOperationResult {
   const record = recordOf(value);
-  return { status: textOf(record.status), output: textOf(record.output), operation: readRebaseOperation(record.operation) };
+  return { status: field(record, "status", "string"), output: field(record, "output", "string"), operation: readRebaseOperation(record.operation) };
 }
 
 /** The rebase commands as the rebase flow uses them; a test hands the flow its own. */

@@ -1,11 +1,11 @@
 // The remote definitions of a repository: reading them and adding, editing
 // and removing one.
 
-import { readRemotes, type GitRemote } from "../../repository";
+import { isRecord, readRemotes, type GitRemote } from "../../repository";
 import { errorMessage } from "../errors";
 import { BackendGateway } from "../gateway";
 import { githubClient, readRepositoryEntry, type GitHubRepository } from "./github";
-import { recordOf, recordsOf, textOf } from "./read";
+import { field, optionalField, recordOf, recordsOf, textOf } from "./read";
 
 export interface RemoteUpdate {
   oldName: string;
@@ -22,13 +22,15 @@ export type RemoteProvider = "GitHub" | "GitLab" | "Bitbucket";
 async function providerAccount(provider: RemoteProvider): Promise<string | null> {
   if (provider === "GitHub") {
     const status = await BackendGateway.githubAuthStatus();
-    return status === null || status === undefined ? null : textOf(recordOf(status).login);
+    return status === null || status === undefined ? null : field(recordOf(status), "login", "string");
   }
   const status = recordOf(provider === "GitLab" ? await BackendGateway.gitlabAuthStatus() : await BackendGateway.bitbucketAuthStatus());
-  if (typeof status.error === "string" && status.error !== "") throw new Error(status.error);
+  const error = filledText(status, "error");
+  if (error !== null) throw new Error(error);
   if (status.account === null || status.account === undefined) return null;
   const account = recordOf(status.account);
-  return textOf(account.username) || textOf(account.displayName);
+  if (provider === "GitLab") return field(account, "username", "string");
+  return filledText(account, "username") ?? field(account, "displayName", "string");
 }
 
 /** A provider's repository record in the one form the add dialog reads. */
@@ -45,8 +47,8 @@ export interface ForkEntry {
   parentFullName: string | null;
 }
 
-const text = (value: unknown): string => textOf(value);
-const textOrNull = (value: unknown): string | null => (typeof value === "string" && value !== "" ? value : null);
+/** A nullable text field; an empty text reads as none too. */
+const filledText = (record: Record<string, unknown>, name: string): string | null => optionalField(record, name, "string") || null;
 
 /** A GitHub repository in the common form. */
 export function githubForkEntry(repository: GitHubRepository): ForkEntry {
@@ -73,30 +75,30 @@ export function forkEntryOf(provider: RemoteProvider, value: unknown): ForkEntry
   const item = recordOf(value);
   let entry: ForkEntry;
   if (provider === "GitLab") {
-    const parent = textOrNull(recordOf(item.forkedFromProject).pathWithNamespace);
+    const parent = isRecord(item.forkedFromProject) ? filledText(item.forkedFromProject, "pathWithNamespace") : null;
     entry = {
-      id: String(item.id ?? item.pathWithNamespace ?? ""),
-      fullName: text(item.pathWithNamespace),
-      description: text(item.description),
-      cloneUrl: text(item.httpUrlToRepo),
-      sshUrl: textOrNull(item.sshUrlToRepo),
+      id: String(field(item, "id", "number")),
+      fullName: field(item, "pathWithNamespace", "string"),
+      description: optionalField(item, "description", "string") ?? "",
+      cloneUrl: field(item, "httpUrlToRepo", "string"),
+      sshUrl: filledText(item, "sshUrlToRepo"),
       avatarUrl: null,
-      owner: text(recordOf(item.namespace).fullPath),
-      isPrivate: item.visibility === "private",
+      owner: field(recordOf(item.namespace), "fullPath", "string"),
+      isPrivate: field(item, "visibility", "string") === "private",
       isFork: parent !== null,
       parentFullName: parent,
     };
   } else {
-    const parent = textOrNull(item.parentFullName);
+    const parent = filledText(item, "parentFullName");
     entry = {
-      id: String(item.uuid ?? item.id ?? item.fullName ?? ""),
-      fullName: text(item.fullName),
-      description: text(item.description),
-      cloneUrl: text(item.cloneUrl),
+      id: field(item, "uuid", "string"),
+      fullName: field(item, "fullName", "string"),
+      description: optionalField(item, "description", "string") ?? "",
+      cloneUrl: field(item, "cloneUrl", "string"),
       sshUrl: null,
-      avatarUrl: textOrNull(item.avatarUrl),
-      owner: text(item.workspace),
-      isPrivate: item.isPrivate === true,
+      avatarUrl: filledText(item, "avatarUrl"),
+      owner: field(item, "workspace", "string"),
+      isPrivate: field(item, "isPrivate", "boolean"),
       isFork: parent !== null,
       parentFullName: parent,
     };

@@ -1,7 +1,7 @@
 // The integrated terminal: shells of this machine, and sessions that run one command at a time.
 
 import { BackendGateway } from "../gateway";
-import { recordOf, textOf, textOrNull } from "./read";
+import { field, optionalField, recordOf } from "./read";
 import { readShells, type TerminalShell } from "./settings";
 
 /** A started session: its id, the first prompt, its folder and the shell it runs. */
@@ -24,26 +24,25 @@ export interface TerminalCommandResult {
 
 export function readSessionInfo(value: unknown): TerminalSessionInfo {
   const record = recordOf(value);
-  const sessionId = textOf(record.sessionId);
+  const sessionId = field(record, "sessionId", "string");
   if (sessionId === "") throw new Error("El terminal no devolvió una sesión.");
   return {
     sessionId,
-    prompt: textOf(record.prompt),
-    cwd: textOf(record.cwd),
-    shellId: textOf(record.shellId),
-    shellLabel: textOf(record.shellLabel),
+    prompt: field(record, "prompt", "string"),
+    cwd: field(record, "cwd", "string"),
+    shellId: field(record, "shellId", "string"),
+    shellLabel: field(record, "shellLabel", "string"),
   };
 }
 
-export function readCommandResult(value: unknown, command: string): TerminalCommandResult {
+export function readCommandResult(value: unknown): TerminalCommandResult {
   const record = recordOf(value);
-  const exitCode = typeof record.exitCode === "number" && Number.isInteger(record.exitCode) ? record.exitCode : null;
   return {
-    command: textOf(record.command, command),
-    output: textOf(record.output),
-    cwd: textOrNull(record.cwd),
-    exitCode,
-    succeeded: record.succeeded === true,
+    command: field(record, "command", "string"),
+    output: field(record, "output", "string"),
+    cwd: optionalField(record, "cwd", "string"),
+    exitCode: field(record, "exitCode", "number"),
+    succeeded: field(record, "succeeded", "boolean"),
   };
 }
 
@@ -52,7 +51,7 @@ export const terminalClient = {
   start: async (repoPath: string, shellId: string | null): Promise<TerminalSessionInfo> =>
     readSessionInfo(await BackendGateway.startTerminalSession(repoPath, shellId)),
   run: async (sessionId: string, command: string): Promise<TerminalCommandResult> =>
-    readCommandResult(await BackendGateway.executeTerminalCommand(sessionId, command), command),
+    readCommandResult(await BackendGateway.executeTerminalCommand(sessionId, command)),
   /** Stops the command running in the session, as Ctrl+C does; its answer then comes with status 130. */
   interrupt: async (sessionId: string): Promise<void> => void (await BackendGateway.interruptTerminalCommand(sessionId)),
   close: async (sessionId: string): Promise<void> => void (await BackendGateway.closeTerminalSession(sessionId)),
