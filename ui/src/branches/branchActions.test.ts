@@ -43,7 +43,7 @@ describe("checkouts", () => {
     expect(host.closePanels).toHaveBeenCalled();
     expect(host.showProgress).toHaveBeenCalledWith("Cambiando de rama…", "Checkout de «feature/a».");
     expect(host.reload).toHaveBeenCalledWith("head");
-    expect(progress.success).toHaveBeenCalledWith("Ahora estás en «feature/a».");
+    expect(progress.success).toHaveBeenCalledWith("Ahora estás en «feature/a».", undefined, undefined);
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
 
@@ -64,7 +64,7 @@ describe("checkouts", () => {
     shell.respondWith(() => Promise.reject(new Error("error: Your local changes would be overwritten by checkout")));
     const { host, progress, actions } = setUp();
     await actions.checkout("feature/a");
-    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout");
+    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout", undefined, { errorKind: "other" });
     expect(host.reload).not.toHaveBeenCalled();
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
@@ -89,7 +89,7 @@ describe("checkouts", () => {
     shell.respondWith(() => Promise.resolve(null));
     const created = await actions.create("topic", null);
     expect(created).toBe(true);
-    expect(progress.success).toHaveBeenCalledWith("Rama «topic» creada y activa.");
+    expect(progress.success).toHaveBeenCalledWith("Rama «topic» creada y activa.", undefined, { record: true });
   });
 
   it("ignores the current branch", async () => {
@@ -108,7 +108,7 @@ describe("checkouts", () => {
       ["checkout_remote_branch", { repoPath: "/r", remoteBranch: "origin/solo" }],
     ]);
     expect(host.showProgress).toHaveBeenLastCalledWith("Creando rama local…", "Preparando «solo» desde «origin/solo».");
-    expect(progress.success).toHaveBeenLastCalledWith("Rama local «solo» creada y vinculada a «origin/solo».");
+    expect(progress.success).toHaveBeenLastCalledWith("Rama local «solo» creada y vinculada a «origin/solo».", undefined, { record: true });
   });
 
   it.each(["solo", "/x", "origin/"])("refuses the remote-tracking name %j before any command", async (name) => {
@@ -126,11 +126,11 @@ describe("creation and rename", () => {
     expect(await actions.create("  nueva  ", "origin/main")).toBe(true);
     expect(commands()).toEqual([["create_branch", { repoPath: "/r", name: "nueva", startPoint: "origin/main" }]]);
     expect(host.reload).toHaveBeenCalledWith("head");
-    expect(progress.success).toHaveBeenCalledWith("Rama «nueva» creada y activa desde «origin/main».");
+    expect(progress.success).toHaveBeenCalledWith("Rama «nueva» creada y activa desde «origin/main».", undefined, { record: true });
     expect(branchActionState.get("/r").startPoint).toBeNull();
     await actions.create("otra", null);
     expect(shell.calls[1].args).toEqual({ repoPath: "/r", name: "otra", startPoint: null });
-    expect(progress.success).toHaveBeenLastCalledWith("Rama «otra» creada y activa.");
+    expect(progress.success).toHaveBeenLastCalledWith("Rama «otra» creada y activa.", undefined, { record: true });
   });
 
   it("keeps the start point when creation fails and sends nothing for a blank name", async () => {
@@ -140,7 +140,7 @@ describe("creation and rename", () => {
     expect(await actions.create("   ", "feature/a")).toBe(false);
     expect(shell.calls).toEqual([]);
     expect(await actions.create("nueva", "feature/a")).toBe(false);
-    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».");
+    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».", undefined, { errorKind: "other" });
     expect(branchActionState.get("/r").startPoint).toBe("feature/a");
     expect(host.reload).not.toHaveBeenCalled();
   });
@@ -251,6 +251,6 @@ describe("fast-forward and copying", () => {
     expect(host.showMessage).toHaveBeenCalledWith("Nombre de rama copiado.", "success", "feature/a");
     const refused = setUp({ writeClipboard: () => Promise.reject(new Error("denied")) });
     await refused.actions.copyName("x");
-    expect(refused.host.showMessage).toHaveBeenCalledWith("No se pudo copiar el nombre de la rama.", "error");
+    expect(refused.host.showMessage).toHaveBeenCalledWith("No se pudo copiar el nombre de la rama.", "error", undefined, undefined, { record: false });
   });
 });

@@ -7,7 +7,7 @@
 import { errorMessage, presentFailure } from "../shared/backend";
 import { branchClient, type GitBranch } from "../shared/backend/clients/branches";
 import type { ConfirmAction } from "../shared/confirm";
-import type { ProgressHandle, ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type MessageOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { anyBranchActivity, branchActionState, type BranchActionState } from "./actionState";
 import { splitRemoteName } from "./branchTree";
 
@@ -48,10 +48,10 @@ export function createBranchActions(host: BranchActionsHost) {
   const set = (change: Partial<BranchActionState>) => {
     if (repoPath !== null) branchActionState.update(repoPath, change);
   };
-  const failed = (error: unknown) => host.showMessage(errorMessage(error), "error");
+  const failed = (error: unknown) => host.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
   /** Reports a switch that is done: a success, or a warning carrying the text of a hook that failed after it. */
-  const switched = (progress: ProgressHandle, title: string, notice: string | null) => {
-    if (notice === null) progress.success(title);
+  const switched = (progress: ProgressHandle, title: string, notice: string | null, options?: MessageOptions) => {
+    if (notice === null) progress.success(title, undefined, options);
     else host.showMessage(title, "warning", `Git cambió de rama, pero un hook falló después: ${notice}`);
   };
 
@@ -80,7 +80,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("head");
         switched(progress, `Ahora estás en «${name}».`, notice);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -104,9 +104,9 @@ export function createBranchActions(host: BranchActionsHost) {
         set({ overlay: { from: host.currentBranch ?? "HEAD", to: local, stage: "workspace" } });
         host.clearSelections?.();
         await host.reload("head");
-        switched(progress, `Rama local «${local}» creada y vinculada a «${name}».`, notice);
+        switched(progress, `Rama local «${local}» creada y vinculada a «${name}».`, notice, { record: true });
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -134,9 +134,9 @@ export function createBranchActions(host: BranchActionsHost) {
         created = true;
         set({ startPoint: null });
         await host.reload("head");
-        switched(progress, startPoint ? `Rama «${name}» creada y activa desde «${startPoint}».` : `Rama «${name}» creada y activa.`, notice);
+        switched(progress, startPoint ? `Rama «${name}» creada y activa desde «${startPoint}».` : `Rama «${name}» creada y activa.`, notice, { record: true });
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
     return created;
@@ -154,7 +154,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("branch");
         progress.success(`La rama ahora se llama «${newName}».`, "El nombre de la rama remota no se modificó.");
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
     return renamed;
@@ -199,7 +199,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("upstream");
         progress.success(`«${branch}» ahora rastrea «${upstream}».`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -223,7 +223,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("remote-branch");
         progress.success(`Rama remota «${name}» eliminada.`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -262,7 +262,7 @@ export function createBranchActions(host: BranchActionsHost) {
           await host.reload("branch");
           progress.success(`«${target}» avanzó hasta «${source}».`);
         } catch (error) {
-          progress.error(errorMessage(error));
+          progress.error(errorMessage(error), undefined, failureOptions(error));
         }
       } catch (error) {
         failed(error);
@@ -276,7 +276,7 @@ export function createBranchActions(host: BranchActionsHost) {
       await write(name);
       host.showMessage("Nombre de rama copiado.", "success", name);
     } catch {
-      host.showMessage("No se pudo copiar el nombre de la rama.", "error");
+      host.showMessage("No se pudo copiar el nombre de la rama.", "error", undefined, undefined, { record: false });
     }
   };
 

@@ -3,7 +3,7 @@ import { useMemo, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { commitClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
-import type { ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowProgress } from "../shared/notify";
 import { conflictEntries, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { buildFileTree } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
@@ -52,7 +52,7 @@ export function ConflictAlert(props: ConflictAlertProps) {
       progress.success("Cherry-pick completado.");
     } catch (error) {
       await reloadIgnoringFailure();
-      progress.error(errorMessage(error));
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
       setCherryPick(null);
     }
@@ -77,7 +77,7 @@ export function ConflictAlert(props: ConflictAlertProps) {
       props.onShowHistory();
       progress.success("Cherry-pick abortado.");
     } catch (error) {
-      progress.error(errorMessage(error));
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
       setCherryPick(null);
     }

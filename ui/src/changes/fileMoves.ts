@@ -6,11 +6,14 @@
 import { useCallback, useRef } from "react";
 import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
-import type { ShowProgress } from "../shared/notify";
+import type { MessageOptions, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { counted } from "../shared/plural";
 
 export type MoveDirection = "stage" | "unstage";
+
+/** A failure to move a file in or out of the stage shows on its notice alone, outside the history. */
+const LOCAL_FAILURE: MessageOptions = { record: false };
 
 /** Runs one action at a time; a second one while it runs is ignored. */
 export function useExclusive(): (work: () => Promise<void>) => Promise<void> {
@@ -42,7 +45,7 @@ export async function moveFile(
     progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
     await after();
   } catch (error) {
-    progress.error(errorMessage(error));
+    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
   }
 }
 
@@ -53,7 +56,7 @@ export async function stageAllFiles(showProgress: ShowProgress, root: string, en
     for (const entry of entries) await workingTreeClient.stage(root, entry.path, entry.oldPath);
     progress.success("Todos los cambios compatibles están preparados.");
   } catch (error) {
-    progress.error(errorMessage(error));
+    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
   }
 }
 
@@ -64,6 +67,6 @@ export async function unstageAllFiles(showProgress: ShowProgress, root: string, 
     await workingTreeClient.unstageAll(root);
     progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
   } catch (error) {
-    progress.error(errorMessage(error));
+    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
   }
 }

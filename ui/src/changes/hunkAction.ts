@@ -74,7 +74,7 @@ export async function runHunkAction(host: HunkActionHost, request: HunkActionReq
     await after();
     return true;
   } catch (error) {
-    progress.error(errorMessage(error));
+    progress.error(errorMessage(error), undefined, { record: false });
     return false;
   } finally {
     host.setBusy(false);

@@ -108,7 +108,7 @@ describe("CommitBox", () => {
       { repoPath: "/r", message: "Fix \n\nwhy", identityName: "Ana", identityEmail: "ana@example.com" },
     ]);
     expect(props.reloadRepository).toHaveBeenCalledWith({ selectHead: true });
-    expect(progress.success).toHaveBeenCalledWith("Commit creado correctamente.");
+    expect(progress.success).toHaveBeenCalledWith("Commit creado correctamente.", undefined, { record: true });
     expect(screen.getByText("Listo en tu historial local.")).toBeTruthy();
   });
 
@@ -140,7 +140,7 @@ describe("CommitBox", () => {
     expect(button().textContent).toBe("Commit y push");
     await act(async () => fireEvent.click(button()));
     expect(calls("push_repository")).toEqual([{ repoPath: "/r" }]);
-    expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected");
+    expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected", { operation: "Push", errorKind: "other" });
   });
 });
 

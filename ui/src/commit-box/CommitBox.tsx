@@ -7,7 +7,7 @@ import {
   resolveCommitIdentity,
   type ResolvedCommitIdentity,
 } from "../shared/identity/commitIdentity";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { conflictCount, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import { isStaged } from "../shared/workingTree";
 import {
@@ -176,11 +176,11 @@ export function CommitBox(props: CommitBoxProps) {
         reloadFailed = true;
       }
       if (pushError !== null) {
-        progress.error("Commit creado, pero no se pudo hacer push.", errorMessage(pushError));
+        progress.error("Commit creado, pero no se pudo hacer push.", errorMessage(pushError), failureOptions(pushError, { operation: "Push" }));
       } else if (reloadFailed) {
         progress.error("Commit creado, pero no se pudo actualizar la vista.");
       } else {
-        progress.success(withPush ? "Commit creado y publicado correctamente." : "Commit creado correctamente.");
+        progress.success(withPush ? "Commit creado y publicado correctamente." : "Commit creado correctamente.", undefined, withPush ? { operation: "Push" } : { record: true });
       }
       if (pushError !== null || reloadFailed) {
         await props.reloadRepository({ selectHead: true }).catch(() => undefined);

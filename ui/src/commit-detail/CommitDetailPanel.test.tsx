@@ -115,7 +115,7 @@ describe("CommitDetailPanel", () => {
     const props = panel({ kind: "commit", hash: "a".repeat(40) });
     render(<Panel {...props} />);
     expect(await screen.findByText("No se pudo cargar el detalle del commit.")).toBeTruthy();
-    expect(props.showMessage).toHaveBeenCalledWith("La referencia del commit no es válida.", "error");
+    expect(props.showMessage).toHaveBeenCalledWith("La referencia del commit no es válida.", "error", undefined, undefined, { record: false });
   });
 
   it.each([
@@ -188,7 +188,7 @@ describe("comparison", () => {
     const { result } = renderHook(() => useComparison("/r", showMessage, vi.fn()));
     await act(async () => result.current.compareBranchesInView("x", "main"));
     expect(result.current.open).toBe(false);
-    expect(showMessage).toHaveBeenCalledWith("La rama local «x» no existe.", "error");
+    expect(showMessage).toHaveBeenCalledWith("La rama local «x» no existe.", "error", undefined, undefined, { record: false });
   });
 
   it("compares the marked commit (left) with the chosen one (right) and clears the mark", async () => {

@@ -92,7 +92,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
       await commitClient.editMessage(repoPath, detail.hash, edit.text);
       await props.reloadRepository({ selectHead: true });
       setEdit(null);
-      progress.success("Mensaje del commit actualizado.");
+      progress.success("Mensaje del commit actualizado.", undefined, { record: true });
     } catch (error) {
       progress.error(errorMessage(error));
     } finally {

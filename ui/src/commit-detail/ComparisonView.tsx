@@ -44,7 +44,7 @@ export function useComparison(repoPath: string | null, showMessage: ShowMessage,
       } catch (error) {
         if (number !== request.current) return;
         setState((current) => ({ ...current, open: false, labels: null, loading: false }));
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, { record: false });
       }
     },
     [clearMessages, showMessage],

@@ -78,7 +78,7 @@ export function useCommitDetailState(input: CommitDetailStateInput): CommitDetai
       },
       (error) => {
         if (number !== detailRequest.current) return;
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, { record: false });
         setLoading(false);
       },
     );
@@ -120,7 +120,7 @@ export function useCommitDetailState(input: CommitDetailStateInput): CommitDetai
         },
         (error) => {
           if (number !== diffRequest.current) return;
-          showMessage(errorMessage(error), "error");
+          showMessage(errorMessage(error), "error", undefined, undefined, { record: false });
           setCommitDiff((current) => current && { ...current, loading: false });
         },
       );

@@ -126,7 +126,7 @@ export function useLocalFileDiff(defaultRepoPath: string | null, showMessage: Sh
         setState((current) => ({ ...current, diff, part: !part && diff.staged.trim() !== "" ? "staged" : current.part }));
       } catch (error) {
         if (number !== request.current) return;
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, { record: false });
       } finally {
         if (number === request.current) setState((current) => ({ ...current, loading: false }));
       }

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useMemo } from "react";
 import { errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
-import type { MessageOptions, ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import {
@@ -129,7 +129,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         "error",
         rejection ? `${rejection} ${sentence}` : sentence,
         first ? { label: "Resolver conflictos", ariaLabel, run: () => latest.current.onResolveConflicts(first, folder) } : undefined,
-        options,
+        { errorKind: "conflict", ...options },
       );
     },
     [latest],
@@ -203,7 +203,15 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
           const failed = operation.status === "failed";
           // Without a conflicted file the record does not explain the failure: Git's own text does, below.
           if (failed || conflictsOf(status).length > 0) {
-            notifyConflicts(conflictsOf(status), folder, "Resolver conflictos del merge", history, message, failed ? "Merge pendiente inválido" : "Conflictos detectados");
+            notifyConflicts(
+              conflictsOf(status),
+              folder,
+              "Resolver conflictos del merge",
+              // A failed record is no conflict of its own: its notice offers no conflict resolution.
+              failed ? failureOptions(error, history) : history,
+              message,
+              failed ? "Merge pendiente inválido" : "Conflictos detectados",
+            );
             return;
           }
           showRejection(message, context);

@@ -15,33 +15,38 @@ const status = (change: Partial<RepositoryStatus> = {}): RepositoryStatus => rep
 
 const conflict = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
 
+// What a notice is about travels as data (its operation and its failure's kind); its words
+// are only shown, so the same words decide nothing.
 describe("shouldRecord", () => {
   it.each([
-    ["Rama «x» publicada en «origin».", "success", true],
-    ["Ruta copiada.", "success", false],
-    ["Fetch completado", "success", true],
-    ["Repositorio clonado", "success", true],
-    ["No se pudo copiar el SHA", "error", false],
-    ["No se pudo cargar el detalle", "error", false],
-    ["No se pudo abrir la carpeta", "error", true],
-    ["Algo raro", "warning", true],
-    ["Hola", "info", false],
-  ] as const)("%s (%s) → %s", (title, type, expected) => {
-    expect(shouldRecord(title, type, false)).toBe(expected);
+    ["a success about an operation", "success", { operation: "Push" }, true],
+    ["a success without one, whatever its words", "success", {}, false],
+    ["a success its caller records", "success", { record: true }, true],
+    ["a failure", "error", {}, true],
+    ["a failure its caller keeps out", "error", { record: false }, false],
+    ["a warning", "warning", {}, true],
+    ["an information", "info", {}, false],
+  ] as const)("%s (%s)", (_, type, options, expected) => {
+    expect(shouldRecord(type, false, options)).toBe(expected);
   });
 
   it("lets the options and a toast action decide", () => {
-    expect(shouldRecord("Fetch completado", "success", false, { record: false })).toBe(false);
-    expect(shouldRecord("Hola", "info", true)).toBe(true);
-    expect(shouldRecord("Hola", "info", false, { operation: "Pull" })).toBe(true);
+    expect(shouldRecord("success", false, { operation: "Fetch", record: false })).toBe(false);
+    expect(shouldRecord("info", true)).toBe(true);
+    expect(shouldRecord("info", false, { operation: "Pull" })).toBe(true);
   });
 });
 
 describe("addMessageEntry", () => {
   const repository = { root: "/r/app", name: "app", branch: "main" };
 
-  it("fills context from the active repository and derives operation and action", () => {
-    const [entry] = addMessageEntry([], { title: "No se pudo hacer push", type: "error", message: "rejected", options: {} }, repository, 5);
+  it("fills context from the active repository and keeps the operation and kind it was given", () => {
+    const [entry] = addMessageEntry(
+      [],
+      { title: "No se pudo hacer push", type: "error", message: "rejected", options: { operation: "Push", errorKind: "non-fast-forward" } },
+      repository,
+      5,
+    );
     expect(entry).toMatchObject({
       type: "error",
       message: "rejected",
@@ -50,6 +55,7 @@ describe("addMessageEntry", () => {
       repositoryName: "app",
       branch: "main",
       operation: "Push",
+      errorKind: "non-fast-forward",
       action: { kind: "details", label: "Ver detalles" },
       status: "unread",
       occurredAt: 5,
@@ -57,23 +63,41 @@ describe("addMessageEntry", () => {
     });
   });
 
+  const RESOLVE = { kind: "resolve-conflicts", label: "Resolver conflictos" } as const;
+  const DETAILS = { kind: "details", label: "Ver detalles" } as const;
+
   it.each([
-    ["Conflictos al integrar", "warning", { kind: "resolve-conflicts", label: "Resolver conflictos" }],
-    ["La rama aún no está publicada", "warning", { kind: "publish-branch", label: "Publicar rama" }],
-    ["Rebase completado", "success", undefined],
-    ["Conflictos resueltos", "success", undefined],
-  ] as const)("derives the action of %s", (title, type, action) => {
-    const [entry] = addMessageEntry([], { title, type, options: {} }, null, 1);
+    ["a conflict failure, whatever its words", "No se pudo aplicar el stash", "error", { errorKind: "conflict" }, undefined, RESOLVE],
+    ["a conflict warning", "El cherry-pick se detuvo", "warning", { errorKind: "conflict" }, undefined, RESOLVE],
+    ["a failure that merely names conflicts", "Conflictos al integrar", "error", { errorKind: "git" }, undefined, DETAILS],
+    ["a warning that merely names conflicts", "Conflictos al integrar", "warning", {}, undefined, undefined],
+    ["a failure without a kind", "Hay un conflicto en el merge", "error", {}, undefined, DETAILS],
+    ["a success after conflicts", "Conflictos resueltos", "success", { errorKind: "conflict" }, undefined, undefined],
+    ["a transfer failure with a toast button", "Algo falló", "error", { operation: "Pull" }, "Reintentar", DETAILS],
+    ["another failure with a toast button", "Algo falló", "error", { operation: "Merge" }, "Revisar", { kind: "details", label: "Revisar" }],
+    ["a notice naming its own action", "Esta rama aún no está publicada", "warning", { action: { kind: "publish-branch", label: "Publicar rama" } }, undefined, { kind: "publish-branch", label: "Publicar rama" }],
+  ] as const)("offers the follow-up of %s", (_, title, type, options, toastActionLabel, action) => {
+    const [entry] = addMessageEntry([], { title, type, toastActionLabel, options }, null, 1);
     expect(entry.action).toEqual(action);
   });
 
   it.each([
-    // Git's text of a branch deletion refused for an unmerged branch is no merge.
-    ["error: The branch 'side' is not fully merged.", undefined],
-    ["No se pudo completar el merge", "Merge"],
-  ] as const)("tags %j with the operation %s", (title, operation) => {
-    const [entry] = addMessageEntry([], { title, type: "error", options: {} }, null, 1);
+    ["a failure that names a merge", "No se pudo completar el merge", {}, undefined],
+    ["a failure that names a rebase or a fusion", "Fusión y rebase imposibles", {}, undefined],
+    ["a failure about a merge", "error: The branch 'side' is not fully merged.", { operation: "Merge" }, "Merge"],
+  ] as const)("files %s under the operation it was given", (_, title, options, operation) => {
+    const [entry] = addMessageEntry([], { title, type: "error", options }, null, 1);
     expect(entry.operation).toBe(operation);
+  });
+
+  it("lets a success settle only the failures of the operation it names", () => {
+    let list: NotificationEntry[] = [];
+    list = addMessageEntry(list, { title: "No se pudo hacer Push", type: "error", options: { operation: "Push" } }, repository, 1);
+    // Words of a push without the operation settle nothing.
+    list = addMessageEntry(list, { title: "Push completado y publicado", type: "success", options: { record: true } }, repository, 2);
+    expect(centreSections(list).attention.map((item) => item.title)).toEqual(["No se pudo hacer Push"]);
+    list = addMessageEntry(list, { title: "Todo listo", type: "success", options: { operation: "Push" } }, repository, 3);
+    expect(centreSections(list).attention).toEqual([]);
   });
 
   it("moves the earlier failures of an operation out of attention once it succeeds in that repository", () => {
@@ -107,10 +131,10 @@ describe("addMessageEntry", () => {
 });
 
 describe("stored list", () => {
-  it("keeps valid entries, drops blank texts and unknown action kinds, sorts newest first", () => {
+  it("keeps valid entries, drops blank texts and unknown action and error kinds, sorts newest first", () => {
     const text = JSON.stringify([
-      { id: "a", title: "Uno", type: "info", status: "read", occurredAt: 1, message: "  ", action: { kind: "explode", label: "x" } },
-      { id: "b", title: "Dos", type: "error", status: "unread", occurredAt: 2, action: { kind: "pull", label: "Pull" }, active: 1 },
+      { id: "a", title: "Uno", type: "info", status: "read", occurredAt: 1, message: "  ", action: { kind: "explode", label: "x" }, errorKind: "boom" },
+      { id: "b", title: "Dos", type: "error", status: "unread", occurredAt: 2, action: { kind: "pull", label: "Pull" }, active: 1, errorKind: "conflict" },
       { id: "", title: "sin id", type: "info", status: "read", occurredAt: 3 },
       { id: "c", title: "tipo malo", type: "fatal", status: "read", occurredAt: 3 },
       { id: "d", title: "fecha mala", type: "info", status: "read", occurredAt: "ayer" },
@@ -119,6 +143,7 @@ describe("stored list", () => {
     expect(entries.map((entry) => entry.id)).toEqual(["b", "a"]);
     expect(entries[1]).toEqual({ id: "a", title: "Uno", type: "info", status: "read", occurredAt: 1, active: false });
     expect(entries[0].action).toEqual({ kind: "pull", label: "Pull" });
+    expect(entries[0].errorKind).toBe("conflict");
     expect(entries[0].active).toBe(false);
   });
 

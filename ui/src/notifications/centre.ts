@@ -2,6 +2,7 @@
 // that decides what is recorded, building entries, and the repository
 // problem entries kept in step with each status read.
 
+import { isErrorKind } from "../shared/backend/errors";
 import { ACTION_KINDS, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
 import { conflictCount, isRecord, type RepositoryStatus } from "../shared/repository";
 import { readStoredText, writeStoredJson } from "../shared/storage";
@@ -58,6 +59,7 @@ function validEntry(value: unknown): NotificationEntry | null {
       entry[key] = value[key] as string;
     }
   }
+  if (isErrorKind(value.errorKind)) entry.errorKind = value.errorKind;
   const action = value.action;
   if (isRecord(action) && ACTION_KINDS.includes(action.kind as NotificationActionKind) && nonEmptyText(action.label)) {
     entry.action = { kind: action.kind as NotificationActionKind, label: action.label };
@@ -90,45 +92,28 @@ export function writeEntries(entries: readonly NotificationEntry[], storage: Sto
   writeStoredJson(CENTRE_KEY, entries, storage);
 }
 
-function containsAny(text: string, words: readonly string[]): boolean {
-  const lower = text.toLowerCase();
-  return words.some((word) => lower.includes(word));
-}
-
-const UNRECORDED_ERRORS = ["sha", "copiar", "stage", "preparar", "quitar del stage", "diferencia", "diff", "cargar el detalle"];
-const RECORDED_SUCCESSES = ["fetch", "pull", "push", "merge", "rebase", "actualizad", "publicad", "clonad", "cread", "integraron", "enviad"];
-
-/** Whether a message also goes into the centre. */
-export function shouldRecord(title: string, type: MessageType | "progress", hasToastAction: boolean, options: MessageOptions = {}): boolean {
+/**
+ * Whether a message also goes into the centre: what the caller says, else a notice about an
+ * operation, with a follow-up, a warning or a failure. A success without an operation is
+ * recorded only when its caller asks for it.
+ */
+export function shouldRecord(type: MessageType | "progress", hasToastAction: boolean, options: MessageOptions = {}): boolean {
   if (options.record !== undefined) return options.record;
   if (options.operation !== undefined || options.action !== undefined || hasToastAction || type === "warning") return true;
-  if (type === "error") return !containsAny(title, UNRECORDED_ERRORS);
-  if (type === "success") return containsAny(title, RECORDED_SUCCESSES);
-  return false;
+  return type === "error";
 }
 
-export function operationFromTitle(title: string): string | undefined {
-  const lower = title.toLowerCase();
-  if (lower.includes("fetch") || lower.includes("remot")) return "Fetch";
-  if (lower.includes("pull")) return "Pull";
-  if (lower.includes("push") || lower.includes("publicad") || lower.includes("enviad")) return "Push";
-  // "merged" (Git's "is not fully merged" of a branch deletion) is not a merge.
-  if (/\bmerge\b/.test(lower) || lower.includes("fusion")) return "Merge";
-  if (lower.includes("rebase")) return "Rebase";
-  return undefined;
-}
+/** The operations whose failures read Git's own text behind "Ver detalles" rather than the toast's button. */
+const TRANSFERS: readonly string[] = ["Fetch", "Pull", "Push"];
 
-const DETAILS_ERRORS = ["pull", "no se pudo push", "no se pudo hacer push", "rechazó el push", "autenticar", "conectar con el remoto", "fetch"];
-
-export function actionFromTitle(
-  title: string,
+/** The follow-up a recorded notice offers, from its kind, its failure's kind and its operation. */
+export function entryAction(
   type: MessageType,
+  options: Pick<MessageOptions, "errorKind" | "operation">,
   toastActionLabel: string | undefined,
 ): NotificationEntry["action"] {
-  const lower = title.toLowerCase();
-  if (lower.includes("conflicto") && (type === "error" || type === "warning")) return { kind: "resolve-conflicts", label: "Resolver conflictos" };
-  if (lower.includes("no está publicada")) return { kind: "publish-branch", label: "Publicar rama" };
-  if (type === "error" && containsAny(title, DETAILS_ERRORS)) return { kind: "details", label: "Ver detalles" };
+  if (options.errorKind === "conflict" && (type === "error" || type === "warning")) return { kind: "resolve-conflicts", label: "Resolver conflictos" };
+  if (type === "error" && options.operation !== undefined && TRANSFERS.includes(options.operation)) return { kind: "details", label: "Ver detalles" };
   if (toastActionLabel !== undefined) return { kind: "details", label: toastActionLabel };
   if (type === "error") return { kind: "details", label: "Ver detalles" };
   return undefined;
@@ -174,9 +159,10 @@ export function addMessageEntry(
     repositoryName: options.repositoryName ?? repository?.name,
     branch: options.branch ?? repository?.branch,
     remote: options.remote,
-    operation: options.operation ?? operationFromTitle(title),
+    operation: options.operation,
+    errorKind: options.errorKind,
     command: options.command,
-    action: options.action ?? actionFromTitle(title, type, input.toastActionLabel),
+    action: options.action ?? entryAction(type, options, input.toastActionLabel),
     status: "unread",
     active: options.active ?? false,
     problemKey: options.problemKey,
@@ -193,6 +179,7 @@ export function addMessageEntry(
         repositoryName: entry.repositoryName,
         branch: entry.branch,
         operation: entry.operation,
+        errorKind: entry.errorKind,
         command: entry.command,
         action: entry.action,
         active: options.active ?? existing.active,

@@ -44,11 +44,21 @@ describe("useNotifications", () => {
   it("records what the rule keeps, with the active repository as context, and stores the list", () => {
     const { result } = renderHook(() => useNotifications({ root: "/r/app", name: "app", branch: "main" }));
     act(() => result.current.showMessage("Ruta copiada.", "success"));
-    act(() => result.current.showMessage("No se pudo conectar con el remoto", "error", "timeout"));
+    act(() => result.current.showMessage("No se pudo conectar con el remoto", "error", "timeout", undefined, { operation: "Fetch", errorKind: "offline" }));
     expect(result.current.entries.map((entry) => entry.title)).toEqual(["No se pudo conectar con el remoto"]);
-    expect(result.current.entries[0]).toMatchObject({ repositoryName: "app", branch: "main", operation: "Fetch" });
+    expect(result.current.entries[0]).toMatchObject({ repositoryName: "app", branch: "main", operation: "Fetch", errorKind: "offline" });
     const stored = JSON.parse(localStorage.getItem(CENTRE_KEY) ?? "[]");
     expect(stored[0].title).toBe("No se pudo conectar con el remoto");
+  });
+
+  it("records a progress's end with the operation and kind it was given", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    act(() => result.current.showProgress("Aplicando stash…").error("Stash aplicado con avisos", undefined, { errorKind: "conflict" }));
+    act(() => result.current.showProgress("Publicando…").success("Hecho", undefined, { operation: "Push" }));
+    expect(result.current.entries.map((entry) => [entry.title, entry.operation, entry.action?.kind])).toEqual([
+      ["Hecho", "Push", undefined],
+      ["Stash aplicado con avisos", undefined, "resolve-conflicts"],
+    ]);
   });
 
   it("keeps the active problems when the history is cleared", () => {

@@ -57,7 +57,7 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
         clearMessages();
         return;
       }
-      if (shouldRecord(title, type, action !== undefined, options)) {
+      if (shouldRecord(type, action !== undefined, options)) {
         const now = Date.now();
         setEntries((list) =>
           addMessageEntry(list, { title, type, message, toastActionLabel: action?.label, options }, repository.current, now),
@@ -87,8 +87,8 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
       const handle = store.show({ type: "progress", title, message, groupKey: OPERATION_GROUP });
       progress.current = handle;
       return {
-        success: (done, text) => showMessage(done, "success", text),
-        error: (failed, text) => showMessage(failed, "error", text),
+        success: (done, text, options) => showMessage(done, "success", text, undefined, options),
+        error: (failed, text, options) => showMessage(failed, "error", text, undefined, options),
         dismiss: () => handle.dismiss(),
       };
     },

@@ -115,7 +115,7 @@ describe("the remote manager", () => {
     fireEvent.change(screen.getByLabelText(/URL de Push/), { target: { value: "" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar cambios" })));
     expect(calls("update_remote")).toEqual([{ repoPath: "/r", oldName: "mirror", newName: "mirror", fetchUrl: null, pushUrl: "" }]);
-    expect(progress.success).toHaveBeenCalledWith("Remoto «mirror» actualizado.");
+    expect(progress.success).toHaveBeenCalledWith("Remoto «mirror» actualizado.", undefined, { record: true });
     expect(document.querySelector(".remote-edit-form")).toBeNull();
     expect(card("mirror").getAttribute("aria-current")).toBe("true");
   });

@@ -85,7 +85,7 @@ export function useRemoteFlows({ repoPath, reloadRemotes, showMessage, showProgr
       }
       try {
         await reloadRemotes();
-        progress.success(`Remoto «${change.newName}» actualizado.`);
+        progress.success(`Remoto «${change.newName}» actualizado.`, undefined, { record: true });
       } catch (error) {
         progress.dismiss();
         showMessage(`El remoto se actualizó, pero no se pudo refrescar la vista: ${errorMessage(error)}`, "error");

@@ -1,5 +1,7 @@
 // The reporting operations every screen receives from the main window.
 
+import { errorKind, type ErrorKind } from "./backend/errors";
+
 export type MessageType = "success" | "info" | "warning" | "error";
 
 export const ACTION_KINDS = [
@@ -33,7 +35,10 @@ export interface MessageOptions {
   repositoryName?: string;
   branch?: string;
   remote?: string;
+  /** The operation the notice is about ("Fetch", "Pull", "Push", "Merge", "Rebase"); notices of one operation settle each other. */
   operation?: string;
+  /** The kind of the failure a notice reports, as the backend named it; the centre offers its follow-up on it. */
+  errorKind?: ErrorKind;
   command?: string;
   action?: { kind: NotificationActionKind; label: string };
   active?: boolean;
@@ -49,8 +54,8 @@ export type ShowMessage = (
 ) => void;
 
 export interface ProgressHandle {
-  success(title: string, message?: string): void;
-  error(title: string, message?: string): void;
+  success(title: string, message?: string, options?: MessageOptions): void;
+  error(title: string, message?: string, options?: MessageOptions): void;
   dismiss(): void;
 }
 
@@ -58,3 +63,8 @@ export type ShowProgress = (title: string, message?: string) => ProgressHandle;
 
 /** The text of a rejected backend call. */
 export { errorMessage as errorText } from "./backend/errors";
+
+/** The options of a notice reporting `failure`: its kind when a command refused, with the given options. */
+export function failureOptions(failure: unknown, options: MessageOptions = {}): MessageOptions {
+  return { ...options, errorKind: errorKind(failure) };
+}

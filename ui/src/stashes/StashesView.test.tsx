@@ -63,6 +63,6 @@ describe("StashesView", () => {
     const conflicted = { ...clean, clean: false, files: [{ path: "a", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] };
     const { progress } = await setup(conflicted);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Aplicar" })));
-    expect(progress.error).toHaveBeenCalledWith("Stash aplicado, pero Git detectó conflictos que debes resolver.");
+    expect(progress.error).toHaveBeenCalledWith("Stash aplicado, pero Git detectó conflictos que debes resolver.", undefined, { errorKind: "conflict" });
   });
 });

@@ -8,7 +8,7 @@ import { errorMessage } from "../shared/backend";
 import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
-import type { ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowProgress } from "../shared/notify";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 
 const running = createRunningKeys();
@@ -55,7 +55,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         saved = true;
         progress.success("Cambios guardados en un stash local.");
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
     return saved;
@@ -68,13 +68,13 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         await stashClient.apply(repoPath, stash.reference);
         const status = await reload();
         if (conflictCount(status) > 0) {
-          progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.");
+          progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.", undefined, { errorKind: "conflict" });
         } else {
           progress.success("Stash aplicado. Sigue disponible en la lista.");
         }
       } catch (error) {
         await reload().catch(() => undefined);
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -88,7 +88,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         progress.success("Stash aplicado y eliminado de la lista.");
       } catch (error) {
         await reload().catch(() => undefined);
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -111,7 +111,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         await reload();
         progress.success("Stash eliminado.");
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };

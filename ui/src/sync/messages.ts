@@ -5,7 +5,7 @@
 import { errorKind, errorMessage, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
 import { presentFailure, recogniseFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
-import type { MessageOptions, MessageType, NotificationActionKind } from "../shared/notify";
+import { failureOptions, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
 
 export type SyncAction = "fetch" | "pull" | "push";
@@ -86,7 +86,7 @@ export function fetchFailureNotice(failure: unknown, remotes: readonly GitRemote
     title: "No se pudo completar Fetch",
     type: "error",
     text: fetchFailureText(failure, remotes),
-    options: { operation: "Fetch", command: FETCH_COMMAND, details: errorMessage(failure), action: DETAILS },
+    options: failureOptions(failure, { operation: "Fetch", command: FETCH_COMMAND, details: errorMessage(failure), action: DETAILS }),
   };
 }
 
@@ -129,7 +129,7 @@ export function pullConflictsNotice(conflicts: number): SyncNotice {
 /** A pull Git refused. */
 export function pullFailureNotice(failure: unknown): SyncNotice {
   const message = errorMessage(failure);
-  const options: MessageOptions = { operation: "Pull", command: PULL_COMMAND, details: message, action: DETAILS };
+  const options = failureOptions(failure, { operation: "Pull", command: PULL_COMMAND, details: message, action: DETAILS });
   if (errorKind(failure) === "would-overwrite") {
     return {
       title: "No se pudo hacer Pull",
@@ -162,6 +162,7 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
     command: PUSH_COMMAND,
     details: message,
     action,
+    errorKind: kind,
   });
   const summary = pushRejectionLine(message);
   if (kind === "non-fast-forward") {
@@ -224,6 +225,6 @@ export function forcePushFailureNotice(failure: unknown, destination: string): S
       ? "El remoto cambió desde el rebase; Tarnwick no sobrescribió esos cambios. Haz Fetch, revisa la historia y vuelve a intentarlo."
       : `La actualización protegida fue rechazada. ${pushRejectionLine(message)}`,
     button: { label: "Ver detalles", ariaLabel: "Ver detalles del Push seguro", run: "push-details" },
-    options: { operation: "Push", remote: destination, command: FORCE_PUSH_COMMAND, details: message, action: DETAILS },
+    options: failureOptions(failure, { operation: "Push", remote: destination, command: FORCE_PUSH_COMMAND, details: message, action: DETAILS }),
   };
 }

@@ -59,6 +59,6 @@ export function promptPublishNotice(branch: string, remotes: readonly GitRemote[
     type: "warning",
     text: one ? `Publica «${branch}» en «${remotes[0].name}» para continuar.` : `Elige dónde publicar «${branch}» y vincularla a su rama remota.`,
     button: { label: one ? "Publicar rama" : "Elegir remoto", ariaLabel: `Publicar la rama ${branch}`, run: "publish" },
-    options: {},
+    options: { operation: "Push", action: { kind: "publish-branch", label: "Publicar rama" } },
   };
 }

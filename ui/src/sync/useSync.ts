@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend/errors";
 import { syncClient, type RebasePushState } from "../shared/backend/clients/sync";
 import type { ConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import { conflictCount, liveUpstream, sameRepositoryPath, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import {
   automaticFetchFailureNotice,
@@ -152,9 +152,9 @@ export function useSync(input: SyncInput) {
             await syncClient.publish(active.root, plan.remote, target.name, plan.upstream);
             setCard({ ...base, action: "push", phase: "refresh" });
             await latest.current.reload(active.root);
-            showMessage(`Rama «${target.name}» publicada en «${plan.remote}».`, "success");
+            showMessage(`Rama «${target.name}» publicada en «${plan.remote}».`, "success", undefined, undefined, { operation: "Push" });
           } catch (error) {
-            showMessage(errorMessage(error), "error");
+            showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: "Push" }));
           }
         } finally {
           setCard(null);
@@ -224,7 +224,7 @@ export function useSync(input: SyncInput) {
             return;
           }
           if (!pushState && status.ahead <= 0) {
-            start.showMessage("Todo está publicado", "success", "No hay commits pendientes de enviar.");
+            start.showMessage("Todo está publicado", "success", "No hay commits pendientes de enviar.", undefined, { operation: "Push" });
             return;
           }
           if (pushState) {
@@ -321,7 +321,7 @@ export function useSync(input: SyncInput) {
         }
       } catch (error) {
         // The reload after a transfer failed: the transfer itself went through.
-        start.showMessage(errorMessage(error), "error");
+        start.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
       } finally {
         if (owned) {
           setCard(null);
@@ -345,7 +345,7 @@ export function useSync(input: SyncInput) {
         await syncClient.pushTag(active.root, remote, tag.name);
         showMessage(`Tag «${tag.name}» subido a ${remote} · commit ${tag.shortHash}.`, "success");
       } catch (error) {
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
       } finally {
         setMarker(null);
         reentry.current = false;

@@ -72,7 +72,7 @@ describe("TagDialog", () => {
     const create = shell.calls.find((call) => call.cmd === "create_tag");
     expect(create?.args).toEqual({ repoPath: "/r", name: "v2", message: "  Versión dos ", targetCommitHash: HEAD.commitHash, annotated: true });
     expect(props.showProgress).toHaveBeenCalledWith("Creando etiqueta…", "Marcando HEAD · aaaaaaa como «v2».");
-    expect(progress.success).toHaveBeenCalledWith("Etiqueta «v2» creada en HEAD · aaaaaaa.");
+    expect(progress.success).toHaveBeenCalledWith("Etiqueta «v2» creada en HEAD · aaaaaaa.", undefined, { record: true });
     expect(props.reloadTags).toHaveBeenCalled();
   });
 

@@ -70,7 +70,7 @@ export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pus
         await tagClient.create(repoPath, name, message, target.commitHash, annotated);
         created = true;
         await reloadTags().catch(() => undefined);
-        progress.success(creationSuccess(target, name));
+        progress.success(creationSuccess(target, name), undefined, { record: true });
       } catch (error) {
         progress.error(errorMessage(error));
       }

@@ -121,7 +121,7 @@ describe("the worktree manager", () => {
     fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: " /w/topic " } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
     expect(calls("create_worktree")).toEqual([{ repoPath: "/r", path: "/w/topic", branch: "topic", startPoint: "main", createBranch: true }]);
-    expect(progress.success).toHaveBeenCalledWith("Worktree «topic» creado.");
+    expect(progress.success).toHaveBeenCalledWith("Worktree «topic» creado.", undefined, { record: true });
     expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
   });
 
@@ -171,7 +171,7 @@ describe("the worktree manager", () => {
     await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
     expect(calls("remove_worktree")).toEqual([{ repoPath: "/r", path: "/w/feature" }]);
     expect(session.tabs().map((tab) => tab.root)).toEqual(["/r"]);
-    expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.");
+    expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.", undefined, { record: false });
   });
 
   describe("removing a worktree whose work would be lost", () => {

@@ -92,7 +92,8 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
     try {
       const done = await work();
       setError(null);
-      progress.success(done);
+      // A new or switched worktree goes into the notification history; a removal does not.
+      progress.success(done, undefined, { record: state.kind !== "remove" });
       return true;
     } catch (failure) {
       progress.dismiss();

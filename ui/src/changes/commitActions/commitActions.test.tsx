@@ -71,7 +71,7 @@ describe("commit actions", () => {
     expect(screen.getByText("Se aplicará «abcdef0» sobre la rama actual «main».")).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Aplicar commit" })));
     expect(options.onConflicts).toHaveBeenCalledWith("a.txt");
-    expect(options.showMessage).toHaveBeenCalledWith("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning");
+    expect(options.showMessage).toHaveBeenCalledWith("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning", undefined, undefined, { errorKind: "conflict" });
   });
 
   it("asks to acknowledge a hard reset and clears the acknowledgement when the mode changes", async () => {

@@ -5,7 +5,7 @@ import { useRef, useState, type ReactNode } from "react";
 import { errorMessage } from "../../shared/backend";
 import { commitClient } from "../../shared/backend/clients";
 import { useConfirmAction } from "../../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../../shared/notify";
 import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
 import { ResetDialog, type ResetMode } from "./ResetDialog";
 
@@ -85,7 +85,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           options.onReverted?.();
           progress.success("Commit revertido con un nuevo commit.");
         } catch (error) {
-          progress.error(errorMessage(error));
+          progress.error(errorMessage(error), undefined, failureOptions(error));
         }
       });
     })();
@@ -121,9 +121,9 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           if (next && (next.cherryPickInProgress || conflicted)) {
             progress.dismiss();
             options.onConflicts(conflicted?.path ?? null);
-            showMessage("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning");
+            showMessage("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning", undefined, undefined, { errorKind: "conflict" });
           } else {
-            progress.error(errorMessage(error));
+            progress.error(errorMessage(error), undefined, failureOptions(error));
           }
         }
       });
@@ -143,7 +143,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
         setResetTarget(null);
         progress.success(`Reset ${mode} aplicado.`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };

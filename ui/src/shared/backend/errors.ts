@@ -46,7 +46,7 @@ export class BackendError extends Error {
   }
 }
 
-function isErrorKind(value: unknown): value is ErrorKind {
+export function isErrorKind(value: unknown): value is ErrorKind {
   return typeof value === "string" && ERROR_KINDS.has(value);
 }
 

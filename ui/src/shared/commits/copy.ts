@@ -9,7 +9,7 @@ export async function copyText(text: string, showMessage: ShowMessage, copied: s
     if (!navigator.clipboard) throw new Error("clipboard");
     await navigator.clipboard.writeText(text);
   } catch {
-    showMessage(failed, "error");
+    showMessage(failed, "error", undefined, undefined, { record: false });
     return;
   }
   if (copiedDetail === undefined) showMessage(copied, "success");
