@@ -1,5 +1,6 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { BackendError } from "../shared/backend/errors";
 import type { MergeClient, MergeOperation, MergePreview } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch, RepositoryStatus } from "../shared/repository";
@@ -208,7 +209,16 @@ describe("useMergeFlow", () => {
       command: "git merge feature  # destino: topic",
     });
     expect(result.current.isOpen).toBe(true);
-    expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge" }));
+    expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge", errorKind: "other" }));
+  });
+
+  it("carries the kind of a refused merge on its notice", async () => {
+    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError("error: Your local changes would be overwritten by merge", "would-overwrite"))) });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(showMessage).toHaveBeenCalledWith("No se puede iniciar el merge", "error", expect.any(String), expect.anything(), expect.objectContaining({ operation: "Merge", errorKind: "would-overwrite" }));
   });
 
   it("a continue refused without conflicted files shows Git's own text, never Conflictos detectados", async () => {

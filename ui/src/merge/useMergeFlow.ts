@@ -4,7 +4,7 @@
 // The choosing, the preview and the recorded merge's take-over are the shared operation flow's.
 
 import { useCallback, useEffect, useMemo } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorKind, errorMessage, type ErrorKind } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
@@ -167,7 +167,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
    * error card with Git's own text. While it is shown the dialog offers no "Continuar merge".
    */
   const showRejection = useCallback(
-    (message: string, context: FailureContext) => {
+    (message: string, context: FailureContext, kind: ErrorKind = "other") => {
       const card = mergeErrorCard(message, context);
       patch({ error: card, isOpen: true });
       latest.current.showMessage(
@@ -175,7 +175,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         "error",
         card.detail,
         { label: "Ver detalles", ariaLabel: "Ver detalles del merge", run: () => patch({ isOpen: true }) },
-        { operation: "Merge", command: context.command, details: message },
+        { operation: "Merge", command: context.command, details: message, errorKind: kind },
       );
     },
     [latest, patch],
@@ -214,7 +214,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
             );
             return;
           }
-          showRejection(message, context);
+          showRejection(message, context, errorKind(error));
           return;
         }
       } catch {
@@ -226,7 +226,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command: context.command }, message);
         return;
       }
-      showRejection(message, context);
+      showRejection(message, context, errorKind(error));
     },
     [notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
   );

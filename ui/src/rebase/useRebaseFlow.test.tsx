@@ -263,7 +263,9 @@ describe("useRebaseFlow: starting", () => {
     await act(() => hook.result.current.submit());
     expect(client.pending).toHaveBeenCalledTimes(2);
     expect(hook.result.current.rebaseError).toEqual({ title, detail, technicalDetail: text, sourceBranch: "feature", baseBranch: "main", command: "git rebase main feature" });
-    expect(shown).toMatchObject([{ title, type: "error", message: detail, action: { label: "Ver detalles", ariaLabel: "Ver detalles del rebase" } }]);
+    expect(shown).toMatchObject([
+      { title, type: "error", message: detail, action: { label: "Ver detalles", ariaLabel: "Ver detalles del rebase" }, options: { operation: "Rebase", errorKind: kind } },
+    ]);
     expect(hook.result.current).toMatchObject({ isOpen: true, action: null });
   });
 

@@ -16,7 +16,7 @@ import {
 } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
   ABORT_COMMAND,
@@ -273,10 +273,13 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         error: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
         isOpen: true,
       });
-      showMessage(failure.title, "error", failure.detail, { label: "Ver detalles", ariaLabel: "Ver detalles del rebase", run: openDialog }, {
-        operation: "Rebase",
-        command: context.command,
-      });
+      showMessage(
+        failure.title,
+        "error",
+        failure.detail,
+        { label: "Ver detalles", ariaLabel: "Ver detalles del rebase", run: openDialog },
+        failureOptions(error, { operation: "Rebase", command: context.command }),
+      );
     },
     [client, latest, takeOperation, patch, readStopFolder, announceConflicts, openDialog],
   );
