@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { JsonArgs } from "../shared/bridge";
 import { fakeShellForEachTest, type FakeShell } from "../shared/testing/fakeShell";
@@ -54,7 +54,8 @@ describe("integrations section", () => {
     expect(screen.getByText("Cargando integración de GitHub…")).toBeTruthy();
     await screen.findByText("Conecta GitHub para usar Pull Requests.");
     await screen.findByText("Conecta GitLab para consultar y clonar proyectos.");
-    await panel("settings-bitbucket-panel").findByText("OAuth no está configurado");
+    // The Bitbucket panel itself may not be there yet when the other two have loaded.
+    await waitFor(() => panel("settings-bitbucket-panel").getByText("OAuth no está configurado"));
     expect(panel("settings-github-panel").getByText("Desconectado")).toBeTruthy();
     expect(panel("settings-gitlab-panel").getByRole("heading").textContent).toBe("GitLab.com");
     expect(panel("settings-bitbucket-panel").getByText("No configurado")).toBeTruthy();
