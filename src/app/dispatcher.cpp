@@ -69,9 +69,11 @@ Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRe
   for (StateNeed need : def.states) {
     if (need == StateNeed::Window) {
       if (!request.has_window)
-        return Err(fmt::format("command `{}` needs a calling window, and this call comes from none", def.name));
+        return Err(ErrKind::Validation,
+                   fmt::format("command `{}` needs a calling window, and this call comes from none", def.name));
     } else if (!state_registered(app.states(), need)) {
-      return Err(fmt::format("state not managed for field `{}` on command `{}`", state_arg_name(need), def.name));
+      return Err(ErrKind::Other,
+                 fmt::format("state not managed for field `{}` on command `{}`", state_arg_name(need), def.name));
     }
   }
   return decode_arguments(def, request.args);

@@ -91,7 +91,7 @@ bool HeadlessApp::has_window(std::string_view label) {
 Status HeadlessApp::show_window(std::string_view label) {
   std::lock_guard<std::mutex> lock(mutex_);
   window_log_.push_back("show " + std::string(label));
-  if (show_failure_) return Err(*show_failure_);
+  if (show_failure_) return Err(ErrKind::Other, *show_failure_);
   auto it = windows_.find(label);
   if (it == windows_.end()) return Err(ErrKind::NotFound, "la ventana no existe");
   it->second.visible = true;

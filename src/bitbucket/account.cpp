@@ -10,7 +10,7 @@ bool blank(const std::string& text) { return trim_view(text).empty(); }
 }  // namespace
 
 Result<BitbucketAccount> account_from_user(const ApiUser& user) {
-  if (!user.uuid || user.uuid->empty()) return Err(std::string(kNoAccountId));
+  if (!user.uuid || user.uuid->empty()) return Err(ErrKind::Other, std::string(kNoAccountId));
   BitbucketAccount account;
   account.uuid = *user.uuid;
   account.account_id = user.account_id && !user.account_id->empty() ? *user.account_id : *user.uuid;

@@ -10,7 +10,7 @@
 namespace tw::bitbucket {
 namespace {
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 std::string_view status_sentence(long status) {
   switch (status) {
@@ -48,7 +48,7 @@ Result<std::string> bitbucket_api_url(const Service& service, const std::vector<
                                       const net::QueryPairs& query) {
   auto built = net::api_url(service.api_root, segments, query);
   if (auto* url = std::get_if<std::string>(&built)) return std::move(*url);
-  return message(kAddressFailed);
+  return message(ErrKind::Validation, kAddressFailed);
 }
 
 bool is_bitbucket_api_url(const Service& service, const net::ParsedUrl& url) {
@@ -60,7 +60,8 @@ bool is_bitbucket_api_url(const Service& service, const net::ParsedUrl& url) {
 
 Result<net::Header> bitbucket_auth_header(const StoredBitbucketCredential& session) {
   if (session.auth_type == "oauth") return net::Header{"Authorization", "Bearer " + session.token, true};
-  if (!session.email || !credentials::is_valid_account_email(*session.email)) return message(kBadSession);
+  if (!session.email || !credentials::is_valid_account_email(*session.email))
+    return message(ErrKind::Authentication, kBadSession);
   return net::Header{"Authorization", "Basic " + base64_encode(*session.email + ":" + session.token), true};
 }
 
@@ -71,7 +72,7 @@ std::string bitbucket_status_error(long status, std::string_view body) {
 Result<Json> send_bitbucket_request(const Service& service, const StoredBitbucketCredential& session,
                                     const ApiRequest& request) {
   auto parsed = net::parse_absolute_url(request.url);
-  if (!parsed || !is_bitbucket_api_url(service, *parsed)) return message(kNotTheApi);
+  if (!parsed || !is_bitbucket_api_url(service, *parsed)) return message(ErrKind::Validation, kNotTheApi);
   auto authorization = bitbucket_auth_header(session);
   if (!authorization) return authorization.err();
 
@@ -91,13 +92,15 @@ Result<Json> send_bitbucket_request(const Service& service, const StoredBitbucke
 
   net::Exchange exchange = net::send_request(rules, std::move(outgoing));
   if (!exchange.response)
-    return message(exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
+    return message(net::exchange_failure_kind(exchange.failure),
+                   exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(bitbucket_status_error(response.status, response.body_complete ? response.body : std::string()));
-  if (!response.body_complete) return message(kUnreadable);
+    return Err(net::provider_status_kind(response.status),
+               bitbucket_status_error(response.status, response.body_complete ? response.body : std::string()));
+  if (!response.body_complete) return message(ErrKind::Other, kUnreadable);
   auto value = parse_strict_json(response.body);
-  if (!value) return message(kUnreadable);
+  if (!value) return message(ErrKind::Other, kUnreadable);
   return std::move(*value);
 }
 

@@ -72,7 +72,7 @@ auto send_and_decode(const Service& service, const StoredBitbucketCredential& se
   auto body = send_bitbucket_request(service, session, request);
   if (!body) return body.err();
   auto record = decode(body.value());
-  if (!record) return Result<Record>(Err(std::string(kUnreadable)));
+  if (!record) return Result<Record>(Err(ErrKind::Other, std::string(kUnreadable)));
   return Result<Record>(std::move(*record));
 }
 

@@ -98,7 +98,7 @@ Result<Json> create_bitbucket_repository(const Service& service, const CreationR
 
   auto loaded = credentials::get_bitbucket_session(*service.store);
   if (!loaded) return loaded.err();
-  if (!loaded.value()) return message("Conecta Bitbucket antes de crear un repositorio.");
+  if (!loaded.value()) return Err(ErrKind::Authentication, "Conecta Bitbucket antes de crear un repositorio.");
   const StoredBitbucketCredential& session = *loaded.value();
 
   std::optional<std::string> pending_warning;
@@ -116,10 +116,10 @@ Result<Json> create_bitbucket_repository(const Service& service, const CreationR
   }
 
   auto url = bitbucket_api_url(service, {"repositories", workspace, name});
-  if (!url) return Err(creation_error(url.error()));
+  if (!url) return url.err().with_message(creation_error(url.error()));
   ApiRequest post{"POST", std::move(url).value(), Json::parse(creation_body(description, request.is_private, project))};
   auto created = send_and_decode(service, session, post, decode_repository);
-  if (!created) return Err(creation_error(created.error()));
+  if (!created) return created.err().with_message(creation_error(created.error()));
   auto summary = summarize_bitbucket_repository(created.value(), workspace);
   if (!summary) return summary.err();
 

@@ -41,9 +41,9 @@ Result<std::string> choose_commit_email(const std::vector<ApiEmail>& emails) {
         chosen = &entry;
         break;
       }
-  if (chosen == nullptr) return Err(std::string(kNoConfirmedEmail));
+  if (chosen == nullptr) return Err(ErrKind::NotFound, std::string(kNoConfirmedEmail));
   std::string email = trim(chosen->email);
-  if (!acceptable(email)) return Err(std::string(kNoConfirmedEmail));
+  if (!acceptable(email)) return Err(ErrKind::NotFound, std::string(kNoConfirmedEmail));
   return email;
 }
 
@@ -68,14 +68,15 @@ Result<CommitIdentity> fetch_bitbucket_primary_email(const Service& service, con
     for (const Json& value : page.value().values) {
       auto email = decode_email(value);
       if (!email) {
-        page = Err(std::string(kUnreadable));
+        page = Err(ErrKind::Other, std::string(kUnreadable));
         break;
       }
       emails.push_back(std::move(*email));
     }
   }
   if (!page) {
-    if (page.error().find("(403)") != std::string::npos) return Err(std::string(kNeedsAccountScope) + page.error());
+    if (page.error().find("(403)") != std::string::npos)
+      return page.err().with_message(std::string(kNeedsAccountScope) + page.error());
     return page.err();
   }
   auto email = choose_commit_email(emails);

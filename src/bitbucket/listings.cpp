@@ -31,7 +31,7 @@ std::optional<ApiWorkspacePermission> decode_workspace_permission(const Json& va
 }
 
 Result<Workspace> validate_bitbucket_workspace(const ApiWorkspacePermission& entry) {
-  if (!is_valid_bitbucket_workspace_slug(entry.slug)) return Err(std::string(kBadWorkspace));
+  if (!is_valid_bitbucket_workspace_slug(entry.slug)) return Err(ErrKind::Other, std::string(kBadWorkspace));
   Workspace workspace;
   workspace.slug = entry.slug;
   workspace.name = entry.name && !trim_view(*entry.name).empty() ? *entry.name : entry.slug;

@@ -13,15 +13,15 @@ Result<RawPage> fetch_bitbucket_page(const Service& service, const StoredBitbuck
   RawPage page;
   const Json* values = fields.array("values", true);
   page.next = fields.text("next", false);
-  if (!fields.ok() || values == nullptr) return Err(std::string(kUnreadable));
+  if (!fields.ok() || values == nullptr) return Err(ErrKind::Other, std::string(kUnreadable));
   page.values.assign(values->begin(), values->end());
   return page;
 }
 
 Status check_next_page(const Service& service, const std::string& next) {
   auto url = net::parse_absolute_url(next);
-  if (!url) return Err(std::string(kBadNextPage));
-  if (!is_bitbucket_api_url(service, *url)) return Err(std::string(kForeignNextPage));
+  if (!url) return Err(ErrKind::Other, std::string(kBadNextPage));
+  if (!is_bitbucket_api_url(service, *url)) return Err(ErrKind::Other, std::string(kForeignNextPage));
   return ok_status();
 }
 

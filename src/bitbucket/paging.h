@@ -49,7 +49,7 @@ auto get_bitbucket_paged(const Service& service, const StoredBitbucketCredential
     read.reserve(page.value().values.size());
     for (const Json& value : page.value().values) {
       auto entry = decode(value);
-      if (!entry) return Err(std::string(kUnreadable));
+      if (!entry) return Err(ErrKind::Other, std::string(kUnreadable));
       read.push_back(std::move(*entry));
     }
     for (Entry& entry : read) {

@@ -76,7 +76,7 @@ bool is_valid_project_key(std::string_view key) {
 
 Result<RepositorySummary> summarize_bitbucket_repository(const ApiRepository& repository,
                                                          const std::string& workspace) {
-  if (!repository.links) return Err(std::string(kNoLinks));
+  if (!repository.links) return Err(ErrKind::Other, std::string(kNoLinks));
   const ApiLinks& links = *repository.links;
 
   const ApiLink* https = nullptr;
@@ -87,10 +87,10 @@ Result<RepositorySummary> summarize_bitbucket_repository(const ApiRepository& re
     }
   std::optional<std::string> clone_url;
   if (https != nullptr && https->href) clone_url = parse_bitbucket_remote(without_user_name(*https->href));
-  if (!clone_url) return Err(std::string(kBadCloneUrl));
+  if (!clone_url) return Err(ErrKind::Other, std::string(kBadCloneUrl));
 
   auto web = link_href(links.html);
-  if (!web || !is_bitbucket_https_remote(*web)) return Err(std::string(kBadWebUrl));
+  if (!web || !is_bitbucket_https_remote(*web)) return Err(ErrKind::Other, std::string(kBadWebUrl));
 
   RepositorySummary summary;
   summary.full_name = repository.full_name ? *repository.full_name : workspace + "/" + repository.name;

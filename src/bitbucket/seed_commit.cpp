@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Err message(std::string text) { return Err(std::move(text)); }
+Err message(ErrKind kind, std::string text) { return Err(kind, std::move(text)); }
 
 // Removes the folder when the job ends; a failed removal changes nothing in the answer.
 struct FolderRemoval {
@@ -32,13 +32,13 @@ struct FolderRemoval {
 
 Status write_file(const fs::path& folder, const InitialFile& file) {
   if (file.name != "README.md" && file.name != ".gitignore" && file.name != "LICENSE")
-    return message("Bitbucket rechazó un nombre de archivo inicial inesperado.");
+    return message(ErrKind::Validation, "Bitbucket rechazó un nombre de archivo inicial inesperado.");
   std::ofstream out(folder / file.name, std::ios::binary | std::ios::trunc);
   if (out) out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
   if (out) out.close();
   if (!out) {
     const std::error_code error(errno, std::generic_category());
-    return message("No se pudo preparar el archivo inicial: " + error.message());
+    return message(ErrKind::Io, "No se pudo preparar el archivo inicial: " + error.message());
   }
   return ok_status();
 }
@@ -46,21 +46,21 @@ Status write_file(const fs::path& folder, const InitialFile& file) {
 }  // namespace
 
 Status publish_bitbucket_initial_commit(const SeedJob& job) {
-  if (!parse_bitbucket_remote(job.clone_url)) return message(std::string(kBadCloneUrl));
+  if (!parse_bitbucket_remote(job.clone_url)) return message(ErrKind::Validation, std::string(kBadCloneUrl));
   if (job.files.empty()) return ok_status();
 
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-  if (nanos < 0) return message("No se pudo preparar la carpeta temporal del commit.");
+  if (nanos < 0) return message(ErrKind::Other, "No se pudo preparar la carpeta temporal del commit.");
   std::error_code error;
   const fs::path temp = fs::temp_directory_path(error);
-  if (error) return message("No se pudo preparar la carpeta temporal del commit: " + error.message());
+  if (error) return message(ErrKind::Io, "No se pudo preparar la carpeta temporal del commit: " + error.message());
   const fs::path folder =
       temp / (std::string(kSeedFolderPrefix) + std::to_string(::getpid()) + "-" + std::to_string(nanos));
   // One new folder: an existing one of that name is never reused.
   if (!fs::create_directory(folder, error) || error) {
     if (!error) error = std::make_error_code(std::errc::file_exists);
-    return message("No se pudo preparar la carpeta temporal del commit: " + error.message());
+    return message(ErrKind::Io, "No se pudo preparar la carpeta temporal del commit: " + error.message());
   }
   FolderRemoval removal{folder};
 

@@ -14,7 +14,7 @@ std::string join(const std::string& folder, std::string_view name) {
 
 Result<std::string> app_data_dir() {
   auto base = platform::local_app_data_folder();
-  if (!base) return Err("No se pudo localizar la configuración local: " + base.error());
+  if (!base) return base.err().with_message("No se pudo localizar la configuración local: " + base.error());
   return join(base.value(), kAppIdentifier);
 }
 

@@ -15,7 +15,7 @@ Result<Json> with_coordinator_lock(const CommandContext& ctx, const char* broken
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
   auto lock = ctx.app.states().find<Coordinator>()->lock();
-  if (!lock) return Err(broken);
+  if (!lock) return Err(ErrKind::Other, broken);
   return work(data_dir.value());
 }
 

@@ -35,7 +35,7 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 }  // namespace
 
@@ -59,14 +59,15 @@ std::size_t bitbucket_chunk_count(std::size_t bytes) {
 
 Result<std::size_t> write_chunked_store_secret(const platform::SecretStore& store, std::string_view generation,
                                                std::string_view kind, std::string_view token) {
-  if (!is_valid_bitbucket_generation(generation) || !is_valid_stored_token(token)) return message(kBitbucketPrepare);
+  if (!is_valid_bitbucket_generation(generation) || !is_valid_stored_token(token))
+    return message(ErrKind::Validation, kBitbucketPrepare);
   const std::size_t count = bitbucket_chunk_count(token.size());
   for (std::size_t index = 0; index < count; ++index) {
     auto entry = store.open(kBitbucketService, bitbucket_chunk_account(generation, kind, index));
-    if (!entry) return message(kOpenStoreMessage);
+    if (!entry) return message(ErrKind::Io, kOpenStoreMessage);
     const SecretOutcome written = store.write(*entry, token.substr(index * kBitbucketChunkBytes, kBitbucketChunkBytes));
-    if (written == SecretOutcome::TooLong) return message(kChunkTooLong);
-    if (written != SecretOutcome::Ok) return message(kBitbucketSave);
+    if (written == SecretOutcome::TooLong) return message(ErrKind::Io, kChunkTooLong);
+    if (written != SecretOutcome::Ok) return message(ErrKind::Io, kBitbucketSave);
   }
   return count;
 }
@@ -74,34 +75,35 @@ Result<std::size_t> write_chunked_store_secret(const platform::SecretStore& stor
 Result<std::string> read_chunked_store_secret(const platform::SecretStore& store, std::string_view generation,
                                               std::string_view kind, std::size_t count) {
   if (!is_valid_bitbucket_generation(generation) || count < 1 || count > kMaxBitbucketChunks)
-    return message(kBitbucketIncomplete);
+    return message(ErrKind::Authentication, kBitbucketIncomplete);
   std::string token;
   for (std::size_t index = 0; index < count; ++index) {
     auto chunk = read_store_text(store, kBitbucketService, bitbucket_chunk_account(generation, kind, index),
                                  kBitbucketTokenRead);
     if (!chunk) return chunk.err();
-    if (!chunk.value()) return message(kBitbucketIncomplete);
+    if (!chunk.value()) return message(ErrKind::Authentication, kBitbucketIncomplete);
     const std::string& piece = *chunk.value();
     const bool last = index + 1 == count;
     const bool sized =
         last ? !piece.empty() && piece.size() <= kBitbucketChunkBytes : piece.size() == kBitbucketChunkBytes;
-    if (!sized || !is_ascii(piece)) return message(kBitbucketIncomplete);
+    if (!sized || !is_ascii(piece)) return message(ErrKind::Authentication, kBitbucketIncomplete);
     token += piece;
   }
-  if (!is_valid_stored_token(token)) return message(kBitbucketIncomplete);
+  if (!is_valid_stored_token(token)) return message(ErrKind::Authentication, kBitbucketIncomplete);
   return token;
 }
 
 Status delete_chunked_store_secret(const platform::SecretStore& store, std::string_view generation,
                                    std::string_view kind, std::size_t count) {
-  if (!is_valid_bitbucket_generation(generation) || count > kMaxBitbucketChunks) return message(kBitbucketDelete);
+  if (!is_valid_bitbucket_generation(generation) || count > kMaxBitbucketChunks)
+    return message(ErrKind::Io, kBitbucketDelete);
   bool failed = false;
   for (std::size_t index = 0; index < count; ++index) {
     auto entry = store.open(kBitbucketService, bitbucket_chunk_account(generation, kind, index));
-    if (!entry) return message(kOpenStoreMessage);
+    if (!entry) return message(ErrKind::Io, kOpenStoreMessage);
     if (store.remove(*entry) == SecretOutcome::Failure) failed = true;
   }
-  if (failed) return message(kBitbucketDelete);
+  if (failed) return message(ErrKind::Io, kBitbucketDelete);
   return ok_status();
 }
 

@@ -24,7 +24,7 @@ Status validate_bitbucket_credential(const StoredBitbucketCredential& credential
                                           credential.email && is_valid_account_email(*credential.email));
   if (!auth_ok || !is_valid_stored_token(credential.token) ||
       (credential.refresh_token && !is_valid_stored_token(*credential.refresh_token)))
-    return Err(std::string(kBitbucketInvalid));
+    return Err(ErrKind::Authentication, std::string(kBitbucketInvalid));
   return ok_status();
 }
 

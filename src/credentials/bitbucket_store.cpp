@@ -17,7 +17,7 @@ constexpr std::string_view kRefresh = "refresh";
 using platform::SecretStore;
 using Loaded = Result<std::optional<StoredBitbucketCredential>>;
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 std::string legacy_account(std::string_view suffix) { return std::string(kBitbucketWebHost) + std::string(suffix); }
 
@@ -47,7 +47,8 @@ Status delete_legacy_bitbucket_entries(const SecretStore& store) {
 Result<std::string> read_legacy_token(const SecretStore& store, std::string_view suffix) {
   auto text = read_store_text(store, kBitbucketService, legacy_account(suffix), kBitbucketTokenRead);
   if (!text) return text.err();
-  if (!text.value() || !is_valid_stored_token(*text.value())) return message(kBitbucketIncomplete);
+  if (!text.value() || !is_valid_stored_token(*text.value()))
+    return message(ErrKind::Authentication, kBitbucketIncomplete);
   return std::move(*text.value());
 }
 
@@ -59,7 +60,7 @@ Loaded checked(StoredBitbucketCredential credential) {
 
 Loaded load_bitbucket_session(const SecretStore& store, const StoredBitbucketCredentialMetadata& metadata) {
   if (metadata.format_version != 2 || !is_valid_bitbucket_generation(metadata.generation))
-    return message(kBitbucketFormat);
+    return message(ErrKind::Authentication, kBitbucketFormat);
   StoredBitbucketCredential credential{metadata.auth_type, metadata.email, {}, {}, metadata.access_token_expires_at,
                                        metadata.scopes};
   auto access = read_chunked_store_secret(store, metadata.generation, kAccess, metadata.access_token_chunks);
@@ -74,7 +75,7 @@ Loaded load_bitbucket_session(const SecretStore& store, const StoredBitbucketCre
 }
 
 Loaded load_legacy_bitbucket_session(const SecretStore& store, const LegacyBitbucketCredentialMetadata& metadata) {
-  if (metadata.format_version != 1) return message(kBitbucketFormat);
+  if (metadata.format_version != 1) return message(ErrKind::Authentication, kBitbucketFormat);
   StoredBitbucketCredential credential{
       metadata.auth_type, metadata.email, {}, {}, metadata.access_token_expires_at, {}};
   auto access = read_legacy_token(store, ":access-token");
@@ -108,17 +109,17 @@ Loaded load_from_metadata(const SecretStore& store, const std::string& text) {
   const auto version = bitbucket_format_version(text);
   if (version == 1u) {
     auto metadata = parse_legacy_bitbucket_metadata(text);
-    if (!metadata) return message(kBitbucketFormat);
+    if (!metadata) return message(ErrKind::Authentication, kBitbucketFormat);
     return migrated(store, load_legacy_bitbucket_session(store, *metadata));
   }
   if (version == 2u) {
     auto metadata = parse_bitbucket_metadata(text);
-    if (!metadata) return message(kBitbucketFormat);
+    if (!metadata) return message(ErrKind::Authentication, kBitbucketFormat);
     return load_bitbucket_session(store, *metadata);
   }
-  if (version) return message(kBitbucketFormat);
+  if (version) return message(ErrKind::Authentication, kBitbucketFormat);
   auto record = parse_format0_bitbucket_record(text);
-  if (!record) return message(kBitbucketUnreadable);
+  if (!record) return message(ErrKind::Authentication, kBitbucketUnreadable);
   return migrated(store, checked(std::move(*record)));
 }
 
@@ -129,7 +130,7 @@ Status delete_bitbucket_entries(const SecretStore& store) {
   // Metadata that cannot be read (a locked keyring) leaves everything in place: the disconnect
   // failed, in its own words.
   auto old = read_old_bitbucket_metadata(store);
-  if (!old) return message(kBitbucketDelete);
+  if (!old) return message(ErrKind::Io, kBitbucketDelete);
   const auto& named = old.value();
   if (named && is_valid_bitbucket_generation(named->generation) && named->access_token_chunks <= kMaxBitbucketChunks &&
       named->refresh_token_chunks <= kMaxBitbucketChunks) {
@@ -191,7 +192,7 @@ Status save_bitbucket_credential(const StoredBitbucketCredential& credential, co
   auto text = serialize_bitbucket_metadata(metadata);
   if (!text) {
     forget_new_chunks(store, generation, access.value(), refresh_chunks);
-    return message(kBitbucketPrepare);
+    return message(ErrKind::Validation, kBitbucketPrepare);
   }
   Status switched = write_store_text(store, kBitbucketService, kBitbucketWebHost, *text, kBitbucketSave);
   if (!switched) {

@@ -40,8 +40,8 @@ std::optional<std::string> running_executable_path() {
 Result<git::EnvPairs> askpass_env_for(AskpassTarget target, const std::optional<std::string>& executable,
                                       std::string_view auth_type) {
   const TargetTexts texts = texts_of(target);
-  if (!executable || executable->empty()) return Err(std::string(texts.unreadable));
-  if (!is_valid_utf8(*executable)) return Err(std::string(texts.not_unicode));
+  if (!executable || executable->empty()) return Err(ErrKind::Io, std::string(texts.unreadable));
+  if (!is_valid_utf8(*executable)) return Err(ErrKind::Validation, std::string(texts.not_unicode));
   // The helper reset and the user name apply to the provider's https host only, so a
   // submodule or redirect to another host never meets them (nor the askpass answer, which
   // checks the host itself).

@@ -43,10 +43,10 @@ Result<StoredBitbucketCredential> renew_bitbucket_session(const platform::Secret
   const std::uint64_t epoch = credential_epoch(CredentialProvider::Bitbucket);
   auto loaded = load_stored_bitbucket_credential(store);
   if (!loaded) return loaded.err();
-  if (!loaded.value()) return Err(std::string(kDisconnectedMeanwhile));
+  if (!loaded.value()) return Err(ErrKind::Authentication, std::string(kDisconnectedMeanwhile));
   const StoredBitbucketCredential& credential = *loaded.value();
   if (!bitbucket_due(credential, now)) return credential;
-  if (!credential.refresh_token) return Err(std::string(kBitbucketSessionExpired));
+  if (!credential.refresh_token) return Err(ErrKind::Authentication, std::string(kBitbucketSessionExpired));
   auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::Bitbucket, *credential.refresh_token);
   if (!tokens) return tokens.err();
   StoredBitbucketCredential renewed;
@@ -73,7 +73,7 @@ Result<std::optional<StoredGitLabCredential>> renew_gitlab_session(const platfor
   if (!loaded.value()) return Session();
   const StoredGitLabCredential& stored = *loaded.value();
   if (!due(stored.access_token_expires_at, now)) return Session(stored);
-  if (!stored.refresh_token) return Err(std::string(kGitLabSessionExpired));
+  if (!stored.refresh_token) return Err(ErrKind::Authentication, std::string(kGitLabSessionExpired));
   auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitLab, *stored.refresh_token);
   if (!tokens) return tokens.err();
   StoredGitLabCredential renewed;
@@ -131,7 +131,7 @@ Result<StoredBitbucketCredential> refresh_bitbucket_session_if_needed(const Stor
                                                                       const platform::SecretStore& store,
                                                                       std::uint64_t now) {
   if (!bitbucket_due(credential, now)) return credential;
-  if (!credential.refresh_token) return Err(std::string(kBitbucketSessionExpired));
+  if (!credential.refresh_token) return Err(ErrKind::Authentication, std::string(kBitbucketSessionExpired));
   return renew_once<StoredBitbucketCredential>(CredentialProvider::Bitbucket, store,
                                                [&] { return renew_bitbucket_session(store, now); });
 }

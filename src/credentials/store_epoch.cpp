@@ -27,7 +27,7 @@ std::uint64_t credential_epoch(CredentialProvider provider) {
 Status save_if_current(CredentialProvider provider, std::uint64_t expected, const std::function<Status()>& save) {
   Epoch& epoch = epoch_of(provider);
   std::lock_guard guard(epoch.lock);
-  if (epoch.value != expected) return Err(std::string(kDisconnectedMeanwhile));
+  if (epoch.value != expected) return Err(ErrKind::Authentication, std::string(kDisconnectedMeanwhile));
   return save();
 }
 

@@ -28,7 +28,7 @@ constexpr std::string_view kGitLabWrite =
     "GitLab autorizó la cuenta, pero el sistema no pudo guardar la sesión de forma segura.";
 constexpr std::string_view kGitLabDelete = "No se pudo quitar la sesión de GitLab del almacén seguro del sistema.";
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 bool tokens_valid(const std::string& access, const std::optional<std::string>& refresh) {
   return is_valid_session_token(access) && (!refresh || is_valid_session_token(*refresh));
@@ -73,7 +73,7 @@ std::optional<StoredGitLabCredential> read_gitlab_record(std::string_view text) 
 
 Status save_text(const SecretStore& store, std::string_view service, std::string_view host,
                  const std::optional<std::string>& text, std::string_view prepare, std::string_view write) {
-  if (!text) return message(prepare);
+  if (!text) return message(ErrKind::Validation, prepare);
   return write_store_text(store, service, host, *text, write);
 }
 
@@ -110,16 +110,16 @@ Result<std::optional<StoredGitHubCredential>> load_stored_github_credential(cons
   if (!stored) return stored.err();
   if (!stored.value()) return std::optional<StoredGitHubCredential>();
   const std::string text = trim(*stored.value());
-  if (text.empty()) return message(kGitHubInvalid);
+  if (text.empty()) return message(ErrKind::Authentication, kGitHubInvalid);
   StoredGitHubCredential record;
   if (text.front() == '{') {
     auto parsed = read_github_record(text);
-    if (!parsed) return message(kGitHubUnreadable);
+    if (!parsed) return message(ErrKind::Authentication, kGitHubUnreadable);
     record = std::move(*parsed);
   } else {
     record.access_token = text;  // an older bare-token entry
   }
-  if (!tokens_valid(record.access_token, record.refresh_token)) return message(kGitHubInvalid);
+  if (!tokens_valid(record.access_token, record.refresh_token)) return message(ErrKind::Authentication, kGitHubInvalid);
   return std::optional<StoredGitHubCredential>(std::move(record));
 }
 
@@ -137,8 +137,9 @@ Result<std::optional<StoredGitLabCredential>> load_stored_gitlab_credential(cons
   if (!stored) return stored.err();
   if (!stored.value()) return std::optional<StoredGitLabCredential>();
   auto record = read_gitlab_record(trim(*stored.value()));
-  if (!record) return message(kGitLabUnreadable);
-  if (!tokens_valid(record->access_token, record->refresh_token)) return message(kGitLabInvalid);
+  if (!record) return message(ErrKind::Authentication, kGitLabUnreadable);
+  if (!tokens_valid(record->access_token, record->refresh_token))
+    return message(ErrKind::Authentication, kGitLabInvalid);
   return std::optional<StoredGitLabCredential>(std::move(*record));
 }
 

@@ -24,7 +24,7 @@ GitInstallResult answer(GitEnvironment environment, bool pending, std::string me
 Result<GitInstallResult> install_git_engine() {
   bool expected = false;
   if (!git_install_running.compare_exchange_strong(expected, true))
-    return Err("Ya hay una instalación de Git en curso.");
+    return Err(ErrKind::Locked, "Ya hay una instalación de Git en curso.");
   RunningInstallation running;
 
   GitEnvironment before = probe_git_environment();
@@ -46,12 +46,13 @@ Result<GitInstallResult> install_git_engine() {
   spec.cwd = ".";
   platform::ChildOutcome run = platform::run_child(spec);
   if (run.failure != platform::ChildFailure::None)
-    return Err("No se pudo iniciar la instalación de Git: " + run.failure_text);
+    return Err(run.failure == platform::ChildFailure::Timeout ? ErrKind::Timeout : ErrKind::Other,
+               "No se pudo iniciar la instalación de Git: " + run.failure_text);
   if (run.exit_code != 0) {
     const std::string detail = program_output_text(run.err.empty() ? run.out : run.err);
     const auto code = static_cast<std::int32_t>(static_cast<std::uint32_t>(run.exit_code));
-    return Err("La instalación no se completó (código " + std::to_string(code) + ")." +
-               (detail.empty() ? std::string() : " " + detail));
+    return Err(ErrKind::Other, "La instalación no se completó (código " + std::to_string(code) + ")." +
+                                   (detail.empty() ? std::string() : " " + detail));
   }
   GitEnvironment after = probe_git_environment();
   if (after.compatible) return answer(std::move(after), false, "Git se instaló y está listo para Tarnwick.");

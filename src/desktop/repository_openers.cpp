@@ -17,10 +17,16 @@ namespace {
 
 std::string system_text(int code) { return ::strerror(code); }
 
+// The system's text of why a path could not be looked at: a path that is not there, or one
+// that could not be read.
+Err path_failure(int code) {
+  return Err(code == ENOENT || code == ENOTDIR ? ErrKind::NotFound : ErrKind::Io, system_text(code));
+}
+
 // The absolute path with every link resolved, or the system's text of why not.
 Result<std::string> canonical(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return Err(system_text(errno));
+  if (real == nullptr) return path_failure(errno);
   std::string out = real;
   ::free(real);
   return out;
@@ -48,7 +54,7 @@ Result<std::string> nearest_existing(std::string path) {
     const int code = errno;
     if (code != ENOENT && code != ENOTDIR) {
       if (code == EACCES) return path;
-      return Err(system_text(code));
+      return path_failure(code);
     }
     std::string parent = parent_of(path);
     if (parent.empty() || parent == path) return Err(ErrKind::NotFound, "No se encontró la carpeta del archivo.");
@@ -60,7 +66,7 @@ Result<std::string> canonical_repository_folder(const std::string& root) {
   auto status = git::read_repository_status(root);
   if (!status) return status.err();
   auto folder = canonical(status.value().root);
-  if (!folder) return Err("No se pudo resolver la carpeta del repositorio: " + folder.error());
+  if (!folder) return folder.err().with_message("No se pudo resolver la carpeta del repositorio: " + folder.error());
   return folder;
 }
 
@@ -82,9 +88,9 @@ Status open_repository_in_editor(const std::string& root, const std::string& edi
   // Only an executable regular file may be started; the launcher's own path is started so a
   // program that reads the name it was called by (a snap or Flatpak launcher) still works.
   if (!platform::is_executable_file(program.value()))
-    return Err("La ruta seleccionada no es un ejecutable de IDE válido.");
+    return Err(ErrKind::Validation, "La ruta seleccionada no es un ejecutable de IDE válido.");
   if (auto started = launcher.open_with(editor, folder.value()); !started)
-    return Err("No se pudo iniciar el IDE seleccionado: " + started.error());
+    return started.err().with_message("No se pudo iniciar el IDE seleccionado: " + started.error());
   return ok_status();
 }
 
@@ -92,7 +98,7 @@ Status open_repository_folder(const std::string& root, const Launcher& launcher)
   auto folder = canonical_repository_folder(root);
   if (!folder) return folder.err();
   if (auto opened = launcher.open_default(folder.value()); !opened)
-    return Err("No se pudo abrir la carpeta del repositorio: " + opened.error());
+    return opened.err().with_message("No se pudo abrir la carpeta del repositorio: " + opened.error());
   return ok_status();
 }
 
@@ -111,7 +117,8 @@ Status open_repository_file(const std::string& root, const std::string& file_pat
   if (!real)
     return Err(ErrKind::NotFound,
                "El archivo no existe en tu copia local. Puedes consultar su versión histórica con Abrir diff.");
-  if (!is_inside(real.value(), folder.value())) return Err("La ruta del archivo está fuera del repositorio.");
+  if (!is_inside(real.value(), folder.value()))
+    return Err(ErrKind::Validation, "La ruta del archivo está fuera del repositorio.");
   struct stat info {};
   if (::stat(real.value().c_str(), &info) != 0)
     return Err(ErrKind::NotFound,
@@ -119,10 +126,11 @@ Status open_repository_file(const std::string& root, const std::string& file_pat
   // Only regular files are handed to their default application; a folder, a pipe or a device
   // is only shown in the file manager.
   const bool is_folder = S_ISDIR(info.st_mode);
-  if (!S_ISREG(info.st_mode) && !show_in_folder) return Err("La ruta seleccionada no corresponde a un archivo local.");
+  if (!S_ISREG(info.st_mode) && !show_in_folder)
+    return Err(ErrKind::Validation, "La ruta seleccionada no corresponde a un archivo local.");
   Status launched =
       (!is_folder && show_in_folder) ? launcher.reveal(real.value()) : launcher.open_default(real.value());
-  if (!launched) return Err("No se pudo abrir la ubicación local: " + launched.error());
+  if (!launched) return launched.err().with_message("No se pudo abrir la ubicación local: " + launched.error());
   return ok_status();
 }
 

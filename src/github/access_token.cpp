@@ -29,14 +29,14 @@ StoredGitHubCredential renewed_credential(const StoredGitHubCredential& stored, 
 }
 
 // After a failed renewal: a token that another call stored meanwhile, or one still valid
-// without the margin, is used; otherwise the renewal's message stands.
-Result<Token> fall_back(const GitHubApi& api, std::string pending) {
+// without the margin, is used; otherwise the renewal's failure stands.
+Result<Token> fall_back(const GitHubApi& api, Err pending) {
   auto again = credentials::load_stored_github_credential(api.secrets());
   if (!again) return again.err();
-  if (!again.value()) return Err(std::move(pending));
+  if (!again.value()) return pending;
   const StoredGitHubCredential& stored = *again.value();
   if (!stored.access_token_expires_at || *stored.access_token_expires_at > api.now()) return Token(stored.access_token);
-  return Err(std::move(pending));
+  return pending;
 }
 
 bool due(const StoredGitHubCredential& stored, std::uint64_t now) {
@@ -56,9 +56,10 @@ Result<Token> renew_github_session(const GitHubApi& api) {
   const std::uint64_t now = api.now();
   if (!due(stored, now)) return Token(stored.access_token);
 
-  if (!usable_for_renewal(stored, now)) return fall_back(api, std::string(kSessionExpired));
+  if (!usable_for_renewal(stored, now))
+    return fall_back(api, Err(ErrKind::Authentication, std::string(kSessionExpired)));
   auto tokens = oauth_broker::refresh_oauth_tokens(oauth_broker::OAuthProvider::GitHub, *stored.refresh_token);
-  if (!tokens) return fall_back(api, tokens.error());
+  if (!tokens) return fall_back(api, tokens.err());
   StoredGitHubCredential renewed = renewed_credential(stored, tokens.value(), now);
   Status saved = credentials::save_if_current(credentials::CredentialProvider::GitHub, epoch, [&] {
     return credentials::save_github_credential(renewed, api.secrets());

@@ -10,7 +10,7 @@
 namespace tw::github {
 namespace {
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 // Compact JSON; none when a text in it is not valid UTF-8.
 std::optional<std::string> compact(const Json& body) {
@@ -35,7 +35,7 @@ Result<std::string> github_api_url(const GitHubApi& api, const std::vector<std::
                                    const net::QueryPairs& query) {
   auto url = net::api_url(api.root, segments, query);
   if (auto* failure = std::get_if<net::ApiUrlFailure>(&url))
-    return message(*failure == net::ApiUrlFailure::BadRoot ? kBadRoot : kNoPath);
+    return message(ErrKind::Validation, *failure == net::ApiUrlFailure::BadRoot ? kBadRoot : kNoPath);
   return std::get<std::string>(std::move(url));
 }
 
@@ -55,7 +55,7 @@ Result<net::Request> build_github_request(const GitHubApi& api, const GitHubRequ
   if (description.body) {
     auto text = compact(*description.body);
     // A body that cannot be written is a request the client cannot send.
-    if (!text) return message(kNoConnection);
+    if (!text) return message(ErrKind::Validation, kNoConnection);
     request.headers.push_back({"Content-Type", "application/json", false});
     request.body = std::move(*text);
   }
@@ -97,16 +97,19 @@ Result<Json> send_github_request_json(const GitHubApi& api, const GitHubRequest&
   auto request = build_github_request(api, description);
   if (!request) return request.err();
   // The token travels in a header; one with a control character is never sent.
-  if (credentials::contains_control_character(description.access_token)) return message(kNoConnection);
+  if (credentials::contains_control_character(description.access_token))
+    return message(ErrKind::Authentication, kNoConnection);
   net::Exchange exchange = net::send_request(github_client(), std::move(request).value());
   if (!exchange.response)
-    return message(exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
+    return message(net::exchange_failure_kind(exchange.failure),
+                   exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(github_error_text(response.status, parse_github_error(response)));
-  if (!response.body_complete) return message(kUnreadableAnswer);
+    return Err(net::provider_status_kind(response.status),
+               github_error_text(response.status, parse_github_error(response)));
+  if (!response.body_complete) return message(ErrKind::Other, kUnreadableAnswer);
   auto body = parse_strict_answer(response.body, description.keep);
-  if (!body) return message(kUnreadableAnswer);
+  if (!body) return message(ErrKind::Other, kUnreadableAnswer);
   return std::move(*body);
 }
 

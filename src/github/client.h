@@ -91,7 +91,7 @@ auto send_github_request(const GitHubApi& api, const GitHubRequest& request, Dec
   auto body = send_github_request_json(api, request);
   if (!body) return body.err();
   auto record = decode(body.value());
-  if (!record) return Err(std::string(kUnreadableAnswer));
+  if (!record) return Err(ErrKind::Other, std::string(kUnreadableAnswer));
   return std::move(*record);
 }
 

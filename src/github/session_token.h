@@ -13,7 +13,7 @@ namespace tw::github {
 inline Result<std::string> require_access_token(const GitHubApi& api, std::string_view not_connected) {
   auto token = github_access_token(api);
   if (!token) return token.err();
-  if (!token.value()) return Err(ErrKind::Validation, std::string(not_connected));
+  if (!token.value()) return Err(ErrKind::Authentication, std::string(not_connected));
   return std::move(*token.value());
 }
 

@@ -50,7 +50,7 @@ Result<std::string> gitlab_api_url(const GitLabApi& api, const std::vector<std::
                                    const net::QueryPairs& query) {
   auto url = net::api_url(api.root, segments, query);
   if (const auto* failure = std::get_if<net::ApiUrlFailure>(&url))
-    return Err(std::string(*failure == net::ApiUrlFailure::BadRoot ? kBadRoot : kNoPath));
+    return Err(ErrKind::Validation, std::string(*failure == net::ApiUrlFailure::BadRoot ? kBadRoot : kNoPath));
   return std::get<std::string>(std::move(url));
 }
 
@@ -85,16 +85,18 @@ Result<Json> send_gitlab_request(const GitLabApi& api, std::string_view token, c
     try {
       sent.body = request.body->dump();
     } catch (const Json::exception&) {
-      return Err(std::string(kBadRoot));
+      return Err(ErrKind::Validation, std::string(kBadRoot));
     }
   }
   const net::Exchange exchange = net::send_request(rules, std::move(sent));
   if (!exchange.response) {
-    return Err(std::string(exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kGitLabNoConnection));
+    return Err(net::exchange_failure_kind(exchange.failure),
+               std::string(exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kGitLabNoConnection));
   }
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(gitlab_status_error(response.status, parse_gitlab_error(response)));
+    return Err(net::provider_status_kind(response.status),
+               gitlab_status_error(response.status, parse_gitlab_error(response)));
   if (!response.body_complete) return gitlab_unreadable();
   auto value = parse_strict_json(response.body);
   if (!value) return gitlab_unreadable();

@@ -58,7 +58,7 @@ std::optional<GitLabApiError> parse_gitlab_error(const net::Response& response);
 std::string gitlab_status_error(long status, const std::optional<GitLabApiError>& error);
 
 // The sentence for a 2xx answer that does not decode as the expected record.
-inline Err gitlab_unreadable() { return Err(std::string(kGitLabUnreadable)); }
+inline Err gitlab_unreadable() { return Err(ErrKind::Other, std::string(kGitLabUnreadable)); }
 
 // Every element of a JSON array decoded, or none when the value is no array or one element
 // does not decode.

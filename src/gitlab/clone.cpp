@@ -14,7 +14,8 @@ Result<std::string> gitlab_clone_repository(const GitLabServices& services, cons
     return Err(ErrKind::Validation, "La URL debe ser un remoto HTTPS válido de " + std::string(kGitLabHost) + ".");
   auto session = gitlab_session(services);
   if (!session) return session.err();
-  if (!session.value()) return Err("Conecta tu cuenta de GitLab antes de clonar proyectos privados.");
+  if (!session.value())
+    return Err(ErrKind::Authentication, "Conecta tu cuenta de GitLab antes de clonar proyectos privados.");
   auto env = credentials::gitlab_askpass_env();
   if (!env) return env.err();
   checked.destination = trim(request.destination);

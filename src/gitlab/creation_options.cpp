@@ -74,9 +74,10 @@ Result<std::string> fetch_gitlab_template(const GitLabApi& api, std::string_view
 Result<Json> list_gitlab_project_creation_options(const GitLabServices& services) {
   auto session = gitlab_session(services);
   if (!session) return session.err();
-  if (!session.value()) return Err("Conecta tu cuenta de GitLab antes de continuar.");
+  if (!session.value()) return Err(ErrKind::Authentication, "Conecta tu cuenta de GitLab antes de continuar.");
   if (!has_scope(*session.value(), "api"))
-    return Err("La sesión de GitLab necesita el alcance `api` para consultar las opciones de creación.");
+    return Err(ErrKind::Authentication,
+               "La sesión de GitLab necesita el alcance `api` para consultar las opciones de creación.");
   const std::string& token = session.value()->access_token;
   auto namespaces = list_gitlab_namespaces(services.api, token);
   if (!namespaces) return namespaces.err();

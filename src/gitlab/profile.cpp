@@ -24,7 +24,8 @@ bool is_valid_gitlab_username(std::string_view username) {
 }
 
 Result<Json> get_gitlab_user_profile(const GitLabServices& services, std::string_view user_id) {
-  if (!is_valid_gitlab_user_id(user_id)) return Err("El identificador del usuario de GitLab no es válido.");
+  if (!is_valid_gitlab_user_id(user_id))
+    return Err(ErrKind::Validation, "El identificador del usuario de GitLab no es válido.");
   auto session = gitlab_session(services);
   if (!session) return session.err();
   if (!session.value()) return Json(nullptr);

@@ -131,11 +131,11 @@ Result<Json> create_gitlab_project(const GitLabServices& services, const GitLabP
 
   auto session = gitlab_session(services);
   if (!session) return session.err();
-  if (!session.value()) return Err("Conecta tu cuenta de GitLab antes de crear un proyecto.");
+  if (!session.value()) return Err(ErrKind::Authentication, "Conecta tu cuenta de GitLab antes de crear un proyecto.");
   if (!has_scope(*session.value(), "api"))
-    return Err(
-        "La sesión de GitLab todavía tiene permisos de solo lectura. Ve a Ajustes → Integraciones y elige "
-        "«Actualizar permisos» para autorizar la creación de proyectos.");
+    return Err(ErrKind::Authentication,
+               "La sesión de GitLab todavía tiene permisos de solo lectura. Ve a Ajustes → Integraciones y elige "
+               "«Actualizar permisos» para autorizar la creación de proyectos.");
   const std::string& token = session.value()->access_token;
   const GitLabApi& api = services.api;
 
@@ -146,6 +146,7 @@ Result<Json> create_gitlab_project(const GitLabServices& services, const GitLabP
                                     [&](const GitLabNamespaceOption& o) { return o.id == *input.namespace_id; });
     if (!listed)
       return Err(
+          ErrKind::NotFound,
           "El espacio seleccionado ya no está disponible en GitLab. Actualiza las opciones e inténtalo de nuevo.");
   }
   Json actions = Json::array();
@@ -172,9 +173,9 @@ Result<Json> create_gitlab_project(const GitLabServices& services, const GitLabP
   create.segments = {"projects"};
   create.body = project_body(fields, input, initialize_with_readme);
   auto project = request_gitlab_record(api, token, create, decode_gitlab_project);
-  if (!project) return Err(creation_error(project.error()));
+  if (!project) return project.err().with_message(creation_error(project.error()));
   if (!is_gitlab_remote(project.value().http_url_to_repo) || !is_gitlab_web_url(project.value().web_url))
-    return Err("GitLab devolvió direcciones inesperadas para el proyecto; no se abrirán ni clonarán.");
+    return Err(ErrKind::Other, "GitLab devolvió direcciones inesperadas para el proyecto; no se abrirán ni clonarán.");
   if (actions.empty()) return creation_result(project.value(), std::nullopt);
 
   GitLabRequest commit;

@@ -89,7 +89,7 @@ Result<std::vector<GitLabProject>> list_gitlab_projects(const GitLabApi& api, st
     auto projects = request_gitlab_record(api, token, request, decode_gitlab_projects);
     if (!projects) return projects.err();
     for (const GitLabProject& project : projects.value())
-      if (!is_gitlab_remote(project.http_url_to_repo)) return Err(std::string(kUnexpectedCloneUrl));
+      if (!is_gitlab_remote(project.http_url_to_repo)) return Err(ErrKind::Other, std::string(kUnexpectedCloneUrl));
     const std::size_t count = projects.value().size();
     for (GitLabProject& project : projects.value()) all.push_back(std::move(project));
     if (count < kGitLabPageSize) break;
@@ -100,7 +100,7 @@ Result<std::vector<GitLabProject>> list_gitlab_projects(const GitLabApi& api, st
 Result<Json> list_signed_in_gitlab_projects(const GitLabServices& services) {
   auto session = gitlab_session(services);
   if (!session) return session.err();
-  if (!session.value()) return Err("Conecta tu cuenta de GitLab antes de buscar proyectos.");
+  if (!session.value()) return Err(ErrKind::Authentication, "Conecta tu cuenta de GitLab antes de buscar proyectos.");
   auto projects = list_gitlab_projects(services.api, session.value()->access_token);
   if (!projects) return projects.err();
   Json out = Json::array();

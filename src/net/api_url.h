@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tw::net {
 
 using QueryPairs = std::vector<std::pair<std::string, std::string>>;
@@ -28,5 +30,13 @@ std::string encode_form_component(std::string_view text);
 
 // The provider error text: the sentence, " (", the status code, ") ", the detail.
 std::string provider_error_text(std::string_view sentence, long status, std::string_view detail);
+
+// What a provider's refusal means: 401 and 403 refuse the credentials (or what they may do), 404
+// names something that is not there; any other status is the provider's own failure.
+constexpr ErrKind provider_status_kind(long status) {
+  if (status == 401 || status == 403) return ErrKind::Authentication;
+  if (status == 404) return ErrKind::NotFound;
+  return ErrKind::Other;
+}
 
 }  // namespace tw::net

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace tw::net {
 
 struct Header {
@@ -49,6 +51,12 @@ enum class ExchangeFailure {
   NoClient,    // libcurl could not be set up
   NoResponse,  // no status arrived: name, connection, TLS, time limit, too many redirects, a bad header
 };
+
+// The kind of an exchange that brought no answer: the host could not be reached, or (libcurl
+// not set up) no more specific kind is known.
+constexpr ErrKind exchange_failure_kind(ExchangeFailure failure) {
+  return failure == ExchangeFailure::NoResponse ? ErrKind::Offline : ErrKind::Other;
+}
 
 struct Exchange {
   std::optional<Response> response;

@@ -31,7 +31,14 @@ constexpr std::string_view kRefreshNoSession = "El proveedor no devolvió una se
 
 constexpr std::size_t kMaxAuthorizationUrlBytes = 2048;
 
-Err fail(std::string_view message) { return Err(std::string(message)); }
+Err fail(ErrKind kind, std::string_view message) { return Err(kind, std::string(message)); }
+
+// A refusal of the broker in its own words: a refused renewal (4xx) is the provider refusing
+// the stored session; any other refusal is the service's own failure.
+Err refused(const HttpAnswer& http, std::string_view fallback, ErrKind client_refusal = ErrKind::Other) {
+  const ErrKind kind = http.status >= 400 && http.status <= 499 ? client_refusal : ErrKind::Other;
+  return Err(kind, read_broker_error_message(http.body, http.body_complete, fallback));
+}
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -59,7 +66,10 @@ Result<HttpAnswer> send(OAuthProvider provider, std::string_view action, std::op
   auto endpoint = oauth_broker_endpoint(provider, action);
   if (!endpoint) return endpoint.err();
   auto answer = post_to_broker(BrokerRequest{std::move(endpoint.value()), std::move(body)});
-  if (!answer) return fail(http_client_available() ? transport_message : kClientFailed);
+  if (!answer) {
+    if (!http_client_available()) return fail(ErrKind::Other, kClientFailed);
+    return fail(ErrKind::Offline, transport_message);
+  }
   return std::move(*answer);
 }
 
@@ -69,13 +79,13 @@ Result<OAuthFlowStart> start_oauth_flow(OAuthProvider provider) {
   auto answer = send(provider, "start", std::nullopt, kStartTransport);
   if (!answer) return answer.err();
   const HttpAnswer& http = answer.value();
-  if (!is_success(http.status)) return Err(read_broker_error_message(http.body, http.body_complete, kStartRefused));
+  if (!is_success(http.status)) return refused(http, kStartRefused);
   auto start = http.body_complete ? read_start_response(http.body) : std::nullopt;
-  if (!start) return fail(kUnreadable);
-  if (!within_limits(*start)) return fail(kStartInvalid);
+  if (!start) return fail(ErrKind::Other, kUnreadable);
+  if (!within_limits(*start)) return fail(ErrKind::Other, kStartInvalid);
   auto address = parse_absolute_url(start->authorization_url);
-  if (!address) return fail(kAuthorizationUnparsable);
-  if (!is_provider_authorization_url(provider, *address)) return fail(kAuthorizationUnexpected);
+  if (!address) return fail(ErrKind::Other, kAuthorizationUnparsable);
+  if (!is_provider_authorization_url(provider, *address)) return fail(ErrKind::Other, kAuthorizationUnexpected);
   return OAuthFlowStart{std::move(start->flow_id), std::move(start->poll_secret), std::move(address->normalized),
                         start->expires_in_seconds, start->interval_seconds};
 }
@@ -85,33 +95,33 @@ Result<OAuthPollOutcome> poll_oauth_flow(OAuthProvider provider, std::string_vie
   auto answer = send(provider, "poll", poll_request_body(flow_id, poll_secret), kPollTransport);
   if (!answer) return answer.err();
   const HttpAnswer& http = answer.value();
-  if (!is_success(http.status)) return Err(read_broker_error_message(http.body, http.body_complete, kPollRefused));
+  if (!is_success(http.status)) return refused(http, kPollRefused);
   auto poll = http.body_complete ? read_poll_response(http.body) : std::nullopt;
-  if (!poll) return fail(kUnreadable);
+  if (!poll) return fail(ErrKind::Other, kUnreadable);
   if (poll->status == "pending") return OAuthPollOutcome{};
   if (poll->status == "complete") {
-    if (!poll->tokens || !is_valid_token_pair(*poll->tokens)) return fail(kPollNoSession);
+    if (!poll->tokens || !is_valid_token_pair(*poll->tokens)) return fail(ErrKind::Other, kPollNoSession);
     return OAuthPollOutcome{std::move(poll->tokens)};
   }
   if (poll->status == "failed") {
     const std::optional<std::string>& error = poll->error;
     if (error && !trim_view(*error).empty() && error->size() <= kMaxBrokerErrorBytes &&
         !credentials::contains_control_character(*error))
-      return Err(*error);
-    return fail(kPollFailed);
+      return Err(ErrKind::Authentication, *error);
+    return fail(ErrKind::Authentication, kPollFailed);
   }
-  return fail(kPollUnknown);
+  return fail(ErrKind::Other, kPollUnknown);
 }
 
 Result<OAuthTokens> refresh_oauth_tokens(OAuthProvider provider, std::string_view refresh_token) {
-  if (!credentials::is_valid_session_token(refresh_token)) return fail(kRefreshTokenInvalid);
+  if (!credentials::is_valid_session_token(refresh_token)) return fail(ErrKind::Authentication, kRefreshTokenInvalid);
   auto answer = send(provider, "refresh", refresh_request_body(refresh_token), kRefreshTransport);
   if (!answer) return answer.err();
   const HttpAnswer& http = answer.value();
-  if (!is_success(http.status)) return Err(read_broker_error_message(http.body, http.body_complete, kRefreshRefused));
+  if (!is_success(http.status)) return refused(http, kRefreshRefused, ErrKind::Authentication);
   auto renewal = http.body_complete ? read_poll_response(http.body) : std::nullopt;
-  if (!renewal) return fail(kRefreshUnreadable);
-  if (!renewal->tokens || !is_valid_token_pair(*renewal->tokens)) return fail(kRefreshNoSession);
+  if (!renewal) return fail(ErrKind::Other, kRefreshUnreadable);
+  if (!renewal->tokens || !is_valid_token_pair(*renewal->tokens)) return fail(ErrKind::Other, kRefreshNoSession);
   OAuthTokens tokens = std::move(*renewal->tokens);
   if (!tokens.refresh_token) tokens.refresh_token = std::string(refresh_token);
   return tokens;

@@ -82,7 +82,7 @@ Result<std::string> oauth_broker_endpoint(OAuthProvider provider, std::string_vi
   path += '/';
   path += action;
   auto whole = net::with_path(base.value(), path);
-  if (!whole) return Err(std::string(kBrokerUrlInvalid));
+  if (!whole) return Err(ErrKind::Validation, std::string(kBrokerUrlInvalid));
   return std::move(*whole);
 }
 

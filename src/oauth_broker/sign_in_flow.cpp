@@ -62,7 +62,7 @@ const FlowTexts& texts(OAuthProvider provider) {
   return kGitHubTexts;
 }
 
-Err message(std::string_view text) { return Err(std::string(text)); }
+Err message(ErrKind kind, std::string_view text) { return Err(kind, std::string(text)); }
 
 // 1 to 128 bytes of UTF-8 without C0 or C1 control characters (nor DEL).
 bool valid_flow_id(std::string_view id) {
@@ -88,7 +88,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 Status clear_sign_in_flow(Guarded<OAuthFlowState>& state, OAuthProvider provider,
                           const std::optional<std::string>& flow_id) {
   auto lock = state.lock();
-  if (!lock) return message(texts(provider).clear_lock);
+  if (!lock) return message(ErrKind::Other, texts(provider).clear_lock);
   OAuthFlowState& flow = **lock;
   if (!flow_id || (flow.flow_id && *flow.flow_id == *flow_id)) {
     flow.flow_id.reset();
@@ -104,7 +104,7 @@ Result<Json> begin_sign_in(Guarded<OAuthFlowState>& state, OAuthProvider provide
   const std::string id(flow_id);
   {
     auto lock = state.lock();
-    if (!lock) return message(t.begin_lock_before);
+    if (!lock) return message(ErrKind::Other, t.begin_lock_before);
     (*lock)->flow_id = id;
     (*lock)->pending.reset();
   }
@@ -117,9 +117,9 @@ Result<Json> begin_sign_in(Guarded<OAuthFlowState>& state, OAuthProvider provide
   const OAuthFlowStart& answer = start.value();
   {
     auto lock = state.lock();
-    if (!lock) return message(t.begin_lock_after);
+    if (!lock) return message(ErrKind::Other, t.begin_lock_after);
     OAuthFlowState& flow = **lock;
-    if (!flow.flow_id || *flow.flow_id != id) return message(t.cancelled);
+    if (!flow.flow_id || *flow.flow_id != id) return message(ErrKind::NotFound, t.cancelled);
     flow.pending = PendingOAuthFlow{answer.flow_id,           answer.poll_secret,
                                     answer.authorization_url, answer.expires_in_seconds,
                                     answer.interval_seconds,  saturating_add(broker.now(), answer.expires_in_seconds)};
@@ -138,16 +138,16 @@ Result<Json> poll_sign_in(Guarded<OAuthFlowState>& state, OAuthProvider provider
   PendingOAuthFlow pending;
   {
     auto lock = state.lock();
-    if (!lock) return message(t.poll_lock);
+    if (!lock) return message(ErrKind::Other, t.poll_lock);
     OAuthFlowState& flow = **lock;
-    if (!flow.flow_id || *flow.flow_id != id) return message(t.cancelled);
-    if (!flow.pending) return message(t.nothing_pending);
+    if (!flow.flow_id || *flow.flow_id != id) return message(ErrKind::NotFound, t.cancelled);
+    if (!flow.pending) return message(ErrKind::NotFound, t.nothing_pending);
     pending = *flow.pending;
   }
   if (broker.now() >= pending.expires_at) {
     auto cleared = clear_sign_in_flow(state, provider, id);
     if (!cleared) return cleared.err();
-    return message(t.expired);
+    return message(ErrKind::Timeout, t.expired);
   }
   auto outcome = broker.poll(provider, pending.broker_flow_id, pending.poll_secret);
   if (!outcome) return outcome.err();
@@ -161,10 +161,10 @@ Result<Json> poll_sign_in(Guarded<OAuthFlowState>& state, OAuthProvider provider
   if (!completed) return completed.err();
   {
     auto lock = state.lock();
-    if (!lock) return message(t.finish_lock);
+    if (!lock) return message(ErrKind::Other, t.finish_lock);
     OAuthFlowState& flow = **lock;
     if (!flow.flow_id || *flow.flow_id != id || !flow.pending || flow.pending->broker_flow_id != pending.broker_flow_id)
-      return message(t.cancelled);
+      return message(ErrKind::NotFound, t.cancelled);
     auto stored = completed.value().store();
     if (!stored) return stored.err();
     flow.flow_id.reset();

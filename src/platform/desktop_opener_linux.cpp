@@ -6,10 +6,14 @@
 namespace tw::platform {
 namespace {
 
+// The desktop's failure in its own words; the fallback (no error told) means nothing was found
+// to do it, as does a missing file or program.
 Err take_error(GError* error, const char* fallback) {
   std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
+  const bool missing = error == nullptr || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ||
+                       g_error_matches(error, G_SPAWN_ERROR, G_SPAWN_ERROR_NOENT);
   if (error != nullptr) g_error_free(error);
-  return Err(std::move(text));
+  return Err(missing ? ErrKind::NotFound : ErrKind::Other, std::move(text));
 }
 
 void start_own_session(gpointer) { ::setsid(); }

@@ -24,6 +24,9 @@ constexpr std::uint32_t kWatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN
 
 std::string os_error(int code) { return std::system_category().message(code); }
 
+// A folder that could not be watched or read: gone (or no folder), or unreadable.
+ErrKind missing_kind(int code) { return code == ENOENT || code == ENOTDIR ? ErrKind::NotFound : ErrKind::Io; }
+
 std::string join(const std::string& folder, std::string_view name) {
   std::string out = folder;
   if (out.empty() || out.back() != '/') out += '/';
@@ -57,7 +60,7 @@ class InotifyWatcher final : public FileWatcher {
     try {
       reader_ = std::thread([this] { read_loop(); });
     } catch (const std::system_error& e) {
-      return Err(e.code().message());
+      return Err(ErrKind::Other, e.code().message());
     }
     return ok_status();
   }
@@ -85,14 +88,15 @@ class InotifyWatcher final : public FileWatcher {
       if (wd < 0) {
         if (errno == ENOENT && folder != top) continue;  // removed meanwhile
         if (errno == ENOSPC)
-          return Err("se alcanzó el límite de carpetas observadas del sistema (fs.inotify.max_user_watches)");
-        return Err(os_error(errno) + " (" + folder + ")");
+          return Err(ErrKind::Other,
+                     "se alcanzó el límite de carpetas observadas del sistema (fs.inotify.max_user_watches)");
+        return Err(missing_kind(errno), os_error(errno) + " (" + folder + ")");
       }
       folders_[wd] = folder;
       DIR* dir = ::opendir(folder.c_str());
       if (dir == nullptr) {
         if (errno == ENOENT && folder != top) continue;
-        return Err(os_error(errno) + " (" + folder + ")");
+        return Err(missing_kind(errno), os_error(errno) + " (" + folder + ")");
       }
       while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -176,12 +180,12 @@ class InotifyWatcher final : public FileWatcher {
 
 Result<std::unique_ptr<FileWatcher>> create_file_watcher(FileEventHandler handler) {
   int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify < 0) return Err(os_error(errno));
+  if (inotify < 0) return Err(ErrKind::Other, os_error(errno));
   int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
     int code = errno;
     ::close(inotify);
-    return Err(os_error(code));
+    return Err(ErrKind::Other, os_error(code));
   }
   auto watcher = std::make_unique<InotifyWatcher>(inotify, wake, std::move(handler));
   Status started = watcher->start_reader();

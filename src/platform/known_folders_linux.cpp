@@ -10,7 +10,7 @@ bool absolute(const char* value) { return value != nullptr && value[0] == '/'; }
 
 Result<std::string> home_folder() {
   const char* home = std::getenv("HOME");
-  if (!absolute(home)) return Err("la variable HOME no contiene una ruta absoluta");
+  if (!absolute(home)) return Err(ErrKind::NotFound, "la variable HOME no contiene una ruta absoluta");
   std::string path(home);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;

@@ -10,14 +10,15 @@
 namespace tw::platform {
 namespace {
 
-std::string os_error(int code) { return std::system_category().message(code); }
+// A failed read or write of one of our files, in the operating system's words.
+Err io_error(int code) { return Err(ErrKind::Io, std::system_category().message(code)); }
 
 Status write_all(int fd, std::string_view contents) {
   while (!contents.empty()) {
     ssize_t n = ::write(fd, contents.data(), contents.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Err(os_error(errno));
+      return io_error(errno);
     }
     contents.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -37,20 +38,20 @@ Status ensure_private_folder(const std::string& folder) {
   struct stat info {};
   if (::stat(folder.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return ok_status();
-    return Err(os_error(ENOTDIR));
+    return io_error(ENOTDIR);
   }
   const std::string parent = parent_folder(folder);
   if (parent != folder && parent != "." && parent != "/") {
     Status up = ensure_private_folder(parent);
     if (!up) return up;
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Err(os_error(errno));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return io_error(errno);
   return ok_status();
 }
 
 Result<std::string> read_whole_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err(os_error(errno));
+  if (fd < 0) return io_error(errno);
   std::string out;
   char buffer[16 * 1024];
   for (;;) {
@@ -59,7 +60,7 @@ Result<std::string> read_whole_file(const std::string& path) {
       if (errno == EINTR) continue;
       int code = errno;
       ::close(fd);
-      return Err(os_error(code));
+      return io_error(code);
     }
     if (n == 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
@@ -74,10 +75,10 @@ namespace {
 Result<std::string> write_temporary_beside(const std::string& path, std::string_view contents) {
   std::string temp = path + std::string(kTemporarySuffix) + "XXXXXX";
   int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Err(os_error(errno));
+  if (fd < 0) return io_error(errno);
   Status written = write_all(fd, contents);
-  if (written && ::fsync(fd) != 0) written = Err(os_error(errno));
-  if (::close(fd) != 0 && written) written = Err(os_error(errno));
+  if (written && ::fsync(fd) != 0) written = io_error(errno);
+  if (::close(fd) != 0 && written) written = io_error(errno);
   if (!written) {
     ::unlink(temp.c_str());
     return written.err();
@@ -102,7 +103,7 @@ Status replace_file_atomically(const std::string& path, std::string_view content
   if (::rename(temp.value().c_str(), path.c_str()) != 0) {
     int code = errno;
     ::unlink(temp.value().c_str());
-    return Err(os_error(code));
+    return io_error(code);
   }
   sync_folder(path);
   return ok_status();
@@ -112,7 +113,7 @@ Status create_file_atomically(const std::string& path, std::string_view contents
   auto temp = write_temporary_beside(path, contents);
   if (!temp) return temp.err();
   // Unlike rename, link never replaces a file that is already there.
-  Status linked = ::link(temp.value().c_str(), path.c_str()) == 0 ? ok_status() : Status(Err(os_error(errno)));
+  Status linked = ::link(temp.value().c_str(), path.c_str()) == 0 ? ok_status() : Status(io_error(errno));
   ::unlink(temp.value().c_str());
   if (linked) sync_folder(path);
   return linked;
@@ -120,9 +121,9 @@ Status create_file_atomically(const std::string& path, std::string_view contents
 
 Status write_new_file(const std::string& path, std::string_view contents) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return Err(os_error(errno));
+  if (fd < 0) return io_error(errno);
   Status written = write_all(fd, contents);
-  if (::close(fd) != 0 && written) written = Err(os_error(errno));
+  if (::close(fd) != 0 && written) written = io_error(errno);
   // The file is new, so a partly written one is removed again.
   if (!written) ::unlink(path.c_str());
   return written;

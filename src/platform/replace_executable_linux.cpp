@@ -84,7 +84,7 @@ Result<std::string> running_executable() {
     if (n <= 0) break;
     if (static_cast<std::size_t>(n) < buffer.size()) path.assign(buffer.data(), static_cast<std::size_t>(n));
   }
-  if (path.empty()) return Err("No se pudo localizar el ejecutable de Tarnwick.");
+  if (path.empty()) return Err(ErrKind::NotFound, "No se pudo localizar el ejecutable de Tarnwick.");
   constexpr std::string_view deleted = " (deleted)";
   if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
     path.resize(path.size() - deleted.size());

@@ -113,7 +113,7 @@ Status DesktopApp::with_window(std::string_view label, const std::function<void(
   run_on_main([&] {
     GtkWindow* window = gtk_window(label);
     if (window == nullptr) {
-      result = Err("la ventana «" + std::string(label) + "» no existe");
+      result = Err(ErrKind::NotFound, "la ventana «" + std::string(label) + "» no existe");
       return;
     }
     fn(window);

@@ -80,7 +80,7 @@ void run_dialog(DesktopApp& app, const std::string& label, const std::string& op
     if (op == "open") return done(choose(parent, args, false));
     if (op == "save") return done(choose(parent, args, true));
     if (op == "message") return done(message(parent, args));
-    done(Err("Command plugin:dialog|" + op + " not found"));
+    done(Err(ErrKind::NotFound, "Command plugin:dialog|" + op + " not found"));
   });
 }
 

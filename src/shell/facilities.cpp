@@ -26,20 +26,20 @@ Result<Json> launch_uri(const std::string& uri, const std::string& failure) {
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
     std::string text = error ? error->message : "error desconocido";
     if (error) g_error_free(error);
-    return Err(failure + text);
+    return Err(ErrKind::Other, failure + text);
   }
   return Json(nullptr);
 }
 
 Result<Json> open_url(const Json& args) {
   const std::string url = string_arg(args, "url");
-  if (!opener_url_allowed(url)) return Err("No se permite abrir la dirección «" + url + "».");
+  if (!opener_url_allowed(url)) return Err(ErrKind::Validation, "No se permite abrir la dirección «" + url + "».");
   return launch_uri(url, "No se pudo abrir la dirección: ");
 }
 
 Result<Json> reveal_item(const Json& args) {
   const std::string path = string_arg(args, "path");
-  if (path.empty() || path[0] != '/') return Err("La ruta no es absoluta.");
+  if (path.empty() || path[0] != '/') return Err(ErrKind::Validation, "La ruta no es absoluta.");
   gchar* folder = g_path_get_dirname(path.c_str());
   gchar* uri = g_filename_to_uri(folder, nullptr, nullptr);
   g_free(folder);
@@ -51,11 +51,12 @@ Result<Json> reveal_item(const Json& args) {
 
 Result<Json> resolve_directory(const Json& args) {
   const std::string which = string_arg(args, "directory");
-  Result<std::string> path = Err("Carpeta desconocida: «" + which + "».");
+  Result<std::string> path = Err(ErrKind::Validation, "Carpeta desconocida: «" + which + "».");
   if (which == "desktop") path = platform::desktop_folder();
   if (which == "home") {
     const char* home = g_get_home_dir();
-    path = home ? Result<std::string>(std::string(home)) : Result<std::string>(Err("Sin carpeta personal."));
+    path = home ? Result<std::string>(std::string(home))
+                : Result<std::string>(Err(ErrKind::NotFound, "Sin carpeta personal."));
   }
   if (which == "appLocalData") path = platform::local_app_data_folder();
   if (!path) return path.err();
@@ -91,7 +92,7 @@ Result<Json> window_query(DesktopApp& app, const std::string& label, const std::
       gtk_window_maximize(window);
     return Json(nullptr);
   }
-  return Err("Command plugin:window|" + op + " not found");
+  return Err(ErrKind::NotFound, "Command plugin:window|" + op + " not found");
 }
 
 Result<Json> restart(DesktopApp& app) {
@@ -103,7 +104,7 @@ Result<Json> restart(DesktopApp& app) {
   auto running = platform::running_executable();
   const std::string program = running ? running.value() : std::string("/proc/self/exe");
   execv(program.c_str(), argv.data());
-  return Err("No se pudo reiniciar Tarnwick.");
+  return Err(ErrKind::Other, "No se pudo reiniciar Tarnwick.");
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ void run_facility(DesktopApp& app, const std::string& label, const std::string& 
   if (facility == "event" && (op == "listen" || op == "unlisten")) return done(Json(nullptr));
   if (facility == "event" && (op == "emit" || op == "emit_to")) {
     const std::string event = string_arg(args, "event");
-    if (event.empty()) return done(Err("event name missing"));
+    if (event.empty()) return done(Err(ErrKind::Validation, "event name missing"));
     app.emit(event, args.is_object() && args.contains("payload") ? args["payload"] : Json(nullptr));
     return done(Json(nullptr));
   }
@@ -132,7 +133,7 @@ void run_facility(DesktopApp& app, const std::string& label, const std::string& 
   if (facility == "app" && op == "version") return done(Json(app.config().version));
   if (facility == "app" && op == "identifier") return done(Json(app.config().identifier));
   if (facility == "window") return done(window_query(app, label, op));
-  done(Err("Command " + name + " not found"));
+  done(Err(ErrKind::NotFound, "Command " + name + " not found"));
 }
 
 }  // namespace tw

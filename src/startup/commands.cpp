@@ -14,13 +14,13 @@ Result<Json> cmd_startup_ready(const CommandContext& ctx) {
   auto& state = *ctx.app.states().find<StartupState>();
   {
     auto flags = state.lock();
-    if (!flags) return Err(kPoisonedLockText);
+    if (!flags) return Err(ErrKind::Other, kPoisonedLockText);
     if (ctx.window_label == kStartupLabel) {
       (*flags)->startup_window_ready = true;
     } else if (ctx.window_label == kMainLabel) {
       (*flags)->main_window_ready = true;
     } else {
-      return Err("Ventana de inicio desconocida");
+      return Err(ErrKind::Validation, "Ventana de inicio desconocida");
     }
   }
   Status done = finish_startup(ctx.app, false);

@@ -11,7 +11,7 @@ Status finish_startup(AppHandle& app, bool force) {
   auto& state = *app.states().find<StartupState>();
   {
     auto flags = state.lock();
-    if (!flags) return Err(kPoisonedLockText);
+    if (!flags) return Err(ErrKind::Other, kPoisonedLockText);
     if (force) {
       (*flags)->main_window_ready = true;
       (*flags)->startup_window_ready = true;

@@ -13,7 +13,7 @@ using enum Mode;
 
 Result<TerminalSessionStore*> session_store(const CommandContext& ctx) {
   auto* store = ctx.app.states().find<TerminalSessionStore>();
-  if (store == nullptr) return Err("No se pudo acceder al administrador de terminales.");
+  if (store == nullptr) return Err(ErrKind::Other, "No se pudo acceder al administrador de terminales.");
   return store;
 }
 

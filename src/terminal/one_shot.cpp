@@ -30,7 +30,8 @@ Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path,
   spec.cwd = repo_path;
   auto outcome = platform::run_child(spec);
   if (outcome.failure != platform::ChildFailure::None)
-    return Err("No se pudo iniciar el terminal: " + outcome.failure_text);
+    return Err(outcome.failure == platform::ChildFailure::Timeout ? ErrKind::Timeout : ErrKind::Other,
+               "No se pudo iniciar el terminal: " + outcome.failure_text);
 
   result.output = cut_terminal_output(join_streams(decode_utf8_lossy(outcome.out), decode_utf8_lossy(outcome.err)));
   result.cwd = path_text(repo_path);

@@ -40,7 +40,7 @@ std::string random_token() {
 Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const DiscoveredShell& shell, const std::string& cwd) {
   std::string failure;
   auto process = platform::start_shell_process(shell.path, shell.args, cwd, failure);
-  if (!process) return Err("No se pudo iniciar " + shell.label + ": " + failure);
+  if (!process) return Err(ErrKind::Other, "No se pudo iniciar " + shell.label + ": " + failure);
 
   std::shared_ptr<TerminalSession> session(new TerminalSession());
   session->input_ = process->input;

@@ -19,7 +19,7 @@ constexpr const char* kStoreUnavailable = "No se pudo acceder al administrador d
 
 Result<std::shared_ptr<TerminalSession>> find_session(TerminalSessionStore& store, const std::string& id) {
   auto sessions = store.lock();
-  if (!sessions) return Err(kStoreUnavailable);
+  if (!sessions) return Err(ErrKind::Other, kStoreUnavailable);
   auto found = (*sessions)->sessions.find(id);
   if (found == (*sessions)->sessions.end())
     return Err(ErrKind::NotFound, "La sesión del terminal ya no está disponible. Ábrela de nuevo.");
@@ -61,7 +61,7 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
   {
     auto sessions = store.lock();
     // The new session is let go on return, which ends its shell.
-    if (!sessions) return Err(kStoreUnavailable);
+    if (!sessions) return Err(ErrKind::Other, kStoreUnavailable);
     id = "terminal-" + std::to_string((*sessions)->counter++);
     (*sessions)->sessions.emplace(id, std::move(started).value());
   }
@@ -118,7 +118,7 @@ Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionSto
   std::uint64_t sequence = session.take_sequence();
   running->markers = command_markers(session_id, session.token(), sequence);
   if (int failure = session.write(posix_wrapper(running->result.command, sequence), definitions); failure != 0)
-    return Err("No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
+    return Err(ErrKind::Io, "No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
   return running;
 }
 
@@ -151,7 +151,7 @@ Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running, s
     session.end_shell();
     if (received == ShellOutput::Wait::Timeout)
       return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
-    return Err("La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
+    return Err(ErrKind::NotFound, "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");
   }
   return running.finish();
 }
@@ -167,7 +167,7 @@ Status interrupt_terminal_command(TerminalSessionStore& store, const std::string
   std::shared_ptr<TerminalSession> session;
   {
     auto sessions = store.lock();
-    if (!sessions) return Err(kStoreUnavailable);
+    if (!sessions) return Err(ErrKind::Other, kStoreUnavailable);
     auto found = (*sessions)->sessions.find(session_id);
     if (found == (*sessions)->sessions.end()) return ok_status();
     session = found->second;
@@ -180,7 +180,7 @@ Status close_terminal_session(TerminalSessionStore& store, const std::string& se
   std::shared_ptr<TerminalSession> removed;
   {
     auto sessions = store.lock();
-    if (!sessions) return Err(kStoreUnavailable);
+    if (!sessions) return Err(ErrKind::Other, kStoreUnavailable);
     auto found = (*sessions)->sessions.find(session_id);
     if (found == (*sessions)->sessions.end()) return ok_status();
     removed = std::move(found->second);

@@ -24,7 +24,7 @@ Updater& shared_updater() {
 
 Status main_window_only(const CommandContext& ctx) {
   if (!ctx.window_label.empty() && ctx.window_label != "main")
-    return Err("Las actualizaciones solo se gestionan desde la ventana principal.");
+    return Err(ErrKind::Validation, "Las actualizaciones solo se gestionan desde la ventana principal.");
   return Unit{};
 }
 

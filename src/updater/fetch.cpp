@@ -41,6 +41,22 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return bytes;
 }
 
+// A transfer that failed before an answer: the host could not be reached (name, connection,
+// the connection broken), or something else (TLS, redirects, the client itself).
+ErrKind unreached_kind(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return ErrKind::Offline;
+    default:
+      return ErrKind::Other;
+  }
+}
+
 }  // namespace
 
 Result<std::string> checked_update_address(const std::string& url) {
@@ -49,7 +65,7 @@ Result<std::string> checked_update_address(const std::string& url) {
   if (!parsed || parsed->has_user_info)
     return Err(ErrKind::Validation, "La dirección de actualizaciones no es válida.");
   if (parsed->scheme != "https" && !net::is_loopback_http(*parsed))
-    return Err("La dirección de actualizaciones debe usar HTTPS.");
+    return Err(ErrKind::Validation, "La dirección de actualizaciones debe usar HTTPS.");
   return std::move(parsed->normalized);
 }
 
@@ -65,7 +81,7 @@ Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time
   auto address = checked_update_address(url);
   if (!address) return address.err();
   platform::CurlHandle handle = platform::open_curl_handle();
-  if (!handle) return Err("No se pudo iniciar el cliente HTTPS.");
+  if (!handle) return Err(ErrKind::Other, "No se pudo iniciar el cliente HTTPS.");
   CURL* curl = handle.get();
   Sink sink;
   sink.curl = curl;
@@ -89,17 +105,21 @@ Result<std::string> fetch(const std::string& url, std::chrono::milliseconds time
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  if (sink.overflow) return Err("La respuesta del servicio de actualizaciones es demasiado grande.");
-  if (code == CURLE_OPERATION_TIMEDOUT) return Err("El servicio de actualizaciones no respondió a tiempo.");
+  if (sink.overflow) return Err(ErrKind::Other, "La respuesta del servicio de actualizaciones es demasiado grande.");
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return Err(ErrKind::Timeout, "El servicio de actualizaciones no respondió a tiempo.");
   if (code == CURLE_PARTIAL_FILE || (code != CURLE_OK && status == 200))
-    return Err("La descarga de la actualización se interrumpió antes de terminar.");
+    return Err(ErrKind::Offline, "La descarga de la actualización se interrumpió antes de terminar.");
   if (code != CURLE_OK)
-    return Err(fmt::format("No se pudo conectar con el servicio de actualizaciones: {}", curl_easy_strerror(code)));
-  if (status != 200) return Err(fmt::format("El servicio de actualizaciones respondió con el estado {}.", status));
+    return Err(unreached_kind(code),
+               fmt::format("No se pudo conectar con el servicio de actualizaciones: {}", curl_easy_strerror(code)));
+  if (status != 200)
+    return Err(status == 404 ? ErrKind::NotFound : ErrKind::Other,
+               fmt::format("El servicio de actualizaciones respondió con el estado {}.", status));
   curl_off_t length = -1;
   curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length >= 0 && static_cast<std::uint64_t>(length) != sink.body.size())
-    return Err("La descarga de la actualización se interrumpió antes de terminar.");
+    return Err(ErrKind::Offline, "La descarga de la actualización se interrumpió antes de terminar.");
   announce_start(sink);
   return std::move(sink.body);
 }

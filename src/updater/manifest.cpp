@@ -75,7 +75,7 @@ std::optional<bool> is_newer_version(std::string_view candidate, std::string_vie
 }
 
 Result<Manifest> parse_manifest(std::string_view text, std::string_view platform) {
-  const Err unreadable("El manifiesto de actualización no es válido.");
+  const Err unreadable(ErrKind::Other, "El manifiesto de actualización no es válido.");
   Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return unreadable;
   Manifest m;
@@ -89,7 +89,7 @@ Result<Manifest> parse_manifest(std::string_view text, std::string_view platform
   if (platforms == root.end() || !platforms->is_object()) return unreadable;
   auto entry = platforms->find(std::string(platform));
   if (entry == platforms->end() || !entry->is_object())
-    return Err(fmt::format("La actualización publicada no es para este sistema ({}).", platform));
+    return Err(ErrKind::NotFound, fmt::format("La actualización publicada no es para este sistema ({}).", platform));
   m.url = text_field(*entry, "url");
   m.signature = text_field(*entry, "signature");
   if (m.url.empty() || m.signature.empty()) return unreadable;

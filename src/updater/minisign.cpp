@@ -65,11 +65,12 @@ bool decode_base64(std::string_view text, std::string& out) {
 }
 
 Result<MinisignKey> parse_public_key(std::string_view text) {
-  const Err invalid("La clave pública de actualizaciones no es válida.");
-  if (!sodium_ready()) return Err("No se pudo iniciar la verificación de firmas.");
+  const Err invalid(ErrKind::Validation, "La clave pública de actualizaciones no es válida.");
+  if (!sodium_ready()) return Err(ErrKind::Other, "No se pudo iniciar la verificación de firmas.");
   const std::string file = unwrap(text);
   std::vector<std::string_view> lines = lines_of(file);
-  if (lines.empty()) return Err("No hay una clave pública configurada para verificar actualizaciones.");
+  if (lines.empty())
+    return Err(ErrKind::NotFound, "No hay una clave pública configurada para verificar actualizaciones.");
   if (lines.size() == 2 && lines[0].substr(0, kUntrusted.size()) == kUntrusted) lines.erase(lines.begin());
   if (lines.size() != 1) return invalid;
   std::string raw;
@@ -82,9 +83,9 @@ Result<MinisignKey> parse_public_key(std::string_view text) {
 }
 
 Status verify_signature(const MinisignKey& key, std::string_view signature_file, std::string_view message) {
-  const Err malformed("La firma de la actualización no tiene un formato válido.");
-  const Err rejected("La firma de la actualización no es válida: el paquete no se instaló.");
-  if (!sodium_ready()) return Err("No se pudo iniciar la verificación de firmas.");
+  const Err malformed(ErrKind::Validation, "La firma de la actualización no tiene un formato válido.");
+  const Err rejected(ErrKind::Validation, "La firma de la actualización no es válida: el paquete no se instaló.");
+  if (!sodium_ready()) return Err(ErrKind::Other, "No se pudo iniciar la verificación de firmas.");
   const std::string file = unwrap(signature_file);
   const std::vector<std::string_view> lines = lines_of(file);
   if (lines.size() != 4 || lines[0].substr(0, kUntrusted.size()) != kUntrusted ||
@@ -98,7 +99,7 @@ Status verify_signature(const MinisignKey& key, std::string_view signature_file,
   const std::string algorithm = signature.substr(0, 2);
   if (algorithm != "Ed" && algorithm != "ED") return malformed;
   if (std::memcmp(signature.data() + 2, key.key_id.data(), 8) != 0)
-    return Err("La actualización está firmada con otra clave: el paquete no se instaló.");
+    return Err(ErrKind::Validation, "La actualización está firmada con otra clave: el paquete no se instaló.");
 
   const auto* sig = reinterpret_cast<const unsigned char*>(signature.data() + 10);
   const auto* data = reinterpret_cast<const unsigned char*>(message.data());

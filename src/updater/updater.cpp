@@ -44,15 +44,15 @@ Json to_json(const ProgressEvent& event) {
 Result<std::optional<UpdateOffer>> Updater::check(std::chrono::milliseconds time_limit) {
   // A missing or broken key is reported before the network is asked anything.
   if (auto key = parse_public_key(settings_.public_key); !key) return key.err();
-  if (settings_.endpoint.empty()) return Err("No hay un servicio de actualizaciones configurado.");
+  if (settings_.endpoint.empty()) return Err(ErrKind::NotFound, "No hay un servicio de actualizaciones configurado.");
   auto text = fetch(settings_.endpoint, time_limit, kMaxManifestBytes);
   if (!text) return text.err();
   auto manifest = parse_manifest(text.value(), settings_.platform);
   if (!manifest) return manifest.err();
   if (auto address = check_update_address(manifest.value().url); !address)
-    return Err("La dirección del paquete de actualización debe usar HTTPS.");
+    return address.err().with_message("La dirección del paquete de actualización debe usar HTTPS.");
   const auto newer = is_newer_version(manifest.value().version, settings_.current_version);
-  if (!newer.has_value()) return Err("El manifiesto de actualización no es válido.");
+  if (!newer.has_value()) return Err(ErrKind::Other, "El manifiesto de actualización no es válido.");
   if (!*newer) return std::optional<UpdateOffer>();
 
   UpdateOffer offer;
@@ -74,7 +74,7 @@ Status Updater::download_and_install(std::uint64_t rid, const std::function<void
     auto it = offers_.find(rid);
     if (it == offers_.end())
       return Err(ErrKind::NotFound, "La actualización ya no está disponible. Vuelve a buscarla.");
-    if (installing_) return Err("Ya se está instalando una actualización.");
+    if (installing_) return Err(ErrKind::Locked, "Ya se está instalando una actualización.");
     installing_ = true;
     manifest = it->second;
   }
@@ -105,7 +105,7 @@ Status Updater::download_and_install(std::uint64_t rid, const std::function<void
   if (auto verified = verify_signature(key.value(), manifest.signature, package.value()); !verified)
     return verified.err();
   if (!is_linux_executable(package.value()))
-    return Err("El paquete de actualización no es un ejecutable de Linux: no se instaló.");
+    return Err(ErrKind::Validation, "El paquete de actualización no es un ejecutable de Linux: no se instaló.");
   if (auto replaced = platform::replace_executable(target.value(), package.value()); !replaced) return replaced.err();
 
   std::lock_guard lock(mutex_);
@@ -129,7 +129,7 @@ Status Updater::restart(const std::vector<std::string>& argv, const ExecFn& exec
   Result<std::string> path = installed ? Result<std::string>(*installed) : target_path();
   if (!path) return path.err();
   exec(path.value(), argv);
-  return Err("No se pudo reiniciar Tarnwick.");
+  return Err(ErrKind::Other, "No se pudo reiniciar Tarnwick.");
 }
 
 Result<std::string> Updater::target_path() const {

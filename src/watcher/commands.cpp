@@ -34,14 +34,17 @@ void stop_active_watcher(RepositoryWatcherManager& manager, const std::optional<
 Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
   auto& manager = *ctx.app.states().find<RepositoryWatcherManager>();
   std::string path = tw::trim(ctx.args.str("repoPath"));
-  if (path.empty()) return Err("El repositorio no tiene una ruta válida para observar.");
+  if (path.empty()) return Err(ErrKind::Validation, "El repositorio no tiene una ruta válida para observar.");
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return Err(ErrKind::RepositoryUnavailable,
                "El repositorio ya no está disponible para la actualización automática.");
   char canonical[PATH_MAX];
-  if (::realpath(path.c_str(), canonical) == nullptr)
-    return Err("No se pudo preparar el observador del repositorio: " + std::system_category().message(errno));
+  if (::realpath(path.c_str(), canonical) == nullptr) {
+    const int code = errno;
+    return Err(code == ENOENT || code == ENOTDIR ? ErrKind::RepositoryUnavailable : ErrKind::Io,
+               "No se pudo preparar el observador del repositorio: " + std::system_category().message(code));
+  }
 
   stop_active_watcher(manager, std::nullopt);
 

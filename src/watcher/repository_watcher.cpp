@@ -43,7 +43,8 @@ Result<std::shared_ptr<RepositoryWatcher>> RepositoryWatcher::start(std::string 
                                                                     Announce announce) {
   // The walk of the whole tree never runs where the window waits (memory_only.h).
   if (!may_block_here("la observación de la carpeta"))
-    return Err("No se pudo observar el repositorio: " + blocking_refused_text("La observación de la carpeta"));
+    return Err(ErrKind::Other,
+               "No se pudo observar el repositorio: " + blocking_refused_text("La observación de la carpeta"));
   auto mailbox = std::make_shared<Mailbox>();
   auto sender = std::make_shared<EventSender>(mailbox);
   auto handler = [sender, root = canonical_folder](platform::FileEvent event) {
@@ -56,12 +57,12 @@ Result<std::shared_ptr<RepositoryWatcher>> RepositoryWatcher::start(std::string 
   sender.reset();  // from here on only the handler holds the event channel open
 
   auto created = platform::create_file_watcher(std::move(handler));
-  if (!created) return Err("No se pudo iniciar la actualización automática: " + created.error());
+  if (!created) return created.err().with_message("No se pudo iniciar la actualización automática: " + created.error());
   std::unique_ptr<platform::FileWatcher> files = std::move(created).value();
   Status watching = files->watch_recursive(canonical_folder, [root = canonical_folder](const std::string& folder) {
     return folder_worth_watching(root, folder);
   });
-  if (!watching) return Err("No se pudo observar el repositorio: " + watching.error());
+  if (!watching) return watching.err().with_message("No se pudo observar el repositorio: " + watching.error());
 
   auto watcher = std::make_shared<RepositoryWatcher>(path, mailbox);
   try {
@@ -72,7 +73,7 @@ Result<std::shared_ptr<RepositoryWatcher>> RepositoryWatcher::start(std::string 
       files.reset();
     });
   } catch (const std::system_error& e) {
-    return Err("No se pudo iniciar la actualización automática: " + e.code().message());
+    return Err(ErrKind::Other, "No se pudo iniciar la actualización automática: " + e.code().message());
   }
   return watcher;
 }

@@ -26,7 +26,7 @@ Err argument_error(const CommandContext& ctx, std::string_view key, const std::s
 
 Result<Json> state_json(const WorkspaceState& state) {
   auto text = serialize_workspace_state(state);
-  if (!text) return Err("No se pudo serializar el workspace: " + text.error());
+  if (!text) return text.err().with_message("No se pudo serializar el workspace: " + text.error());
   return Json::parse(text.value());
 }
 
@@ -77,7 +77,7 @@ Result<Json> cmd_remember_repository(const CommandContext& ctx) {
   const std::string& path = ctx.args.str("path");
   const std::string& name = ctx.args.str("name");
   if (tw::trim_view(path).empty() || tw::trim_view(name).empty())
-    return Err("El repositorio no tiene datos suficientes para guardarse.");
+    return Err(ErrKind::Validation, "El repositorio no tiene datos suficientes para guardarse.");
   Status folder = check_saved_repository_path(path);
   if (!folder) return folder.err();
   return change_saved_repositories(

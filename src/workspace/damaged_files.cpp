@@ -57,12 +57,12 @@ Result<std::string> keep_damaged_copy(const std::string& folder, std::string_vie
       if (kept && kept.value() == contents) return path;
       continue;
     }
-    if (errno != ENOENT) return Err(os_error(errno));
+    if (errno != ENOENT) return Err(ErrKind::Io, os_error(errno));
     Status made = platform::create_file_atomically(path, contents);
     if (made) return path;
     if (made.error() != os_error(EEXIST)) return made.err();
   }
-  return Err("demasiadas copias guardadas");
+  return Err(ErrKind::Io, "demasiadas copias guardadas");
 }
 
 std::string damaged_file_report(const std::string& message, const std::string& file, const Result<std::string>& copy) {

@@ -57,7 +57,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 Result<std::string_view> gitignore_template(std::string_view key) {
   for (const auto& [name, text] : kGitignores)
     if (name == key) return text;
-  return Err("La plantilla de .gitignore seleccionada no es compatible.");
+  return Err(ErrKind::Validation, "La plantilla de .gitignore seleccionada no es compatible.");
 }
 
 std::string license_holder(const std::optional<std::string>& holder) {
@@ -104,7 +104,7 @@ Result<std::string> license_template(std::string_view key, std::uint64_t year,
     for (std::string_view paragraph : licenses::bsd_3_clause_paragraphs()) out += "\n" + std::string(paragraph) + "\n";
     return out;
   }
-  return Err("La licencia seleccionada no es compatible.");
+  return Err(ErrKind::Validation, "La licencia seleccionada no es compatible.");
 }
 
 }  // namespace tw::workspace

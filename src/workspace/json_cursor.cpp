@@ -22,13 +22,13 @@ std::string json_quoted(const std::string& text) {
 }  // namespace
 
 Err JsonCursor::fail(const std::string& description) const {
-  if (!positions_) return Err(description);
+  if (!positions_) return Err(ErrKind::Validation, description);
   std::size_t line = 1;
   std::size_t line_start = 0;
   const std::size_t end = std::min(at_, text_.size());
   for (std::size_t i = 0; i < end; ++i)
     if (text_[i] == '\n') ++line, line_start = i + 1;
-  return Err(fmt::format("{} at line {} column {}", description, line, end - line_start));
+  return Err(ErrKind::Validation, fmt::format("{} at line {} column {}", description, line, end - line_start));
 }
 
 void JsonCursor::skip_space() {

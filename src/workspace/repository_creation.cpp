@@ -66,7 +66,7 @@ Status create_folders(const fs::path& destination, CreatedPaths& created) {
     const int code = errno;
     struct stat info {};
     if (code == EEXIST && ::stat(it->c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    return Err(std::error_code(code == EEXIST ? ENOTDIR : code, std::system_category()).message());
+    return Err(ErrKind::Io, std::error_code(code == EEXIST ? ENOTDIR : code, std::system_category()).message());
   }
   return ok_status();
 }
@@ -75,7 +75,7 @@ Status create_folders(const fs::path& destination, CreatedPaths& created) {
 Result<bool> folder_is_empty(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return Err(git::destination_read_error(ec));
+  if (ec) return Err(ErrKind::Io, git::destination_read_error(ec));
   return it == fs::directory_iterator();
 }
 
@@ -92,17 +92,18 @@ Status write_file(const fs::path& path, std::string_view text, std::string_view 
 Status check_new_branch_name(const std::string& branch) {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
-  if (ec) return Err("No se pudo validar el nombre de la rama: " + ec.message());
+  if (ec) return Err(ErrKind::Io, "No se pudo validar el nombre de la rama: " + ec.message());
   std::string scratch = (base / "tarnwick-branch-check-XXXXXX").string();
   if (::mkdtemp(scratch.data()) == nullptr)
-    return Err("No se pudo validar el nombre de la rama: " + std::error_code(errno, std::system_category()).message());
+    return Err(ErrKind::Io,
+               "No se pudo validar el nombre de la rama: " + std::error_code(errno, std::system_category()).message());
   // Git looks no further up than the scratch folder itself.
   bool valid = git::run_git(git::system_git(), git::GitCall{scratch,
                                                             {"check-ref-format", "--branch", branch},
                                                             {{"GIT_CEILING_DIRECTORIES", base.string()}}})
                    .ok();
   fs::remove_all(scratch, ec);
-  if (!valid) return Err(invalid_branch(branch));
+  if (!valid) return Err(ErrKind::Validation, invalid_branch(branch));
   return ok_status();
 }
 
@@ -112,7 +113,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   const std::string destination = tw::trim(request.destination);
   if (name.empty()) return Err(ErrKind::Validation, "Escribe un nombre para el repositorio.");
   if (branch.empty()) return Err(ErrKind::Validation, "Escribe un nombre para la rama inicial.");
-  if (branch.front() == '-') return Err(invalid_branch(branch));
+  if (branch.front() == '-') return Err(ErrKind::Validation, invalid_branch(branch));
   if (destination.empty()) return Err(ErrKind::Validation, "Elige una carpeta para crear el repositorio.");
 
   std::optional<std::string_view> gitignore;
@@ -137,7 +138,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
   CreatedPaths created;
   struct stat info {};
   if (::stat(target.c_str(), &info) == 0) {
-    if (!S_ISDIR(info.st_mode)) return Err("La ruta elegida ya existe y no es una carpeta.");
+    if (!S_ISDIR(info.st_mode)) return Err(ErrKind::Validation, "La ruta elegida ya existe y no es una carpeta.");
     auto empty = folder_is_empty(folder);
     if (!empty) return empty.err();
     if (!empty.value())

@@ -26,7 +26,7 @@ Result<std::string> serialize_saved_repositories(const SavedRepositoryList& list
   try {
     return saved_repositories_json(list).dump(2);
   } catch (const std::exception& e) {
-    return Err(e.what());
+    return Err(ErrKind::Validation, e.what());
   }
 }
 
@@ -65,8 +65,9 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
   if (!text) return Err(ErrKind::Io, "No se pudo leer la configuración local: " + text.error());
   // A damaged list is kept in a copy, so the user keeps it whatever happens to the file.
   auto damaged = [&](const std::string& message) {
-    return Err(damaged_file_report(
-        message, file, keep_damaged_copy(platform::parent_folder(file), "repositories", "json", text.value())));
+    return Err(ErrKind::Io, damaged_file_report(message, file,
+                                                keep_damaged_copy(platform::parent_folder(file), "repositories", "json",
+                                                                  text.value())));
   };
   if (!tw::is_valid_utf8(text.value()))
     return damaged("No se pudo leer la configuración local: el archivo no contiene texto UTF-8 válido");
@@ -79,9 +80,9 @@ Result<SavedRepositoryList> load_saved_repositories(const std::string& file) {
 
 Status store_saved_repositories(const std::string& file, const SavedRepositoryList& list) {
   Status folder = platform::ensure_private_folder(platform::parent_folder(file));
-  if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
+  if (!folder) return folder.err().with_message("No se pudo preparar la configuración local: " + folder.error());
   auto text = serialize_saved_repositories(list);
-  if (!text) return Err("No se pudo serializar la configuración local: " + text.error());
+  if (!text) return text.err().with_message("No se pudo serializar la configuración local: " + text.error());
   Status written = platform::replace_file_atomically(file, text.value());
   if (!written) return Err(ErrKind::Io, "No se pudo guardar la configuración local: " + written.error());
   return ok_status();
@@ -90,9 +91,9 @@ Status store_saved_repositories(const std::string& file, const SavedRepositoryLi
 Result<SavedRepositoryList> update_saved_repositories(
     const std::string& file, const std::function<SavedRepositoryList(SavedRepositoryList)>& change) {
   Status folder = platform::ensure_private_folder(platform::parent_folder(file));
-  if (!folder) return Err("No se pudo preparar la configuración local: " + folder.error());
+  if (!folder) return folder.err().with_message("No se pudo preparar la configuración local: " + folder.error());
   auto lock = platform::FileLock::acquire(file);
-  if (!lock) return Err("No se pudo bloquear la configuración local: " + lock.error());
+  if (!lock) return lock.err().with_message("No se pudo bloquear la configuración local: " + lock.error());
   auto list = load_saved_repositories(file);
   if (!list) return list.err();
   SavedRepositoryList updated = change(std::move(list).value());

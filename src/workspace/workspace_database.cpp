@@ -20,6 +20,15 @@ using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 std::string db_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
+// A failed step of the database: another connection holding it past the busy wait, or the
+// file not read or written.
+ErrKind db_kind(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED ? ErrKind::Locked : ErrKind::Io;
+}
+Err db_failure(sqlite3* db, std::string text) { return Err(db_kind(db), std::move(text)); }
+Err db_failure(sqlite3* db) { return db_failure(db, db_error(db)); }
+
 // The newest sequence number this process has stored; saves are written one at a time.
 struct SaveOrder {
   std::mutex mutex;
@@ -33,11 +42,11 @@ SaveOrder& save_order() {
 // What the row holds now: none, or its text (an unreadable value counts as damaged text).
 Result<std::optional<std::string>> stored_payload(sqlite3* db) {
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, kReadStatement, -1, &raw, nullptr) != SQLITE_OK) return Err(db_error(db));
+  if (sqlite3_prepare_v2(db, kReadStatement, -1, &raw, nullptr) != SQLITE_OK) return db_failure(db);
   Statement stmt(raw);
   int step = sqlite3_step(stmt.get());
   if (step == SQLITE_DONE) return std::optional<std::string>();
-  if (step != SQLITE_ROW) return Err(db_error(db));
+  if (step != SQLITE_ROW) return db_failure(db);
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
   return std::optional<std::string>(std::move(text));
@@ -48,7 +57,7 @@ Status execute(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return ok_status();
   std::string text = message ? message : db_error(db);
   sqlite3_free(message);
-  return Err(text);
+  return db_failure(db, std::move(text));
 }
 
 // Keeps a stored payload that cannot be read beside the database before it is replaced.
@@ -65,7 +74,8 @@ Status keep_damaged_payload(sqlite3* db, const std::string& path) {
 
 // A load that found the stored payload unreadable: its bytes are kept in a copy first.
 Err damaged_payload(const std::string& path, const std::string& message, std::string_view bytes) {
-  return Err(damaged_file_report(message, path,
+  return Err(ErrKind::Io,
+             damaged_file_report(message, path,
                                  keep_damaged_copy(platform::parent_folder(path), kDamagedPayloadStem, "json", bytes)));
 }
 
@@ -94,13 +104,13 @@ Status store_row(sqlite3* db, const std::string& path, const std::string& payloa
   sqlite3_stmt* raw = nullptr;
   Status stored = ok_status();
   if (sqlite3_prepare_v2(db, kStoreStatement, -1, &raw, nullptr) != SQLITE_OK) {
-    stored = Err(db_error(db));
+    stored = db_failure(db);
   } else {
     Statement stmt(raw);
     if (sqlite3_bind_text(stmt.get(), 1, payload.data(), static_cast<int>(payload.size()), SQLITE_TRANSIENT) !=
             SQLITE_OK ||
         sqlite3_step(stmt.get()) != SQLITE_DONE)
-      stored = Err(db_error(db));
+      stored = db_failure(db);
   }
   if (!stored) {
     (void)execute(db, "ROLLBACK");
@@ -113,21 +123,21 @@ Status store_row(sqlite3* db, const std::string& path, const std::string& payloa
 
 Result<Connection> open_workspace_database(const std::string& path) {
   Status folder = platform::ensure_private_folder(platform::parent_folder(path));
-  if (!folder) return Err("No se pudo preparar la base local: " + folder.error());
+  if (!folder) return folder.err().with_message("No se pudo preparar la base local: " + folder.error());
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, kOpenFlags, nullptr);
   Connection db(raw);
   if (rc != SQLITE_OK) {
     std::string text = raw ? db_error(raw) : sqlite3_errstr(rc);
-    return Err("No se pudo abrir la base local de Tarnwick: " + text);
+    return Err(raw ? db_kind(raw) : ErrKind::Io, "No se pudo abrir la base local de Tarnwick: " + text);
   }
   if (sqlite3_busy_timeout(db.get(), kBusyMillis) != SQLITE_OK)
-    return Err("No se pudo abrir la base local de Tarnwick: " + db_error(db.get()));
+    return db_failure(db.get(), "No se pudo abrir la base local de Tarnwick: " + db_error(db.get()));
   Status schema = execute(db.get(), std::string(kWorkspaceSchema).c_str());
   if (!schema) {
     std::string message = "No se pudo preparar el esquema local: " + schema.error();
     if (is_damaged_database(db.get())) message = damaged_database(path, message);
-    return Err(message);
+    return schema.err().with_message(message);
   }
   return db;
 }
@@ -135,14 +145,14 @@ Result<Connection> open_workspace_database(const std::string& path) {
 Status write_workspace_state(const std::string& path, const WorkspaceState& state,
                              std::optional<std::uint64_t> sequence) {
   auto payload = serialize_workspace_state(state);
-  if (!payload) return Err("No se pudo serializar el workspace: " + payload.error());
+  if (!payload) return payload.err().with_message("No se pudo serializar el workspace: " + payload.error());
   SaveOrder& order = save_order();
   std::lock_guard<std::mutex> lock(order.mutex);
   if (sequence && order.newest && *sequence <= *order.newest) return ok_status();
   auto db = open_workspace_database(path);
   if (!db) return db.err();
   Status stored = store_row(db.value().get(), path, payload.value());
-  if (!stored) return Err(ErrKind::Io, "No se pudo guardar el workspace: " + stored.error());
+  if (!stored) return stored.err().with_message("No se pudo guardar el workspace: " + stored.error());
   if (sequence) order.newest = sequence;
   return ok_status();
 }
@@ -153,11 +163,11 @@ Result<WorkspaceState> read_workspace_state(const std::string& path) {
   sqlite3* conn = db.value().get();
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(conn, kReadStatement, -1, &raw, nullptr) != SQLITE_OK)
-    return Err(ErrKind::Io, "No se pudo leer el workspace persistido: " + db_error(conn));
+    return db_failure(conn, "No se pudo leer el workspace persistido: " + db_error(conn));
   Statement stmt(raw);
   int step = sqlite3_step(stmt.get());
   if (step == SQLITE_DONE) return default_workspace_state();
-  if (step != SQLITE_ROW) return Err(ErrKind::Io, "No se pudo leer el workspace persistido: " + db_error(conn));
+  if (step != SQLITE_ROW) return db_failure(conn, "No se pudo leer el workspace persistido: " + db_error(conn));
   const bool is_text = sqlite3_column_type(stmt.get(), 0) == SQLITE_TEXT;
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt.get(), 0));
   std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));

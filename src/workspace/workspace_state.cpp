@@ -45,7 +45,7 @@ Result<std::string> serialize_workspace_state(const WorkspaceState& state) {
   try {
     return out.dump();
   } catch (const std::exception& e) {
-    return Err(e.what());
+    return Err(ErrKind::Validation, e.what());
   }
 }
 

@@ -17,7 +17,7 @@ Result<Json> run(const GitHubApi& api, Result<PullRequestCall> call, std::string
   if (!call) return call.err();
   auto token = github_access_token(api);
   if (!token) return token.err();
-  if (!token.value()) return Err(std::string(no_sign_in));
+  if (!token.value()) return Err(ErrKind::Authentication, std::string(no_sign_in));
   PullRequestCall& checked = call.value();
   GitHubRequest request{std::move(checked.method), std::move(*token.value()), std::move(checked.segments),
                         std::move(checked.query),  std::move(checked.body),   checked.keep};
