@@ -113,6 +113,7 @@ TEST(ArgDecoding, ErrorsCarryTheShellWordingAndTheFirstFailureWins) {
     } else {
       ASSERT_FALSE(decoded.ok());
       EXPECT_EQ(decoded.error(), c.error);
+      EXPECT_EQ(decoded.error_kind(), ErrKind::Validation);
     }
   }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "loopback_server.h"
 #include "test_signing_key.h"
@@ -132,17 +134,18 @@ TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
     std::string signature;
     std::optional<std::size_t> cut_after;
     std::string expected;
+    ErrKind kind;
   } cases[] = {
       {"signed by another key", new_program_, stranger.manifest_signature(new_program_), std::nullopt,
-       "La firma de la actualización no es válida: el paquete no se instaló."},
+       "La firma de la actualización no es válida: el paquete no se instaló.", ErrKind::Validation},
       {"tampered package", tampered, signer_.manifest_signature(new_program_), std::nullopt,
-       "La firma de la actualización no es válida: el paquete no se instaló."},
+       "La firma de la actualización no es válida: el paquete no se instaló.", ErrKind::Validation},
       {"garbage signature", new_program_, "bm90IGEgc2lnbmF0dXJl", std::nullopt,
-       "La firma de la actualización no tiene un formato válido."},
+       "La firma de la actualización no tiene un formato válido.", ErrKind::Validation},
       {"interrupted download", new_program_, signer_.manifest_signature(new_program_), 1000,
-       "La descarga de la actualización se interrumpió antes de terminar."},
+       "La descarga de la actualización se interrumpió antes de terminar.", ErrKind::Offline},
       {"signed script", not_elf, signer_.manifest_signature(not_elf), std::nullopt,
-       "El paquete de actualización no es un ejecutable de Linux: no se instaló."},
+       "El paquete de actualización no es un ejecutable de Linux: no se instaló.", ErrKind::Validation},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +158,7 @@ TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
     auto installed = updater.download_and_install(offer.value()->rid, nullptr);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error(), c.expected);
+    EXPECT_EQ(kind_name(installed.error_kind()), kind_name(c.kind));
     expect_untouched();
     // The offer is kept, so the user may try again once the service is mended.
     server_.set("/package", LoopbackAnswer{200, new_program_});
@@ -169,17 +173,24 @@ TEST_F(UpdaterInstall, ChecksThatFindNothingToInstall) {
     const char* name;
     LoopbackAnswer answer;
     std::optional<std::string> error;  // nullopt: no update offered
+    ErrKind kind = ErrKind::Other;
   } cases[] = {
       {"same version", {200, manifest("0.1.2", "linux-x86_64", sig)}, std::nullopt},
       {"older version", {200, manifest("0.1.0", "linux-x86_64", sig)}, std::nullopt},
       {"another platform",
        {200, manifest("0.2.0", "windows-x86_64", sig)},
-       "La actualización publicada no es para este sistema (linux-x86_64)."},
+       "La actualización publicada no es para este sistema (linux-x86_64).",
+       ErrKind::NotFound},
       {"package over plain http",
        {200, manifest("0.2.0", "linux-x86_64", sig, "http://updates.example/p")},
-       "La dirección del paquete de actualización debe usar HTTPS."},
-      {"service error", {503, "down"}, "El servicio de actualizaciones respondió con el estado 503."},
-      {"broken manifest", {200, "{\"version\":"}, "El manifiesto de actualización no es válido."},
+       "La dirección del paquete de actualización debe usar HTTPS.",
+       ErrKind::Validation},
+      {"service error", {503, "down"}, "El servicio de actualizaciones respondió con el estado 503.", ErrKind::Other},
+      {"no manifest published",
+       {404, "not found"},
+       "El servicio de actualizaciones respondió con el estado 404.",
+       ErrKind::NotFound},
+      {"broken manifest", {200, "{\"version\":"}, "El manifiesto de actualización no es válido.", ErrKind::Other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +200,7 @@ TEST_F(UpdaterInstall, ChecksThatFindNothingToInstall) {
     if (c.error) {
       ASSERT_FALSE(offer);
       EXPECT_EQ(offer.error(), *c.error);
+      EXPECT_EQ(kind_name(offer.error_kind()), kind_name(c.kind));
     } else {
       ASSERT_TRUE(offer) << offer.error();
       EXPECT_FALSE(offer.value().has_value());
@@ -208,6 +220,51 @@ TEST_F(UpdaterInstall, WithoutAUsableKeyNothingIsAsked) {
     ASSERT_FALSE(offer) << key;
   }
   EXPECT_EQ(server_.requests("/latest.json"), 0);
+  expect_untouched();
+}
+
+TEST_F(UpdaterInstall, ChecksThatCannotAskTheServiceSayWhy) {
+  // A service that holds the answer back until the check has given up on it.
+  std::mutex held;
+  std::condition_variable released;
+  bool done = false;
+  testsupport::LoopbackHttpServer silent([&](const testsupport::HttpRequest&) {
+    std::unique_lock lock(held);
+    released.wait(lock, [&] { return done; });
+    return testsupport::HttpReply{200, "{}"};
+  });
+  std::string closed;
+  {
+    testsupport::LoopbackHttpServer gone;
+    closed = gone.origin() + "/latest.json";
+  }
+  const struct {
+    const char* name;
+    std::string endpoint;
+    std::string key;
+    ErrKind kind;
+  } cases[] = {
+      {"no service configured", "", signer_.public_key_setting(), ErrKind::NotFound},
+      {"no key configured", server_.url("/latest.json"), "", ErrKind::NotFound},
+      {"a broken key", server_.url("/latest.json"), "garbage", ErrKind::Validation},
+      {"plain http to another host", "http://updates.example/latest.json", signer_.public_key_setting(),
+       ErrKind::Validation},
+      {"nothing listens", closed, signer_.public_key_setting(), ErrKind::Offline},
+      {"no answer in time", silent.origin() + "/latest.json", signer_.public_key_setting(), ErrKind::Timeout},
+  };
+  for (const auto& c : cases) {
+    UpdaterSettings s = settings();
+    s.endpoint = c.endpoint;
+    s.public_key = c.key;
+    auto offer = Updater(s).check(std::chrono::milliseconds(300));
+    ASSERT_FALSE(offer) << c.name;
+    EXPECT_EQ(kind_name(offer.error_kind()), kind_name(c.kind)) << c.name << ": " << offer.error();
+  }
+  {
+    std::lock_guard lock(held);
+    done = true;
+  }
+  released.notify_all();
   expect_untouched();
 }
 
