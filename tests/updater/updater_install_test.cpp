@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "loopback_server.h"
 #include "test_signing_key.h"
@@ -265,6 +266,44 @@ TEST_F(UpdaterInstall, ChecksThatCannotAskTheServiceSayWhy) {
     done = true;
   }
   released.notify_all();
+  expect_untouched();
+}
+
+TEST_F(UpdaterInstall, ASecondInstallWhileOneRunsIsRefusedAsLocked) {
+  // The first install's download is held until the second has been answered.
+  std::mutex held;
+  std::condition_variable changed;
+  bool asked = false;
+  bool done = false;
+  testsupport::LoopbackHttpServer slow([&](const testsupport::HttpRequest&) {
+    std::unique_lock lock(held);
+    asked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });
+    return testsupport::HttpReply{404, "gone"};
+  });
+  server_.set("/latest.json",
+              LoopbackAnswer{200, manifest("0.2.0", "linux-x86_64", signer_.manifest_signature(new_program_),
+                                           slow.origin() + "/package")});
+  Updater updater(settings());
+  auto offer = updater.check(std::chrono::seconds(60));
+  ASSERT_TRUE(offer && offer.value());
+  const std::uint64_t rid = offer.value()->rid;
+  std::thread first([&] { (void)updater.download_and_install(rid, nullptr); });
+  {
+    std::unique_lock lock(held);
+    changed.wait(lock, [&] { return asked; });
+  }
+  auto second = updater.download_and_install(rid, nullptr);
+  {
+    std::lock_guard lock(held);
+    done = true;
+  }
+  changed.notify_all();
+  first.join();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), "Ya se está instalando una actualización.");
+  EXPECT_EQ(kind_name(second.error_kind()), kind_name(ErrKind::Locked));
   expect_untouched();
 }
 
