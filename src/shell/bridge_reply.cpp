@@ -30,7 +30,14 @@ void ScriptReply::error(const Err& failure) {
 std::string failure_text(const Err& failure) {
   std::string out;
   JsonWriter json(out);
-  json.begin_object().key("message").string(failure.message).key("kind").string(kind_name(failure.kind)).end_object();
+  json.begin_object()
+      .key("message")
+      .string(failure.message)
+      .key("kind")
+      .string(kind_name(failure.kind))
+      .key("fromGit")
+      .boolean(failure.from_git)
+      .end_object();
   return out;
 }
 

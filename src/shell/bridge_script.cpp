@@ -41,15 +41,16 @@ std::string bridge_script(const std::string& key, const std::string& label) {
   const own = (value, name) =>
     value !== null && typeof value === 'object' && apply(hasOwn, value, [name]) ? value[name] : undefined;
   const reason = (error) => (error && typeof own(error, 'message') === 'string' ? error.message : toText(error));
-  // Every refusal reaches the page as {message, kind}: the shell writes that object as the
-  // error's text; a refusal of the runtime's own is of kind "other".
-  const failure = (message, kind) => freeze({ message: toText(message), kind: typeof kind === 'string' ? kind : 'other' });
+  // Every refusal reaches the page as {message, kind, fromGit}: the shell writes that object
+  // as the error's text; a refusal of the runtime's own is of kind "other", not from Git.
+  const failure = (message, kind, fromGit) =>
+    freeze({ message: toText(message), kind: typeof kind === 'string' ? kind : 'other', fromGit: fromGit === true });
   const refusal = (error) => {
     const text = reason(error);
     let told = null;
     try { told = parse(text); } catch (_) { told = null; }
     const message = own(told, 'message');
-    return typeof message === 'string' ? failure(message, own(told, 'kind')) : failure(text);
+    return typeof message === 'string' ? failure(message, own(told, 'kind'), own(told, 'fromGit')) : failure(text);
   };
 
   const append = (record, items) => {

@@ -105,20 +105,24 @@ TEST(BridgeScript, RunsAndTheAnswerComeTogetherInEitherOrder) {
         << (answer_first ? "answer first" : "runs first");
   }
   // Without runs, the answer and a refusal go straight to the caller; the refusal as
-  // {message, kind}, read from the shell's error text (a bare text is of kind "other").
+  // {message, kind, fromGit}, read from the shell's error text (a bare text is of kind
+  // "other", not from Git).
   const std::string out = run(R"JS(
     __TARNWICK__.invoke('a').then((a) => { page.answer = a; });
     __TARNWICK__.invoke('b').then(null, (e) => { page.error = e; });
     __TARNWICK__.invoke('c').then(null, (e) => { page.bare = e; });
+    __TARNWICK__.invoke('d').then(null, (e) => { page.git = e; });
 ---
     sent[0].resolve('{"files":[1]}');
-    sent[1].reject(new Error('{"message":"Command b not found","kind":"not-found"}'));
+    sent[1].reject(new Error('{"message":"Command b not found","kind":"not-found","fromGit":false}'));
     sent[2].reject(new Error('gone'));
+    sent[3].reject(new Error('{"message":"fatal: Authentication failed","kind":"authentication","fromGit":true}'));
 ---
-    [JSON.stringify(page.answer), JSON.stringify(page.error), JSON.stringify(page.bare)].join(' ')
+    [page.answer, page.error, page.bare, page.git].map((v) => JSON.stringify(v)).join(' ')
   )JS");
-  EXPECT_EQ(out,
-            R"({"files":[1]} {"message":"Command b not found","kind":"not-found"} {"message":"gone","kind":"other"})");
+  EXPECT_EQ(out, R"({"files":[1]} {"message":"Command b not found","kind":"not-found","fromGit":false} )"
+                 R"({"message":"gone","kind":"other","fromGit":false} )"
+                 R"({"message":"fatal: Authentication failed","kind":"authentication","fromGit":true})");
 }
 
 }  // namespace

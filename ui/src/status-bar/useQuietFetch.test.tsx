@@ -29,7 +29,7 @@ function setup(overrides: Partial<QuietFetchDeps> = {}) {
 describe("the quiet fetch", () => {
   it("shows a failure of a known kind as its sentence, with Git's text behind Ver detalles", async () => {
     const text = "fatal: unable to access 'http://127.0.0.1:1/r.git/': Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
-    const { deps, hook, run } = setup({ fetch: vi.fn(() => Promise.reject(new BackendError(text, "offline"))) });
+    const { deps, hook, run } = setup({ fetch: vi.fn(() => Promise.reject(new BackendError(text, "offline", true))) });
     await run();
     const sentence = "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.";
     expect(deps.showMessage).toHaveBeenCalledWith(FAILED, "error", sentence, expect.objectContaining({ label: "Ver detalles" }), { record: false });

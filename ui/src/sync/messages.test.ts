@@ -26,7 +26,8 @@ const HOOK = ["remote: error: GH006: Protected branch update failed for refs/hea
 const OVERWRITE = "error: Your local changes to the following files would be overwritten by merge:\n\ta.txt\nPlease commit your changes or stash them before you merge.";
 
 /** A command's refusal as the bridge hands it over: Git's text and the kind the backend gave it. */
-const failed = (text: string, kind: ErrorKind) => new BackendError(text, kind);
+// A refusal of Git's, as the bridge hands it over; `fromGit` false for one of ours.
+const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendError(text, kind, fromGit);
 
 describe("push failures", () => {
   it.each([
@@ -46,6 +47,15 @@ describe("push failures", () => {
     expect(notice.button?.label).toBe(button);
     expect(notice.options).toMatchObject({ operation: "Push", remote: "origin/main", command: "git push", details: text });
     expect(notice.options.action?.kind).toBe(action);
+  });
+
+  it("keeps the sentence of a failure of ours before Git ran, whatever its kind", () => {
+    const expired = "La sesión de Bitbucket expiró. Conecta tu cuenta de nuevo.";
+    for (const kind of ["authentication", "offline"] as const) {
+      const notice = pushFailureNotice(failed(expired, kind, false), { destination: "origin/main" });
+      expect(notice.title).toBe("No se pudo hacer Push");
+      expect(notice.text).toBe(expired);
+    }
   });
 
   it("names the buttons for assistive technology", () => {

@@ -2,7 +2,7 @@
 // kind sorted into a title, a text, a follow-up button and what the
 // notification centre keeps. Pure, so every rule is tested without a window.
 
-import { errorKind, errorMessage, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
+import { errorKind, errorMessage, failedInGit, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
 import { presentFailure, recogniseFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
 import { failureOptions, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
@@ -165,6 +165,9 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
     errorKind: kind,
   });
   const summary = pushRejectionLine(message);
+  // The sentences about the remote and the credentials describe Git's refusals; a failure of
+  // ours before Git ran (an expired sign-in) keeps its own sentence.
+  const fromGit = failedInGit(failure);
   if (kind === "non-fast-forward") {
     return {
       title: "No se pudo hacer Push",
@@ -174,7 +177,7 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
       options: record({ kind: "fetch", label: "Obtener cambios" }),
     };
   }
-  if (kind === "authentication") {
+  if (kind === "authentication" && fromGit) {
     return {
       title: "No se pudo autenticar con el remoto.",
       type: "error",
@@ -183,7 +186,7 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
       options: record(),
     };
   }
-  if (kind === "offline") {
+  if (kind === "offline" && fromGit) {
     return {
       title: "No se pudo conectar con el remoto.",
       type: "error",

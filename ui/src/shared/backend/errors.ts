@@ -35,14 +35,19 @@ const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>([
   "other",
 ]);
 
-/** A refused command: the message the user reads and the failure's kind, which screens decide on. */
+/**
+ * A refused command: the message the user reads, the failure's kind, which screens decide on,
+ * and whether Git ran and failed (its message is then Git's own text, not a sentence of ours).
+ */
 export class BackendError extends Error {
   readonly kind: ErrorKind;
+  readonly fromGit: boolean;
 
-  constructor(message: string, kind: ErrorKind = "other") {
+  constructor(message: string, kind: ErrorKind = "other", fromGit = false) {
     super(message);
     this.name = "BackendError";
     this.kind = kind;
+    this.fromGit = fromGit;
   }
 }
 
@@ -51,17 +56,22 @@ export function isErrorKind(value: unknown): value is ErrorKind {
 }
 
 /**
- * The typed error of a rejection: the shell rejects with {message, kind}; a text, an exception
- * or anything else becomes a failure of kind "other" with its text as the message.
+ * The typed error of a rejection: the shell rejects with {message, kind, fromGit}; a text, an
+ * exception or anything else becomes a failure of kind "other" with its text as the message.
  */
 export function backendError(reason: unknown): BackendError {
   if (reason instanceof BackendError) return reason;
   if (reason instanceof Error) return new BackendError(reason.message);
   if (reason !== null && typeof reason === "object") {
-    const { message, kind } = reason as { message?: unknown; kind?: unknown };
-    if (typeof message === "string") return new BackendError(message, isErrorKind(kind) ? kind : "other");
+    const { message, kind, fromGit } = reason as { message?: unknown; kind?: unknown; fromGit?: unknown };
+    if (typeof message === "string") return new BackendError(message, isErrorKind(kind) ? kind : "other", fromGit === true);
   }
   return new BackendError(String(reason));
+}
+
+/** Whether Git ran and failed: the message is then Git's own text. */
+export function failedInGit(error: unknown): boolean {
+  return error instanceof BackendError && error.fromGit;
 }
 
 /** The kind of a rejection; "other" for anything that did not come from a command. */

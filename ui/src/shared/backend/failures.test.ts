@@ -13,8 +13,8 @@ const NO_HANDLER = "No se pudo abrir la ubicación local: No application is regi
 const OFFLINE = "fatal: unable to access 'http://127.0.0.1:1/nothing.git/': Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
 const NO_CONTENT_HANDLER = "No se pudo abrir la ubicación local: Failed to find default application for content type ‘text/plain’";
 
-/** A refusal as the bridge hands it over. */
-const failed = (text: string, kind: ErrorKind) => new BackendError(text, kind);
+/** A refusal of Git's as the bridge hands it over; `fromGit` false for one of ours. */
+const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendError(text, kind, fromGit);
 
 describe("recogniseFailure", () => {
   it.each([
@@ -40,5 +40,14 @@ describe("recogniseFailure", () => {
   ] as const)("leaves %j without the kind that tells it as it came", (text, carried) => {
     expect(recogniseFailure(failed(text, carried))).toBeNull();
     expect(presentFailure(failed(text, carried))).toEqual({ text });
+  });
+
+  it.each([
+    ["La sesión de Bitbucket expiró. Conecta tu cuenta de nuevo.", "authentication"],
+    ["No se pudo conectar con el servicio de inicio de sesión.", "offline"],
+    ["La base de datos está ocupada.", "locked"],
+  ] as const)("shows %j, a sentence of ours of kind %s, as it came", (text, carried) => {
+    expect(recogniseFailure(failed(text, carried, false))).toBeNull();
+    expect(presentFailure(failed(text, carried, false))).toEqual({ text });
   });
 });

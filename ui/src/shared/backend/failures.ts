@@ -5,7 +5,7 @@
 // Screens show the sentence and keep the original text as the detail; a failure
 // no row recognises is shown as it came.
 
-import { errorKind, errorMessage, type ErrorKind } from "./errors";
+import { errorKind, errorMessage, failedInGit, type ErrorKind } from "./errors";
 
 /** The kinds of failure the table recognises. */
 export type FailureKind =
@@ -29,6 +29,11 @@ interface FailurePattern {
   kind: FailureKind;
   /** The backend's kind the failure must carry; any kind when left out. */
   when?: ErrorKind;
+  /**
+   * Only a failure of Git's own: a sentence of ours of the same kind (an expired sign-in is
+   * "authentication" too) already says what happened and is shown as it came.
+   */
+  gitOnly?: true;
   /** The words the text must hold; any text when left out. */
   pattern?: RegExp;
   /** The sentence, from the pattern's match (group 1 or 2 is the named item, when the pattern has one). */
@@ -66,16 +71,19 @@ const PATTERNS: readonly FailurePattern[] = [
   {
     kind: "offline",
     when: "offline",
+    gitOnly: true,
     sentence: () => "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.",
   },
   {
     kind: "authentication",
     when: "authentication",
+    gitOnly: true,
     sentence: () => "Git rechazó las credenciales configuradas en el sistema.",
   },
   {
     kind: "locked",
     when: "locked",
+    gitOnly: true,
     sentence: () => "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos.",
   },
 ];
@@ -84,8 +92,10 @@ const PATTERNS: readonly FailurePattern[] = [
 export function recogniseFailure(failure: unknown): RecognisedFailure | null {
   const text = typeof failure === "string" ? failure : errorMessage(failure);
   const carried = errorKind(failure);
-  for (const { kind, when, pattern, sentence } of PATTERNS) {
+  const fromGit = failedInGit(failure);
+  for (const { kind, when, gitOnly, pattern, sentence } of PATTERNS) {
     if (when !== undefined && when !== carried) continue;
+    if (gitOnly && !fromGit) continue;
     const match = pattern ? text.match(pattern) : [text];
     if (match) return { kind, sentence: sentence(match), detail: text };
   }
