@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::git {
 
@@ -13,6 +14,6 @@ namespace tw::git {
 std::string destination_read_error(const std::error_code& error);
 
 // The top-level folder Git reports for `folder`.
-Result<std::string> resolve_created_repository_root(const std::string& folder);
+Result<std::string> resolve_created_repository_root(const std::string& folder, GitRunner& git);
 
 }  // namespace tw::git

@@ -164,7 +164,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
     if (!s) return s.err();
   }
-  auto root = git::resolve_created_repository_root(target);
+  auto root = git::resolve_created_repository_root(target, git::system_git());
   if (root) created.keep();
   return root;
 }

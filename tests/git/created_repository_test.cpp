@@ -15,13 +15,13 @@ using namespace gittest;
 
 TEST(CreatedRepository, TheCreatedRootIsResolvedByGit) {
   TempDir dir;
-  auto outside = resolve_created_repository_root(dir.path());
+  auto outside = resolve_created_repository_root(dir.path(), system_git());
   ASSERT_FALSE(outside);
   EXPECT_NE(outside.error().find("not a git repository"), std::string::npos) << outside.error();
 
   init_repo(dir / "repo");
   std::filesystem::create_directories(dir / "repo/inner");
-  auto root = resolve_created_repository_root(dir / "repo/inner");
+  auto root = resolve_created_repository_root(dir / "repo/inner", system_git());
   ASSERT_TRUE(root) << root.error();
   EXPECT_EQ(root.value(), std::filesystem::canonical(dir / "repo").string());
 }

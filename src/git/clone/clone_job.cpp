@@ -129,7 +129,7 @@ Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git) {
   if (!cloned) return in_target_words(cloned.err(), hidden, target);
   Status placed = folder.value().move_to(target);
   if (!placed) return placed.err();
-  return resolve_created_repository_root(target);
+  return resolve_created_repository_root(target, git);
 }
 
 }  // namespace tw::git
