@@ -102,7 +102,7 @@ BENCHMARK(BM_FindGitExecutable);
 // One `git rev-parse --show-toplevel` run and the checks around it.
 void BM_ResolveRepositoryRoot(benchmark::State& state) {
   const std::string& repo = bench_repository();
-  for (auto _ : state) benchmark::DoNotOptimize(git::resolve_repository_root(repo));
+  for (auto _ : state) benchmark::DoNotOptimize(git::resolve_repository_root(repo, git::system_git()));
 }
 BENCHMARK(BM_ResolveRepositoryRoot)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,7 @@ Result<std::string> clone_bitbucket_repository(const Service& service, const Clo
     if (!env) return env.err();
     request.env = std::move(env).value();
   }
-  return git::run_clone_job(request);
+  return git::run_clone_job(request, git::system_git());
 }
 
 }  // namespace tw::bitbucket

@@ -33,9 +33,9 @@ const git::GitRemote* chosen_remote(const std::vector<git::GitRemote>& remotes) 
 Result<Json> bitbucket_commit_author_profile(const Service& service, const std::string& repo_path,
                                              const std::string& commit_hash) {
   if (!full_hash(commit_hash)) return Err(ErrKind::Validation, std::string(kBadCommitHash));
-  auto root = git::resolve_repository_root(repo_path);
+  auto root = git::resolve_repository_root(repo_path, git::system_git());
   if (!root) return root.err();
-  auto remotes = git::read_remotes(root.value());
+  auto remotes = git::read_remotes(root.value(), git::system_git());
   if (!remotes) return remotes.err();
   const git::GitRemote* remote = chosen_remote(remotes.value());
   if (remote == nullptr) return Json(nullptr);

@@ -63,7 +63,7 @@ Result<std::string> nearest_existing(std::string path) {
 }
 
 Result<std::string> canonical_repository_folder(const std::string& root) {
-  auto status = git::read_repository_status(root);
+  auto status = git::read_repository_status(root, git::system_git());
   if (!status) return status.err();
   auto folder = canonical(status.value().root);
   if (!folder) return folder.err().with_message("No se pudo resolver la carpeta del repositorio: " + folder.error());

@@ -34,18 +34,18 @@ std::vector<std::string> local_branch_query();
 std::vector<GitBranch> parse_local_branches(std::string_view text);
 
 // True only for a local branch of exactly that name; Git's message when the query fails.
-Result<bool> local_branch_exists(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<bool> local_branch_exists(std::string_view root, std::string_view name, GitRunner& git);
 
 // Sorts stably: the current branch first, then by the Unicode lower-case form of the name,
 // then by the name itself, both compared byte for byte.
 void sort_branches(std::vector<GitBranch>& branches);
 
 // Remote names as the remote commands accept them.
-Status validate_remote_name(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Status validate_remote_name(std::string_view root, std::string_view name, GitRunner& git);
 
 // "remote/branch" naming a remote-tracking branch present in the repository; the pair of
 // remote name and branch name.
 Result<std::pair<std::string, std::string>> validate_remote_branch(std::string_view root, std::string_view text,
-                                                                   GitRunner& git = system_git());
+                                                                   GitRunner& git);
 
 }  // namespace tw::git

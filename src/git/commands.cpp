@@ -30,46 +30,51 @@ Result<Json> answer_list(Result<std::vector<T>> result) {
 }
 
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
-  return answer(read_repository_status(ctx.args.repo("path")));
+  return answer(read_repository_status(ctx.args.repo("path"), system_git()));
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
-  auto head = read_current_head(ctx.args.repo("repoPath"));
+  auto head = read_current_head(ctx.args.repo("repoPath"), system_git());
   if (!head) return head.err();
   return optional_json(head.value());
 }
 
 Result<Json> cmd_list_history(const CommandContext& ctx) {
-  return answer_list(read_history(ctx.args.repo("repoPath")));
+  return answer_list(read_history(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
-  return answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
 
 Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
   return answer(read_commit_file_diff(ctx.args.repo("repoPath"),
                                       {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
-                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")}));
+                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")},
+                                      system_git()));
 }
 
 Result<Json> cmd_compare_branches(const CommandContext& ctx) {
-  return answer(compare_branches(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch")));
+  return answer(compare_branches(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch"),
+                                 system_git()));
 }
 
 Result<Json> cmd_compare_commits(const CommandContext& ctx) {
-  return answer(compare_commits(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit")));
+  return answer(compare_commits(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit"),
+                                system_git()));
 }
 
 Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
-  return answer(read_file_diff(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath")));
+  return answer(
+      read_file_diff(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"), system_git()));
 }
 
 Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
   return answer(
       read_file_preview(ctx.args.repo("repoPath"),
                         {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
-                         ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")}));
+                         ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")},
+                        system_git()));
 }
 
 // The largest answers, written as text straight from their records (the rows' text writers).
@@ -82,15 +87,15 @@ Result<std::string> records_text(Result<T> result) {
 Result<std::string> text_inspect_repository(const CommandContext& ctx) {
   EntryRuns runs;
   if (ctx.runs != nullptr) runs = [&ctx](std::string entries) { (*ctx.runs)("files", std::move(entries)); };
-  return read_repository_status_text(ctx.args.repo("path"), runs);
+  return read_repository_status_text(ctx.args.repo("path"), runs, system_git());
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {
-  return records_text(read_history(ctx.args.repo("repoPath")));
+  return records_text(read_history(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
-  return records_text(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return records_text(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
 
 constexpr CommandDef kRows[] = {

@@ -31,8 +31,7 @@ std::vector<std::string> parse_commit_parents(std::string_view show_text);
 std::optional<CommitDetail> parse_commit_detail(std::string_view show_text, std::string_view file_list_text);
 
 // In a repository root already resolved (the dispatcher's repository argument).
-Result<CommitDetail> read_commit_detail(const std::string& root, const std::string& commit_hash,
-                                        GitRunner& git = system_git());
+Result<CommitDetail> read_commit_detail(const std::string& root, const std::string& commit_hash, GitRunner& git);
 
 Json to_json(const CommitDetail& detail);
 // The same value as JSON text, written straight from the record: json_text(to_json(detail)).

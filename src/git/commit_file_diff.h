@@ -30,7 +30,7 @@ struct CommitFileDiff {
 
 // In a repository root already resolved (the dispatcher's repository argument); the request's folder is unused.
 Result<CommitFileDiff> read_commit_file_diff(const std::string& root, const CommitFileDiffRequest& request,
-                                             GitRunner& git = system_git());
+                                             GitRunner& git);
 
 Json to_json(const CommitFileDiff& diff);
 

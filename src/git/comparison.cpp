@@ -45,9 +45,9 @@ Result<BranchComparison> compare_branches(const std::string& root, const std::st
   if (auto valid = validate_branch_name(root, left, git); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, right, git); !valid) return valid.err();
   if (left == right) return Err(ErrKind::Validation, "Selecciona dos ramas distintas para compararlas.");
-  auto left_ref = ensure_comparison_branch(root, left);
+  auto left_ref = ensure_comparison_branch(root, left, git);
   if (!left_ref) return left_ref.err();
-  auto right_ref = ensure_comparison_branch(root, right);
+  auto right_ref = ensure_comparison_branch(root, right, git);
   if (!right_ref) return right_ref.err();
   return compare_revisions(git, root, left_ref.value(), right_ref.value(), left, right);
 }

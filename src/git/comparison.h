@@ -27,17 +27,16 @@ std::string invalid_commit_count_error();
 
 // The full reference name that stands for one side: refs/heads/<name> for a local branch,
 // refs/remotes/<name> for a present remote-tracking branch; or the side's message.
-Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name,
-                                             GitRunner& git = system_git());
+Result<std::string> ensure_comparison_branch(std::string_view root, const std::string& name, GitRunner& git);
 
 Result<BranchComparison> compare_revisions(std::string_view root, const std::string& left, const std::string& right,
                                            std::string left_label, std::string right_label);
 
 // In a repository root already resolved (the dispatcher's repository argument).
 Result<BranchComparison> compare_branches(const std::string& root, const std::string& left, const std::string& right,
-                                          GitRunner& git = system_git());
+                                          GitRunner& git);
 Result<BranchComparison> compare_commits(const std::string& root, const std::string& left, const std::string& right,
-                                         GitRunner& git = system_git());
+                                         GitRunner& git);
 
 Json to_json(const BranchComparison& comparison);
 

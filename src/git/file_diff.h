@@ -27,7 +27,7 @@ std::string index_blob(std::string_view path);
 
 // In a repository root already resolved (the dispatcher's repository argument).
 Result<FileDiff> read_file_diff(const std::string& root, const std::string& file_path,
-                                const std::optional<std::string>& old_path, GitRunner& git = system_git());
+                                const std::optional<std::string>& old_path, GitRunner& git);
 
 Json to_json(const FileDiff& diff);
 

@@ -44,12 +44,11 @@ struct FilePreviewRequest {
 std::optional<PreviewType> preview_type_for_path(std::string_view path);
 
 PreviewSide build_preview_side(std::string bytes);
-PreviewSide read_blob_preview(std::string_view root, const std::string& spec, GitRunner& git = system_git());
+PreviewSide read_blob_preview(std::string_view root, const std::string& spec, GitRunner& git);
 PreviewSide read_worktree_preview(std::string_view root, std::string_view file_path);
 
 // In a repository root already resolved (the dispatcher's repository argument); the request's folder is unused.
-Result<FilePreview> read_file_preview(const std::string& root, const FilePreviewRequest& request,
-                                      GitRunner& git = system_git());
+Result<FilePreview> read_file_preview(const std::string& root, const FilePreviewRequest& request, GitRunner& git);
 
 Json to_json(const PreviewSide& side);
 Json to_json(const FilePreview& preview);

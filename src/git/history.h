@@ -36,9 +36,9 @@ std::vector<HistoryEntry> parse_history(std::string_view text);
 
 // In a repository root already resolved (the dispatcher's repository argument).
 // [] while HEAD does not resolve (a repository without commits).
-Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git = system_git());
+Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git);
 // The full hash HEAD points at, or none.
-Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git = system_git());
+Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git);
 
 Json to_json(const HistoryEntry& entry);
 // The list as JSON text, written straight from the records: the text of the array of

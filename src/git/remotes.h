@@ -25,7 +25,7 @@ std::vector<GitRemote> parse_remotes(std::string_view text);
 std::string mask_remote_url(std::string_view url);
 
 // `git remote -v` in the root, parsed.
-Result<std::vector<GitRemote>> read_remotes(std::string_view root, GitRunner& git = system_git());
+Result<std::vector<GitRemote>> read_remotes(std::string_view root, GitRunner& git);
 
 Json to_json(const GitRemote& remote);
 

@@ -22,12 +22,12 @@ struct RepositoryState {
   bool cherry_pick = false;
   bool revert = false;
 };
-RepositoryState read_repository_state(std::string_view folder, GitRunner& git = system_git());
+RepositoryState read_repository_state(std::string_view folder, GitRunner& git);
 
 // CHERRY_PICK_HEAD exists.
-bool cherry_pick_in_progress(std::string_view folder, GitRunner& git = system_git());
+bool cherry_pick_in_progress(std::string_view folder, GitRunner& git);
 
 // "merge", "rebase", "cherry-pick", "revert" or none, in that order.
-std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git = system_git());
+std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git

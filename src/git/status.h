@@ -51,10 +51,10 @@ void parse_status_output(std::string_view text, RepositoryStatus& status);
 std::string repository_name(std::string_view root);
 
 // The status run alone: branch, upstream, ahead, behind, clean and files.
-Result<RepositoryStatus> read_working_tree_status(std::string_view root, GitRunner& git = system_git());
+Result<RepositoryStatus> read_working_tree_status(std::string_view root, GitRunner& git);
 
 // The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
-Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git = system_git());
+Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git);
 // Takes runs of a status's entries as JSON array texts, in their order.
 using EntryRuns = std::function<void(std::string entries)>;
 
@@ -63,8 +63,7 @@ using EntryRuns = std::function<void(std::string entries)>;
 // and the answer's "files" holds only the entries after the last run: the runs followed by
 // those make the whole list. A failed read may have sent runs before its error.
 inline constexpr std::size_t kEntryRunBytes = 64 * 1024;
-Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs = {},
-                                                GitRunner& git = system_git());
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git);
 
 Json to_json(const StatusEntry& entry);
 Json to_json(const RepositoryStatus& status);

@@ -21,8 +21,7 @@ struct DiffContents {
 
 // `blob_name` is a revision, ":" and a path ("abc123:src/a.c", "HEAD:a", ":a" for the index).
 // Invalid UTF-8 comes back with replacement characters; a NUL means binary: none.
-std::optional<std::string> read_blob_text(std::string_view root, const std::string& blob_name,
-                                          GitRunner& git = system_git());
+std::optional<std::string> read_blob_text(std::string_view root, const std::string& blob_name, GitRunner& git);
 
 // A regular file inside the root; invalid UTF-8 or a NUL byte gives none.
 std::optional<std::string> read_worktree_text(std::string_view root, std::string_view relative_path);

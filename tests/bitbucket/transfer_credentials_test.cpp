@@ -66,7 +66,7 @@ TEST_F(BitbucketPush, WithWritePermissionGitGetsTheOAuthAskpassPairs) {
 
 TEST_F(BitbucketPush, NoPairsForApiTokensMixedTargetsOrNoSignIn) {
   auto none = [&] {
-    auto env = git::push_credentials(repo, "origin");
+    auto env = git::push_credentials(repo, "origin", git::system_git());
     return env && !env.value().has_value();
   };
   Installed installed(&provider);

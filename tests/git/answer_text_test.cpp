@@ -117,7 +117,7 @@ TEST_F(SideBySide, HistoryReadsWhatTheRunsOneAfterTheOtherRead) {
   const std::string plain = dir / "plain";  // no repository at all
   fs::create_directories(plain);
   for (const std::string& root : {repo, empty, unborn, plain}) {
-    auto side_by_side = read_history(root);
+    auto side_by_side = read_history(root, system_git());
     EXPECT_EQ(outcome(side_by_side), outcome(read_history(root, one_at_a_time))) << root;
     if (root == repo) {
       EXPECT_EQ(side_by_side.value().size(), 4u);
@@ -130,7 +130,7 @@ TEST_F(SideBySide, HistoryReadsWhatTheRunsOneAfterTheOtherRead) {
 TEST_F(SideBySide, CommitDetailReadsWhatTheRunsOneAfterTheOtherRead) {
   const std::string unknown(40, 'a');
   for (const std::string& hash : {root_commit, side, renamed, merge, unknown, std::string("-x"), std::string("")}) {
-    auto side_by_side = read_commit_detail(repo, hash);
+    auto side_by_side = read_commit_detail(repo, hash, system_git());
     EXPECT_EQ(outcome(side_by_side), outcome(read_commit_detail(repo, hash, one_at_a_time))) << hash;
     if (hash == merge) {
       ASSERT_TRUE(side_by_side.ok());

@@ -33,7 +33,7 @@ TEST(BranchTip, ReadsOnlyTheLocalBranchOfThatName) {
       {"main", second}, {"old", first}, {"--output=x", first}, {"missing", std::nullopt}, {"main..old", std::nullopt},
   };
   for (const Case& c : cases) {
-    auto tip = read_branch_tip(repo, c.branch);
+    auto tip = read_branch_tip(repo, c.branch, system_git());
     if (c.tip) {
       ASSERT_TRUE(tip) << c.branch << ": " << tip.error();
       EXPECT_EQ(tip.value(), *c.tip) << c.branch;

@@ -66,7 +66,7 @@ class CommitDetailRepo : public ::testing::Test {
 };
 
 TEST_F(CommitDetailRepo, RootCommitListsEveryFileAsAdded) {
-  auto detail = read_commit_detail(repo, root);
+  auto detail = read_commit_detail(repo, root, system_git());
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_TRUE(detail.value().parents.empty());
   EXPECT_EQ(to_json(detail.value().files).dump(),
@@ -75,7 +75,7 @@ TEST_F(CommitDetailRepo, RootCommitListsEveryFileAsAdded) {
 }
 
 TEST_F(CommitDetailRepo, AbbreviatedHashGivesTheFullRecord) {
-  auto detail = read_commit_detail(repo, second.substr(0, 7));
+  auto detail = read_commit_detail(repo, second.substr(0, 7), system_git());
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(
       to_json(detail.value()).dump(),
@@ -86,7 +86,7 @@ TEST_F(CommitDetailRepo, AbbreviatedHashGivesTheFullRecord) {
 }
 
 TEST_F(CommitDetailRepo, MergeListsChangesAgainstItsFirstParent) {
-  auto detail = read_commit_detail(repo, merge);
+  auto detail = read_commit_detail(repo, merge, system_git());
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(detail.value().parents.size(), 2u);
   EXPECT_EQ(detail.value().parents.front(), second);
@@ -104,7 +104,7 @@ TEST_F(CommitDetailRepo, BadHashesAreRefusedOrAnsweredByGit) {
       {"0000000000000000000000000000000000000001", "fatal: bad object 0000000000000000000000000000000000000001"},
   };
   for (const auto& c : cases) {
-    auto detail = read_commit_detail(repo, c.hash);
+    auto detail = read_commit_detail(repo, c.hash, system_git());
     ASSERT_FALSE(detail) << c.hash;
     EXPECT_EQ(detail.error(), c.error);
   }

@@ -25,8 +25,8 @@ class CommitFileDiffRepo : public ::testing::Test {
   }
   Result<CommitFileDiff> read(std::string commit, std::string path, std::optional<std::string> parent = {},
                               std::optional<std::string> old_path = {}) {
-    return read_commit_file_diff(repo,
-                                 {repo, std::move(commit), std::move(path), std::move(parent), std::move(old_path)});
+    return read_commit_file_diff(
+        repo, {repo, std::move(commit), std::move(path), std::move(parent), std::move(old_path)}, system_git());
   }
   TempDir dir;
   std::string repo = dir / "repo";

@@ -31,7 +31,7 @@ class ComparisonRepo : public ::testing::Test {
 
 // The tag "left" points at the base commit: only full reference names give the branch.
 TEST_F(ComparisonRepo, CountsFilesAndDiffBetweenTwoLocalBranches) {
-  auto comparison = compare_branches(repo, "left", "right");
+  auto comparison = compare_branches(repo, "left", "right", system_git());
   ASSERT_TRUE(comparison) << comparison.error();
   EXPECT_EQ(comparison.value().left_only_commits, 3u);
   EXPECT_EQ(comparison.value().right_only_commits, 2u);
@@ -46,7 +46,7 @@ TEST_F(ComparisonRepo, CountsFilesAndDiffBetweenTwoLocalBranches) {
 }
 
 TEST_F(ComparisonRepo, BranchesOnTheSameCommitAreLevel) {
-  auto comparison = compare_branches(repo, "right", "same");
+  auto comparison = compare_branches(repo, "right", "same", system_git());
   ASSERT_TRUE(comparison);
   EXPECT_EQ(to_json(comparison.value()).dump(),
             R"({"leftBranch":"right","rightBranch":"same","leftOnlyCommits":0,"rightOnlyCommits":0,)"
@@ -54,10 +54,10 @@ TEST_F(ComparisonRepo, BranchesOnTheSameCommitAreLevel) {
 }
 
 TEST_F(ComparisonRepo, SlashedLocalBranchAndRemoteTrackingBranch) {
-  auto local = compare_branches(repo, "team/feature", "right");
+  auto local = compare_branches(repo, "team/feature", "right", system_git());
   ASSERT_TRUE(local) << local.error();
   EXPECT_EQ(local.value().left_only_commits, 3u);
-  auto remote = compare_branches(repo, "origin/main", "left");
+  auto remote = compare_branches(repo, "origin/main", "left", system_git());
   ASSERT_TRUE(remote) << remote.error();
   EXPECT_EQ(remote.value().left_only_commits, 0u);
   EXPECT_EQ(remote.value().right_only_commits, 3u);
@@ -78,7 +78,7 @@ TEST_F(ComparisonRepo, BranchMessagesInOrder) {
       {"left", "nowhere/main", "La rama remota «nowhere/main» no está disponible. Haz Fetch primero."},
   };
   for (const auto& c : cases) {
-    auto comparison = compare_branches(repo, c.left, c.right);
+    auto comparison = compare_branches(repo, c.left, c.right, system_git());
     ASSERT_FALSE(comparison) << c.left << " " << c.right;
     EXPECT_EQ(comparison.error(), c.error);
   }
@@ -87,12 +87,12 @@ TEST_F(ComparisonRepo, BranchMessagesInOrder) {
 TEST_F(ComparisonRepo, CommitsResolveToFullHashes) {
   std::string left = trimmed(git_out(repo, {"rev-parse", "refs/heads/left"}));
   std::string right = trimmed(git_out(repo, {"rev-parse", "right"}));
-  auto comparison = compare_commits(repo, left.substr(0, 8), right);
+  auto comparison = compare_commits(repo, left.substr(0, 8), right, system_git());
   ASSERT_TRUE(comparison) << comparison.error();
   EXPECT_EQ(comparison.value().left_branch, left);
   EXPECT_EQ(comparison.value().right_branch, right);
   EXPECT_EQ(comparison.value().left_only_commits, 3u);
-  auto same = compare_commits(repo, right.substr(0, 7), right);
+  auto same = compare_commits(repo, right.substr(0, 7), right, system_git());
   ASSERT_TRUE(same);
   EXPECT_EQ(same.value().left_only_commits + same.value().right_only_commits, 0u);
   EXPECT_TRUE(same.value().files.empty());
@@ -116,7 +116,7 @@ TEST_F(ComparisonRepo, CommitMessagesInOrder) {
       {"0000000000000000000000000000000000000001", right, "fatal: Needed a single revision"},
   };
   for (const auto& c : cases) {
-    auto comparison = compare_commits(repo, c.left, c.right);
+    auto comparison = compare_commits(repo, c.left, c.right, system_git());
     ASSERT_FALSE(comparison) << c.left;
     EXPECT_EQ(comparison.error(), c.error);
   }

@@ -23,7 +23,7 @@ class FileDiffRepo : public ::testing::Test {
                  "base");
   }
   FileDiff read(const std::string& path, std::optional<std::string> old_path = {}) {
-    auto diff = read_file_diff(repo, path, old_path);
+    auto diff = read_file_diff(repo, path, old_path, system_git());
     EXPECT_TRUE(diff) << diff.error();
     return diff ? diff.value() : FileDiff{};
   }
@@ -112,15 +112,15 @@ TEST(FileDiff, RepositoryWithoutCommitsAndBadInput) {
   init_repo(dir.path());
   write_file(dir / "a.txt", "a\n");
   git_out(dir.path(), {"add", "a.txt"});
-  auto diff = read_file_diff(dir.path(), "a.txt", std::nullopt);
+  auto diff = read_file_diff(dir.path(), "a.txt", std::nullopt, system_git());
   ASSERT_TRUE(diff) << diff.error();
   EXPECT_FALSE(diff.value().staged_contents.before);
   EXPECT_EQ(diff.value().staged_contents.after, "a\n");
   EXPECT_NE(diff.value().staged.find("new file mode"), std::string::npos);
 
-  EXPECT_EQ(read_file_diff(dir.path(), "../a.txt", std::nullopt).error(),
+  EXPECT_EQ(read_file_diff(dir.path(), "../a.txt", std::nullopt, system_git()).error(),
             "La ruta del archivo debe ser relativa al repositorio.");
-  EXPECT_EQ(read_file_diff(dir.path(), "a.txt", std::string("C:x")).error(),
+  EXPECT_EQ(read_file_diff(dir.path(), "a.txt", std::string("C:x"), system_git()).error(),
             "La ruta del archivo debe ser relativa al repositorio.");
 }
 
@@ -129,10 +129,10 @@ TEST(FileDiff, PathsLookingLikeOptionsOrStagesStayPaths) {
   init_repo(dir.path());
   commit_files(dir.path(), {{"-p", "dash\n"}, {"0:x", "stage-like\n"}, {"x", "plain\n"}}, "odd");
   write_file(dir / "0:x", "stage-like 2\n");
-  auto dash = read_file_diff(dir.path(), "-p", std::nullopt);
+  auto dash = read_file_diff(dir.path(), "-p", std::nullopt, system_git());
   ASSERT_TRUE(dash) << dash.error();
   EXPECT_EQ(dash.value().staged_contents.after, "dash\n");
-  auto stage = read_file_diff(dir.path(), "0:x", std::nullopt);
+  auto stage = read_file_diff(dir.path(), "0:x", std::nullopt, system_git());
   ASSERT_TRUE(stage) << stage.error();
   EXPECT_EQ(stage.value().staged_contents.after, "stage-like\n");
   EXPECT_NE(stage.value().unstaged.find("+stage-like 2"), std::string::npos);

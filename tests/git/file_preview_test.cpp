@@ -75,7 +75,8 @@ class PreviewRepo : public ::testing::Test {
   }
   Result<FilePreview> preview(const std::string& path, std::optional<std::string> old_path, const std::string& source,
                               std::optional<std::string> commit = {}, std::optional<std::string> parent = {}) {
-    return read_file_preview(repo, {repo, path, std::move(old_path), source, std::move(commit), std::move(parent)});
+    return read_file_preview(repo, {repo, path, std::move(old_path), source, std::move(commit), std::move(parent)},
+                             system_git());
   }
   TempDir dir;
   std::string repo = dir / "repo";

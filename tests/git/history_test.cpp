@@ -64,10 +64,10 @@ void import_linear_history(const std::string& dir, int count) {
 TEST(ReadHistory, RepositoryWithoutCommitsIsEmptyAndHasNoHead) {
   TempDir dir;
   init_repo(dir.path());
-  auto history = read_history(dir.path());
+  auto history = read_history(dir.path(), system_git());
   ASSERT_TRUE(history);
   EXPECT_TRUE(history.value().empty());
-  auto current = read_current_head(dir.path());
+  auto current = read_current_head(dir.path(), system_git());
   ASSERT_TRUE(current);
   EXPECT_FALSE(current.value());
 }
@@ -77,7 +77,7 @@ TEST(ReadHistory, NewestFiveHundredInTopologicalOrder) {
   init_repo(dir.path());
   import_linear_history(dir.path(), 620);
   git_out(dir.path(), {"checkout", "-q", "main"});
-  auto history = read_history(dir.path());
+  auto history = read_history(dir.path(), system_git());
   ASSERT_TRUE(history);
   ASSERT_EQ(history.value().size(), 500u);
   EXPECT_EQ(history.value().front().subject, "commit 620");
@@ -104,7 +104,7 @@ TEST(ReadHistory, MergesRootsRenamesAndDecorations) {
   git_out(repo, {"merge", "-q", "--no-ff", "-m", "merge side", "side"});
   git_out(repo, {"tag", "v1"});
 
-  auto history = read_history(repo);
+  auto history = read_history(repo, system_git());
   ASSERT_TRUE(history);
   std::map<std::string, HistoryEntry> by_subject;
   for (const auto& e : history.value()) by_subject[e.subject] = e;
@@ -131,13 +131,13 @@ TEST(ReadCurrentHead, DetachedHeadAndUnbornBranch) {
   std::string first = commit_files(dir.path(), {{"a", "1"}}, "one");
   commit_files(dir.path(), {{"a", "2"}}, "two");
   git_out(dir.path(), {"checkout", "-q", first});
-  EXPECT_EQ(read_current_head(dir.path()).value(), first);
-  auto history = read_history(dir.path());
+  EXPECT_EQ(read_current_head(dir.path(), system_git()).value(), first);
+  auto history = read_history(dir.path(), system_git());
   ASSERT_TRUE(history);
   EXPECT_EQ(history.value()[1].refs, std::vector<std::string>{"HEAD"});
   git_out(dir.path(), {"symbolic-ref", "HEAD", "refs/heads/unborn"});
-  EXPECT_FALSE(read_current_head(dir.path()).value());
-  EXPECT_TRUE(read_history(dir.path()).value().empty());
+  EXPECT_FALSE(read_current_head(dir.path(), system_git()).value());
+  EXPECT_TRUE(read_history(dir.path(), system_git()).value().empty());
 }
 
 }  // namespace

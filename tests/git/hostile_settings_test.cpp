@@ -74,14 +74,14 @@ TEST_F(HostileSettingsTest, AHunkOfSrcMainCStaysOnSrcMainC) {
     write_file(repo + "/src/main.c", kEdited);
     write_file(repo + "/main.c", kRootEdited);
 
-    auto diff = read_file_diff(repo, "src/main.c", std::nullopt);
+    auto diff = read_file_diff(repo, "src/main.c", std::nullopt, system_git());
     ASSERT_TRUE(diff) << diff.error();
     EXPECT_EQ(diff.value().unstaged, expected);
     EXPECT_EQ(diff.value().staged, "");
 
     FileTarget target{repo, "src/main.c", std::nullopt};
-    Status applied = c.discard ? discard_file_hunk(target.repo_path, target, diff.value().unstaged)
-                               : apply_file_hunk(target.repo_path, target, diff.value().unstaged, false);
+    Status applied = c.discard ? discard_file_hunk(target.repo_path, target, diff.value().unstaged, system_git())
+                               : apply_file_hunk(target.repo_path, target, diff.value().unstaged, false, system_git());
     ASSERT_TRUE(applied) << applied.error();
     EXPECT_EQ(git_out(repo, {"show", ":main.c"}), kCommitted);
     EXPECT_EQ(read_file(repo + "/main.c"), kRootEdited);
@@ -100,7 +100,7 @@ TEST_F(HostileSettingsTest, ACopiedFileIsAnAddedFileNotARename) {
   write_file(repo + "/orig.txt", text + "one more\n");
   git_out(repo, {"add", "copy.txt", "orig.txt"});
 
-  auto status = read_working_tree_status(repo);
+  auto status = read_working_tree_status(repo, system_git());
   ASSERT_TRUE(status) << status.error();
   ASSERT_EQ(status.value().files.size(), 2u);
   const StatusEntry* copy = find_entry(status.value(), "copy.txt");
@@ -112,19 +112,19 @@ TEST_F(HostileSettingsTest, ACopiedFileIsAnAddedFileNotARename) {
   ASSERT_NE(orig, nullptr);
   EXPECT_EQ(orig->kind, "modified");
 
-  auto diff = read_file_diff(repo, "copy.txt", std::nullopt);
+  auto diff = read_file_diff(repo, "copy.txt", std::nullopt, system_git());
   ASSERT_TRUE(diff) << diff.error();
   EXPECT_EQ(diff.value().staged.rfind("diff --git a/copy.txt b/copy.txt\nnew file mode 100644\n", 0), 0u)
       << diff.value().staged;
 
   // Committed, the copy is an added file in the commit's detail, its diff and comparisons.
   git_out(repo, {"commit", "-q", "-m", "copy"});
-  auto detail = read_commit_detail(repo, head(repo));
+  auto detail = read_commit_detail(repo, head(repo), system_git());
   ASSERT_TRUE(detail) << detail.error();
   std::vector<std::string> codes;
   for (const auto& file : detail.value().files) codes.push_back(file.status + " " + file.path);
   EXPECT_EQ(codes, (std::vector<std::string>{"A copy.txt", "M orig.txt"}));
-  auto compared = compare_commits(repo, trimmed(git_out(repo, {"rev-parse", "HEAD~1"})), head(repo));
+  auto compared = compare_commits(repo, trimmed(git_out(repo, {"rev-parse", "HEAD~1"})), head(repo), system_git());
   ASSERT_TRUE(compared) << compared.error();
   codes.clear();
   for (const auto& file : compared.value().files) codes.push_back(file.status + " " + file.path);
@@ -145,25 +145,25 @@ TEST_F(HostileSettingsTest, ColourNeverReachesWhatIsRead) {
     ASSERT_TRUE(run) << what << ": " << run.error();
     outputs.emplace_back(what, run.value());
   };
-  auto status = read_repository_status(repo);
+  auto status = read_repository_status(repo, system_git());
   ASSERT_TRUE(status) << status.error();
   outputs.emplace_back("status", to_json(status.value()).dump());
-  auto diff = read_file_diff(repo, "a.txt", std::nullopt);
+  auto diff = read_file_diff(repo, "a.txt", std::nullopt, system_git());
   ASSERT_TRUE(diff) << diff.error();
   outputs.emplace_back("file diff", to_json(diff.value()).dump());
-  auto history = read_history(repo);
+  auto history = read_history(repo, system_git());
   ASSERT_TRUE(history) << history.error();
   bool second_listed = false;
   for (const auto& entry : history.value()) second_listed = second_listed || entry.hash == second;
   EXPECT_TRUE(second_listed);
   for (const auto& entry : history.value()) outputs.emplace_back("history", to_json(entry).dump());
-  auto detail = read_commit_detail(repo, second);
+  auto detail = read_commit_detail(repo, second, system_git());
   ASSERT_TRUE(detail) << detail.error();
   outputs.emplace_back("commit detail", to_json(detail.value()).dump());
-  auto commit_diff = read_commit_file_diff(repo, {repo, second, "a.txt", first, std::nullopt});
+  auto commit_diff = read_commit_file_diff(repo, {repo, second, "a.txt", first, std::nullopt}, system_git());
   ASSERT_TRUE(commit_diff) << commit_diff.error();
   outputs.emplace_back("commit file diff", to_json(commit_diff.value()).dump());
-  auto compared = compare_branches(repo, "main", "side");
+  auto compared = compare_branches(repo, "main", "side", system_git());
   ASSERT_TRUE(compared) << compared.error();
   outputs.emplace_back("comparison", to_json(compared.value()).dump());
   for (const GitArgs& args : std::vector<GitArgs>{{"diff"},
@@ -206,7 +206,7 @@ TEST_F(HostileSettingsTest, HistoryAndPathsStayUtf8AndFreeOfSignatureText) {
   git_out(repo, {"update-ref", "refs/heads/main", signed_commit});
   write_file(repo + "/ñ.txt", "x\n");
 
-  auto history = read_history(repo);
+  auto history = read_history(repo, system_git());
   ASSERT_TRUE(history) << history.error();
   ASSERT_EQ(history.value().size(), 3u);
   EXPECT_EQ(history.value()[0].hash, signed_commit);
@@ -216,16 +216,16 @@ TEST_F(HostileSettingsTest, HistoryAndPathsStayUtf8AndFreeOfSignatureText) {
   EXPECT_EQ(history.value()[1].author_name, "Ñoño Núñez");
   EXPECT_EQ(history.value()[1].changed_files, (std::vector<std::string>{"canción.txt"}));
 
-  auto detail = read_commit_detail(repo, unsigned_head);
+  auto detail = read_commit_detail(repo, unsigned_head, system_git());
   ASSERT_TRUE(detail) << detail.error();
   EXPECT_EQ(detail.value().subject, "canción nueva");
   EXPECT_EQ(detail.value().author_name, "Ñoño Núñez");
-  auto signed_detail = read_commit_detail(repo, signed_commit);
+  auto signed_detail = read_commit_detail(repo, signed_commit, system_git());
   ASSERT_TRUE(signed_detail) << signed_detail.error();
   EXPECT_EQ(signed_detail.value().hash, signed_commit);
   EXPECT_EQ(signed_detail.value().subject, "firmado");
 
-  auto status = read_working_tree_status(repo);
+  auto status = read_working_tree_status(repo, system_git());
   ASSERT_TRUE(status) << status.error();
   ASSERT_EQ(status.value().files.size(), 1u);
   EXPECT_EQ(status.value().files[0].path, "ñ.txt");
@@ -239,7 +239,7 @@ TEST_F(HostileSettingsTest, ASubmoduleChangeIsAPatchNotASummary) {
   git_out(repo, {"commit", "-q", "-m", "sub"});
   git_out(repo, {"update-index", "--cacheinfo", "160000," + second + ",sub"});
 
-  auto diff = read_file_diff(repo, "sub", std::nullopt);
+  auto diff = read_file_diff(repo, "sub", std::nullopt, system_git());
   ASSERT_TRUE(diff) << diff.error();
   EXPECT_NE(diff.value().staged.find("\n-Subproject commit " + first + "\n+Subproject commit " + second + "\n"),
             std::string::npos)
@@ -253,7 +253,7 @@ TEST_F(HostileSettingsTest, DiffVariablesOfTheEnvironmentDoNotReachGit) {
   write_file(repo + "/f.txt", kEdited);
   ::setenv("GIT_DIFF_OPTS", "-u0", 1);
   ::setenv("GIT_EXTERNAL_DIFF", (hostile_git_settings_path() + "-missing-program").c_str(), 1);
-  auto diff = read_file_diff(repo, "f.txt", std::nullopt);
+  auto diff = read_file_diff(repo, "f.txt", std::nullopt, system_git());
   auto env = run_git(system_git(), repo, {"-c", "alias.showenv=!env", "showenv"});
   ::unsetenv("GIT_DIFF_OPTS");
   ::unsetenv("GIT_EXTERNAL_DIFF");

@@ -147,8 +147,8 @@ TEST(OptionalLocks, ReadsDoNotRewriteTheIndex) {
     std::function<bool()> read;
   };
   const Case cases[] = {
-      {"status", [&] { return read_repository_status(dir.path()).ok(); }},
-      {"file diff", [&] { return read_file_diff(dir.path(), "a.txt", std::nullopt).ok(); }},
+      {"status", [&] { return read_repository_status(dir.path(), system_git()).ok(); }},
+      {"file diff", [&] { return read_file_diff(dir.path(), "a.txt", std::nullopt, system_git()).ok(); }},
   };
   for (const Case& c : cases) {
     // Same bytes, new time: Git sees a file whose stored times are out of date.
@@ -306,7 +306,7 @@ TEST(ConcurrentIndexWrites, ParallelStagingsAndStatusReadsAllSucceed) {
     std::vector<std::string> read_failures, write_failures(10);
     std::thread reader([&] {
       while (writers_left > 0 || reads < 3) {
-        auto status = read_repository_status(repo);
+        auto status = read_repository_status(repo, system_git());
         if (!status) read_failures.push_back(status.error());
         ++reads;
       }
@@ -315,7 +315,8 @@ TEST(ConcurrentIndexWrites, ParallelStagingsAndStatusReadsAllSucceed) {
     for (int i = 0; i < 10; ++i)
       writers.emplace_back([&, i] {
         FileTarget target{repo, paths[i], std::nullopt};
-        Status done = unstage ? unstage_file(target.repo_path, target) : stage_file(target.repo_path, target);
+        Status done = unstage ? unstage_file(target.repo_path, target, system_git())
+                              : stage_file(target.repo_path, target, system_git());
         if (!done) write_failures[i] = done.error();
         --writers_left;
       });

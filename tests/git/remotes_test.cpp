@@ -60,7 +60,7 @@ TEST(ReadRemotes, RealRemotesWithSpacesAndCredentials) {
   git_out(dir / "repo", {"remote", "add", "local", dir / "My Remote.git"});
   git_out(dir / "repo", {"remote", "add", "hosted", "https://ana:s3cret@example.com/o/r.git"});
   git_out(dir / "repo", {"remote", "set-url", "--push", "hosted", "https://example.com/o/push.git?token=abc"});
-  auto remotes = read_remotes(dir / "repo");
+  auto remotes = read_remotes(dir / "repo", system_git());
   ASSERT_TRUE(remotes);
   std::vector<GitRemote> expected = {{"hosted", "https://***@example.com/o/r.git", "https://example.com/o/push.git"},
                                      {"local", dir / "My Remote.git", dir / "My Remote.git"}};
@@ -92,13 +92,13 @@ TEST(ValidateRemoteBranch, MessagesInOrderThenThePresentReference) {
       {"origin/nothere", "La rama remota «origin/nothere» no está disponible. Haz Fetch primero."},
   };
   for (const auto& c : cases) {
-    auto result = validate_remote_branch(root, c.text);
+    auto result = validate_remote_branch(root, c.text, system_git());
     EXPECT_EQ(result.ok(), c.error.empty()) << c.text;
     if (!result) {
       EXPECT_EQ(result.error(), c.error) << c.text;
     }
   }
-  auto pair = validate_remote_branch(root, "origin/feature/x");
+  auto pair = validate_remote_branch(root, "origin/feature/x", system_git());
   ASSERT_TRUE(pair);
   EXPECT_EQ(pair.value(), (std::pair<std::string, std::string>{"origin", "feature/x"}));
 }
@@ -111,10 +111,10 @@ TEST(LocalBranches, ExactNamesEvenWhenATagHasTheSameName) {
   git_out(dir.path(), {"tag", "release"});
   git_out(dir.path(), {"branch", "team/feature"});
   for (const char* name : {"main", "release", "team/feature"})
-    EXPECT_TRUE(local_branch_exists(dir.path(), name).value()) << name;
+    EXPECT_TRUE(local_branch_exists(dir.path(), name, system_git()).value()) << name;
   for (const char* name : {"Main", "heads/release", "tags/release", "team"})
-    EXPECT_FALSE(local_branch_exists(dir.path(), name).value()) << name;
-  auto broken = local_branch_exists(dir / "nowhere", "main");
+    EXPECT_FALSE(local_branch_exists(dir.path(), name, system_git()).value()) << name;
+  auto broken = local_branch_exists(dir / "nowhere", "main", system_git());
   EXPECT_FALSE(broken);
 }
 

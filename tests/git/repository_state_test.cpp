@@ -98,15 +98,15 @@ TEST(RepositoryState, EachStoppedOperationIsSeenWhereItStopped) {
     const std::string repo = dir / "repo";
     build_diverged(repo);
     const std::string folder = c.stop(repo, dir.path());
-    const RepositoryState state = read_repository_state(folder);
+    const RepositoryState state = read_repository_state(folder, system_git());
     EXPECT_EQ(state.merge, c.merge);
     EXPECT_EQ(state.rebase, c.rebase);
     EXPECT_EQ(state.cherry_pick, c.cherry_pick);
     EXPECT_EQ(state.revert, c.revert);
-    EXPECT_EQ(cherry_pick_in_progress(folder), c.cherry_pick);
-    EXPECT_EQ(operation_in_progress(folder).value_or(""), c.operation);
+    EXPECT_EQ(cherry_pick_in_progress(folder, system_git()), c.cherry_pick);
+    EXPECT_EQ(operation_in_progress(folder, system_git()).value_or(""), c.operation);
     // The snapshot's flags are the probe's.
-    auto status = read_repository_status(folder);
+    auto status = read_repository_status(folder, system_git());
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(status.value().merge_in_progress, c.merge);
     EXPECT_EQ(status.value().rebase_in_progress, c.rebase);
@@ -116,8 +116,8 @@ TEST(RepositoryState, EachStoppedOperationIsSeenWhereItStopped) {
 
 TEST(RepositoryState, AFolderOutsideAnyRepositoryIsInNoOperation) {
   TempDir dir;
-  EXPECT_FALSE(operation_in_progress(dir.path()));
-  EXPECT_FALSE(read_repository_state(dir.path() + "/missing").rebase);
+  EXPECT_FALSE(operation_in_progress(dir.path(), system_git()));
+  EXPECT_FALSE(read_repository_state(dir.path() + "/missing", system_git()).rebase);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ class StatusRepo : public ::testing::Test {
   }
   std::string repo() const { return dir / "repo"; }
   RepositoryStatus read() {
-    auto status = read_repository_status(repo());
+    auto status = read_repository_status(repo(), system_git());
     EXPECT_TRUE(status) << status.error();
     return status ? status.value() : RepositoryStatus{};
   }
@@ -181,7 +181,7 @@ TEST_F(StatusRepo, AGoneUpstreamIsReportedBesideItsZeroCounts) {
     RepositoryStatus status = read();
     std::string got = status.upstream.value_or("-") + (status.upstream_gone ? " true " : " false ") +
                       std::to_string(status.ahead) + " ";
-    auto answer = read_repository_status_text(repo());
+    auto answer = read_repository_status_text(repo(), {}, system_git());
     ASSERT_TRUE(answer) << answer.error();
     const Json json = Json::parse(answer.value());
     got += R"("ahead":)" + json["ahead"].dump() + R"(,"behind":)" + json["behind"].dump() + ",";
@@ -279,10 +279,10 @@ TEST_F(StatusRepo, StoppedCherryPick) {
 
 TEST_F(StatusRepo, DamagedRepositoryAnswersGitsOwnMessage) {
   write_file(repo() + "/.git/index", "not an index at all");
-  auto status = read_repository_status(repo());
+  auto status = read_repository_status(repo(), system_git());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error(), "fatal: .git/index: index file smaller than expected");
-  auto text = read_repository_status_text(repo());
+  auto text = read_repository_status_text(repo(), {}, system_git());
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error(), status.error());
 }
@@ -307,14 +307,15 @@ TEST_F(StatusRepo, ALargeStatusReadWhileGitWritesIsTheStatusOfItsWholeOutput) {
   ASSERT_EQ(streamed.files.size(), 1500u + 750u + 1u);
   EXPECT_EQ(entries(streamed), entries(whole));
   EXPECT_EQ(streamed.branch, whole.branch);
-  auto text = read_repository_status_text(repo());
+  auto text = read_repository_status_text(repo(), {}, system_git());
   ASSERT_TRUE(text);
   EXPECT_EQ(text.value(), to_json_text(streamed));
 
   // Sent in runs: each a list of whole entries, and the runs, then the answer's own files,
   // are the whole list; the rest of the answer is as it was.
   std::vector<std::string> runs;
-  auto last = read_repository_status_text(repo(), [&](std::string entries) { runs.push_back(std::move(entries)); });
+  auto last = read_repository_status_text(
+      repo(), [&](std::string entries) { runs.push_back(std::move(entries)); }, system_git());
   ASSERT_TRUE(last);
   ASSERT_GE(runs.size(), 3u);
   Json all = Json::array();

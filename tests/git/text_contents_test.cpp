@@ -45,7 +45,7 @@ TEST_F(TextContents, BlobTextUnderTheLimit) {
       {"HEAD:", std::nullopt},  // a tree, not a blob
   };
   for (const auto& c : cases) {
-    auto text = read_blob_text(repo, c.blob);
+    auto text = read_blob_text(repo, c.blob, system_git());
     EXPECT_EQ(text.has_value(), c.text.has_value()) << c.blob;
     if (text && c.text) {
       EXPECT_EQ(*text, *c.text) << c.blob;

@@ -37,7 +37,7 @@ TEST(ResolveRepositoryRoot, AnswersTheTopLevelFolderOrASentence) {
       {dir / "bare.git", false, "La carpeta seleccionada no es un repositorio Git."},
   };
   for (const auto& c : cases) {
-    auto root = resolve_repository_root(c.folder);
+    auto root = resolve_repository_root(c.folder, system_git());
     ASSERT_EQ(root.ok(), c.ok) << c.folder;
     EXPECT_EQ(c.ok ? root.value() : root.error(), c.text) << c.folder;
   }
@@ -73,7 +73,7 @@ TEST(ValidateBranchName, OwnChecksFirstThenGitsRules) {
       {"x.lock", "«x.lock» no es un nombre de rama válido."},
   };
   for (const auto& c : cases) {
-    auto result = validate_branch_name(dir.path(), c.name);
+    auto result = validate_branch_name(dir.path(), c.name, system_git());
     EXPECT_EQ(result.ok(), c.error.empty()) << c.name;
     if (!result) {
       EXPECT_EQ(result.error(), c.error);
@@ -88,11 +88,11 @@ TEST(ValidateBranchName, ShorthandsThatNameAnotherBranchAreRefused) {
   git_out(dir.path(), {"checkout", "-q", "-b", "dev"});
   git_out(dir.path(), {"checkout", "-q", "main"});
   for (const char* name : {"@{-1}", "@{-2}", "-"}) {
-    auto result = validate_branch_name(dir.path(), name);
+    auto result = validate_branch_name(dir.path(), name, system_git());
     EXPECT_FALSE(result) << name;
   }
-  EXPECT_EQ(validate_branch_name(dir.path(), "@{-1}").error(), "«@{-1}» no es un nombre de rama válido.");
-  EXPECT_TRUE(validate_branch_name(dir.path(), "dev"));
+  EXPECT_EQ(validate_branch_name(dir.path(), "@{-1}", system_git()).error(), "«@{-1}» no es un nombre de rama válido.");
+  EXPECT_TRUE(validate_branch_name(dir.path(), "dev", system_git()));
 }
 
 TEST(ValidateRelativePath, RefusesAnythingThatLeavesTheRepository) {

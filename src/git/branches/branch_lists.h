@@ -12,12 +12,12 @@
 namespace tw::git {
 
 // The local branches, current first, then by name.
-Result<std::vector<GitBranch>> list_local_branches(std::string_view root, GitRunner& git = system_git());
+Result<std::vector<GitBranch>> list_local_branches(std::string_view root, GitRunner& git);
 
 // `for-each-ref` output of "name<TAB>symref" lines as remote-tracking branches: symbolic
 // references (a remote's HEAD) are left out; sorted by name.
 std::vector<GitBranch> parse_remote_branches(std::string_view text);
 
-Result<std::vector<GitBranch>> list_remote_branches(std::string_view root, GitRunner& git = system_git());
+Result<std::vector<GitBranch>> list_remote_branches(std::string_view root, GitRunner& git);
 
 }  // namespace tw::git

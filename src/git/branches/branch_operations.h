@@ -31,29 +31,28 @@ struct SwitchOutcome {
 // Creates `name` and switches to it: at HEAD, or at a local branch, a commit hash, or a
 // remote-tracking branch named by `start_point`; never with an upstream.
 Result<SwitchOutcome> create_branch(std::string_view root, std::string_view name,
-                                    const std::optional<std::string>& start_point, GitRunner& git = system_git());
+                                    const std::optional<std::string>& start_point, GitRunner& git);
 
 // `data_dir` holds the pending merge and rebase operations; `repo_path` is the repository
 // argument as received, which names the repository in those files.
 Status rename_branch(std::string_view data_dir, std::string_view repo_path, std::string_view root,
-                     std::string_view current_name, std::string_view new_name, GitRunner& git = system_git());
+                     std::string_view current_name, std::string_view new_name, GitRunner& git);
 
-Result<SwitchOutcome> checkout_branch(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<SwitchOutcome> checkout_branch(std::string_view root, std::string_view name, GitRunner& git);
 
 // Switches to the local branch of the remote branch's name, creating it with the remote
 // branch as upstream when it does not exist.
-Result<SwitchOutcome> checkout_remote_branch(std::string_view root, std::string_view remote_branch,
-                                             GitRunner& git = system_git());
+Result<SwitchOutcome> checkout_remote_branch(std::string_view root, std::string_view remote_branch, GitRunner& git);
 
 // Safe deletion (`git branch -d`): Git refuses a branch that is not merged.
 Status delete_branch(std::string_view data_dir, std::string_view repo_path, std::string_view root,
-                     std::string_view name, GitRunner& git = system_git());
+                     std::string_view name, GitRunner& git);
 
 Result<std::string> set_branch_upstream(std::string_view root, std::string_view branch_name, std::string_view upstream,
-                                        GitRunner& git = system_git());
+                                        GitRunner& git);
 
 // `git push <remote> --delete` of the branch, with Git's own credential handling.
 Result<std::string> delete_remote_branch(std::string_view root, std::string_view remote_name,
-                                         std::string_view branch_name, GitRunner& git = system_git());
+                                         std::string_view branch_name, GitRunner& git);
 
 }  // namespace tw::git

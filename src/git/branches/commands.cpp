@@ -36,71 +36,74 @@ Result<Json> record_answer(const Result<TagTarget>& target) {
 }
 
 Result<Json> cmd_list_branches(const CommandContext& ctx) {
-  return list_answer(list_local_branches(ctx.args.repo("repoPath")));
+  return list_answer(list_local_branches(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_list_remote_branches(const CommandContext& ctx) {
-  return list_answer(list_remote_branches(ctx.args.repo("repoPath")));
+  return list_answer(list_remote_branches(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_create_branch(const CommandContext& ctx) {
   const std::string& name = ctx.args.str("name");
-  return switch_answer(ctx, name, create_branch(ctx.args.repo("repoPath"), name, ctx.args.opt_str("startPoint")),
-                       false);
+  return switch_answer(
+      ctx, name, create_branch(ctx.args.repo("repoPath"), name, ctx.args.opt_str("startPoint"), system_git()), false);
 }
 
 Result<Json> cmd_rename_branch(const CommandContext& ctx) {
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
   return null_answer(rename_branch(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"),
-                                   ctx.args.str("currentName"), ctx.args.str("newName")));
+                                   ctx.args.str("currentName"), ctx.args.str("newName"), system_git()));
 }
 
 Result<Json> cmd_checkout_branch(const CommandContext& ctx) {
   const std::string& name = ctx.args.str("name");
-  return switch_answer(ctx, name, checkout_branch(ctx.args.repo("repoPath"), name), false);
+  return switch_answer(ctx, name, checkout_branch(ctx.args.repo("repoPath"), name, system_git()), false);
 }
 
 Result<Json> cmd_checkout_remote_branch(const CommandContext& ctx) {
   const std::string& remote_branch = ctx.args.str("remoteBranch");
   std::string branch = remote_branch.substr(remote_branch.find('/') + 1);
-  return switch_answer(ctx, branch, checkout_remote_branch(ctx.args.repo("repoPath"), remote_branch), true);
+  return switch_answer(ctx, branch, checkout_remote_branch(ctx.args.repo("repoPath"), remote_branch, system_git()),
+                       true);
 }
 
 Result<Json> cmd_delete_branch(const CommandContext& ctx) {
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.err();
-  return null_answer(
-      delete_branch(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("name")));
+  return null_answer(delete_branch(data_dir.value(), ctx.args.str("repoPath"), ctx.args.repo("repoPath"),
+                                   ctx.args.str("name"), system_git()));
 }
 
 Result<Json> cmd_set_branch_upstream(const CommandContext& ctx) {
-  return text_answer(
-      set_branch_upstream(ctx.args.repo("repoPath"), ctx.args.str("branchName"), ctx.args.str("upstream")));
+  return text_answer(set_branch_upstream(ctx.args.repo("repoPath"), ctx.args.str("branchName"),
+                                         ctx.args.str("upstream"), system_git()));
 }
 
 Result<Json> cmd_delete_remote_branch(const CommandContext& ctx) {
-  return text_answer(
-      delete_remote_branch(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("branchName")));
+  return text_answer(delete_remote_branch(ctx.args.repo("repoPath"), ctx.args.str("remoteName"),
+                                          ctx.args.str("branchName"), system_git()));
 }
 
-Result<Json> cmd_list_tags(const CommandContext& ctx) { return list_answer(list_tags(ctx.args.repo("repoPath"))); }
+Result<Json> cmd_list_tags(const CommandContext& ctx) {
+  return list_answer(list_tags(ctx.args.repo("repoPath"), system_git()));
+}
 
 Result<Json> cmd_create_tag(const CommandContext& ctx) {
   return text_answer(create_tag(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("message"),
-                                ctx.args.str("targetCommitHash"), ctx.args.flag("annotated")));
+                                ctx.args.str("targetCommitHash"), ctx.args.flag("annotated"), system_git()));
 }
 
 Result<Json> cmd_delete_tag(const CommandContext& ctx) {
-  return text_answer(delete_tag(ctx.args.repo("repoPath"), ctx.args.str("name")));
+  return text_answer(delete_tag(ctx.args.repo("repoPath"), ctx.args.str("name"), system_git()));
 }
 
 Result<Json> cmd_resolve_tag_target(const CommandContext& ctx) {
-  return record_answer(resolve_tag_target(ctx.args.repo("repoPath"), ctx.args.opt_str("branchName")));
+  return record_answer(resolve_tag_target(ctx.args.repo("repoPath"), ctx.args.opt_str("branchName"), system_git()));
 }
 
 Result<Json> cmd_resolve_commit_tag_target(const CommandContext& ctx) {
-  return record_answer(resolve_commit_tag_target(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return record_answer(resolve_commit_tag_target(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
 
 constexpr CommandDef kRows[] = {

@@ -32,26 +32,25 @@ Json to_json(const GitTag& tag);
 Json to_json(const TagTarget& target);
 
 // Blank, surrounding spaces, a leading "-", then `git check-ref-format refs/tags/<name>`.
-Status validate_tag_name(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Status validate_tag_name(std::string_view root, std::string_view name, GitRunner& git);
 
 // The tag query's output in Git's order (newest first); malformed lines are skipped.
 std::vector<GitTag> parse_tags(std::string_view text);
 
-Result<std::vector<GitTag>> list_tags(std::string_view root, GitRunner& git = system_git());
+Result<std::vector<GitTag>> list_tags(std::string_view root, GitRunner& git);
 
 // Git's output, trimmed. An annotated tag needs a message of 1 to 500 characters after
 // trimming; a lightweight tag ignores the message.
 Result<std::string> create_tag(std::string_view root, std::string_view name, std::string_view message,
-                               std::string_view target_commit_hash, bool annotated, GitRunner& git = system_git());
+                               std::string_view target_commit_hash, bool annotated, GitRunner& git);
 
-Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git);
 
 // The tip of the local branch, or HEAD when no branch is given.
 Result<TagTarget> resolve_tag_target(std::string_view root, const std::optional<std::string>& branch_name,
-                                     GitRunner& git = system_git());
+                                     GitRunner& git);
 
 // The commit an (abbreviated) hash names.
-Result<TagTarget> resolve_commit_tag_target(std::string_view root, std::string_view commit_hash,
-                                            GitRunner& git = system_git());
+Result<TagTarget> resolve_commit_tag_target(std::string_view root, std::string_view commit_hash, GitRunner& git);
 
 }  // namespace tw::git

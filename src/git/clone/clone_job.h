@@ -28,6 +28,6 @@ inline constexpr std::chrono::hours kCloneTimeLimit{24};
 GitArgs clone_arguments(const CloneRequest& request, const std::string& url, const std::string& target);
 
 // The new clone's top-level folder, or the first check's message, or Git's own text.
-Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git = system_git());
+Result<std::string> run_clone_job(const CloneRequest& request, GitRunner& git);
 
 }  // namespace tw::git

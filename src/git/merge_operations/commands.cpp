@@ -32,15 +32,15 @@ Result<Json> with_lock(const CommandContext& ctx, Work work) {
 // Starts the merge under the coordinator's lock.
 Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = start_merge_operation(data_dir, request);
+    auto result = start_merge_operation(data_dir, request, system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
 }
 
 Result<Json> preview_answer(const CommandContext& ctx, std::string_view strategy) {
-  auto preview =
-      analyze_merge(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("targetBranch"), strategy);
+  auto preview = analyze_merge(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("targetBranch"),
+                               strategy, system_git());
   if (!preview) return preview.err();
   return to_json(preview.value());
 }
@@ -55,17 +55,17 @@ Result<Json> cmd_preview_fast_forward_branch(const CommandContext& ctx) {
 
 Result<Json> cmd_merge_branches(const CommandContext& ctx) {
   MergeRequest request = request_of(ctx, ctx.args.opt_str("strategy").value_or(std::string(kStrategyAutomatic)));
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, system_git());
   if (!preview) return preview.err();
   if (preview.value().can_merge && preview.value().will_create_merge_commit) {
-    if (auto identity = require_commit_identity(request.root); !identity) return identity.err();
+    if (auto identity = require_commit_identity(request.root, system_git()); !identity) return identity.err();
   }
   return start_locked(ctx, request);
 }
 
 Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
   MergeRequest request = request_of(ctx, std::string(kStrategyFastForwardOnly));
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy);
+  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, system_git());
   if (!preview) return preview.err();
   const MergePreview& p = preview.value();
   if (p.status == "up-to-date")
@@ -80,15 +80,15 @@ Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
 
 Result<Json> cmd_merge_branch(const CommandContext& ctx) {
   const std::string& root = ctx.args.repo("repoPath");
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
-  auto merged = merge_in_workspace(root, ctx.args.str("sourceBranch"), kStrategyAutomatic);
+  if (auto identity = require_commit_identity(root, system_git()); !identity) return identity.err();
+  auto merged = merge_in_workspace(root, ctx.args.str("sourceBranch"), kStrategyAutomatic, system_git());
   if (!merged) return merged.err();
   return Json(std::move(merged).value());
 }
 
 Result<Json> cmd_get_pending_merge(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto pending = refresh_pending_merge(data_dir, ctx.args.str("repoPath"));
+    auto pending = refresh_pending_merge(data_dir, ctx.args.str("repoPath"), system_git());
     if (!pending) return pending.err();
     return pending.value() ? to_json(*pending.value()) : Json(nullptr);
   });
@@ -96,9 +96,10 @@ Result<Json> cmd_get_pending_merge(const CommandContext& ctx) {
 
 Result<Json> cmd_continue_merge(const CommandContext& ctx) {
   const std::string& root = ctx.args.repo("repoPath");
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, system_git()); !identity) return identity.err();
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = continue_pending_merge(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"));
+    auto result =
+        continue_pending_merge(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -106,7 +107,8 @@ Result<Json> cmd_continue_merge(const CommandContext& ctx) {
 
 Result<Json> cmd_abort_merge(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = abort_pending_merge(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"));
+    auto result =
+        abort_pending_merge(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -114,7 +116,7 @@ Result<Json> cmd_abort_merge(const CommandContext& ctx) {
 
 Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto cleaned = cleanup_failed_merge(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"));
+    auto cleaned = cleanup_failed_merge(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"), system_git());
     if (!cleaned) return cleaned.err();
     return Json(nullptr);
   });

@@ -53,7 +53,7 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, target, git); !valid) return valid.err();
-  if (auto operation = operation_in_progress(root))
+  if (auto operation = operation_in_progress(root, git))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de analizar otro merge.", *operation));
   auto workspace = require_current_branch(root, git);
@@ -104,7 +104,7 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
   preview.will_create_merge_commit = preview.commits_to_integrate > 0 && !fast_forward_only &&
                                      (preview.status == "merge" || strategy == kStrategyNoFastForward);
 
-  auto status = read_repository_status(root);
+  auto status = read_repository_status(root, git);
   if (!status) return status.err();
   preview.workspace_dirty = !status.value().clean;
   preview.can_merge = !preview.unavailable_reason.has_value();

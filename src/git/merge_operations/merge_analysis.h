@@ -49,6 +49,6 @@ Result<BranchDistance> parse_branch_distance(std::string_view output);
 
 // The preview for merging `source` into `target` in the repository at `root`.
 Result<MergePreview> analyze_merge(std::string_view root, std::string_view source, std::string_view target,
-                                   std::string_view strategy, GitRunner& git = system_git());
+                                   std::string_view strategy, GitRunner& git);
 
 }  // namespace tw::git::merges

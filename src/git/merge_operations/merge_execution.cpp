@@ -67,7 +67,7 @@ Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const s
     return MergeOperationResult{operation.status, std::move(merged).value(), std::move(operation)};
   }
   // A merge that stopped with conflicts is an answer, not an error; a refused one was undone.
-  if (!has_merge_head(request.root, git) || !holds_conflicts(request.root)) return merged.err();
+  if (!has_merge_head(request.root, git) || !holds_conflicts(request.root, git)) return merged.err();
   operation.status = std::string(kMergeConflicted);
   return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
 }
@@ -109,7 +109,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   if (!head) return head.err();
   if (head.value() != target_head) {
     if (auto stored = record_failure(data_dir, operation, kTargetMoved); !stored) return stored.err();
-    (void)cleanup_merge_worktree(data_dir, operation, request.root, true);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, true, git);
     return Err(ErrKind::Validation, std::string(kTargetMoved) + " Vuelve a intentarlo.");
   }
 
@@ -119,7 +119,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   auto merged = run_git(git, folder, merge);
   if (!merged) {
     const bool stopped = has_merge_head(folder, git);
-    if (stopped && holds_conflicts(folder)) {
+    if (stopped && holds_conflicts(folder, git)) {
       operation.status = std::string(kMergeConflicted);
       operation.failure_detail = merged.error();
       if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
@@ -131,14 +131,15 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
     if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
     Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err(), git) : merged.err();
     log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
-    (void)cleanup_merge_worktree(data_dir, operation, request.root, true);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, true, git);
     return answer;
   }
 
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "merge-finished", "exit=0");
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root); !cleaned) return cleaned.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root, false, git); !cleaned)
+    return cleaned.err();
   return MergeOperationResult{operation.status, trim_git_output(std::move(merged).value()), std::move(operation)};
 }
 
@@ -148,7 +149,7 @@ Result<std::string> merge_in_workspace(std::string_view root, std::string_view s
                                        GitRunner& git) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
-  if (auto operation = operation_in_progress(root))
+  if (auto operation = operation_in_progress(root, git))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
   auto current = require_current_branch(root, git);
@@ -162,7 +163,7 @@ Result<std::string> merge_in_workspace(std::string_view root, std::string_view s
       run_git(git, root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source, git)}));
   // Only conflicts leave the merge for the user to resolve; a merge whose commit was refused
   // is undone, so that no continue can commit it.
-  if (merged || !has_merge_head(root, git) || holds_conflicts(root)) return merged;
+  if (merged || !has_merge_head(root, git) || holds_conflicts(root, git)) return merged;
   return undo_refused_operation(root, "merge", merged.err(), git);
 }
 

@@ -21,17 +21,17 @@ namespace tw::git::merges {
 // that stops on conflicts stays for the user; one stopped otherwise (a hook or the signing
 // program refusing its commit) is aborted, and Git's message is the answer.
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
-                                       GitRunner& git = system_git());
+                                       GitRunner& git);
 
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
-bool has_merge_head(std::string_view folder, GitRunner& git = system_git());
+bool has_merge_head(std::string_view folder, GitRunner& git);
 
 // Removes an isolated merge's worktree (when it still exists) with its untracked leftovers and,
 // with `discard_changes`, its changes to tracked files (remove_settled_worktree), prunes Git's
 // worktree list and removes the record. Refuses a recorded folder that is not the system's
 // own. Only for a merge whose commit is in the target branch, or one given up.
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
-                              bool discard_changes = false, GitRunner& git = system_git());
+                              bool discard_changes, GitRunner& git);
 
 // What a merge command asks for: the repository argument as received and its resolved root.
 struct MergeRequest {
@@ -45,6 +45,6 @@ struct MergeRequest {
 // Analyses the merge again and runs it in place or isolated. Callers hold the merge
 // coordinator's lock.
 Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,
-                                                   GitRunner& git = system_git());
+                                                   GitRunner& git);
 
 }  // namespace tw::git::merges

@@ -91,7 +91,7 @@ Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRu
   auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
   if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
-  auto conflicts = worktree_has_conflicts(root.value());
+  auto conflicts = worktree_has_conflicts(root.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
   // Git's prepared message lists the conflicts as comment lines; they are stripped as an edited
@@ -110,7 +110,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   if (landed.value()) return landed_answer(data_dir, root, std::move(operation), git);
   if (!is_folder(folder.value()) || !has_merge_head(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el merge aislado pendiente.");
-  auto conflicts = worktree_has_conflicts(folder.value());
+  auto conflicts = worktree_has_conflicts(folder.value(), git);
   if (!conflicts) return conflicts.err();
   auto head = worktree_head(folder.value(), git);
   if (!head) return head.err();
@@ -127,7 +127,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, root); !cleaned) return cleaned.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, root, false, git); !cleaned) return cleaned.err();
   return MergeOperationResult{operation.status, trim_git_output(std::move(committed).value()), std::move(operation)};
 }
 
@@ -163,7 +163,7 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
   // whole. No `git merge --abort` first, which a stale index.lock would stop.
   operation.status = std::string(kMergeAborted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path, true); !cleaned) return cleaned.err();
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path, true, git); !cleaned) return cleaned.err();
   return MergeOperationResult{operation.status, "", std::move(operation)};
 }
 
@@ -184,7 +184,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
-  auto known = git_knows_worktree(repo, folder.value());
+  auto known = git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
 
@@ -192,7 +192,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!landed) return landed.err();
   if (landed.value()) return finish_landed(data_dir, repo, operation, git);
   if (has_merge_head(folder.value(), git)) {
-    auto conflicts = worktree_has_conflicts(folder.value());
+    auto conflicts = worktree_has_conflicts(folder.value(), git);
     if (!conflicts) return conflicts.err();
     operation.status = std::string(conflicts.value() ? kMergeConflicted : kMergeReadyToContinue);
     return answer_record(data_dir, operation);

@@ -21,25 +21,23 @@ namespace tw::git::merges {
 // repository or worktree, a worktree Git no longer lists and a merge Git no longer keeps
 // make the record "failed" with the reason, not an error.
 Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path,
-                                                            GitRunner& git = system_git());
+                                                            GitRunner& git);
 
 // Commits the resolved merge: the record's (the newest of the repository when no identifier
 // is given) in its worktree, which is then removed; or, when no record matches, the merge in
 // progress at `root`, the repository's resolved root.
 Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view root,
-                                                    const std::optional<std::string>& operation_id,
-                                                    GitRunner& git = system_git());
+                                                    const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Undoes the merge chosen as for continuing; the target branch keeps the commit it had when
 // the merge started.
 Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
-                                                 const std::optional<std::string>& operation_id,
-                                                 GitRunner& git = system_git());
+                                                 const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Discards a "failed" record: its worktree is removed when Git still lists it, Git's
 // worktree list is pruned whenever the repository exists, then the record is dropped.
 Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
-                            GitRunner& git = system_git());
+                            GitRunner& git);
 
 }  // namespace tw::git::merges

@@ -13,12 +13,11 @@ namespace tw::git::operations {
 
 // Whether the index of the worktree at `folder` holds conflicted entries. A status that cannot
 // be read counts as yes: Git's state is then kept for the user rather than undone.
-bool holds_conflicts(std::string_view folder, GitRunner& git = system_git());
+bool holds_conflicts(std::string_view folder, GitRunner& git);
 
 // Undoes the merge or rebase (`operation` is "merge" or "rebase") in progress in `folder` with
 // Git's `--abort`. The answer is `refusal`, the failure that stopped it; when the abort fails,
 // its message is added, since the operation is then still in progress.
-Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal,
-                           GitRunner& git = system_git());
+Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git);
 
 }  // namespace tw::git::operations

@@ -72,7 +72,7 @@ Result<bool> git_knows_worktree(std::string_view root, const std::string& folder
 Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git) {
   auto root = resolve_repository_root(folder, git);
   if (!root) return root.err();
-  auto status = read_repository_status(root.value());
+  auto status = read_repository_status(root.value(), git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return true;
@@ -80,7 +80,7 @@ Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git) {
 }
 
 Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes, GitRunner& git) {
-  auto known = git_knows_worktree(root, folder);
+  auto known = git_knows_worktree(root, folder, git);
   if (!known) return known.err();
   std::optional<Err> removal;
   if (known.value()) {

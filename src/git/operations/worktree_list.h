@@ -19,10 +19,10 @@ bool worktree_list_contains(std::string_view output, std::string_view folder);
 
 // Whether Git, asked in `root`, lists `folder` (as written or with its links resolved) as one
 // of the repository's worktrees.
-Result<bool> git_knows_worktree(std::string_view root, const std::string& folder, GitRunner& git = system_git());
+Result<bool> git_knows_worktree(std::string_view root, const std::string& folder, GitRunner& git);
 
 // Whether any file of the working tree at `folder` is still in conflict.
-Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git = system_git());
+Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git);
 
 // Removes an operation's own worktree once nothing of the branch's work depends on it (the
 // merge commit or the rewritten branch is in the branch, or the user gave the operation up):
@@ -31,7 +31,6 @@ Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git = sy
 // are discarded only with `discard_changes`; otherwise Git's refusal is the answer. A folder
 // Git no longer lists is deleted only with `discard_changes`. Git's worktree list is always
 // pruned. Callers check first that `folder` is the operation's own.
-Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes,
-                               GitRunner& git = system_git());
+Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes, GitRunner& git);
 
 }  // namespace tw::git::operations

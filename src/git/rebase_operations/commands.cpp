@@ -41,7 +41,8 @@ Result<bool> blocked_by_pending_operation(const std::string& data_dir, const Com
 
 Result<Json> cmd_preview_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto preview = analyze_rebase(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"));
+    auto preview = analyze_rebase(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"),
+                                  system_git());
     if (!preview) return preview.err();
     auto blocked = blocked_by_pending_operation(data_dir, ctx);
     if (!blocked) return blocked.err();
@@ -52,8 +53,8 @@ Result<Json> cmd_preview_rebase(const CommandContext& ctx) {
 
 Result<Json> cmd_preview_interactive_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto listed =
-        list_rebase_commits(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"), ctx.args.str("baseBranch"));
+    auto listed = list_rebase_commits(ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"),
+                                      ctx.args.str("baseBranch"), system_git());
     if (!listed) return listed.err();
     auto blocked = blocked_by_pending_operation(data_dir, ctx);
     if (!blocked) return blocked.err();
@@ -68,9 +69,9 @@ Result<Json> cmd_preview_interactive_rebase(const CommandContext& ctx) {
 Result<Json> start(const CommandContext& ctx, std::optional<std::vector<RebaseTodoItem>> plan) {
   RebaseRequest request{ctx.args.str("repoPath"), ctx.args.repo("repoPath"), ctx.args.str("sourceBranch"),
                         ctx.args.str("baseBranch"), std::move(plan)};
-  if (auto identity = require_commit_identity(request.root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(request.root, system_git()); !identity) return identity.err();
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = start_rebase_operation(data_dir, request);
+    auto result = start_rebase_operation(data_dir, request, system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -87,7 +88,7 @@ Result<Json> cmd_interactive_rebase(const CommandContext& ctx) {
 template <class Step>
 Result<Json> step_with_identity(const CommandContext& ctx, Step step) {
   const std::string& root = ctx.args.repo("repoPath");
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, system_git()); !identity) return identity.err();
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
     auto result = step(data_dir, ctx.args.str("repoPath"), root, ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
@@ -101,7 +102,8 @@ Result<Json> cmd_skip_rebase(const CommandContext& ctx) { return step_with_ident
 
 Result<Json> cmd_abort_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = abort_pending_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"));
+    auto result =
+        abort_pending_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -109,7 +111,7 @@ Result<Json> cmd_abort_rebase(const CommandContext& ctx) {
 
 Result<Json> cmd_cleanup_rebase_operation(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto cleaned = cleanup_failed_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"));
+    auto cleaned = cleanup_failed_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"), system_git());
     if (!cleaned) return cleaned.err();
     return Json(nullptr);
   });

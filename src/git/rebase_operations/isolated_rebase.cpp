@@ -17,11 +17,12 @@ constexpr const char* kBaseMoved = "La rama base cambió mientras se preparaba e
 
 // Records the failure, removes the worktree (a failure of that is not the answer) and answers
 // the reason.
-Err give_up(std::string_view data_dir, const RebaseRequest& request, RebaseOperation& operation, const char* reason) {
+Err give_up(std::string_view data_dir, const RebaseRequest& request, RebaseOperation& operation, const char* reason,
+            GitRunner& git) {
   operation.status = std::string(kRebaseFailed);
   operation.failure_detail = reason;
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-  (void)cleanup_rebase_worktree(data_dir, operation, request.repo_path, true);
+  (void)cleanup_rebase_worktree(data_dir, operation, request.repo_path, true, git);
   return Err(ErrKind::Validation, std::string(reason) + " Vuelve a intentarlo.");
 }
 
@@ -51,10 +52,11 @@ Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const R
 
   auto source_head = trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
   if (!source_head) return source_head.err();
-  if (source_head.value() != operation.source_head_before) return give_up(data_dir, request, operation, kSourceMoved);
+  if (source_head.value() != operation.source_head_before)
+    return give_up(data_dir, request, operation, kSourceMoved, git);
   auto base_head = read_branch_tip(request.repo_path, request.base, git);
   if (!base_head) return base_head.err();
-  if (base_head.value() != operation.base_head_before) return give_up(data_dir, request, operation, kBaseMoved);
+  if (base_head.value() != operation.base_head_before) return give_up(data_dir, request, operation, kBaseMoved, git);
 
   // A failed editor preparation is the answer; the record stays "rebasing" with its worktree.
   auto editor = rebase_editor_for(data_dir, operation);

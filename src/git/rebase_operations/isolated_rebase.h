@@ -16,6 +16,6 @@ namespace tw::git::rebases {
 // Runs the checked rebase isolated. Callers hold the rebase coordinator's lock and have made
 // every check of the start.
 Result<RebaseOperationResult> rebase_isolated(std::string_view data_dir, const RebaseRequest& request,
-                                              const RebaseStartFacts& facts, GitRunner& git = system_git());
+                                              const RebaseStartFacts& facts, GitRunner& git);
 
 }  // namespace tw::git::rebases

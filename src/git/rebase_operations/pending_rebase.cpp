@@ -46,7 +46,7 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
   auto moved = rebased_branch_moved(repo_path, operation, git);
   if (!moved) return moved.err();
   if (!moved.value()) return answer_failed(data_dir, operation, lost);
-  auto completed = complete_rebase(data_dir, repo_path, operation);
+  auto completed = complete_rebase(data_dir, repo_path, operation, git);
   if (completed) return std::optional<RebaseOperation>{};
   // The rewritten branch is safe; only the worktree is left, for the user's cleanup.
   return answer_failed(data_dir, operation,
@@ -60,7 +60,7 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 bool rebase_running_in(std::string_view folder, GitRunner& git) { return read_repository_state(folder, git).rebase; }
 
 Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git) {
-  auto conflicts = operations::worktree_has_conflicts(folder);
+  auto conflicts = operations::worktree_has_conflicts(folder, git);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   update_rebase_progress(operation, folder, git);
@@ -80,16 +80,16 @@ Status complete_rebase(std::string_view data_dir, std::string_view repo_path, Re
   record_rebase_push_state(data_dir, repo_path, operation, git);
   // A leftover editor folder holds nothing of the user's; completion goes on without it.
   (void)remove_rebase_editor(data_dir, operation);
-  if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path);
+  if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path, false, git);
   return remove_rebase_operation(data_dir, operation.operation_id);
 }
 
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder, bool discard_changes) {
+                               std::string_view repo_folder, bool discard_changes, GitRunner& git) {
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
   // Pruned afterwards: a worktree folder Git no longer lists does not keep its record alive.
-  if (auto removed = operations::remove_settled_worktree(repo_folder, folder.value(), discard_changes); !removed)
+  if (auto removed = operations::remove_settled_worktree(repo_folder, folder.value(), discard_changes, git); !removed)
     return removed;
   log_rebase_event(operation, "cleanup", "worktree removed and pruned");
   return remove_rebase_operation(data_dir, operation.operation_id);
@@ -108,7 +108,7 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
-  auto known = operations::git_knows_worktree(repo, folder.value());
+  auto known = operations::git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
   return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost, git);

@@ -27,26 +27,25 @@ inline constexpr std::string_view kRebaseAborted = "aborted";
 // Whether Git keeps a rebase in `folder` (the workspace or a linked worktree): its
 // rebase-merge or rebase-apply folder exists, also at an "edit", "break" or "exec" stop where
 // Git shows no current patch. Any Git failure reads as "no".
-bool rebase_running_in(std::string_view folder, GitRunner& git = system_git());
+bool rebase_running_in(std::string_view folder, GitRunner& git);
 
 // For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
 // "ready-to-continue" by the conflict test and refreshes its progress fields. Nothing is
 // stored. The message is the status reader's.
-Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git = system_git());
+Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git);
 
 // For a rebase Git no longer keeps: whether the branch to rewrite has moved away from the
 // commit it had at the start (the rebase finished, here or elsewhere) rather than staying
 // there (it was aborted or never ran). Asked in `repo_folder` with the full ref name; Git's
 // message when the branch cannot be read (for instance deleted).
-Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation,
-                                  GitRunner& git = system_git());
+Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation, GitRunner& git);
 
 // The steps run whenever a rebase is found finished: status "completed" and stored, the push
 // state of a rewritten published branch recorded (never failing), the editor folder removed
 // (failure ignored), then the record removed, or for an isolated rebase its worktree and the
 // record. A failure leaves the record stored as "completed" and is the answer.
 Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation,
-                       GitRunner& git = system_git());
+                       GitRunner& git);
 
 // Removes an isolated rebase's worktree with its untracked leftovers and, with
 // `discard_changes`, its changes to tracked files (otherwise Git keeps a worktree with such
@@ -54,13 +53,13 @@ Status complete_rebase(std::string_view data_dir, std::string_view repo_path, Re
 // removes the record. Refuses a recorded folder that is not the system's own. Only for a rebase
 // whose rewritten branch is in place, or one given up (the branch never moved while it ran).
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder, bool discard_changes = false);
+                               std::string_view repo_folder, bool discard_changes, GitRunner& git);
 
 // The repository's recorded rebase with the status found now, stored so; none when there is
 // no record or when the rebase is found finished (then completed and removed). A vanished
 // repository or worktree, a worktree Git no longer lists and a rebase Git no longer keeps
 // while the branch is unchanged make the record "failed" with the reason, not an error.
 Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                              GitRunner& git = system_git());
+                                                              GitRunner& git);
 
 }  // namespace tw::git::rebases

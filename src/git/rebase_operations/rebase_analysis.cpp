@@ -151,7 +151,7 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
   preview.workspace_branch = workspace.value();
 
   if (source == base) {
-    auto status = read_repository_status(root);
+    auto status = read_repository_status(root, git);
     if (!status) return status.err();
     auto current = require_current_branch(root, git);
     if (!current) return current.err();
@@ -164,7 +164,7 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
 
   if (auto exists = require_local_branch(root, source, git); !exists) return exists.err();
   if (auto exists = require_local_branch(root, base, git); !exists) return exists.err();
-  auto status = read_repository_status(root);
+  auto status = read_repository_status(root, git);
   if (!status) return status.err();
   preview.workspace_dirty = !status.value().clean;
 
@@ -177,7 +177,7 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     preview.source_worktree_path = elsewhere.value();
   }
 
-  if (auto operation = operation_in_progress(root)) {
+  if (auto operation = operation_in_progress(root, git)) {
     preview.status = "incompatible";
     preview.unavailable_reason = fmt::format(
         "No se puede iniciar el rebase mientras haya un {} en curso. Resuélvelo o abórtalo antes de continuar.",

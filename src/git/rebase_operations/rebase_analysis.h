@@ -39,7 +39,7 @@ Json to_json(const RebasePreview& preview);
 void mark_blocked_by_pending_operation(RebasePreview& preview);
 
 // "merge" or "rebase" when Git is in the middle of one in `folder`; never fails.
-std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder, GitRunner& git = system_git());
+std::optional<std::string> merge_or_rebase_in_progress(std::string_view folder, GitRunner& git);
 
 // A count printed by `git rev-list --count`: white space trimmed, an optional "+", digits
 // only, at most 4294967295; else `message`.
@@ -52,23 +52,22 @@ GitArgs replayed_commits_args(std::string_view base, std::string_view branch);
 
 // How many commits the rebase replays (replayed_commits_args).
 Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::string_view base, std::string_view branch,
-                                               GitRunner& git = system_git());
+                                               GitRunner& git);
 
 // The upstream the local branch list names for `branch`, as recorded; none when the branch
 // has none or is not listed.
-Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch,
-                                                   GitRunner& git = system_git());
+Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch, GitRunner& git);
 
 // How many of the commits the rebase replays are already reachable from the branch's
 // upstream; 0 without an upstream.
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
-                                              std::uint32_t commits_to_reapply, GitRunner& git = system_git());
+                                              std::uint32_t commits_to_reapply, GitRunner& git);
 
 // The commit a local branch points to, or "La rama local «{}» no existe.".
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git = system_git());
+Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git);
 
 // The preview of rebasing `source` onto `base` in the repository at `root`.
 Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
-                                     GitRunner& git = system_git());
+                                     GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -30,7 +30,7 @@ Result<std::string> rebase_folder(std::string_view data_dir, std::string_view re
 Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args, GitRunner& git) {
   auto stepped = run_git(git, root, args);
   if (!stepped) return stepped.err();
-  const bool running = rebase_running_in(root);
+  const bool running = rebase_running_in(root, git);
   return RebaseOperationResult{std::string(running ? kRebaseConflicted : kRebaseCompleted),
                                trim_git_output(std::move(stepped).value()), std::nullopt};
 }
@@ -50,9 +50,9 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   GitArgs args = step == "--continue" ? rebase_git_args({"rebase", step}) : GitArgs{"rebase", step};
   auto stepped =
       editor.value() ? run_git(git, GitCall{std::string(folder), args, *editor.value()}) : run_git(git, folder, args);
-  const bool running = rebase_running_in(folder);
+  const bool running = rebase_running_in(folder, git);
   if (!stepped && !running) return stepped.err();
-  if (!stepped && !operations::holds_conflicts(folder)) {
+  if (!stepped && !operations::holds_conflicts(folder, git)) {
     // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
     // rebase waits, with the user's resolution, for another try or an abort.
     operation.status = std::string(kRebaseReadyToContinue);
@@ -68,7 +68,7 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
     std::string output = stepped ? trim_git_output(stepped.value()) : stepped.error();
     return RebaseOperationResult{operation.status, std::move(output), operation};
   }
-  if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
+  if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
   return RebaseOperationResult{operation.status, trim_git_output(stepped.value()), operation};
 }
 
@@ -80,8 +80,8 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
-    if (!rebase_running_in(root)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
-    auto conflicts = operations::worktree_has_conflicts(root);
+    if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
+    auto conflicts = operations::worktree_has_conflicts(root, git);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), git);
@@ -89,8 +89,9 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
-  auto conflicts = operations::worktree_has_conflicts(folder.value());
+  if (!rebase_running_in(folder.value(), git))
+    return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
+  auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", git);
@@ -102,13 +103,13 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
-    if (!rebase_running_in(root)) return Err(ErrKind::Validation, kNothingToSkip);
+    if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, kNothingToSkip);
     return unrecorded_step(root, {"rebase", "--skip"}, git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (!rebase_running_in(folder.value())) return Err(ErrKind::Validation, kNothingToSkip);
+  if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", git);
 }
 
@@ -119,7 +120,8 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   if (!found.value()) {
     auto root = resolve_repository_root(repo_path, git);
     if (!root) return root.err();
-    if (!rebase_running_in(root.value())) return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
+    if (!rebase_running_in(root.value(), git))
+      return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
     auto aborted = trim_git_output(run_git(git, root.value(), {"rebase", "--abort"}));
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
@@ -130,20 +132,21 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A rebase already ended elsewhere (in a terminal) needs no Git run. An isolated one moves
   // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
   // there (a stale index.lock stops `git rebase --abort`).
-  if (!operation.isolated && rebase_running_in(folder.value())) {
+  if (!operation.isolated && rebase_running_in(folder.value(), git)) {
     auto aborted = run_git(git, folder.value(), {"rebase", "--abort"});
     if (!aborted) return aborted.err();
   }
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   (void)remove_rebase_editor(data_dir, operation);
-  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true)
+  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return removed.err();
   return RebaseOperationResult{operation.status, std::string(), operation};
 }
 
-Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id) {
+Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
+                             GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, std::string(operation_id));
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
@@ -158,7 +161,8 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
     // The worktree goes whole: an isolated rebase moves its branch only when it ends. Git
     // forgets a worktree whose folder is already gone, so the branch it held is free again.
     if (is_folder(repo_path)) {
-      if (auto removed = operations::remove_settled_worktree(repo_path, folder.value(), true); !removed) return removed;
+      if (auto removed = operations::remove_settled_worktree(repo_path, folder.value(), true, git); !removed)
+        return removed;
       log_rebase_event(operation, "cleanup", "worktree removed and pruned");
     } else if (auto removed = operations::remove_orphaned_worktree(folder.value()); !removed) {
       return removed;

@@ -20,19 +20,18 @@ namespace tw::git::rebases {
 
 Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                       std::string_view root,
-                                                      const std::optional<std::string>& operation_id,
-                                                      GitRunner& git = system_git());
+                                                      const std::optional<std::string>& operation_id, GitRunner& git);
 
 Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                   std::string_view root, const std::optional<std::string>& operation_id,
-                                                  GitRunner& git = system_git());
+                                                  GitRunner& git);
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
-                                                   const std::optional<std::string>& operation_id,
-                                                   GitRunner& git = system_git());
+                                                   const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Discards a "failed" record with its editor folder and, for an isolated one, its worktree
 // (never forced); Git's worktree list is pruned whenever the repository still exists.
-Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id);
+Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
+                             GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -22,7 +22,7 @@ Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   log_rebase_event(operation, "failed", running ? "rebase stopped without conflicts; aborting" : "Git kept no rebase");
   if (running) {
-    Err answer = operations::undo_refused_operation(folder, "rebase", failure);
+    Err answer = operations::undo_refused_operation(folder, "rebase", failure, git);
     // Still in progress: the record stays with it, for the user to abort.
     if (rebase_running_in(folder, git)) return answer;
   }
@@ -30,7 +30,7 @@ Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path
   // A worktree Git will not remove keeps its "failed" record for the cleanup; the answer stays
   // Git's failure.
   if (operation.isolated)
-    (void)cleanup_rebase_worktree(data_dir, operation, repo_path);
+    (void)cleanup_rebase_worktree(data_dir, operation, repo_path, false, git);
   else
     (void)remove_rebase_operation(data_dir, operation.operation_id);
   return failure;
@@ -59,9 +59,9 @@ Result<std::string> run_started_rebase(std::string_view folder, const RebaseOper
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
                                                     const Result<std::string>& run, GitRunner& git) {
-  const bool running = rebase_running_in(folder);
+  const bool running = rebase_running_in(folder, git);
   if (run && !running) {
-    if (auto completed = complete_rebase(data_dir, repo_path, operation); !completed) return completed.err();
+    if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
     // Only the interactive rebase in place answers with Git's output as it is.
     std::string output = operation.interactive && !operation.isolated ? run.value() : trim_git_output(run.value());
     return RebaseOperationResult{operation.status, std::move(output), operation};
@@ -72,7 +72,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     return RebaseOperationResult{operation.status, trim_git_output(run.value()), operation};
   }
-  if (running && operations::holds_conflicts(folder)) {
+  if (running && operations::holds_conflicts(folder, git)) {
     operation.status = std::string(kRebaseConflicted);
     operation.failure_detail = run.error();
     update_rebase_progress(operation, folder, git);

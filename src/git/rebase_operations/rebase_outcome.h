@@ -19,7 +19,7 @@ Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, con
 // Runs the rebase of the record onto its base in `folder` (the workspace or the temporary
 // worktree), interactive when an editor environment is given. Git's output untrimmed.
 Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
-                                       const std::optional<EnvPairs>& editor, GitRunner& git = system_git());
+                                       const std::optional<EnvPairs>& editor, GitRunner& git);
 
 // The outcome of a finished Git run of a started rebase, decided by Git's result, whether Git
 // still keeps a rebase in `folder` and whether its index holds conflicted entries, stored as
@@ -30,6 +30,6 @@ Result<std::string> run_started_rebase(std::string_view folder, const RebaseOper
 // records have their worktree removed when the rebase completed.
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
-                                                    const Result<std::string>& run, GitRunner& git = system_git());
+                                                    const Result<std::string>& run, GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -44,6 +44,6 @@ Result<std::vector<RebasePlanCommit>> parse_plan_commits(std::string_view output
 
 // The analysis, and when it allows the rebase, the commits to replay.
 Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std::string_view source,
-                                                     std::string_view base, GitRunner& git = system_git());
+                                                     std::string_view base, GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -19,6 +19,6 @@ std::uint32_t count_rebase_steps(std::string_view text);
 // `folder` (the workspace or a temporary worktree); a value Git does not offer is absent.
 // The step Git stopped at is in the done list already and is counted once. Never fails and
 // changes nothing on disk.
-void update_rebase_progress(RebaseOperation& operation, std::string_view folder, GitRunner& git = system_git());
+void update_rebase_progress(RebaseOperation& operation, std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::rebases

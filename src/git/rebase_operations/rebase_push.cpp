@@ -89,7 +89,7 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
 }
 
 Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git) {
-  auto found = find_rebase_push_state(data_dir, repo_path);
+  auto found = find_rebase_push_state(data_dir, repo_path, git);
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, kNoPushState);
   const RebasePushState& state = *found.value();

@@ -27,22 +27,21 @@ RebasePushState push_state_of(const RebaseOperation& operation, std::string loca
 // branch. The branch's new commit is asked in `repo_folder`. Never fails its caller: a
 // problem is written to standard error only.
 void record_rebase_push_state(std::string_view data_dir, std::string_view repo_folder, const RebaseOperation& operation,
-                              GitRunner& git = system_git());
+                              GitRunner& git);
 
 // The push state of the repository's current branch, none, or a message (a detached HEAD is
 // refused). `repo_path` is the repository argument as received.
 Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path,
-                                                              GitRunner& git = system_git());
+                                                              GitRunner& git);
 
 // Pushes the current branch at `root` to `upstream` ("remote/branch") with
 // `--force-with-lease` against `expected`; Git's trimmed output, or its rejection.
 Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected,
-                                    GitRunner& git = system_git());
+                                    GitRunner& git);
 
 // The force push offered after a rebase: finds the state, checks that the branch's upstream is
 // still the recorded one, pushes with the lease and forgets the state. A rejected push keeps
 // the state. Git's trimmed output.
-Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path,
-                                              GitRunner& git = system_git());
+Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -100,7 +100,7 @@ Result<std::string> rebase_in_workspace(std::string_view root, std::string_view 
                                         GitRunner& git) {
   if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, base, git); !valid) return valid.err();
-  if (auto operation = merge_or_rebase_in_progress(root))
+  if (auto operation = merge_or_rebase_in_progress(root, git))
     return Err(ErrKind::Validation,
                fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
   auto current = require_current_branch(root, git);
@@ -147,10 +147,10 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
 
   RebaseStartFacts facts;
   facts.published_commits = analysed.published_commits;
-  auto source_head = resolve_branch_head(root, request.source);
+  auto source_head = resolve_branch_head(root, request.source, git);
   if (!source_head) return source_head.err();
   facts.source_head = std::move(source_head).value();
-  auto base_head = resolve_branch_head(root, request.base);
+  auto base_head = resolve_branch_head(root, request.base, git);
   if (!base_head) return base_head.err();
   facts.base_head = std::move(base_head).value();
   auto workspace = require_current_branch(root, git);

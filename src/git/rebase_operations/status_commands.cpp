@@ -24,7 +24,7 @@ Result<Json> with_lock(const CommandContext& ctx, Work work) {
 
 Result<Json> cmd_get_pending_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto pending = refresh_pending_rebase(data_dir, ctx.args.str("repoPath"));
+    auto pending = refresh_pending_rebase(data_dir, ctx.args.str("repoPath"), system_git());
     if (!pending) return pending.err();
     return pending.value() ? to_json(*pending.value()) : Json(nullptr);
   });
@@ -32,7 +32,7 @@ Result<Json> cmd_get_pending_rebase(const CommandContext& ctx) {
 
 Result<Json> cmd_get_rebase_push_state(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto state = find_rebase_push_state(data_dir, ctx.args.str("repoPath"));
+    auto state = find_rebase_push_state(data_dir, ctx.args.str("repoPath"), system_git());
     if (!state) return state.err();
     return state.value() ? to_json(*state.value()) : Json(nullptr);
   });
@@ -40,7 +40,7 @@ Result<Json> cmd_get_rebase_push_state(const CommandContext& ctx) {
 
 Result<Json> cmd_force_push_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto pushed = force_push_rebased_branch(data_dir, ctx.args.str("repoPath"));
+    auto pushed = force_push_rebased_branch(data_dir, ctx.args.str("repoPath"), system_git());
     if (!pushed) return pushed.err();
     return Json(std::move(pushed).value());
   });

@@ -26,7 +26,7 @@ TransferProgress progress_of(const CommandContext& ctx, std::string action) {
 }
 
 Result<Json> cmd_list_remotes(const CommandContext& ctx) {
-  auto remotes = read_remotes(ctx.args.repo("repoPath"));
+  auto remotes = read_remotes(ctx.args.repo("repoPath"), system_git());
   if (!remotes) return remotes.err();
   Json out = Json::array();
   for (const GitRemote& remote : remotes.value()) out.push_back(to_json(remote));
@@ -35,44 +35,44 @@ Result<Json> cmd_list_remotes(const CommandContext& ctx) {
 
 Result<Json> cmd_add_remote(const CommandContext& ctx) {
   return text_answer(add_git_remote(ctx.args.repo("repoPath"), ctx.args.str("name"), ctx.args.str("url"),
-                                    ctx.args.opt_str("pushUrl")));
+                                    ctx.args.opt_str("pushUrl"), system_git()));
 }
 
 Result<Json> cmd_update_remote(const CommandContext& ctx) {
   RemoteEdit edit{ctx.args.str("oldName"), ctx.args.str("newName"), ctx.args.opt_str("fetchUrl"),
                   ctx.args.opt_str("pushUrl")};
-  return text_answer(update_remote(ctx.args.repo("repoPath"), edit));
+  return text_answer(update_remote(ctx.args.repo("repoPath"), edit, system_git()));
 }
 
 Result<Json> cmd_delete_remote(const CommandContext& ctx) {
-  return text_answer(delete_remote(ctx.args.repo("repoPath"), ctx.args.str("name")));
+  return text_answer(delete_remote(ctx.args.repo("repoPath"), ctx.args.str("name"), system_git()));
 }
 
 Result<Json> cmd_fetch_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "fetch");
-  return text_answer(fetch_repository(ctx.args.repo("repoPath"), progress));
+  return text_answer(fetch_repository(ctx.args.repo("repoPath"), progress, system_git()));
 }
 
 Result<Json> cmd_pull_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "pull");
-  return text_answer(pull_repository(ctx.args.repo("repoPath"), progress));
+  return text_answer(pull_repository(ctx.args.repo("repoPath"), progress, system_git()));
 }
 
 Result<Json> cmd_push_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "push");
-  return text_answer(push_repository(ctx.args.repo("repoPath"), progress));
+  return text_answer(push_repository(ctx.args.repo("repoPath"), progress, system_git()));
 }
 
 Result<Json> cmd_publish_branch(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "publish");
   PublishRequest request{ctx.args.str("remoteName"), ctx.args.str("branchName"), ctx.args.opt_str("upstream")};
-  return text_answer(publish_branch(ctx.args.repo("repoPath"), request, progress));
+  return text_answer(publish_branch(ctx.args.repo("repoPath"), request, progress, system_git()));
 }
 
 Result<Json> cmd_push_tag_remote(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "push-tag");
-  return text_answer(
-      push_tag_remote(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("tagName"), progress));
+  return text_answer(push_tag_remote(ctx.args.repo("repoPath"), ctx.args.str("remoteName"), ctx.args.str("tagName"),
+                                     progress, system_git()));
 }
 
 constexpr CommandDef kRows[] = {

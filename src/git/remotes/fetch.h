@@ -14,9 +14,9 @@ namespace tw::git {
 // `git fetch --prune` of each listed remote in order, stopping at the first failure (the
 // outputs gathered so far are dropped). A remote whose provider has a stored sign-in is
 // fetched with it. The non-empty outputs joined with "\n".
-Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git = system_git());
+Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 // `git pull --ff-only` with Git's own credentials; its output trimmed.
-Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git = system_git());
+Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git

@@ -20,16 +20,15 @@ GitArgs push_command();
 
 // The branch checked out in the root, or "Necesitas estar en una rama activa para
 // fusionar." on a detached HEAD.
-Result<std::string> require_current_branch(std::string_view root, GitRunner& git = system_git());
+Result<std::string> require_current_branch(std::string_view root, GitRunner& git);
 
 // The credential environment for pushing to `remote`: the remote's name and presence and
 // its push URLs are checked first; none means Git's own credentials.
-Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote,
-                                                 GitRunner& git = system_git());
+Result<std::optional<EnvPairs>> push_credentials(std::string_view root, std::string_view remote, GitRunner& git);
 
 // Pushes the current branch where current_push_destination says (its upstream), with the
 // remote's sign-in when it gets one; Git's trimmed output.
-Result<std::string> push_repository(std::string_view root, TransferProgress& progress, GitRunner& git = system_git());
+Result<std::string> push_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 struct PublishRequest {
   std::string remote;
@@ -39,14 +38,14 @@ struct PublishRequest {
 
 // The checks and the push of a publish, with the given credentials (none: Git's own).
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
-                                            const std::optional<EnvPairs>& credentials, GitRunner& git = system_git());
+                                            const std::optional<EnvPairs>& credentials, GitRunner& git);
 
 Result<std::string> publish_branch(std::string_view root, const PublishRequest& request, TransferProgress& progress,
-                                   GitRunner& git = system_git());
+                                   GitRunner& git);
 
 // Pushes refs/tags/<tag> to the same name on the remote; "El tag local «{}» ya no existe."
 // when the tag is gone.
 Result<std::string> push_tag_remote(std::string_view root, std::string_view remote, std::string_view tag,
-                                    TransferProgress& progress, GitRunner& git = system_git());
+                                    TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git

@@ -26,6 +26,6 @@ struct PushDestination {
 // "Necesitas estar en una rama activa para hacer Push." on a detached HEAD; "La rama «{}»
 // no tiene upstream. Publícala para enviarla a un remoto." without branch.<b>.remote and
 // branch.<b>.merge: such a branch is published, never pushed.
-Result<PushDestination> current_push_destination(std::string_view root, GitRunner& git = system_git());
+Result<PushDestination> current_push_destination(std::string_view root, GitRunner& git);
 
 }  // namespace tw::git

@@ -15,7 +15,7 @@ namespace tw::git {
 // `git remote add` (and `set-url --push` for a separate push URL, undone by removing the
 // remote when it fails); Git's trimmed output.
 Result<std::string> add_git_remote(std::string_view root, std::string_view name, std::string_view url,
-                                   const std::optional<std::string>& push_url, GitRunner& git = system_git());
+                                   const std::optional<std::string>& push_url, GitRunner& git);
 
 struct RemoteEdit {
   std::string old_name;
@@ -27,9 +27,9 @@ struct RemoteEdit {
 // Renames and re-points one remote as a whole: every check and read first, then the
 // changes; a failed change puts back what was changed and a failed restore is named in the
 // same message. The success sentence.
-Result<std::string> update_remote(std::string_view root, const RemoteEdit& edit, GitRunner& git = system_git());
+Result<std::string> update_remote(std::string_view root, const RemoteEdit& edit, GitRunner& git);
 
 // `git remote remove`; Git's trimmed output.
-Result<std::string> delete_remote(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<std::string> delete_remote(std::string_view root, std::string_view name, GitRunner& git);
 
 }  // namespace tw::git

@@ -11,13 +11,13 @@ namespace tw::git {
 
 // True only for a remote of exactly that name (bytes compared); Git's message when the
 // listing fails.
-Result<bool> remote_exists(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<bool> remote_exists(std::string_view root, std::string_view name, GitRunner& git);
 
 // The listed remote of exactly that name (its URLs masked as the list shows them), or
 // "No se encontró el remoto Git `{}`.".
-Result<GitRemote> find_remote_by_name(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Result<GitRemote> find_remote_by_name(std::string_view root, std::string_view name, GitRunner& git);
 
 // "El remoto «{}» no existe." unless a remote of exactly that name is listed.
-Status require_remote(std::string_view root, std::string_view name, GitRunner& git = system_git());
+Status require_remote(std::string_view root, std::string_view name, GitRunner& git);
 
 }  // namespace tw::git

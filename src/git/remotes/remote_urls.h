@@ -17,11 +17,11 @@ enum class RemoteSide { Fetch, Push };
 // Every configured URL of one side: `git remote get-url [--push] --all`, lines trimmed,
 // empty ones skipped. Git's message on failure.
 Result<std::vector<std::string>> read_remote_urls(std::string_view root, std::string_view name, RemoteSide side,
-                                                  GitRunner& git = system_git());
+                                                  GitRunner& git);
 
 // The one URL of that side; several (or none) are refused so an edit cannot drop targets.
 Result<std::string> read_single_remote_url(std::string_view root, std::string_view name, RemoteSide side,
-                                           GitRunner& git = system_git());
+                                           GitRunner& git);
 
 // The URL trimmed, or `message` when it is then empty or begins with "-" (Git would read it
 // as an option).

@@ -32,74 +32,78 @@ Result<Json> index_writer(const CommandContext& ctx) {
 FileTarget target_of(const Args& args) { return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")}; }
 
 Result<Json> cmd_stage_file(const CommandContext& ctx) {
-  return null_answer(stage_file(ctx.args.repo("repoPath"), target_of(ctx.args)));
+  return null_answer(stage_file(ctx.args.repo("repoPath"), target_of(ctx.args), system_git()));
 }
 
 Result<Json> cmd_unstage_file(const CommandContext& ctx) {
-  return null_answer(unstage_file(ctx.args.repo("repoPath"), target_of(ctx.args)));
+  return null_answer(unstage_file(ctx.args.repo("repoPath"), target_of(ctx.args), system_git()));
 }
 
 Result<Json> cmd_unstage_all_files(const CommandContext& ctx) {
-  return null_answer(unstage_all_files(ctx.args.repo("repoPath")));
+  return null_answer(unstage_all_files(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_discard_file(const CommandContext& ctx) {
-  return null_answer(discard_file(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("kind")));
+  return null_answer(discard_file(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("kind"), system_git()));
 }
 
 Result<Json> cmd_apply_file_hunk(const CommandContext& ctx) {
-  return null_answer(
-      apply_file_hunk(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"), ctx.args.flag("reverse")));
+  return null_answer(apply_file_hunk(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"),
+                                     ctx.args.flag("reverse"), system_git()));
 }
 
 Result<Json> cmd_discard_file_hunk(const CommandContext& ctx) {
-  return null_answer(discard_file_hunk(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch")));
+  return null_answer(
+      discard_file_hunk(ctx.args.repo("repoPath"), target_of(ctx.args), ctx.args.str("patch"), system_git()));
 }
 
 Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
-  return null_answer(
-      change_repository_folder(ctx.args.repo("repoPath"), ctx.args.str("folderPath"), ctx.args.str("action")));
+  return null_answer(change_repository_folder(ctx.args.repo("repoPath"), ctx.args.str("folderPath"),
+                                              ctx.args.str("action"), system_git()));
 }
 
 Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
-  auto versions = get_conflict_versions(ctx.args.repo("repoPath"), ctx.args.str("filePath"));
+  auto versions = get_conflict_versions(ctx.args.repo("repoPath"), ctx.args.str("filePath"), system_git());
   if (!versions) return versions.err();
   return to_json(versions.value());
 }
 
 Result<Json> cmd_resolve_conflict(const CommandContext& ctx) {
-  return null_answer(resolve_conflict(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("side")));
+  return null_answer(
+      resolve_conflict(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("side"), system_git()));
 }
 
 Result<Json> cmd_write_conflict_result(const CommandContext& ctx) {
-  return null_answer(
-      write_conflict_result(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("content")));
+  return null_answer(write_conflict_result(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.str("content"),
+                                           system_git()));
 }
 
 Result<Json> cmd_commit_changes(const CommandContext& ctx) {
   return text_answer(create_commit(ctx.args.repo("repoPath"), ctx.args.str("message"), ctx.args.str("identityName"),
-                                   ctx.args.str("identityEmail")));
+                                   ctx.args.str("identityEmail"), system_git()));
 }
 
 Result<Json> cmd_edit_commit_message(const CommandContext& ctx) {
-  return text_answer(
-      edit_commit_message(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message")));
+  return text_answer(edit_commit_message(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("message"),
+                                         system_git()));
 }
 
-Result<Json> cmd_get_global_commit_identity(const CommandContext&) { return to_json(global_commit_identity()); }
+Result<Json> cmd_get_global_commit_identity(const CommandContext&) {
+  return to_json(global_commit_identity(system_git()));
+}
 
 Result<Json> cmd_save_global_commit_identity(const CommandContext& ctx) {
-  auto saved = save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"));
+  auto saved = save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"), system_git());
   if (!saved) return saved.err();
   return to_json(saved.value());
 }
 
 Result<Json> cmd_create_stash(const CommandContext& ctx) {
-  return text_answer(create_stash(ctx.args.repo("repoPath"), ctx.args.str("message")));
+  return text_answer(create_stash(ctx.args.repo("repoPath"), ctx.args.str("message"), system_git()));
 }
 
 Result<Json> cmd_list_stashes(const CommandContext& ctx) {
-  auto entries = list_stashes(ctx.args.repo("repoPath"));
+  auto entries = list_stashes(ctx.args.repo("repoPath"), system_git());
   if (!entries) return entries.err();
   Json out = Json::array();
   for (const StashEntry& entry : entries.value()) out.push_back(to_json(entry));
@@ -107,36 +111,37 @@ Result<Json> cmd_list_stashes(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_apply_stash(const CommandContext& ctx) {
-  return text_answer(apply_stash(ctx.args.repo("repoPath"), ctx.args.str("reference")));
+  return text_answer(apply_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
 }
 
 Result<Json> cmd_pop_stash(const CommandContext& ctx) {
-  return text_answer(pop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference")));
+  return text_answer(pop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
 }
 
 Result<Json> cmd_drop_stash(const CommandContext& ctx) {
-  return text_answer(drop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference")));
+  return text_answer(drop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
 }
 
 Result<Json> cmd_revert_commit(const CommandContext& ctx) {
-  return text_answer(
-      revert_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline")));
+  return text_answer(revert_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline"),
+                                   system_git()));
 }
 
 Result<Json> cmd_cherry_pick_commit(const CommandContext& ctx) {
-  return text_answer(cherry_pick_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash")));
+  return text_answer(cherry_pick_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
 
 Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
-  return text_answer(continue_cherry_pick(ctx.args.repo("repoPath")));
+  return text_answer(continue_cherry_pick(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
-  return text_answer(abort_cherry_pick(ctx.args.repo("repoPath")));
+  return text_answer(abort_cherry_pick(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
-  return text_answer(reset_to_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("mode")));
+  return text_answer(
+      reset_to_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.str("mode"), system_git()));
 }
 
 constexpr CommandDef kRows[] = {

@@ -39,7 +39,7 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
 
 Result<std::string> edit_commit_message(const std::string& root, const std::string& commit_hash,
                                         const std::string& message, GitRunner& git) {
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   std::string text = trim(message);
   switch (check_message(text, 65536)) {

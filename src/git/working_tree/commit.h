@@ -11,11 +11,11 @@ namespace tw::git {
 
 // `git commit -m` with the given identity as author and committer; Git's output trimmed.
 Result<std::string> create_commit(std::string_view root, const std::string& message, const std::string& name,
-                                  const std::string& email, GitRunner& git = system_git());
+                                  const std::string& email, GitRunner& git);
 
 // Rewrites the message of HEAD only (the index stays out of the amended commit), in a repository
 // root already resolved (the dispatcher's repository argument).
 Result<std::string> edit_commit_message(const std::string& root, const std::string& commit_hash,
-                                        const std::string& message, GitRunner& git = system_git());
+                                        const std::string& message, GitRunner& git);
 
 }  // namespace tw::git

@@ -13,15 +13,13 @@
 namespace tw::git {
 
 // The checked full path (root joined with the relative path, not canonicalised).
-Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path, GitRunner& git = system_git());
+Result<std::string> resolve_conflict_path(std::string_view root, std::string_view path, GitRunner& git);
 
 // The whole file's bytes unchanged; none when it does not exist. Fails when it is not a
 // regular file, cannot be read or fails the path checks.
-Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path,
-                                                       GitRunner& git = system_git());
+Result<std::optional<std::string>> read_conflict_bytes(std::string_view root, std::string_view path, GitRunner& git);
 
 // Creates or truncates the file and writes the bytes unchanged, flushed to disk.
-Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content,
-                           GitRunner& git = system_git());
+Status write_conflict_file(std::string_view root, std::string_view path, std::string_view content, GitRunner& git);
 
 }  // namespace tw::git

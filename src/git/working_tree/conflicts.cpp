@@ -86,7 +86,7 @@ Result<ConflictVersions> get_conflict_versions(const std::string& root, const st
   versions.ours = as_text(stages.stage[1]);
   versions.theirs = as_text(stages.stage[2]);
   versions.is_text = stages.all_text();
-  auto current = read_conflict_bytes(root, file_path);
+  auto current = read_conflict_bytes(root, file_path, git);
   if (current && current.value() && !is_plain_text(*current.value())) versions.is_text = false;
   if (current && current.value() && is_valid_utf8(*current.value())) versions.result = std::move(*current.value());
   return versions;
@@ -109,7 +109,7 @@ Status write_conflict_result(const std::string& root, const std::string& file_pa
   if (auto valid = check_conflict_path(root, file_path, git); !valid) return valid.err();
   IndexWriteTurn turn(root);
   if (auto pending = require_conflict(root, file_path, git); !pending) return pending.err();
-  auto current = read_conflict_bytes(root, file_path);
+  auto current = read_conflict_bytes(root, file_path, git);
   if (!current) return current.err();
   StageBytes stages = read_stages(root, file_path, git);
   if ((current.value() && !is_plain_text(*current.value())) || !stages.all_text())
@@ -118,7 +118,7 @@ Status write_conflict_result(const std::string& root, const std::string& file_pa
     return Err(ErrKind::Validation,
                "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
                "de las versiones antes de guardar.");
-  return write_conflict_file(root, file_path, content);
+  return write_conflict_file(root, file_path, content, git);
 }
 
 }  // namespace tw::git

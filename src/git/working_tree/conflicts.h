@@ -23,11 +23,9 @@ struct ConflictVersions {
 Json to_json(const ConflictVersions& versions);
 
 // In a repository root already resolved (the dispatcher's repository argument).
-Result<ConflictVersions> get_conflict_versions(const std::string& root, const std::string& file_path,
-                                               GitRunner& git = system_git());
-Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side,
-                        GitRunner& git = system_git());
+Result<ConflictVersions> get_conflict_versions(const std::string& root, const std::string& file_path, GitRunner& git);
+Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side, GitRunner& git);
 Status write_conflict_result(const std::string& root, const std::string& file_path, const std::string& content,
-                             GitRunner& git = system_git());
+                             GitRunner& git);
 
 }  // namespace tw::git

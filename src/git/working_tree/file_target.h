@@ -28,12 +28,11 @@ struct CheckedTarget {
 };
 
 // `root` is the repository root already resolved.
-Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target,
-                                        GitRunner& git = system_git());
+Result<CheckedTarget> check_file_target(const std::string& root, const FileTarget& target, GitRunner& git);
 
 // The former path is dropped when it exists neither in the index nor in the work tree: a
 // file renamed in the index and then edited reports a path that no longer exists anywhere
 // Git looks, and naming it would make Git refuse the whole command.
-void drop_vanished_old_path(CheckedTarget& target, GitRunner& git = system_git());
+void drop_vanished_old_path(CheckedTarget& target, GitRunner& git);
 
 }  // namespace tw::git

@@ -14,13 +14,11 @@ namespace tw::git {
 
 // In a repository root already resolved (the dispatcher's repository argument).
 Status change_repository_folder(const std::string& root, const std::string& folder_path, const std::string& action,
-                                GitRunner& git = system_git());
+                                GitRunner& git);
 
 // `with_head`: the repository has a first commit to reset the entries to.
-Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head,
-                      GitRunner& git = system_git());
+Status unstage_folder(std::string_view root, const std::string& pathspec, bool with_head, GitRunner& git);
 // folder_text is the folder with one trailing "/"; pathspec its ":(top,literal)" form.
-Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec,
-                    GitRunner& git = system_git());
+Status stash_folder(std::string_view root, const std::string& folder_text, const std::string& pathspec, GitRunner& git);
 
 }  // namespace tw::git

@@ -54,7 +54,7 @@ Result<std::vector<std::string>> local_files_in_the_way(const std::string& root,
 // What keeps a hard reset from going ahead, named: changes to tracked files, untracked or
 // ignored files the reset would replace, or other untracked files.
 Status check_hard_reset(const std::string& root, const std::string& commit_hash, GitRunner& git) {
-  auto status = read_working_tree_status(root);
+  auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   std::vector<std::string> untracked;
   for (const StatusEntry& entry : status.value().files) {
@@ -78,7 +78,7 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash,
 
 Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
                                   std::optional<std::uint64_t> mainline, GitRunner& git) {
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err(ErrKind::Validation, "La línea principal del merge no es válida.");
   IndexWriteTurn turn(root);
@@ -92,21 +92,21 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
 }
 
 Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash, GitRunner& git) {
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
-  if (auto operation = operation_in_progress(root))
+  if (auto operation = operation_in_progress(root, git))
     return Err(ErrKind::Validation,
                "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   return trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
 }
 
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
-  if (auto identity = require_commit_identity(root); !identity) return identity.err();
+  if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root))
+  if (!cherry_pick_in_progress(root, git))
     return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
-  auto status = read_working_tree_status(root);
+  auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
@@ -115,7 +115,8 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root)) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
+  if (!cherry_pick_in_progress(root, git))
+    return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(git, root, {"cherry-pick", "--abort"}));
 }
 

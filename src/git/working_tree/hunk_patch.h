@@ -19,9 +19,8 @@ Status validate_hunk_patch(std::string_view patch);
 // folder is unused.
 // Index only: forward stages the hunk, `reverse` unstages it.
 Status apply_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse,
-                       GitRunner& git = system_git());
+                       GitRunner& git);
 // Work tree only: removes the hunk's change from the file.
-Status discard_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch,
-                         GitRunner& git = system_git());
+Status discard_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, GitRunner& git);
 
 }  // namespace tw::git

@@ -105,7 +105,7 @@ Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, 
     const std::string& cause = !name_back ? name_back.error() : email_back.error();
     return written.err().with_message(with_failed_restore(written.error(), "la identidad global anterior", cause));
   }
-  return global_commit_identity();
+  return global_commit_identity(git);
 }
 
 }  // namespace tw::git

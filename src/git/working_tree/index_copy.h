@@ -12,7 +12,7 @@
 namespace tw::git {
 
 // Absolute path of the repository's index file.
-Result<std::string> repository_index_path(std::string_view root, GitRunner& git = system_git());
+Result<std::string> repository_index_path(std::string_view root, GitRunner& git);
 
 // Creates "tarnwick-folder-index-{pid}-{nanoseconds}" beside the index (refusing an
 // existing file) and copies the index into it. Answers the copy's path.

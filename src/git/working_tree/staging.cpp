@@ -10,8 +10,7 @@
 namespace tw::git {
 namespace {
 
-Status run_with_paths(const std::string& root, const std::vector<std::string>& paths, GitArgs args,
-                      GitRunner& git = system_git()) {
+Status run_with_paths(const std::string& root, const std::vector<std::string>& paths, GitArgs args, GitRunner& git) {
   args.push_back("--");
   args.insert(args.end(), paths.begin(), paths.end());
   auto run = run_git(git, root, args);
@@ -19,7 +18,7 @@ Status run_with_paths(const std::string& root, const std::vector<std::string>& p
   return ok_status();
 }
 
-Status unstage_paths(const std::string& root, const std::vector<std::string>& paths, GitRunner& git = system_git()) {
+Status unstage_paths(const std::string& root, const std::vector<std::string>& paths, GitRunner& git) {
   // Without a first commit there is nothing to restore from: leave the index instead.
   if (!has_head_commit(root, git))
     return run_with_paths(root, paths, {"rm", "--cached", "-r", "-q", "-f", "--ignore-unmatch"}, git);

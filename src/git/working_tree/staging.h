@@ -20,16 +20,15 @@ struct FileTarget {
 
 // In a repository root already resolved (the dispatcher's repository argument); the target's
 // folder is unused.
-Status stage_file(const std::string& root, const FileTarget& target, GitRunner& git = system_git());
-Status unstage_file(const std::string& root, const FileTarget& target, GitRunner& git = system_git());
-Status unstage_all_files(const std::string& root, GitRunner& git = system_git());
+Status stage_file(const std::string& root, const FileTarget& target, GitRunner& git);
+Status unstage_file(const std::string& root, const FileTarget& target, GitRunner& git);
+Status unstage_all_files(const std::string& root, GitRunner& git);
 // kind "untracked" deletes the file; the other kinds of a status entry ("conflict", "added",
 // "deleted", "renamed", "modified") restore it from the index; anything else is refused.
-Status discard_file(const std::string& root, const FileTarget& target, const std::string& kind,
-                    GitRunner& git = system_git());
+Status discard_file(const std::string& root, const FileTarget& target, const std::string& kind, GitRunner& git);
 
 // True once the repository has a first commit.
-bool has_head_commit(std::string_view root, GitRunner& git = system_git());
+bool has_head_commit(std::string_view root, GitRunner& git);
 
 // A path list for Git: NUL bytes are refused (they would cut the argument short).
 Status refuse_nul(const std::vector<std::string>& paths);

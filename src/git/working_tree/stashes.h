@@ -24,11 +24,11 @@ Status validate_stash_reference(std::string_view reference);
 std::vector<StashEntry> parse_stash_entries(std::string_view output);
 
 // In a repository root already resolved (the dispatcher's repository argument).
-Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git = system_git());
-Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git = system_git());
+Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git);
+Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git);
 // "apply", "pop" or "drop" on a validated reference; Git's output trimmed.
-Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
-Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
-Result<std::string> drop_stash(const std::string& root, const std::string& reference, GitRunner& git = system_git());
+Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git);
+Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git);
+Result<std::string> drop_stash(const std::string& root, const std::string& reference, GitRunner& git);
 
 }  // namespace tw::git

@@ -14,7 +14,7 @@ using enum ArgType;
 using enum Mode;
 
 Result<Json> cmd_list_worktrees(const CommandContext& ctx) {
-  auto worktrees = read_worktrees(ctx.args.repo("repoPath"));
+  auto worktrees = read_worktrees(ctx.args.repo("repoPath"), system_git());
   if (!worktrees) return worktrees.err();
   Json out = Json::array();
   for (const GitWorktree& worktree : worktrees.value()) out.push_back(to_json(worktree));
@@ -23,32 +23,33 @@ Result<Json> cmd_list_worktrees(const CommandContext& ctx) {
 
 Result<Json> cmd_create_worktree(const CommandContext& ctx) {
   return text_answer(create_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch"),
-                                     ctx.args.opt_str("startPoint"), ctx.args.flag("createBranch")));
+                                     ctx.args.opt_str("startPoint"), ctx.args.flag("createBranch"), system_git()));
 }
 
 Result<Json> cmd_create_detached_worktree(const CommandContext& ctx) {
-  return text_answer(
-      create_detached_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("commitHash")));
+  return text_answer(create_detached_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"),
+                                              ctx.args.str("commitHash"), system_git()));
 }
 
 Result<Json> cmd_switch_worktree_branch(const CommandContext& ctx) {
-  return text_answer(switch_worktree_branch(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch")));
+  return text_answer(
+      switch_worktree_branch(ctx.args.repo("repoPath"), ctx.args.str("path"), ctx.args.str("branch"), system_git()));
 }
 
 Result<Json> cmd_inspect_worktree_removal(const CommandContext& ctx) {
-  auto check = inspect_worktree_removal(ctx.args.repo("repoPath"), ctx.args.str("path"));
+  auto check = inspect_worktree_removal(ctx.args.repo("repoPath"), ctx.args.str("path"), system_git());
   if (!check) return check.err();
   return to_json(check.value());
 }
 
 Result<Json> cmd_remove_worktree(const CommandContext& ctx) {
-  return text_answer(remove_worktree(ctx.args.repo("repoPath"), ctx.args.str("path")));
+  return text_answer(remove_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), system_git()));
 }
 
 Result<Json> cmd_clone_repository(const CommandContext& ctx) {
   CloneRequest request{ctx.args.str("url"),      ctx.args.str("destination"), ctx.args.str("repositoryName"),
                        ctx.args.flag("shallow"), ctx.args.flag("sparse"),     {}};
-  return text_answer(run_clone_job(request));
+  return text_answer(run_clone_job(request, system_git()));
 }
 
 constexpr CommandDef kRows[] = {

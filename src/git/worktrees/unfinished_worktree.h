@@ -18,6 +18,6 @@ inline constexpr std::string_view kAddingLockReason = "initializing";
 
 // Whether `worktree`, one of the repository at `root`, is locked by a `git worktree add` that
 // never finished: its lock reads "initializing" and Git's records of it have no index.
-bool is_unfinished_addition(std::string_view root, const GitWorktree& worktree, GitRunner& git = system_git());
+bool is_unfinished_addition(std::string_view root, const GitWorktree& worktree, GitRunner& git);
 
 }  // namespace tw::git

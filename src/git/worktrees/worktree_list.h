@@ -39,10 +39,10 @@ std::vector<GitWorktree> parse_worktree_list(std::string_view text, char separat
 const GitArgs& worktree_list_args();
 
 // Git's records for the repository at `root`, the main worktree first.
-Result<std::vector<GitWorktree>> read_worktrees(std::string_view root, GitRunner& git = system_git());
+Result<std::vector<GitWorktree>> read_worktrees(std::string_view root, GitRunner& git);
 
 // The folder of the worktree whose current branch is exactly `branch`, or none.
 Result<std::optional<std::string>> find_worktree_for_branch(std::string_view root, std::string_view branch,
-                                                            GitRunner& git = system_git());
+                                                            GitRunner& git);
 
 }  // namespace tw::git

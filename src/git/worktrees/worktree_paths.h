@@ -21,12 +21,10 @@ Result<std::string> check_worktree_path(std::string_view path);
 bool same_worktree_path(std::string_view left, std::string_view right);
 
 // The registered worktree at `path`.
-Result<GitWorktree> find_registered_worktree(std::string_view root, std::string_view path,
-                                             GitRunner& git = system_git());
+Result<GitWorktree> find_registered_worktree(std::string_view root, std::string_view path, GitRunner& git);
 
 // `path` checked as the folder of a new worktree: no worktree registered there, and either
 // missing with an existing parent folder or an existing empty folder that is not a link.
-Result<std::string> validate_new_worktree_location(std::string_view root, std::string_view path,
-                                                   GitRunner& git = system_git());
+Result<std::string> validate_new_worktree_location(std::string_view root, std::string_view path, GitRunner& git);
 
 }  // namespace tw::git

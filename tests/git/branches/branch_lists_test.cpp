@@ -36,7 +36,7 @@ TEST(ListBranches, TrackingCountsAgainstARealRemote) {
   git_out(repo.root, {"branch", "solo"});
   git_out(repo.root, {"tag", "solo"});
 
-  auto branches = list_local_branches(repo.root);
+  auto branches = list_local_branches(repo.root, system_git());
   ASSERT_TRUE(branches) << branches.error();
   EXPECT_EQ(names_of(branches.value()), "main*,feature,late,solo");
   struct Expect {
@@ -71,15 +71,15 @@ TEST(ListBranches, TrackingCountsAgainstARealRemote) {
 TEST(ListBranches, OrderByCaseFoldedNameWithTheCurrentBranchFirst) {
   TempDir dir;
   init_repo(dir.path());
-  EXPECT_EQ(names_of(list_local_branches(dir.path()).value()), "");  // no commits yet
+  EXPECT_EQ(names_of(list_local_branches(dir.path(), system_git()).value()), "");  // no commits yet
   commit_files(dir.path(), {{"a", "a"}}, "one");
   for (const char* name : {"Main", "alpha", "Ñandú", "ñu", "Zeta", "éclair"}) git_out(dir.path(), {"branch", name});
   git_out(dir.path(), {"checkout", "-q", "--detach"});
-  EXPECT_EQ(names_of(list_local_branches(dir.path()).value()), "alpha,Main,main,Zeta,éclair,Ñandú,ñu");
+  EXPECT_EQ(names_of(list_local_branches(dir.path(), system_git()).value()), "alpha,Main,main,Zeta,éclair,Ñandú,ñu");
   git_out(dir.path(), {"checkout", "-q", "main"});
-  EXPECT_EQ(names_of(list_local_branches(dir.path()).value()), "main*,alpha,Main,Zeta,éclair,Ñandú,ñu");
+  EXPECT_EQ(names_of(list_local_branches(dir.path(), system_git()).value()), "main*,alpha,Main,Zeta,éclair,Ñandú,ñu");
   git_out(dir.path(), {"checkout", "-q", "Main"});
-  EXPECT_EQ(names_of(list_local_branches(dir.path()).value()), "Main*,alpha,main,Zeta,éclair,Ñandú,ñu");
+  EXPECT_EQ(names_of(list_local_branches(dir.path(), system_git()).value()), "Main*,alpha,main,Zeta,éclair,Ñandú,ñu");
 }
 
 TEST(ListRemoteBranches, SymbolicReferencesLeftOutAndNamesSorted) {
@@ -89,14 +89,14 @@ TEST(ListRemoteBranches, SymbolicReferencesLeftOutAndNamesSorted) {
   git_out(repo.root, {"remote", "set-head", "origin", "main"});
   // A local branch literally named like a remote-tracking branch does not disturb the list.
   git_out(repo.root, {"branch", "origin/main"});
-  auto branches = list_remote_branches(repo.root);
+  auto branches = list_remote_branches(repo.root, system_git());
   ASSERT_TRUE(branches) << branches.error();
   EXPECT_EQ(names_of(branches.value()), "origin/alpha,origin/Beta,origin/main,origin/team/x");
   for (const GitBranch& b : branches.value()) {
     EXPECT_FALSE(b.current || b.upstream || b.ahead || b.behind) << b.name;
   }
   EXPECT_EQ(names_of(parse_remote_branches("b\t\na\trefs/remotes/a/main\n\t\nz\r\n  c  \t  \n")), "b,c,z");
-  EXPECT_FALSE(list_remote_branches(repo.dir / "missing"));
+  EXPECT_FALSE(list_remote_branches(repo.dir / "missing", system_git()));
 }
 
 }  // namespace

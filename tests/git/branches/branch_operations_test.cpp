@@ -80,7 +80,7 @@ TEST(CreateBranch, StartPointsAndTheirChecksInOrder) {
     std::optional<std::string> start = c.start;
     if (start == "SHORT") start = repo.feature_tip.substr(0, 9);
     if (start == "FULL") start = repo.feature_tip;
-    auto created = create_branch(repo.root, c.name, start);
+    auto created = create_branch(repo.root, c.name, start, system_git());
     EXPECT_EQ(error_of(created), c.error);
     if (!c.error.empty()) {
       EXPECT_EQ(current_branch(repo.root), "main");
@@ -99,20 +99,20 @@ TEST(CreateBranch, AHashIsTakenOnlyForTheCommitItNames) {
   // A tag spelled like the start of the feature commit's hash points elsewhere.
   const std::string prefix = repo.feature_tip.substr(0, 10);
   git_out(repo.root, {"tag", prefix, repo.first});
-  EXPECT_EQ(error_of(create_branch(repo.root, "topic", prefix)),
+  EXPECT_EQ(error_of(create_branch(repo.root, "topic", prefix, system_git())),
             "«" + prefix + "» nombra otra referencia además de un commit.");
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/topic"));
   // Upper-case digits name the same commit.
   std::string upper = repo.feature_tip.substr(0, 12);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_EQ(error_of(create_branch(repo.root, "topic", upper)), "");
+  ASSERT_EQ(error_of(create_branch(repo.root, "topic", upper, system_git())), "");
   EXPECT_EQ(head(repo.root), repo.feature_tip);
 }
 
 TEST(CreateBranch, ASwitchGitRefusesLeavesNoBranchAndKeepsTheWork) {
   BranchRepo repo;
   write_file(repo.root + "/d.txt", "my own untracked work\n");
-  auto created = create_branch(repo.root, "topic", std::string("dev"));
+  auto created = create_branch(repo.root, "topic", std::string("dev"), system_git());
   ASSERT_FALSE(created);
   EXPECT_NE(created.error().find("would be overwritten"), std::string::npos) << created.error();
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/topic"));
@@ -124,17 +124,17 @@ TEST(RenameBranch, PendingOperationsThenNamesThenGit) {
   TempDir data;
   const std::string repo_path = repo.root;
   // Equal names succeed without Git, even for a branch that does not exist.
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "ghost", "ghost")), "");
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "ghost", "spirit")),
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "ghost", "ghost", system_git())), "");
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "ghost", "spirit", system_git())),
             "La rama local «ghost» no existe.");
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "-x")),
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "-x", system_git())),
             "El nombre de la rama no puede comenzar con un guion.");
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "main")),
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "main", system_git())),
             "fatal: a branch named 'main' already exists");
 
   // The upstream setting moves with the branch.
   git_out(repo.root, {"branch", "--set-upstream-to=origin/feature", "dev"});
-  ASSERT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "team/dev")), "");
+  ASSERT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "dev", "team/dev", system_git())), "");
   EXPECT_TRUE(ref_exists(repo.root, "refs/heads/team/dev"));
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/dev"));
   EXPECT_TRUE(ref_exists(repo.root, "refs/tags/dev"));
@@ -152,15 +152,16 @@ TEST(RenameBranch, PendingOperationsThenNamesThenGit) {
                 {"targetHeadBefore", repo.first},
                 {"isolated", true}};
   write_file(data / "merge-operations.json", Json::array({merge}).dump(2));
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "team/dev", "x")), kRenameBlocked);
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "main", "main")), kRenameBlocked);
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other", "team/dev")), kRenameBlocked);
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "team/dev", "x", system_git())), kRenameBlocked);
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "main", "main", system_git())), kRenameBlocked);
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other", "team/dev", system_git())),
+            kRenameBlocked);
   // Another repository's merge does not.
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path + "/..", repo.root, "x", "x")), "");
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path + "/..", repo.root, "x", "x", system_git())), "");
   merge["status"] = "completed";
   write_file(data / "merge-operations.json", Json::array({merge}).dump(2));
   git_out(repo.root, {"branch", "other"});
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other", "other2")), "");
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other", "other2", system_git())), "");
 
   Json rebase = {{"operationId", "rebase-1-1-0"},
                  {"repositoryId", repository_id(repo_path)},
@@ -174,12 +175,13 @@ TEST(RenameBranch, PendingOperationsThenNamesThenGit) {
                  {"baseHeadBefore", "b"},
                  {"isolated", false}};
   write_file(data / "rebase-operations.json", Json::array({rebase}).dump(2));
-  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other2", "other3")), kRenameBlocked);
+  EXPECT_EQ(error_of(rename_branch(data.path(), repo_path, repo.root, "other2", "other3", system_git())),
+            kRenameBlocked);
   EXPECT_TRUE(ref_exists(repo.root, "refs/heads/other2"));
 
   // A damaged file is reported, and nothing is renamed.
   write_file(data / "rebase-operations.json", "{");
-  std::string damaged = error_of(rename_branch(data.path(), repo_path, repo.root, "other2", "other3"));
+  std::string damaged = error_of(rename_branch(data.path(), repo_path, repo.root, "other2", "other3", system_git()));
   EXPECT_EQ(damaged.rfind("El estado de rebases pendientes está dañado: ", 0), 0u) << damaged;
   EXPECT_TRUE(ref_exists(repo.root, "refs/heads/other2"));
 }
@@ -197,7 +199,7 @@ TEST(CheckoutBranch, OnlyExistingLocalBranches) {
       {"@{-1}", "«@{-1}» no es un nombre de rama válido."},
       {"dev", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(checkout_branch(repo.root, c.name)), c.error) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(error_of(checkout_branch(repo.root, c.name, system_git())), c.error) << c.name;
   EXPECT_EQ(current_branch(repo.root), "dev");
   EXPECT_EQ(head(repo.root), repo.dev_tip);  // the branch, not the tag "dev"
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/feature"));
@@ -205,14 +207,16 @@ TEST(CheckoutBranch, OnlyExistingLocalBranches) {
 
 TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
   BranchRepo repo;
-  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "origin")), "La rama remota debe tener el formato remoto/rama.");
-  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "origin/nothere")),
+  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "origin", system_git())),
+            "La rama remota debe tener el formato remoto/rama.");
+  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "origin/nothere", system_git())),
             "La rama remota «origin/nothere» no está disponible. Haz Fetch primero.");
-  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "-origin/feature")), "La rama remota no es válida.");
+  EXPECT_EQ(error_of(checkout_remote_branch(repo.root, "-origin/feature", system_git())),
+            "La rama remota no es válida.");
 
   // A switch Git refuses (an untracked file in the way) leaves neither a branch nor settings.
   write_file(repo.root + "/f.txt", "mine\n");
-  auto refused = checkout_remote_branch(repo.root, "origin/feature");
+  auto refused = checkout_remote_branch(repo.root, "origin/feature", system_git());
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("would be overwritten"), std::string::npos) << refused.error();
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/feature"));
@@ -220,7 +224,7 @@ TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
   EXPECT_EQ(read_file(repo.root + "/f.txt"), "mine\n");
   fs::remove(repo.root + "/f.txt");
 
-  auto created = checkout_remote_branch(repo.root, "origin/feature");
+  auto created = checkout_remote_branch(repo.root, "origin/feature", system_git());
   ASSERT_TRUE(created) << created.error();
   EXPECT_EQ(created.value().output, "branch 'feature' set up to track 'origin/feature'.");
   EXPECT_EQ(created.value().hook_notice, std::nullopt);
@@ -232,7 +236,7 @@ TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
   // An existing local branch is switched to with its upstream setting left alone.
   git_out(repo.root, {"checkout", "-q", "main"});
   git_out(repo.root, {"branch", "--unset-upstream", "feature"});
-  auto reused = checkout_remote_branch(repo.root, "origin/feature");
+  auto reused = checkout_remote_branch(repo.root, "origin/feature", system_git());
   ASSERT_TRUE(reused) << reused.error();
   EXPECT_EQ(current_branch(repo.root), "feature");
   EXPECT_EQ(config(repo.root, "branch.feature.remote"), "");
@@ -242,12 +246,13 @@ TEST(DeleteBranch, ChecksInOrderThenGitsSafeDeletion) {
   BranchRepo repo;
   TempDir data;
   const std::string& p = repo.root;
-  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "main")),
+  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "main", system_git())),
             "Cambia a otra rama antes de eliminar la rama activa.");
-  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "ghost")), "La rama local «ghost» no existe.");
-  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "-D")),
+  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "ghost", system_git())),
+            "La rama local «ghost» no existe.");
+  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "-D", system_git())),
             "El nombre de la rama no puede comenzar con un guion.");
-  std::string unmerged = error_of(delete_branch(data.path(), p, repo.root, "dev"));
+  std::string unmerged = error_of(delete_branch(data.path(), p, repo.root, "dev", system_git()));
   EXPECT_NE(unmerged.find("not fully merged"), std::string::npos) << unmerged;
   EXPECT_TRUE(ref_exists(repo.root, "refs/heads/dev"));
 
@@ -263,22 +268,23 @@ TEST(DeleteBranch, ChecksInOrderThenGitsSafeDeletion) {
                 {"targetHeadBefore", "x"},
                 {"isolated", true}};
   write_file(data / "merge-operations.json", Json::array({merge}).dump(2));
-  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "merged")), kDeleteBlocked);
+  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "merged", system_git())), kDeleteBlocked);
   // Stored rebases are not consulted.
   write_file(data / "merge-operations.json", "[]");
   write_file(data / "rebase-operations.json", "not json");
-  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "merged")), "");
+  EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "merged", system_git())), "");
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/merged"));
 }
 
 TEST(SetBranchUpstream, UpstreamCheckedBeforeTheLocalBranch) {
   BranchRepo repo;
-  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "ghost", "origin/nothere")),
+  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "ghost", "origin/nothere", system_git())),
             "La rama remota «origin/nothere» no está disponible. Haz Fetch primero.");
-  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "ghost", "origin/feature")), "La rama local «ghost» no existe.");
-  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "--unset-upstream", "origin/feature")),
+  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "ghost", "origin/feature", system_git())),
+            "La rama local «ghost» no existe.");
+  EXPECT_EQ(error_of(set_branch_upstream(repo.root, "--unset-upstream", "origin/feature", system_git())),
             "El nombre de la rama no puede comenzar con un guion.");
-  auto set = set_branch_upstream(repo.root, "dev", "origin/feature");
+  auto set = set_branch_upstream(repo.root, "dev", "origin/feature", system_git());
   ASSERT_TRUE(set) << set.error();
   EXPECT_EQ(set.value(), "branch 'dev' set up to track 'origin/feature'.");
   EXPECT_EQ(config(repo.root, "branch.dev.remote"), "origin");
@@ -298,12 +304,13 @@ TEST(DeleteRemoteBranch, UnknownRemoteRefusedBeforeAnyNetwork) {
       {"", "feature", "Escribe un nombre para el remoto."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(error_of(delete_remote_branch(repo.root, c.remote, c.branch)), c.error) << c.remote << c.branch;
+    EXPECT_EQ(error_of(delete_remote_branch(repo.root, c.remote, c.branch, system_git())), c.error)
+        << c.remote << c.branch;
   EXPECT_TRUE(ref_exists(repo.remote, "refs/heads/feature"));
 
   // A tag of the same name on the remote is not touched.
   git_out(repo.seed, {"push", "-q", "origin", "main:refs/tags/feature"});
-  auto deleted = delete_remote_branch(repo.root, "origin", "feature");
+  auto deleted = delete_remote_branch(repo.root, "origin", "feature", system_git());
   ASSERT_TRUE(deleted) << deleted.error();
   EXPECT_FALSE(ref_exists(repo.remote, "refs/heads/feature"));
   EXPECT_TRUE(ref_exists(repo.remote, "refs/tags/feature"));

@@ -38,7 +38,7 @@ TEST(ValidateTagName, OwnChecksThenGitsRules) {
       {"a:b", "«a:b» no es un nombre de etiqueta válido."},
   };
   for (const auto& c : cases) {
-    auto result = validate_tag_name(dir.path(), c.name);
+    auto result = validate_tag_name(dir.path(), c.name, system_git());
     EXPECT_EQ(result ? "" : result.error(), c.error) << c.name;
   }
 }
@@ -95,7 +95,7 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
       {"v-light", "", second, false, "fatal: tag 'v-light' already exists"},
   };
   for (const auto& c : cases) {
-    auto created = create_tag(root, c.name, c.message, c.target, c.annotated);
+    auto created = create_tag(root, c.name, c.message, c.target, c.annotated, system_git());
     EXPECT_EQ(error_of(created), c.error) << c.name;
     if (c.error.empty()) {
       EXPECT_TRUE(ref_exists(root, "refs/tags/" + c.name)) << c.name;
@@ -104,15 +104,16 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-long"));
   // A branch spelled like the hash does not become the target; a missing commit is Git's word.
   git_out(root, {"branch", second.substr(0, 8), first});
-  EXPECT_EQ(error_of(create_tag(root, "v-shadow", "", second.substr(0, 8), false)),
+  EXPECT_EQ(error_of(create_tag(root, "v-shadow", "", second.substr(0, 8), false, system_git())),
             "«" + second.substr(0, 8) + "» nombra otra referencia además de un commit.");
-  EXPECT_EQ(error_of(create_tag(root, "v-none", "", "0000000000", false)), "fatal: Needed a single revision");
+  EXPECT_EQ(error_of(create_tag(root, "v-none", "", "0000000000", false, system_git())),
+            "fatal: Needed a single revision");
   git_out(root, {"branch", "-D", second.substr(0, 8)});
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-annotated"})), "tag");
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-light"})), "commit");
   EXPECT_EQ(trimmed(git_out(root, {"tag", "-l", "--format=%(contents:subject)", "v-annotated"})), "Release notes");
 
-  auto tags = list_tags(root);
+  auto tags = list_tags(root, system_git());
   ASSERT_TRUE(tags) << tags.error();
   ASSERT_EQ(tags.value().size(), 4u);
   for (const GitTag& tag : tags.value()) {
@@ -128,28 +129,28 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
 
   // Names and subjects outside ASCII come back as themselves.
   std::string third = commit_files(root, {{"c", "c"}}, "añadir canción");
-  ASSERT_EQ(error_of(create_tag(root, "versión-ñ", "", third, false)), "");
-  auto with_accents = list_tags(root);
+  ASSERT_EQ(error_of(create_tag(root, "versión-ñ", "", third, false, system_git())), "");
+  auto with_accents = list_tags(root, system_git());
   ASSERT_TRUE(with_accents) << with_accents.error();
   bool found = false;
   for (const GitTag& tag : with_accents.value())
     if (tag.name == "versión-ñ") found = tag.commit_subject == "añadir canción" && tag.commit_hash == third;
   EXPECT_TRUE(found);
 
-  EXPECT_EQ(error_of(delete_tag(root, "--list")), "El nombre de la etiqueta no es válido.");
-  auto deleted = delete_tag(root, "v-light");
+  EXPECT_EQ(error_of(delete_tag(root, "--list", system_git())), "El nombre de la etiqueta no es válido.");
+  auto deleted = delete_tag(root, "v-light", system_git());
   ASSERT_TRUE(deleted) << deleted.error();
   EXPECT_EQ(deleted.value().rfind("Deleted tag 'v-light'", 0), 0u) << deleted.value();
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-light"));
   EXPECT_TRUE(ref_exists(root, "refs/heads/v-light"));
-  EXPECT_EQ(error_of(delete_tag(root, "v-light")), "error: tag 'v-light' not found.");
+  EXPECT_EQ(error_of(delete_tag(root, "v-light", system_git())), "error: tag 'v-light' not found.");
 }
 
 TEST(TagTargets, BranchHeadOrCommit) {
   TempDir dir;
   init_repo(dir.path());
   const std::string root = dir.path();
-  auto empty = resolve_tag_target(root, std::nullopt);
+  auto empty = resolve_tag_target(root, std::nullopt, system_git());
   ASSERT_FALSE(empty);
   EXPECT_NE(empty.error().find("fatal"), std::string::npos) << empty.error();
 
@@ -158,26 +159,26 @@ TEST(TagTargets, BranchHeadOrCommit) {
   std::string second = commit_files(root, {{"b", "b"}}, "segundo: añadir canción");
   git_out(root, {"tag", "-a", "-m", "tag", "old", second});  // a tag shadowing the branch's name
 
-  auto at_head = resolve_tag_target(root, std::nullopt);
+  auto at_head = resolve_tag_target(root, std::nullopt, system_git());
   ASSERT_TRUE(at_head) << at_head.error();
   EXPECT_EQ(to_json(at_head.value()).dump(), R"({"reference":"HEAD","commitHash":")" + second + R"(","shortHash":")" +
                                                  second.substr(0, 7) + R"(","subject":"segundo: añadir canción"})");
-  auto at_branch = resolve_tag_target(root, std::string("old"));
+  auto at_branch = resolve_tag_target(root, std::string("old"), system_git());
   ASSERT_TRUE(at_branch) << at_branch.error();
   EXPECT_EQ(at_branch.value().reference, "old");
   EXPECT_EQ(at_branch.value().commit_hash, first);
   EXPECT_EQ(at_branch.value().subject, "first subject");
-  EXPECT_FALSE(resolve_tag_target(root, std::string("-x")));
-  EXPECT_FALSE(resolve_tag_target(root, std::string("missing")));
+  EXPECT_FALSE(resolve_tag_target(root, std::string("-x"), system_git()));
+  EXPECT_FALSE(resolve_tag_target(root, std::string("missing"), system_git()));
 
-  auto by_hash = resolve_commit_tag_target(root, first.substr(0, 8));
+  auto by_hash = resolve_commit_tag_target(root, first.substr(0, 8), system_git());
   ASSERT_TRUE(by_hash) << by_hash.error();
   EXPECT_EQ(by_hash.value().commit_hash, first);
   EXPECT_EQ(by_hash.value().reference, "Commit " + first.substr(0, 7));
-  auto bad = resolve_commit_tag_target(root, "--all");
+  auto bad = resolve_commit_tag_target(root, "--all", system_git());
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error(), "La referencia del commit no es válida.");
-  EXPECT_FALSE(resolve_commit_tag_target(root, "0000000000"));
+  EXPECT_FALSE(resolve_commit_tag_target(root, "0000000000", system_git()));
 }
 
 TEST(TagCommands, AnswersThroughTheDispatcher) {

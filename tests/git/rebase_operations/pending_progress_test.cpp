@@ -42,13 +42,13 @@ TEST_F(RebaseProgressTest, AnUnreadableListLeavesTheValuesItFeedsAbsent) {
   op.total_commits = 99;
 
   fs::remove(rebase_file("git-rebase-todo"));
-  update_rebase_progress(op, repo);
+  update_rebase_progress(op, repo, git::system_git());
   EXPECT_EQ(op.applied_commits, std::optional<std::uint32_t>(2));
   EXPECT_EQ(op.total_commits, std::nullopt) << "no remaining list, no total";
   EXPECT_TRUE(op.current_commit.has_value());
 
   write_file(rebase_file("done"), "pick \xff\xfe bad\n");
-  update_rebase_progress(op, repo);
+  update_rebase_progress(op, repo, git::system_git());
   EXPECT_EQ(op.applied_commits, std::nullopt) << "a done list that is not UTF-8 is not read";
   EXPECT_EQ(op.total_commits, std::nullopt);
 }
@@ -59,7 +59,7 @@ TEST_F(RebaseProgressTest, NoRebaseLeavesEveryValueAbsent) {
   op.current_commit = "1a2b3c4";
   op.applied_commits = 1;
   op.total_commits = 2;
-  update_rebase_progress(op, repo);
+  update_rebase_progress(op, repo, git::system_git());
   EXPECT_EQ(op.current_commit, std::nullopt);
   EXPECT_EQ(op.applied_commits, std::nullopt);
   EXPECT_EQ(op.total_commits, std::nullopt);

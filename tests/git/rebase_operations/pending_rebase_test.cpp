@@ -121,7 +121,7 @@ TEST_F(PendingRebaseTest, IsolatedRebaseIsFollowedInItsWorktreeAndCleanedUpWhenF
   EXPECT_EQ(conflicted.value()["currentCommit"], trimmed(git_out(folder, {"rev-parse", "REBASE_HEAD"})));
   EXPECT_EQ(conflicted.value()["appliedCommits"], 2);
   EXPECT_EQ(conflicted.value()["totalCommits"], 3);
-  EXPECT_FALSE(git::rebases::rebase_running_in(repo)) << "the workspace has no rebase of its own";
+  EXPECT_FALSE(git::rebases::rebase_running_in(repo, git::system_git())) << "the workspace has no rebase of its own";
 
   finish_in(folder);
   EXPECT_EQ(call("get_pending_rebase", Json{{"repoPath", repo}}), "ok:null");

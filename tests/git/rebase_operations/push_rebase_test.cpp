@@ -190,7 +190,7 @@ TEST_F(RebasePushTest, OnlyARebaseOfPublishedCommitsWithAKnownUpstreamLeavesASta
     done.published_commits = c.published;
     if (!c.upstream) done.upstream.reset();
     if (!c.upstream_head) done.upstream_head_before.reset();
-    record_rebase_push_state(data_dir, repo, done);
+    record_rebase_push_state(data_dir, repo, done, git::system_git());
     EXPECT_EQ(push_states().size(), c.stored ? 1u : 0u) << c.name;
   }
 
@@ -198,10 +198,10 @@ TEST_F(RebasePushTest, OnlyARebaseOfPublishedCommitsWithAKnownUpstreamLeavesASta
   commit_files(repo, {{"f4.txt", "cuatro\n"}}, "f4");
   RebaseOperation newer = record("rebase-1-1-2");
   newer.published_commits = 1;
-  record_rebase_push_state(data_dir, repo, newer);
+  record_rebase_push_state(data_dir, repo, newer, git::system_git());
   RebaseOperation other = record("rebase-1-1-3");
   other.branch_to_rewrite = "main";
-  record_rebase_push_state(data_dir, repo, other);
+  record_rebase_push_state(data_dir, repo, other, git::system_git());
   const auto states = push_states();
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].branch, "feature");
@@ -215,14 +215,14 @@ TEST_F(RebasePushTest, RecordingProblemsGoToStandardErrorOnly) {
   RebaseOperation missing = record("rebase-1-1-1");
   missing.branch_to_rewrite = "gone";
   testing::internal::CaptureStderr();
-  record_rebase_push_state(data_dir, repo, missing);
+  record_rebase_push_state(data_dir, repo, missing, git::system_git());
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[mosslantern][rebase] no se pudo guardar el estado de Push seguro: "), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(data_dir + "/rebase-push-states.json"));
 
   write_file(data_dir + "/rebase-push-states.json", "[{\"broken\": ");
   testing::internal::CaptureStderr();
-  record_rebase_push_state(data_dir, repo, record("rebase-1-1-2"));
+  record_rebase_push_state(data_dir, repo, record("rebase-1-1-2"), git::system_git());
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("no se pudo guardar el estado de Push seguro"), std::string::npos) << err;
   EXPECT_EQ(read_file(data_dir + "/rebase-push-states.json"), "[{\"broken\": ") << "a damaged file is left as it is";

@@ -155,7 +155,7 @@ TEST_F(PushDestinations, TheUpstreamOnItsRemoteElseTheOwnNameOnThePushRemote) {
          {"branch.trabajo.remote", "branch.trabajo.merge", "branch.trabajo.pushRemote", "remote.pushDefault"})
       git_status(repo, {"config", "--unset-all", key});
     for (const auto& [key, value] : c.keys) git_out(repo, {"config", key, value});
-    auto to = current_push_destination(repo);
+    auto to = current_push_destination(repo, system_git());
     std::string got = to ? to.value().remote + " " + to.value().refspec : "error:" + to.error();
     EXPECT_EQ(got, c.expected) << c.keys.size() << " " << c.keys.back().first << "=" << c.keys.back().second;
   }

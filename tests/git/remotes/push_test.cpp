@@ -149,7 +149,8 @@ TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
 
   git_out(repo, {"remote", "set-url", "--add", "--push", "origin", "https://a@b@example.com/o/r.git"});
   git_out(repo, {"remote", "set-url", "--add", "--push", "origin", origin_url()});
-  EXPECT_TRUE(push_credentials(repo, "origin").value() == std::nullopt) << "a URL with two @ gets no sign-in";
+  EXPECT_TRUE(push_credentials(repo, "origin", system_git()).value() == std::nullopt)
+      << "a URL with two @ gets no sign-in";
   EXPECT_EQ(provider.asked.size(), 1u);
 }
 

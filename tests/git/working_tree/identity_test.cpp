@@ -71,13 +71,13 @@ class Identity : public WorkingTreeTest {
 };
 
 TEST_F(Identity, TheGateTakesLocalBeforeGlobalKeyByKey) {
-  EXPECT_EQ(require_commit_identity(repo).error(), kMissing);
+  EXPECT_EQ(require_commit_identity(repo, system_git()).error(), kMissing);
   git_out(repo, {"config", "user.name", "Local Ana"});
-  EXPECT_EQ(require_commit_identity(repo).error(), kMissing);
+  EXPECT_EQ(require_commit_identity(repo, system_git()).error(), kMissing);
   set_global("user.email", "global@example.com");
-  EXPECT_TRUE(require_commit_identity(repo));
+  EXPECT_TRUE(require_commit_identity(repo, system_git()));
   git_out(repo, {"config", "user.email", "not an email"});
-  EXPECT_EQ(require_commit_identity(repo).error(), kEmail);
+  EXPECT_EQ(require_commit_identity(repo, system_git()).error(), kEmail);
 }
 
 TEST_F(Identity, GlobalIdentityReadsTrimmedValuesAndItsSource) {

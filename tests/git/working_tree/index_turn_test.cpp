@@ -27,7 +27,7 @@ TEST_F(IndexTurns, ParallelStagingsOfOneRepositoryAllSucceed) {
     threads.emplace_back([&, i] {
       // Half through another spelling of the repository folder: both share one turn.
       std::string where = i % 2 ? repo : repo + "/.";
-      Status staged = stage_file(where, {where, files[static_cast<std::size_t>(i)].first, std::nullopt});
+      Status staged = stage_file(where, {where, files[static_cast<std::size_t>(i)].first, std::nullopt}, system_git());
       answers[static_cast<std::size_t>(i)] = staged ? "ok" : staged.error();
     });
   }
