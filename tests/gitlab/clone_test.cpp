@@ -59,9 +59,12 @@ TEST_F(GitLabClone, EveryCloneNeedsASignIn) {
 TEST_F(GitLabClone, GitGetsTheCheckedUrlAndTheAskpassEnvironment) {
   sign_in({"read_user"});
   auto cloned = gitlab_clone_repository(services(), request(std::string(" \n") + kUrl + "\t ", true, true), runner);
-  // The clone follows the probe of whether the target lies inside a Git folder.
-  ASSERT_EQ(runner.calls().size(), 2u) << (cloned ? "" : cloned.error());
+  // The clone follows the probe of whether the target lies inside a Git folder; the new
+  // repository's root is then read in the target.
+  ASSERT_EQ(runner.calls().size(), 3u) << (cloned ? "" : cloned.error());
   EXPECT_EQ(runner.calls()[0].args, (git::GitArgs{"rev-parse", "--is-inside-git-dir"}));
+  EXPECT_EQ(runner.calls()[2].args, (git::GitArgs{"rev-parse", "--show-toplevel"}));
+  EXPECT_EQ(runner.calls()[2].folder, dir.path() + "/copia");
   const git::GitCall& call = runner.calls()[1];
   // Git clones into a hidden folder beside the target, renamed into place once it has finished.
   ASSERT_FALSE(call.args.empty());
