@@ -1,4 +1,5 @@
 import { readdirSync, readFileSync } from "node:fs";
+import { availableParallelism } from "node:os";
 import { relative, resolve } from "node:path";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
@@ -80,6 +81,9 @@ export default defineConfig({
     // waitFor; set from `asyncWaitMs` in the set-up file) end well before the test's limit, so
     // a missing element fails with its own message.
     testTimeout: 60_000,
+    // One worker per core: by default Vitest leaves one core to itself, which on a two-core
+    // machine halves the run although the main process sits idle once the workers start.
+    maxWorkers: availableParallelism(),
     hookTimeout: 60_000,
     provide: { asyncWaitMs: 20_000 },
   },
