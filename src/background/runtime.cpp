@@ -36,9 +36,9 @@ Result<Json> run_blocking_part(const std::function<Result<Json>()>& closure) {
   try {
     return closure();
   } catch (const std::exception& e) {
-    return Err(blocking_failure_text(std::string("la tarea falló: ") + e.what()));
+    return Err(ErrKind::Other, blocking_failure_text(std::string("la tarea falló: ") + e.what()));
   } catch (...) {
-    return Err(blocking_failure_text("la tarea falló por un error inesperado"));
+    return Err(ErrKind::Other, blocking_failure_text("la tarea falló por un error inesperado"));
   }
 }
 

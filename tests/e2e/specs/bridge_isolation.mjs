@@ -119,7 +119,7 @@ async function aSameOriginFrameGetsNoAnswer() {
     assert.deepEqual({ stole: frame.stole, answer: frame.answer, refused: frame.refused }, {
       stole: false,
       answer: undefined,
-      refused: JSON.stringify({ message: 'call rejected: invalid key', kind: 'validation' }),
+      refused: JSON.stringify({ message: 'call rejected: invalid key', kind: 'validation', fromGit: false }),
     });
   } finally {
     await driver.quit();

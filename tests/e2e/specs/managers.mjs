@@ -124,9 +124,11 @@ async function remotesAndWorktrees() {
     await until(driver, 'feature offered', `return document.querySelector('button[aria-label="Rama local disponible"]')?.textContent === 'feature'`);
     await fill(driver, '#worktree-location', location);
     await clickButton(driver, '.worktree-form', 'Crear worktree');
+    // Git lists a worktree before it has checked its files out: the row appears once the
+    // command has answered, and the files are there by then.
     await waitFor('the created worktree', () => worktreePaths(repo).includes(location));
-    assert.ok(existsSync(join(location, 'README.md')));
     await until(driver, 'its row', `return document.querySelectorAll('.worktree-row').length === 2`);
+    assert.ok(existsSync(join(location, 'README.md')));
     await saveScreenshot(driver, 'managers-worktrees');
 
     // The branch menu knows that "feature" has a worktree now.

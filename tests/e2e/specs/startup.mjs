@@ -95,8 +95,8 @@ async function bridgeRefusals() {
          .then((r) => done(r.map((x) => x.status + ':' + (x.reason ? x.reason.message : ''))));`);
     // The shell's refusal carries its message and kind as one JSON text, which the runtime reads.
     assert.deepEqual(raw, [
-      'rejected:{"message":"invalid bridge message: expected {cmd, args, key}","kind":"validation"}',
-      'rejected:{"message":"call rejected: invalid key","kind":"validation"}',
+      'rejected:{"message":"invalid bridge message: expected {cmd, args, key}","kind":"validation","fromGit":false}',
+      'rejected:{"message":"call rejected: invalid key","kind":"validation","fromGit":false}',
     ]);
     // Assets: exact keys only, served with the policy and its script hashes.
     const assets = await driver.executeAsync(
