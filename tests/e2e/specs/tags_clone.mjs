@@ -116,9 +116,12 @@ async function tagsAndClone() {
     await waitFor('the pushed tag', () => remoteTags(bare).includes('refs/tags/v1.0.0'));
     await until(driver, 'the push notice', `return document.body.textContent.includes('Tag «v1.0.0» subido a origin · commit ' + arguments[0] + '.')`, [headShort]);
     assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
-    // The push's notice comes before its action ends (the list is read again): one tag action
-    // runs at a time, so the next waits for the row's button to be free again.
-    await until(driver, 'the push over', `return document.querySelector('.tag-dialog .tag-row[data-tag="v1.0.0"] .tag-row-push')?.textContent.trim() === 'Subir a origin'`);
+    // The push's notice comes before its action ends: one tag action runs at a time, and a row's
+    // buttons stay disabled until it has (a click on a disabled button does nothing).
+    await until(driver, 'the push over', `
+      const row = (name) => document.querySelector('.tag-dialog .tag-row[data-tag="' + name + '"]');
+      return row('v1.0.0')?.querySelector('.tag-row-push')?.textContent.trim() === 'Subir a origin' &&
+        row('v1.1.0-rc')?.querySelector('.tag-row-more')?.disabled === false;`);
 
     // Deleting asks first, then removes only the local tag.
     await click(driver, '.tag-dialog .tag-row[data-tag="v1.1.0-rc"]', 'Más acciones para v1.1.0-rc');
