@@ -25,7 +25,7 @@ using Outcome = platform::SecretOutcome;
 using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
 
-class FailureKinds : public KeyringTest {
+class KeyringFailureKinds : public KeyringTest {
  protected:
   // A broker answering every renewal with this status and error text.
   void broker_answers(int status) {
@@ -53,7 +53,7 @@ ErrKind kind_of(const Result<T>& result) {
   return result.ok() ? ErrKind::Other : result.error_kind();
 }
 
-TEST_F(FailureKinds, EveryFailureReachesTheCallerWithItsKind) {
+TEST_F(KeyringFailureKinds, EveryFailureReachesTheCallerWithItsKind) {
   using Rule = ScriptedStore::Rule;
   const credentials::StoredGitHubCredential hub{"gho_token", std::nullopt, std::nullopt, std::nullopt};
   struct Case {
