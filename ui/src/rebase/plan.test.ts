@@ -4,7 +4,7 @@ import { readInteractivePreview, readRebaseOperation, readRebasePreview } from "
 import { BackendError } from "../shared/backend/errors";
 import { aheadSentence, previewStatusText, publishedSentence, startFailure, workspaceLine } from "./messages";
 import { EARLY_SQUASH_MESSAGE, movePlanItem, NOTHING_KEPT_MESSAGE, planAcceptable, planProblem } from "./plan";
-import { COMMITS, interactivePreview, readyPreview } from "./testDoubles";
+import { COMMITS, interactivePreview, operation, readyPreview } from "./testDoubles";
 
 const plan = (...actions: RebaseTodoAction[]): RebaseTodoItem[] => actions.map((action, index) => ({ hash: COMMITS[index]?.hash ?? `h${index}`, action, message: "" }));
 
@@ -98,48 +98,11 @@ describe("rebase texts", () => {
   });
 });
 
-/** A stored rebase as the backend writes it, with the given changes to it. */
-const stored = (change: Record<string, unknown> = {}) => ({
-  operationId: "op",
-  repositoryId: "id",
-  repositoryPath: "/r",
-  branchToRewrite: "f",
-  baseBranch: "m",
-  originalWorkspaceBranch: "m",
-  temporaryWorktreePath: null,
-  startedAt: 1,
-  status: "conflicted",
-  sourceHeadBefore: "s",
-  baseHeadBefore: "b",
-  isolated: false,
-  failureDetail: null,
-  upstream: null,
-  upstreamHeadBefore: null,
-  publishedCommits: 0,
-  currentCommit: null,
-  appliedCommits: null,
-  totalCommits: null,
-  interactive: false,
-  interactiveTodo: null,
-  ...change,
-});
+/** A stored rebase as the backend writes it, with the given changes to it (of any shape). */
+const stored = (change: Record<string, unknown> = {}) => ({ ...operation({ operationId: "op" }), ...change });
 
 /** A rebase preview as the backend writes it, with the given changes to it. */
-const preview = (change: Record<string, unknown> = {}) => ({
-  sourceBranch: "f",
-  baseBranch: "m",
-  workspaceBranch: "m",
-  commitsToReapply: 1,
-  publishedCommits: 0,
-  status: "ready",
-  workspaceDirty: false,
-  sourceIsWorkspace: false,
-  requiresIsolatedWorktree: true,
-  sourceWorktreePath: null,
-  canRebase: true,
-  unavailableReason: null,
-  ...change,
-});
+const preview = (change: Record<string, unknown> = {}) => ({ ...readyPreview("f", "m", { commitsToReapply: 1 }), ...change });
 
 const planCommit = (hash: string, subject: string) => ({
   hash,

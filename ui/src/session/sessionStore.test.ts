@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { JsonArgs } from "../shared/bridge";
 import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
-import { branchRecord, historyEntry, repositoryStatus } from "../shared/testing/fixtures";
+import { branchRecord, historyEntry, repositoryStatus, worktreeRecord } from "../shared/testing/fixtures";
 import { ALL_LISTS, HEAD_LISTS, type ListScope } from "./lists";
 import { createSessionStore } from "./sessionStore";
 import type { SessionHost } from "./sessionState";
@@ -29,21 +29,7 @@ const answers = (): Record<string, Answer> => ({
   list_stashes: () => [{ reference: "stash@{0}", message: "wip" }],
   list_tags: () => [tag("v1")],
   list_remotes: () => [{ name: "origin", fetchUrl: "https://example.com/r.git", pushUrl: "" }],
-  list_worktrees: () => [
-    {
-      path: "/w/other",
-      head: "bbbbbbb2",
-      shortHead: "bbbbbbb",
-      branch: "other",
-      detached: false,
-      bare: false,
-      locked: false,
-      prunable: false,
-      lockReason: null,
-      prunableReason: null,
-      isMain: false,
-    },
-  ],
+  list_worktrees: () => [worktreeRecord("/w/other", { head: "bbbbbbb2", shortHead: "bbbbbbb", branch: "other" })],
   remember_repository: () => [],
 });
 

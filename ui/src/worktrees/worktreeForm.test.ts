@@ -1,23 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { GitWorktree } from "../shared/backend/clients/worktrees";
+import { worktreeRecord } from "../shared/testing/fixtures";
 import type { GitBranch } from "../shared/repository";
 import { availableBranches, canRemoveWorktree, initialWorktreeForm, switchChoices, worktreeFormProblem, worktreeLabel, worktreeState } from "./worktreeForm";
 
 const branch = (name: string, current = false): GitBranch => ({ name, current, upstream: null, ahead: 0, behind: 0 });
-const worktree = (path: string, change: Partial<GitWorktree> = {}): GitWorktree => ({
-  path,
-  head: "0123456789abcdef",
-  shortHead: "0123456",
-  branch: null,
-  detached: false,
-  bare: false,
-  locked: false,
-  prunable: false,
-  lockReason: null,
-  prunableReason: null,
-  isMain: false,
-  ...change,
-});
+const worktree = worktreeRecord;
 
 const branches = [branch("main", true), branch("feature"), branch("fix")];
 const main = worktree("/r", { branch: "main", isMain: true });

@@ -1,3 +1,4 @@
+import type { GitWorktree } from "../backend/clients/worktrees";
 import type { GitBranch, HistoryEntry, RepositoryStatus } from "../repository";
 
 /** A clean repository's status on "main", with the given changes to it. */
@@ -64,6 +65,24 @@ export function githubRepositoryAnswer(fullName: string, change: Record<string, 
     sshUrl: `git@github.com:${fullName}.git`,
     updatedAt: "2026-01-01T00:00:00Z",
     owner: { login: owner, avatarUrl: null },
+    ...change,
+  };
+}
+
+/** A linked worktree as `list_worktrees` answers it: no branch, not locked, not the main one. */
+export function worktreeRecord(path: string, change: Partial<GitWorktree> = {}): GitWorktree {
+  return {
+    path,
+    head: "0123456789abcdef",
+    shortHead: "0123456",
+    branch: null,
+    detached: false,
+    bare: false,
+    locked: false,
+    prunable: false,
+    lockReason: null,
+    prunableReason: null,
+    isMain: false,
     ...change,
   };
 }
