@@ -88,4 +88,12 @@ struct ArgumentListRow {
   std::vector<GitArgs> expected;
 };
 
+// One row of a table whose commands know their repository already (a merge, a rebase): what
+// runs with the recording runner, and every argument list Git must get, in order.
+struct RecordedRunsRow {
+  const char* name;
+  std::function<bool(GitRunner&)> run;  // true when the command succeeded
+  std::vector<GitArgs> expected;
+};
+
 }  // namespace tw::git::testing

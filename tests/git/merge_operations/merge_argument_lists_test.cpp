@@ -15,11 +15,7 @@ namespace {
 using namespace gittest;
 using testing::RecordingGitRunner;
 
-struct MergeArgvRow {
-  const char* name;
-  std::function<bool(GitRunner&)> run;  // true when the command succeeded
-  std::vector<GitArgs> expected;
-};
+using MergeArgvRow = testing::RecordedRunsRow;
 
 TEST(MergeArgumentLists, MergeStartsGiveGitExactlyTheseArguments) {
   TempDir dir;

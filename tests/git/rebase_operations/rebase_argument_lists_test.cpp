@@ -15,11 +15,7 @@ namespace {
 using namespace gittest;
 using testing::RecordingGitRunner;
 
-struct RebaseArgvRow {
-  const char* name;
-  std::function<bool(GitRunner&)> run;  // true when the command succeeded
-  std::vector<GitArgs> expected;
-};
+using RebaseArgvRow = testing::RecordedRunsRow;
 
 GitArgs pinned_rebase(std::initializer_list<std::string> rest) {
   GitArgs args = {"-c",    "core.editor=true",
