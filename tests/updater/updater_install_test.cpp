@@ -257,7 +257,10 @@ TEST_F(UpdaterInstall, ChecksThatCannotAskTheServiceSayWhy) {
     UpdaterSettings s = settings();
     s.endpoint = c.endpoint;
     s.public_key = c.key;
-    auto offer = Updater(s).check(std::chrono::milliseconds(300));
+    // Only the held-back service needs a short limit; the others answer (or refuse) at once,
+    // and a generous one keeps a busy machine from turning them into time-outs.
+    const auto limit = c.kind == ErrKind::Timeout ? std::chrono::milliseconds(300) : std::chrono::milliseconds(60000);
+    auto offer = Updater(s).check(limit);
     ASSERT_FALSE(offer) << c.name;
     EXPECT_EQ(kind_name(offer.error_kind()), kind_name(c.kind)) << c.name << ": " << offer.error();
   }
