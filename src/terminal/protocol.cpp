@@ -47,21 +47,23 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string posix_definitions(std::string_view session_id, std::string_view token) {
-  const std::string end(kEndFunction), run(kRunFunction), running(kRunningFlag), stop(kStopAction);
+  const std::string end(kEndFunction), run(kRunFunction), running(kRunningFlag), stopped(kStoppedFlag),
+      stop(kStopAction);
   // Nothing the shell starts keeps the script pipe open: a shell that has gone then shows at
   // the next write.
   return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" +
          // No terminal to edit in: Git's own message says the editor failed, at once.
          "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
          "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n" +
-         end + "() { set -- " + shell_quote(marker_prefix(session_id, token)) +
+         end + "() { if [ -n \"$" + stopped + "\" ]; then " + stopped + "=; set -- \"$1\" 130; fi; set -- " +
+         shell_quote(marker_prefix(session_id, token)) +
          "\"$1\" \"$2\"; printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n" +
          run + "() { " + running + "=1; eval \"$" + std::string(kCommandVariable) + "\"; set -- $?; " + running +
          "=; return \"$1\"; }\n" +
          // The trap sets itself again: bash would otherwise miss the next interrupt of a loop
          // of built-ins once an interrupted child was waited for.
          stop + "='trap \"$" + stop + "\" INT; if [ -n \"$" + running + "\" ]; then " + running +
-         "=; return 130; fi'\n" + "trap \"$" + stop + "\" INT\n";
+         "=; " + stopped + "=1; return 130; fi'\n" + "trap \"$" + stop + "\" INT\n";
 }
 
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {

@@ -37,6 +37,10 @@ inline constexpr std::string_view kEndFunction = "__mosslantern_end";
 inline constexpr std::string_view kRunFunction = "__mosslantern_run";
 inline constexpr std::string_view kCommandVariable = "__mosslantern_command";
 inline constexpr std::string_view kRunningFlag = "__mosslantern_running";
+// Set by the trap when it stops a command, and read and cleared by kEndFunction, which then
+// passes on 130 whatever status the shell gives: dash, interrupted in a loop of built-ins,
+// sometimes leaves the function with the loop's status (0) instead of the trap's `return 130`.
+inline constexpr std::string_view kStoppedFlag = "__mosslantern_stopped";
 // The variable holding the shell's SIGINT trap. An interrupt (SIGINT to the shell's process
 // group) ends the command's programs, which take the signal's default action; the trap makes
 // the shell leave kRunFunction with status 130, ending a loop or a list at once, and go on to

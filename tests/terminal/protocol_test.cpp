@@ -24,12 +24,13 @@ TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
             "exec 3<&-\n"
             "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
             "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n"
-            "__mosslantern_end() { set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
+            "__mosslantern_end() { if [ -n \"$__mosslantern_stopped\" ]; then __mosslantern_stopped=; "
+            "set -- \"$1\" 130; fi; set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
             "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n"
             "__mosslantern_run() { __mosslantern_running=1; eval \"$__mosslantern_command\"; set -- $?; "
             "__mosslantern_running=; return \"$1\"; }\n"
             "__mosslantern_stop='trap \"$__mosslantern_stop\" INT; if [ -n \"$__mosslantern_running\" ]; then "
-            "__mosslantern_running=; return 130; fi'\n"
+            "__mosslantern_running=; __mosslantern_stopped=1; return 130; fi'\n"
             "trap \"$__mosslantern_stop\" INT\n");
   EXPECT_EQ(posix_wrapper("echo 'a'", 7),
             "__mosslantern_command='echo '\\''a'\\'''; __mosslantern_run; __mosslantern_end 7 $?\n");

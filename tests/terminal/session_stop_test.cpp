@@ -70,6 +70,32 @@ TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
+// Where the interrupt lands in the loop changes from one run to the next; dash once left the
+// loop with its own status (0) in about one interrupt of ten.
+TEST_P(TerminalStop, EveryInterruptedLoopOfBuiltInsEndsWith130) {
+  const std::string id = start();
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    auto running = std::async(std::launch::async, [&] { return run(id, "while :; do :; done; echo after", 600s); });
+    // Pressed before the loop runs, the interrupt does nothing: it is pressed until it ends it.
+    if (!testsupport::eventually([&] {
+          EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+          return running.wait_for(20ms) == std::future_status::ready;
+        })) {
+      EXPECT_TRUE(close_terminal_session(store, id).ok());
+      FAIL() << "the interrupt did not end the loop";
+    }
+    auto stopped = running.get();
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    ASSERT_EQ(stopped.value().exit_code, 130) << stopped.value().output;
+    EXPECT_EQ(stopped.value().output.find("after"), std::string::npos) << stopped.value().output;
+  }
+  auto next = run(id, "echo alive");
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_EQ(next.value().exit_code, 0);
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
 TEST_P(TerminalStop, UnknownAndClosedSessionsHaveNothingToStop) {
   const std::string id = start();
   EXPECT_TRUE(close_terminal_session(store, id).ok());
