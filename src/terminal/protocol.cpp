@@ -62,8 +62,8 @@ std::string posix_definitions(std::string_view session_id, std::string_view toke
          "=; return \"$1\"; }\n" +
          // The trap sets itself again: bash would otherwise miss the next interrupt of a loop
          // of built-ins once an interrupted child was waited for.
-         stop + "='trap \"$" + stop + "\" INT; if [ -n \"$" + running + "\" ]; then " + running +
-         "=; " + stopped + "=1; return 130; fi'\n" + "trap \"$" + stop + "\" INT\n";
+         stop + "='trap \"$" + stop + "\" INT; if [ -n \"$" + running + "\" ]; then " + running + "=; " + stopped +
+         "=1; return 130; fi'\n" + "trap \"$" + stop + "\" INT\n";
 }
 
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {
