@@ -5,9 +5,15 @@
 dir=${TARNWICK_E2E_EXIT_DIR:?}
 program=$1
 shift
+# The trap comes before the program: a signal between its start and the trap would end this
+# script alone and leave the program running with no status ever written. One that comes
+# before the program has started is passed on once it has.
+pid=
+stop=
+trap 'stop=1; [ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null' TERM INT HUP
 "$program" "$@" 2>"$dir/stderr" &
 pid=$!
-trap 'kill -TERM "$pid" 2>/dev/null' TERM INT HUP
+[ -z "$stop" ] || kill -TERM "$pid" 2>/dev/null
 while :; do
   wait "$pid"
   status=$?
