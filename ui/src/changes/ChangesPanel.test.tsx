@@ -323,6 +323,19 @@ describe("ChangesPanel long lists", () => {
     expect(unstagedRows().length).toBeLessThan(200);
   });
 
+  it("mounts a screen of rows in a window not shown yet", () => {
+    // The main window behind the start-up intro has no size: its first frame must not be one row.
+    const shown = window.innerHeight;
+    Object.defineProperty(window, "innerHeight", { configurable: true, value: 0 });
+    try {
+      setup(many);
+      expect(unstagedRows().length).toBeGreaterThan(10);
+      expect(unstagedRows().length).toBeLessThan(200);
+    } finally {
+      Object.defineProperty(window, "innerHeight", { configurable: true, value: shown });
+    }
+  });
+
   it("keeps folders closable and a short list whole", () => {
     setup(many);
     const head = within(document.querySelector('[data-folder="d00"]') as HTMLElement).getByRole("button");

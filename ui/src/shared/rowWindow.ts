@@ -61,10 +61,20 @@ export function rowSegments(offsets: Float64Array, first: number, end: number, p
   return segments;
 }
 
-/** The height of the scroll area, or the window's before the area has been laid out. */
+/** What a list mounts for while neither it nor its window has a size yet. */
+export const UNLAID_VIEWPORT_PX = 800;
+
+/**
+ * The height of the scroll area, or the window's before the area has been laid out. A window
+ * not shown yet (the main window behind the start-up intro) is 0 pixels high and its areas a
+ * few pixels at most: the list then mounts a screen's worth of rows, so the first frame shown
+ * already holds them instead of one.
+ */
 function viewportHeight(list: HTMLElement | null): number {
+  const inner = typeof window === "undefined" ? 0 : window.innerHeight;
+  if (inner <= 0) return UNLAID_VIEWPORT_PX;
   const height = list?.clientHeight ?? 0;
-  return height > 0 ? height : typeof window === "undefined" ? 800 : window.innerHeight;
+  return height > 0 ? height : inner;
 }
 
 /**
