@@ -5,25 +5,13 @@ import { emptyData, type RepositoryData } from "../session";
 import type { GitWorktree } from "../shared/backend/clients/worktrees";
 import { ConfirmProvider } from "../shared/confirm";
 import type { OverlayScreen } from "../shared/screens";
-import { repositoryStatus } from "../shared/testing/fixtures";
+import { repositoryStatus, worktreeRecord } from "../shared/testing/fixtures";
 import { linkedWorktreeBranches, useBranchesArea, type BranchesAreaInput } from "./BranchesArea";
 
 afterEach(cleanup);
 
-const worktree = (path: string, branch: string | null, change: Partial<GitWorktree> = {}): GitWorktree => ({
-  path,
-  head: "abcdef1234",
-  shortHead: "abcdef1",
-  branch,
-  detached: branch === null,
-  bare: false,
-  locked: false,
-  prunable: false,
-  lockReason: null,
-  prunableReason: null,
-  isMain: false,
-  ...change,
-});
+const worktree = (path: string, branch: string | null, change: Partial<GitWorktree> = {}): GitWorktree =>
+  worktreeRecord(path, { head: "abcdef1234", shortHead: "abcdef1", branch, detached: branch === null, ...change });
 
 describe("the branches linked worktrees hold", () => {
   const loaded = { ...emptyData, firstLoad: false };

@@ -4,7 +4,7 @@ import { readInteractivePreview, readRebaseOperation, readRebasePreview } from "
 import { BackendError } from "../shared/backend/errors";
 import { aheadSentence, previewStatusText, publishedSentence, startFailure, workspaceLine } from "./messages";
 import { EARLY_SQUASH_MESSAGE, movePlanItem, NOTHING_KEPT_MESSAGE, planAcceptable, planProblem } from "./plan";
-import { COMMITS, interactivePreview, operation, readyPreview } from "./testDoubles";
+import { COMMITS, interactivePreview, operation, planCommit, readyPreview } from "./testDoubles";
 
 const plan = (...actions: RebaseTodoAction[]): RebaseTodoItem[] => actions.map((action, index) => ({ hash: COMMITS[index]?.hash ?? `h${index}`, action, message: "" }));
 
@@ -103,16 +103,6 @@ const stored = (change: Record<string, unknown> = {}) => ({ ...operation({ opera
 
 /** A rebase preview as the backend writes it, with the given changes to it. */
 const preview = (change: Record<string, unknown> = {}) => ({ ...readyPreview("f", "m", { commitsToReapply: 1 }), ...change });
-
-const planCommit = (hash: string, subject: string) => ({
-  hash,
-  shortHash: hash.slice(0, 7),
-  subject,
-  authorName: "Ana",
-  authorEmail: "ana@example.com",
-  authoredAt: "2026-03-03T10:00:00+00:00",
-  message: subject,
-});
 
 describe("rebase answers", () => {
   it("reads a stored record's null and empty texts as absent", () => {

@@ -3,27 +3,14 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import type { GitBranch, RepositoryTab } from "../shared/repository";
 import { fakeShellForEachTest } from "../shared/testing/fakeShell";
-import { repositoryStatus } from "../shared/testing/fixtures";
+import { repositoryStatus, worktreeRecord } from "../shared/testing/fixtures";
 import type { WorktreeSession } from "./useWorktreeFlows";
 import { WorktreeManager } from "./WorktreeManager";
 import type { PreferredCommit } from "./worktreeForm";
 
 const shell = fakeShellForEachTest();
 
-const record = (path: string, change: Record<string, unknown> = {}) => ({
-  path,
-  head: "0123456789abcdef",
-  shortHead: "0123456",
-  branch: null,
-  detached: false,
-  bare: false,
-  locked: false,
-  prunable: false,
-  lockReason: null,
-  prunableReason: null,
-  isMain: false,
-  ...change,
-});
+const record = worktreeRecord;
 const branch = (name: string, current = false): GitBranch => ({ name, current, upstream: null, ahead: 0, behind: 0 });
 const LIST = [
   record("/r", { branch: "main", isMain: true }),

@@ -1,24 +1,13 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GitWorktree } from "../shared/backend/clients/worktrees";
+import { worktreeRecord } from "../shared/testing/fixtures";
 import { WorktreeSidebarList, worktreeSidebarLabel } from "./WorktreeSidebarList";
 
 afterEach(cleanup);
 
-const worktree = (path: string, change: Partial<GitWorktree> = {}): GitWorktree => ({
-  path,
-  head: "abcdef1234",
-  shortHead: "abcdef1",
-  branch: null,
-  detached: false,
-  bare: false,
-  locked: false,
-  prunable: false,
-  lockReason: null,
-  prunableReason: null,
-  isMain: false,
-  ...change,
-});
+const worktree = (path: string, change: Partial<GitWorktree> = {}): GitWorktree =>
+  worktreeRecord(path, { head: "abcdef1234", shortHead: "abcdef1", ...change });
 
 describe("the sidebar's worktree rows", () => {
   it.each<[string, Partial<GitWorktree>, string]>([
