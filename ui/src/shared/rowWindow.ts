@@ -62,7 +62,7 @@ export function rowSegments(offsets: Float64Array, first: number, end: number, p
 }
 
 /** What a list mounts for while neither it nor its window has a size yet. */
-export const UNLAID_VIEWPORT_PX = 800;
+const UNLAID_VIEWPORT_PX = 800;
 
 /**
  * The height of the scroll area, or the window's before the area has been laid out. A window
