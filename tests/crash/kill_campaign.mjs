@@ -1,0 +1,468 @@
+// Kills the application at random moments of merges, rebases, continues, commits and stashes,
+// then takes the way out the window offers, and counts the commits lost and the dead ends.
+//
+//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep]
+//
+// Each round builds a small repository, runs one command through the test command runner
+// (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
+// a random pause, within the time the same command took once unharmed. Git, in a session of its
+// own, goes on; the campaign waits until no process works in the repository any more. Then it
+// does what the window would: it reads the pending merge and rebase and continues a stop that is
+// ready, aborts one with conflicts, cleans up a failed one, and takes the offer to remove a stale
+// lock when a refusal is of kind "locked" and carries it.
+//
+// A round counts a commit lost when a branch is neither where it was before the command nor
+// where the unharmed run left it (same messages, same trees, same number of commits), or when
+// staged or stashed work is neither in the index, the work tree, a commit nor a stash. It counts
+// a dead end when the way out fails, or leaves Git's operation state, a lock file or a temporary
+// worktree behind. Git's hooks sleep a little and write to standard error, as a user's may.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const invokeProgram = join(root, 'build', 'tarnwick-invoke');
+
+const options = { rounds: 100, seed: Date.now() % 100000, hostile: false, only: null, keep: false };
+for (let i = 2; i < process.argv.length; i++) {
+  const arg = process.argv[i];
+  if (arg === '--rounds') options.rounds = Number(process.argv[++i]);
+  else if (arg === '--seed') options.seed = Number(process.argv[++i]);
+  else if (arg === '--hostile') options.hostile = true;
+  else if (arg === '--only') options.only = process.argv[++i];
+  else if (arg === '--keep') options.keep = true;
+  else {
+    console.error(`unknown argument ${arg}`);
+    process.exit(2);
+  }
+}
+
+// A small deterministic generator, so a seed replays a campaign's pauses and choices.
+let state = options.seed >>> 0 || 1;
+function random() {
+  state ^= state << 13;
+  state >>>= 0;
+  state ^= state >>> 17;
+  state ^= state << 5;
+  state >>>= 0;
+  return state / 4294967296;
+}
+
+const scratch = mkdtempSync(join(tmpdir(), 'tarnwick-kills.'));
+const gitConfig = join(scratch, 'gitconfig');
+writeFileSync(
+  gitConfig,
+  [
+    '[user]',
+    '\tname = Campaña',
+    '\temail = campana@example.invalid',
+    '[init]',
+    '\tdefaultBranch = main',
+    ...(options.hostile
+      ? [
+          '[commit]',
+          '\tverbose = true',
+          '\tcleanup = strip',
+          '[diff]',
+          '\tnoprefix = true',
+          '\trenames = copies',
+          '[color]',
+          '\tui = always',
+          '[core]',
+          '\tquotePath = true',
+          '[rerere]',
+          '\tenabled = true',
+          '\tautoUpdate = true',
+          '[apply]',
+          '\twhitespace = fix',
+          '[branch]',
+          '\tautoSetupMerge = always',
+        ]
+      : []),
+    '',
+  ].join('\n'),
+);
+const baseEnv = {
+  ...process.env,
+  GIT_CONFIG_GLOBAL: gitConfig,
+  GIT_CONFIG_NOSYSTEM: '1',
+  HOME: join(scratch, 'home'),
+  XDG_DATA_HOME: join(scratch, 'data'),
+  LC_ALL: 'C.UTF-8',
+};
+mkdirSync(baseEnv.HOME, { recursive: true });
+
+function git(cwd, args, input) {
+  const run = spawnSync('git', args, { cwd, env: baseEnv, input, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`git ${args.join(' ')} in ${cwd}: ${run.stderr}`);
+  return run.stdout;
+}
+const gitOk = (cwd, args) => spawnSync('git', args, { cwd, env: baseEnv, encoding: 'utf8' }).status === 0;
+
+function write(path, text) {
+  mkdirSync(dirname(path), { recursive: true });
+  writeFileSync(path, text);
+}
+
+// Hooks that keep Git busy a little and write to standard error after each step.
+function hooks(repo) {
+  const dir = join(scratch, 'hooks', repo.split('/').pop());
+  for (const name of ['pre-commit', 'commit-msg', 'post-commit', 'post-merge', 'post-rewrite', 'post-checkout']) {
+    write(join(dir, name), '#!/bin/sh\necho "hook $0 $*" >&2\nsleep 0.0$(( $$ % 5 + 1 ))\nexit 0\n');
+    chmodSync(join(dir, name), 0o755);
+  }
+  git(repo, ['config', 'core.hooksPath', dir]);
+}
+
+function commitFile(repo, file, text, message) {
+  write(join(repo, file), text);
+  git(repo, ['add', '--', file]);
+  git(repo, ['commit', '-q', '--no-verify', '-m', message]);
+}
+
+// main with two commits of its own after the fork; topic with `count` commits on other files
+// (or, with `clash`, its second commit changing main's file).
+function forked(name, { count = 5, clash = false } = {}) {
+  const repo = join(scratch, 'repos', name);
+  mkdirSync(repo, { recursive: true });
+  git(repo, ['init', '-q', '-b', 'main']);
+  commitFile(repo, 'base.txt', 'base\n', 'Base');
+  git(repo, ['branch', 'topic']);
+  commitFile(repo, 'main-1.txt', 'uno\n', 'Main uno');
+  commitFile(repo, 'shared.txt', 'main\n', 'Main compartido');
+  git(repo, ['checkout', '-q', 'topic']);
+  for (let i = 1; i <= count; i++) {
+    if (clash && i === 2) commitFile(repo, 'shared.txt', 'topic\n', `Topic ${i}`);
+    else commitFile(repo, `topic-${i}.txt`, `topic ${i}\n`, `Topic ${i}`);
+  }
+  git(repo, ['checkout', '-q', 'main']);
+  hooks(repo);
+  return repo;
+}
+
+function invoke(name, args, { group = false } = {}) {
+  return spawn(invokeProgram, [name, JSON.stringify(args)], { env: baseEnv, detached: group, stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+function invokeNow(name, args) {
+  const run = spawnSync(invokeProgram, [name, JSON.stringify(args)], { env: baseEnv, encoding: 'utf8' });
+  try {
+    return JSON.parse(run.stdout.trim().split('\n').pop());
+  } catch {
+    return { error: `no answer: ${run.stdout} ${run.stderr}`, kind: 'none' };
+  }
+}
+
+function finished(child) {
+  return new Promise((resolve) => child.on('exit', () => resolve()));
+}
+
+// Processes (other than ourselves) whose working folder is in one of `folders`.
+function workersIn(folders) {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      const cwd = readlinkSync(`/proc/${entry}/cwd`);
+      if (folders.some((folder) => cwd === folder || cwd.startsWith(folder + '/'))) found.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
+}
+
+async function quiet(folders) {
+  for (let i = 0; i < 6000; i++) {
+    if (workersIn(folders).length === 0) return;
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  throw new Error('Git still works after a minute');
+}
+
+// What a branch looks like, without its commits' dates: message and tree of each commit from
+// `base` (exclusive) to the tip, and the number of parents of the tip.
+function shape(repo, rev, base) {
+  return git(repo, ['log', '--format=%B%x01%T%x01%P%x02', `${base}..${rev}`]).replace(/[0-9a-f]{40}/g, (hash) =>
+    git(repo, ['rev-parse', `${hash}^{tree}`]).trim(),
+  );
+}
+
+const scenarios = {
+  'merge-in-place': {
+    setup: () => forked('m', { count: 3 }),
+    command: (repo) => ['merge_branches', { repoPath: repo, sourceBranch: 'topic', targetBranch: 'main' }],
+    watch: ['main'],
+  },
+  'merge-isolated': {
+    setup: () => {
+      const repo = forked('mi', { count: 3 });
+      git(repo, ['checkout', '-q', '-b', 'other', 'main~1']);
+      return repo;
+    },
+    command: (repo) => ['merge_branches', { repoPath: repo, sourceBranch: 'topic', targetBranch: 'main' }],
+    watch: ['main'],
+  },
+  'merge-continue': {
+    setup: () => {
+      const repo = forked('mc', { count: 3, clash: true });
+      const started = invokeNow('merge_branches', { repoPath: repo, sourceBranch: 'topic', targetBranch: 'main' });
+      if (!existsSync(join(repo, '.git', 'MERGE_HEAD'))) throw new Error(`no conflict: ${JSON.stringify(started)}`);
+      write(join(repo, 'shared.txt'), 'resuelto\n');
+      git(repo, ['add', '--', 'shared.txt']);
+      return repo;
+    },
+    command: (repo) => ['continue_merge', { repoPath: repo }],
+    watch: ['main'],
+  },
+  'rebase-in-place': {
+    setup: () => {
+      const repo = forked('r', { count: 5 });
+      git(repo, ['checkout', '-q', 'topic']);
+      return repo;
+    },
+    command: (repo) => ['rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' }],
+    watch: ['topic'],
+  },
+  'rebase-isolated': {
+    setup: () => forked('ri', { count: 5 }),
+    command: (repo) => ['rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' }],
+    watch: ['topic'],
+  },
+  'rebase-interactive': {
+    setup: () => {
+      const repo = forked('rx', { count: 4 });
+      git(repo, ['checkout', '-q', 'topic']);
+      return repo;
+    },
+    command: (repo) => {
+      const hashes = git(repo, ['rev-list', '--reverse', 'main~2..topic']).trim().split('\n');
+      const plan = [
+        { hash: hashes[0], action: 'pick' },
+        { hash: hashes[1], action: 'squash' },
+        { hash: hashes[2], action: 'reword', message: 'Topic tres, reescrito' },
+        { hash: hashes[3], action: 'pick' },
+      ];
+      return ['interactive_rebase', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main', plan }];
+    },
+    watch: ['topic'],
+  },
+  'rebase-continue': {
+    setup: () => {
+      const repo = forked('rc', { count: 4, clash: true });
+      git(repo, ['checkout', '-q', 'topic']);
+      const started = invokeNow('rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' });
+      if (!existsSync(join(repo, '.git', 'rebase-merge'))) throw new Error(`no conflict: ${JSON.stringify(started)}`);
+      write(join(repo, 'shared.txt'), 'resuelto\n');
+      git(repo, ['add', '--', 'shared.txt']);
+      return repo;
+    },
+    command: (repo) => ['continue_rebase', { repoPath: repo }],
+    watch: ['topic'],
+    // The branch before the command is the original topic, which the rebase's abort restores.
+    before: (repo) => git(repo, ['rev-parse', 'ORIG_HEAD']).trim(),
+  },
+  commit: {
+    setup: () => {
+      const repo = forked('c', { count: 1 });
+      for (const file of ['a.txt', 'b.txt', 'c.txt']) write(join(repo, file), `${file}\n`);
+      git(repo, ['add', '--', 'a.txt', 'b.txt', 'c.txt']);
+      return repo;
+    },
+    command: (repo) => [
+      'commit_changes',
+      { repoPath: repo, message: '#42: arreglo\n\nDetalle', identityName: 'Campaña', identityEmail: 'campana@example.invalid' },
+    ],
+    watch: ['main'],
+    work: true,
+  },
+  stash: {
+    setup: () => {
+      const repo = forked('s', { count: 1 });
+      write(join(repo, 'base.txt'), 'cambiado\n');
+      write(join(repo, 'nuevo.txt'), 'nuevo\n');
+      git(repo, ['add', '--', 'nuevo.txt']);
+      return repo;
+    },
+    command: (repo) => ['create_stash', { repoPath: repo, message: 'guardado' }],
+    watch: [],
+    work: true,
+  },
+};
+
+// The work in flight, as a content fingerprint: the index and work tree blobs of every path,
+// plus the stashes' trees (work is kept if it is in any of them, or in HEAD).
+function workPlaces(repo) {
+  const places = new Set();
+  const add = (text) => places.add(text);
+  for (const file of ['a.txt', 'b.txt', 'c.txt', 'base.txt', 'nuevo.txt']) {
+    const path = join(repo, file);
+    if (existsSync(path)) add(`${file}:${spawnSync('git', ['hash-object', '--', file], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout.trim()}`);
+  }
+  const indexed = spawnSync('git', ['ls-files', '-s'], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout;
+  for (const line of indexed.split('\n').filter(Boolean)) {
+    const [meta, file] = line.split('\t');
+    add(`${file}:${meta.split(' ')[1]}`);
+  }
+  for (const rev of ['HEAD', ...git(repo, ['stash', 'list', '--format=%H']).split('\n').filter(Boolean)]) {
+    for (const tree of [rev, `${rev}^2`, `${rev}^3`]) {
+      const listing = spawnSync('git', ['ls-tree', '-r', tree], { cwd: repo, env: baseEnv, encoding: 'utf8' });
+      if (listing.status !== 0) continue;
+      for (const line of listing.stdout.split('\n').filter(Boolean)) {
+        const [meta, file] = line.split('\t');
+        add(`${file}:${meta.split(' ')[2]}`);
+      }
+    }
+  }
+  return places;
+}
+
+function leftovers(repo) {
+  const found = [];
+  const gitDir = join(repo, '.git');
+  for (const name of ['rebase-merge', 'rebase-apply', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REVERT_HEAD'])
+    if (existsSync(join(gitDir, name))) found.push(name);
+  const locks = spawnSync('find', [gitDir, '-name', '*.lock'], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
+  found.push(...locks.map((path) => path.slice(repo.length + 1)));
+  const worktrees = git(repo, ['worktree', 'list', '--porcelain']).split('\n').filter((l) => l.startsWith('worktree '));
+  if (worktrees.length > 1) found.push(`${worktrees.length - 1} worktree(s)`);
+  return found;
+}
+
+// The stale-lock offer the refusal carries, when the backend has one.
+const table = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
+const tableNames = new Set((table.commands ?? table).map((row) => row.name));
+
+async function wayOut(repo, log) {
+  for (let step = 0; step < 8; step++) {
+    const rebase = invokeNow('get_pending_rebase', { repoPath: repo });
+    const merge = invokeNow('get_pending_merge', { repoPath: repo });
+    log.push(`pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`);
+    const failure = [rebase, merge].find((answer) => answer.error);
+    let answer = null;
+    if (failure) {
+      answer = failure;
+    } else {
+      const pending = rebase.ok ? ['rebase', rebase.ok] : merge.ok ? ['merge', merge.ok] : null;
+      if (!pending) return true;
+      const [what, operation] = pending;
+      const id = operation.operationId ?? operation.operation?.operationId;
+      const status = operation.status;
+      const args = { repoPath: repo, ...(id ? { operationId: id } : {}) };
+      if (status === 'ready-to-continue') answer = invokeNow(`continue_${what}`, args);
+      else if (status === 'conflicted' || status === 'rebasing' || status === 'merging') answer = invokeNow(`abort_${what}`, args);
+      else if (status === 'failed' && id) answer = invokeNow(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
+      else return true;
+      log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
+    }
+    if (answer?.error) {
+      if (answer.kind === 'locked' && answer.staleLock && tableNames.has('remove_stale_lock')) {
+        const removed = invokeNow('remove_stale_lock', { repoPath: repo, lockPath: answer.staleLock });
+        log.push(`remove_stale_lock → ${JSON.stringify(removed)}`);
+        if (removed.error) return false;
+        continue;
+      }
+      log.push(`dead end: ${answer.kind}: ${answer.error}`);
+      return false;
+    }
+  }
+  log.push('dead end: no end after 8 steps');
+  return false;
+}
+
+const names = Object.keys(scenarios).filter((name) => !options.only || name === options.only);
+const figures = Object.fromEntries(names.map((n) => [n, { kills: 0, lost: 0, deadEnds: 0 }]));
+const calibration = {};
+
+// One unharmed run of each scenario: how long it takes and what it leaves.
+for (const name of names) {
+  const scenario = scenarios[name];
+  const repo = scenario.setup();
+  const base = git(repo, ['rev-parse', 'main~2']).trim();
+  const [command, args] = scenario.command(repo);
+  const started = Date.now();
+  const child = invoke(command, args);
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  await finished(child);
+  calibration[name] = {
+    ms: Date.now() - started,
+    shapes: Object.fromEntries(scenario.watch.map((b) => [b, shape(repo, `refs/heads/${b}`, base)])),
+  };
+  console.log(`${name}: unharmed run ${calibration[name].ms} ms ${out.trim().slice(0, 120)}`);
+  rmSync(join(scratch, 'repos'), { recursive: true, force: true });
+  rmSync(join(scratch, 'data'), { recursive: true, force: true });
+}
+
+for (let round = 0; round < options.rounds; round++) {
+  const name = names[Math.floor(random() * names.length)];
+  const scenario = scenarios[name];
+  rmSync(join(scratch, 'repos'), { recursive: true, force: true });
+  rmSync(join(scratch, 'data'), { recursive: true, force: true });
+  const repo = scenario.setup();
+  const base = git(repo, ['rev-parse', 'main~2']).trim();
+  const before = Object.fromEntries(
+    scenario.watch.map((b) => [b, shape(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]),
+  );
+  const workBefore = scenario.work ? workPlaces(repo) : null;
+  const [command, args] = scenario.command(repo);
+  const pause = Math.floor(random() * calibration[name].ms * 1.2);
+  const child = invoke(command, args, { group: true });
+  const exited = finished(child);
+  await new Promise((r) => setTimeout(r, pause));
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // it had ended already
+  }
+  await exited;
+  const log = [`round ${round} ${name}, killed after ${pause} ms`];
+  figures[name].kills++;
+  let ok = true;
+  try {
+    await quiet([repo, join(scratch, 'data')]);
+    ok = await wayOut(repo, log);
+    const left = leftovers(repo);
+    if (left.length > 0) {
+      log.push(`dead end: left ${left.join(', ')}`);
+      ok = false;
+    }
+  } catch (error) {
+    log.push(`dead end: ${error.message}`);
+    ok = false;
+  }
+  let lost = false;
+  for (const branch of scenario.watch) {
+    const now = shape(repo, `refs/heads/${branch}`, base);
+    if (now !== before[branch] && now !== calibration[name].shapes[branch]) {
+      lost = true;
+      log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now}\n  unharmed:\n${calibration[name].shapes[branch]}`);
+    }
+  }
+  if (workBefore) {
+    const after = workPlaces(repo);
+    const missing = [...workBefore].filter((place) => !after.has(place));
+    if (missing.length > 0) {
+      lost = true;
+      log.push(`lost work: ${missing.join(', ')}`);
+    }
+  }
+  if (!ok) figures[name].deadEnds++;
+  if (lost) figures[name].lost++;
+  if (!ok || lost) console.log(log.join('\n  '));
+  else console.log(`round ${round} ${name}: killed after ${pause} ms, way out ok`);
+}
+
+console.log('\nscenario              kills  lost  dead ends');
+let kills = 0, lost = 0, dead = 0;
+for (const [name, f] of Object.entries(figures)) {
+  console.log(`${name.padEnd(20)} ${String(f.kills).padStart(6)} ${String(f.lost).padStart(5)} ${String(f.deadEnds).padStart(10)}`);
+  kills += f.kills;
+  lost += f.lost;
+  dead += f.deadEnds;
+}
+console.log(`${'all'.padEnd(20)} ${String(kills).padStart(6)} ${String(lost).padStart(5)} ${String(dead).padStart(10)}  (seed ${options.seed})`);
+if (!options.keep) rmSync(scratch, { recursive: true, force: true });
+process.exit(lost === 0 && dead === 0 ? 0 : 1);
