@@ -187,11 +187,16 @@ Result<EnvPairs> prepare_rebase_editor(std::string_view data_dir, const RebaseOp
                   {"MOSSLANTERN_SEQUENCE_TODO", todo},
                   {"MOSSLANTERN_EDITOR_QUEUE", queue},
                   {"MOSSLANTERN_EDITOR_POINTER", pointer},
-                  {"GIT_CONFIG_COUNT", "2"},
+                  // commit.verbose would put the diff below a scissors line in the message
+                  // Git proposes; the script drops Git's comment lines, that one included,
+                  // and Git would then keep the diff.
+                  {"GIT_CONFIG_COUNT", "3"},
                   {"GIT_CONFIG_KEY_0", "commit.cleanup"},
                   {"GIT_CONFIG_VALUE_0", "verbatim"},
                   {"GIT_CONFIG_KEY_1", "core.commentChar"},
-                  {"GIT_CONFIG_VALUE_1", std::string(kGitCommentChar)}};
+                  {"GIT_CONFIG_VALUE_1", std::string(kGitCommentChar)},
+                  {"GIT_CONFIG_KEY_2", "commit.verbose"},
+                  {"GIT_CONFIG_VALUE_2", "false"}};
 }
 
 }  // namespace tw::git::rebases

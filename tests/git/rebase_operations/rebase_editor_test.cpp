@@ -55,11 +55,13 @@ TEST(RebaseEditorFiles, PlanMessagesQueuePointerAndScripts) {
                              {"MOSSLANTERN_SEQUENCE_TODO", folder + "/sequence.todo"},
                              {"MOSSLANTERN_EDITOR_QUEUE", folder + "/message-queue.tsv"},
                              {"MOSSLANTERN_EDITOR_POINTER", folder + "/message-pointer"},
-                             {"GIT_CONFIG_COUNT", "2"},
+                             {"GIT_CONFIG_COUNT", "3"},
                              {"GIT_CONFIG_KEY_0", "commit.cleanup"},
                              {"GIT_CONFIG_VALUE_0", "verbatim"},
                              {"GIT_CONFIG_KEY_1", "core.commentChar"},
-                             {"GIT_CONFIG_VALUE_1", "\x01"}};
+                             {"GIT_CONFIG_VALUE_1", "\x01"},
+                             {"GIT_CONFIG_KEY_2", "commit.verbose"},
+                             {"GIT_CONFIG_VALUE_2", "false"}};
   EXPECT_EQ(env.value(), expected);
 
   // A second call keeps what is there: the counter, and the messages even when the record's

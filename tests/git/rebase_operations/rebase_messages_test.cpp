@@ -20,6 +20,8 @@ const struct {
     {"cleanup strip, comments with ;", "[commit]\n\tcleanup = strip\n[core]\n\tcommentChar = \";\"\n"},
     {"cleanup scissors, chosen comment character", "[commit]\n\tcleanup = scissors\n[core]\n\tcommentChar = auto\n"},
     {"cleanup whitespace", "[commit]\n\tcleanup = whitespace\n"},
+    {"verbose commits", "[commit]\n\tverbose = true\n"},
+    {"verbose commits, cleanup strip", "[commit]\n\tverbose = true\n\tcleanup = strip\n"},
 };
 
 class RebaseMessagesTest : public RebaseTest {
