@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kEmptyMessage = "Escribe un mensaje para el commit.";
 
+// The message is stored as typed: commit.cleanup (strip, scissors) would drop the lines that
+// start with the comment character, such as "#42: ...".
+constexpr const char* kVerbatim = "--cleanup=verbatim";
+
 }  // namespace
 
 Result<std::string> create_commit(std::string_view root, const std::string& message, const std::string& name,
@@ -30,7 +34,7 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
   return trim_git_output(run_git(git, GitCall{std::string(root),
-                                              {"commit", "-m", text},
+                                              {"commit", kVerbatim, "-m", text},
                                               {{"GIT_AUTHOR_NAME", author},
                                                {"GIT_AUTHOR_EMAIL", address},
                                                {"GIT_COMMITTER_NAME", author},
@@ -57,8 +61,11 @@ Result<std::string> edit_commit_message(const std::string& root, const std::stri
   if (!target) return target.err();
   if (trim(head.value()) != trim(target.value()))
     return Err(ErrKind::Validation, "Solo puedes editar el mensaje del commit más reciente de la rama actual.");
+  // Verbatim keeps the text as it comes: the message ends with its line's newline, as Git's
+  // own messages do.
+  const std::string input = text + "\n";
   return trim_git_output(
-      run_git(git, GitCall{std::string(root), {"commit", "--amend", "--only", "-F", "-"}, {}, text}));
+      run_git(git, GitCall{std::string(root), {"commit", "--amend", "--only", kVerbatim, "-F", "-"}, {}, input}));
 }
 
 }  // namespace tw::git

@@ -97,5 +97,37 @@ TEST_F(Commits, EditingRefusesAnythingButHead) {
       "ok:\"[main");
 }
 
+// Whatever the user's cleanup settings, the message typed in the box (or in the message
+// editor of the newest commit) is stored as typed: lines starting with "#" or with the
+// chosen comment character stay.
+TEST_F(Commits, MessagesAreStoredAsTypedWhateverTheCleanupSettings) {
+  const struct {
+    const char* name;
+    const char* settings;
+  } users[] = {
+      {"cleanup strip", "[commit]\n\tcleanup = strip\n"},
+      {"cleanup strip, comments with ;", "[commit]\n\tcleanup = strip\n[core]\n\tcommentChar = \";\"\n"},
+      {"cleanup scissors", "[commit]\n\tcleanup = scissors\n"},
+  };
+  const std::string typed =
+      "#42: arreglo del login\n\n; Detalle\n# ------------------------ >8 ------------------------\nfin";
+  int round = 0;
+  for (const auto& user : users) {
+    SCOPED_TRACE(user.name);
+    write_file(home + "/hostile.gitconfig",
+               "[include]\n\tpath = " + gittest::hostile_git_settings_path() + "\n" + user.settings);
+    write_file(repo + "/f.txt", std::to_string(++round) + "\n");
+    git_out(repo, {"add", "f.txt"});
+    std::string answer = call("commit_changes", commit(typed));
+    ASSERT_EQ(answer.substr(0, 4), "ok:\"") << answer;
+    EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), typed + "\n\n");
+
+    const std::string edited = "#7 " + std::string(user.name) + "\n\n; cuerpo";
+    answer = call("edit_commit_message", {{"repoPath", repo}, {"commitHash", head(repo)}, {"message", edited}});
+    ASSERT_EQ(answer.substr(0, 4), "ok:\"") << answer;
+    EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), edited + "\n\n");
+  }
+}
+
 }  // namespace
 }  // namespace tw::git

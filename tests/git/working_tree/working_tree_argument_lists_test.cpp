@@ -1,6 +1,6 @@
 // The exact argument lists the staging, discarding and commit commands give Git, recorded
 // while they run on a real repository: a file is always named after "--", a folder by its
-// ":(top,literal)" pathspec, and a commit sends only its message.
+// ":(top,literal)" pathspec, and a commit sends only its message, kept as typed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,7 +66,7 @@ TEST_F(WorkingTreeArgumentLists, WorkingTreeCommandsGiveGitExactlyTheseArguments
          return create_commit(r, "  segundo  ", "Ana Tester", "ana@example.com", git).ok();
        },
        {"commit"},
-       {{"commit", "-m", "segundo"}}},
+       {{"commit", "--cleanup=verbatim", "-m", "segundo"}}},
   };
   for (const WorkingTreeArgvRow& row : rows) {
     RecordingGitRunner git(system_git());
