@@ -4,6 +4,7 @@
 #include "git/working_tree/folder_actions.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/staging.h"
+#include "git/working_tree/stashes.h"
 
 namespace tw::git {
 
@@ -22,7 +23,7 @@ Status stash_folder(std::string_view root, const std::string& folder_text, const
     outcome = kept.err();
   if (outcome) {
     auto stashed = run_git_with_magic(
-        git, root, {"stash", "push", "--include-untracked", "-m", "Cambios en " + folder_text, "--", pathspec},
+        git, root, stash_command({"push", "--include-untracked", "-m", "Cambios en " + folder_text, "--", pathspec}),
         with_temporary);
     if (!stashed) outcome = stashed.err();
   }

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// What every apply run starts with: --whitespace=nowarn applies the chosen lines byte for
+// byte, whatever apply.whitespace says (fix or strip would rewrite them, error would refuse).
+GitArgs apply_command() { return {"apply", "--whitespace=nowarn", "--recount"}; }
+
 // Hunks reach the interface as UTF-8 text: a file in another encoding comes back with
 // U+FFFD in place of its bytes, and applying such a patch would write those into the file.
 // The work-tree file and its index and HEAD versions (under the former path too) must be
@@ -63,14 +67,17 @@ Status validate_hunk_patch(std::string_view patch) {
 
 Status apply_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, bool reverse,
                        GitRunner& git) {
-  GitArgs args = {"apply", "--recount", "--cached"};
+  GitArgs args = apply_command();
+  args.push_back("--cached");
   if (reverse) args.push_back("--reverse");
   args.push_back("-");
   return apply_patch(root, target, patch, std::move(args), git);
 }
 
 Status discard_file_hunk(const std::string& root, const FileTarget& target, const std::string& patch, GitRunner& git) {
-  return apply_patch(root, target, patch, {"apply", "--recount", "--reverse", "-"}, git);
+  GitArgs args = apply_command();
+  args.insert(args.end(), {"--reverse", "-"});
+  return apply_patch(root, target, patch, std::move(args), git);
 }
 
 }  // namespace tw::git

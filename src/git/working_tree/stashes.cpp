@@ -53,6 +53,12 @@ Result<std::string> apply_keeping_index(const std::string& root, const std::stri
 
 }  // namespace
 
+GitArgs stash_command(std::initializer_list<std::string> rest) {
+  GitArgs args = {"-c", "apply.whitespace=nowarn", "stash"};
+  args.insert(args.end(), rest);
+  return args;
+}
+
 Json to_json(const StashEntry& entry) {
   Json out = Json::object();
   out["reference"] = entry.reference;
@@ -102,11 +108,11 @@ Result<std::string> create_stash(const std::string& root, const std::string& mes
 }
 
 Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, {"stash", "apply", "--index"}, git);
+  return apply_keeping_index(root, reference, stash_command({"apply", "--index"}), git);
 }
 
 Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, {"stash", "pop", "--index"}, git);
+  return apply_keeping_index(root, reference, stash_command({"pop", "--index"}), git);
 }
 
 // Git answers "Dropped" even for an index past the end of the list (it drops nothing, or

@@ -23,6 +23,10 @@ Json to_json(const StashEntry& entry);
 Status validate_stash_reference(std::string_view reference);
 std::vector<StashEntry> parse_stash_entries(std::string_view output);
 
+// `git` with `stash` and `rest`, the patch applier Git runs inside (a pathspec push, an apply
+// with --index) pinned to apply the stashed lines as they are, whatever apply.whitespace says.
+GitArgs stash_command(std::initializer_list<std::string> rest);
+
 // In a repository root already resolved (the dispatcher's repository argument).
 Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git);
 Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git);

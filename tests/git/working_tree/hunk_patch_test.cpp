@@ -124,6 +124,31 @@ TEST_F(Hunks, ALastLineWithoutNewlineStagesWithItsMarker) {
   EXPECT_EQ(index_of(repo, "n.txt"), "a\nb\nc");
 }
 
+// The user's apply.whitespace setting never rewrites or refuses the chosen lines: staging
+// records the bytes the file holds, discarding brings back the bytes of the index.
+TEST_F(Hunks, WhitespaceSettingsNeverChangeTheLinesApplied) {
+  const char* settings[] = {"fix", "strip", "error", "error-all", "warn"};
+  const std::string base = "a\nold  \nc\n";
+  const std::string changed = "a\nnew \t\nc\n\t\n \n\n";
+  for (const char* setting : settings) {
+    SCOPED_TRACE(setting);
+    write_file(home + "/hostile.gitconfig", "[include]\n\tpath = " + gittest::hostile_git_settings_path() +
+                                                "\n[apply]\n\twhitespace = " + setting + "\n");
+    commit_files(repo, {{"w.txt", base}}, std::string("base ") + setting);
+    write_file(repo + "/w.txt", changed);
+    Hunk hunk = unstaged_hunk("w.txt");
+    EXPECT_EQ(apply("w.txt", partial_patch(hunk, {line_index(hunk, '+', "new \t")}, false), false), "ok:null");
+    EXPECT_EQ(index_of(repo, "w.txt"), "a\nold  \nnew \t\nc\n");
+    EXPECT_EQ(apply("w.txt", unstaged_hunk("w.txt").patch(), false), "ok:null");
+    EXPECT_EQ(index_of(repo, "w.txt"), changed);
+    EXPECT_EQ(apply("w.txt", staged_hunk("w.txt").patch(), true), "ok:null");
+    EXPECT_EQ(index_of(repo, "w.txt"), base);
+    EXPECT_EQ(discard("w.txt", partial_patch(unstaged_hunk("w.txt"), {}, true)), "ok:null");
+    EXPECT_EQ(read_file(repo + "/w.txt"), base);
+    EXPECT_EQ(porcelain(repo), "");
+  }
+}
+
 TEST_F(Hunks, APatchThatNoLongerAppliesChangesNothingAndAnswersGit) {
   commit_files(repo, {{"f.txt", "one\ntwo\nthree\n"}}, "base");
   write_file(repo + "/f.txt", "one\nTWO\nthree\n");

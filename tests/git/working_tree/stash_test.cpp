@@ -69,6 +69,29 @@ TEST_F(Stashes, CreateListApplyPopAndDrop) {
   EXPECT_EQ(list(), "ok:[]");
 }
 
+// Stashing a folder and applying a stash with its staged part go through Git's patch
+// applier: the user's apply.whitespace never rewrites or refuses the lines they carry.
+TEST_F(Stashes, WhitespaceSettingsNeverChangeStashedLines) {
+  for (const char* setting : {"fix", "error"}) {
+    SCOPED_TRACE(setting);
+    write_file(home + "/hostile.gitconfig", "[include]\n\tpath = " + gittest::hostile_git_settings_path() +
+                                                "\n[apply]\n\twhitespace = " + setting + "\n");
+    commit_files(repo, {{"d/w.txt", "a  \n"}}, std::string("espacios ") + setting);
+    write_file(repo + "/d/w.txt", "a  \nb \t\n");
+    git_out(repo, {"add", "d/w.txt"});
+    write_file(repo + "/d/w.txt", "a  \nb \t\nc\t\n");
+    EXPECT_EQ(call("change_repository_folder", {{"repoPath", repo}, {"folderPath", "d"}, {"action", "stash"}}),
+              "ok:null");
+    EXPECT_EQ(read_file(repo + "/d/w.txt"), "a  \n");
+    EXPECT_EQ(porcelain(repo), "");
+    EXPECT_EQ(call("apply_stash", ref("stash@{0}")).substr(0, 4), "ok:\"");
+    EXPECT_EQ(index_of(repo, "d/w.txt"), "a  \nb \t\n");
+    EXPECT_EQ(read_file(repo + "/d/w.txt"), "a  \nb \t\nc\t\n");
+    git_out(repo, {"reset", "-q", "--hard"});
+    git_out(repo, {"stash", "clear"});
+  }
+}
+
 TEST_F(Stashes, BadReferencesRunNoGit) {
   EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "guardado"}}), "ok:\"No local changes to save\"");
   write_file(repo + "/f.txt", "changed\n");
