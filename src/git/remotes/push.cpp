@@ -53,17 +53,12 @@ Result<std::string> push_repository(std::string_view root, TransferProgress& pro
   auto destination = current_push_destination(root, git);
   if (!destination) return progress.finish(Result<std::string>(destination.err()));
   const PushDestination& to = destination.value();
-  // "." is the repository itself (a local upstream): no remote, no sign-in.
-  std::optional<EnvPairs> env;
-  if (to.remote != ".") {
-    auto credentials = push_credentials(root, to.remote, git);
-    if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
-    env = std::move(credentials).value();
-  }
+  auto credentials = push_credentials(root, to.remote, git);
+  if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
   progress.remote(to.remote, 1);
   GitArgs args = push_command();
   args.insert(args.end(), {"--end-of-options", to.remote, to.refspec});
-  return progress.finish(run_transfer(git, root, std::move(args), env));
+  return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
 }
 
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,

@@ -44,19 +44,22 @@ Result<PushDestination> current_push_destination(std::string_view root, GitRunne
   if (branch.empty()) return Err(ErrKind::Validation, "Necesitas estar en una rama activa para hacer Push.");
   if (auto checked = validate_branch_name(root, branch, git); !checked) return checked.err();
 
-  auto upstream_remote = config_value(root, "branch." + branch + ".remote", git);
-  auto merge = config_value(root, "branch." + branch + ".merge", git);
-  if (!upstream_remote || !merge)
+  const auto no_upstream = [&branch] {
     return Err(ErrKind::Validation,
                "La rama " + guillemets(branch) + " no tiene upstream. Publícala para enviarla a un remoto.");
+  };
+  auto upstream_remote = config_value(root, "branch." + branch + ".remote", git);
+  auto merge = config_value(root, "branch." + branch + ".merge", git);
+  if (!upstream_remote || !merge) return no_upstream();
   auto merged = upstream_branch(root, branch, *merge, git);
   if (!merged) return merged.err();
 
   std::optional<std::string> remote = config_value(root, "branch." + branch + ".pushRemote", git);
   if (!remote) remote = config_value(root, "remote.pushDefault", git);
   if (!remote) remote = upstream_remote;
-  if (*remote != ".")
-    if (auto checked = validate_remote_name(root, *remote, git); !checked) return checked.err();
+  // "." is the repository itself: a push there would move one of its own branches.
+  if (*remote == ".") return no_upstream();
+  if (auto checked = validate_remote_name(root, *remote, git); !checked) return checked.err();
 
   const std::string& target = *remote == *upstream_remote ? merged.value() : branch;
   std::string refspec = std::string(kHeads) + branch + ":" + std::string(kHeads) + target;

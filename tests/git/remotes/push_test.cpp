@@ -26,6 +26,20 @@ TEST_F(Push, PushSendsTheCurrentBranchToItsUpstream) {
   EXPECT_EQ(progress("push").back(), "failed/1");
 }
 
+// A branch that tracks another local branch has no remote to go to: Push answers as for a
+// branch without upstream, and the local branch it tracks stays where it was.
+TEST_F(Push, ABranchTrackingALocalBranchIsNotPushedIntoIt) {
+  git_out(repo, {"checkout", "-q", "-b", "topic", "--track", "main"});
+  ASSERT_EQ(trimmed(git_out(repo, {"config", "branch.topic.remote"})), ".");
+  commit_files(repo, {{"t.txt", "tema\n"}}, "tema");
+  auto answer = call("push_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "La rama «topic» no tiene upstream. Publícala para enviarla a un remoto.");
+  EXPECT_EQ(answer.err().kind, ErrKind::Validation);
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "main"})), first);
+  EXPECT_EQ(remote_head("main"), first);
+}
+
 TEST_F(Push, PublishSetsTheUpstreamOrPushesToAnotherRemoteBranchName) {
   git_out(repo, {"checkout", "-q", "-b", "feature"});
   const std::string feature = commit_files(repo, {{"f.txt", "f\n"}}, "feature");
