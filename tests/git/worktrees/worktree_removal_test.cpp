@@ -44,6 +44,7 @@ TEST_F(DetachedWork, RemovalIsRefusedWithTheCountWhileNoRefHoldsTheCommits) {
   auto check = call("inspect_worktree_removal", {{"path", wt}});
   ASSERT_TRUE(check) << check.error();
   EXPECT_EQ(check.value(), (Json{{"head", own},
+                                 {"keepAt", own},
                                  {"lostCommits", 2},
                                  {"lostCommitsMessage", refusal},
                                  {"ignoredFiles", {".env", "build/", "src/m.o"}}}));
@@ -93,6 +94,40 @@ TEST_F(DetachedWork, WhatCountsAsKeptAndTheSingularMessage) {
   }
 }
 
+// Commits made in the worktree and then left, with HEAD moved back or onto a branch, are
+// held only by its HEAD's history, which the removal deletes: they count as lost, and the
+// refusal names the newest of them, where a branch would keep them.
+TEST_F(DetachedWork, CommitsOnlyItsHeadHistoryHoldsCountAsLost) {
+  const std::string refusal =
+      "El worktree tiene 2 commits que no están en ninguna rama ni etiqueta y se perderían al eliminarlo. "
+      "Crea una rama en el más reciente (" +
+      own.substr(0, 7) + ") antes de eliminarlo.";
+  using Args = std::vector<std::string>;
+  for (const Args& move : {Args{"checkout", "-q", "--detach", second}, Args{"checkout", "-q", "spare"}}) {
+    SCOPED_TRACE(move.back());
+    git_out(wt, move);
+    const std::string before = snapshot();
+    auto check = call("inspect_worktree_removal", {{"path", wt}});
+    ASSERT_TRUE(check) << check.error();
+    EXPECT_EQ(check.value()["head"], second);
+    EXPECT_EQ(check.value()["lostCommits"], 2);
+    EXPECT_EQ(check.value()["lostCommitsMessage"], refusal);
+    EXPECT_EQ(check.value()["keepAt"], own);
+    EXPECT_EQ(error_of("remove_worktree", {{"path", wt}}), refusal);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(fs::is_directory(wt));
+  }
+
+  auto branch = call("create_branch", {{"name", "rescate"}, {"startPoint", own}});
+  ASSERT_TRUE(branch) << branch.error();
+  auto after = call("inspect_worktree_removal", {{"path", wt}});
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ(after.value()["lostCommits"], 0);
+  auto removed = call("remove_worktree", {{"path", wt}});
+  ASSERT_TRUE(removed) << removed.error();
+  EXPECT_FALSE(fs::exists(wt));
+}
+
 // A worktree on a branch loses nothing: its branch stays. Its ignored files are named as
 // they are (a non-ASCII name included), and the inspection refuses what the removal refuses
 // before looking at files.
@@ -103,9 +138,11 @@ TEST_F(WorktreeRepo, ABranchWorktreeLosesNothingAndItsIgnoredFilesAreNamed) {
   write_file(wt + "/canción.log", "x");
   auto check = call("inspect_worktree_removal", {{"path", wt}});
   ASSERT_TRUE(check) << check.error();
-  EXPECT_EQ(
-      check.value(),
-      (Json{{"head", first}, {"lostCommits", 0}, {"lostCommitsMessage", nullptr}, {"ignoredFiles", {"canción.log"}}}));
+  EXPECT_EQ(check.value(), (Json{{"head", first},
+                                 {"keepAt", nullptr},
+                                 {"lostCommits", 0},
+                                 {"lostCommitsMessage", nullptr},
+                                 {"ignoredFiles", {"canción.log"}}}));
   EXPECT_EQ(error_of("inspect_worktree_removal", {{"path", repo}}),
             "El worktree principal no se puede eliminar desde Tarnwick.");
   EXPECT_EQ(error_of("inspect_worktree_removal", {{"repoPath", wt}, {"path", wt}}),
