@@ -30,6 +30,31 @@ Result<std::string> fetch_remote(std::string_view root, const std::string& name,
   return run_transfer(git, root, std::move(args), credentials);
 }
 
+struct FailedFetch {
+  std::string remote;
+  Err error;
+};
+
+// "«a»", "«a» y «b»", "«a», «b» y «c»".
+std::string spanish_list(const std::vector<FailedFetch>& failed) {
+  std::string out;
+  for (std::size_t i = 0; i < failed.size(); ++i) {
+    if (i > 0) out += i + 1 == failed.size() ? " y " : ", ";
+    out += "«" + failed[i].remote + "»";
+  }
+  return out;
+}
+
+// With several remotes, the failures are named together, each with its own reason; the
+// first failure's kind stays, so the interface reads it as it reads a single one.
+Err fetch_failures(const std::vector<FailedFetch>& failed, std::size_t remotes) {
+  if (remotes == 1) return failed.front().error;
+  std::string text = "Falló el Fetch de " + spanish_list(failed);
+  text += failed.size() < remotes ? "; los demás remotos se obtuvieron." : ".";
+  for (const FailedFetch& one : failed) text += "\n«" + one.remote + "»: " + one.error.message;
+  return failed.front().error.with_message(std::move(text));
+}
+
 }  // namespace
 
 Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git) {
@@ -37,17 +62,24 @@ Result<std::string> fetch_repository(std::string_view root, TransferProgress& pr
   if (!remotes) return progress.finish(Result<std::string>(remotes.err()));
   progress.started(remotes.value().size());
   std::string joined;
+  std::vector<FailedFetch> failed;
   std::size_t step = 0;
   for (const GitRemote& remote : remotes.value()) {
     progress.remote(remote.name, ++step);
+    // A sign-in that cannot be used stops the fetch: the user signs in again first.
     auto credentials = fetch_credentials(root, remote.name, git);
     if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+    // A remote that cannot be fetched keeps none of the others from being fetched.
     auto output = fetch_remote(root, remote.name, credentials.value(), git);
-    if (!output) return progress.finish(output);
+    if (!output) {
+      failed.push_back({remote.name, output.err()});
+      continue;
+    }
     if (output.value().empty()) continue;
     if (!joined.empty()) joined += '\n';
     joined += output.value();
   }
+  if (!failed.empty()) return progress.finish(Result<std::string>(fetch_failures(failed, remotes.value().size())));
   return progress.finish(Result<std::string>(std::move(joined)));
 }
 

@@ -33,7 +33,10 @@ TEST_F(Fetch, EveryRemoteInOrderWithPruneAndProgress) {
   EXPECT_EQ(progress("fetch"), twice);
 }
 
-TEST_F(Fetch, StopsAtTheFirstFailingRemote) {
+// A remote that cannot be reached does not keep the others from being fetched: every remote
+// is fetched, then the failed ones are named, each with Git's reason. With a single remote
+// the answer is Git's own text.
+TEST_F(Fetch, EveryRemoteIsFetchedAndTheFailedOnesAreNamed) {
   git_out(repo, {"remote", "remove", "origin"});
   git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "third.git"});
   git_out(repo, {"remote", "add", "first", origin_url()});
@@ -41,11 +44,30 @@ TEST_F(Fetch, StopsAtTheFirstFailingRemote) {
   git_out(repo, {"remote", "add", "third", "file://" + (dir / "third.git")});
   auto answer = call("fetch_repository", {{"repoPath", repo}});
   ASSERT_FALSE(answer);
-  EXPECT_NE(answer.error().find("missing.git"), std::string::npos) << answer.error();
+  EXPECT_EQ(answer.err().kind, ErrKind::RepositoryUnavailable) << answer.error();
+  EXPECT_EQ(answer.error().substr(0, answer.error().find('\n')),
+            "Falló el Fetch de «second»; los demás remotos se obtuvieron.");
+  EXPECT_NE(answer.error().find("\n«second»: fatal: '" + (dir / "missing.git")), std::string::npos) << answer.error();
   EXPECT_TRUE(ref_exists(repo, "refs/remotes/first/main"));
-  EXPECT_FALSE(ref_exists(repo, "refs/remotes/third/main"));
-  EXPECT_EQ(progress("fetch"),
-            (std::vector<std::string>{"started/3", "remote:first:1/3", "remote:second:2/3", "failed/3"}));
+  EXPECT_TRUE(ref_exists(repo, "refs/remotes/third/main"));
+  EXPECT_EQ(progress("fetch"), (std::vector<std::string>{"started/3", "remote:first:1/3", "remote:second:2/3",
+                                                         "remote:third:3/3", "failed/3"}));
+
+  // Every remote failing: each is named, in order.
+  git_out(repo, {"remote", "set-url", "first", "file://" + (dir / "gone-1.git")});
+  git_out(repo, {"remote", "set-url", "third", "file://" + (dir / "gone-3.git")});
+  auto all = call("fetch_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(all);
+  EXPECT_EQ(all.error().substr(0, all.error().find('\n')), "Falló el Fetch de «first», «second» y «third».");
+  for (const char* name : {"\n«first»: fatal: ", "\n«second»: fatal: ", "\n«third»: fatal: "})
+    EXPECT_NE(all.error().find(name), std::string::npos) << all.error();
+
+  // One remote: Git's own text, as it came.
+  git_out(repo, {"remote", "remove", "first"});
+  git_out(repo, {"remote", "remove", "third"});
+  auto alone = call("fetch_repository", {{"repoPath", repo}});
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error().rfind("fatal: '", 0), 0u) << alone.error();
 }
 
 TEST_F(Fetch, WithoutRemotesAnswersEmptyWithoutFetching) {
@@ -57,7 +79,7 @@ TEST_F(Fetch, WithoutRemotesAnswersEmptyWithoutFetching) {
 }
 
 // A remote name written into the configuration by hand, shaped like an option, is refused
-// before any fetch runs; Git lists it before origin, so nothing is fetched.
+// before its fetch runs; origin, listed after it, is still fetched.
 TEST_F(Fetch, ARemoteNameShapedLikeAnOptionNeverReachesGit) {
   for (const std::string name : {"--upload-pack=touch pwned;false", "-c"}) {
     SCOPED_TRACE(name);
@@ -65,8 +87,11 @@ TEST_F(Fetch, ARemoteNameShapedLikeAnOptionNeverReachesGit) {
     TappedGit git;
     TransferProgress progress(nullptr, repo, "fetch");
     auto fetched = fetch_repository(repo, progress, git);
-    EXPECT_EQ(fetched.error(), "El nombre del remoto no es válido.");
-    EXPECT_TRUE(git.calls_with("fetch").empty());
+    EXPECT_EQ(fetched.error(), "Falló el Fetch de «" + name + "»; los demás remotos se obtuvieron.\n«" + name +
+                                   "»: El nombre del remoto no es válido.");
+    auto fetches = git.calls_with("fetch");
+    ASSERT_EQ(fetches.size(), 1u);
+    EXPECT_TRUE(ends_with_args(fetches[0].args, {"--end-of-options", "origin"}));
     EXPECT_FALSE(fs::exists(repo + "/pwned"));
     git_out(repo, {"config", "--remove-section", "remote." + name});
   }

@@ -158,23 +158,22 @@ describe("results", () => {
   const remote = (name: string, fetchUrl: string) => ({ name, fetchUrl, pushUrl: fetchUrl });
   const MISSING = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
 
+  // The backend's answer when one of several remotes failed: the others were fetched.
+  const SEVERAL = `Falló el Fetch de «broken»; los demás remotos se obtuvieron.\n«broken»: ${BROKEN_REMOTE}`;
+
   it.each([
-    ["one remote", [remote("origin", "/tmp/cap/nope")], MISSING],
+    ["one remote", [remote("origin", "/tmp/cap/nope")], BROKEN_REMOTE, MISSING],
     [
       "the first of three",
       [remote("broken", "/tmp/cap/nope"), remote("origin", "/tmp/cap/up"), remote("team", "http://127.0.0.1:9/t.git")],
-      `Falló el Fetch de «broken». No se obtuvieron los remotos siguientes: «origin», «team». ${MISSING}`,
+      SEVERAL,
+      SEVERAL,
     ],
-    ["the last", [remote("origin", "/tmp/cap/up"), remote("broken", "/tmp/cap/nope")], `Falló el Fetch de «broken». ${MISSING}`],
-    [
-      "one Git does not name",
-      [remote("origin", "/tmp/cap/up"), remote("team", "/tmp/cap/team")],
-      `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${MISSING}`,
-    ],
-  ])("a failed fetch of %s says which remote failed and which were not fetched", (_case, remotes, text) => {
-    const notice = fetchFailureNotice(failed(BROKEN_REMOTE, "repository-unavailable"), remotes);
+    ["the last of two", [remote("origin", "/tmp/cap/up"), remote("broken", "/tmp/cap/nope")], SEVERAL, SEVERAL],
+  ])("a failed fetch of %s says which remotes failed, as the backend names them", (_case, remotes, answer, text) => {
+    const notice = fetchFailureNotice(failed(answer, "repository-unavailable"), remotes);
     expect(notice.text).toBe(text);
-    expect(notice.options.details).toBe(BROKEN_REMOTE);
+    expect(notice.options.details).toBe(answer);
   });
 
   it.each([

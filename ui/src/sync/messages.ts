@@ -55,29 +55,15 @@ export function fetchSuccessNotice(input: {
   return { title: "Todo está actualizado", type: "success", text: "No hay cambios nuevos en el remoto.", options: NOT_RECORDED };
 }
 
-/** The remote Git's text names, by its fetch address or its name in quotes; null when none is named. */
-function failedRemote(message: string, remotes: readonly GitRemote[]): GitRemote | null {
-  const quoted = (text: string) => message.includes(`'${text}'`);
-  const named = (remote: GitRemote) =>
-    (remote.fetchUrl !== null && remote.fetchUrl !== "" && (quoted(remote.fetchUrl) || quoted(`${remote.fetchUrl.replace(/\/+$/, "")}/`))) ||
-    quoted(remote.name);
-  return remotes.find(named) ?? null;
-}
-
 /**
- * What a failed fetch of every remote says: Git's reason (or its sentence when the
- * failure is a known one) and, with several remotes, which one failed and that
- * the remotes after it, fetched in the same order as listed, were not fetched.
+ * What a failed fetch says. With one remote: Git's reason, or its sentence when the failure
+ * is a known one. With several, every remote is fetched and the backend's text names each one
+ * that failed, with Git's reason for it (the others were fetched).
  */
 function fetchFailureText(failure: unknown, remotes: readonly GitRemote[]): string {
   const message = errorMessage(failure);
-  const reason = recogniseFailure(failure)?.sentence ?? message;
-  if (remotes.length < 2) return reason;
-  const failed = failedRemote(message, remotes);
-  if (failed === null) return `Falló uno de los remotos y Fetch se detuvo ahí: los remotos siguientes no se obtuvieron. ${reason}`;
-  const later = remotes.slice(remotes.indexOf(failed) + 1).map((remote) => `«${remote.name}»`);
-  const rest = later.length === 0 ? "" : ` No se obtuvieron los remotos siguientes: ${later.join(", ")}.`;
-  return `Falló el Fetch de «${failed.name}».${rest} ${reason}`;
+  if (remotes.length >= 2) return message;
+  return recogniseFailure(failure)?.sentence ?? message;
 }
 
 /** A fetch the user started failed; `remotes` in the order the fetch goes through them. */
