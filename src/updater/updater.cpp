@@ -125,10 +125,11 @@ Status Updater::restart(const std::vector<std::string>& argv, const ExecFn& exec
     std::lock_guard lock(mutex_);
     installed = installed_;
   }
+  // Without an installed update a restart would only start the same program again (and a
+  // caller that asks again at start-up would restart for ever).
+  if (!installed) return Err(ErrKind::Validation, "No hay ninguna actualización instalada: Tarnwick no se reiniciará.");
   // After a replacement /proc/self/exe still names the old, unlinked file: start the path.
-  Result<std::string> path = installed ? Result<std::string>(*installed) : target_path();
-  if (!path) return path.err();
-  exec(path.value(), argv);
+  exec(*installed, argv);
   return Err(ErrKind::Other, "No se pudo reiniciar Tarnwick.");
 }
 

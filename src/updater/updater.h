@@ -60,7 +60,8 @@ class Updater {
   // Forgets an offer; unknown handles are refused.
   Status close(std::uint64_t rid);
 
-  // Starts the installed executable in place of this process with argv.
+  // Starts the installed executable in place of this process with argv; refused (kind
+  // validation) unless this process installed an update that waits for the restart.
   Status restart(const std::vector<std::string>& argv, const ExecFn& exec);
 
  private:

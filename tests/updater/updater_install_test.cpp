@@ -125,6 +125,34 @@ TEST_F(UpdaterInstall, GoodPackageInstallsReportsProgressAndRestartsTheNewFile) 
   EXPECT_EQ(started_args, (std::vector<std::string>{"mosslantern", "--flag"}));
 }
 
+// A restart starts only an installed update: with none installed (none offered, or one
+// offered and refused) the program is not started again and nothing is replaced.
+TEST_F(UpdaterInstall, RestartWithoutAnInstalledUpdateIsRefused) {
+  publish(new_program_, signer_.manifest_signature(new_program_));
+  TestSigningKey stranger;
+  Updater updater(settings());
+  auto offer = updater.check(std::chrono::seconds(60));
+  ASSERT_TRUE(offer) << offer.error();
+  ASSERT_TRUE(offer.value().has_value());
+  int started = 0;
+  const auto exec = [&](const std::string&, const std::vector<std::string>&) { ++started; };
+  for (const char* moment : {"offered", "refused"}) {
+    SCOPED_TRACE(moment);
+    if (std::string(moment) == "refused") {
+      publish(new_program_, stranger.manifest_signature(new_program_));
+      auto refused = updater.check(std::chrono::seconds(60));
+      ASSERT_TRUE(refused && refused.value().has_value());
+      ASSERT_FALSE(updater.download_and_install(refused.value()->rid, nullptr));
+    }
+    auto restarted = updater.restart({"mosslantern"}, exec);
+    ASSERT_FALSE(restarted);
+    EXPECT_EQ(restarted.error(), "No hay ninguna actualización instalada: Tarnwick no se reiniciará.");
+    EXPECT_EQ(restarted.error_kind(), ErrKind::Validation);
+    EXPECT_EQ(started, 0);
+    expect_untouched();
+  }
+}
+
 TEST_F(UpdaterInstall, RefusedPackagesLeaveTheProgramAsItWas) {
   TestSigningKey stranger;
   const std::string tampered = elf(std::string(300000, 'n') + "x");
