@@ -1,6 +1,7 @@
-// The address is read the way the web view's URL parser reads an https address (leading and
-// trailing blanks dropped, "\" taken as "/", "." and ".." segments resolved, the path
-// percent-encoded, the default port dropped), then held against the interface's rules.
+// An address with a backslash is refused (parsers disagree on what it separates). The rest is
+// read the way the web view's URL parser reads an https address (leading and trailing blanks
+// dropped, "." and ".." segments resolved, the path percent-encoded, the default port
+// dropped), then held against the interface's rules.
 // Host names outside ASCII are refused instead of being mapped to ASCII.
 #include "shell/link_allow_list.h"
 
@@ -451,6 +452,10 @@ bool is_fixed_page(const Context& ctx, std::string_view host, std::initializer_l
 
 bool is_allowed_external_url(std::string_view text) {
   if (contains_control(text) || !tw::is_valid_utf8(text)) return false;
+  // The web view's parser reads "\" as "/", other parsers (the browser the address goes to,
+  // among them) may read "https://github.com\@evil.example/" as a sign-in to evil.example:
+  // an address with one is never opened.
+  if (text.find('\\') != std::string_view::npos) return false;
   const auto url = parse_https(text);
   if (!url) return false;
   if (url->host == kGitHubHost && url->default_port) return true;

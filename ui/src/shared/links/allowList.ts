@@ -200,7 +200,9 @@ function isFixedPage(url: URL, raw: string, host: string, paths: readonly string
 
 /** Whether the interface may open this address in the system browser. */
 export function isAllowedExternalUrl(text: string): boolean {
-  if (CONTROL.test(text)) {
+  // A backslash: the URL parser reads it as a slash, other parsers (the browser the address
+  // goes to, among them) may read github.com before it as a user name and go to the host after.
+  if (CONTROL.test(text) || text.includes("\\")) {
     return false;
   }
   const url = parseUrl(text);
