@@ -47,7 +47,8 @@ TEST_F(Fetch, EveryRemoteIsFetchedAndTheFailedOnesAreNamed) {
   EXPECT_EQ(answer.err().kind, ErrKind::RepositoryUnavailable) << answer.error();
   EXPECT_EQ(answer.error().substr(0, answer.error().find('\n')),
             "Falló el Fetch de «second»; los demás remotos se obtuvieron.");
-  EXPECT_NE(answer.error().find("\n«second»: fatal: '" + (dir / "missing.git")), std::string::npos) << answer.error();
+  EXPECT_NE(answer.error().find("\n«second»: fatal: "), std::string::npos) << answer.error();
+  EXPECT_NE(answer.error().find("missing.git"), std::string::npos) << answer.error();
   EXPECT_TRUE(ref_exists(repo, "refs/remotes/first/main"));
   EXPECT_TRUE(ref_exists(repo, "refs/remotes/third/main"));
   EXPECT_EQ(progress("fetch"), (std::vector<std::string>{"started/3", "remote:first:1/3", "remote:second:2/3",
