@@ -162,12 +162,13 @@ Result<LostCommits> commits_only_in_worktree(std::string_view root, std::string_
     if (!kept) return kept.err();
     for (const std::string& commit : kept.value()) input += "^" + commit + "\n";
   }
-  // A reflog may name commits Git has since pruned: those are passed over.
-  auto out =
-      run_git(git, GitCall{std::string(root),
-                           {"rev-list", "--ignore-missing", "--stdin", "--not", "--branches", "--tags", "--remotes"},
-                           {},
-                           input});
+  // A reflog may name commits Git has since pruned: those are passed over. In topological
+  // order the first commit listed is one no other lost commit descends from.
+  auto out = run_git(git, GitCall{std::string(root),
+                                  {"rev-list", "--topo-order", "--ignore-missing", "--stdin", "--not", "--branches",
+                                   "--tags", "--remotes"},
+                                  {},
+                                  input});
   if (!out) return out.err();
   LostCommits lost;
   bool at_head = false;
