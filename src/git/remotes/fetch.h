@@ -1,5 +1,4 @@
-// Bringing remote changes in: every remote fetched in turn, and the fast-forward pull of
-// the current branch.
+// Bringing remote changes in: every remote fetched in turn.
 #pragma once
 
 #include <string>
@@ -15,8 +14,5 @@ namespace tw::git {
 // outputs gathered so far are dropped). A remote whose provider has a stored sign-in is
 // fetched with it. The non-empty outputs joined with "\n".
 Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
-
-// `git pull --ff-only` with Git's own credentials; its output trimmed.
-Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git
