@@ -42,8 +42,22 @@ std::string random_token() {
   return token;
 }
 
-// The processes of group `group` other than its leader, read from /proc.
-std::vector<pid_t> group_members(pid_t group) {
+// Whether the process ignores SIGINT, as the shell makes its background jobs do ("SigIgn" of
+// /proc/PID/status); false when it cannot be read.
+bool ignores_interrupt(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigIgn:", 0) != 0) continue;
+    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (mask >> (SIGINT - 1)) & 1u;
+  }
+  return false;
+}
+
+// The processes of group `group` that the interrupt was meant for: every one but its leader
+// (the shell) and the background jobs of earlier commands, which ignore SIGINT.
+std::vector<pid_t> interrupted_members(pid_t group) {
   std::vector<pid_t> members;
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return members;
@@ -60,7 +74,7 @@ std::vector<pid_t> group_members(pid_t group) {
     char state = 0;
     long parent = 0, pgrp = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
-    if (pgrp == group && state != 'Z') members.push_back(static_cast<pid_t>(pid));
+    if (pgrp == group && state != 'Z' && !ignores_interrupt(entry->d_name)) members.push_back(static_cast<pid_t>(pid));
   }
   ::closedir(proc);
   return members;
@@ -135,7 +149,7 @@ void TerminalSession::stop_unless_ended() {
       std::lock_guard<std::mutex> lock(session->process_mutex_);
       // The shell has ended, or a newer command runs: nothing of this command is left to stop.
       std::vector<pid_t> left = session->pid_ > 0 && session->next_sequence_.load() == command
-                                    ? group_members(session->pid_)
+                                    ? interrupted_members(session->pid_)
                                     : std::vector<pid_t>{};
       if (left.empty()) break;
       for (pid_t pid : left) ::kill(pid, signal);

@@ -49,8 +49,9 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   bool interrupt();
   // After an interrupt the running command's programs have kStopBound to end; those of the
   // same command still running then get SIGTERM, and after another bound SIGKILL (the shell
-  // itself is spared and goes on), and the command's output gets a line saying so. A command
-  // sent meanwhile is never touched. Never waits.
+  // itself is spared and goes on, and so are background jobs, which ignore the interrupt),
+  // and the command's output gets a line saying so. A command sent meanwhile is never
+  // touched. Never waits.
   void stop_unless_ended();
   // The line the last forced stop left for its command's output, once; empty when none.
   std::string take_stop_note();
