@@ -3,8 +3,12 @@
 #include <map>
 #include <string>
 
+#include "background/serial_queues.h"
+
 namespace tw {
 namespace {
+
+thread_local KeyedTurn* t_held = nullptr;
 
 std::shared_ptr<std::mutex> mutex_for(std::string_view key) {
   static std::mutex registry_mutex;
@@ -24,6 +28,30 @@ std::shared_ptr<std::mutex> mutex_for(std::string_view key) {
 
 }  // namespace
 
-KeyedTurn::KeyedTurn(std::string_view key) : mutex_(mutex_for(key)), lock_(*mutex_) {}
+KeyedTurn::KeyedTurn(std::string_view key) : mutex_(mutex_for(key)), lock_(*mutex_), outer_(t_held) { t_held = this; }
+
+KeyedTurn::~KeyedTurn() { t_held = outer_; }
+
+KeyedTurn* KeyedTurn::held_here() { return t_held; }
+
+bool KeyedTurn::let_go() {
+  if (!lock_.owns_lock()) return false;
+  lock_.unlock();
+  return true;
+}
+
+void KeyedTurn::take_back() {
+  if (!lock_.owns_lock()) lock_.lock();
+}
+
+OutOfTurn::OutOfTurn() : turn_(KeyedTurn::held_here()) {
+  SerialQueues::hand_on_here();
+  // A part already out of turn keeps it let go until the outer part ends.
+  if (turn_ != nullptr && !turn_->let_go()) turn_ = nullptr;
+}
+
+OutOfTurn::~OutOfTurn() {
+  if (turn_ != nullptr) turn_->take_back();
+}
 
 }  // namespace tw

@@ -13,12 +13,36 @@ class KeyedTurn {
  public:
   // Waits for the key's turn.
   explicit KeyedTurn(std::string_view key);
+  ~KeyedTurn();
   KeyedTurn(const KeyedTurn&) = delete;
   KeyedTurn& operator=(const KeyedTurn&) = delete;
+
+  // The turn this thread took last and still keeps, or null.
+  static KeyedTurn* held_here();
+  // Lets the turn go for a while (false when it was already let go), then waits for it again.
+  bool let_go();
+  void take_back();
 
  private:
   std::shared_ptr<std::mutex> mutex_;
   std::unique_lock<std::mutex> lock_;
+  KeyedTurn* outer_;
+};
+
+// A part of a command that reaches a remote and touches neither the index nor the work tree
+// (a push, a fetch): while it lives, the thread lets its repository's write turn go and hands
+// its place in the repository's queue to the calls behind it, so local writes never wait for
+// a remote that is slow or silent. The turn is taken back when it ends (the queue place is
+// not: the call has left the queue and answers when it is done).
+class OutOfTurn {
+ public:
+  OutOfTurn();
+  ~OutOfTurn();
+  OutOfTurn(const OutOfTurn&) = delete;
+  OutOfTurn& operator=(const OutOfTurn&) = delete;
+
+ private:
+  KeyedTurn* turn_;
 };
 
 }  // namespace tw

@@ -1,6 +1,18 @@
 #include "background/serial_queues.h"
 
 namespace tw {
+namespace {
+
+// The queue whose job runs on this thread, while it runs.
+struct RunningJob {
+  SerialQueues* queues;
+  const std::string* key;
+  bool handed_on = false;
+};
+
+thread_local RunningJob* t_running = nullptr;
+
+}  // namespace
 
 void SerialQueues::push(const std::string& key, std::function<void()> job) {
   bool start = false;
@@ -27,8 +39,21 @@ void SerialQueues::drain(const std::string& key) {
       job = std::move(it->second.front());
       it->second.pop_front();
     }
+    RunningJob running{this, &key};
+    t_running = &running;
     job();
+    t_running = nullptr;
+    // A job that handed the queue on left it to the thread that drains it now.
+    if (running.handed_on) return;
   }
+}
+
+void SerialQueues::hand_on_here() {
+  RunningJob* running = t_running;
+  if (running == nullptr || running->handed_on) return;
+  running->handed_on = true;
+  SerialQueues* queues = running->queues;
+  queues->submit_([queues, key = *running->key] { queues->drain(key); });
 }
 
 }  // namespace tw

@@ -23,6 +23,10 @@ class SerialQueues {
   // Queues the job behind the jobs already pushed with this key.
   void push(const std::string& key, std::function<void()> job);
 
+  // Called from inside a job: the jobs behind it start on another thread without waiting for
+  // it to end; it finishes out of the queue. Nothing on a thread that runs no queued job.
+  static void hand_on_here();
+
  private:
   // Runs the key's jobs until its queue is empty, then forgets the key.
   void drain(const std::string& key);

@@ -31,7 +31,7 @@ BitbucketAuthState& auth(const CommandContext& ctx) { return *ctx.app.states().f
 Result<StoredBitbucketCredential> session_or(std::string_view missing) {
   auto session = credentials::get_bitbucket_session(*service().store);
   if (!session) return session.err();
-  if (!session.value()) return Err(ErrKind::Validation, std::string(missing));
+  if (!session.value()) return Err(ErrKind::Authentication, std::string(missing));
   return std::move(*session.value());
 }
 

@@ -127,10 +127,10 @@ Loaded load_from_metadata(const SecretStore& store, const std::string& text) {
 // every entry still under the service (chunks a failed clean-up or a damaged metadata entry
 // left behind).
 Status delete_bitbucket_entries(const SecretStore& store) {
-  // Metadata that cannot be read (a locked keyring) leaves everything in place: the disconnect
-  // failed, in its own words.
+  // Metadata that cannot be read (a locked keyring) leaves everything in place, and the
+  // disconnect says the read failed.
   auto old = read_old_bitbucket_metadata(store);
-  if (!old) return message(ErrKind::Io, kBitbucketDelete);
+  if (!old) return old.err();
   const auto& named = old.value();
   if (named && is_valid_bitbucket_generation(named->generation) && named->access_token_chunks <= kMaxBitbucketChunks &&
       named->refresh_token_chunks <= kMaxBitbucketChunks) {

@@ -5,6 +5,7 @@
 // crashed or not, so a lock file left behind never blocks anyone.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ class FileLock {
   // missing; a link in its place is refused). The file's folder must exist. The error is the
   // operating system's description. Within one process, two holders exclude each other too.
   static Result<FileLock> acquire(const std::string& file);
+  // The same without waiting: none while another holder keeps it.
+  static Result<std::optional<FileLock>> try_acquire(const std::string& file);
 
   FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FileLock& operator=(FileLock&& other) noexcept;

@@ -3,10 +3,20 @@
 // name), so items written by other Secret Service clients with the same two attributes are
 // read, replaced and removed like our own. Locked items are unlocked first (the desktop may
 // prompt); one that stays locked is a failure, never a missing entry.
+//
+// A process asks for one unlock at a time: the keyring shows one prompt per request and
+// wedges under several at once, so calls that find locked items while an unlock is asked wait
+// for it and then look again, and an unlock nobody answers is withdrawn after a bound.
+#include <gio/gio.h>
 #include <glib.h>
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/secret_store.h"
 
@@ -45,13 +55,72 @@ Connection service_connection() {
   return Connection(service);
 }
 
-// The items that match, locked ones included after libsecret was asked to unlock them (which
-// may prompt); none when the search itself failed.
-std::optional<Items> search(SecretService* connection, const Attributes& attributes, SecretSearchFlags flags) {
+bool any_locked(GList* items) {
+  for (GList* item = items; item != nullptr; item = item->next)
+    if (secret_item_get_locked(SECRET_ITEM(item->data))) return true;
+  return false;
+}
+
+// How long an unlock prompt may wait for someone to answer it before it is withdrawn.
+constexpr std::chrono::minutes kUnlockBound{2};
+
+// Asks the keyring to unlock the items, withdrawing the request after kUnlockBound.
+void ask_unlock(SecretService* connection, GList* items) {
+  GCancellable* cancellable = g_cancellable_new();
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  std::thread bound([&] {
+    std::unique_lock lock(mutex);
+    if (!answered.wait_for(lock, kUnlockBound, [&] { return done; })) g_cancellable_cancel(cancellable);
+  });
   GError* error = nullptr;
-  Items found(secret_service_search_sync(connection, nullptr, attributes.get(),
-                                         static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_UNLOCK), nullptr,
-                                         &error));
+  (void)secret_service_unlock_sync(connection, items, cancellable, nullptr, &error);
+  if (error != nullptr) g_error_free(error);
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  answered.notify_all();
+  bound.join();
+  g_object_unref(cancellable);
+}
+
+// The one unlock this process asks at a time. A call that finds one asked waits for it to end
+// instead of asking again, and shares its outcome by looking at its items afresh.
+class UnlockFlight {
+ public:
+  void unlock(SecretService* connection, GList* items) {
+    std::unique_lock lock(mutex_);
+    if (asking_) {
+      const std::uint64_t round = round_;
+      ended_.wait(lock, [&] { return round_ != round; });
+      return;
+    }
+    asking_ = true;
+    lock.unlock();
+    ask_unlock(connection, items);
+    lock.lock();
+    asking_ = false;
+    ++round_;
+    ended_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool asking_ = false;
+  std::uint64_t round_ = 0;
+};
+
+UnlockFlight& unlock_flight() {
+  static UnlockFlight flight;
+  return flight;
+}
+
+std::optional<Items> search_once(SecretService* connection, const Attributes& attributes, SecretSearchFlags flags) {
+  GError* error = nullptr;
+  Items found(secret_service_search_sync(connection, nullptr, attributes.get(), flags, nullptr, &error));
   if (error != nullptr) {
     g_error_free(error);
     return std::nullopt;
@@ -59,10 +128,13 @@ std::optional<Items> search(SecretService* connection, const Attributes& attribu
   return found;
 }
 
-bool any_locked(GList* items) {
-  for (GList* item = items; item != nullptr; item = item->next)
-    if (secret_item_get_locked(SECRET_ITEM(item->data))) return true;
-  return false;
+// The items that match, locked ones included after the keyring was asked to unlock them
+// (which may prompt), their secrets loaded when asked; none when the search itself failed.
+std::optional<Items> search(SecretService* connection, const Attributes& attributes, SecretSearchFlags flags) {
+  auto found = search_once(connection, attributes, flags);
+  if (!found || !*found || !any_locked(found->get())) return found;
+  unlock_flight().unlock(connection, found->get());
+  return search_once(connection, attributes, flags);
 }
 
 bool usable_part(std::string_view text) {

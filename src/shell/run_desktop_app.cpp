@@ -75,6 +75,10 @@ void run_desktop_app(int argc, char** argv) {
   if (auto folder = app_data_dir()) {
     options.instance = claim_instance(folder.value(), options.automation);
     if (options.instance.role == InstanceRole::HandedOver) std::exit(0);
+    if (options.instance.role == InstanceRole::Elsewhere) {
+      std::fprintf(stderr, "%s\n", kElsewhereText);
+      std::exit(1);
+    }
   }
 
   std::unique_ptr<AppConfig> config = build_config();

@@ -1,12 +1,16 @@
 #include "shell/single_instance.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "command/app_paths.h"
+#include "platform/local_files.h"
 
 namespace tw {
 namespace {
@@ -81,16 +85,48 @@ bool hand_over(GApplication* app) {
   return owner_of(bus, id) == owner;
 }
 
+// The folder's device and inode, or its resolved path while it does not exist.
+std::string folder_identity(const std::string& folder) {
+  struct stat info {};
+  if (!folder.empty() && ::stat(folder.c_str(), &info) == 0)
+    return "inode " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  if (error) resolved = std::filesystem::path(folder).lexically_normal();
+  std::string text = resolved.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return "path " + text;
+}
+
+// Takes the data folder's lock for a start that is about to run its window; Elsewhere when
+// another process holds it. A lock that cannot be made keeps nobody from running.
+Instance hold_folder(Instance instance, const std::string& data_folder, bool automation) {
+  auto lock = platform::FileLock::try_acquire(data_folder + "/instance");
+  if (!lock) {
+    std::fprintf(stderr, "tarnwick: the data folder's lock could not be taken: %s\n", lock.error().c_str());
+    return instance;
+  }
+  if (!lock.value() && !automation) {
+    if (instance.app != nullptr) g_object_unref(instance.app);
+    return Instance{InstanceRole::Elsewhere, nullptr, nullptr};
+  }
+  instance.folder_lock = std::make_shared<std::optional<platform::FileLock>>(std::move(lock).value());
+  return instance;
+}
+
 }  // namespace
 
 std::string instance_id(const std::string& data_folder) {
-  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, data_folder.c_str(), -1);
+  const std::string identity = folder_identity(data_folder);
+  gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, identity.c_str(), -1);
   std::string id = std::string(kAppIdentifier) + ".Data" + std::string(digest, 32);
   g_free(digest);
   return id;
 }
 
 Instance claim_instance(const std::string& data_folder, bool automation) {
+  // Made first, so every start names the folder by its inode.
+  (void)platform::ensure_private_folder(data_folder);
   const std::string id = instance_id(data_folder);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     GApplication* app = g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
@@ -111,13 +147,14 @@ Instance claim_instance(const std::string& data_folder, bool automation) {
       if (unanswered) break;
       continue;
     }
-    if (!g_application_get_is_remote(app)) return Instance{InstanceRole::Primary, app};
+    if (!g_application_get_is_remote(app))
+      return hold_folder(Instance{InstanceRole::Primary, app}, data_folder, automation);
     const bool handed = !automation && hand_over(app);
     g_object_unref(app);
     if (handed) return Instance{InstanceRole::HandedOver, nullptr};
     if (automation) break;
   }
-  return Instance{};
+  return hold_folder(Instance{}, data_folder, automation);
 }
 
 void on_instance_activated(const Instance& instance, std::function<void()> present) {
@@ -130,6 +167,7 @@ void on_instance_activated(const Instance& instance, std::function<void()> prese
 }
 
 void release_instance(const Instance& instance) {
+  if (instance.folder_lock) instance.folder_lock->reset();
   if (instance.app == nullptr) return;
   GDBusConnection* bus = g_application_get_dbus_connection(instance.app);
   if (bus == nullptr) return;

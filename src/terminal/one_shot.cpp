@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "platform/process.h"
+#include "terminal/protocol.h"
 #include "terminal/shells.h"
 
 namespace tw::terminal {
@@ -28,6 +29,8 @@ Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path,
   // command instead of being read as options of the shell.
   spec.args = {"-c", "--", result.command};
   spec.cwd = repo_path;
+  // Nothing it runs can wait on an editor: the same failing editor as a session's commands.
+  for (std::string_view name : kNoEditorVariables) spec.env_set.emplace_back(name, kNoEditorProgram);
   auto outcome = platform::run_child(spec);
   if (outcome.failure != platform::ChildFailure::None)
     return Err(outcome.failure == platform::ChildFailure::Timeout ? ErrKind::Timeout : ErrKind::Other,

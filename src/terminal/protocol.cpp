@@ -27,6 +27,17 @@ std::string marker_prefix(std::string_view session_id, std::string_view token) {
   return prefix;
 }
 
+// "NAME=false ...; export NAME ...", one line.
+std::string no_editor_lines() {
+  std::string set, exported;
+  for (std::string_view name : kNoEditorVariables) {
+    set.append(name).append("=").append(kNoEditorProgram).append(" ");
+    exported.append(" ").append(name);
+  }
+  set.pop_back();
+  return set + "; export" + exported + "\n";
+}
+
 }  // namespace
 
 CommandMarkers command_markers(std::string_view session_id, std::string_view token, std::uint64_t sequence) {
@@ -53,10 +64,8 @@ std::string posix_definitions(std::string_view session_id, std::string_view toke
   // the next write.
   return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" +
          // No terminal to edit in: Git's own message says the editor failed, at once.
-         "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
-         "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n" +
-         end + "() { if [ -n \"$" + stopped + "\" ]; then " + stopped + "=; set -- \"$1\" 130; fi; set -- " +
-         shell_quote(marker_prefix(session_id, token)) +
+         no_editor_lines() + end + "() { if [ -n \"$" + stopped + "\" ]; then " + stopped +
+         "=; set -- \"$1\" 130; fi; set -- " + shell_quote(marker_prefix(session_id, token)) +
          "\"$1\" \"$2\"; printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n" +
          run + "() { " + running + "=1; eval \"$" + std::string(kCommandVariable) + "\"; set -- $?; " + running +
          "=; return \"$1\"; }\n" +

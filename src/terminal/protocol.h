@@ -48,6 +48,11 @@ inline constexpr std::string_view kStoppedFlag = "__mosslantern_stopped";
 // dash. It leaves the innermost function only: in a command that calls a function it defined,
 // what follows that call still runs.
 inline constexpr std::string_view kStopAction = "__mosslantern_stop";
+// The editor settings of every command the terminal runs, in a session or alone: an editor
+// that fails at once, since none has a terminal to draw in.
+inline constexpr std::string_view kNoEditorVariables[] = {"GIT_EDITOR", "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL"};
+inline constexpr std::string_view kNoEditorProgram = "false";
+
 // Besides the functions and the trap, the definitions give the session an editor that fails
 // (GIT_EDITOR, GIT_SEQUENCE_EDITOR, EDITOR, VISUAL set to `false`): no command can wait on an
 // editor that has no terminal to draw in.

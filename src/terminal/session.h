@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,15 @@
 
 namespace tw::terminal {
 
-class TerminalSession {
+// How long a command's programs may go on after an interrupt, then after SIGTERM.
+inline constexpr std::chrono::seconds kStopBound{3};
+// The lines a forced stop adds to its command's output.
+inline constexpr std::string_view kTerminatedNote =
+    "\n[El programa no atendió la interrupción: se le pidió terminar.]\n";
+inline constexpr std::string_view kKilledNote =
+    "\n[El programa no atendió la interrupción ni la orden de terminar: se cerró a la fuerza.]\n";
+
+class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
  public:
   // Starts `shell` in `cwd`.
   static Result<std::shared_ptr<TerminalSession>> start(const DiscoveredShell& shell, const std::string& cwd);
@@ -38,6 +47,14 @@ class TerminalSession {
   // another caller is ending it, or the shell has not been sent its trap yet. (An interrupt in
   // the moment between that write and the shell reading it ends a dash shell.)
   bool interrupt();
+  // After an interrupt the running command's programs have kStopBound to end; those of the
+  // same command still running then get SIGTERM, and after another bound SIGKILL (the shell
+  // itself is spared and goes on, and so are background jobs, which ignore the interrupt),
+  // and the command's output gets a line saying so. A command sent meanwhile is never
+  // touched. Never waits.
+  void stop_unless_ended();
+  // The line the last forced stop left for its command's output, once; empty when none.
+  std::string take_stop_note();
 
   ShellOutput& output() { return *output_; }
   std::uint64_t take_sequence() { return next_sequence_.fetch_add(1); }
@@ -57,6 +74,10 @@ class TerminalSession {
   std::unique_ptr<ShellOutput> output_;
   std::atomic<std::uint64_t> next_sequence_{1};
   std::string token_;
+  // The command (the sequence number the next one will take) whose stop is under way.
+  std::atomic<std::uint64_t> stopping_command_{0};
+  std::mutex note_mutex_;
+  std::string stop_note_;
 };
 
 }  // namespace tw::terminal

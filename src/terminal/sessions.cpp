@@ -89,7 +89,8 @@ struct RunningCommand {
   TerminalCommandResult finish(bool unless_busy = false) {
     session->output().drain(collected, unless_busy);
     extract_output(std::move(collected), markers, result);
-    result.output = cut_terminal_output(std::move(result.output));
+    // A command whose programs had to be stopped by force says so after its output.
+    result.output = cut_terminal_output(std::move(result.output) + session->take_stop_note());
     result.exit_code = *status;
     return std::move(result);
   }
@@ -115,6 +116,8 @@ Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionSto
   // Whatever the shell printed since the previous command was answered is not this one's. A
   // caller that must not wait leaves a session whose output another command waits on.
   if (!session.output().discard(small_only)) return std::shared_ptr<RunningCommand>();
+  // A forced stop's line that came after its command was answered belongs to no later one.
+  (void)session.take_stop_note();
   std::uint64_t sequence = session.take_sequence();
   running->markers = command_markers(session_id, session.token(), sequence);
   if (int failure = session.write(posix_wrapper(running->result.command, sequence), definitions); failure != 0)

@@ -24,6 +24,8 @@ TEST_F(BitbucketKeyring, WithoutASignInEachCommandSaysWhatToDo) {
     auto answer = app.call(name, Json::object());
     ASSERT_FALSE(answer) << name;
     EXPECT_EQ(answer.error(), error);
+    // The kind GitHub and GitLab give the same case: the screens ask for a sign-in on it.
+    EXPECT_EQ(kind_name(answer.error_kind()), kind_name(ErrKind::Authentication)) << name;
   }
   auto created = app.call("bitbucket_create_repository", {{"workspace", "team"},
                                                           {"name", "app"},

@@ -4,7 +4,10 @@
 // sign-ins are all there again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "app/headless_app.h"
 #include "credentials/bitbucket_store.h"
@@ -86,7 +89,7 @@ TEST_F(LockedKeyring, DisconnectFailsAndStatusReportsTheReadFailureUntilUnlocked
   const std::pair<std::string, std::string> disconnects[] = {
       {"github_disconnect", "No se pudo quitar la sesión de GitHub del almacén seguro del sistema."},
       {"gitlab_auth_disconnect", "No se pudo quitar la sesión de GitLab del almacén seguro del sistema."},
-      {"bitbucket_auth_disconnect", "No se pudo quitar la credencial de Bitbucket del almacén seguro."},
+      {"bitbucket_auth_disconnect", "No se pudo leer la credencial de Bitbucket del almacén seguro."},
   };
   for (const auto& [name, message] : disconnects) {
     auto answer = command(name);
@@ -131,6 +134,48 @@ TEST_F(LockedKeyring, DisconnectFailsAndStatusReportsTheReadFailureUntilUnlocked
   auto gone = credentials::load_stored_github_credential(store());
   ASSERT_TRUE(gone);
   EXPECT_FALSE(gone.value());
+}
+
+// Several panels asking at once on a locked keyring: every status answers its read failure
+// (none waits forever on an unlock another call already asked for), and after the unlock the
+// keyring serves them all again.
+TEST_F(LockedKeyring, ManyStatusReadsAtOnceAllAnswer) {
+  ASSERT_TRUE(credentials::save_github_credential(kGitHub, store()));
+  ASSERT_TRUE(credentials::save_gitlab_credential(kGitLab, store()));
+  ASSERT_TRUE(credentials::save_bitbucket_credential(kBitbucket, store()));
+  ASSERT_TRUE(collection_.lock());
+
+  const std::string names[] = {"github_auth_status", "gitlab_auth_status", "bitbucket_auth_status",
+                               "github_auth_status", "gitlab_auth_status", "bitbucket_auth_status"};
+  const auto answers = bounded([&names] {
+    std::vector<Result<Json>> all;
+    HeadlessApp app;
+    std::vector<std::optional<Result<Json>>> slots(std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+      app.start(names[i], Json::object(), std::nullopt,
+                [&slots, i](Result<Json> r) { slots[i].emplace(std::move(r)); });
+    app.run_until([&] { return std::all_of(slots.begin(), slots.end(), [](const auto& s) { return s.has_value(); }); });
+    for (auto& slot : slots) all.push_back(std::move(*slot));
+    return all;
+  });
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const Result<Json>& answer = answers[i];
+    if (names[i] == "bitbucket_auth_status") {
+      ASSERT_TRUE(answer) << answer.error();
+      EXPECT_EQ(answer.value()["error"], "No se pudo leer la credencial de Bitbucket del almacén seguro.");
+    } else {
+      EXPECT_FALSE(answer) << answer.value().dump();
+    }
+  }
+
+  ASSERT_TRUE(collection_.unlock());
+  auto github = credentials::load_stored_github_credential(store());
+  EXPECT_TRUE(github && github.value()) << (github ? "not stored" : github.error());
+  auto gitlab = credentials::load_stored_gitlab_credential(store());
+  EXPECT_TRUE(gitlab && gitlab.value()) << (gitlab ? "not stored" : gitlab.error());
+  auto bitbucket = credentials::load_stored_bitbucket_credential(store());
+  EXPECT_TRUE(bitbucket && bitbucket.value()) << (bitbucket ? "not stored" : bitbucket.error());
 }
 
 }  // namespace

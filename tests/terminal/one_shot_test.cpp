@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../desktop/desktop_test_support.h"
 #include "../git/git_test_support.h"
 #include "core/text.h"
 
@@ -69,6 +70,32 @@ TEST(TerminalOneShot, LongOutputIsCutWithTheNote) {
   auto result = run_terminal_command(dir.path(), "head -c 1000005 /dev/zero | tr '\\0' x");
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value().output, std::string(1'000'000, 'x') + "\n\n[Salida recortada por seguridad visual.]\n");
+}
+
+// Editors that would wait (from the application's environment and the repository's
+// configuration) are never started: Git says at once that the editor failed. Each would wait
+// far longer than the answer takes.
+TEST(TerminalOneShot, GitNeverWaitsOnAnEditorAndSaysWhy) {
+  // Git hands the editor the file's name: the sleep must not take it as its interval.
+  const std::string kWaitingEditor = "sleep 30; true";
+  TempDir dir;
+  gittest::init_repo(dir.path());
+  gittest::commit_files(dir.path(), {{"a.txt", "a\n"}}, "first");
+  desktoptest::ScopedEnv editor("GIT_EDITOR", kWaitingEditor);
+  desktoptest::ScopedEnv visual("VISUAL", kWaitingEditor);
+  gittest::git_out(dir.path(), {"config", "core.editor", kWaitingEditor});
+  gittest::git_out(dir.path(), {"config", "sequence.editor", kWaitingEditor});
+  const std::string identity =
+      "GIT_AUTHOR_NAME=Ana GIT_AUTHOR_EMAIL=ana@example.com GIT_COMMITTER_NAME=Ana "
+      "GIT_COMMITTER_EMAIL=ana@example.com ";
+  for (const std::string command : {"git commit --allow-empty", "git tag -a v1", "git rebase -i HEAD"}) {
+    auto result = run_terminal_command(dir.path(), identity + command);
+    ASSERT_TRUE(result.ok()) << command << ": " << result.error();
+    EXPECT_NE(result.value().exit_code, 0) << command;
+    EXPECT_NE(result.value().output.find("error: There was a problem with the editor 'false'."), std::string::npos)
+        << command << ": " << result.value().output;
+  }
+  EXPECT_EQ(gittest::trimmed(gittest::git_out(dir.path(), {"rev-list", "--count", "HEAD"})), "1");
 }
 
 }  // namespace

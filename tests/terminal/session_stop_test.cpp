@@ -1,6 +1,7 @@
 // Stopping what a session runs, on real shells (bash and dash): an interrupt ends the command
 // and keeps the shell, and no command waits on an editor it cannot show.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <future>
@@ -101,6 +102,35 @@ TEST_P(TerminalStop, UnknownAndClosedSessionsHaveNothingToStop) {
   EXPECT_TRUE(close_terminal_session(store, id).ok());
   EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
   EXPECT_TRUE(interrupt_terminal_command(store, "terminal-9").ok());
+}
+
+// A program that takes the interrupt as its own (an editor, a shell loop with a trap) is
+// ended after a bound all the same, the output says it was, and the shell goes on.
+TEST_P(TerminalStop, AProgramThatKeepsRunningAfterTheInterruptIsEndedAndTheOutputSaysSo) {
+  const std::string id = start();
+  // A background job of an earlier command is none of the stopped command's programs.
+  auto background = run(id, "sleep 300 >/dev/null 2>&1 & echo $!");
+  ASSERT_TRUE(background.ok()) << background.error();
+  const pid_t job = static_cast<pid_t>(std::stol(background.value().output));
+  std::filesystem::remove(repo + "/started");
+  const std::string command = "sh -c 'trap \"echo atrapada\" INT; touch started; while :; do sleep 1; done'";
+  auto running = std::async(std::launch::async, [&] { return run(id, command, 120s); });
+  ASSERT_TRUE(testsupport::eventually(
+      [&] { return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready; }));
+  ASSERT_TRUE(std::filesystem::exists(repo + "/started")) << running.get().error();
+  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  auto stopped = running.get();
+  ASSERT_TRUE(stopped.ok()) << stopped.error();
+  EXPECT_NE(stopped.value().exit_code, 0);
+  EXPECT_NE(stopped.value().output.find("El programa no atendió la interrupción"), std::string::npos)
+      << stopped.value().output;
+
+  EXPECT_EQ(::kill(job, 0), 0) << "the background job was stopped too";
+
+  auto next = run(id, "echo alive");
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_EQ(next.value().output, "alive\n\n");
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
 struct EditorCase {

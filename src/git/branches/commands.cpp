@@ -1,4 +1,5 @@
 // The branch and tag commands: their rows of the command table and the bodies they name.
+#include "background/keyed_turn.h"
 #include "command/answers.h"
 #include "command/app_handle.h"
 #include "command/app_paths.h"
@@ -81,6 +82,8 @@ Result<Json> cmd_set_branch_upstream(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_delete_remote_branch(const CommandContext& ctx) {
+  // The push changes only the remote and its tracking ref: local writes go on meanwhile.
+  OutOfTurn network;
   return text_answer(delete_remote_branch(ctx.args.repo("repoPath"), ctx.args.str("remoteName"),
                                           ctx.args.str("branchName"), system_git()));
 }

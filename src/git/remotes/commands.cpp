@@ -9,6 +9,7 @@
 #include "command/command.h"
 #include "git/remotes.h"
 #include "git/remotes/fetch.h"
+#include "git/remotes/pull.h"
 #include "git/remotes/push.h"
 #include "git/remotes/remote_config.h"
 #include "git/remotes/transfer.h"

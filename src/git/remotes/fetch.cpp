@@ -83,9 +83,4 @@ Result<std::string> fetch_repository(std::string_view root, TransferProgress& pr
   return progress.finish(Result<std::string>(std::move(joined)));
 }
 
-Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git) {
-  progress.started(1);
-  return progress.finish(run_transfer(git, root, {"pull", "--ff-only"}, std::nullopt));
-}
-
 }  // namespace tw::git

@@ -1,5 +1,4 @@
-// Bringing remote changes in: every remote fetched in turn, and the fast-forward pull of
-// the current branch.
+// Bringing remote changes in: every remote fetched in turn.
 #pragma once
 
 #include <string>
@@ -19,8 +18,5 @@ namespace tw::git {
 // provider stops the fetch at once. A remote whose provider has a stored sign-in is fetched
 // with it. The non-empty outputs joined with "\n".
 Result<std::string> fetch_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
-
-// `git pull --ff-only` with Git's own credentials; its output trimmed.
-Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git

@@ -8,6 +8,7 @@
 #include "../../support/recording_git_runner.h"
 #include "git/branches/branch_operations.h"
 #include "git/remotes/fetch.h"
+#include "git/remotes/pull.h"
 #include "git/remotes/push.h"
 #include "remote_test_support.h"
 
@@ -35,10 +36,14 @@ TEST_F(RemoteArgumentLists, RemoteCommandsGiveGitExactlyTheseArguments) {
        [&](const std::string& r, GitRunner& git) { return fetch_repository(r, progress, git).ok(); },
        {"fetch"},
        {{"fetch", "--prune", "--end-of-options", "origin"}}},
-      {"pull fast-forward only",
+      {"pull: the branch's remote fetched",
        [&](const std::string& r, GitRunner& git) { return pull_repository(r, progress, git).ok(); },
-       {"pull"},
-       {{"pull", "--ff-only"}}},
+       {"fetch"},
+       {{"fetch"}}},
+      {"pull: then fast-forwarded to its upstream",
+       [&](const std::string& r, GitRunner& git) { return pull_repository(r, progress, git).ok(); },
+       {"merge"},
+       {{"merge", "--ff-only", "@{upstream}"}}},
       {"push a branch to an upstream of another name",
        [&](const std::string& r, GitRunner& git) {
          git_out(r, {"checkout", "-q", "-b", "feature", "--track", "origin/main"});
