@@ -26,6 +26,7 @@ enum class ErrKind : std::uint8_t {
   RepositoryUnavailable,  // the repository or its folder is gone, or is no Git repository
   Git,                    // Git ran and exited with a failure no other kind describes
   Io,                     // reading or writing a file of our own failed
+  ConflictMarkers,        // a conflicted file still holds conflict markers and the user has not confirmed staging it
 };
 
 // The kind as the interface reads it: a stable lower-case name.
@@ -55,6 +56,8 @@ constexpr std::string_view kind_name(ErrKind kind) {
       return "git";
     case ErrKind::Io:
       return "io";
+    case ErrKind::ConflictMarkers:
+      return "conflict-markers";
     case ErrKind::Other:
       break;
   }

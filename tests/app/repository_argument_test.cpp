@@ -66,7 +66,7 @@ std::vector<CommandCase> command_cases() {
       {"revert_commit", "repoPath", Json{{"commitHash", "zz"}}},
       {"edit_commit_message", "repoPath", Json{{"commitHash", "zz"}, {"message", "m"}}},
       {"change_repository_folder", "repoPath", Json{{"folderPath", "../fuera"}, {"action", "stage"}}},
-      {"stage_file", "repoPath", Json{{"filePath", "../fuera.txt"}}},
+      {"stage_file", "repoPath", Json{{"filePath", "../fuera.txt"}, {"markersConfirmed", false}}},
       {"unstage_file", "repoPath", Json{{"filePath", "nada.txt"}}},
       {"discard_file", "repoPath", Json{{"filePath", "nada.txt"}, {"kind", "raro"}}},
       {"apply_file_hunk", "repoPath", Json{{"filePath", "inner/deeper/a.txt"}, {"patch", ""}, {"reverse", false}}},

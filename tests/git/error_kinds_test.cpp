@@ -51,7 +51,7 @@ TEST_F(ErrorKinds, EachRefusalAnswersItsKind) {
        }},
       {"a file that is nowhere", ErrKind::NotFound, "La ruta no corresponde a un archivo: «nada.txt».",
        [&](const std::string& at) {
-         return app.call("stage_file", {{"repoPath", at}, {"filePath", "nada.txt"}});
+         return app.call("stage_file", {{"repoPath", at}, {"filePath", "nada.txt"}, {"markersConfirmed", false}});
        }},
       {"an ignored file Git does not clean", ErrKind::Git,
        "No se eliminó «x.log»: Git no lo considera un archivo no rastreado.",

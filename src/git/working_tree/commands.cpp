@@ -32,7 +32,8 @@ Result<Json> index_writer(const CommandContext& ctx) {
 FileTarget target_of(const Args& args) { return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")}; }
 
 Result<Json> cmd_stage_file(const CommandContext& ctx) {
-  return null_answer(stage_file(ctx.args.repo("repoPath"), target_of(ctx.args), system_git()));
+  return null_answer(stage_resolved_file(ctx.args.repo("repoPath"), target_of(ctx.args),
+                                         ctx.args.flag("markersConfirmed"), system_git()));
 }
 
 Result<Json> cmd_unstage_file(const CommandContext& ctx) {
@@ -148,7 +149,7 @@ constexpr CommandDef kRows[] = {
     {"stage_file",
      Sync,
      {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"markersConfirmed", Bool}},
      &index_writer<&cmd_stage_file>},
     {"unstage_file",
      Sync,

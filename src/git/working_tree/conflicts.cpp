@@ -5,6 +5,9 @@
 #include "git/runner.h"
 #include "git/validators.h"
 #include "git/working_tree/conflict_file.h"
+#include "git/working_tree/conflict_markers.h"
+#include "git/working_tree/file_target.h"
+#include "git/working_tree/magic_pathspecs.h"
 #include "git/working_tree/stored_bytes.h"
 
 namespace tw::git {
@@ -54,6 +57,30 @@ bool empty_result_allowed(const StageBytes& stages, const std::optional<std::str
   for (const auto& bytes : stages.stage)
     if (bytes && bytes->empty()) return true;
   return false;
+}
+
+// The paths of the unmerged entries in `ls-files -u -z` output, each once, in Git's order.
+std::vector<std::string> unmerged_paths(std::string_view listing) {
+  std::vector<std::string> paths;
+  for (std::string_view record : split(listing, '\0')) {
+    std::size_t tab = record.find('\t');
+    if (tab == std::string_view::npos) continue;
+    std::string path(record.substr(tab + 1));
+    if (paths.empty() || paths.back() != path) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+// The first of the conflicted paths whose work-tree file still holds markers is refused. A file
+// that is gone, is no regular file or holds NUL bytes (Git writes no markers into those) passes.
+Status refuse_left_markers(std::string_view root, const std::vector<std::string>& paths, GitRunner& git) {
+  for (const std::string& path : paths) {
+    auto bytes = read_conflict_bytes(root, path, git);
+    if (!bytes || !bytes.value() || bytes.value()->find('\0') != std::string::npos) continue;
+    std::vector<MarkerBlock> blocks = find_conflict_markers(*bytes.value());
+    if (!blocks.empty()) return Err(ErrKind::ConflictMarkers, left_markers_sentence(path, blocks));
+  }
+  return ok_status();
 }
 
 Status check_conflict_path(const std::string& root, const std::string& file_path, GitRunner& git) {
@@ -119,6 +146,27 @@ Status write_conflict_result(const std::string& root, const std::string& file_pa
                "El resultado está vacío y el archivo en conflicto no lo está; escribe el resultado o usa una "
                "de las versiones antes de guardar.");
   return write_conflict_file(root, file_path, content, git);
+}
+
+Status stage_resolved_file(const std::string& root, const FileTarget& target, bool markers_confirmed, GitRunner& git) {
+  if (!markers_confirmed) {
+    auto checked = check_file_target(root, target, git);
+    if (!checked) return checked.err();
+    auto listed = run_git(git, checked.value().root, [&] {
+      GitArgs args{"ls-files", "-u", "-z", "--"};
+      for (const std::string& path : checked.value().pathspecs()) args.push_back(path);
+      return args;
+    }());
+    if (!listed) return listed.err();
+    if (auto left = refuse_left_markers(checked.value().root, unmerged_paths(listed.value()), git); !left) return left;
+  }
+  return stage_file(root, target, git);
+}
+
+Status refuse_left_markers_under(std::string_view root, const std::string& pathspec, GitRunner& git) {
+  auto listed = run_git_with_magic(git, root, {"ls-files", "-u", "-z", "--", pathspec});
+  if (!listed) return listed.err();
+  return refuse_left_markers(root, unmerged_paths(listed.value()), git);
 }
 
 }  // namespace tw::git

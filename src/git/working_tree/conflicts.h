@@ -5,10 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
 #include "git/runner.h"
+#include "git/working_tree/staging.h"
 
 namespace tw::git {
 
@@ -27,5 +29,14 @@ Result<ConflictVersions> get_conflict_versions(const std::string& root, const st
 Status resolve_conflict(const std::string& root, const std::string& file_path, const std::string& side, GitRunner& git);
 Status write_conflict_result(const std::string& root, const std::string& file_path, const std::string& content,
                              GitRunner& git);
+
+// Staging is what marks a conflicted file resolved. While the work-tree text of a conflicted
+// path still holds conflict markers, staging it is refused (ErrKind::ConflictMarkers, saying
+// where the markers are) unless the user confirmed it; other files stage as stage_file does.
+Status stage_resolved_file(const std::string& root, const FileTarget& target, bool markers_confirmed, GitRunner& git);
+
+// The same refusal for the conflicted files Git lists under a pathspec that carries its own
+// magic (a folder's ":(top,literal)dir/"), before they are staged with it.
+Status refuse_left_markers_under(std::string_view root, const std::string& pathspec, GitRunner& git);
 
 }  // namespace tw::git

@@ -6,6 +6,7 @@
 
 #include "git/index_writes.h"
 #include "git/validators.h"
+#include "git/working_tree/conflicts.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/staging.h"
 
@@ -76,7 +77,12 @@ Status change_repository_folder(const std::string& root, const std::string& fold
   std::string folder_text = folder + "/";
   std::string pathspec = ":(top,literal)" + folder_text;
   IndexWriteTurn turn(root);
-  if (action == "stage") return as_status(run_git_with_magic(git, root, {"add", "-A", "--", pathspec}));
+  if (action == "stage") {
+    // A conflicted file inside is marked resolved too; with markers left in it, only its own
+    // staging (which asks first) may do that.
+    if (auto left = refuse_left_markers_under(root, pathspec, git); !left) return left;
+    return as_status(run_git_with_magic(git, root, {"add", "-A", "--", pathspec}));
+  }
   if (action == "unstage") return unstage_folder(root, pathspec, has_head_commit(root, git), git);
   if (action == "discard") return discard_folder(root, pathspec, git);
   if (action == "stash") return stash_folder(root, folder_text, pathspec, git);

@@ -1,5 +1,5 @@
-// The conflict editor asks before staging a file that still holds Git's conflict markers:
-// cancelling leaves it unstaged, confirming stages it as it is.
+// The conflict alert and the conflict editor ask before staging a file that still holds Git's
+// conflict markers: cancelling leaves it unstaged, confirming stages it as it is.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -57,6 +57,15 @@ async function stagingWithMarkersIsConfirmed() {
       const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });
       assert.ok(picked.error, 'the cherry-pick stops on the conflict');
       await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`, [], 20000);
+
+      // The conflict alert's own "Preparar resuelto" asks the same question.
+      await waitFor('the alert prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-alert'), 10000);
+      await until(driver, 'the alert confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('«a.txt» todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`, [], 10000);
+      await saveScreenshot(driver, `conflict-markers-alert-${zoom}`);
+      await waitFor('the cancel button', () => clickButton(driver, 'Cancelar', '.confirm-dialog'));
+      await until(driver, 'the alert confirmation gone', `return !document.querySelector('.confirm-dialog')`);
+      assert.match(read(repo, 'status', '--porcelain', '--', 'a.txt'), /^UU a\.txt/, 'still unmerged after the alert');
+
       await waitFor('the resolve button', () => clickButton(driver, 'Resolver', '.conflict-alert'));
       await until(driver, 'the dialog', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
 
@@ -77,4 +86,4 @@ async function stagingWithMarkersIsConfirmed() {
   }
 }
 
-export const tests = [['The conflict editor confirms before staging a file that still holds conflict markers', stagingWithMarkersIsConfirmed, 180000]];
+export const tests = [['The conflict alert and editor confirm before staging a file that still holds conflict markers', stagingWithMarkersIsConfirmed, 180000]];

@@ -167,30 +167,47 @@ async function remotesAndWorktrees() {
     await waitFor('the worktree tab closed', async () => (await tabs(driver)).map((tab) => tab.name).join() === 'proyecto');
     assert.equal(read(repo, 'branch', '--list', 'feature').trim(), 'feature');
 
-    // A detached worktree with a commit of its own is kept: the refusal offers the branch
-    // creation at that commit, and once a branch holds it the removal goes ahead.
+    // A detached worktree with a commit of its own is kept: the refusal stands beside it and
+    // offers a branch at that commit, made in that worktree (the open work tree stays on its
+    // branch); once the branch holds the commit the removal goes ahead.
     const detached = join(base, 'wt-suelto');
     git(repo, 'worktree', 'add', '-q', '--detach', detached);
     writeFileSync(join(detached, 'suelto.txt'), 'trabajo\n');
     git(detached, 'add', '.');
     git(detached, 'commit', '-q', '-m', 'Suelto');
     const own = read(detached, 'rev-parse', 'HEAD').trim();
+    const mainBranch = read(repo, 'rev-parse', '--abbrev-ref', 'HEAD').trim();
+    const mainHead = read(repo, 'rev-parse', 'HEAD').trim();
+    const rowOf = `.worktree-row[data-path="${detached}"]`;
     await driver.execute(`document.querySelector('button[aria-label="Actualizar worktrees"]').click()`);
-    await until(driver, 'the detached row', `return !!document.querySelector(arguments[0])`, [`.worktree-row[data-path="${detached}"]`]);
-    await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
+    await until(driver, 'the detached row', `return !!document.querySelector(arguments[0])`, [rowOf]);
+    await clickButton(driver, rowOf, 'Eliminar');
     await until(driver, 'the refusal with its action', `
       const card = Array.from(document.querySelectorAll('.toast-card')).find((item) => item.textContent.includes('1 commit que no está en ninguna rama'));
       return card?.querySelector('.toast-action')?.getAttribute('aria-label') === 'Crear rama en este commit';`);
     assert.equal(await driver.execute(`return !!document.querySelector('.confirm-dialog')`), false);
+    await until(driver, 'the refusal beside the worktree', `return document.querySelector(arguments[0] + ' [role=alert]')?.textContent.includes('1 commit que no está en ninguna rama')`, [rowOf]);
+    assert.equal(await driver.execute(`return !!document.querySelector('.worktree-form [role=alert]')`), false);
     await saveScreenshot(driver, 'managers-worktree-lost-commits');
     await driver.execute(`document.querySelector('.toast-action[aria-label="Crear rama en este commit"]').click()`);
-    await until(driver, 'the branch creation at that commit', `return document.querySelector('.branch-manager-tip')?.textContent.includes(arguments[0])`, [own]);
+    await until(driver, 'the branch name field focused', `return document.activeElement === document.querySelector(arguments[0] + ' .worktree-keep input')`, [rowOf]);
+    await fill(driver, `${rowOf} .worktree-keep input`, 'rescate');
+    await clickButton(driver, rowOf, 'Crear rama');
+    await waitFor('the branch at that commit', () => {
+      try {
+        return read(repo, 'rev-parse', '--verify', '-q', 'refs/heads/rescate').trim() === own;
+      } catch {
+        return false;
+      }
+    });
+    await until(driver, 'the notice with the short hash', `return Array.from(document.querySelectorAll('.toast-card')).some((card) => card.textContent.includes('Rama «rescate» creada en ' + arguments[0]) && !card.textContent.includes(arguments[1]))`, [own.slice(0, 7), own]);
+    await saveScreenshot(driver, 'managers-worktree-branch-kept');
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), mainBranch, 'the open work tree stays on its branch');
+    assert.equal(read(repo, 'rev-parse', 'HEAD').trim(), mainHead);
+    assert.equal(read(detached, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), 'rescate');
     assert.ok(existsSync(join(detached, 'suelto.txt')));
-    assert.equal(read(detached, 'rev-parse', 'HEAD').trim(), own);
-    await pressKey(driver, 'Escape');
-    git(repo, 'branch', 'rescate', own);
-    await fromPalette(driver, 'Administrar worktrees');
-    await clickButton(driver, `.worktree-row[data-path="${detached}"]`, 'Eliminar');
+    await until(driver, 'the row on its branch', `return document.querySelector(arguments[0] + ' .worktree-row-label')?.textContent.startsWith('rescate') && !document.querySelector(arguments[0] + ' [role=alert]')`, [rowOf]);
+    await clickButton(driver, rowOf, 'Eliminar');
     await confirmWith(driver, 'Eliminar worktree');
     await waitFor('the detached worktree removed', () => !worktreePaths(repo).includes(detached) && !existsSync(detached));
     assert.equal(read(repo, 'rev-parse', 'rescate').trim(), own);

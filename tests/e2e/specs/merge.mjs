@@ -151,6 +151,16 @@ async function mergeFlows() {
     assert.equal(read(repo, 'rev-parse', 'main'), mainHead);
     assert.ok(!existsSync(join(repo, '.git', 'MERGE_HEAD')));
 
+    // The row's "Preparar resuelto" on the file as Git left it asks first; cancelled, the
+    // conflict stays pending.
+    await clickButton(driver, '[data-testid="merge-dialog"] .merge-conflicts', 'Preparar resuelto');
+    await until(driver, 'the markers confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('«compartido.txt» todavía contiene un bloque de marcadores de conflicto')`);
+    await saveScreenshot(driver, 'merge-row-markers');
+    await clickButton(driver, '.confirm-dialog', 'Cancelar');
+    await until(driver, 'the confirmation gone', `return !document.querySelector('.confirm-dialog')`);
+    await dialogShows(driver, 'still one pending', '1 pendiente');
+    assert.match(read(record.temporaryWorktreePath, 'status', '--porcelain', '--', 'compartido.txt'), /^(UU|AA) compartido\.txt/);
+
     // Resolving in the conflict editor, which opens on the temporary worktree's file.
     await clickButton(driver, '[data-testid="merge-dialog"] .merge-conflicts', 'Resolver');
     await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog h2')?.textContent === 'compartido.txt'`);

@@ -194,6 +194,14 @@ async function rebaseDialog() {
     await clickButton(driver, '.conflict-dialog', 'Cerrar');
     await until(driver, 'the dialog back', `return !document.querySelector('.conflict-dialog') && !!document.querySelector('.rebase-dialog')`);
 
+    // Prepared as Git left it, the row asks first; cancelled, nothing is staged.
+    await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
+    await until(driver, 'the markers confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('«compartido.txt» todavía contiene un bloque de marcadores de conflicto')`);
+    await saveScreenshot(driver, 'rebase-row-markers');
+    await clickButton(driver, '.confirm-dialog', 'Cancelar');
+    await until(driver, 'the confirmation gone', `return !document.querySelector('.confirm-dialog')`);
+    assert.match(read(repo, 'status', '--porcelain', '--', 'compartido.txt'), /^(UU|AA) compartido\.txt/);
+
     // The file is settled outside and prepared from the dialog; then the rebase goes on.
     writeFileSync(join(repo, 'compartido.txt'), 'desde main\ndesde feature\n');
     await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');

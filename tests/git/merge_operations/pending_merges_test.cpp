@@ -48,7 +48,9 @@ class PendingMergeTest : public MergeTest {
     auto written =
         app.call("write_conflict_result", Json{{"repoPath", folder}, {"filePath", "a.txt"}, {"content", content}});
     ASSERT_TRUE(written) << written.error();
-    auto staged = app.call("stage_file", Json{{"repoPath", folder}, {"filePath", "a.txt"}, {"oldPath", nullptr}});
+    auto staged =
+        app.call("stage_file",
+                 Json{{"repoPath", folder}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}});
     ASSERT_TRUE(staged) << staged.error();
   }
 

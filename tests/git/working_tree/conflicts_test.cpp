@@ -64,7 +64,9 @@ TEST_F(Conflicts, WritingAResultThenStagingResolvesTheFile) {
   fs::remove(repo + "/gone.txt");
   EXPECT_EQ(write("gone.txt", "restored\n"), "ok:null");
   EXPECT_EQ(read_file(repo + "/gone.txt"), "restored\n");
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
+            "ok:null");
   EXPECT_EQ(versions("f.txt"), kNotConflicted);
   EXPECT_EQ(write("f.txt", "again\n"), kNotConflicted);
   EXPECT_EQ(index_of(repo, "f.txt"), "uno\r\ndos sin salto");
@@ -153,7 +155,9 @@ TEST_F(Conflicts, CherryPickAndStashApplyConflictsAreResolvedTheSameWay) {
       versions("f.txt"),
       R"(ok:{"path":"f.txt","base":"main\n","ours":"moved on\n","theirs":"stashed\n","result":"<<<<<<< Updated upstream\nmoved on\n=======\nstashed\n>>>>>>> Stashed changes\n","isText":true})");
   EXPECT_EQ(call("resolve_conflict", {{"repoPath", repo}, {"filePath", "f.txt"}, {"side", "theirs"}}), "ok:null");
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
+            "ok:null");
   EXPECT_EQ(index_of(repo, "f.txt"), "stashed\n");
 }
 

@@ -73,7 +73,7 @@ TEST_F(Encodings, HunkActionsOnALatin1FileAreRefusedAndTheBytesStay) {
 TEST_F(Encodings, WholeFileActionsOnALatin1FileStillWork) {
   commit_files(repo, {{"latin.txt", "caf\xE9\n"}}, "base");
   write_file(repo + "/latin.txt", "caf\xE9\nni\xF1o\n");
-  Json file = {{"repoPath", repo}, {"filePath", "latin.txt"}, {"oldPath", nullptr}};
+  Json file = {{"repoPath", repo}, {"filePath", "latin.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}};
   EXPECT_EQ(call("stage_file", file), "ok:null");
   EXPECT_EQ(index_of(repo, "latin.txt"), "caf\xE9\nni\xF1o\n");
   EXPECT_EQ(call("unstage_file", file), "ok:null");

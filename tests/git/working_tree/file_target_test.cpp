@@ -19,7 +19,7 @@ class FileTargets : public WorkingTreeTest {
     commit_files(repo, {{"a.txt", "a1\na2\na3\n"}, {"sub/b.txt", "b1\nb2\n"}, {"sub/c.txt", "c\n"}}, "base");
   }
   Json args(const std::string& path, Json old = nullptr) {
-    return {{"repoPath", repo}, {"filePath", path}, {"oldPath", std::move(old)}};
+    return {{"repoPath", repo}, {"filePath", path}, {"oldPath", std::move(old)}, {"markersConfirmed", false}};
   }
   std::string run(const std::string& command, const std::string& path, Json old, const std::string& patch = "") {
     Json call_args = args(path, std::move(old));

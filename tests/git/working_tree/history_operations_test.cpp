@@ -93,7 +93,9 @@ TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
   call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
   EXPECT_EQ(call("write_conflict_result", {{"repoPath", repo}, {"filePath", "f.txt"}, {"content", "merged\n"}}),
             "ok:null");
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}}), "ok:null");
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
+            "ok:null");
   EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}).substr(0, 9), "ok:\"[main");
   EXPECT_EQ(subjects(), "side change\nsecond\nbase\n");
   EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), "merged\n");

@@ -34,7 +34,7 @@ TEST_F(PathRefusals, WorkTreeCommandsNeverReachTheGitFolder) {
     std::string command;
     Json args;
   };
-  const Json file = {{"repoPath", repo}, {"oldPath", nullptr}};
+  const Json file = {{"repoPath", repo}, {"oldPath", nullptr}, {"markersConfirmed", false}};
   auto with = [](Json args, const Json& more) {
     for (const auto& [key, value] : more.items()) args[key] = value;
     return args;

@@ -83,7 +83,7 @@ TEST_F(RebaseGuard, EveryIndexWriterIsRefusedWhileTheRebaseRuns) {
   write_file(repo + "/f.txt", "changed\n");
   write_file(repo + "/new.txt", "new\n");
   const std::string patch = "--- a/f.txt\n+++ b/f.txt\n@@ -1 +1 @@\n-one\n+changed\n";
-  const Json file = {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}};
+  const Json file = {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}};
   auto with = [&](Json args, const Json& more) {
     for (const auto& [key, value] : more.items()) args[key] = value;
     return args;
@@ -143,7 +143,8 @@ TEST_F(RebaseGuard, OnlyARunningInPlaceRebaseOfThisWorkTreeBlocks) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(rebases::save_rebase_operations(data_dir, {record(c.path, c.status, c.isolated)}));
     write_file(repo + "/new.txt", "new\n");
-    std::string answer = call("stage_file", {{"repoPath", repo}, {"filePath", "new.txt"}, {"oldPath", nullptr}});
+    std::string answer = call(
+        "stage_file", {{"repoPath", repo}, {"filePath", "new.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}});
     EXPECT_EQ(answer, c.refused ? "error:" + std::string(kIndexBusyWithRebase) : "ok:null");
     EXPECT_EQ(staged(repo), c.refused ? "" : "A\tnew.txt\n");
     git_out(repo, {"reset", "-q"});
@@ -161,7 +162,8 @@ TEST_F(RebaseGuard, AFileStagedDuringARealRebaseNeverReachesTheRewrittenCommits)
   ASSERT_TRUE(hook_started());
 
   write_file(repo + "/late.txt", "written while the rebase runs\n");
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
   ASSERT_TRUE(let_hook_go());
@@ -172,7 +174,9 @@ TEST_F(RebaseGuard, AFileStagedDuringARealRebaseNeverReachesTheRewrittenCommits)
   EXPECT_EQ(porcelain(repo), "?? late.txt\n");
 
   // Once the rebase is over the index is the user's again.
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}), "ok:null");
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
+            "ok:null");
 }
 
 // The same while a continue runs: the rebase stopped at a conflict, the user resolved it, and
@@ -198,7 +202,8 @@ TEST_F(RebaseGuard, AFileStagedWhileAContinueRunsIsRefused) {
             [&](Result<Json> answer) { continued = std::move(answer); });
   ASSERT_TRUE(hook_started());
   write_file(repo + "/late.txt", "written while the continue runs\n");
-  EXPECT_EQ(call("stage_file", {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}}),
+  EXPECT_EQ(call("stage_file",
+                 {{"repoPath", repo}, {"filePath", "late.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
             "error:" + std::string(kIndexBusyWithRebase));
 
   ASSERT_TRUE(let_hook_go());

@@ -14,7 +14,7 @@ class Staging : public WorkingTreeTest {
     commit_files(repo, {{"a.txt", "a\n"}, {"*.txt", "star\n"}, {"moved.txt", "m1\nm2\nm3\n"}}, "base");
   }
   Json file(const std::string& path, Json old = nullptr) {
-    return {{"repoPath", repo}, {"filePath", path}, {"oldPath", old}};
+    return {{"repoPath", repo}, {"filePath", path}, {"oldPath", old}, {"markersConfirmed", false}};
   }
 };
 
@@ -160,9 +160,9 @@ TEST_F(Staging, BadPathsAndRepositoriesAreRefusedBeforeGitRuns) {
       {file("  "), "error:El archivo seleccionado no tiene una ruta válida."},
       {file("a.txt", "sub/../../x"), "error:La ruta del archivo debe ser relativa al repositorio."},
       {file(std::string("a.txt\0junk", 10)), "error:El archivo seleccionado no tiene una ruta válida."},
-      {{{"repoPath", repo + "/missing"}, {"filePath", "a.txt"}, {"oldPath", nullptr}},
+      {{{"repoPath", repo + "/missing"}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}},
        "error:El repositorio seleccionado ya no está disponible."},
-      {{{"repoPath", dir.path()}, {"filePath", "a.txt"}, {"oldPath", nullptr}},
+      {{{"repoPath", dir.path()}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}},
        "error:La carpeta seleccionada no es un repositorio Git."},
   };
   for (const Case& c : cases) {

@@ -83,7 +83,7 @@ describe("ChangesPanel file actions", () => {
   it("stages a file with its path", async () => {
     const props = setup([entry("a.txt", ".", "M")]);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar" })));
-    expect(commandCalls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
+    expect(commandCalls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null, markersConfirmed: false }]);
     expect(props.showProgress).toHaveBeenCalledWith("Preparando cambio…", "a.txt");
     expect(progress.success).toHaveBeenCalledWith("Cambio preparado para commit.");
   });

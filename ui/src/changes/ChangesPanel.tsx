@@ -116,7 +116,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
       setBusyPath(entry.path);
       if (direction === "stage") captureMove([entry.path]);
       try {
-        await moveFile(showProgress, root, entry, direction, async () => {
+        await moveFile(showProgress, confirm, root, entry, direction, async () => {
           const next = await reloadRepository();
           keepReviewPlace(before, next, { path: entry.path, side: direction === "stage" ? "staged" : "unstaged" });
         });

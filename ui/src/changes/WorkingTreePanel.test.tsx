@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
 import type { StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
@@ -26,13 +27,21 @@ describe("WorkingTreePanel", () => {
       clean: false,
       files: [entry("both.txt", "M", "M"), entry("c.txt", "U", "U", "conflict")],
     });
+    // The conflicted file still holds markers: the backend refuses until the user confirmed.
+    shell.respondWith((cmd, args) =>
+      cmd === "stage_file" && args?.markersConfirmed !== true
+        ? Promise.reject({ message: "«c.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5).", kind: "conflict-markers" })
+        : Promise.resolve(null),
+    );
     render(
-      <WorkingTreePanel
-        status={status}
-        showProgress={() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
-        reloadRepository={() => Promise.resolve()}
-        onOpenDiff={vi.fn()}
-      />,
+      <ConfirmProvider>
+        <WorkingTreePanel
+          status={status}
+          showProgress={() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
+          reloadRepository={() => Promise.resolve()}
+          onOpenDiff={vi.fn()}
+        />
+      </ConfirmProvider>,
     );
     expect(screen.getByText("2 archivos")).toBeTruthy();
     const staged = screen.getByRole("group", { name: "Preparados" });
@@ -42,9 +51,12 @@ describe("WorkingTreePanel", () => {
     expect(within(other).getByText("c.txt")).toBeTruthy();
     await act(async () => fireEvent.click(within(staged).getByRole("button", { name: "Quitar" })));
     await act(async () => fireEvent.click(within(other).getByRole("button", { name: "Preparar" })));
-    expect(shell.calls.map((call) => [call.cmd, call.args?.filePath])).toEqual([
-      ["unstage_file", "both.txt"],
-      ["stage_file", "c.txt"],
+    expect(screen.getByText("«c.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5).")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar con marcadores" })));
+    expect(shell.calls.map((call) => [call.cmd, call.args?.filePath, call.args?.markersConfirmed])).toEqual([
+      ["unstage_file", "both.txt", undefined],
+      ["stage_file", "c.txt", false],
+      ["stage_file", "c.txt", true],
     ]);
   });
 });

@@ -1,4 +1,5 @@
 import { useMemo, useState, type ReactNode } from "react";
+import { useConfirmAction } from "../shared/confirm";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { buildFileTree, isStaged, workingTreeSplit } from "./fileLists";
@@ -20,6 +21,7 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
   const { status, showProgress, reloadRepository } = props;
   const { staged, other } = useMemo(() => workingTreeSplit(status.files), [status.files]);
   const [busy, setBusy] = useState<string | null>(null);
+  const confirm = useConfirmAction();
   const exclusive = useExclusive();
   const stagedTree = useMemo(() => buildFileTree(staged, props.compactPaths), [staged, props.compactPaths]);
   const otherTree = useMemo(() => buildFileTree(other, props.compactPaths), [other, props.compactPaths]);
@@ -37,7 +39,7 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
     });
 
   const toggle = (entry: StatusEntry) =>
-    guarded(entry.path, () => moveFile(showProgress, status.root, entry, isStaged(entry) ? "unstage" : "stage", reloadRepository));
+    guarded(entry.path, () => moveFile(showProgress, confirm, status.root, entry, isStaged(entry) ? "unstage" : "stage", reloadRepository));
 
   const stageAll = () =>
     guarded("stage-all", async () => {

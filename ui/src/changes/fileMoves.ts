@@ -6,6 +6,8 @@
 import { useCallback, useRef } from "react";
 import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
+import { stageResolved } from "../shared/conflicts/stageResolved";
+import type { ConfirmAction } from "../shared/confirm";
 import type { MessageOptions, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { counted } from "../shared/plural";
@@ -29,9 +31,14 @@ export function useExclusive(): (work: () => Promise<void>) => Promise<void> {
   }, []);
 }
 
-/** Stages or unstages one file; `after` runs on success, and its failure shows on the same notice. */
+/**
+ * Stages or unstages one file; `after` runs on success, and its failure shows on the same notice.
+ * Staging a conflicted file that still holds conflict markers asks `confirm` first; kept
+ * unstaged, nothing else happens.
+ */
 export async function moveFile(
   showProgress: ShowProgress,
+  confirm: ConfirmAction,
   root: string,
   entry: StatusEntry,
   direction: MoveDirection,
@@ -40,8 +47,9 @@ export async function moveFile(
   const staging = direction === "stage";
   const progress = showProgress(staging ? "Preparando cambio…" : "Quitando del stage…", entry.path);
   try {
-    if (staging) await workingTreeClient.stage(root, entry.path, entry.oldPath);
-    else await workingTreeClient.unstage(root, entry.path, entry.oldPath);
+    if (staging) {
+      if (!(await stageResolved(root, entry.path, entry.oldPath, { confirm, asking: progress.dismiss }))) return;
+    } else await workingTreeClient.unstage(root, entry.path, entry.oldPath);
     progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
     await after();
   } catch (error) {

@@ -9,6 +9,8 @@ let shell: FakeShell;
 let onDisk: string;
 /** Fields of the `get_conflict_versions` answer that a test changes. */
 let answer: Record<string, unknown>;
+/** The backend's sentence for the markers left in the file. */
+let leftMarkers: string;
 
 function conflicted(path: string, oldPath: string | null = null): StatusEntry {
   return { path, oldPath, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
@@ -18,12 +20,16 @@ beforeEach(() => {
   localStorage.clear();
   onDisk = "<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> b\n";
   answer = {};
+  leftMarkers = "«a.txt» todavía contiene 2 bloques de marcadores de conflicto (líneas 2-6 y líneas 8-13).";
   shell = installFakeShell({
     respond: (cmd, args) => {
       if (cmd === "get_conflict_versions") {
         return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\r\n", theirs: null, result: onDisk, isText: true, ...answer });
       }
       if (cmd === "write_conflict_result") onDisk = String(args?.content);
+      // The backend's refusal while the file holds markers (the rule itself is the backend's).
+      if (cmd === "stage_file" && args?.markersConfirmed !== true && onDisk.includes("<<<<<<<"))
+        return Promise.reject({ message: leftMarkers, kind: "conflict-markers" });
       return Promise.resolve(null);
     },
   });
@@ -87,33 +93,24 @@ describe("ConflictDialog", () => {
     await screen.findByText("Esta versión no contiene el archivo.");
     expect(screen.getByText("Renombrado desde old.txt")).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
-    expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "new.txt", oldPath: "old.txt" }]);
+    expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "new.txt", oldPath: "old.txt", markersConfirmed: false }]);
     expect(props.onClose).toHaveBeenCalled();
   });
 
-  it("asks before staging a file that still holds conflict markers; cancelling stages nothing", async () => {
-    onDisk = "top\n<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> b\nmiddle\n<<<<<<< HEAD\nx\n||||||| base\n=======\ny\n>>>>>>> b\n";
+  it("asks when the backend refuses a file that still holds conflict markers; cancelling stages nothing", async () => {
+    onDisk = "top\n<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> b\n";
     const props = setup();
     await loaded();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
-    expect(screen.getByText("«a.txt» todavía contiene 2 bloques de marcadores de conflicto (líneas 2-6 y líneas 8-13).")).toBeTruthy();
+    expect(screen.getByText(leftMarkers)).toBeTruthy();
+    expect(screen.getByText(/Git marcará el archivo como resuelto con las líneas <<<<<<<, ======= y >>>>>>> dentro/)).toBeTruthy();
     await act(async () => fireEvent.click(screen.getAllByRole("button", { name: "Cancelar" })[1]));
-    expect(calls("stage_file")).toEqual([]);
+    expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null, markersConfirmed: false }]);
     expect(props.onClose).not.toHaveBeenCalled();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar con marcadores" })));
-    expect(calls("stage_file")).toEqual([{ repoPath: "/r", filePath: "a.txt", oldPath: null }]);
+    expect(calls("stage_file").at(-1)).toEqual({ repoPath: "/r", filePath: "a.txt", oldPath: null, markersConfirmed: true });
     expect(props.onClose).toHaveBeenCalled();
-  });
-
-  it("checks the file as it is when staging, not as it was opened", async () => {
-    onDisk = "resolved\n";
-    setup();
-    await loaded();
-    onDisk = "resolved\n>>>>>>> b\n";
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar resuelto" })));
-    expect(screen.getByText("«a.txt» todavía contiene un bloque de marcadores de conflicto (línea 2).")).toBeTruthy();
-    expect(calls("stage_file")).toEqual([]);
   });
 
   it("cycles through conflicted files, wrapping around", async () => {

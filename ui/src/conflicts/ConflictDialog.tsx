@@ -1,13 +1,13 @@
 import { IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
-import { conflictClient, workingTreeClient, type ConflictClient, type ConflictVersions } from "../shared/backend/clients";
+import { conflictClient, type ConflictClient, type ConflictVersions } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
+import { stageResolved } from "../shared/conflicts/stageResolved";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { ConflictPanes, type ConflictSide } from "./ConflictPanes";
 import { ContextBanner, type ConflictContext } from "./labels";
-import { describeMarkerBlocks, findConflictMarkers } from "./markers";
 import { NOT_TEXT_MESSAGE, resultRefusal } from "./versions";
 
 export type { ConflictContext } from "./labels";
@@ -181,43 +181,17 @@ export function ConflictDialog(props: ConflictDialogProps) {
     }
   };
 
-  /**
-   * Whether the file may be staged as it is in the work tree: read afresh (it may have changed
-   * outside), a text that still holds conflict markers is staged only once the user confirmed.
-   */
-  const confirmLeftMarkers = async (): Promise<boolean> => {
-    let current = versions;
-    try {
-      current = await service.versions(repoPath, path);
-    } catch {
-      // The text shown, which is the file as last read, is checked instead.
-    }
-    const blocks = current?.isText && current.result !== null ? findConflictMarkers(current.result) : [];
-    if (blocks.length === 0) return true;
-    return confirm({
-      title: "Preparar con marcadores de conflicto",
-      description:
-        blocks.length === 1
-          ? `«${path}» todavía contiene un bloque de marcadores de conflicto (${describeMarkerBlocks(blocks)}).`
-          : `«${path}» todavía contiene ${blocks.length} bloques de marcadores de conflicto (${describeMarkerBlocks(blocks)}).`,
-      consequence:
-        "Git marcará el archivo como resuelto con las líneas <<<<<<<, ======= y >>>>>>> dentro. Cancela para seguir editando el resultado.",
-      confirmLabel: "Preparar con marcadores",
-      intent: "danger",
-    });
-  };
-
   const stage = async () => {
     if (busy) return;
     if (dirty) {
       showMessage("Guarda el resultado antes de preparar el archivo.", "warning", "Preparar solo actúa sobre el contenido que ya está en el working tree.");
       return;
     }
-    setBusy("check");
+    setBusy("stage");
     try {
-      if (!(await confirmLeftMarkers())) return;
-      setBusy("stage");
-      await workingTreeClient.stage(repoPath, path, entry?.oldPath ?? null);
+      // The file as it is in the work tree now (it may have changed outside) is what is checked
+      // for conflict markers; with markers left, it is staged only once the user confirmed.
+      if (!(await stageResolved(repoPath, path, entry?.oldPath ?? null, { confirm, asking: () => setBusy("check") }))) return;
       props.onStaged?.();
       await props.refresh().catch(() => undefined);
       onClose();

@@ -280,7 +280,6 @@ export function App() {
           openExternalLink={openExternalLink}
           openIntegrations={() => actions.openSettings("integrations")}
           focusRemote={branchArea.focusRemote}
-          createBranchAt={branchArea.createFrom}
         />
       )}
       <IntroductionLayers introduction={introduction} />

@@ -19,11 +19,9 @@ export interface ManagerLayersProps {
   openIntegrations: () => void;
   /** The remote the remote manager selects when it opens (a branch menu's "Administrar remoto {}"). */
   focusRemote?: string | null;
-  /** Opens the branch creation at a commit (the worktree manager offers it before a removal would lose commits). */
-  createBranchAt?: (commit: string) => void;
 }
 
-export function ManagerLayers({ active, data, layers, store, syncRunning, showMessage, showProgress, openExternalLink, openIntegrations, focusRemote, createBranchAt }: ManagerLayersProps) {
+export function ManagerLayers({ active, data, layers, store, syncRunning, showMessage, showProgress, openExternalLink, openIntegrations, focusRemote }: ManagerLayersProps) {
   return (
     <>
       <RemoteScreens
@@ -53,7 +51,6 @@ export function ManagerLayers({ active, data, layers, store, syncRunning, showMe
           onClose={() => layers.setOverlay(null)}
           showMessage={showMessage}
           showProgress={showProgress}
-          createBranchAt={createBranchAt}
         />
       )}
     </>

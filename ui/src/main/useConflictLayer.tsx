@@ -6,7 +6,8 @@ import { LocalDiffWindow } from "../changes";
 import { ConflictDialog, type ConflictContext } from "../conflicts";
 import { useLocalFileDiff } from "../diff";
 import { errorMessage } from "../shared/backend";
-import { workingTreeClient } from "../shared/backend/clients";
+import { stageResolved } from "../shared/conflicts/stageResolved";
+import { useConfirmAction } from "../shared/confirm";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { conflictEntries, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import type { OperationFlowInput } from "./operationFlow";
@@ -70,6 +71,7 @@ export function useConflictLayer(input: OperationFlowInput, flow: ConflictFlow, 
   const { showMessage, showProgress } = notifications;
   const { conflict, resolve } = target;
   const [preparing, setPreparing] = useState<string | null>(null);
+  const confirm = useConfirmAction();
   const local = useLocalFileDiff(null, showMessage);
   const { conflictRepoPath, operation, operationRepository, refreshOperation, close } = flow;
   const root = active?.root ?? null;
@@ -93,7 +95,8 @@ export function useConflictLayer(input: OperationFlowInput, flow: ConflictFlow, 
       if (!conflictRepoPath || preparing !== null) return;
       setPreparing(entry.path);
       try {
-        await workingTreeClient.stage(conflictRepoPath, entry.path, entry.oldPath);
+        // A file that still holds conflict markers is staged only once the user confirmed.
+        await stageResolved(conflictRepoPath, entry.path, entry.oldPath, { confirm });
       } catch (error) {
         showMessage(errorMessage(error), "error");
       } finally {
@@ -101,7 +104,7 @@ export function useConflictLayer(input: OperationFlowInput, flow: ConflictFlow, 
         setPreparing(null);
       }
     },
-    [conflictRepoPath, preparing, refreshConflicts, showMessage],
+    [conflictRepoPath, confirm, preparing, refreshConflicts, showMessage],
   );
 
   const showChanges = useCallback(() => {

@@ -54,7 +54,7 @@ function setup(options: SetupOptions = {}) {
     return Promise.resolve("");
   });
   const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
-  const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn(), createBranchAt: vi.fn() };
+  const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn() };
   render(
     <ConfirmProvider>
       <WorktreeManager
@@ -66,7 +66,6 @@ function setup(options: SetupOptions = {}) {
         onClose={host.onClose}
         showMessage={host.showMessage}
         showProgress={host.showProgress}
-        createBranchAt={host.createBranchAt}
       />
     </ConfirmProvider>,
   );
@@ -175,8 +174,8 @@ describe("the worktree manager", () => {
       return { title: call[0], type: call[1], text: call[2], action: call[3] as { label: string; ariaLabel?: string; run: () => unknown } | undefined };
     };
 
-    it("refuses before asking while no branch keeps its commits, offering a branch at that commit", async () => {
-      const { host } = setup({ list: DETACHED, removalChecks: [check({ lostCommits: 2, lostCommitsMessage: LOST })] });
+    it("refuses beside the worktree before asking, and keeps its commits on a branch made there, not in the open work tree", async () => {
+      const { host, progress, session } = setup({ list: DETACHED, removalChecks: [check({ lostCommits: 2, lostCommitsMessage: LOST })] });
       await removeRow("/w/det");
       expect(calls("inspect_worktree_removal")).toEqual([{ repoPath: "/r", path: "/w/det" }]);
       expect(document.querySelector(".confirm-dialog")).toBeNull();
@@ -187,13 +186,27 @@ describe("the worktree manager", () => {
       expect(shown.type).toBe("error");
       expect(shown.action?.label).toBe("Crear rama");
       expect(shown.action?.ariaLabel).toBe("Crear rama en este commit");
-      expect(screen.getByRole("alert").textContent).toBe(LOST);
-      expect(host.createBranchAt).not.toHaveBeenCalled();
-      shown.action?.run();
-      expect(host.createBranchAt).toHaveBeenCalledWith(HEAD);
+      // The refusal stands beside its worktree, not under the creation form.
+      expect(within(row("/w/det")).getByRole("alert").textContent).toBe(LOST);
+      expect(within(screen.getByRole("form", { name: "Crear worktree" })).queryByRole("alert")).toBeNull();
+      const field = within(row("/w/det")).getByLabelText("Nueva rama en feedfac");
+      act(() => void shown.action?.run());
+      expect(document.activeElement).toBe(field);
+
+      fireEvent.change(field, { target: { value: " rescate " } });
+      await act(async () => fireEvent.click(within(row("/w/det")).getByRole("button", { name: "Crear rama" })));
+      expect(calls("create_branch")).toEqual([{ repoPath: "/w/det", name: "rescate", startPoint: null }]);
+      expect(calls("checkout_branch")).toEqual([]);
+      expect(progress.success).toHaveBeenCalledWith(
+        "Rama «rescate» creada en feedfac. El worktree «/w/det» queda en esa rama y ya puede eliminarse.",
+        undefined,
+        { record: true },
+      );
+      expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
+      expect(within(row("/w/det")).queryByRole("alert")).toBeNull();
     });
 
-    it("offers the same action when the backend refuses for commits made after the check", async () => {
+    it("offers the same branch when the backend refuses for commits made after the check", async () => {
       const { host } = setup({
         list: DETACHED,
         fail: { remove_worktree: LOST },
@@ -205,8 +218,9 @@ describe("the worktree manager", () => {
       await waitFor(() => expect(host.showMessage).toHaveBeenCalled());
       const shown = lastAction(host);
       expect(shown.text).toBe(LOST);
-      shown.action?.run();
-      expect(host.createBranchAt).toHaveBeenCalledWith(HEAD);
+      expect(shown.action?.label).toBe("Crear rama");
+      expect(within(row("/w/det")).getByRole("alert").textContent).toBe(LOST);
+      expect(within(row("/w/det")).getByLabelText("Nueva rama en feedfac")).toBeTruthy();
     });
 
     it("reads the check again after any refusal, and adds no action when nothing would be lost", async () => {
@@ -217,6 +231,8 @@ describe("the worktree manager", () => {
       await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
       await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error"));
       expect(calls("inspect_worktree_removal")).toHaveLength(2);
+      expect(within(row("/w/feature")).getByRole("alert").textContent).toBe(dirty);
+      expect(within(row("/w/feature")).queryByRole("textbox")).toBeNull();
     });
 
     it.each([

@@ -35,8 +35,6 @@ export interface WorktreeManagerProps {
   onClose: () => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
-  /** Opens the branch creation at a commit: offered when a removal would lose that commit. */
-  createBranchAt?: (commit: string) => void;
 }
 
 const MODES: { mode: WorktreeMode; label: string }[] = [
@@ -48,8 +46,10 @@ const MODES: { mode: WorktreeMode; label: string }[] = [
 export function WorktreeManager(props: WorktreeManagerProps) {
   const { repoPath, branches, showMessage } = props;
   const preferredCommit = props.preferredCommit ?? null;
-  const flows = useWorktreeFlows({ repoPath, session: props.session, showMessage, showProgress: props.showProgress, createBranchAt: props.createBranchAt });
-  const { worktrees, loading, action, refresh } = flows;
+  const flows = useWorktreeFlows({ repoPath, session: props.session, showMessage, showProgress: props.showProgress });
+  const { worktrees, loading, action, refresh, refusal } = flows;
+  // The name of the branch offered beside a removal refused for commits it would lose.
+  const [keepName, setKeepName] = useState("");
   const [form, setForm] = useState<WorktreeFormState>(() => initialWorktreeForm(branches, [], props.preferredBranch ?? null, preferredCommit));
   const [formMessage, setFormMessage] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
@@ -280,6 +280,41 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                           {removing ? "Eliminando…" : "Eliminar"}
                         </button>
                       </div>
+                      {refusal?.path === worktree.path && (
+                        <div className="worktree-row-refusal">
+                          <p className="worktree-error" role="alert">
+                            {refusal.text}
+                          </p>
+                          {refusal.keepAt !== null && (
+                            <form
+                              className="worktree-keep"
+                              aria-label="Crear rama en este commit"
+                              onSubmit={(event) => {
+                                event.preventDefault();
+                                const head = refusal.keepAt;
+                                if (head === null || keepName.trim() === "" || busy) return;
+                                void flows.keepCommits(worktree, keepName, head).then((kept) => kept && setKeepName(""));
+                              }}
+                            >
+                              <label htmlFor="worktree-keep-branch">{`Nueva rama en ${refusal.keepAt.slice(0, 7)}`}</label>
+                              <input
+                                id="worktree-keep-branch"
+                                ref={flows.keepField}
+                                type="text"
+                                autoComplete="off"
+                                spellCheck={false}
+                                value={keepName}
+                                disabled={busy}
+                                onChange={(event) => setKeepName(event.target.value)}
+                              />
+                              <button type="submit" disabled={busy || keepName.trim() === ""}>
+                                {action?.kind === "branch" ? "Creando…" : "Crear rama"}
+                              </button>
+                              <small>Se creará en este worktree y quedará activa allí; tu carpeta de trabajo no cambia de rama.</small>
+                            </form>
+                          )}
+                        </div>
+                      )}
                     </li>
                   );
                 })}

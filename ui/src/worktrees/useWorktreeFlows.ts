@@ -5,6 +5,7 @@
 import { useCallback, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
+import { branchClient } from "../shared/backend/clients/branches";
 import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
@@ -23,7 +24,15 @@ export interface WorktreeSession {
   reload(root: string, options: { operation?: string; lists?: readonly ReloadScope[]; selectHead?: boolean }): Promise<unknown>;
 }
 
-export type WorktreeAction = { kind: "create" } | { kind: "switch"; path: string } | { kind: "remove"; path: string };
+export type WorktreeAction = { kind: "create" } | { kind: "switch"; path: string } | { kind: "remove"; path: string } | { kind: "branch"; path: string };
+
+/** A change of one worktree that Git or the backend refused, shown beside that worktree. */
+export interface WorktreeRefusal {
+  path: string;
+  text: string;
+  /** The HEAD whose commits no branch keeps, when a branch there would let the removal go ahead. */
+  keepAt: string | null;
+}
 
 export type WorktreeCreation =
   | { mode: "commit"; location: string; commitHash: string }
@@ -34,14 +43,12 @@ export interface WorktreeFlowsHost {
   session: WorktreeSession;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
-  /** Opens the branch creation at a commit, for a worktree whose commits no branch keeps. */
-  createBranchAt?: (commit: string) => void;
 }
 
 // What a change of worktrees makes stale in the open repository.
 const WORKTREE_LISTS: readonly ReloadScope[] = ["worktrees", "branches"];
 
-export function useWorktreeFlows({ repoPath, session, showMessage, showProgress, createBranchAt }: WorktreeFlowsHost) {
+export function useWorktreeFlows({ repoPath, session, showMessage, showProgress }: WorktreeFlowsHost) {
   const confirm = useConfirmAction();
   const [worktrees, setWorktrees] = useState<GitWorktree[]>([]);
   const [loading, setLoading] = useState(false);
@@ -49,6 +56,9 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [action, setAction] = useState<WorktreeAction | null>(null);
+  const [refusal, setRefusal] = useState<WorktreeRefusal | null>(null);
+  // The name field of the branch offered beside a refused removal.
+  const keepField = useRef<HTMLInputElement>(null);
   const loadingRef = useRef(false);
   const actionRef = useRef(false);
 
@@ -70,12 +80,22 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
     }
   }, [repoPath, showMessage]);
 
-  // A failure's notification; a removal refused for commits it would lose carries the action
-  // that keeps them, under a short title so the long text reads as the message.
-  const report = (text: string, action?: ToastAction) => {
-    setError(text);
-    if (action) showMessage("No se eliminó el worktree", "error", text, action);
-    else showMessage(text, "error");
+  // A failure's notification. A change of one worktree is refused beside that worktree; a
+  // removal refused for commits it would lose carries the action that keeps them, under a
+  // short title so the long text reads as the message.
+  const report = (text: string, about?: { path: string; keepAt: string | null }) => {
+    if (!about) {
+      setError(text);
+      showMessage(text, "error");
+      return;
+    }
+    setRefusal({ path: about.path, text, keepAt: about.keepAt });
+    if (about.keepAt === null) {
+      showMessage(text, "error");
+      return;
+    }
+    const action: ToastAction = { label: "Crear rama", ariaLabel: "Crear rama en este commit", run: () => keepField.current?.focus() };
+    showMessage("No se eliminó el worktree", "error", text, action);
   };
 
   async function run(
@@ -83,11 +103,13 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
     title: string,
     detail: string,
     work: () => Promise<string>,
-    mend?: () => Promise<ToastAction | undefined>,
+    // What a refusal of a change of one worktree says beside it.
+    about?: () => Promise<{ path: string; keepAt: string | null }>,
   ): Promise<boolean> {
     if (actionRef.current) return false;
     actionRef.current = true;
     setAction(state);
+    if (state.kind !== "create") setRefusal(null);
     const progress = showProgress(title, detail);
     try {
       const done = await work();
@@ -97,7 +119,8 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
       return true;
     } catch (failure) {
       progress.dismiss();
-      report(errorMessage(failure), mend ? await mend().catch(() => undefined) : undefined);
+      const where = about ? await about().catch(() => undefined) : undefined;
+      report(errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
       return false;
     } finally {
       actionRef.current = false;
@@ -144,23 +167,49 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
       return `Worktree actualizado a «${branch}».`;
     });
 
-  // The branch creation at the HEAD whose commits the removal would lose.
-  const keepCommitsAction = (check: WorktreeRemovalCheck): ToastAction | undefined =>
-    createBranchAt && check.lostCommits > 0 && check.head !== "" ? { label: "Crear rama", ariaLabel: "Crear rama en este commit", run: () => createBranchAt(check.head) } : undefined;
+  // Where a removal refused for lost commits could keep them: the worktree's HEAD.
+  const refusedAt = (worktree: GitWorktree, check: WorktreeRemovalCheck) => ({
+    path: worktree.path,
+    keepAt: check.lostCommits > 0 && check.head !== "" ? check.head : null,
+  });
+
+  /**
+   * Keeps the commits of a worktree that no branch holds: a new branch is created at that
+   * worktree's HEAD and checked out there, so no file of it changes and the open work tree
+   * stays on its own branch.
+   */
+  const keepCommits = (worktree: GitWorktree, name: string, head: string) => {
+    const branch = name.trim();
+    const short = head.slice(0, 7);
+    return run(
+      { kind: "branch", path: worktree.path },
+      "Creando rama…",
+      `Guardando ${short} en «${branch}» dentro de «${worktree.path}».`,
+      async () => {
+        const notice = await branchClient.create(worktree.path, branch, null);
+        // A hook that failed after the switch: the branch exists and holds the commits all the same.
+        if (notice !== null) showMessage(notice, "warning");
+        await Promise.all([session.reload(repoPath, { lists: WORKTREE_LISTS }), refresh()]);
+        return `Rama «${branch}» creada en ${short}. El worktree «${worktree.path}» queda en esa rama y ya puede eliminarse.`;
+      },
+      async () => ({ path: worktree.path, keepAt: head }),
+    );
+  };
 
   const remove = async (worktree: GitWorktree) => {
     if (actionRef.current || worktree.isMain || isOpenWorktree(worktree, repoPath)) return false;
     // What the removal would lose is read first: commits no branch keeps refuse it, and the
     // ignored files it deletes are named in the confirmation.
     let check: WorktreeRemovalCheck;
+    setRefusal(null);
     try {
       check = await worktreeClient.inspectRemoval(repoPath, worktree.path);
     } catch (failure) {
-      report(errorMessage(failure));
+      report(errorMessage(failure), { path: worktree.path, keepAt: null });
       return false;
     }
     if (check.lostCommitsMessage !== null) {
-      report(check.lostCommitsMessage, keepCommitsAction(check));
+      report(check.lostCommitsMessage, refusedAt(worktree, check));
       return false;
     }
     const ignored = check.ignoredFiles;
@@ -190,12 +239,12 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress,
         await Promise.all([session.reload(repoPath, { lists: WORKTREE_LISTS }), refresh()]);
         return "Worktree eliminado de forma segura.";
       },
-      // Commits made there since the check refuse the removal too: the same action is offered.
-      async () => keepCommitsAction(await worktreeClient.inspectRemoval(repoPath, worktree.path)),
+      // Commits made there since the check refuse the removal too: the same branch is offered.
+      async () => refusedAt(worktree, await worktreeClient.inspectRemoval(repoPath, worktree.path)),
     );
   };
 
-  return { worktrees, loading, loaded, error, setError, action, refresh, create, switchBranch, remove };
+  return { worktrees, loading, loaded, error, setError, action, refusal, keepField, refresh, create, switchBranch, remove, keepCommits };
 }
 
 export type WorktreeFlows = ReturnType<typeof useWorktreeFlows>;

@@ -145,7 +145,7 @@ export const commandKeys = {
   save_workspace_state: ["state"],
   set_branch_upstream: ["repoPath", "branchName", "upstream"],
   skip_rebase: ["repoPath", "operationId"],
-  stage_file: ["repoPath", "filePath", "oldPath"],
+  stage_file: ["repoPath", "filePath", "oldPath", "markersConfirmed"],
   start_repository_watcher: ["repoPath"],
   start_terminal_session: ["repoPath", "shellId"],
   startup_ready: [],
@@ -298,7 +298,7 @@ export interface CommandParameters {
   save_workspace_state: [state: WorkspaceState];
   set_branch_upstream: [repoPath: string, branchName: string, upstream: string];
   skip_rebase: [repoPath: string, operationId: string | null];
-  stage_file: [repoPath: string, filePath: string, oldPath: string | null];
+  stage_file: [repoPath: string, filePath: string, oldPath: string | null, markersConfirmed: boolean];
   start_repository_watcher: [repoPath: string];
   start_terminal_session: [repoPath: string, shellId: string | null];
   startup_ready: [];

@@ -49,7 +49,7 @@ const defaults = {
   apply_file_hunk: { reverse: false },
   discard_file: { oldPath: null, kind: "modified" },
   revert_commit: { mainline: null },
-  stage_file: { oldPath: null },
+  stage_file: { oldPath: null, markersConfirmed: false },
   unstage_file: { oldPath: null },
   add_remote: { pushUrl: null },
   create_branch: { startPoint: null },

@@ -17,6 +17,7 @@ export type ErrorKind =
   | "repository-unavailable"
   | "git"
   | "io"
+  | "conflict-markers"
   | "other";
 
 const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>([
@@ -32,6 +33,7 @@ const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>([
   "repository-unavailable",
   "git",
   "io",
+  "conflict-markers",
   "other",
 ]);
 

@@ -4,7 +4,12 @@
 import { BackendGateway } from "../gateway";
 
 export const workingTreeClient = {
-  stage: async (root: string, path: string, oldPath: string | null): Promise<void> => void (await BackendGateway.stageFile(root, path, oldPath)),
+  /**
+   * Stages a file. A conflicted file that still holds conflict markers is refused (kind
+   * "conflict-markers") unless `markersConfirmed` says the user chose to stage it so.
+   */
+  stage: async (root: string, path: string, oldPath: string | null, markersConfirmed = false): Promise<void> =>
+    void (await BackendGateway.stageFile(root, path, oldPath, markersConfirmed)),
   unstage: async (root: string, path: string, oldPath: string | null): Promise<void> =>
     void (await BackendGateway.unstageFile(root, path, oldPath)),
   unstageAll: async (root: string): Promise<void> => void (await BackendGateway.unstageAllFiles(root)),
