@@ -253,10 +253,11 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
     } else {
       EXPECT_EQ(attempts.size(), c.expect_attempts);
       EXPECT_EQ(run.error_kind(), ErrKind::Locked);
-      if (c.expect_gits_message)
+      if (c.expect_gits_message) {
         EXPECT_NE(run.err().git_stderr.find("Unable to create '" + repo + "/.git/index.lock': File exists."),
                   std::string::npos)
             << run.err().git_stderr;
+      }
       EXPECT_EQ(git_out(repo, {"show", ":a.txt"}), "a\n");
       EXPECT_EQ(read_file(repo + "/a.txt"), "changed\n");
       EXPECT_LT(took, 60s);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../support/eventually.h"
+#include "git/lock_retry.h"
 #include "git/run_journal.h"
 #include "git/runner.h"
 #include "git_test_support.h"
@@ -155,7 +156,8 @@ TEST(StaleLocks, ALockLeftByAKilledGitOfOursCanBeRemoved) {
     const pid_t git = static_cast<pid_t>(std::stol(read_file(marks + "/git.pid")));
     ::kill(-::getpgid(git), SIGKILL);
   });
-  auto killed = run_git(system_git(), repo, {"commit", "-m", "x"});
+  // With -a, Git keeps the index locked while the hook runs.
+  auto killed = run_git(system_git(), repo, {"commit", "-a", "-m", "x"});
   killer.join();
   ASSERT_FALSE(killed.ok());
   ASSERT_TRUE(fs::exists(repo + "/.git/index.lock"));
