@@ -247,6 +247,9 @@ Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner
   const std::vector<RunRecord> runs = interrupted_runs(places.value());
   std::vector<LockFile> locks;
   for (const std::string& path : lock_paths(places.value())) locks.push_back(inspect(path, places.value(), runs));
+  // Records of interrupted runs that left no lock have nothing more to tell.
+  if (locks.empty())
+    for (const RunRecord& run : runs) ::unlink(run.file.c_str());
   return locks;
 }
 

@@ -48,7 +48,8 @@ struct LockFile {
 };
 
 // The lock files in the git folders of the repository at `folder` (its own and the shared one:
-// their top level, every linked worktree's top level and the references below "refs").
+// their top level, every linked worktree's top level and the references below "refs"). With
+// none left, the journal's records of the repository's interrupted runs are dropped.
 Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner& git);
 
 // Refuses (kind Locked, the sentence above) when one of `names`, relative to the git folder

@@ -191,6 +191,21 @@ TEST(StaleLocks, RunsThatEndByThemselvesLeaveNoRecord) {
   EXPECT_EQ(journal.records(), 0u);
 }
 
+TEST(StaleLocks, RecordsOfInterruptedRunsThatLeftNoLockAreDropped) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  JournalFolder journal(dir / "journal");
+  journal.add_orphan(repo, std::time(nullptr));
+  write_file(repo + "/.git/index.lock", "");
+  ASSERT_TRUE(find_lock_files(repo, system_git()).ok());
+  EXPECT_EQ(journal.records(), 1u);
+  fs::remove(repo + "/.git/index.lock");
+  auto none = find_lock_files(repo, system_git());
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none.value().empty());
+  EXPECT_EQ(journal.records(), 0u);
+}
+
 TEST(StaleLocks, OnlyAnUnheldLockLeftByOurInterruptedGitIsRemoved) {
   struct Case {
     const char* name;
