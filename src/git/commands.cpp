@@ -6,6 +6,7 @@
 #include "git/file_diff.h"
 #include "git/file_preview.h"
 #include "git/history.h"
+#include "git/lock_files.h"
 #include "git/status.h"
 
 namespace tw::git {
@@ -77,6 +78,23 @@ Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
                         system_git()));
 }
 
+// The lock files left in the repository's git folders: each one's name, whether a process still
+// holds it, and whether it may be removed (left by a Git of ours that was killed, held by nobody).
+Result<Json> cmd_list_lock_files(const CommandContext& ctx) {
+  auto locks = find_lock_files(ctx.args.repo("repoPath"), system_git());
+  if (!locks) return locks.err();
+  Json out = Json::array();
+  for (const LockFile& lock : locks.value())
+    out.push_back(Json{{"name", lock.name}, {"held", lock.held}, {"removable", lock.left_by_us}});
+  return out;
+}
+
+Result<Json> cmd_remove_stale_lock(const CommandContext& ctx) {
+  if (auto removed = remove_stale_lock(ctx.args.repo("repoPath"), ctx.args.str("lockName"), system_git()); !removed)
+    return removed.err();
+  return Json(nullptr);
+}
+
 // The largest answers, written as text straight from their records (the rows' text writers).
 template <class T>
 Result<std::string> records_text(Result<T> result) {
@@ -143,6 +161,13 @@ constexpr CommandDef kRows[] = {
       {"parentHash", OptString},
       {"oldPath", OptString}},
      &cmd_get_commit_file_diff},
+    {"list_lock_files", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_lock_files},
+    {"remove_stale_lock",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"lockName", String}},
+     &cmd_remove_stale_lock,
+     WorkerWrite},
 };
 
 }  // namespace

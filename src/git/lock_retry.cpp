@@ -1,7 +1,11 @@
 #include "git/lock_retry.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+
+#include "git/lock_files.h"
 
 namespace tw::git {
 namespace {
@@ -26,6 +30,18 @@ std::string_view subcommand(const std::vector<std::string>& args) {
 bool is_index_lock_refusal(std::string_view standard_error) {
   return standard_error.find("Unable to create '") != std::string_view::npos &&
          standard_error.find("index.lock': File exists") != std::string_view::npos;
+}
+
+bool killed_by_signal(int exit_code) { return exit_code > 129 && exit_code < 128 + 65; }
+
+bool lock_left_behind(std::string_view standard_error, std::string_view folder) {
+  std::optional<std::string> path = refused_lock_file(standard_error);
+  if (!path) return false;
+  std::string absolute = *path;
+  if (absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
+  struct stat info {};
+  if (::lstat(absolute.c_str(), &info) != 0) return false;
+  return !lock_is_held_near(absolute, folder);
 }
 
 bool index_lock_retry_is_safe(const std::vector<std::string>& args) {

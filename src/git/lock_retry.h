@@ -16,6 +16,14 @@ namespace tw::git {
 // Git's refusal to take the index lock because the file exists.
 bool is_index_lock_refusal(std::string_view standard_error);
 
+// Whether the exit code is that of a Git killed by a signal (128 + the signal's number; Git's
+// own failures exit with 1, 128 or 129).
+bool killed_by_signal(int exit_code);
+
+// Whether the lock file that refused a run (named in its standard error) is still there and
+// nobody holds it, so waiting will not release it; `folder` is where Git ran.
+bool lock_left_behind(std::string_view standard_error, std::string_view folder);
+
 // Whether repeating the run after such a refusal is safe; `args` as given to the runner.
 bool index_lock_retry_is_safe(const std::vector<std::string>& args);
 

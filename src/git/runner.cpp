@@ -8,7 +8,9 @@
 
 #include "background/memory_only.h"
 #include "core/text.h"
+#include "git/lock_files.h"
 #include "git/lock_retry.h"
+#include "git/run_journal.h"
 #include "git/run_settings.h"
 #include "git/runner_failure.h"
 #include "platform/git_lookup.h"
@@ -16,7 +18,7 @@
 namespace tw::git {
 namespace {
 
-platform::ChildOutcome start_once(const GitCall& call) {
+platform::ChildOutcome start_unjournaled(const GitCall& call) {
   // Never on a thread that must not block (the window's, see memory_only.h).
   if (!may_block_here("Git")) {
     platform::ChildOutcome refused;
@@ -39,6 +41,16 @@ platform::ChildOutcome start_once(const GitCall& call) {
   return platform::run_child(spec);
 }
 
+// A run that may write the repository is journaled (run_journal.h): a Git that was killed
+// keeps its record, so that the lock files it left can be told apart later.
+platform::ChildOutcome start_once(const GitCall& call) {
+  if (is_local_read(call.args)) return start_unjournaled(call);
+  JournaledRun journaled(call.folder);
+  platform::ChildOutcome run = start_unjournaled(call);
+  journaled.finish(run.failure == platform::ChildFailure::None && !killed_by_signal(run.exit_code));
+  return run;
+}
+
 bool refused_by_index_lock(const platform::ChildOutcome& run) {
   return run.failure == platform::ChildFailure::None && run.exit_code != 0 && is_index_lock_refusal(run.err);
 }
@@ -52,6 +64,8 @@ class SystemGitRunner final : public GitRunner {
     platform::ChildOutcome run = start_once(call);
     if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(call.args)) return run;
     for (std::chrono::milliseconds pause : index_lock_pauses()) {
+      // A lock nobody holds is not released by waiting.
+      if (lock_left_behind(run.err, call.folder)) break;
       std::this_thread::sleep_for(pause);
       run = start_once(call);
       if (!refused_by_index_lock(run)) break;
@@ -71,16 +85,28 @@ ErrKind start_failure_kind(std::string_view folder) {
   return ErrKind::Other;
 }
 
+// A refusal by a lock file names the file and whether anybody holds it (lock_files.h).
+Result<std::string> explain_lock(Result<std::string> failed, const GitCall& call) {
+  if (failed) return failed;
+  if (failed.error_kind() == ErrKind::Locked) return lock_refusal(failed.err(), call.folder);
+  // A Git that was killed says nothing either, but a lock was not what stopped it.
+  if (failed.error_kind() == ErrKind::Git && !is_local_read(call.args) && !killed_by_signal(failed.err().exit_code))
+    return lock_refusal(failed.err(), call.folder);
+  return failed;
+}
+
 // Only a run with input tells a failed wait apart; the others report it like a failed start.
-Result<std::string> finish(platform::ChildOutcome run, bool with_input, std::chrono::milliseconds limit,
-                           std::string_view folder) {
+Result<std::string> finish(platform::ChildOutcome run, const GitCall& call) {
+  const bool with_input = call.input.has_value();
+  const std::chrono::milliseconds limit = call.time_limit;
+  const std::string_view folder = call.folder;
   switch (run.failure) {
     case platform::ChildFailure::Timeout:
       return Err(ErrKind::Timeout, time_limit_message(limit));
     case platform::ChildFailure::None:
       // A large output (a status of thousands of files) is handed on without a copy.
       if (run.exit_code == 0) return take_utf8_lossy(std::move(run.out));
-      return map_git_output(run.exit_code, run.out, run.err);
+      return explain_lock(map_git_output(run.exit_code, run.out, run.err), call);
     case platform::ChildFailure::Write:
       return Err(ErrKind::Io, "No se pudo escribir el patch para Git: " + run.failure_text);
     case platform::ChildFailure::Wait:
@@ -105,9 +131,7 @@ std::string time_limit_message(std::chrono::milliseconds limit) {
   return "Git no respondió en " + std::to_string(seconds) + " segundos y se detuvo.";
 }
 
-Result<std::string> run_git(GitRunner& git, const GitCall& call) {
-  return finish(git.run(call), call.input.has_value(), call.time_limit, call.folder);
-}
+Result<std::string> run_git(GitRunner& git, const GitCall& call) { return finish(git.run(call), call); }
 
 namespace {
 
@@ -158,7 +182,7 @@ Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std:
     feed.finish(run.out);
     return ok_status();
   }
-  auto failed = finish(std::move(run), call.input.has_value(), call.time_limit, call.folder);
+  auto failed = finish(std::move(run), call);
   return failed.err();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command/app_paths.h"
+#include "git/run_journal.h"
 #include "shell/compositing.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
@@ -79,6 +80,8 @@ void run_desktop_app(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", kElsewhereText);
       std::exit(1);
     }
+    // The Git runs that may write a repository leave a record there while they run.
+    git::set_run_journal_folder(folder.value() + "/git-runs");
   }
 
   std::unique_ptr<AppConfig> config = build_config();

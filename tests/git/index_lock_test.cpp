@@ -1,7 +1,9 @@
 // Index writes and index.lock: one writer per repository inside the application, reads
 // that never take the lock, and a short, bounded wait for another program's lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -221,6 +223,9 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
     write_file(repo + "/a.txt", "changed\n");
     std::string lock = repo + "/.git/index.lock";
     write_file(lock, "");
+    // Held open, as the program that took it holds it; a lock nobody holds is not waited for.
+    int holder = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
     CountingGit counting(dir.path());
 
     std::thread remover;
@@ -228,12 +233,14 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
       remover = std::thread([&] {
         EXPECT_TRUE(eventually([&] { return !counting.attempts().empty(); }));
         fs::remove(lock);
+        ::close(std::exchange(holder, -1));
       });
     auto began = std::chrono::steady_clock::now();
     auto run = run_git(system_git(),
                        GitCall{repo, c.args, {}, c.with_patch ? std::optional<std::string_view>(patch) : std::nullopt});
     auto took = std::chrono::steady_clock::now() - began;
     if (remover.joinable()) remover.join();
+    if (holder >= 0) ::close(holder);
 
     auto attempts = counting.attempts();
     ASSERT_FALSE(attempts.empty());
@@ -245,9 +252,11 @@ TEST(ForeignIndexLock, SafeWritesWaitBrieflyForItOthersReportAtOnce) {
       EXPECT_EQ(git_out(repo, {"show", ":a.txt"}), "changed\n");
     } else {
       EXPECT_EQ(attempts.size(), c.expect_attempts);
+      EXPECT_EQ(run.error_kind(), ErrKind::Locked);
       if (c.expect_gits_message) {
-        EXPECT_NE(run.error().find("Unable to create '" + repo + "/.git/index.lock': File exists."), std::string::npos)
-            << run.error();
+        EXPECT_NE(run.err().git_stderr.find("Unable to create '" + repo + "/.git/index.lock': File exists."),
+                  std::string::npos)
+            << run.err().git_stderr;
       }
       EXPECT_EQ(git_out(repo, {"show", ":a.txt"}), "a\n");
       EXPECT_EQ(read_file(repo + "/a.txt"), "changed\n");

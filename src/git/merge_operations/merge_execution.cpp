@@ -5,6 +5,7 @@
 #include "git/branch_checks.h"
 #include "git/branch_tip.h"
 #include "git/merge_operations/merge_analysis.h"
+#include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operation_files.h"
@@ -158,6 +159,7 @@ Result<std::string> merge_in_workspace(std::string_view root, std::string_view s
   auto exists = local_branch_exists(root, source, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
+  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
 
   auto merged = trim_git_output(
       run_git(git, root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source, git)}));

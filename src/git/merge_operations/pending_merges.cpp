@@ -5,6 +5,7 @@
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operations/orphaned_worktree.h"
@@ -94,6 +95,7 @@ Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRu
   auto conflicts = worktree_has_conflicts(root.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+  if (auto holds = require_merge_in_index(root.value(), git); !holds) return holds.err();
   // Git's prepared message lists the conflicts as comment lines; they are stripped as an edited
   // message would be, whatever cleanup the user's configuration names.
   auto committed = trim_git_output(run_git(git, root.value(), {"commit", "--no-edit", "--cleanup=strip"}));
@@ -118,6 +120,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
     return Err(ErrKind::Validation,
                "La rama destino cambió externamente durante la resolución. Tarnwick no continuará automáticamente.");
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+  if (auto holds = require_merge_in_index(folder.value(), git); !holds) return holds.err();
 
   operation.status = std::string(kMergeReadyToContinue);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();

@@ -8,7 +8,7 @@ import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
 import { stageResolved } from "../shared/conflicts/stageResolved";
 import type { ConfirmAction } from "../shared/confirm";
-import type { MessageOptions, ShowProgress } from "../shared/notify";
+import { failureOptions, type MessageOptions, type ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { counted } from "../shared/plural";
 
@@ -53,7 +53,7 @@ export async function moveFile(
     progress.success(staging ? "Cambio preparado para commit." : "Cambio retirado del stage.");
     await after();
   } catch (error) {
-    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
+    progress.error(errorMessage(error), undefined, failureOptions(error, LOCAL_FAILURE));
   }
 }
 
@@ -64,7 +64,7 @@ export async function stageAllFiles(showProgress: ShowProgress, root: string, en
     for (const entry of entries) await workingTreeClient.stage(root, entry.path, entry.oldPath);
     progress.success("Todos los cambios compatibles están preparados.");
   } catch (error) {
-    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
+    progress.error(errorMessage(error), undefined, failureOptions(error, LOCAL_FAILURE));
   }
 }
 
@@ -75,6 +75,6 @@ export async function unstageAllFiles(showProgress: ShowProgress, root: string, 
     await workingTreeClient.unstageAll(root);
     progress.success("Los cambios siguen en tu carpeta, pero ya no se incluirán en este commit.");
   } catch (error) {
-    progress.error(errorMessage(error), undefined, LOCAL_FAILURE);
+    progress.error(errorMessage(error), undefined, failureOptions(error, LOCAL_FAILURE));
   }
 }

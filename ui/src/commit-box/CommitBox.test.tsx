@@ -129,7 +129,7 @@ describe("CommitBox", () => {
     const { progress } = setup([entry("a", "M", ".")]);
     fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
     await act(async () => fireEvent.click(button()));
-    expect(progress.error).toHaveBeenCalledWith("nothing to commit");
+    expect(progress.error).toHaveBeenCalledWith("nothing to commit", undefined, { errorKind: "other" });
     expect((screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement).value).toBe("Fix");
   });
 

@@ -154,7 +154,7 @@ export function CommitBox(props: CommitBoxProps) {
       try {
         await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
         setRun(null);
         return;
       }

@@ -26,6 +26,7 @@ import { usePreferences } from "./usePreferences";
 import { usePullRequestArea } from "./PullRequestArea";
 import { useRemoteAction, type RemoteAction } from "./useRemoteAction";
 import { useSessionHost, useSessionStore } from "./useSessionStore";
+import { useStaleLockFollowUp } from "./useStaleLockFollowUp";
 import { useStatusArea } from "./useStatusArea";
 import { useWindowActions } from "./useWindowActions";
 import { useWindowKeys } from "./useWindowKeys";
@@ -44,7 +45,8 @@ export function App() {
   const store = useSessionStore();
   const session = useSession(store);
   const { active, data, tabs, switching } = session;
-  const notifications = useNotifications(active ? { root: active.root, name: active.name, branch: active.branch } : null);
+  const lockFollowUp = useStaleLockFollowUp();
+  const notifications = useNotifications(active ? { root: active.root, name: active.name, branch: active.branch } : null, lockFollowUp);
   const { showMessage, showProgress, clearMessages } = notifications;
   useSessionHost(store, notifications, layers, setPrefs);
 

@@ -293,6 +293,27 @@ describe("useMergeFlow", () => {
     expect(showMessage).toHaveBeenLastCalledWith("Operación limpiada", "success", "Se eliminó el estado inválido del merge aislado.", undefined, { operation: "Merge" });
   });
 
+  it("reports a cleanup refused by a lock file as a notice of its kind as well", async () => {
+    const sentence = "Git no pudo crear su archivo de bloqueo porque ya existe «.git/packed-refs.lock», y ningún proceso de Git lo tiene.";
+    const service = fakeService({ pending: vi.fn(async () => operation({ status: "failed" })), cleanup: vi.fn().mockRejectedValue(new BackendError(sentence, "locked", true)) });
+    const { result, showMessage } = setup(service);
+    await waitFor(() => expect(result.current.operation).not.toBeNull());
+    await act(() => result.current.cleanup());
+    expect(result.current.mergeError).toMatchObject({ technicalDetail: sentence });
+    expect(showMessage).toHaveBeenLastCalledWith(sentence, "error", undefined, undefined, { operation: "Merge", repositoryPath: "/repo", errorKind: "locked" });
+  });
+
+  it("shows a merge refused by a lock file with the backend's sentence", async () => {
+    const sentence = "Git no pudo crear su archivo de bloqueo porque ya existe «.git/index.lock», y ningún proceso de Git lo tiene.";
+    const service = fakeService({ merge: vi.fn().mockRejectedValue(new BackendError(sentence, "locked")) });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "topic"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(result.current.mergeError).toMatchObject({ detail: sentence });
+    expect(showMessage).toHaveBeenLastCalledWith(expect.any(String), "error", sentence, expect.anything(), expect.objectContaining({ errorKind: "locked" }));
+  });
+
   it("aborts an isolated merge only after the confirmation, naming its branches", async () => {
     const held = operation();
     const service = fakeService({ pending: vi.fn(async () => held) });

@@ -169,6 +169,8 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
   const showRejection = useCallback(
     (message: string, context: FailureContext, kind: ErrorKind = "other") => {
       const card = mergeErrorCard(message, context);
+      // A refusal by a lock file is the backend's sentence, which names the file and what to do.
+      if (kind === "locked") card.detail = message;
       patch({ error: card, isOpen: true });
       latest.current.showMessage(
         card.title,

@@ -15,6 +15,25 @@ afterEach(() => {
 });
 
 describe("useNotifications", () => {
+  it("puts the follow-up's action on a failure's toast by its kind, and asks only for failures with a kind", async () => {
+    const offered = { label: "Eliminar bloqueo", run: vi.fn() };
+    const followUp = vi.fn().mockResolvedValue(offered);
+    const { result } = renderHook(() => useNotifications({ root: "/r/app", name: "app", branch: "main" }, followUp));
+    act(() => result.current.showMessage("Hecho", "success", undefined, undefined, { errorKind: "locked" }));
+    act(() => result.current.showMessage("Sin tipo", "error"));
+    expect(followUp).not.toHaveBeenCalled();
+
+    act(() => result.current.showMessage("Git no pudo crear su archivo de bloqueo…", "error", undefined, undefined, { errorKind: "locked" }));
+    expect(followUp).toHaveBeenCalledWith({ errorKind: "locked", repositoryPath: "/r/app" }, expect.any(Function));
+    await act(async () => void (await Promise.resolve()));
+    act(() => result.current.store.clear());
+    act(() => result.current.showMessage("Git no pudo crear su archivo de bloqueo…", "error", undefined, { label: "Ver detalles", run: () => undefined }, { errorKind: "locked" }));
+    await act(async () => void (await Promise.resolve()));
+    expect(result.current.store.current()).toMatchObject({ title: "Git no pudo crear su archivo de bloqueo…", action: offered, persistent: true });
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(result.current.store.current()?.action).toBe(offered);
+  });
+
   it("replaces the progress toast in place with the result, which then closes after its duration", () => {
     const { result } = renderHook(() => useNotifications(null));
     act(() => void result.current.showProgress("Enviando…", "origin"));

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { ErrorKind } from "../shared/backend/errors";
 import type { MessageOptions, MessageType, ProgressHandle, ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
 import type { RepositoryStatus } from "../shared/repository";
 import {
@@ -26,16 +27,28 @@ export interface Notifications {
 }
 
 /**
+ * The action a failure's notice may offer once more is known about it (a lock file that can be
+ * removed): asked after the notice shows, put on it when it comes (in place of the action it had,
+ * such as opening the details a dialog already shows); none for nothing to offer.
+ */
+export type FailureFollowUp = (
+  failure: { errorKind: ErrorKind; repositoryPath: string },
+  showMessage: ShowMessage,
+) => Promise<ToastAction | undefined>;
+
+/**
  * The main window's reporting: one toast store, the centre's list read once
  * and written after every change, and the operations handed to every screen.
  * `activeRepository` fills in the context of recorded messages.
  */
-export function useNotifications(activeRepository: ActiveRepositoryContext | null): Notifications {
+export function useNotifications(activeRepository: ActiveRepositoryContext | null, followUp?: FailureFollowUp): Notifications {
   const store = useMemo(() => new ToastStore(), []);
   const [entries, setEntries] = useState<readonly NotificationEntry[]>(() => readEntries());
   const progress = useRef<ToastHandle | null>(null);
   const repository = useRef(activeRepository);
   repository.current = activeRepository;
+  const followUpRef = useRef(followUp);
+  followUpRef.current = followUp;
   const loaded = useRef(false);
 
   useEffect(() => {
@@ -66,20 +79,34 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
       const persistent = action !== undefined;
       const shown = store.current();
       const handle = progress.current;
+      let toastId: number;
       if (handle && shown?.id === handle.id && shown.type === "progress") {
         handle.update({ type, title, message: message ?? "", action, persistent });
         progress.current = null;
-        return;
+        toastId = handle.id;
+      } else if (shown?.type === "progress" && shown.groupKey === OPERATION_GROUP) {
+        toastId = store.show({ type, title, message: message ?? "", action, persistent, groupKey: OPERATION_GROUP }).id;
+      } else {
+        progress.current = null;
+        toastId = store.show({ type, title, message, action, persistent }).id;
       }
-      if (shown?.type === "progress" && shown.groupKey === OPERATION_GROUP) {
-        store.show({ type, title, message: message ?? "", action, persistent, groupKey: OPERATION_GROUP });
-        return;
+      const ask = followUpRef.current;
+      const repositoryPath = options.repositoryPath ?? repository.current?.root;
+      // What the follow-up offers is the next step, so it takes the place of the notice's own action.
+      if (ask && options.errorKind !== undefined && repositoryPath && (type === "error" || type === "warning")) {
+        ask({ errorKind: options.errorKind, repositoryPath }, showMessageRef.current).then(
+          (offered) => {
+            if (offered) store.update(toastId, { action: offered, persistent: true });
+          },
+          () => undefined,
+        );
       }
-      progress.current = null;
-      store.show({ type, title, message, action, persistent });
     },
     [clearMessages, store],
   );
+
+  const showMessageRef = useRef(showMessage);
+  showMessageRef.current = showMessage;
 
   const showProgress: ShowProgress = useCallback(
     (title: string, message?: string): ProgressHandle => {

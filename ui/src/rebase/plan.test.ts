@@ -72,6 +72,12 @@ describe("rebase texts", () => {
     expect(startFailure(new BackendError(message, "git"), source).title).toBe("No se pudo iniciar el rebase");
   });
 
+  it("a refusal by a lock file reads as the backend's sentence, by its kind", () => {
+    const sentence = "Git no pudo crear su archivo de bloqueo porque ya existe «.git/index.lock», y ningún proceso de Git lo tiene.";
+    expect(startFailure(new BackendError(sentence, "locked"), "x")).toEqual({ title: "No se pudo iniciar el rebase", detail: sentence });
+    expect(startFailure(new BackendError(sentence, "git"), "x").detail).not.toBe(sentence);
+  });
+
   it("any other failure reads as a failed start", () => {
     expect(startFailure("fatal: needed a single revision", "x").title).toBe("No se pudo iniciar el rebase");
   });

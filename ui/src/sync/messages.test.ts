@@ -142,8 +142,8 @@ describe("results", () => {
   it.each([
     [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.", "Ver detalles"],
     [AUTH, "authentication", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles"],
-    ["fatal: Unable to create '/r/.git/index.lock': File exists.", "locked", "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos.", "Ver detalles"],
-    // A failure no kind explains is shown as it came.
+    // A failure no kind explains, and the backend's sentence of a refusal by a lock file, are shown as they came.
+    ["Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.", "locked", "Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.", undefined],
     ["fatal: x", "git", "fatal: x", undefined],
   ] as const)("a failed automatic fetch of kind %# reads as its sentence, Git's text behind the button", (text, kind, shown, button) => {
     const notice = automaticFetchFailureNotice(failed(text, kind));

@@ -107,6 +107,7 @@ export const commandKeys = {
   interrupt_terminal_command: ["sessionId"],
   list_branches: ["repoPath"],
   list_history: ["repoPath"],
+  list_lock_files: ["repoPath"],
   list_remote_branches: ["repoPath"],
   list_remotes: ["repoPath"],
   list_saved_repositories: [],
@@ -132,6 +133,7 @@ export const commandKeys = {
   push_tag_remote: ["repoPath", "remoteName", "tagName"],
   rebase_branches: ["repoPath", "sourceBranch", "baseBranch"],
   remember_repository: ["path", "name"],
+  remove_stale_lock: ["repoPath", "lockName"],
   remove_worktree: ["repoPath", "path"],
   rename_branch: ["repoPath", "currentName", "newName"],
   reset_to_commit: ["repoPath", "commitHash", "mode"],
@@ -260,6 +262,7 @@ export interface CommandParameters {
   interrupt_terminal_command: [sessionId: string];
   list_branches: [repoPath: string];
   list_history: [repoPath: string];
+  list_lock_files: [repoPath: string];
   list_remote_branches: [repoPath: string];
   list_remotes: [repoPath: string];
   list_saved_repositories: [];
@@ -285,6 +288,7 @@ export interface CommandParameters {
   push_tag_remote: [repoPath: string, remoteName: string, tagName: string];
   rebase_branches: [repoPath: string, sourceBranch: string, baseBranch: string];
   remember_repository: [path: string, name: string];
+  remove_stale_lock: [repoPath: string, lockName: string];
   remove_worktree: [repoPath: string, path: string];
   rename_branch: [repoPath: string, currentName: string, newName: string];
   reset_to_commit: [repoPath: string, commitHash: string, mode: string];

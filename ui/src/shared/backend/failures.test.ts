@@ -27,7 +27,6 @@ describe("recogniseFailure", () => {
     [NO_CONTENT_HANDLER, "other", "no-application", "No hay ninguna aplicación instalada para abrir este tipo de archivo."],
     [OFFLINE, "offline", "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo."],
     ["fatal: Authentication failed for 'https://example.com/r.git/'", "authentication", "authentication", "Git rechazó las credenciales configuradas en el sistema."],
-    ["fatal: Unable to create '/r/.git/index.lock': File exists.", "locked", "locked", "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos."],
   ] as const)("turns %j of its kind into its sentence, keeping the text as detail", (text, carried, kind, sentence) => {
     expect(recogniseFailure(failed(text, carried))).toEqual({ kind, sentence, detail: text });
   });
@@ -37,6 +36,7 @@ describe("recogniseFailure", () => {
     [CLONE_MISSING, "git"],
     [OFFLINE, "git"],
     [OFFLINE, "other"],
+    ["Git no pudo crear su archivo de bloqueo porque ya existe «.git/index.lock», y ningún proceso de Git lo tiene.", "locked"],
   ] as const)("leaves %j without the kind that tells it as it came", (text, carried) => {
     expect(recogniseFailure(failed(text, carried))).toBeNull();
     expect(presentFailure(failed(text, carried))).toEqual({ text });

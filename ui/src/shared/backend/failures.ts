@@ -3,7 +3,8 @@
 // backend, chooses the row; words are read only where no kind tells the cases
 // apart (which of Git's refusals it was, or the item the sentence names).
 // Screens show the sentence and keep the original text as the detail; a failure
-// no row recognises is shown as it came.
+// no row recognises is shown as it came. A refusal by a lock file (kind "locked")
+// already comes as the backend's sentence naming the file.
 
 import { errorKind, errorMessage, failedInGit, type ErrorKind } from "./errors";
 
@@ -14,8 +15,7 @@ export type FailureKind =
   | "repository-missing"
   | "no-application"
   | "offline"
-  | "authentication"
-  | "locked";
+  | "authentication";
 
 export interface RecognisedFailure {
   kind: FailureKind;
@@ -79,12 +79,6 @@ const PATTERNS: readonly FailurePattern[] = [
     when: "authentication",
     gitOnly: true,
     sentence: () => "Git rechazó las credenciales configuradas en el sistema.",
-  },
-  {
-    kind: "locked",
-    when: "locked",
-    gitOnly: true,
-    sentence: () => "Otro programa está usando el repositorio. Vuelve a intentarlo en unos segundos.",
   },
 ];
 

@@ -5,8 +5,8 @@
 // from an adapter; the merge and rebase hooks add their own actions on top.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
-import { errorMessage } from "../backend";
-import type { MessageType, NotificationActionKind, ShowMessage, ShowProgress } from "../notify";
+import { errorKind, errorMessage } from "../backend";
+import { failureOptions, type MessageType, type NotificationActionKind, type ShowMessage, type ShowProgress } from "../notify";
 import type { GitBranch, RepositoryStatus } from "../repository";
 
 /** What the machine reads of an operation record. */
@@ -334,7 +334,12 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
         await adapter.reload(latest.current, rootPath).catch(() => undefined);
         latest.current.showMessage("Operación limpiada", "success", adapter.cleanedText, undefined, { operation: adapter.word });
       },
-      async (error) => set({ error: adapter.cleanupCard(operation, errorMessage(error)) }),
+      async (error) => {
+        set({ error: adapter.cleanupCard(operation, errorMessage(error)) });
+        // A refusal by a lock file is also a notice, which may offer to remove the lock.
+        if (errorKind(error) === "locked")
+          latest.current.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: adapter.word, repositoryPath: rootPath }));
+      },
     );
   }, [adapter, client, finish, run, set]);
 

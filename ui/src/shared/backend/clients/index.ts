@@ -10,6 +10,7 @@ export * from "./providers";
 export { repositoriesClient } from "./repositories";
 export { repositoryClient } from "./repository";
 export * from "./settings";
+export { readLockFiles, lockClient, type LockFileState } from "./locks";
 export { readStashes, stashClient, type StashEntry } from "./stashes";
 export { workingTreeClient } from "./workingTree";
 export { mergeClient, readMergeOperation, readMergePreview, readMergeResult } from "./merge";

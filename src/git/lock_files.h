@@ -1,0 +1,63 @@
+// Git's own lock files (index.lock, HEAD.lock, packed-refs.lock, a branch's ".lock", ...) left
+// in a repository: which one refused a run, whether anybody still holds it, whether it was left
+// by a Git this application started and that was killed, and its removal once all of that is
+// checked again. A lock a live process holds is never removed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git {
+
+// The lock file Git names in "Unable to create '<path>.lock': File exists.", as written.
+std::optional<std::string> refused_lock_file(std::string_view standard_error);
+
+// How the user reads a lock file's path: from the repository's ".git" folder on
+// (".git/index.lock", ".git/refs/heads/main.lock"), else relative to `top`, else whole.
+std::string lock_display_name(std::string_view lock_path, std::string_view top);
+
+// Whether a live process keeps the lock open or a live Git works in one of `folders`.
+bool lock_is_held(const std::string& lock_path, const std::vector<std::string>& folders);
+
+// The same for a lock that refused a run in `folder`: the work tree holding the lock's ".git"
+// folder and `folder` are where its Git would be.
+bool lock_is_held_near(const std::string& lock_path, std::string_view folder);
+
+// The sentence of a refusal by the lock file `name`, which a process holds or not.
+std::string lock_refusal_sentence(std::string_view name, bool held);
+
+// The failure of a run in `folder` refused by a lock: kind Locked, the sentence above (Git's own
+// text stays in the failure's detail). Git names the lock it could not create; a `git stash`
+// that met an index.lock says nothing at all, so a failure of kind Git with no words, or with
+// words about the index, is also a refusal by the index.lock of `folder`'s worktree when that
+// file is there. Any other failure comes back unchanged.
+Err lock_refusal(const Err& failure, std::string_view folder);
+
+struct LockFile {
+  std::string path;  // absolute
+  std::string name;  // as lock_display_name gives it
+  bool held = false;
+  // Nobody holds it and a Git this application started in the repository, since before the
+  // lock was last written, was killed or lost the process that waited for it.
+  bool left_by_us = false;
+};
+
+// The lock files in the git folders of the repository at `folder` (its own and the shared one:
+// their top level, every linked worktree's top level and the references below "refs"). With
+// none left, the journal's records of the repository's interrupted runs are dropped.
+Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner& git);
+
+// Refuses (kind Locked, the sentence above) when one of `names`, relative to the git folder
+// of the worktree whose top is `folder` ("index.lock", "HEAD.lock"), exists. Runs no Git.
+Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names);
+
+// Removes the lock file `name` (as find_lock_files names it) after finding it again, left by us
+// and held by nobody; then forgets the repository's interrupted runs once no lock is left.
+Status remove_stale_lock(std::string_view folder, std::string_view name, GitRunner& git);
+
+}  // namespace tw::git

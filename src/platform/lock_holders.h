@@ -1,0 +1,37 @@
+// Who may still be using a lock file that Git left: the live processes that keep it open, and
+// the live Git processes working in a repository (Git keeps an index lock open while it holds
+// it, but closes a reference's lock file before it renames it into place). Only processes whose
+// entries under /proc this user may read are seen; a Git process whose working folder cannot be
+// read counts as one that may hold the lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::platform {
+
+// Whether a live process has `path` open (a link to it among its open file descriptors).
+bool file_open_by_a_process(const std::string& path);
+
+// Whether a live Git process (its program named git or git-*) works in one of `folders` or a
+// folder below it, or works in a folder this user may not read. A process whose arguments
+// (after the program) `harmless` accepts is passed over.
+bool git_process_works_in(const std::vector<std::string>& folders,
+                          const std::function<bool(const std::vector<std::string>&)>& harmless);
+
+// This process, as the kernel tells it apart from a later one with the same number.
+struct ProcessIdentity {
+  std::int64_t pid = 0;
+  std::uint64_t start_ticks = 0;  // the start time in clock ticks since boot
+};
+
+// The running process's identity.
+ProcessIdentity current_process();
+
+// Whether the process `who` names is still alive (same number, same start).
+bool process_alive(const ProcessIdentity& who);
+
+}  // namespace tw::platform

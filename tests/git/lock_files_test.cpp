@@ -1,0 +1,255 @@
+// Git's own lock files left in a repository: every refusal they cause is of kind Locked and
+// names the file and whether a Git still holds it; a lock left by a Git this application started
+// and that was killed can be removed, once everything is checked again, and no other can.
+#include "git/lock_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "../support/eventually.h"
+#include "git/lock_retry.h"
+#include "git/run_journal.h"
+#include "git/runner.h"
+#include "git_test_support.h"
+
+namespace tw::git {
+namespace {
+
+using namespace gittest;
+using testsupport::eventually;
+
+// Keeps a file open for as long as it lives, as a Git that holds its lock does.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) { EXPECT_GE(fd_, 0); }
+  ~OpenFile() { ::close(fd_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The journal pointed at a folder of the test, and off again afterwards.
+class JournalFolder {
+ public:
+  explicit JournalFolder(std::string folder) : folder_(std::move(folder)) { set_run_journal_folder(folder_); }
+  ~JournalFolder() { set_run_journal_folder(""); }
+  std::size_t records() const { return run_records().size(); }
+  // A record of a run whose process of ours died while Git ran in `where`.
+  void add_orphan(const std::string& where, std::time_t started) const {
+    fs::create_directories(folder_);
+    write_file(folder_ + "/2147483000-1.run", "2147483000 1 " + std::to_string(started) + " running\n" + where);
+  }
+
+ private:
+  std::string folder_;
+};
+
+// main with one commit ahead of "side"'s base, and "side" with a commit of its own.
+std::string repository_with_side(const TempDir& dir) {
+  const std::string repo = dir / "repo";
+  init_repo(repo);
+  commit_files(repo, {{"a.txt", "a\n"}}, "first");
+  git_out(repo, {"branch", "side"});
+  git_out(repo, {"switch", "-q", "side"});
+  commit_files(repo, {{"s.txt", "s\n"}}, "side");
+  git_out(repo, {"switch", "-q", "main"});
+  commit_files(repo, {{"a.txt", "a\nb\n"}}, "second");
+  return repo;
+}
+
+TEST(LockRefusal, EveryLockFileRefusalNamesTheFileAndItsHolder) {
+  struct Case {
+    const char* name;
+    std::string lock;  // relative to the repository
+    GitArgs args;
+    bool dirty;  // a change to a.txt, staged
+  };
+  const Case cases[] = {
+      {"commit, index", ".git/index.lock", {"commit", "-m", "x"}, true},
+      {"stash, index (Git says nothing)", ".git/index.lock", {"stash", "push"}, true},
+      {"rebase, index", ".git/index.lock", {"rebase", "side"}, false},
+      {"commit, HEAD", ".git/HEAD.lock", {"commit", "-m", "x"}, true},
+      {"rebase, HEAD", ".git/HEAD.lock", {"rebase", "side"}, false},
+      {"commit, branch", ".git/refs/heads/main.lock", {"commit", "-m", "x"}, true},
+      {"branch deletion, packed references", ".git/packed-refs.lock", {"branch", "-D", "side"}, false},
+  };
+  for (const bool held : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ", left behind"));
+      TempDir dir;
+      const std::string repo = repository_with_side(dir);
+      git_out(repo, {"pack-refs", "--all"});
+      if (c.dirty) {
+        write_file(repo + "/a.txt", "changed\n");
+        git_out(repo, {"add", "a.txt"});
+      }
+      const std::string head_before = head(repo);
+      write_file(repo + "/" + c.lock, "");
+      std::optional<OpenFile> holder;
+      if (held) holder.emplace(repo + "/" + c.lock);
+
+      auto run = run_git(system_git(), repo, c.args);
+      ASSERT_FALSE(run.ok());
+      EXPECT_EQ(run.error_kind(), ErrKind::Locked);
+      EXPECT_EQ(run.error(), lock_refusal_sentence(c.lock, held));
+      EXPECT_NE(run.error().find("«" + c.lock + "»"), std::string::npos);
+      EXPECT_EQ(head(repo), head_before);
+      EXPECT_TRUE(fs::exists(repo + "/" + c.lock));
+    }
+  }
+  EXPECT_NE(lock_refusal_sentence(".git/index.lock", false).find("ningún proceso de Git lo tiene"), std::string::npos);
+}
+
+TEST(LockRefusal, ALockNobodyHoldsIsNotWaitedFor) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  write_file(repo + "/a.txt", "changed\n");
+  write_file(repo + "/.git/index.lock", "");
+  const auto began = std::chrono::steady_clock::now();
+  auto run = run_git(system_git(), repo, {"add", "--", "a.txt"});
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(run.error_kind(), ErrKind::Locked);
+  // Waiting would take all the pauses, about three seconds; a lock nobody holds gets none.
+  std::chrono::milliseconds pauses{0};
+  for (auto pause : index_lock_pauses()) pauses += pause;
+  EXPECT_LT(took, pauses);
+}
+
+TEST(LockRefusal, ParsesTheLockGitNamesAndShowsItFromTheGitFolder) {
+  EXPECT_EQ(refused_lock_file("fatal: Unable to create '/r/.git/index.lock': File exists.\n\nAnother git"),
+            "/r/.git/index.lock");
+  EXPECT_EQ(refused_lock_file("error: cannot lock ref 'HEAD': Unable to create '/r o/.git/refs/heads/a b.lock': "
+                              "File exists.\n"),
+            "/r o/.git/refs/heads/a b.lock");
+  EXPECT_EQ(refused_lock_file("fatal: Unable to create '/r/.git/objects/x': File exists."), std::nullopt);
+  EXPECT_EQ(refused_lock_file("error: Unable to write index."), std::nullopt);
+  EXPECT_EQ(lock_display_name("/r/.git/refs/heads/main.lock", "/r"), ".git/refs/heads/main.lock");
+  EXPECT_EQ(lock_display_name("/r/.git/worktrees/w/index.lock", "/elsewhere"), ".git/worktrees/w/index.lock");
+  EXPECT_EQ(lock_display_name("/srv/bare.git/HEAD.lock", "/srv/bare.git"), "HEAD.lock");
+}
+
+// The lock a killed `git commit` leaves: its run keeps its record, the lock is offered for
+// removal, its removal lets the next commit through, and the record goes with it.
+TEST(StaleLocks, ALockLeftByAKilledGitOfOursCanBeRemoved) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  JournalFolder journal(dir / "journal");
+  const std::string marks = dir / "marks";
+  fs::create_directories(marks);
+  write_file(repo + "/.git/hooks/pre-commit",
+             "#!/bin/sh\necho $PPID > '" + marks + "/git.pid'\nwhile :; do sleep 1; done\n");
+  fs::permissions(repo + "/.git/hooks/pre-commit", fs::perms::owner_all);
+  write_file(repo + "/a.txt", "changed\n");
+  git_out(repo, {"add", "a.txt"});
+
+  std::thread killer([&] {
+    ASSERT_TRUE(eventually([&] { return fs::exists(marks + "/git.pid") && !read_file(marks + "/git.pid").empty(); }));
+    const pid_t git = static_cast<pid_t>(std::stol(read_file(marks + "/git.pid")));
+    ::kill(-::getpgid(git), SIGKILL);
+  });
+  // With -a, Git keeps the index locked while the hook runs.
+  auto killed = run_git(system_git(), repo, {"commit", "-a", "-m", "x"});
+  killer.join();
+  ASSERT_FALSE(killed.ok());
+  ASSERT_TRUE(fs::exists(repo + "/.git/index.lock"));
+  EXPECT_EQ(journal.records(), 1u);
+
+  auto locks = find_lock_files(repo, system_git());
+  ASSERT_TRUE(locks.ok()) << locks.error();
+  ASSERT_EQ(locks.value().size(), 1u);
+  EXPECT_EQ(locks.value()[0].name, ".git/index.lock");
+  EXPECT_FALSE(locks.value()[0].held);
+  EXPECT_TRUE(locks.value()[0].left_by_us);
+
+  auto refused = run_git(system_git(), repo, {"commit", "-m", "x"});
+  EXPECT_EQ(refused.error_kind(), ErrKind::Locked);
+  EXPECT_EQ(refused.error(), lock_refusal_sentence(".git/index.lock", false));
+
+  ASSERT_TRUE(remove_stale_lock(repo, ".git/index.lock", system_git()).ok());
+  EXPECT_FALSE(fs::exists(repo + "/.git/index.lock"));
+  EXPECT_EQ(journal.records(), 0u);
+  fs::remove(repo + "/.git/hooks/pre-commit");
+  EXPECT_TRUE(run_git(system_git(), repo, {"commit", "-m", "x"}).ok());
+}
+
+TEST(StaleLocks, RunsThatEndByThemselvesLeaveNoRecord) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  JournalFolder journal(dir / "journal");
+  EXPECT_TRUE(run_git(system_git(), repo, {"branch", "other"}).ok());
+  EXPECT_FALSE(run_git(system_git(), repo, {"branch", "-d", "missing"}).ok());
+  EXPECT_TRUE(run_git(system_git(), repo, {"status"}).ok());
+  EXPECT_EQ(journal.records(), 0u);
+}
+
+TEST(StaleLocks, RecordsOfInterruptedRunsThatLeftNoLockAreDropped) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  JournalFolder journal(dir / "journal");
+  journal.add_orphan(repo, std::time(nullptr));
+  write_file(repo + "/.git/index.lock", "");
+  ASSERT_TRUE(find_lock_files(repo, system_git()).ok());
+  EXPECT_EQ(journal.records(), 1u);
+  fs::remove(repo + "/.git/index.lock");
+  auto none = find_lock_files(repo, system_git());
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none.value().empty());
+  EXPECT_EQ(journal.records(), 0u);
+}
+
+TEST(StaleLocks, OnlyAnUnheldLockLeftByOurInterruptedGitIsRemoved) {
+  struct Case {
+    const char* name;
+    std::string lock;
+    bool orphan;          // a record of ours in the repository, its process gone
+    bool orphan_is_late;  // the record's run started after the lock was written
+    bool held;
+    std::string asked;  // the name given to the removal
+    ErrKind refusal;    // Other: removed
+  };
+  const Case cases[] = {
+      {"ours, nobody holds it", ".git/HEAD.lock", true, false, false, ".git/HEAD.lock", ErrKind::Other},
+      {"ours, a branch", ".git/refs/heads/main.lock", true, false, false, ".git/refs/heads/main.lock", ErrKind::Other},
+      {"ours but held", ".git/index.lock", true, false, true, ".git/index.lock", ErrKind::Locked},
+      {"no record of ours", ".git/index.lock", false, false, false, ".git/index.lock", ErrKind::Validation},
+      {"written before our run", ".git/index.lock", true, true, false, ".git/index.lock", ErrKind::Validation},
+      {"a file that is no lock", ".git/index.lock", true, false, false, "a.txt", ErrKind::NotFound},
+      {"outside the git folder", ".git/index.lock", true, false, false, "../outside.lock", ErrKind::NotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = repository_with_side(dir);
+    JournalFolder journal(dir / "journal");
+    write_file(dir / "outside.lock", "");
+    write_file(repo + "/" + c.lock, "");
+    const std::time_t now = std::time(nullptr);
+    if (c.orphan) journal.add_orphan(repo, c.orphan_is_late ? now + 3600 : now - 5);
+    std::optional<OpenFile> holder;
+    if (c.held) holder.emplace(repo + "/" + c.lock);
+
+    auto removed = remove_stale_lock(repo, c.asked, system_git());
+    if (c.refusal == ErrKind::Other) {
+      EXPECT_TRUE(removed.ok()) << removed.error();
+      EXPECT_FALSE(fs::exists(repo + "/" + c.lock));
+    } else {
+      ASSERT_FALSE(removed.ok());
+      EXPECT_EQ(removed.error_kind(), c.refusal) << removed.error();
+      EXPECT_TRUE(fs::exists(repo + "/" + c.lock));
+    }
+    EXPECT_TRUE(fs::exists(dir / "outside.lock"));
+    EXPECT_TRUE(fs::exists(repo + "/a.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace tw::git
