@@ -116,7 +116,7 @@ TEST_F(Commits, MessagesAreStoredAsTypedWhateverTheCleanupSettings) {
     SCOPED_TRACE(user.name);
     write_file(home + "/hostile.gitconfig",
                "[include]\n\tpath = " + gittest::hostile_git_settings_path() + "\n" + user.settings);
-    write_file(repo + "/f.txt", std::to_string(++round) + "\n");
+    write_file(repo + "/f.txt", "vuelta " + std::to_string(++round) + "\n");
     git_out(repo, {"add", "f.txt"});
     std::string answer = call("commit_changes", commit(typed));
     ASSERT_EQ(answer.substr(0, 4), "ok:\"") << answer;

@@ -102,6 +102,10 @@ TEST_F(DetachedWork, CommitsOnlyItsHeadHistoryHoldsCountAsLost) {
       "El worktree tiene 2 commits que no están en ninguna rama ni etiqueta y se perderían al eliminarlo. "
       "Crea una rama en el más reciente (" +
       own.substr(0, 7) + ") antes de eliminarlo.";
+  // Without the commits' .gitignore these files would be local changes.
+  fs::remove(wt + "/.env");
+  fs::remove_all(wt + "/build");
+  fs::remove(wt + "/src/m.o");
   using Args = std::vector<std::string>;
   for (const Args& move : {Args{"checkout", "-q", "--detach", second}, Args{"checkout", "-q", "spare"}}) {
     SCOPED_TRACE(move.back());
