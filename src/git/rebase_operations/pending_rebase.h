@@ -30,9 +30,16 @@ inline constexpr std::string_view kRebaseAborted = "aborted";
 bool rebase_running_in(std::string_view folder, GitRunner& git);
 
 // For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
-// "ready-to-continue" by the conflict test and refreshes its progress fields. Nothing is
-// stored. The message is the status reader's.
+// "ready-to-continue" by the conflict test and refreshes its progress fields. Without
+// conflicts, a step Git marked done but never applied is put back first
+// (restore_unapplied_step); the failure detail says so, or that Git left a step half done. The record is not stored.
+// The message is the status reader's, or the restore's.
 Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git);
+
+// For a rebase Git left finished in `folder` (rebase_left_finished): Git's leftover state is
+// removed, then the rebase is completed (complete_rebase). The first failure is the answer.
+Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
+                                   RebaseOperation& operation, GitRunner& git);
 
 // For a rebase Git no longer keeps: whether the branch to rewrite has moved away from the
 // commit it had at the start (the rebase finished, here or elsewhere) rather than staying
