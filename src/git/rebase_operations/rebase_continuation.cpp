@@ -33,20 +33,25 @@ std::string with_notice(const std::optional<std::string>& notice, std::string ou
   return output.empty() ? *notice : *notice + "\n" + output;
 }
 
-// Before a continue: a step Git marked done without running it goes back into the todo list
-// (the notice says so); one Git left half done stops the continue, and only an abort is safe.
-Result<std::optional<std::string>> prepare_continue(std::string_view folder, GitRunner& git) {
+// Before a continue: a step Git marked done without running it goes back into the todo list,
+// a reword it did not finish gets its planned message (the notice says so); one Git left half
+// done stops the continue, and only an abort is safe. Without a record, a reword is left as Git
+// leaves it.
+Result<std::optional<std::string>> prepare_continue(std::string_view data_dir, const RebaseOperation* operation,
+                                                    std::string_view folder, GitRunner& git) {
   auto checked = restore_unapplied_step(folder, git);
   if (!checked) return checked.err();
-  switch (checked.value().found) {
-    case UnappliedStep::None:
-      return std::optional<std::string>{};
-    case UnappliedStep::PutBack:
-      return std::optional<std::string>(std::move(checked.value().text));
-    case UnappliedStep::Interrupted:
-      break;
+  if (checked.value().found == UnappliedStep::Interrupted)
+    return Err(ErrKind::Validation, std::move(checked.value().text));
+  if (checked.value().found == UnappliedStep::None) return std::optional<std::string>{};
+  if (operation == nullptr) {
+    if (checked.value().found == UnappliedStep::Unreworded) return std::optional<std::string>{};
+    return std::optional<std::string>(std::move(checked.value().text));
   }
-  return Err(ErrKind::Validation, std::move(checked.value().text));
+  auto text = finish_step_check(data_dir, *operation, folder, std::move(checked).value(), git);
+  if (!text) return text.err();
+  if (text.value().empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(text).value());
 }
 
 // A continue or skip without a record: Git's answer for a rebase the system did not start.
@@ -136,7 +141,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
     auto conflicts = operations::worktree_has_conflicts(root, git);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
-    auto notice = prepare_continue(root, git);
+    auto notice = prepare_continue(data_dir, nullptr, root, git);
     if (!notice) return notice.err();
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), notice.value(), git);
   }
@@ -150,9 +155,8 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
-  auto notice = prepare_continue(folder.value(), git);
+  auto notice = prepare_continue(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
-  if (notice.value()) log_rebase_event(operation, "step-restored", "a step marked done but never applied was put back");
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", notice.value(), git);
 }
 

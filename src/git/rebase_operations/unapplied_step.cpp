@@ -129,6 +129,15 @@ bool change_in_head(std::string_view folder, const std::string& commit, GitRunne
   return static_cast<bool>(run_git(git, check));
 }
 
+bool is_reword(const ListedStep& step) { return step.command == "reword" || step.command == "r"; }
+
+// HEAD still carries the message of `commit` as it was before the rebase.
+bool head_has_message_of(std::string_view folder, const std::string& commit, GitRunner& git) {
+  auto head = run_git(git, folder, {"show", "-s", "--format=%B", "HEAD"});
+  auto original = run_git(git, folder, {"show", "-s", "--format=%B", commit});
+  return head && original && head.value() == original.value();
+}
+
 std::string joined(const std::vector<std::string_view>& lines) {
   std::string text;
   for (std::string_view line : lines) {
@@ -195,7 +204,13 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
     if (lists_commit(read_state_file(*state, "rewritten-list"), *commit) ||
         lists_commit(read_state_file(*state, "rewritten-pending"), *commit))
       return none;
-    if (change_in_head(folder, *commit, git)) return none;
+    if (change_in_head(folder, *commit, git)) {
+      if (is_reword(*step) && head_has_message_of(folder, *commit, git))
+        return StepCheck{
+            UnappliedStep::Unreworded,
+            fmt::format("Git aplicó el paso «{}» pero se detuvo antes de cambiar su mensaje.", step_label(*step))};
+      return none;
+    }
     if (!index_and_tree_are_head(folder, git))
       return StepCheck{UnappliedStep::Interrupted,
                        fmt::format("Git empezó a aplicar el paso «{}» y se detuvo sin terminarlo; aborta el "
@@ -208,6 +223,16 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
                    fmt::format("Git había marcado el paso «{}» como hecho sin llegar a aplicarlo; se devolvió a la "
                                "lista del rebase y se aplicará al continuar.",
                                step_label(*step))};
+}
+
+Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git) {
+  // Git's pick of the step leaves CHERRY_PICK_HEAD for its own amend, which refuses otherwise;
+  // Git removes it itself once the commit is made.
+  if (commit_named(folder, "CHERRY_PICK_HEAD", git))
+    if (auto removed = run_git(git, folder, {"update-ref", "-d", "CHERRY_PICK_HEAD"}); !removed) return removed.err();
+  auto amended = run_git(git, GitCall{std::string(folder), {"commit", "--amend", "--edit", "--allow-empty"}, editor});
+  if (!amended) return amended.err();
+  return ok_status();
 }
 
 }  // namespace tw::git::rebases

@@ -17,6 +17,7 @@ enum class UnappliedStep : std::uint8_t {
   None,         // the last step Git marked done was run (or stopped at), or there is none
   PutBack,      // it was never run, and is first in the todo list again
   Interrupted,  // Git began it and left the index or the work tree half changed
+  Unreworded,   // a reword whose commit Git made but whose message it never changed
 };
 
 struct StepCheck {
@@ -31,7 +32,14 @@ struct StepCheck {
 // the front of the todo list, so that the next continue applies it, and the marks of the
 // previous stop that Git would have cleared next are cleared. When the index or the work tree
 // differ from HEAD, Git had begun the step: nothing is moved, and only an abort gets the user
-// out safely (a continue would pass over the step or commit half of it).
+// out safely (a continue would pass over the step or commit half of it). A reword whose commit
+// is in HEAD with the original message still is one Git was killed in before it asked for the
+// new message: reword_left_step gives it.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
+
+// Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit
+// --amend` with the interactive rebase's message editor (`editor`, which answers by Git's done
+// list). Git's message on failure.
+Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git);
 
 }  // namespace tw::git::rebases

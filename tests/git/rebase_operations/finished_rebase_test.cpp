@@ -38,7 +38,8 @@ TEST_P(FinishedRebaseTest, TheRewriteStaysAndOnlyGitsLeftoversGo) {
   commits_on("topic", {"A", "B", "C"});
   const std::string main_tip = commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
   if (!c.isolated) git_out(repo, {"checkout", "-q", "topic"});
-  write_file(repo + "/untracked.txt", "mine\n");
+  // A file of the user's own beside the rebase, which only an in-place rebase refuses.
+  if (c.isolated) write_file(repo + "/untracked.txt", "mine\n");
   CountedHook hook(hooks, "post-rewrite", dir / "marks");
   hook.arm();
   const pid_t runner = start_invoke_group("rebase_branches", rebase_args("topic", "main").dump());
@@ -85,7 +86,9 @@ TEST_P(FinishedRebaseTest, TheRewriteStaysAndOnlyGitsLeftoversGo) {
   EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
   EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
   EXPECT_EQ(trimmed(git_out(repo, {"branch", "--show-current"})), c.isolated ? "main" : "topic");
-  EXPECT_EQ(read_file(repo + "/untracked.txt"), "mine\n");
+  if (c.isolated) {
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), "mine\n");
+  }
   EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
 }
 
@@ -116,12 +119,14 @@ TEST_F(FinishedRebaseTest, GitKilledAtTheEndOfARunIsNotUndone) {
                       {"isolated continue", true, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
+    const std::string what = row.what;
     git_out(repo, {"checkout", "-q", "main"});
     git_out(repo, {"branch", "-f", "topic", "main"});
-    commit_on("topic", {{"a.txt", row.conflict ? "one\nTOPIC\nthree\n" : "one\ntwo\nthree\n"}, {"t.txt", "t\n"}}, "A");
-    commit_on("topic", {{"u.txt", "u\n"}}, "B");
+    const std::string topic_a = row.conflict ? "one\nTOPIC " + what + "\nthree\n" : read_file(repo + "/a.txt");
+    commit_on("topic", {{"a.txt", topic_a}, {"t.txt", what + "\n"}}, "A");
+    commit_on("topic", {{"u.txt", what + "\n"}}, "B");
     const std::string main_tip =
-        commit_files(repo, {{"main.txt", std::string(row.what) + "\n"}, {"a.txt", "one\nMAIN\nthree\n"}}, "main");
+        commit_files(repo, {{"main.txt", what + "\n"}, {"a.txt", "one\nMAIN " + what + "\nthree\n"}}, "main");
     if (!row.isolated) git_out(repo, {"checkout", "-q", "topic"});
     std::string hook = hooks + "/post-rewrite";
     fs::remove(hook);

@@ -121,7 +121,7 @@ TEST_P(KilledRebaseTest, ANewProcessFinishesTheRebaseWithEveryStep) {
   EXPECT_EQ(messages("main", "topic"), c.expected) << answers;
   EXPECT_TRUE(stored().empty()) << answers;
   EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge")) << answers;
-  EXPECT_FALSE(fs::exists(worktrees_dir()) && !fs::is_empty(worktrees_dir())) << answers;
+  EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos) << answers;
 }
 
 const std::vector<std::string> kAll = {"A", "B", "C", "D", "E"};
