@@ -4,6 +4,7 @@
 
 #include "core/json_text.h"
 #include "core/text.h"
+#include "git/branches/commit_lookup.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
@@ -62,9 +63,8 @@ Result<CommitDetail> detail_of(const Result<std::string>& show, const Result<std
   return std::move(*detail);
 }
 
-}  // namespace
-
-Result<CommitDetail> read_commit_detail(const std::string& root, const std::string& commit_hash, GitRunner& git) {
+// The detail of a commit whose hash is valid; Git's failure as it is.
+Result<CommitDetail> read_valid_commit_detail(const std::string& root, const std::string& commit_hash, GitRunner& git) {
   if (auto valid = validate_commit_hash(commit_hash); !valid) return valid.err();
   if (git.runs_side_by_side()) {
     // The commit's own changes are read beside its description, on the bet that it is no merge (most commits); a merge
@@ -85,6 +85,15 @@ Result<CommitDetail> read_commit_detail(const std::string& root, const std::stri
   auto files = run_git(
       git, root, parents.size() < 2 ? own_changes_args(commit_hash) : first_parent_args(parents.front(), commit_hash));
   return detail_of(show, files);
+}
+
+}  // namespace
+
+Result<CommitDetail> read_commit_detail(const std::string& root, const std::string& commit_hash, GitRunner& git) {
+  auto detail = read_valid_commit_detail(root, commit_hash, git);
+  // A hash this repository does not hold is missing, not a Git failure; Git's message stays.
+  if (!detail) return missing_commit_kind(root, commit_hash, detail.err(), git);
+  return detail;
 }
 
 Json to_json(const CommitDetail& detail) {

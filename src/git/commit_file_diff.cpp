@@ -1,6 +1,7 @@
 #include "git/commit_file_diff.h"
 
 #include "core/text.h"
+#include "git/branches/commit_lookup.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
@@ -64,7 +65,7 @@ Result<CommitFileDiff> read_commit_file_diff(const std::string& root, const Comm
   }
   args.insert(args.end(), pathspecs.value().begin(), pathspecs.value().end());
   auto diff = run_git(git, root, args);
-  if (!diff) return diff.err();
+  if (!diff) return missing_commit_kind(root, request.commit_hash, diff.err(), git);
   result.diff = std::move(diff).value();
 
   if (request.parent_hash)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -165,6 +166,26 @@ TEST(RunChild, ArgumentsWithNulBytesAreRefused) {
   auto run = run_child(spec);
   EXPECT_EQ(run.failure, ChildFailure::Start);
   EXPECT_EQ(run.failure_text, "Invalid argument");
+}
+
+TEST(RunChild, EndsWithTheChildThoughAProgramItStartedKeepsItsOutputs) {
+  // The child leaves a helper behind that holds its outputs until the test lets it go: the run
+  // ends with the child, and what the child wrote is all there.
+  char folder[] = "/tmp/tw-process-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string release = std::string(folder) + "/release";
+  ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", "(while [ ! -e '" + release + "' ]; do sleep 0.05; done; echo late) & echo out; echo err >&2"};
+  spec.cwd = "/";
+  spec.time_limit = std::chrono::minutes(1);
+  auto run = run_child(spec);
+  std::ofstream(release).put('\n');
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(run.failure, ChildFailure::None) << run.failure_text;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "out\n");
+  EXPECT_EQ(run.err, "err\n");
 }
 
 TEST(RunChild, SignalledChildHasNonZeroExitCode) {

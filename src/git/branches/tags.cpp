@@ -121,7 +121,12 @@ Result<std::string> create_tag(std::string_view root, std::string_view name, std
 
 Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git) {
   if (auto checked = validate_tag_name(root, name, git); !checked) return checked.err();
-  return trim_git_output(run_git(git, root, {"tag", "-d", "--end-of-options", std::string(name)}));
+  auto deleted = trim_git_output(run_git(git, root, {"tag", "-d", "--end-of-options", std::string(name)}));
+  // A tag that is not there is missing, not a Git failure; Git's message stays the answer.
+  if (!deleted && deleted.err().from_git && deleted.err().kind == ErrKind::Git &&
+      !git_succeeds(git, root, {"rev-parse", "-q", "--verify", "refs/tags/" + std::string(name)}))
+    return deleted.err().with_kind(ErrKind::NotFound);
+  return deleted;
 }
 
 Result<TagTarget> resolve_tag_target(std::string_view root, const std::optional<std::string>& branch_name,

@@ -5,9 +5,12 @@
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/operations/worktree_list.h"
+#include "git/rebase_operations/finished_rebase.h"
+#include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_push.h"
 #include "git/rebase_operations/rebase_store.h"
+#include "git/rebase_operations/unapplied_step.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -40,7 +43,15 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
                                                RebaseOperation& operation, std::string_view folder, const char* lost,
                                                GitRunner& git) {
   if (rebase_running_in(folder, git)) {
-    if (auto read = read_rebase_stop(operation, folder, git); !read) return read.err();
+    if (rebase_left_finished(folder, git)) {
+      auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
+      if (settled) return std::optional<RebaseOperation>{};
+      return answer_failed(
+          data_dir, operation,
+          fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
+                      operation.branch_to_rewrite, settled.error()));
+    }
+    if (auto read = read_rebase_stop(data_dir, operation, folder, git); !read) return read.err();
     return answer_record(data_dir, operation);
   }
   auto moved = rebased_branch_moved(repo_path, operation, git);
@@ -59,12 +70,41 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 
 bool rebase_running_in(std::string_view folder, GitRunner& git) { return read_repository_state(folder, git).rebase; }
 
-Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git) {
+Status read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder,
+                        GitRunner& git) {
   auto conflicts = operations::worktree_has_conflicts(folder, git);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
+  if (!conflicts.value()) {
+    auto checked = restore_unapplied_step(folder, git);
+    if (!checked) return checked.err();
+    auto text = finish_step_check(data_dir, operation, folder, std::move(checked).value(), git);
+    if (!text) return text.err();
+    if (!text.value().empty()) operation.failure_detail = std::move(text).value();
+  }
   update_rebase_progress(operation, folder, git);
   return ok_status();
+}
+
+Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOperation& operation,
+                                      std::string_view folder, StepCheck check, GitRunner& git) {
+  if (check.found == UnappliedStep::PutBack)
+    log_rebase_event(operation, "step-restored", "a step marked done but never applied was put back");
+  if (check.found != UnappliedStep::Unreworded) return std::move(check.text);
+  auto editor = rebase_editor_for(data_dir, operation);
+  if (!editor) return editor.err();
+  // Without the plan's editor the message is not known: Git's continue keeps the old one.
+  if (!editor.value()) return std::string();
+  if (auto reworded = reword_left_step(folder, *editor.value(), git); !reworded) return reworded.err();
+  log_rebase_event(operation, "step-reworded", "a reword Git had not finished was given its message");
+  return check.text + " Se le dio el mensaje del plan.";
+}
+
+Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
+                                   RebaseOperation& operation, GitRunner& git) {
+  if (auto quit = quit_finished_rebase(folder, git); !quit) return quit;
+  log_rebase_event(operation, "recovered", "rebase found finished; Git's leftover state removed");
+  return complete_rebase(data_dir, repo_path, operation, git);
 }
 
 Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation, GitRunner& git) {

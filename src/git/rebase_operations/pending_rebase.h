@@ -12,6 +12,7 @@
 
 #include "core/result.h"
 #include "git/rebase_operations/rebase_records.h"
+#include "git/rebase_operations/unapplied_step.h"
 #include "git/runner.h"
 
 namespace tw::git::rebases {
@@ -30,9 +31,21 @@ inline constexpr std::string_view kRebaseAborted = "aborted";
 bool rebase_running_in(std::string_view folder, GitRunner& git);
 
 // For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
-// "ready-to-continue" by the conflict test and refreshes its progress fields. Nothing is
-// stored. The message is the status reader's.
-Status read_rebase_stop(RebaseOperation& operation, std::string_view folder, GitRunner& git);
+// "ready-to-continue" by the conflict test and refreshes its progress fields. Without
+// conflicts, the last step Git marked done is looked at first (restore_unapplied_step,
+// finish_step_check) and the failure detail says what was found. The record is not stored.
+// The message is the status reader's, or the step check's.
+Status read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder, GitRunner& git);
+
+// What a step check leads to for the record: an Unreworded step of an interactive rebase is
+// given its planned message. The sentence for the user ("" when there is nothing to say).
+Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOperation& operation,
+                                      std::string_view folder, StepCheck check, GitRunner& git);
+
+// For a rebase Git left finished in `folder` (rebase_left_finished): Git's leftover state is
+// removed, then the rebase is completed (complete_rebase). The first failure is the answer.
+Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
+                                   RebaseOperation& operation, GitRunner& git);
 
 // For a rebase Git no longer keeps: whether the branch to rewrite has moved away from the
 // commit it had at the start (the rebase finished, here or elsewhere) rather than staying

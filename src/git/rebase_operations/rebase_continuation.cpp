@@ -4,11 +4,13 @@
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/refused_operations.h"
 #include "git/operations/worktree_list.h"
+#include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_start.h"
 #include "git/rebase_operations/rebase_store.h"
+#include "git/rebase_operations/unapplied_step.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
@@ -25,25 +27,77 @@ Result<std::string> rebase_folder(std::string_view data_dir, std::string_view re
   return std::string(repo_path);
 }
 
+// The notice of a step put back before a continue, then Git's own output.
+std::string with_notice(const std::optional<std::string>& notice, std::string output) {
+  if (!notice) return output;
+  return output.empty() ? *notice : *notice + "\n" + output;
+}
+
+// Before a continue: a step Git marked done without running it goes back into the todo list,
+// a reword it did not finish gets its planned message (the notice says so); one Git left half
+// done stops the continue, and only an abort is safe. Without a record, a reword is left as Git
+// leaves it.
+Result<std::optional<std::string>> prepare_continue(std::string_view data_dir, const RebaseOperation* operation,
+                                                    std::string_view folder, GitRunner& git) {
+  auto checked = restore_unapplied_step(folder, git);
+  if (!checked) return checked.err();
+  if (checked.value().found == UnappliedStep::Interrupted)
+    return Err(ErrKind::Validation, std::move(checked.value().text));
+  if (checked.value().found == UnappliedStep::None) return std::optional<std::string>{};
+  if (operation == nullptr) {
+    if (checked.value().found == UnappliedStep::Unreworded) return std::optional<std::string>{};
+    return std::optional<std::string>(std::move(checked.value().text));
+  }
+  auto text = finish_step_check(data_dir, *operation, folder, std::move(checked).value(), git);
+  if (!text) return text.err();
+  if (text.value().empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(text).value());
+}
+
 // A continue or skip without a record: Git's answer for a rebase the system did not start.
 // A rebase that stopped again is not reported as completed.
-Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args, GitRunner& git) {
+Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args,
+                                              const std::optional<std::string>& notice, GitRunner& git) {
   auto stepped = run_git(git, root, args);
   if (!stepped) return stepped.err();
   const bool running = rebase_running_in(root, git);
   return RebaseOperationResult{std::string(running ? kRebaseConflicted : kRebaseCompleted),
-                               trim_git_output(std::move(stepped).value()), std::nullopt};
+                               with_notice(notice, trim_git_output(std::move(stepped).value())), std::nullopt};
+}
+
+// A rebase without a record that Git left finished: only its state goes, and the answer says
+// so. None when the rebase in `root` is not such a one.
+std::optional<Result<RebaseOperationResult>> settle_unrecorded_finished(std::string_view root, GitRunner& git) {
+  if (!rebase_left_finished(root, git)) return std::nullopt;
+  const std::string branch = rebased_branch_in(root, git);
+  if (auto quit = quit_finished_rebase(root, git); !quit) return Result<RebaseOperationResult>(quit.err());
+  return Result<RebaseOperationResult>(
+      RebaseOperationResult{std::string(kRebaseCompleted), finished_rebase_text(branch), std::nullopt});
+}
+
+// A recorded rebase found finished (left so by Git in `folder`, or, with `folder` empty, no
+// longer kept by Git while its branch moved): completed, and the answer says so.
+Result<RebaseOperationResult> settle_recorded_finished(std::string_view data_dir, std::string_view repo_path,
+                                                       std::string_view folder, RebaseOperation operation,
+                                                       GitRunner& git) {
+  Status settled = folder.empty() ? complete_rebase(data_dir, repo_path, operation, git)
+                                  : settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
+  if (!settled) return settled.err();
+  std::string text = finished_rebase_text(operation.branch_to_rewrite);
+  return RebaseOperationResult{operation.status, std::move(text), std::move(operation)};
 }
 
 // Runs `step` ("--continue" or "--skip") for the record in `folder` and decides the outcome.
 Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::string_view repo_path,
                                             const std::string& folder, RebaseOperation& operation,
-                                            const std::string& step, GitRunner& git) {
+                                            const std::string& step, const std::optional<std::string>& notice,
+                                            GitRunner& git) {
   auto editor = rebase_editor_for(data_dir, operation);
   if (!editor) return editor.err();
   // While Git runs the step the record says so: the work tree's index is Git's until it ends.
   // A crash meanwhile leaves "rebasing", which the pending check reads back from Git's state.
   operation.status = std::string(kRebaseRebasing);
+  operation.failure_detail.reset();
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   // The continue gives Git no editor of its own; the skip runs as Git would by itself. Both
   // take the prepared editors of an interactive rebase.
@@ -51,6 +105,8 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   auto stepped =
       editor.value() ? run_git(git, GitCall{std::string(folder), args, *editor.value()}) : run_git(git, folder, args);
   const bool running = rebase_running_in(folder, git);
+  if (running && rebase_left_finished(folder, git))
+    return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
   if (!stepped && !running) return stepped.err();
   if (!stepped && !operations::holds_conflicts(folder, git)) {
     // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
@@ -66,10 +122,10 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     std::string output = stepped ? trim_git_output(stepped.value()) : stepped.error();
-    return RebaseOperationResult{operation.status, std::move(output), operation};
+    return RebaseOperationResult{operation.status, with_notice(notice, std::move(output)), operation};
   }
   if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
-  return RebaseOperationResult{operation.status, trim_git_output(stepped.value()), operation};
+  return RebaseOperationResult{operation.status, with_notice(notice, trim_git_output(stepped.value())), operation};
 }
 
 }  // namespace
@@ -81,20 +137,27 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
+    if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto conflicts = operations::worktree_has_conflicts(root, git);
     if (!conflicts) return conflicts.err();
-    if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-    return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), git);
+    if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+    auto notice = prepare_continue(data_dir, nullptr, root, git);
+    if (!notice) return notice.err();
+    return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), notice.value(), git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
+  if (rebase_left_finished(folder.value(), git))
+    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
   auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
   if (!conflicts) return conflicts.err();
-  if (conflicts.value()) return Err(ErrKind::Validation, kConflictsLeft);
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", git);
+  if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+  auto notice = prepare_continue(data_dir, &operation, folder.value(), git);
+  if (!notice) return notice.err();
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", notice.value(), git);
 }
 
 Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std::string_view repo_path,
@@ -104,13 +167,16 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, kNothingToSkip);
-    return unrecorded_step(root, {"rebase", "--skip"}, git);
+    if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
+    return unrecorded_step(root, {"rebase", "--skip"}, std::nullopt, git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", git);
+  if (rebase_left_finished(folder.value(), git))
+    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", std::nullopt, git);
 }
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
@@ -122,6 +188,8 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!root) return root.err();
     if (!rebase_running_in(root.value(), git))
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
+    // A finished rewrite is never undone: only Git's leftover state goes.
+    if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
     auto aborted = trim_git_output(run_git(git, root.value(), {"rebase", "--abort"}));
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
@@ -129,10 +197,20 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
+  // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
+  // only has its state removed, and one Git no longer keeps whose branch moved is completed.
+  const bool running = rebase_running_in(folder.value(), git);
+  if (running && rebase_left_finished(folder.value(), git))
+    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  // A branch that cannot be read (deleted meanwhile) leaves the abort to go on as before.
+  if (!running && is_folder(std::string(repo_path))) {
+    auto moved = rebased_branch_moved(repo_path, operation, git);
+    if (moved && moved.value()) return settle_recorded_finished(data_dir, repo_path, "", std::move(operation), git);
+  }
   // A rebase already ended elsewhere (in a terminal) needs no Git run. An isolated one moves
   // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
   // there (a stale index.lock stops `git rebase --abort`).
-  if (!operation.isolated && rebase_running_in(folder.value(), git)) {
+  if (!operation.isolated && running) {
     auto aborted = run_git(git, folder.value(), {"rebase", "--abort"});
     if (!aborted) return aborted.err();
   }
@@ -150,11 +228,15 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   auto found = find_rebase_operation(data_dir, repo_path, std::string(operation_id));
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
-  const RebaseOperation& operation = *found.value();
-  // A finished record (completed, aborted) has only leftovers to clean; a rebase still waiting
-  // for its user is continued or aborted instead.
-  if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted)
+  RebaseOperation& operation = *found.value();
+  // A finished record (completed, aborted) has only leftovers to clean, and so has a rebase Git
+  // left finished; a rebase still waiting for its user is continued or aborted instead.
+  if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {
+    auto folder = rebase_folder(data_dir, repo_path, operation);
+    if (folder && rebase_running_in(folder.value(), git) && rebase_left_finished(folder.value(), git))
+      return settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git);
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
+  }
   if (operation.isolated) {
     auto folder = owned_rebase_worktree(data_dir, operation);
     if (!folder) return folder.err();

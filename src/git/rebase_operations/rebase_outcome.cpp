@@ -1,6 +1,7 @@
 #include "git/rebase_operations/rebase_outcome.h"
 
 #include "git/operations/refused_operations.h"
+#include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_editor.h"
 #include "git/rebase_operations/rebase_progress.h"
@@ -60,6 +61,13 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
                                                     std::string_view folder, RebaseOperation& operation,
                                                     const Result<std::string>& run, GitRunner& git) {
   const bool running = rebase_running_in(folder, git);
+  // Git killed after it rewrote the branch (in its post-rewrite hook) failed, but the rebase is
+  // done: it is completed, never aborted.
+  if (running && rebase_left_finished(folder, git)) {
+    if (auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git); !settled)
+      return settled.err();
+    return RebaseOperationResult{operation.status, finished_rebase_text(operation.branch_to_rewrite), operation};
+  }
   if (run && !running) {
     if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
     // Only the interactive rebase in place answers with Git's output as it is.

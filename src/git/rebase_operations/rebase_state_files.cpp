@@ -1,0 +1,43 @@
+#include "git/rebase_operations/rebase_state_files.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/text.h"
+#include "platform/local_files.h"
+
+namespace tw::git::rebases {
+
+std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunner& git) {
+  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", "rebase-merge"}));
+  if (!located || located.value().empty()) return std::nullopt;
+  std::string path = located.value();
+  if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> read_state_file(const std::string& state_folder, std::string_view name) {
+  auto text = platform::read_whole_file(state_folder + "/" + std::string(name));
+  if (!text) return std::nullopt;
+  return std::move(text).value();
+}
+
+std::optional<std::string> read_state_line(const std::string& state_folder, std::string_view name) {
+  auto text = read_state_file(state_folder, name);
+  if (!text) return std::nullopt;
+  std::string line = trim(*text);
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git) {
+  auto hash = trim_git_output(
+      run_git(git, folder, {"rev-parse", "-q", "--verify", "--end-of-options", std::string(revision) + "^{commit}"}));
+  if (!hash || hash.value().empty()) return std::nullopt;
+  return hash.value();
+}
+
+}  // namespace tw::git::rebases

@@ -1,0 +1,45 @@
+// A rebase step that Git marked done but never applied. Git moves each step from its todo
+// list to its done list before it runs it; a Git that ends between the two (killed, or dead of
+// a failed write) leaves a step that `git rebase --continue` would pass over, dropping that
+// commit from the rewritten branch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git::rebases {
+
+enum class UnappliedStep : std::uint8_t {
+  None,         // the last step Git marked done was run (or stopped at), or there is none
+  PutBack,      // it was never run, and is first in the todo list again
+  Interrupted,  // Git began it and left the index or the work tree half changed
+  Unreworded,   // a reword whose commit Git made but whose message it never changed
+};
+
+struct StepCheck {
+  UnappliedStep found = UnappliedStep::None;
+  std::string text;  // the Spanish sentence for the user, "" for None
+};
+
+// For the rebase Git keeps in `folder` (the workspace or a temporary worktree), stopped
+// without conflicts: looks at the last step of the done list (a pick, reword, edit, squash or
+// fixup). When it shows no sign that Git ran it (no stop on it, not in the rewritten lists,
+// its change not in HEAD) and the index and the work tree are still HEAD's, it is moved back to
+// the front of the todo list, so that the next continue applies it, and the marks of the
+// previous stop that Git would have cleared next are cleared. When the index or the work tree
+// differ from HEAD, Git had begun the step: nothing is moved, and only an abort gets the user
+// out safely (a continue would pass over the step or commit half of it). A reword whose commit
+// is in HEAD with the original message still is one Git was killed in before it asked for the
+// new message: reword_left_step gives it.
+Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
+
+// Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit
+// --amend` with the interactive rebase's message editor (`editor`, which answers by Git's done
+// list). Git's message on failure.
+Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git);
+
+}  // namespace tw::git::rebases

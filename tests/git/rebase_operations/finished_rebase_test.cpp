@@ -1,0 +1,179 @@
+// A rebase whose Git is killed at its very end, while its post-rewrite hook runs: the branch is
+// rewritten, but Git's rebase state is left. A new process of the application recognises the
+// finished rebase whatever the user asks (the pending check, continue, abort, cleanup): it
+// removes what Git left, says so, never reports an abort and never undoes the rewrite.
+#include <gtest/gtest.h>
+
+#include "killed_rebase_support.h"
+#include "rebase_test_support.h"
+
+namespace tw::rebasetest {
+namespace {
+
+enum class Ending { Check, Continue, Skip, Abort, Cleanup };
+
+struct FinishedCase {
+  const char* name;
+  bool isolated;
+  Ending ending;
+};
+
+class FinishedRebaseTest : public RebaseTest, public ::testing::WithParamInterface<FinishedCase> {
+ protected:
+  void SetUp() override {
+    RebaseTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+  }
+  Json ok_of(const std::string& answer) {
+    Json parsed = Json::parse(answer);
+    EXPECT_TRUE(parsed.contains("ok")) << answer;
+    return parsed.contains("ok") ? parsed["ok"] : Json();
+  }
+  std::string hooks = dir / "hooks";
+};
+
+TEST_P(FinishedRebaseTest, TheRewriteStaysAndOnlyGitsLeftoversGo) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const FinishedCase& c = GetParam();
+  commits_on("topic", {"A", "B", "C"});
+  const std::string main_tip = commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  if (!c.isolated) git_out(repo, {"checkout", "-q", "topic"});
+  // A file of the user's own beside the rebase, which only an in-place rebase refuses.
+  if (c.isolated) write_file(repo + "/untracked.txt", "mine\n");
+  CountedHook hook(hooks, "post-rewrite", dir / "marks");
+  hook.arm();
+  const pid_t runner = start_invoke_group("rebase_branches", rebase_args("topic", "main").dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(kill_runner(runner));
+  hook.kill_git();
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+  auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string rewritten = tip("topic");
+  ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", "topic~3"})), main_tip) << "Git had rewritten the branch";
+
+  const Json pending_args = {{"repoPath", repo}};
+  switch (c.ending) {
+    case Ending::Check:
+      EXPECT_EQ(invoke("get_pending_rebase", pending_args.dump()), R"({"ok":null})");
+      break;
+    case Ending::Continue:
+    case Ending::Skip:
+    case Ending::Abort: {
+      const char* command = c.ending == Ending::Continue ? "continue_rebase"
+                            : c.ending == Ending::Skip   ? "skip_rebase"
+                                                         : "abort_rebase";
+      Json answer = ok_of(invoke(command, repo_args().dump()));
+      EXPECT_EQ(answer["status"], "completed") << answer.dump();
+      EXPECT_EQ(answer["output"],
+                "El rebase de «topic» ya había terminado: la rama ya estaba reescrita y solo faltaba quitar el estado "
+                "que Git dejó pendiente, que se quitó.");
+      break;
+    }
+    case Ending::Cleanup: {
+      Json args = {{"repoPath", repo}, {"operationId", records[0].operation_id}};
+      EXPECT_EQ(invoke("cleanup_rebase_operation", args.dump()), R"({"ok":null})");
+      break;
+    }
+  }
+
+  EXPECT_EQ(tip("topic"), rewritten);
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(invoke("get_pending_rebase", pending_args.dump()), R"({"ok":null})");
+  EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+  EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
+  EXPECT_EQ(trimmed(git_out(repo, {"branch", "--show-current"})), c.isolated ? "main" : "topic");
+  if (c.isolated) {
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), "mine\n");
+  }
+  EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, FinishedRebaseTest,
+                         ::testing::Values(FinishedCase{"InPlaceCheck", false, Ending::Check},
+                                           FinishedCase{"InPlaceContinue", false, Ending::Continue},
+                                           FinishedCase{"InPlaceSkip", false, Ending::Skip},
+                                           FinishedCase{"InPlaceAbort", false, Ending::Abort},
+                                           FinishedCase{"InPlaceCleanup", false, Ending::Cleanup},
+                                           FinishedCase{"IsolatedCheck", true, Ending::Check},
+                                           FinishedCase{"IsolatedContinue", true, Ending::Continue},
+                                           FinishedCase{"IsolatedAbort", true, Ending::Abort},
+                                           FinishedCase{"IsolatedCleanup", true, Ending::Cleanup}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Git killed at the end of a run the application waits for, at the start or at a continue:
+// the application finds the rewrite done and completes it, never aborts it.
+TEST_F(FinishedRebaseTest, GitKilledAtTheEndOfARunIsNotUndone) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    bool isolated;
+    bool conflict;  // the rebase stops first and the killed run is its continue
+  };
+  const Row rows[] = {{"start in place", false, false},
+                      {"isolated start", true, false},
+                      {"continue in place", false, true},
+                      {"isolated continue", true, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string what = row.what;
+    git_out(repo, {"checkout", "-q", "main"});
+    git_out(repo, {"branch", "-f", "topic", "main"});
+    const std::string topic_a = row.conflict ? "one\nTOPIC " + what + "\nthree\n" : read_file(repo + "/a.txt");
+    commit_on("topic", {{"a.txt", topic_a}, {"t.txt", what + "\n"}}, "A");
+    commit_on("topic", {{"u.txt", what + "\n"}}, "B");
+    const std::string main_tip =
+        commit_files(repo, {{"main.txt", what + "\n"}, {"a.txt", "one\nMAIN " + what + "\nthree\n"}}, "main");
+    if (!row.isolated) git_out(repo, {"checkout", "-q", "topic"});
+    std::string hook = hooks + "/post-rewrite";
+    fs::remove(hook);
+    if (row.conflict) {
+      Json stopped = ok_of(invoke("rebase_branches", rebase_args("topic", "main").dump()));
+      ASSERT_EQ(stopped["status"], "conflicted") << stopped.dump();
+      const std::string folder = stored()[0].temporary_worktree_path.value_or(repo);
+      write_file(folder + "/a.txt", "one\nBOTH\nthree\n");
+      git_out(folder, {"add", "a.txt"});
+    }
+    write_file(hook, "#!/bin/sh\nkill -9 $PPID\n");
+    ::chmod(hook.c_str(), 0755);
+    Json answer = ok_of(row.conflict ? invoke("continue_rebase", repo_args().dump())
+                                     : invoke("rebase_branches", rebase_args("topic", "main").dump()));
+    fs::remove(hook);
+    EXPECT_EQ(answer["status"], "completed") << answer.dump();
+    EXPECT_NE(answer["output"].get<std::string>().find("«topic» ya había terminado"), std::string::npos)
+        << answer.dump();
+    EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "topic~2"})), main_tip);
+    EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
+  }
+}
+
+// A rebase the application did not start, left the same way by a Git killed in a terminal: the
+// abort does not undo it, and says it had finished.
+TEST_F(FinishedRebaseTest, AnUnrecordedFinishedRebaseIsNotUndoneByAnAbort) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commits_on("topic", {"A", "B"});
+  commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "topic"});
+  write_file(hooks + "/post-rewrite", "#!/bin/sh\nkill -9 $PPID\n");
+  ::chmod((hooks + "/post-rewrite").c_str(), 0755);
+  ASSERT_NE(git_status(repo, {"rebase", "main"}), 0);
+  fs::remove(hooks + "/post-rewrite");
+  const std::string rewritten = tip("topic");
+  ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge"));
+
+  Json answer = ok_of(invoke("abort_rebase", repo_args().dump()));
+  EXPECT_EQ(answer["status"], "completed") << answer.dump();
+  EXPECT_NE(answer["output"].get<std::string>().find("«topic» ya había terminado"), std::string::npos);
+  EXPECT_EQ(tip("topic"), rewritten);
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+}
+
+}  // namespace
+}  // namespace tw::rebasetest

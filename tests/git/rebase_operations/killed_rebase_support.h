@@ -1,0 +1,133 @@
+// Killing the application, or Git with it, at a chosen moment of a rebase: a hook that holds
+// the Git run calling it for the n-th time after it is armed, names Git's process group (the
+// application starts Git in a group of its own) and waits for the test to let it go; and a Git
+// run of the test's own whose outputs go to pipes that the test closes while the hook holds
+// Git, as the pipes of a killed application close.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "../../support/eventually.h"
+#include "../git_test_support.h"
+#include "../held_git.h"
+
+extern char** environ;
+
+namespace tw::rebasetest {
+
+class CountedHook {
+ public:
+  CountedHook(const std::string& hooks_dir, const std::string& name, const std::string& marks)
+      : armed_(marks + "/armed"), started_(marks + "/started"), release_(marks + "/release"), group_(marks + "/group") {
+    gittest::fs::create_directories(hooks_dir);
+    gittest::fs::create_directories(marks);
+    const std::string hook = hooks_dir + "/" + name;
+    gittest::write_file(
+        hook, "#!/bin/sh\n[ -e '" + armed_ + "' ] || exit 0\nn=$(cat '" + armed_ +
+                  "')\nif [ \"$n\" -gt 1 ]; then echo $((n-1)) > '" + armed_ + "'; exit 0; fi\nrm -f '" + armed_ +
+                  "'\nread -r pid comm state ppid pgrp rest < /proc/$$/stat\necho $pgrp > '" + group_ + ".new'\nmv '" +
+                  group_ + ".new' '" + group_ + "'\ntouch '" + started_ + "'\ni=0\nwhile [ ! -e '" + release_ +
+                  "' ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done\nexit 0\n");
+    ::chmod(hook.c_str(), 0755);
+  }
+
+  // The `count`-th run of the hook from now on holds its Git run.
+  void arm(int count = 1) const { gittest::write_file(armed_, std::to_string(count) + "\n"); }
+  bool wait_started() const {
+    return testsupport::eventually([&] { return gittest::fs::exists(started_); }, std::chrono::minutes(2));
+  }
+  pid_t git_group() const { return static_cast<pid_t>(std::stol(gittest::trimmed(gittest::read_file(group_)))); }
+  void let_go() const { gittest::write_file(release_, ""); }
+  // Kills every process of Git's group (Git, the programs it started, the hook).
+  void kill_git() const { ::kill(-git_group(), SIGKILL); }
+  // Waits until no process of Git's group is left.
+  bool wait_git_gone() const {
+    const pid_t group = git_group();
+    return testsupport::eventually([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, std::chrono::minutes(2));
+  }
+
+ private:
+  std::string armed_, started_, release_, group_;
+};
+
+// Kills the test command runner's process group (the application) and reaps it.
+inline bool kill_runner(pid_t runner) {
+  ::kill(-runner, SIGKILL);
+  int status = 0;
+  return ::waitpid(runner, &status, 0) == runner && WIFSIGNALED(status);
+}
+
+// What ends a Git run held by its hook: the reading ends of its output pipes close and Git is
+// let go, or Git is killed there.
+enum class HeldEnding { ClosePipes, KillGit };
+
+// Runs Git in `folder` with `args` in a process group of its own, its outputs to pipes, as the
+// application ran it before its outputs became files; when `hook` holds Git, ends the run as
+// `ending` says. Git's wait status, -1 when it could not be run or was never held.
+inline int run_git_until_held(const std::string& folder, const std::vector<std::string>& args, const CountedHook& hook,
+                              HeldEnding ending) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  // Git as a user's terminal runs it, without the machine's or the user's settings.
+  std::vector<std::string> env = {"GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_GLOBAL=/dev/null", "GIT_EDITOR=true",
+                                  "LC_ALL=C.UTF-8"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name != "GIT_CONFIG_NOSYSTEM" && name != "GIT_CONFIG_GLOBAL" && name != "GIT_EDITOR" && name != "LC_ALL" &&
+        name != "GIT_DIR" && name != "GIT_WORK_TREE" && name != "GIT_INDEX_FILE")
+      env.push_back(text);
+  }
+  std::vector<std::string> words = {platform::find_git_executable()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (failed != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    return -1;
+  }
+  const bool held = hook.wait_started();
+  ::close(out[0]);
+  ::close(err[0]);
+  if (held && ending == HeldEnding::KillGit) ::kill(-pid, SIGKILL);
+  hook.let_go();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return held ? status : -1;
+}
+
+}  // namespace tw::rebasetest
