@@ -11,6 +11,8 @@
 #include "git/operation_files.h"
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
+#include "git/operations/operation_run.h"
+#include "git/operations/operation_stop.h"
 #include "git/operations/refused_operations.h"
 #include "git/operations/worktree_list.h"
 #include "git/remotes/push.h"
@@ -21,9 +23,14 @@
 
 namespace tw::git::merges {
 
-using operations::holds_conflicts;
+using operations::conflict_text;
 using operations::new_merge_operation_id;
+using operations::OperationRun;
 using operations::remove_settled_worktree;
+using operations::rerere_text;
+using operations::run_operation;
+using operations::stop_kind;
+using operations::StopKind;
 using operations::undo_refused_operation;
 
 namespace {
@@ -58,19 +65,65 @@ Result<std::string> resolve_branch_head(std::string_view root, std::string_view 
   return read_branch_tip(root, branch, git);
 }
 
+// A merge into the branch checked out at `root` as Git ended it, and how it stopped when it
+// failed and kept its state.
+struct WorkspaceMerge {
+  OperationRun run;
+  StopKind stop = StopKind::Refused;
+};
+
+// The checks of a merge into the workspace's branch, then the merge. Only conflicts (resolved
+// by rerere or not) leave the merge for the user; a merge whose commit was refused is undone,
+// so that no continue can commit it, and the undo's answer is the run's.
+Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
+                                        GitRunner& git) {
+  if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
+  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
+  if (auto operation = operation_in_progress(root, git))
+    return Err(ErrKind::Validation,
+               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
+  auto current = require_current_branch(root, git);
+  if (!current) return current.err();
+  if (current.value() == source) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama actual.");
+  auto exists = local_branch_exists(root, source, git);
+  if (!exists) return exists.err();
+  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
+  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
+
+  // A user's "merge.autoStash" would set the workspace's changes aside and bring them back
+  // over the merge; without it Git refuses to touch them.
+  WorkspaceMerge merged{run_operation(git, GitCall{std::string(root),
+                                                   {"merge", strategy_flag(strategy), "--no-autostash", "--no-edit",
+                                                    merge_source(root, source, git)}})};
+  if (merged.run.result || !has_merge_head(root, git)) return merged;
+  merged.stop = stop_kind(root, merged.run.result.err(), git);
+  if (merged.stop == StopKind::Refused)
+    merged.run.result = undo_refused_operation(root, "merge", merged.run.result.err(), git);
+  return merged;
+}
+
 Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,
                                             const std::string& target_head, GitRunner& git) {
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
-  auto merged = merge_in_workspace(request.root, request.source, request.strategy, git);
-  if (merged) {
+  auto stopped = run_in_workspace(request.root, request.source, request.strategy, git);
+  if (!stopped) return stopped.err();
+  const WorkspaceMerge& merged = stopped.value();
+  if (merged.run.result) {
     operation.status = std::string(kMergeCompleted);
-    return MergeOperationResult{operation.status, std::move(merged).value(), std::move(operation)};
+    return MergeOperationResult{operation.status, trim_git_output(merged.run.result.value()), std::move(operation)};
   }
-  // A merge that stopped with conflicts is an answer, not an error; a refused one was undone.
-  if (!has_merge_head(request.root, git) || !holds_conflicts(request.root, git)) return merged.err();
-  operation.status = std::string(kMergeConflicted);
-  return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
+  // A merge that stopped with conflicts, or with conflicts rerere resolved and staged, is an
+  // answer for the user, not an error; a refused one was undone.
+  if (merged.stop == StopKind::Conflicts) {
+    operation.status = std::string(kMergeConflicted);
+    return MergeOperationResult{operation.status, conflict_text(merged.run), std::move(operation)};
+  }
+  if (merged.stop == StopKind::ResolvedByRerere) {
+    operation.status = std::string(kMergeReadyToContinue);
+    return MergeOperationResult{operation.status, rerere_text(merged.run), std::move(operation)};
+  }
+  return merged.run.result.err();
 }
 
 // Records a failure; the store's own message wins when the store fails.
@@ -114,23 +167,32 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
     return Err(ErrKind::Validation, std::string(kTargetMoved) + " Vuelve a intentarlo.");
   }
 
-  GitArgs merge = {"-c",        "core.editor=true",
-                   "merge",     strategy_flag(request.strategy),
-                   "--no-edit", merge_source(folder, request.source, git)};
-  auto merged = run_git(git, folder, merge);
-  if (!merged) {
+  GitArgs merge = {"-c",
+                   "core.editor=true",
+                   "merge",
+                   strategy_flag(request.strategy),
+                   "--no-autostash",
+                   "--no-edit",
+                   merge_source(folder, request.source, git)};
+  const OperationRun run = run_operation(git, GitCall{folder, merge});
+  if (!run.result) {
+    const Err& failure = run.result.err();
     const bool stopped = has_merge_head(folder, git);
-    if (stopped && holds_conflicts(folder, git)) {
-      operation.status = std::string(kMergeConflicted);
-      operation.failure_detail = merged.error();
+    const StopKind stop = stopped ? stop_kind(folder, failure, git) : StopKind::Refused;
+    if (stop != StopKind::Refused) {
+      // Conflicts, or conflicts rerere resolved and staged for the user to review: the worktree
+      // and the record stay for the pending merge.
+      const bool resolved = stop == StopKind::ResolvedByRerere;
+      operation.status = std::string(resolved ? kMergeReadyToContinue : kMergeConflicted);
+      operation.failure_detail = resolved ? rerere_text(run) : conflict_text(run);
       if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
       log_merge_event(operation, "merge-conflicted", "Git retained MERGE_HEAD");
-      return MergeOperationResult{operation.status, merged.error(), std::move(operation)};
+      return MergeOperationResult{operation.status, *operation.failure_detail, std::move(operation)};
     }
     // Refused (a hook, the signing program) or failed otherwise: the merge is undone and its
     // worktree removed with the record; a worktree that cannot go keeps the "failed" record.
-    if (auto stored = record_failure(data_dir, operation, merged.error()); !stored) return stored.err();
-    Err answer = stopped ? undo_refused_operation(folder, "merge", merged.err(), git) : merged.err();
+    if (auto stored = record_failure(data_dir, operation, failure.message); !stored) return stored.err();
+    Err answer = stopped ? undo_refused_operation(folder, "merge", failure, git) : failure;
     log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
     (void)cleanup_merge_worktree(data_dir, operation, request.root, true, git);
     return answer;
@@ -141,32 +203,22 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   log_merge_event(operation, "merge-finished", "exit=0");
   if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root, false, git); !cleaned)
     return cleaned.err();
-  return MergeOperationResult{operation.status, trim_git_output(std::move(merged).value()), std::move(operation)};
+  return MergeOperationResult{operation.status, trim_git_output(run.result.value()), std::move(operation)};
 }
 
 }  // namespace
 
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
                                        GitRunner& git) {
-  if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
-  if (auto operation = operation_in_progress(root, git))
-    return Err(ErrKind::Validation,
-               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
-  auto current = require_current_branch(root, git);
-  if (!current) return current.err();
-  if (current.value() == source) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama actual.");
-  auto exists = local_branch_exists(root, source, git);
-  if (!exists) return exists.err();
-  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
-  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
-
-  auto merged = trim_git_output(
-      run_git(git, root, {"merge", strategy_flag(strategy), "--no-edit", merge_source(root, source, git)}));
-  // Only conflicts leave the merge for the user to resolve; a merge whose commit was refused
-  // is undone, so that no continue can commit it.
-  if (merged || !has_merge_head(root, git) || holds_conflicts(root, git)) return merged;
-  return undo_refused_operation(root, "merge", merged.err(), git);
+  auto merged = run_in_workspace(root, source, strategy, git);
+  if (!merged) return merged.err();
+  const OperationRun& run = merged.value().run;
+  // A merge stopped on conflicts fails with Git's conflict lines, not with what a hook or
+  // rerere wrote beside them.
+  if (merged.value().stop == StopKind::Conflicts)
+    return run.result.err().with_message(conflict_text(run)).with_kind(ErrKind::Conflict);
+  if (merged.value().stop == StopKind::ResolvedByRerere) return run.result.err().with_message(rerere_text(run));
+  return trim_git_output(run.result);
 }
 
 bool has_merge_head(std::string_view folder, GitRunner& git) {

@@ -4,8 +4,9 @@
 // data folder, the merge runs there and the worktree is removed again, so the workspace's
 // branch, index and files are never touched. An isolated merge is recorded for as long as it
 // lives, so that one stopped by conflicts survives a restart. Only conflicts stop a merge for
-// later: a merge Git stopped without conflicted files is undone in either place
-// (refused_operations.h).
+// later, also those rerere resolved and staged, which wait for the user's review
+// ("ready-to-continue"): any other merge Git stopped without conflicted files is undone in
+// either place (operation_stop.h, refused_operations.h).
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@
 namespace tw::git::merges {
 
 // A merge of `source` into the branch checked out at `root`; Git's output trimmed. A merge
-// that stops on conflicts stays for the user; one stopped otherwise (a hook or the signing
+// that stops on conflicts stays for the user (the failure is Git's conflict lines, of kind
+// Conflict, or rerere's staged resolutions); one stopped otherwise (a hook or the signing
 // program refusing its commit) is aborted, and Git's message is the answer.
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
                                        GitRunner& git);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
@@ -88,10 +89,44 @@ Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::strin
       std::move(operation)};
 }
 
-Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRunner& git) {
+// Whether the merge Git shows at `root` is already committed: HEAD is a merge commit whose
+// second parent is MERGE_HEAD. Git killed after it wrote that commit and before it cleared its
+// merge state (during the post-merge hook, or on writing to an application that is gone) leaves
+// this; a merge still to commit never has its MERGE_HEAD inside HEAD.
+Result<bool> merge_already_committed(std::string_view root, GitRunner& git) {
+  auto merging = trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", "MERGE_HEAD^{commit}"}));
+  if (!merging) return merging.err();
+  auto second = trim_git_output(run_git(git, root, {"rev-list", "--no-walk", "--parents", "HEAD"}));
+  if (!second) return second.err();
+  const std::vector<std::string_view> hashes = split_whitespace(second.value());
+  return hashes.size() >= 3 && hashes[2] == merging.value();
+}
+
+// The answer of a continue or abort that found the merge at `root` already committed: Git's
+// leftover merge state is cleared with `git merge --quit`, which leaves the branch, the index
+// and the files as they are.
+Result<MergeOperationResult> clear_committed_merge(std::string_view root, GitRunner& git) {
+  if (auto quit = run_git(git, root, {"merge", "--quit"}); !quit) return quit.err();
+  return MergeOperationResult{
+      std::string(kMergeCompleted),
+      "El merge ya estaba confirmado; se limpió el estado de merge que Git había dejado pendiente.", std::nullopt};
+}
+
+// The root of the repository at `repo_path` when Git shows a merge in progress there;
+// otherwise `nothing` is the error.
+Result<std::string> pending_in_place(std::string_view repo_path, const char* nothing, GitRunner& git) {
   auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para continuar.");
+  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, nothing);
+  return root;
+}
+
+Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRunner& git) {
+  auto root = pending_in_place(repo_path, "No hay un merge pendiente para continuar.", git);
+  if (!root) return root.err();
+  auto committed_before = merge_already_committed(root.value(), git);
+  if (!committed_before) return committed_before.err();
+  if (committed_before.value()) return clear_committed_merge(root.value(), git);
   auto conflicts = worktree_has_conflicts(root.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
@@ -135,9 +170,12 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 }
 
 Result<MergeOperationResult> abort_in_place(std::string_view repo_path, GitRunner& git) {
-  auto root = resolve_repository_root(repo_path, git);
+  auto root = pending_in_place(repo_path, "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
-  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, "No hay un merge pendiente para abortar.");
+  // A committed merge is not undone by `git merge --abort`, which only resets to it.
+  auto committed = merge_already_committed(root.value(), git);
+  if (!committed) return committed.err();
+  if (committed.value()) return clear_committed_merge(root.value(), git);
   auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
   if (!aborted) return aborted.err();
   return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};

@@ -25,7 +25,10 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
 
 // Commits the resolved merge: the record's (the newest of the repository when no identifier
 // is given) in its worktree, which is then removed; or, when no record matches, the merge in
-// progress at `root`, the repository's resolved root.
+// progress at `root`, the repository's resolved root. A merge Git committed but whose state it
+// left behind (killed before it ended) is never committed again: with a record it is cleaned
+// up as found in its target branch; in place, continue and abort alike clear Git's leftover
+// state and answer "completed" with a sentence saying so.
 Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view root,
                                                     const std::optional<std::string>& operation_id, GitRunner& git);

@@ -1,8 +1,8 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
+#include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
-#include "git/operations/refused_operations.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
@@ -108,13 +108,16 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   if (running && rebase_left_finished(folder, git))
     return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
   if (!stepped && !running) return stepped.err();
-  if (!stepped && !operations::holds_conflicts(folder, git)) {
+  const auto stop = stepped ? std::nullopt : std::optional(operations::stop_kind(folder, stepped.err(), git));
+  if (stop && *stop != operations::StopKind::Conflicts) {
     // Refused without conflicts (a hook, the signing program): Git's text is the answer and the
-    // rebase waits, with the user's resolution, for another try or an abort.
+    // rebase waits, with the user's resolution, for another try or an abort. A next step whose
+    // conflicts rerere resolved and staged waits for the user's review: an answer, no error.
     operation.status = std::string(kRebaseReadyToContinue);
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-    return stepped.err();
+    if (*stop == operations::StopKind::Refused) return stepped.err();
+    return RebaseOperationResult{operation.status, stepped.error(), operation};
   }
   if (running) {
     operation.status = std::string(kRebaseConflicted);

@@ -1,5 +1,6 @@
 #include "git/rebase_operations/rebase_outcome.h"
 
+#include "git/operations/operation_stop.h"
 #include "git/operations/refused_operations.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
@@ -80,8 +81,11 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     return RebaseOperationResult{operation.status, trim_git_output(run.value()), operation};
   }
-  if (running && operations::holds_conflicts(folder, git)) {
-    operation.status = std::string(kRebaseConflicted);
+  const auto stop = running ? operations::stop_kind(folder, run.err(), git) : operations::StopKind::Refused;
+  if (stop != operations::StopKind::Refused) {
+    // Conflicts rerere resolved and staged wait, like others, for the user to review them.
+    const bool resolved = stop == operations::StopKind::ResolvedByRerere;
+    operation.status = std::string(resolved ? kRebaseReadyToContinue : kRebaseConflicted);
     operation.failure_detail = run.error();
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();

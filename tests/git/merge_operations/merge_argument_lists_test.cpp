@@ -34,18 +34,18 @@ TEST(MergeArgumentLists, MergeStartsGiveGitExactlyTheseArguments) {
   const MergeArgvRow rows[] = {
       {"merge fast-forward only",
        [&](GitRunner& git) { return merge_in_workspace(repo, "uno", "ff-only", git).ok(); },
-       {{"merge", "--ff-only", "--no-edit", "uno"}}},
+       {{"merge", "--ff-only", "--no-autostash", "--no-edit", "uno"}}},
       {"merge fast-forwarding when it can",
        [&](GitRunner& git) { return merge_in_workspace(repo, "dos", "automatic", git).ok(); },
-       {{"merge", "--ff", "--no-edit", "dos"}}},
+       {{"merge", "--ff", "--no-autostash", "--no-edit", "dos"}}},
       {"merge with a merge commit",
        [&](GitRunner& git) { return merge_in_workspace(repo, "tres", "no-ff", git).ok(); },
-       {{"merge", "--no-ff", "--no-edit", "tres"}}},
+       {{"merge", "--no-ff", "--no-autostash", "--no-edit", "tres"}}},
       {"merge into a branch that is not checked out",
        [&](GitRunner& git) {
          return start_merge_operation(data.path(), {repo, repo, "aislada", "destino", "no-ff"}, git).ok();
        },
-       {{"-c", "core.editor=true", "merge", "--no-ff", "--no-edit", "aislada"}}},
+       {{"-c", "core.editor=true", "merge", "--no-ff", "--no-autostash", "--no-edit", "aislada"}}},
   };
   for (const MergeArgvRow& row : rows) {
     RecordingGitRunner git(system_git());

@@ -64,6 +64,7 @@ TEST_F(MergeRefusalTest, ARefusedMergeAnswersGitsTextAndLeavesNothingPending) {
     auto answer = app.call(c.command, a);
     ASSERT_FALSE(answer) << label << ": " << answer.value().dump();
     EXPECT_NE(answer.error().find(expected), std::string::npos) << label << ": " << answer.error();
+    EXPECT_NE(answer.error_kind(), ErrKind::Conflict) << label;
     EXPECT_EQ(operation_left_in(repo), "") << label;
     EXPECT_EQ(tip(c.target), target_before) << label;
     EXPECT_EQ(worktree_lines(), std::vector<std::string>{repo}) << label;
@@ -82,6 +83,57 @@ TEST_F(MergeRefusalTest, ARefusedMergeAnswersGitsTextAndLeavesNothingPending) {
       git_out(repo, {"reset", "-q", "--hard", target_before});
     else
       git_out(repo, {"branch", "-f", c.target, target_before});
+  }
+}
+
+// Merge settings of the user's that stop a merge before it starts fail with Git's own text, of
+// a kind that is no conflict, and never make a merge do more: a requirement of signed commits,
+// or an automatic stash that would set the workspace's changes aside and bring them back over
+// the merge.
+struct SettingCase {
+  const char* name;
+  const char* settings;  // lines of the user's global configuration, beside the hostile ones
+  const char* command;   // merge_branches or merge_branch
+  const char* target;
+  const char* expected;  // the text Git's answer must carry
+  ErrKind kind;
+};
+
+TEST_F(MergeRefusalTest, UsersMergeSettingsFailWithGitsText) {
+  const SettingCase cases[] = {
+      {"signatures required, in place", "[merge]\n\tverifySignatures = true\n", "merge_branches", "main",
+       "does not have a GPG signature", ErrKind::Git},
+      {"signatures required, isolated", "[merge]\n\tverifySignatures = true\n", "merge_branches", "release",
+       "does not have a GPG signature", ErrKind::Git},
+      {"automatic stash, in place", "[merge]\n\tautoStash = true\n", "merge_branches", "main",
+       "would be overwritten by merge", ErrKind::WouldOverwrite},
+      {"automatic stash, merge_branch", "[merge]\n\tautoStash = true\n", "merge_branch", "main",
+       "would be overwritten by merge", ErrKind::WouldOverwrite},
+  };
+  commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "topic");
+  commit_on("release", {{"r.txt", "r\n"}}, "release");
+  commit_files(repo, {{"m.txt", "m\n"}}, "main moves");
+  // The workspace's own change to a file the merge changes.
+  write_file(repo + "/a.txt", "one\nMINE\nthree\n");
+
+  for (const SettingCase& c : cases) {
+    const std::string target_before = tip(c.target);
+    write_file(home + "/settings.gitconfig",
+               "[include]\n\tpath = " + hostile_git_settings_path() + "\n" + std::string(c.settings));
+    env.set("GIT_CONFIG_GLOBAL", home + "/settings.gitconfig");
+    Json a = args("topic", c.target);
+    if (std::string(c.command) == "merge_branch") a = Json{{"repoPath", repo}, {"sourceBranch", "topic"}};
+
+    auto answer = app.call(c.command, a);
+    ASSERT_FALSE(answer) << c.name << ": " << answer.value().dump();
+    EXPECT_NE(answer.error().find(c.expected), std::string::npos) << c.name << ": " << answer.error();
+    EXPECT_EQ(answer.error_kind(), c.kind) << c.name;
+    EXPECT_EQ(tip(c.target), target_before) << c.name;
+    EXPECT_EQ(read_file(repo + "/a.txt"), "one\nMINE\nthree\n") << c.name;
+    EXPECT_EQ(git_out(repo, {"stash", "list"}), "") << c.name;
+    EXPECT_EQ(operation_left_in(repo), "") << c.name;
+    EXPECT_EQ(worktree_lines(), std::vector<std::string>{repo}) << c.name;
+    EXPECT_EQ(records(), 0u) << c.name;
   }
 }
 

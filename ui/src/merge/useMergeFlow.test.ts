@@ -242,6 +242,26 @@ describe("useMergeFlow", () => {
     expect(result.current.mergeError).toBeNull();
   });
 
+  it.each([
+    ["in the workspace", "main", null],
+    ["isolated", "topic", operation({ status: "ready-to-continue" })],
+  ])("keeps a merge whose conflicts rerere resolved open for review %s, never reported as done", async (_case, target, held) => {
+    const output = "CONFLICT (content): Merge conflict in a.txt\nStaged 'a.txt' using previous resolution.";
+    const service = fakeService({
+      merge: vi.fn(async () => ({ status: "ready-to-continue", output, operation: held })),
+      inspect: vi.fn(async (path: string) => conflictStatus(path, [])),
+    });
+    const { result, input, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", target));
+    await waitFor(() => expect(result.current.preview?.targetBranch).toBe(target));
+    await act(() => result.current.submit());
+    expect(showMessage.mock.calls.map((call) => call[0])).toEqual(["Merge listo para continuar"]);
+    expect(showMessage.mock.calls[0][4]).toMatchObject({ action: { kind: "resolve-merge", label: "Continuar merge" }, details: output });
+    expect(result.current).toMatchObject({ isOpen: true, mergeError: null, operation: held });
+    if (held === null) expect(input.reloadRepository).toHaveBeenCalledWith("/repo", { operation: "Merge", selectHead: false });
+    else expect(service.inspect).toHaveBeenCalledWith("/data/merge-worktrees/merge-1");
+  });
+
   it("a merge answered as conflicted without any conflicted file is Git's refusal, not a conflict", async () => {
     const refusal = "refused by the team hook\nNot committing merge; use 'git commit' to complete the merge.";
     const held = operation({ status: "conflicted" });
@@ -334,6 +354,18 @@ describe("useMergeFlow", () => {
     expect(service.abort).toHaveBeenCalledWith("/repo", "merge-1");
     expect(showMessage).toHaveBeenLastCalledWith("Merge abortado", "success", "No se realizaron cambios en topic.", undefined, expect.objectContaining({ command: "git merge --abort" }));
     expect(result.current.operation).toBeNull();
+  });
+
+  it("an abort that found the merge already committed says so, never Merge abortado", async () => {
+    const done = "El merge ya estaba confirmado; se limpió el estado de merge que Git había dejado pendiente.";
+    const service = fakeService({ abort: vi.fn(async () => ({ status: "completed", output: done, operation: null })) });
+    const { result, showMessage } = setup(service, { repository: repositoryStatus({ mergeInProgress: true }) });
+    act(() => result.current.open());
+    await act(() => result.current.abortMerge());
+    expect(service.abort).toHaveBeenCalledWith("/repo", null);
+    expect(showMessage.mock.calls.map((call) => call[0])).not.toContain("Merge abortado");
+    expect(showMessage).toHaveBeenLastCalledWith("El merge ya estaba confirmado", "info", done, undefined, expect.objectContaining({ command: "git merge --abort" }));
+    expect(result.current).toMatchObject({ isOpen: false, action: null });
   });
 
   it("continues an in-place merge without an operation and reports it on the workspace branch", async () => {

@@ -262,6 +262,29 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       async (dismiss) => {
         const result = await service.merge(root, source, target, strategy);
         dismiss();
+        if (result.status === "ready-to-continue") {
+          // Git's rerere staged resolutions the user recorded before: the merge waits for a review.
+          const operation = result.operation;
+          if (operation?.isolated === true && operation.temporaryWorktreePath != null) await takeOver(operation);
+          else await reloadQuietly(root);
+          patch({ isOpen: true });
+          latest.current.showMessage(
+            "Merge listo para continuar",
+            "info",
+            "Git aplicó resoluciones de conflictos que ya habías registrado. Revísalas y continúa el merge.",
+            undefined,
+            {
+              record: true,
+              operation: "Merge",
+              command,
+              action: { kind: "resolve-merge", label: "Continuar merge" },
+              active: true,
+              problemKey: mergeProblemKey(root),
+              details: result.output,
+            },
+          );
+          return;
+        }
         if (result.status === "conflicted") {
           const operation = result.operation;
           const isolated = operation?.isolated === true && operation.temporaryWorktreePath != null;
@@ -336,10 +359,20 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       "abort",
       ["Abortando merge…", `Restaurando ${target} al estado anterior.`],
       async (dismiss) => {
-        await service.abort(root, operation?.operationId ?? null);
+        const result = await service.abort(root, operation?.operationId ?? null);
         dismiss();
         await reloadQuietly(root);
         finish();
+        if (result.status !== "aborted") {
+          // Git had already committed the merge: only its leftovers went, nothing was undone.
+          latest.current.showMessage("El merge ya estaba confirmado", "info", result.output, undefined, {
+            operation: "Merge",
+            command,
+            active: false,
+            problemKey: mergeProblemKey(root),
+          });
+          return;
+        }
         latest.current.showMessage("Merge abortado", "success", `No se realizaron cambios en ${target}.`, undefined, {
           operation: "Merge",
           command,

@@ -45,7 +45,7 @@ export interface MergeOperation {
 
 /** The answer of a merge, continue or abort. */
 export interface MergeOperationResult {
-  /** "completed", "conflicted" or "aborted". */
+  /** "completed", "conflicted", "ready-to-continue" (conflicts rerere resolved, to review) or "aborted". */
   status: string;
   output: string;
   operation: MergeOperation | null;
