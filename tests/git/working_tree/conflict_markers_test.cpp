@@ -111,7 +111,9 @@ TEST_F(LeftMarkers, StagingAConflictedFileWithMarkersNeedsTheUsersWord) {
     const std::string written = read_file(repo + "/f.txt");
     EXPECT_EQ(stage("f.txt", c.confirmed), c.answer);
     EXPECT_EQ(conflicted("f.txt"), c.answer != "ok");
-    if (c.answer == "ok") EXPECT_EQ(index_of(repo, "f.txt"), written);
+    if (c.answer == "ok") {
+      EXPECT_EQ(index_of(repo, "f.txt"), written);
+    }
     EXPECT_EQ(read_file(repo + "/f.txt"), written);
   }
   EXPECT_EQ(git_markers, "<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> side\n");
