@@ -89,7 +89,7 @@ TEST(NetworkWriteTurn, LocalWritesAnswerWhileARemoteIsSilent) {
       const char* name;
       Json args;
     } writes[] = {
-        {"stage_file", Json{{"repoPath", repo}, {"filePath", "b.txt"}}},
+        {"stage_file", Json{{"repoPath", repo}, {"filePath", "b.txt"}, {"markersConfirmed", false}}},
         {"create_branch", Json{{"repoPath", repo}, {"name", "otra"}}},
         {"create_tag", Json{{"repoPath", repo},
                             {"name", "v1"},

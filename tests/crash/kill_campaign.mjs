@@ -184,10 +184,17 @@ async function quiet(folders) {
 
 // What a branch looks like, without its commits' dates: message and tree of each commit from
 // `base` (exclusive) to the tip, and the number of parents of the tip.
+// Sorted, since the order of commits made within one second depends on the clock.
 function shape(repo, rev, base) {
-  return git(repo, ['log', '--format=%B%x01%T%x01%P%x02', `${base}..${rev}`]).replace(/[0-9a-f]{40}/g, (hash) =>
+  const log = git(repo, ['log', '--format=%B%x01%T%x01%P%x02', `${base}..${rev}`]).replace(/[0-9a-f]{40}/g, (hash) =>
     git(repo, ['rev-parse', `${hash}^{tree}`]).trim(),
   );
+  return log
+    .split('\x02')
+    .map((entry) => entry.trim())
+    .filter(Boolean)
+    .sort()
+    .join('\n--\n');
 }
 
 const scenarios = {
@@ -358,11 +365,19 @@ async function wayOut(repo, log) {
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
     }
     if (answer?.error) {
-      if (answer.kind === 'locked' && answer.staleLock && tableNames.has('remove_stale_lock')) {
-        const removed = invokeNow('remove_stale_lock', { repoPath: repo, lockPath: answer.staleLock });
-        log.push(`remove_stale_lock → ${JSON.stringify(removed)}`);
-        if (removed.error) return false;
-        continue;
+      if (answer.kind === 'locked' && tableNames.has('remove_stale_lock')) {
+        // The window's offer: the locks a killed Git of ours left and nobody holds.
+        const locks = invokeNow('list_lock_files', { repoPath: repo });
+        const stale = (locks.ok ?? []).filter((lock) => lock.removable && !lock.held);
+        log.push(`locked: ${answer.error}; offered ${JSON.stringify(stale)}`);
+        if (stale.length > 0) {
+          for (const lock of stale) {
+            const removed = invokeNow('remove_stale_lock', { repoPath: repo, lockName: lock.name });
+            log.push(`remove_stale_lock ${lock.name} → ${JSON.stringify(removed)}`);
+            if (removed.error) return false;
+          }
+          continue;
+        }
       }
       log.push(`dead end: ${answer.kind}: ${answer.error}`);
       return false;

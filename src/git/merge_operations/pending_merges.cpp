@@ -61,6 +61,22 @@ Result<bool> merge_landed(std::string_view repo, const MergeOperation& operation
                         target.value() + " " + operation.target_head_before + " " + merging.value();
 }
 
+// Whether the hidden worktree itself committed the merge and nothing else moved the target: the
+// target's tip is that worktree's HEAD, a merge commit whose first parent is where the target
+// was when the merge started.
+Result<bool> merge_committed_in_worktree(std::string_view repo, const MergeOperation& operation,
+                                         const std::string& folder, GitRunner& git) {
+  auto target = read_branch_tip(repo, operation.target_branch, git);
+  if (!target) return target.err();
+  if (target.value() == operation.target_head_before) return false;
+  auto head = trim_git_output(run_git(git, folder, {"rev-parse", "-q", "--verify", "HEAD"}));
+  if (!head || head.value() != target.value()) return false;
+  auto parents = trim_git_output(run_git(git, repo, {"rev-list", "--no-walk", "--parents", target.value()}));
+  if (!parents) return parents.err();
+  const std::vector<std::string_view> words = split_whitespace(parents.value());
+  return words.size() == 3 && words[1] == operation.target_head_before;
+}
+
 // A merge found in its target branch: the record is completed, the worktree goes with its
 // untracked leftovers and the record is removed. When the worktree holds changes to tracked
 // files, it stays and the record turns "failed" with what was found, for the user's cleanup.
@@ -185,6 +201,13 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
+  if (is_folder(folder.value()) && !has_merge_head(folder.value(), git)) {
+    // Git may have finished the merge whole after the application died: its commit cannot be
+    // given up; its leftovers can.
+    auto finished = merge_committed_in_worktree(repo_path, operation, folder.value(), git);
+    if (!finished) return finished.err();
+    if (finished.value()) return landed_answer(data_dir, repo_path, std::move(operation), git);
+  }
   if (is_folder(folder.value()) && has_merge_head(folder.value(), git)) {
     // A merge already committed cannot be given up; its leftovers can.
     auto landed = merge_landed(repo_path, operation, folder.value(), git);

@@ -195,7 +195,7 @@ describe("the worktree manager", () => {
 
       fireEvent.change(field, { target: { value: " rescate " } });
       await act(async () => fireEvent.click(within(row("/w/det")).getByRole("button", { name: "Crear rama" })));
-      expect(calls("create_branch")).toEqual([{ repoPath: "/w/det", name: "rescate", startPoint: null }]);
+      expect(calls("create_branch")).toEqual([{ repoPath: "/w/det", name: "rescate", startPoint: HEAD }]);
       expect(calls("checkout_branch")).toEqual([]);
       expect(progress.success).toHaveBeenCalledWith(
         "Rama «rescate» creada en feedfac. El worktree «/w/det» queda en esa rama y ya puede eliminarse.",
@@ -204,6 +204,16 @@ describe("the worktree manager", () => {
       );
       expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
       expect(within(row("/w/det")).queryByRole("alert")).toBeNull();
+    });
+
+    it("makes the branch at the newest lost commit when the worktree's HEAD moved back from it", async () => {
+      const newest = "badc0ffee0ddf00d";
+      setup({ list: DETACHED, removalChecks: [check({ lostCommits: 3, lostCommitsMessage: LOST, keepAt: newest })] });
+      await removeRow("/w/det");
+      const field = within(row("/w/det")).getByLabelText("Nueva rama en badc0ff");
+      fireEvent.change(field, { target: { value: "rescate" } });
+      await act(async () => fireEvent.click(within(row("/w/det")).getByRole("button", { name: "Crear rama" })));
+      expect(calls("create_branch")).toEqual([{ repoPath: "/w/det", name: "rescate", startPoint: newest }]);
     });
 
     it("offers the same branch when the backend refuses for commits made after the check", async () => {

@@ -167,16 +167,16 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       return `Worktree actualizado a «${branch}».`;
     });
 
-  // Where a removal refused for lost commits could keep them: the worktree's HEAD.
+  // Where a removal refused for lost commits could keep them: the newest of them, which may be
+  // a commit the worktree's HEAD has moved back from.
   const refusedAt = (worktree: GitWorktree, check: WorktreeRemovalCheck) => ({
     path: worktree.path,
-    keepAt: check.lostCommits > 0 && check.head !== "" ? check.head : null,
+    keepAt: check.lostCommits > 0 ? (check.keepAt ?? (check.head !== "" ? check.head : null)) : null,
   });
 
   /**
-   * Keeps the commits of a worktree that no branch holds: a new branch is created at that
-   * worktree's HEAD and checked out there, so no file of it changes and the open work tree
-   * stays on its own branch.
+   * Keeps the commits of a worktree that no branch holds: a new branch is created at the newest
+   * of them and checked out in that worktree, so the open work tree stays on its own branch.
    */
   const keepCommits = (worktree: GitWorktree, name: string, head: string) => {
     const branch = name.trim();
@@ -186,7 +186,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       "Creando rama…",
       `Guardando ${short} en «${branch}» dentro de «${worktree.path}».`,
       async () => {
-        const notice = await branchClient.create(worktree.path, branch, null);
+        const notice = await branchClient.create(worktree.path, branch, head);
         // A hook that failed after the switch: the branch exists and holds the commits all the same.
         if (notice !== null) showMessage(notice, "warning");
         await Promise.all([session.reload(repoPath, { lists: WORKTREE_LISTS }), refresh()]);

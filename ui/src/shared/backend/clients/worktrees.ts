@@ -52,8 +52,10 @@ export interface NewWorktree {
 export interface WorktreeRemovalCheck {
   /** The worktree's HEAD commit; empty when it has none. */
   head: string;
-  /** Commits only that HEAD holds: no branch or tag keeps them. */
+  /** Commits no branch or tag keeps: those HEAD holds, and those only its history reaches. */
   lostCommits: number;
+  /** The commit a new branch must point at to keep them all; null when nothing would be lost. */
+  keepAt: string | null;
   /** The backend's refusal while commits would be lost, else null. */
   lostCommitsMessage: string | null;
   /** Files and folders Git ignores there, which the removal deletes. */
@@ -67,6 +69,7 @@ export function readWorktreeRemovalCheck(value: unknown): WorktreeRemovalCheck {
   return {
     head: field(item, "head", "string"),
     lostCommits,
+    keepAt: lostCommits > 0 && typeof item.keepAt === "string" && item.keepAt !== "" ? item.keepAt : null,
     lostCommitsMessage: lostCommits > 0 ? filledTextOrNull(item.lostCommitsMessage) : null,
     ignoredFiles: field(item, "ignoredFiles", "array").filter((name): name is string => typeof name === "string" && name !== ""),
   };
