@@ -103,7 +103,7 @@ describe("BackendGateway methods", () => {
 describe("parameters left out", () => {
   it.each<[string, () => Promise<unknown>, string, JsonArgs]>([
     ["stageFile", () => BackendGateway.stageFile("/r", "a.txt"), "stage_file",
-      { repoPath: "/r", filePath: "a.txt", oldPath: null }],
+      { repoPath: "/r", filePath: "a.txt", oldPath: null, markersConfirmed: false }],
     ["unstageFile", () => BackendGateway.unstageFile("/r", "a.txt"), "unstage_file",
       { repoPath: "/r", filePath: "a.txt", oldPath: null }],
     ["getFileDiff", () => BackendGateway.getFileDiff("/r", "a.txt"), "get_file_diff",
