@@ -13,6 +13,28 @@ export const statusOf = (root: string, branch = "main") => repositoryStatus({ na
 
 export const tab = (root: string) => ({ root, name: root.split("/").pop(), branch: "main" });
 
+/** A status entry of a file both sides changed. */
+export const conflictEntry = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
+
+/** The hidden worktree of the isolated merge `conflictedMergeRecord` describes. */
+export const MERGE_WORKTREE = "/data/merge-worktrees/m1";
+
+/** An isolated merge of "tema" into "destino" of /w/a, stopped on conflicts. */
+export const conflictedMergeRecord = {
+  operationId: "m1",
+  repositoryId: "r1",
+  repositoryPath: "/w/a",
+  sourceBranch: "tema",
+  targetBranch: "destino",
+  originalWorkspaceBranch: "main",
+  temporaryWorktreePath: MERGE_WORKTREE,
+  startedAt: 1,
+  status: "conflicted",
+  targetHeadBefore: "abc",
+  isolated: true,
+  failureDetail: null,
+};
+
 // Answers by command name; a missing command answers as the backend does. Saves of the
 // workspace succeed unless a test says otherwise (a failed save is reported to the user).
 export function shellWith(given: Record<string, Handler>): FakeShell {

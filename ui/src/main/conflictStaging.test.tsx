@@ -3,25 +3,12 @@
 import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { removeFakeShell } from "../shared/testing/fakeShell";
-import { calls, renderApp, settle, shellWith, statusOf, tab } from "./appTestHarness";
+import { calls, renderApp, settle, shellWith, statusOf, tab, conflictEntry, conflictedMergeRecord, MERGE_WORKTREE } from "./appTestHarness";
 
-const conflict = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
-const WORKTREE = "/data/merge-worktrees/m1";
+const conflict = conflictEntry;
+const WORKTREE = MERGE_WORKTREE;
 const LEFT = "«a.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5).";
-const mergeRecord = {
-  operationId: "m1",
-  repositoryId: "r1",
-  repositoryPath: "/w/a",
-  sourceBranch: "tema",
-  targetBranch: "destino",
-  originalWorkspaceBranch: "main",
-  temporaryWorktreePath: WORKTREE,
-  startedAt: 1,
-  status: "conflicted",
-  targetHeadBefore: "abc",
-  isolated: true,
-  failureDetail: null,
-};
+const mergeRecord = conflictedMergeRecord;
 
 interface Place {
   name: string;
