@@ -1,5 +1,5 @@
-// tarnwick-invoke [--window LABEL] NAME [JSON]
-// tarnwick-invoke [--window LABEL] --lines
+// tarnwick-invoke [--window LABEL] [--journal] NAME [JSON]
+// tarnwick-invoke [--window LABEL] [--journal] --lines
 // tarnwick-invoke --table
 // Runs backend commands through the application's dispatcher. With a NAME: one command and
 // one JSON line, {"ok":VALUE} or {"error":"TEXT","kind":"KIND"} (the failure's kind by name,
@@ -7,7 +7,9 @@
 // "NAME<TAB>JSON-ARGS" of standard input, answered in order with one such line each, until
 // the end of the input; state (watchers, sessions) lives from one line to the next. With
 // --table: the served command table as one JSON line (see app/table_description.h).
-// Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
+// With --journal, the Git runs that may write a repository leave their records in the data
+// folder's journal, as in the desktop application (a killed run's lock can then be offered for
+// removal). Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -15,18 +17,21 @@
 
 #include "app/headless_app.h"
 #include "app/table_description.h"
+#include "command/app_paths.h"
 #include "core/json_text.h"
+#include "git/run_journal.h"
 #include "invoke_lines.h"
 
 namespace {
 
 int usage(const char* why) {
-  std::fprintf(stderr,
-               "tarnwick-invoke: %s\n"
-               "usage: tarnwick-invoke [--window LABEL] NAME [JSON-ARGS]\n"
-               "       tarnwick-invoke [--window LABEL] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n"
-               "       tarnwick-invoke --table                    (the command table as JSON)\n",
-               why);
+  std::fprintf(
+      stderr,
+      "tarnwick-invoke: %s\n"
+      "usage: tarnwick-invoke [--window LABEL] [--journal] NAME [JSON-ARGS]\n"
+      "       tarnwick-invoke [--window LABEL] [--journal] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n"
+      "       tarnwick-invoke --table                    (the command table as JSON)\n",
+      why);
   return 2;
 }
 
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
       if (window) return usage("--window is given twice");
       if (i + 1 >= argc) return usage("--window needs a label");
       window = argv[++i];
+    } else if (std::strcmp(argv[i], "--journal") == 0) {
+      auto folder = tw::app_data_dir();
+      if (!folder) return usage(folder.error().c_str());
+      tw::git::set_run_journal_folder(folder.value() + "/git-runs");
     } else if (std::strcmp(argv[i], "--lines") == 0) {
       if (lines) return usage("--lines is given twice");
       lines = true;

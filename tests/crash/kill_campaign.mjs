@@ -143,11 +143,11 @@ function forked(name, { count = 5, clash = false } = {}) {
 }
 
 function invoke(name, args, { group = false } = {}) {
-  return spawn(invokeProgram, [name, JSON.stringify(args)], { env: baseEnv, detached: group, stdio: ['ignore', 'pipe', 'pipe'] });
+  return spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, detached: group, stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
 function invokeNow(name, args) {
-  const run = spawnSync(invokeProgram, [name, JSON.stringify(args)], { env: baseEnv, encoding: 'utf8' });
+  const run = spawnSync(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, encoding: 'utf8' });
   try {
     return JSON.parse(run.stdout.trim().split('\n').pop());
   } catch {
@@ -349,11 +349,26 @@ async function wayOut(repo, log) {
     log.push(`pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`);
     const failure = [rebase, merge].find((answer) => answer.error);
     let answer = null;
+    let pending = null;
     if (failure) {
       answer = failure;
     } else {
-      const pending = rebase.ok ? ['rebase', rebase.ok] : merge.ok ? ['merge', merge.ok] : null;
-      if (!pending) return true;
+      pending = rebase.ok ? ['rebase', rebase.ok] : merge.ok ? ['merge', merge.ok] : null;
+      if (!pending) {
+        // An operation in the workspace without a record of ours: the window reads it from the
+        // repository's status and offers to continue it, or to abort it while files conflict.
+        const status = invokeNow('inspect_repository', { path: repo });
+        if (status.error) {
+          answer = status;
+        } else {
+          const what = status.ok.rebaseInProgress ? 'rebase' : status.ok.mergeInProgress ? 'merge' : null;
+          if (!what) return true;
+          const conflicted = status.ok.files.some((file) => file.kind === 'conflict');
+          pending = [what, { status: conflicted ? 'conflicted' : 'ready-to-continue' }];
+        }
+      }
+    }
+    if (!answer) {
       const [what, operation] = pending;
       const id = operation.operationId ?? operation.operation?.operationId;
       const status = operation.status;
