@@ -1,6 +1,7 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
+#include "git/lock_files.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
@@ -9,6 +10,7 @@
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_start.h"
+#include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_store.h"
 #include "git/rebase_operations/unapplied_step.h"
 #include "git/runner.h"
@@ -182,6 +184,21 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", std::nullopt, git);
 }
 
+namespace {
+
+// A `git rebase --abort` that cannot put the branch back (its reference, HEAD or the index held
+// by a lock file) says so and still exits 0, leaving the branch where the rebase had taken it:
+// the lock files it needs are refused before it runs.
+Status refuse_abort_locks(const std::string& folder, GitRunner& git) {
+  std::vector<std::string> names = {"index.lock", "HEAD.lock", "packed-refs.lock"};
+  if (auto state = rebase_merge_folder(folder, git))
+    if (auto branch = read_state_line(*state, "head-name"); branch && branch->rfind("refs/heads/", 0) == 0)
+      names.push_back(*branch + ".lock");
+  return refuse_lock_files(folder, names);
+}
+
+}  // namespace
+
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                    const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
@@ -193,6 +210,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
     // A finished rewrite is never undone: only Git's leftover state goes.
     if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
+    if (auto free = refuse_abort_locks(root.value(), git); !free) return free.err();
     auto aborted = trim_git_output(run_git(git, root.value(), {"rebase", "--abort"}));
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
@@ -214,6 +232,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
   // there (a stale index.lock stops `git rebase --abort`).
   if (!operation.isolated && running) {
+    if (auto free = refuse_abort_locks(folder.value(), git); !free) return free.err();
     auto aborted = run_git(git, folder.value(), {"rebase", "--abort"});
     if (!aborted) return aborted.err();
   }

@@ -59,6 +59,37 @@ TEST_F(PendingRebaseTest, InPlaceConflictIsFollowedUntilTheUserFinishesInATermin
   EXPECT_EQ(state.repository_id, op.repository_id);
 }
 
+// `git rebase --abort` that cannot put the branch back says so and exits 0: a lock file it needs
+// refuses the abort before it runs, and the rebase stays as it was, recorded or not.
+TEST_F(PendingRebaseTest, AnAbortALockFileWouldStopIsRefusedAndTheRebaseStays) {
+  published_feature();
+  for (const bool recorded : {true, false}) {
+    for (const std::string lock : {".git/refs/heads/feature.lock", ".git/HEAD.lock", ".git/index.lock"}) {
+      SCOPED_TRACE(lock + (recorded ? " recorded" : " unrecorded"));
+      if (recorded) store(record("rebase-1-1-1"));
+      rebase_stops_in(repo);
+      const std::string branch_before = tip("feature");
+      const std::string head_before = trimmed(git_out(repo, {"rev-parse", "HEAD"}));
+      write_file(repo + "/" + lock, "");
+
+      auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}});
+      ASSERT_FALSE(aborted) << aborted.value().dump();
+      EXPECT_EQ(aborted.error_kind(), ErrKind::Locked) << aborted.error();
+      EXPECT_NE(aborted.error().find(lock), std::string::npos) << aborted.error();
+      EXPECT_EQ(tip("feature"), branch_before);
+      EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "HEAD"})), head_before);
+      EXPECT_TRUE(fs::exists(repo + "/.git/rebase-merge"));
+
+      fs::remove(repo + "/" + lock);
+      auto retried = app.call("abort_rebase", Json{{"repoPath", repo}});
+      ASSERT_TRUE(retried) << retried.error();
+      EXPECT_EQ(retried.value()["status"], "aborted");
+      EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+      EXPECT_EQ(tip("feature"), trimmed(git_out(repo, {"rev-parse", "ORIG_HEAD"})));
+    }
+  }
+}
+
 TEST_F(PendingRebaseTest, AbortInATerminalFailsTheRecordUntilTheBranchMoves) {
   published_feature();
   store(record("rebase-1-1-1"));
