@@ -41,7 +41,11 @@ bool lock_left_behind(std::string_view standard_error, std::string_view folder) 
   if (absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
   struct stat info {};
   if (::lstat(absolute.c_str(), &info) != 0) return false;
-  return !lock_is_held_near(absolute, folder);
+  if (lock_is_held_near(absolute, folder)) return false;
+  // A lock its holder removed (or renamed into place) while the holders were looked for reads
+  // as held by nobody, its open file being a deleted one by then: it is only left behind if it
+  // is still there afterwards.
+  return ::lstat(absolute.c_str(), &info) == 0;
 }
 
 bool index_lock_retry_is_safe(const std::vector<std::string>& args) {
