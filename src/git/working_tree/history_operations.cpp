@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/text.h"
+#include "git/branches/commit_lookup.h"
 #include "git/index_writes.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
@@ -88,7 +89,9 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  return trim_git_output(run_git(git, root, args));
+  auto reverted = trim_git_output(run_git(git, root, args));
+  if (!reverted) return missing_commit_kind(root, commit_hash, reverted.err(), git);
+  return reverted;
 }
 
 Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash, GitRunner& git) {
@@ -98,7 +101,9 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
   if (auto operation = operation_in_progress(root, git))
     return Err(ErrKind::Validation,
                "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  return trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
+  auto picked = trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
+  if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
+  return picked;
 }
 
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
@@ -128,7 +133,9 @@ Result<std::string> reset_to_commit(const std::string& root, const std::string& 
   IndexWriteTurn turn(root);
   if (mode == "hard")
     if (auto free = check_hard_reset(root, commit_hash, git); !free) return free.err();
-  return trim_git_output(run_git(git, root, {"reset", "--" + mode, commit_hash}));
+  auto reset = trim_git_output(run_git(git, root, {"reset", "--" + mode, commit_hash}));
+  if (!reset) return missing_commit_kind(root, commit_hash, reset.err(), git);
+  return reset;
 }
 
 }  // namespace tw::git

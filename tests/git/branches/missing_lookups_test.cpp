@@ -44,6 +44,18 @@ TEST_F(MissingLookups, AMissingTagOrCommitIsNotFound) {
              "create_tag",
              {{"repoPath", at}, {"name", "v1"}, {"message", ""}, {"targetCommitHash", kAbsent}, {"annotated", false}});
        }},
+      {"reverting a commit that is not there", std::string("fatal: bad object ") + kAbsent,
+       [&](const std::string& at) {
+         return app.call("revert_commit", {{"repoPath", at}, {"commitHash", kAbsent}, {"mainline", nullptr}});
+       }},
+      {"picking a commit that is not there", std::string("fatal: bad object ") + kAbsent,
+       [&](const std::string& at) {
+         return app.call("cherry_pick_commit", {{"repoPath", at}, {"commitHash", kAbsent}});
+       }},
+      {"resetting to a commit that is not there", std::string("fatal: Could not parse object '") + kAbsent + "'.",
+       [&](const std::string& at) {
+         return app.call("reset_to_commit", {{"repoPath", at}, {"commitHash", kAbsent}, {"mode", "mixed"}});
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
