@@ -124,6 +124,95 @@ TEST_P(KilledRebaseTest, ANewProcessFinishesTheRebaseWithEveryStep) {
   EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos) << answers;
 }
 
+// Git killed after it made an "edit" step's commit and before it stopped there: the rebase
+// stops at that step again, and what the user stages there goes into its commit, as at any
+// edit stop.
+TEST_F(KilledRebaseTest, AnEditStepGitDiedInStillStops) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  build(false);
+  git_out(repo, {"checkout", "-q", "topic"});
+  const std::vector<std::string> all = topic_commits();
+  Json args = rebase_args("topic", "main");
+  args["plan"] = Json::array({plan_item(all[0], "pick"), plan_item(all[1], "edit"), plan_item(all[2], "pick"),
+                              plan_item(all[3], "pick"), plan_item(all[4], "pick")});
+  CountedHook hook(hooks, "post-commit", dir / "marks");
+  hook.arm(2);  // B's commit
+  const pid_t runner = start_invoke_group("interactive_rebase", args.dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(kill_runner(runner));
+  hook.kill_git();
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+
+  Json pending = ok_of(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()));
+  EXPECT_EQ(pending["status"], "ready-to-continue") << pending.dump();
+  ASSERT_TRUE(pending["failureDetail"].is_string()) << pending.dump();
+  EXPECT_NE(pending["failureDetail"].get<std::string>().find("se detiene ahí"), std::string::npos) << pending.dump();
+
+  write_file(repo + "/edited.txt", "at the stop\n");
+  git_out(repo, {"add", "edited.txt"});
+  Json continued = ok_of(invoke("continue_rebase", repo_args().dump()));
+  EXPECT_EQ(continued["status"], "completed") << continued.dump();
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%s", "topic~3"}), "B\n");
+  EXPECT_NE(git_out(repo, {"show", "--name-only", "--format=", "topic~3"}).find("edited.txt"), std::string::npos);
+  EXPECT_TRUE(stored().empty());
+}
+
+// Git killed at the commit of a squash step, its changes staged: a continue would commit them
+// with no squash and no message of its own, so only the abort is offered, and it gives the
+// branch back whole. Git dead one moment earlier (after it wrote the step's message into its
+// chain, before it applied the step: the same files with the step's changes not staged) has
+// the step put back, and the folded message holds each message once.
+TEST_F(KilledRebaseTest, AKilledSquashStepIsPutBackOrAbortedNeverRepeated) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  build(false);
+  git_out(repo, {"checkout", "-q", "topic"});
+  const std::vector<std::string> all = topic_commits();
+  Json args = rebase_args("topic", "main");
+  args["plan"] = Json::array({plan_item(all[0], "pick"), plan_item(all[1], "squash"), plan_item(all[2], "squash"),
+                              plan_item(all[3], "pick"), plan_item(all[4], "pick")});
+  struct Row {
+    int held;          // the commit held: 2 the first squash's, 3 the second's
+    bool before_step;  // the step's staged changes taken back
+  };
+  for (const Row row : {Row{2, true}, Row{3, true}, Row{2, false}, Row{3, false}}) {
+    SCOPED_TRACE(std::to_string(row.held) + (row.before_step ? " before the step" : " in the step"));
+    git_out(repo, {"reset", "-q", "--hard", all[4]});
+    CountedHook hook(hooks, "prepare-commit-msg",
+                     dir / ("marks-" + std::to_string(row.held) + (row.before_step ? "b" : "s")));
+    hook.arm(row.held);
+    const pid_t runner = start_invoke_group("interactive_rebase", args.dump());
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(hook.wait_started());
+    ASSERT_TRUE(kill_runner(runner));
+    hook.kill_git();
+    hook.let_go();
+    ASSERT_TRUE(hook.wait_git_gone());
+    ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge/current-fixups"));
+
+    if (row.before_step) {
+      git_out(repo, {"reset", "-q", "--hard", "HEAD"});
+      const std::string answers = finish_by_continuing();
+      EXPECT_NE(answers.find("se devolvió"), std::string::npos) << answers;
+      EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A\n\nB\n\nC", "D", "E"})) << answers;
+    } else {
+      Json pending = ok_of(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()));
+      ASSERT_TRUE(pending["failureDetail"].is_string()) << pending.dump();
+      EXPECT_NE(pending["failureDetail"].get<std::string>().find("aborta el rebase"), std::string::npos)
+          << pending.dump();
+      const std::string refused = invoke("continue_rebase", repo_args().dump());
+      EXPECT_NE(refused.find("aborta el rebase"), std::string::npos) << refused;
+      Json aborted = ok_of(invoke("abort_rebase", repo_args().dump()));
+      EXPECT_EQ(aborted["status"], "aborted") << aborted.dump();
+      EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/topic"})), all[4]);
+    }
+    EXPECT_TRUE(stored().empty());
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+  }
+}
+
 const std::vector<std::string> kAll = {"A", "B", "C", "D", "E"};
 
 INSTANTIATE_TEST_SUITE_P(
