@@ -172,6 +172,26 @@ std::optional<std::string> git_dir_of(std::string_view folder) {
   return named.front() == '/' ? named : std::string(folder) + "/" + named;
 }
 
+// The folder a linked worktree's git folder shares with the others (its "commondir" file names
+// it, relative to the git folder); the git folder itself otherwise.
+std::string common_dir_of(const std::string& git_dir) {
+  auto text = platform::read_whole_file(git_dir + "/commondir");
+  if (!text) return git_dir;
+  const std::string named(trim_view(text.value()));
+  if (named.empty()) return git_dir;
+  const fs::path shared = named.front() == '/' ? fs::path(named) : fs::path(git_dir) / named;
+  std::string normal = shared.lexically_normal().string();
+  if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+// Branches, tags, remote branches and packed-refs live in the shared folder; HEAD, the index
+// and a worktree's own references in its git folder.
+bool shared_by_worktrees(std::string_view name) {
+  return name == "packed-refs.lock" || name.starts_with("refs/heads/") || name.starts_with("refs/tags/") ||
+         name.starts_with("refs/remotes/");
+}
+
 // The index.lock of the worktree whose top is `folder`, when it is there.
 std::optional<std::string> index_lock_of(std::string_view folder) {
   const auto git_dir = git_dir_of(folder);
@@ -256,8 +276,9 @@ Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner
 Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names) {
   const auto git_dir = git_dir_of(folder);
   if (!git_dir) return ok_status();
+  const std::string common = common_dir_of(*git_dir);
   for (const std::string& name : names) {
-    const std::string path = *git_dir + "/" + name;
+    const std::string path = (shared_by_worktrees(name) ? common : *git_dir) + "/" + name;
     if (!modified_at(path)) continue;
     const bool held = lock_is_held_near(path, folder);
     return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), held));

@@ -53,7 +53,8 @@ struct LockFile {
 Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner& git);
 
 // Refuses (kind Locked, the sentence above) when one of `names`, relative to the git folder
-// of the worktree whose top is `folder` ("index.lock", "HEAD.lock"), exists. Runs no Git.
+// of the worktree whose top is `folder` ("index.lock", "HEAD.lock") or, for branches, tags and
+// packed-refs ("refs/heads/main.lock"), to the folder all worktrees share, exists. Runs no Git.
 Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names);
 
 // Removes the lock file `name` (as find_lock_files names it) after finding it again, left by us

@@ -137,6 +137,26 @@ TEST(LockRefusal, ParsesTheLockGitNamesAndShowsItFromTheGitFolder) {
   EXPECT_EQ(lock_display_name("/srv/bare.git/HEAD.lock", "/srv/bare.git"), "HEAD.lock");
 }
 
+// A branch's lock is in the folder every worktree shares, HEAD's and the index's in the
+// worktree's own: a check from a linked worktree looks for each where Git would make it.
+TEST(LockRefusal, ALinkedWorktreeLooksForBranchLocksInTheSharedFolder) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  const std::string linked = dir / "linked";
+  git_out(repo, {"worktree", "add", "-q", linked, "side"});
+  EXPECT_TRUE(refuse_lock_files(linked, {"refs/heads/side.lock", "HEAD.lock", "index.lock"}));
+  write_file(repo + "/.git/refs/heads/side.lock", "");
+  auto shared = refuse_lock_files(linked, {"refs/heads/side.lock"});
+  ASSERT_FALSE(shared);
+  EXPECT_EQ(shared.error_kind(), ErrKind::Locked);
+  EXPECT_NE(shared.error().find(".git/refs/heads/side.lock"), std::string::npos) << shared.error();
+  fs::remove(repo + "/.git/refs/heads/side.lock");
+  write_file(repo + "/.git/worktrees/linked/HEAD.lock", "");
+  auto own = refuse_lock_files(linked, {"HEAD.lock"});
+  ASSERT_FALSE(own);
+  EXPECT_NE(own.error().find(".git/worktrees/linked/HEAD.lock"), std::string::npos) << own.error();
+}
+
 // The lock a killed `git commit` leaves: its run keeps its record, the lock is offered for
 // removal, its removal lets the next commit through, and the record goes with it.
 TEST(StaleLocks, ALockLeftByAKilledGitOfOursCanBeRemoved) {

@@ -4,6 +4,7 @@
 
 #include "git/branch_checks.h"
 #include "git/branch_tip.h"
+#include "git/lock_files.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
@@ -140,6 +141,10 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   const std::string repo_id = repository_id(request.repo_path);
   const std::string folder = merge_worktree_folder(data_dir, repo_id, operation_id);
 
+  // Git would create the worktree and make the merge, then fail on the branch's lock and leave
+  // a record to clean up: a lock left there refuses the merge before anything is made.
+  if (auto locked = refuse_lock_files(request.root, {"refs/heads/" + request.target + ".lock"}); !locked)
+    return locked.err();
   MergeOperation operation =
       new_merge_operation(request.repo_path, request.source, request.target, workspace, target_head, true, folder);
   operation.operation_id = operation_id;

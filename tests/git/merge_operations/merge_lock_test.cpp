@@ -34,6 +34,28 @@ TEST_F(MergeLockTest, AStaleIndexLockRefusesTheMergeBeforeGitRuns) {
   EXPECT_EQ(git_out(repo, {"show", "HEAD:t.txt"}), "topic\n");
 }
 
+// An isolated merge into a branch whose reference lock a killed Git left: refused before a
+// worktree or a record is made, so nothing is left to clean up.
+TEST_F(MergeLockTest, AStaleBranchLockRefusesAnIsolatedMergeBeforeAnythingIsMade) {
+  commit_on("topic", {{"t.txt", "topic\n"}}, "topic");
+  git_out(repo, {"branch", "release", "main"});
+  const std::string before = tip("release");
+  write_file(repo + "/.git/refs/heads/release.lock", "");
+  auto merged = app.call("merge_branches", args("topic", "release"));
+  ASSERT_FALSE(merged);
+  EXPECT_EQ(merged.error_kind(), ErrKind::Locked);
+  EXPECT_EQ(merged.error(), git::lock_refusal_sentence(".git/refs/heads/release.lock", false));
+  EXPECT_EQ(tip("release"), before);
+  EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("merge-worktrees"), std::string::npos);
+  EXPECT_TRUE(!fs::exists(merge_file()) || read_file(merge_file()).find("release") == std::string::npos)
+      << read_file(merge_file());
+
+  fs::remove(repo + "/.git/refs/heads/release.lock");
+  auto retried = app.call("merge_branches", args("topic", "release"));
+  ASSERT_TRUE(retried) << retried.error();
+  EXPECT_EQ(git_out(repo, {"show", "release:t.txt"}), "topic\n");
+}
+
 TEST_F(MergeLockTest, AContinueRefusesAnIndexThatDoesNotHoldTheMerge) {
   commit_on("topic", {{"t.txt", "topic\n"}}, "topic");
   commit_files(repo, {{"m.txt", "main\n"}}, "main");
