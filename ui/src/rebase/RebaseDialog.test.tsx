@@ -185,6 +185,14 @@ describe("RebaseDialog in resolve mode", () => {
     await act(async () => undefined);
     expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(false);
   });
+
+  it("says what the recovery after an interrupted Git did with the step", async () => {
+    const said = "Git había marcado el paso «pick 1234567 B» como hecho sin llegar a aplicarlo; se devolvió a la lista del rebase y se aplicará al continuar.";
+    render(<Harness client={fakeClient({ pending: async () => operation({ status: "ready-to-continue", failureDetail: said }) })} />);
+    expect(await screen.findByText("Listo para continuar")).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toBe(said);
+    expect(screen.queryByText(/sin conflictos visibles/)).toBeNull();
+  });
 });
 
 describe("RebaseDialog after Git refused a step", () => {

@@ -85,7 +85,13 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
             ))}
           </ul>
         </section>
-      ) : props.refused ? null : (
+      ) : props.refused ? null : operation?.failureDetail ? (
+        // What the check after an interrupted Git found and did with the step (put back, its stop
+        // made again, or only an abort left).
+        <p className="rebase-note" role="status">
+          {operation.failureDetail}
+        </p>
+      ) : (
         <p className="rebase-note">El rebase está detenido sin conflictos visibles. Continúa para que Git avance con el siguiente commit.</p>
       )}
       {operation?.isolated && (
