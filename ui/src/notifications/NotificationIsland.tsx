@@ -69,7 +69,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}
