@@ -130,7 +130,7 @@ const TOAST_OVER_DIALOG = `
   if (!card || !modal) return ['no toast or no dialog'];
   const c = card.getBoundingClientRect();
   const named = ['aria-labelledby', 'aria-describedby'].map((key) => document.getElementById(modal.getAttribute(key) ?? '')).filter(Boolean);
-  return [...named, ...modal.querySelectorAll('h1, h2, h3, button, input, select, textarea, a[href]')]
+  return [...named, ...modal.querySelectorAll('h1, h2, h3, label, button, input, select, textarea, a[href]')]
     .filter((element) => {
       const r = element.getBoundingClientRect();
       return r.width > 0 && r.height > 0 && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top;

@@ -29,6 +29,8 @@ describe("NotificationIsland beside a modal dialog", () => {
   const footer = { left: 900, top: 650, right: 1150, bottom: 700 };
   const close = { left: 1110, top: 40, right: 1140, bottom: 70 };
   const headerTools = { left: 30, top: 40, right: 400, bottom: 70 };
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it.each([
     ["no dialog controls", [], "bottom-end"],
@@ -48,8 +50,6 @@ describe("NotificationIsland beside a modal dialog", () => {
   });
 
   it("moves a shown toast off an open dialog's footer button", () => {
-    const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-      ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
     const { result } = renderHook(() => useNotifications(null));
     const { container } = render(
       <div className="app-shell">
@@ -84,8 +84,6 @@ describe("NotificationIsland beside a modal dialog", () => {
       true,
     ],
   ] as const)("keeps the card off a dialog's heading and its description: %s", (_, parts, place, titleOnly) => {
-    const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-      ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
     const { result } = renderHook(() => useNotifications(null));
     const [first, second, third, fourth] = parts as readonly { left: number; top: number; right: number; bottom: number }[];
     const { container } = render(

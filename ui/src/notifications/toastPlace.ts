@@ -52,7 +52,8 @@ export function chooseToastPlace(shell: Box, width: number, height: number, zoom
 }
 
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
-const HEADINGS = "h1, h2, h3, [role='heading']";
+/** Texts the card must leave readable: headings and the labels of controls. */
+const HEADINGS = "h1, h2, h3, [role='heading'], label";
 
 export interface ToastLayout {
   place: ToastPlace;
