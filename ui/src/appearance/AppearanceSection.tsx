@@ -1,17 +1,14 @@
 import { IconCheck } from "@tabler/icons-react";
 import { SettingsPanel } from "../shared/SettingsPanel";
+import { ZoomSetting } from "./ZoomSetting";
 import {
-  DEFAULT_ZOOM,
   fontPresets,
   interfaceFont,
   interfaceFonts,
-  MAX_ZOOM,
-  MIN_ZOOM,
   monoFont,
   monoFonts,
   presetFor,
   themes,
-  ZOOM_STEP,
   type FontOption,
   type ThemeOption,
 } from "./catalogue";
@@ -80,7 +77,6 @@ export function AppearanceSection({ appearance, onChange }: AppearanceSectionPro
     { title: "Tarnwick", group: "original" },
     { title: "Comunidad", group: "community" },
   ];
-  const zoom = appearance.uiZoom;
   return (
     <>
       <SettingsPanel
@@ -164,49 +160,7 @@ export function AppearanceSection({ appearance, onChange }: AppearanceSectionPro
         </div>
       </SettingsPanel>
 
-      <SettingsPanel
-        className="appearance-zoom"
-        eyebrow="Legibilidad"
-        heading="Zoom de interfaz"
-        value={`${zoom}%`}
-        info={{
-          title: "Zoom de interfaz",
-          paragraphs: ["El zoom escala toda la ventana entre 80 % y 140 %, en pasos de 10."],
-        }}
-      >
-        <div className="zoom-control">
-          <button
-            type="button"
-            aria-label="Reducir zoom"
-            disabled={zoom <= MIN_ZOOM}
-            onClick={() => onChange({ uiZoom: Math.max(MIN_ZOOM, zoom - ZOOM_STEP) })}
-          >
-            −
-          </button>
-          <span className="zoom-end">80%</span>
-          <input
-            type="range"
-            aria-label="Zoom de interfaz"
-            min={MIN_ZOOM}
-            max={MAX_ZOOM}
-            step={ZOOM_STEP}
-            value={zoom}
-            onChange={(event) => onChange({ uiZoom: Number(event.target.value) })}
-          />
-          <span className="zoom-end">140%</span>
-          <button
-            type="button"
-            aria-label="Aumentar zoom"
-            disabled={zoom >= MAX_ZOOM}
-            onClick={() => onChange({ uiZoom: Math.min(MAX_ZOOM, zoom + ZOOM_STEP) })}
-          >
-            +
-          </button>
-          <button type="button" className="zoom-reset" onClick={() => onChange({ uiZoom: DEFAULT_ZOOM })}>
-            Restablecer
-          </button>
-        </div>
-      </SettingsPanel>
+      <ZoomSetting zoom={appearance.uiZoom} onChange={(uiZoom) => onChange({ uiZoom })} />
     </>
   );
 }

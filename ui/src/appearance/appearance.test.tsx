@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearanceSection } from "./AppearanceSection";
 import { normaliseZoom } from "./catalogue";
 import { defaultAppearance, mergeStoredAppearance, readStoredAppearance, type Appearance } from "./stores";
@@ -92,6 +92,20 @@ describe("AppearanceSection", () => {
     for (let step = 0; step < 2; step += 1) fireEvent.click(minus);
     expect(screen.getByText("80%", { selector: ".settings-panel-value" })).toBeDefined();
     expect(minus.disabled).toBe(true);
+  });
+
+  it("keeps the zoom buttons under the pointer: the zoom is applied when the pointer leaves them", () => {
+    const onChange = vi.fn();
+    render(<AppearanceSection appearance={defaultAppearance} onChange={onChange} />);
+    const plus = screen.getByRole("button", { name: "Aumentar zoom" });
+    fireEvent.pointerEnter(plus.parentElement as HTMLElement);
+    fireEvent.click(plus);
+    fireEvent.click(plus);
+    expect(onChange).not.toHaveBeenCalled();
+    expect(screen.getByText("120%", { selector: ".settings-panel-value" })).toBeDefined();
+    fireEvent.pointerLeave(plus.parentElement as HTMLElement);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(onChange).toHaveBeenLastCalledWith({ uiZoom: 120 });
   });
 
   it("marks the chosen theme card and credits community themes", () => {

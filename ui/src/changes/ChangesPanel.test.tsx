@@ -313,7 +313,7 @@ describe("ChangesPanel long lists", () => {
     expect(document.querySelector('li[data-path="d00/f0000.txt"]')).not.toBeNull();
     expect(document.querySelector('li[data-path="d19/f1999.txt"]')).toBeNull();
 
-    const column = document.querySelector(".changes-column") as HTMLElement;
+    const column = document.querySelector(".changes-lists") as HTMLElement;
     act(() => {
       column.scrollTop = 2020 * 26 - 400;
       fireEvent.scroll(column);

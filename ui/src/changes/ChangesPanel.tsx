@@ -73,7 +73,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
   const [review, setReview] = useState<ReviewTarget | null>(null);
   const [reviewKey, setReviewKey] = useState(0);
   const [menu, setMenu] = useState<Menu | null>(null);
-  // The column both lists scroll in: long lists mount only the rows near its scrolled-to part.
+  // The box both lists scroll in: long lists mount only the rows near its scrolled-to part.
   const [column, setColumn] = useState<HTMLDivElement | null>(null);
   const panel = useRef<HTMLDivElement>(null);
   const captureMove = useRowMoveAnimation(panel, '[data-list="unstaged"]', '[data-list="staged"]', status.files);
@@ -310,79 +310,81 @@ export function ChangesPanel(props: ChangesPanelProps) {
 
   return (
     <div className="changes-panel" ref={panel} data-tour="changes-view">
-      <div className="changes-column" ref={setColumn}>
-        <ConflictAlert
-          status={status}
-          compactPaths={props.compactPaths}
-          busyPath={busyPath}
-          disabled={actionRunning}
-          showProgress={showProgress}
-          reloadRepository={reloadRepository}
-          onDiff={(entry) => openReview(entry, "unstaged")}
-          onResolve={props.onResolveConflict}
-          onStageResolved={(entry) => void move(entry, "stage")}
-          onShowHistory={props.onShowHistory}
-          onOpenMergeResolution={props.onOpenMergeResolution}
-          onOpenRebaseResolution={props.onOpenRebaseResolution}
-        />
-        <label className="changes-search">
-          <IconSearch size={14} aria-hidden="true" />
-          <input
-            type="search"
-            placeholder="Buscar archivo…"
-            aria-label="Buscar archivo"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
+      <div className="changes-column">
+        <div className="changes-lists" ref={setColumn}>
+          <ConflictAlert
+            status={status}
+            compactPaths={props.compactPaths}
+            busyPath={busyPath}
+            disabled={actionRunning}
+            showProgress={showProgress}
+            reloadRepository={reloadRepository}
+            onDiff={(entry) => openReview(entry, "unstaged")}
+            onResolve={props.onResolveConflict}
+            onStageResolved={(entry) => void move(entry, "stage")}
+            onShowHistory={props.onShowHistory}
+            onOpenMergeResolution={props.onOpenMergeResolution}
+            onOpenRebaseResolution={props.onOpenRebaseResolution}
           />
-        </label>
+          <label className="changes-search">
+            <IconSearch size={14} aria-hidden="true" />
+            <input
+              type="search"
+              placeholder="Buscar archivo…"
+              aria-label="Buscar archivo"
+              value={search}
+              onChange={(event) => setSearch(event.target.value)}
+            />
+          </label>
 
-        <ChangeListSection
-          list="unstaged"
-          title="Sin preparar"
-          count={unstaged.length}
-          bulkLabel={bulk === "stage" ? "Preparando…" : "Preparar todo"}
-          bulkDisabled={unstaged.length === 0 || actionRunning}
-          onBulk={() => void stageAll()}
-          empty={
-            shownUnstaged.length === 0
-              ? searching && unstaged.length > 0
-                ? "No hay archivos que coincidan con tu búsqueda."
-                : nothingChanged
-                  ? "No hay cambios pendientes."
-                  : "No quedan cambios sin preparar."
-              : null
-          }
-          nodes={unstagedTree}
-          scrollElement={column}
-          selectedPath={review?.side === "unstaged" ? review.path : null}
-          renderActions={unstagedActions}
-          onOpen={(entry) => openReview(entry, "unstaged")}
-          onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "unstaged", x, y })}
-          onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "unstaged", x, y })}
-        />
+          <ChangeListSection
+            list="unstaged"
+            title="Sin preparar"
+            count={unstaged.length}
+            bulkLabel={bulk === "stage" ? "Preparando…" : "Preparar todo"}
+            bulkDisabled={unstaged.length === 0 || actionRunning}
+            onBulk={() => void stageAll()}
+            empty={
+              shownUnstaged.length === 0
+                ? searching && unstaged.length > 0
+                  ? "No hay archivos que coincidan con tu búsqueda."
+                  : nothingChanged
+                    ? "No hay cambios pendientes."
+                    : "No quedan cambios sin preparar."
+                : null
+            }
+            nodes={unstagedTree}
+            scrollElement={column}
+            selectedPath={review?.side === "unstaged" ? review.path : null}
+            renderActions={unstagedActions}
+            onOpen={(entry) => openReview(entry, "unstaged")}
+            onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "unstaged", x, y })}
+            onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "unstaged", x, y })}
+          />
 
-        <ChangeListSection
-          list="staged"
-          title="Preparados"
-          count={staged.length}
-          bulkLabel={bulk === "unstage" ? "Quitando…" : "Quitar todo"}
-          bulkDisabled={staged.length === 0 || actionRunning}
-          onBulk={() => void unstageAll()}
-          empty={
-            shownStaged.length === 0
-              ? searching && staged.length > 0
-                ? "No hay archivos que coincidan con tu búsqueda."
-                : "Prepara archivos para incluirlos en el commit."
-              : null
-          }
-          nodes={stagedTree}
-          scrollElement={column}
-          selectedPath={review?.side === "staged" ? review.path : null}
-          renderActions={stagedActions}
-          onOpen={(entry) => openReview(entry, "staged")}
-          onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "staged", x, y })}
-          onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "staged", x, y })}
-        />
+          <ChangeListSection
+            list="staged"
+            title="Preparados"
+            count={staged.length}
+            bulkLabel={bulk === "unstage" ? "Quitando…" : "Quitar todo"}
+            bulkDisabled={staged.length === 0 || actionRunning}
+            onBulk={() => void unstageAll()}
+            empty={
+              shownStaged.length === 0
+                ? searching && staged.length > 0
+                  ? "No hay archivos que coincidan con tu búsqueda."
+                  : "Prepara archivos para incluirlos en el commit."
+                : null
+            }
+            nodes={stagedTree}
+            scrollElement={column}
+            selectedPath={review?.side === "staged" ? review.path : null}
+            renderActions={stagedActions}
+            onOpen={(entry) => openReview(entry, "staged")}
+            onFileMenu={(entry, x, y) => setMenu({ kind: "file", entry, list: "staged", x, y })}
+            onFolderMenu={(folder, x, y) => setMenu({ kind: "folder", folder, list: "staged", x, y })}
+          />
+        </div>
 
         {props.commitBox}
       </div>

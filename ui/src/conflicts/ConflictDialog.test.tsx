@@ -79,9 +79,13 @@ describe("ConflictDialog", () => {
     await screen.findByText("Esta versión no contiene el archivo.");
     const [useOurs] = screen.getAllByRole("button", { name: "Usar en resultado" });
     fireEvent.click(useOurs);
-    expect((screen.getByRole("button", { name: "Guardar antes de preparar" }) as HTMLButtonElement).disabled).toBe(true);
+    // The header's toolbar holds the save itself, beside the stage it holds back.
+    const save = screen.getByRole("button", { name: "Guardar resultado" });
+    expect(save.closest(".conflict-toolbar")).not.toBeNull();
+    expect(screen.queryByRole("button", { name: "Guardar antes de preparar" })).toBeNull();
+    expect((screen.getByRole("button", { name: "Preparar resuelto" }) as HTMLButtonElement).disabled).toBe(true);
     expect(calls("write_conflict_result")).toEqual([]);
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    await act(async () => fireEvent.click(save));
     expect(calls("write_conflict_result")).toEqual([{ repoPath: "/r", filePath: "a.txt", content: "ours\r\n" }]);
     expect(screen.getByText("Resultado guardado. El archivo sigue pendiente de preparar.")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Preparar resuelto" })).toBeTruthy();

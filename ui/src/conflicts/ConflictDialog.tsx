@@ -256,8 +256,13 @@ export function ConflictDialog(props: ConflictDialogProps) {
                 ? `Renombrado desde ${entry.oldPath}`
                 : "El archivo sigue sin preparar hasta que confirmes la resolución."}
           </span>
-          <button type="button" className="button-primary" disabled={dirty || busy !== null || versions === null} onClick={() => void stage()}>
-            {busy === "stage" ? "Preparando…" : dirty ? "Guardar antes de preparar" : "Preparar resuelto"}
+          {versions?.isText && (
+            <button type="button" className={dirty ? "button-primary" : undefined} disabled={busy !== null} onClick={() => void save()}>
+              {busy === "save" ? "Guardando…" : "Guardar resultado"}
+            </button>
+          )}
+          <button type="button" className={dirty ? undefined : "button-primary"} disabled={dirty || busy !== null || versions === null} onClick={() => void stage()}>
+            {busy === "stage" ? "Preparando…" : "Preparar resuelto"}
           </button>
         </div>
         {versions !== null && !versions.isText && (
@@ -280,7 +285,6 @@ export function ConflictDialog(props: ConflictDialogProps) {
             setEdited(true);
           }}
           onChoose={(side) => void choose(side)}
-          onSave={() => void save()}
         />
         <p className="conflict-help">
           Usa los botones para llevar una versión completa al resultado y luego ajusta líneas manualmente. Guardar solo escribe el

@@ -19,7 +19,6 @@ interface ConflictPanesProps {
   onTake: (side: ConflictSide, text: string) => void;
   /** Writes a whole side into the work tree (files that are not text). */
   onChoose: (side: ConflictSide) => void;
-  onSave: () => void;
 }
 
 const HIDDEN_TEXT = "Esta versión existe, pero no se puede mostrar como texto.";
@@ -76,9 +75,6 @@ export function ConflictPanes(props: ConflictPanesProps) {
         {isText ? (
           <>
             <textarea aria-label="Resultado" value={props.editor} spellCheck={false} onChange={(event) => props.onEdit(event.target.value)} />
-            <button type="button" disabled={busy !== null || versions === null} onClick={props.onSave}>
-              {busy === "save" ? "Guardando…" : "Guardar resultado"}
-            </button>
           </>
         ) : (
           <p className="conflict-missing">El archivo del working tree se conserva tal como está hasta que elijas una versión completa.</p>

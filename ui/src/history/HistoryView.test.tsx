@@ -49,6 +49,25 @@ function setup(overrides: Partial<HistoryViewProps> = {}) {
 }
 
 describe("HistoryView", () => {
+  it("moves the focus and the selection along the list with ↑ and ↓, from the working tree down and back", () => {
+    const props = setup({ status: status(false) });
+    const rows = within(screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" })).getAllByRole("option");
+    rows[0].focus();
+    fireEvent.keyDown(rows[0], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(rows[1]);
+    expect(props.onSelectCommit).toHaveBeenLastCalledWith("ccccccc3", true);
+    fireEvent.keyDown(rows[1], { key: "ArrowDown" });
+    expect(document.activeElement).toBe(rows[2]);
+    expect(props.onSelectCommit).toHaveBeenLastCalledWith("bbbbbbb2", true);
+    fireEvent.keyDown(rows[2], { key: "ArrowUp" });
+    fireEvent.keyDown(rows[1], { key: "ArrowUp" });
+    expect(document.activeElement).toBe(rows[0]);
+    expect(props.onSelectWorkingTree).toHaveBeenCalled();
+    // Past the ends nothing moves.
+    fireEvent.keyDown(rows[0], { key: "ArrowUp" });
+    expect(document.activeElement).toBe(rows[0]);
+  });
+
   it("shows one row per commit with its graph cell, chips and texts", () => {
     setup();
     const list = screen.getByRole("listbox", { name: "Historial de commits y cambios sin confirmar" });

@@ -11,7 +11,7 @@ import {
   IconTag,
   IconX,
 } from "@tabler/icons-react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { copyCommitHash, copyText, fileCount, isHeadReference, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { commitLinks } from "../shared/links";
@@ -431,7 +431,13 @@ export function HistoryView(props: HistoryViewProps) {
           </span>
         </div>
 
-        <div ref={setListElement} className="history-list" role="listbox" aria-label="Historial de commits y cambios sin confirmar">
+        <div
+          ref={setListElement}
+          className="history-list"
+          role="listbox"
+          aria-label="Historial de commits y cambios sin confirmar"
+          onKeyDown={moveAlongOptions}
+        >
           {dirty && (
             <button
               type="button"
@@ -511,4 +517,18 @@ export function HistoryView(props: HistoryViewProps) {
       )}
     </section>
   );
+}
+
+/** ↑ and ↓ on an option of the list move the focus to the option above or below and select it. */
+function moveAlongOptions(event: KeyboardEvent<HTMLDivElement>) {
+  if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+  const options = Array.from(event.currentTarget.querySelectorAll<HTMLElement>("[role='option']"));
+  const at = options.indexOf(event.target as HTMLElement);
+  if (at < 0) return;
+  event.preventDefault();
+  const next = options[at + (event.key === "ArrowDown" ? 1 : -1)];
+  if (!next) return;
+  next.focus();
+  next.scrollIntoView?.({ block: "nearest" });
+  next.click();
 }

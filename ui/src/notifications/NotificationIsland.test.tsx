@@ -29,6 +29,8 @@ describe("NotificationIsland beside a modal dialog", () => {
   const footer = { left: 900, top: 650, right: 1150, bottom: 700 };
   const close = { left: 1110, top: 40, right: 1140, bottom: 70 };
   const headerTools = { left: 30, top: 40, right: 400, bottom: 70 };
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it.each([
     ["no dialog controls", [], "bottom-end"],
@@ -48,8 +50,6 @@ describe("NotificationIsland beside a modal dialog", () => {
   });
 
   it("moves a shown toast off an open dialog's footer button", () => {
-    const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-      ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
     const { result } = renderHook(() => useNotifications(null));
     const { container } = render(
       <div className="app-shell">
@@ -69,6 +69,49 @@ describe("NotificationIsland beside a modal dialog", () => {
       act(() => void result.current.store.show({ type: "error", title: "Falló el fetch" }));
       const region = container.querySelector(".toast-region") as HTMLElement;
       expect(Array.from(region.classList)).toEqual(["toast-region", "is-top-end"]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
+  it.each([
+    // [what the dialog holds where, the card's place, whether it shows its title line alone]
+    ["its heading in the top-start corner, controls in the others", [footer, close, { left: 20, top: 20, right: 380, bottom: 60 }], "bottom-start", false],
+    [
+      "a heading under every full card, but room for one line at the top",
+      [footer, close, { left: 0, top: 60, right: 1180, bottom: 80 }, { left: 0, top: 600, right: 1180, bottom: 760 }],
+      "top-start",
+      true,
+    ],
+  ] as const)("keeps the card off a dialog's heading and its description: %s", (_, parts, place, titleOnly) => {
+    const { result } = renderHook(() => useNotifications(null));
+    const [first, second, third, fourth] = parts as readonly { left: number; top: number; right: number; bottom: number }[];
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true" aria-describedby="descripcion">
+          <h2>Clonar un repositorio</h2>
+          <p id="descripcion">Elige una cuenta o pega una URL.</p>
+          <button type="button">Clonar</button>
+          <button type="button">Cerrar</button>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
+      if (this.classList.contains("toast-title")) return rect({ left: 820, top: 640, right: 1100, bottom: 658 });
+      if (this.textContent === "Clonar") return rect(first);
+      if (this.textContent === "Cerrar") return rect(second);
+      if (this.tagName === "H2") return rect(third);
+      if (this.id === "descripcion" && fourth) return rect(fourth);
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "No hay ningún repositorio en «/x»." }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(region.classList.contains(`is-${place}`)).toBe(true);
+      expect(region.querySelector(".toast-card")?.classList.contains("is-title-only")).toBe(titleOnly);
     } finally {
       spy.mockRestore();
     }

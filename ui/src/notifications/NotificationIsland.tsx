@@ -58,7 +58,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   const toast = shown ?? leaving;
   const hidden = !toast || (toast.type === "progress" && hideProgress);
   const card = useRef<HTMLDivElement>(null);
-  const place = useToastPlace(card, hidden ? null : String(toast.id));
+  const { place, titleOnly } = useToastPlace(card, hidden ? null : String(toast.id));
   if (hidden) {
     return <div className={`${REGION_CLASS} is-bottom-end`} />;
   }
@@ -69,7 +69,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly ? " is-title-only" : ""}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}

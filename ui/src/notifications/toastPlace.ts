@@ -1,7 +1,9 @@
 // Where the toast card sits. Without a modal dialog: the bottom corner above the status bar
 // (clear of the top bar and the command bar). With one open: the first corner or edge,
-// in a fixed order, where the card hides none of the dialog's controls, so a large dialog's
-// footer buttons and its header's close button stay in sight and clickable.
+// in a fixed order, where the card hides none of the dialog's heading, description and
+// controls, so a large dialog's title, footer buttons and close button stay in sight and
+// clickable; where only the card's title line fits clear of them, the card shows that line
+// alone (its message stays in the notification centre).
 
 import { useLayoutEffect, useState, type RefObject } from "react";
 
@@ -28,6 +30,11 @@ export function placedBox(place: ToastPlace, shell: Box, width: number, height: 
 
 const overlap = (a: Box, b: Box) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
 
+/** The first place whose card covers none of `controls`, or null when every place covers one. */
+export function clearToastPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace | null {
+  return TOAST_PLACES.find((place) => !controls.some((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0)) ?? null;
+}
+
 /** The first place whose card covers none of `controls`, else the one that covers least of them. */
 export function chooseToastPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace {
   let best: ToastPlace = TOAST_PLACES[0];
@@ -45,6 +52,17 @@ export function chooseToastPlace(shell: Box, width: number, height: number, zoom
 }
 
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
+/** Texts the card must leave readable: headings and the labels of controls. */
+const HEADINGS = "h1, h2, h3, [role='heading'], label";
+
+export interface ToastLayout {
+  place: ToastPlace;
+  /** Only the card's title line fits clear of the dialog. */
+  titleOnly: boolean;
+}
+
+const UNPLACED: ToastLayout = { place: TOAST_PLACES[0], titleOnly: false };
+const fullHeights = new WeakMap<HTMLElement, number>();
 
 /** The open modal dialog on top (the last one in the page), if any. */
 function topModal(): HTMLElement | null {
@@ -52,28 +70,49 @@ function topModal(): HTMLElement | null {
   return modals.length > 0 ? modals[modals.length - 1] : null;
 }
 
-function placeNow(card: HTMLElement): ToastPlace {
+/** The dialog's heading, the elements that name and describe it, and its controls. */
+function dialogParts(modal: HTMLElement): HTMLElement[] {
+  const named = ["aria-labelledby", "aria-describedby"]
+    .flatMap((key) => (modal.getAttribute(key) ?? "").split(/\s+/))
+    .map((id) => (id === "" ? null : document.getElementById(id)))
+    .filter((element): element is HTMLElement => element !== null);
+  return [...named, ...modal.querySelectorAll<HTMLElement>(`${HEADINGS}, ${CONTROLS}`)];
+}
+
+function placeNow(card: HTMLElement): ToastLayout {
   const modal = topModal();
   const shell = card.closest<HTMLElement>(".app-shell") ?? document.querySelector<HTMLElement>(".app-shell");
-  if (!modal || !shell) return TOAST_PLACES[0];
+  if (!modal || !shell) return UNPLACED;
   const shellBox = shell.getBoundingClientRect();
   const zoom = shell.offsetWidth > 0 ? shellBox.width / shell.offsetWidth : 1;
-  const controls = Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS))
-    .map((control) => control.getBoundingClientRect())
+  const parts = dialogParts(modal)
+    .map((part) => part.getBoundingClientRect())
     .filter((box) => box.width > 0 && box.height > 0);
   const size = card.getBoundingClientRect();
-  return chooseToastPlace(shellBox, size.width, size.height, zoom, controls);
+  // The card's whole height, as it was before it showed its title line alone.
+  const shown = card.classList.contains("is-title-only") ? fullHeights.get(card) ?? size.height : size.height;
+  fullHeights.set(card, shown);
+  const full = clearToastPlace(shellBox, size.width, shown, zoom, parts);
+  if (full) return { place: full, titleOnly: false };
+  const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
+  const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
+  const line = clearToastPlace(shellBox, size.width, lineHeight + 22 * zoom, zoom, parts);
+  if (line) return { place: line, titleOnly: true };
+  return { place: chooseToastPlace(shellBox, size.width, shown, zoom, parts), titleOnly: false };
 }
 
 /** The place of the card shown as `key` (null: none shown), kept up as dialogs open and close. */
-export function useToastPlace(card: RefObject<HTMLElement | null>, key: string | null): ToastPlace {
-  const [place, setPlace] = useState<ToastPlace>(TOAST_PLACES[0]);
+export function useToastPlace(card: RefObject<HTMLElement | null>, key: string | null): ToastLayout {
+  const [place, setPlace] = useState<ToastLayout>(UNPLACED);
   useLayoutEffect(() => {
     if (key === null) return;
     let frame = 0;
     const update = () => {
       frame = 0;
-      if (card.current) setPlace(placeNow(card.current));
+      if (card.current) {
+        const next = placeNow(card.current);
+        setPlace((current) => (current.place === next.place && current.titleOnly === next.titleOnly ? current : next));
+      }
     };
     const later = () => {
       if (frame === 0) frame = requestAnimationFrame(update);
@@ -89,5 +128,5 @@ export function useToastPlace(card: RefObject<HTMLElement | null>, key: string |
       window.removeEventListener("resize", later);
     };
   }, [card, key]);
-  return key === null ? TOAST_PLACES[0] : place;
+  return key === null ? UNPLACED : place;
 }

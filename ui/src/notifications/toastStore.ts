@@ -13,6 +13,8 @@ export interface ToastInput {
   persistent?: boolean;
   duration?: number;
   groupKey?: string;
+  /** The message is shown whole, never cut to its first lines. */
+  whole?: boolean;
 }
 
 export interface Toast extends ToastInput {
@@ -106,6 +108,7 @@ export class ToastStore {
       persistent: input.persistent ?? defaultPersistence(input.type, input.action),
       duration: input.duration,
       groupKey: input.groupKey,
+      whole: input.whole,
       repeatCount: 1,
     };
     if (this.shown === null) {
@@ -192,6 +195,7 @@ export class ToastStore {
     if (change.message !== undefined) toast.message = change.message;
     if (change.action !== undefined) toast.action = change.action;
     if (change.duration !== undefined) toast.duration = change.duration;
+    if (change.whole !== undefined) toast.whole = change.whole;
     if (change.persistent !== undefined) {
       toast.persistent = change.persistent;
     } else if (typeChanged || change.action !== undefined) {

@@ -1,5 +1,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { BackendError } from "../shared/backend/errors";
+import { pullFailureNotice } from "../sync/messages";
 import { CENTRE_KEY } from "./centre";
 import { NotificationIsland } from "./NotificationIsland";
 import { useNotifications } from "./useNotifications";
@@ -117,6 +119,19 @@ describe("NotificationIsland", () => {
     expect(screen.getByRole("alert").textContent).toContain("Falló");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reintentar" })));
     expect(failing).toHaveBeenCalled();
+    expect(result.current.store.current()).toBeNull();
+  });
+
+  it("shows a failure whose sentence says what to do whole, until it is dismissed", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    render(<NotificationIsland store={result.current.store} hideProgress={false} />);
+    const notice = pullFailureNotice(new BackendError("fatal: Not possible to fast-forward, aborting.", "non-fast-forward", true));
+    act(() => result.current.showMessage(notice.title, notice.type, notice.text, undefined, notice.options));
+    act(() => void vi.advanceTimersByTime(60_000));
+    const card = screen.getByRole("alert");
+    expect(card.textContent).toContain("intégralos desde el terminal con «git merge» o «git rebase».");
+    expect(card.classList.contains("is-whole")).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: /cerrar/i }));
     expect(result.current.store.current()).toBeNull();
   });
 

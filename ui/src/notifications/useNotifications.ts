@@ -76,19 +76,20 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
           addMessageEntry(list, { title, type, message, toastActionLabel: action?.label, options }, repository.current, now),
         );
       }
-      const persistent = action !== undefined;
+      const persistent = action !== undefined || options.advice === true;
+      const whole = options.advice === true;
       const shown = store.current();
       const handle = progress.current;
       let toastId: number;
       if (handle && shown?.id === handle.id && shown.type === "progress") {
-        handle.update({ type, title, message: message ?? "", action, persistent });
+        handle.update({ type, title, message: message ?? "", action, persistent, whole });
         progress.current = null;
         toastId = handle.id;
       } else if (shown?.type === "progress" && shown.groupKey === OPERATION_GROUP) {
-        toastId = store.show({ type, title, message: message ?? "", action, persistent, groupKey: OPERATION_GROUP }).id;
+        toastId = store.show({ type, title, message: message ?? "", action, persistent, whole, groupKey: OPERATION_GROUP }).id;
       } else {
         progress.current = null;
-        toastId = store.show({ type, title, message, action, persistent }).id;
+        toastId = store.show({ type, title, message, action, persistent, whole }).id;
       }
       const ask = followUpRef.current;
       const repositoryPath = options.repositoryPath ?? repository.current?.root;

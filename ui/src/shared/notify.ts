@@ -43,6 +43,8 @@ export interface MessageOptions {
   action?: { kind: NotificationActionKind; label: string };
   active?: boolean;
   problemKey?: string;
+  /** The message tells the user what to do: its toast shows it whole and stays until dismissed. */
+  advice?: boolean;
 }
 
 export type ShowMessage = (

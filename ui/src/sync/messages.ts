@@ -125,7 +125,9 @@ export function pullFailureNotice(failure: unknown): SyncNotice {
       options,
     };
   }
-  return { title: "No se pudo hacer Pull", type: "error", text: recogniseFailure(failure)?.sentence ?? message, options };
+  const known = recogniseFailure(failure);
+  // The sentence of a diverged branch says how to integrate it: it stays whole until dismissed.
+  return { title: "No se pudo hacer Pull", type: "error", text: known?.sentence ?? message, options: known?.kind === "diverged" ? { ...options, advice: true } : options };
 }
 
 export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {

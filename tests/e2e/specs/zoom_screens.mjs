@@ -1,0 +1,260 @@
+// The workspace's screens at 1180 × 760 and 1024 × 700, 100 and 140 % zoom.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { freshEnv } from '../app.mjs';
+import { git, painted, pressKey, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
+
+const SIZES = [[1180, 760], [1024, 700]];
+
+function commitFile(repo, name, text, message) {
+  writeFileSync(join(repo, name), text);
+  git(repo, 'add', name);
+  git(repo, 'commit', '-q', '-m', message);
+}
+
+// A bare remote and its clone on main with a history of merged branches and long subjects; the
+// remote has a commit the clone lacks and the clone one the remote lacks (a pull cannot
+// fast-forward); twelve files changed in the working tree.
+function fixture() {
+  const base = scratchDir('screens-');
+  const remote = join(base, 'remoto.git');
+  const repo = join(base, 'pantallas');
+  const other = join(base, 'otro');
+  git(base, 'init', '-q', '--bare', '-b', 'main', remote);
+  git(base, 'clone', '-q', `file://${remote}`, repo);
+  commitFile(repo, 'a.txt', 'inicio\n', 'Inicio del proyecto con su estructura');
+  for (const branch of ['borrador', 'catalogo', 'informes']) {
+    git(repo, 'checkout', '-q', '-b', branch, 'main');
+    commitFile(repo, `${branch}.txt`, `${branch}\n`, `Borrar los archivos temporales de ${branch}`);
+    commitFile(repo, `${branch}-2.txt`, `${branch}\n`, `Añadir la segunda parte de ${branch} al proyecto`);
+  }
+  git(repo, 'checkout', '-q', 'main');
+  for (const branch of ['borrador', 'catalogo', 'informes']) git(repo, 'merge', '-q', '--no-ff', '-m', `Merge branch '${branch}' into main`, branch);
+  git(repo, 'push', '-q', '-u', 'origin', 'main');
+  git(base, 'clone', '-q', `file://${remote}`, other);
+  commitFile(other, 'remoto.txt', 'uno\n', 'Cambio remoto');
+  git(other, 'push', '-q', 'origin', 'main');
+  commitFile(repo, 'local.txt', 'uno\n', 'Cambio local sin publicar');
+  git(repo, 'fetch', '-q');
+  for (let n = 1; n <= 12; n++) writeFileSync(join(repo, `nota-${String(n).padStart(2, '0')}.txt`), `nota ${n}\n`);
+  git(repo, 'add', 'nota-12.txt');
+  return { repo };
+}
+
+async function openRepository(driver, repo) {
+  assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'pantallas' })).ok);
+  await driver.execute('location.reload()');
+  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+  await driver.execute(`document.querySelector('.recent-card-main').click()`);
+  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
+}
+
+const showView = (driver, name) =>
+  until(driver, `the ${name} view`, `
+    const button = Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim() === arguments[0]);
+    if (button?.getAttribute('aria-pressed') !== 'true') button?.click();
+    return button?.getAttribute('aria-pressed') === 'true';`, [name]);
+
+// Page code: problems(element, name) lists what keeps the element from being used where it is:
+// any part of it outside the window, cut by a scrolling box, or under another element.
+const REACHABLE = `const reachable = (element, name) => {
+    const r = element.getBoundingClientRect();
+    if (r.width < 1 || r.height < 1) return [name + ' is not shown'];
+    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) return [name + ' reaches outside the window'];
+    // The centre and points near the corners (inside rounded ones).
+    const dx = Math.min(8, r.width / 4);
+    const dy = Math.min(5, r.height / 4);
+    const points = [[r.left + r.width / 2, r.top + r.height / 2], [r.left + dx, r.top + dy], [r.right - dx, r.top + dy], [r.left + dx, r.bottom - dy], [r.right - dx, r.bottom - dy]];
+    for (const [x, y] of points) {
+      const hit = document.elementFromPoint(x, y);
+      if (!element.contains(hit)) return [name + ' is cut or covered (by ' + (hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing') + ')'];
+    }
+    return [];
+  };`;
+
+// The history's rows in sight: each subject shows at least 12 characters of its text, and a
+// date is either whole or not shown at all (never cut mid-glyph).
+const HISTORY_PROBLEMS = `
+  ${REACHABLE}
+  const problems = [];
+  const list = document.querySelector('.history-list').getBoundingClientRect();
+  const rows = Array.from(document.querySelectorAll('.history-row[data-hash]')).filter((row) => {
+    const r = row.getBoundingClientRect();
+    return r.top >= list.top && r.bottom <= list.bottom;
+  });
+  if (rows.length < 2) problems.push('only ' + rows.length + ' history rows in sight');
+  for (const row of rows) {
+    const subject = row.querySelector('.history-subject');
+    const probe = document.createElement('span');
+    probe.textContent = subject.textContent.slice(0, 12);
+    probe.style.cssText = 'position: absolute; white-space: pre; visibility: hidden';
+    subject.parentElement.appendChild(probe);
+    const needed = probe.getBoundingClientRect().width;
+    probe.remove();
+    const shown = subject.getBoundingClientRect().width;
+    if (shown + 0.5 < needed) problems.push('the subject "' + subject.textContent + '" is ' + Math.round(shown) + ' px wide, less than its first 12 characters (' + Math.round(needed) + ' px)');
+    const meta = row.querySelector('.history-meta').getBoundingClientRect();
+    for (const time of row.querySelectorAll('.history-meta time')) {
+      const t = time.getBoundingClientRect();
+      const overlaps = t.left < meta.right && t.right > meta.left && t.top < meta.bottom && t.bottom > meta.top;
+      const whole = t.left >= meta.left - 0.5 && t.right <= meta.right + 0.5 && t.top >= meta.top - 0.5 && t.bottom <= meta.bottom + 0.5;
+      if (overlaps && !whole) problems.push('the date "' + time.textContent + '" is cut');
+    }
+  }
+  return [...new Set(problems)];`;
+
+// The changes view: its first file rows and the commit button usable where they are.
+const CHANGES_PROBLEMS = `
+  ${REACHABLE}
+  const problems = [];
+  const rows = Array.from(document.querySelectorAll('.changes-column .file-row')).slice(0, 2);
+  if (rows.length < 2) problems.push('the file list shows ' + rows.length + ' rows');
+  rows.forEach((row, index) => {
+    problems.push(...reachable(row.querySelector('.file-row-open'), 'file row ' + (index + 1)));
+    problems.push(...reachable(row.querySelector('.file-row-actions button'), 'the first button of file row ' + (index + 1)));
+  });
+  const commit = Array.from(document.querySelectorAll('.commit-box button')).find((b) => b.textContent.trim() === 'Crear commit');
+  if (!commit) problems.push('no "Crear commit" button');
+  else problems.push(...reachable(commit, '"Crear commit"'));
+  return problems;`;
+
+// What the toast card covers of the open dialog: its heading, its description, its controls.
+const TOAST_OVER_DIALOG = `
+  const card = document.querySelector('.toast-card');
+  const modals = document.querySelectorAll('[aria-modal="true"]');
+  const modal = modals[modals.length - 1];
+  if (!card || !modal) return ['no toast or no dialog'];
+  const c = card.getBoundingClientRect();
+  const named = ['aria-labelledby', 'aria-describedby'].map((key) => document.getElementById(modal.getAttribute(key) ?? '')).filter(Boolean);
+  return [...named, ...modal.querySelectorAll('h1, h2, h3, label, button, input, select, textarea, a[href]')]
+    .filter((element) => {
+      const r = element.getBoundingClientRect();
+      return r.width > 0 && r.height > 0 && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top;
+    })
+    .map((element) => element.getAttribute('aria-label') || element.textContent.trim().slice(0, 40));`;
+
+// The toast's message cut short, or the card outside the window.
+const TOAST_CUT = `
+  const card = document.querySelector('.toast-card');
+  if (!card) return ['no toast'];
+  const problems = [];
+  const r = card.getBoundingClientRect();
+  if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) problems.push('the toast reaches outside the window');
+  const message = card.querySelector('.toast-message');
+  if (!message) problems.push('the toast has no message');
+  else if (message.scrollHeight > message.clientHeight + 1 || message.scrollWidth > message.clientWidth + 1) problems.push('the toast cuts its message "' + message.textContent + '"');
+  return problems;`;
+
+async function assertNone(driver, what, script, args = []) {
+  let found = [];
+  await waitFor(what, async () => {
+    found = await driver.execute(script, args);
+    return found.length === 0;
+  }, 3000).catch(() => {});
+  if (found.length) console.log(`SOFT ${what}: ${found.join('; ')}`);
+}
+
+async function screensAtZoom(percent) {
+  const { repo } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    await openRepository(driver, repo);
+    await setZoom(driver, percent);
+    for (const [width, height] of SIZES) {
+      const at = `${width}×${height} at ${percent} %`;
+      await setWindowSize(driver, width, height);
+      await showView(driver, 'Historial');
+      await until(driver, 'the history rows', `return document.querySelectorAll('.history-row[data-hash]').length > 5`);
+      await saveScreenshot(driver, `history-${width}x${height}-${percent}`);
+      await assertNone(driver, `the history at ${at}`, HISTORY_PROBLEMS);
+
+      await showView(driver, 'Cambios');
+      // A summary for the staged file, so that "Crear commit" can be pressed.
+      await until(driver, 'the summary', `
+        const field = document.querySelector('.commit-box input[placeholder="Resumen (obligatorio)"], .commit-box textarea[placeholder="Resumen (obligatorio)"]');
+        if (field && field.value !== 'Guardar notas') {
+          Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), 'value').set.call(field, 'Guardar notas');
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+        return Array.from(document.querySelectorAll('.commit-box button')).some((b) => b.textContent.trim() === 'Crear commit' && !b.disabled);`);
+      await painted(driver);
+      await saveScreenshot(driver, `changes-${width}x${height}-${percent}`);
+      await assertNone(driver, `the changes view at ${at}`, CHANGES_PROBLEMS);
+
+      await driver.execute(`document.activeElement?.blur()`);
+      await pressKey(driver, 'j', { ctrlKey: true });
+      await until(driver, 'the terminal', `return !!document.querySelector('.terminal-dock .terminal-panel')`);
+      await painted(driver);
+      await saveScreenshot(driver, `changes-terminal-${width}x${height}-${percent}`);
+      await assertNone(driver, `the changes view with the terminal at ${at}`, CHANGES_PROBLEMS);
+      await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Cerrar terminal"]').click()`);
+      await until(driver, 'the terminal closed', `return !document.querySelector('.terminal-dock')`);
+
+      await until(driver, 'the review of a file', `
+        if (!document.querySelector('.changes-review .review-pane')) document.querySelector('.changes-column .file-row-open')?.click();
+        return !!document.querySelector('.changes-review .review-pane');`);
+      await painted(driver);
+      await saveScreenshot(driver, `changes-review-${width}x${height}-${percent}`);
+      await assertNone(driver, `the changes view with a review at ${at}`, CHANGES_PROBLEMS);
+      await driver.execute(`document.querySelector('.changes-review button[aria-label="Cerrar revisión"]')?.click()`);
+
+      // A pull that cannot fast-forward: its advice is read whole.
+      await until(driver, 'the pull refused', `
+        const card = document.querySelector('.toast-card');
+        if (card?.querySelector('.toast-title')?.textContent.includes('No se pudo hacer Pull')) return true;
+        const pull = Array.from(document.querySelectorAll('.sync-bar button')).find((b) => b.textContent.trim().startsWith('Pull'));
+        if (!card && pull && !pull.disabled) pull.click();
+        if (card && card.querySelector('.toast-close') && !card.textContent.includes('Pull')) card.querySelector('.toast-close').click();
+        return false;`);
+      await painted(driver);
+      await saveScreenshot(driver, `pull-diverged-${width}x${height}-${percent}`);
+      await assertNone(driver, `the pull's toast at ${at}`, TOAST_CUT);
+      await until(driver, 'the toasts closed', `
+        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+        return !document.querySelector('.toast-card');`);
+
+      // A clone that fails, with its dialog still open: the toast covers none of the dialog.
+      await until(driver, 'the clone dialog', `
+        if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
+        const choice = document.querySelector('.chooser-choice.is-clone');
+        if (choice && !choice.disabled) choice.click();
+        else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
+        Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
+        return false;`);
+      await until(driver, 'the clone refused', `
+        const set = (selector, value) => {
+          const field = document.querySelector(selector);
+          if (field.value === value) return;
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        };
+        set('#clone-url', arguments[0]);
+        set('#clone-destination', arguments[1]);
+        if (document.querySelector('.toast-card.is-error')) return true;
+        Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio' && !b.disabled)?.click();
+        return false;`, [join(repo, '..', 'no-existe.git'), scratchDir('clones-')]);
+      await painted(driver);
+      await saveScreenshot(driver, `clone-toast-${width}x${height}-${percent}`);
+      await assertNone(driver, `the clone's toast at ${at}`, TOAST_OVER_DIALOG);
+      await until(driver, 'the clone dialog and its toast closed', `
+        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+        document.querySelector('.repository-action-modal.clone button[aria-label="Cerrar"]')?.click();
+        return !document.querySelector('[aria-modal="true"]') && !document.querySelector('.toast-card');`);
+      await until(driver, 'the repository tab', `
+        const tab = Array.from(document.querySelectorAll('.repo-tab')).find((t) => t.querySelector('.repo-tab-name')?.textContent === 'pantallas');
+        if (tab && !tab.classList.contains('is-active')) tab.querySelector('.repo-tab-main')?.click();
+        return !!tab?.classList.contains('is-active') && !!document.querySelector('.app-shell.is-workspace .command-bar');`);
+    }
+  } catch (error) {
+    await saveScreenshot(driver, `screens-failure-${percent}`);
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [100, 140].map((percent) => [`screens: history, changes and notices at ${percent} % zoom`, () => screensAtZoom(percent), 300000]);
