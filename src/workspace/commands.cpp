@@ -94,7 +94,7 @@ Result<Json> cmd_init_repository(const CommandContext& ctx) {
   RepositoryCreation request{a.str("destination"),    a.str("repositoryName"),        a.str("initialBranchName"),
                              a.flag("includeReadme"), a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
                              a.uint("licenseYear"),   a.opt_str("copyrightHolder")};
-  auto root = create_local_repository(request);
+  auto root = create_local_repository(request, git::system_git());
   if (!root) return root.err();
   return Json(root.value());
 }
