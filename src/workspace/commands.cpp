@@ -5,6 +5,7 @@
 #include "command/app_paths.h"
 #include "command/command.h"
 #include "core/text.h"
+#include "git/runner.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"
 #include "workspace/saved_repository_paths.h"

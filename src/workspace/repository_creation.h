@@ -7,7 +7,10 @@
 #include <string>
 
 #include "core/result.h"
-#include "git/runner.h"
+
+namespace tw::git {
+class GitRunner;
+}  // namespace tw::git
 
 namespace tw::workspace {
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/headless_app.h"
+#include "git/runner.h"
 #include "workspace/file_templates.h"
 #include "workspace_test_support.h"
 
@@ -17,6 +18,7 @@ namespace tw::workspace {
 namespace {
 
 using namespace tw::wstest;
+using wstest::git;
 
 Json request(const std::string& destination) {
   return Json{{"destination", destination}, {"repositoryName", "Demo"},     {"initialBranchName", "main"},
