@@ -9,8 +9,27 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/session.sh
 . "$root/scripts/session.sh"
 
+# What the checkout holds beside its commit: the files Git sees changed or new, and the text of
+# every change.
+checkout_changes() {
+  git -C "$root" status --porcelain=v1 --untracked-files=all
+  git -C "$root" diff --no-ext-diff --no-textconv --binary HEAD | sha256sum
+}
+
 if [ "${TARNWICK_TEST_INSIDE:-}" != 1 ]; then
+  # The files the build writes from the backend (the interface's command list and kinds, the
+  # tests' copy of the table) are committed, so the interface builds on its own: a build that
+  # has to write one again means the commit lacks it, and the run fails before any test.
+  in_git=false
+  git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=true
+  $in_git && before=$(checkout_changes)
   "$root/scripts/build.sh"
+  if $in_git && [ "$(checkout_changes)" != "$before" ]; then
+    echo "test: the build wrote files that differ from the commit:" >&2
+    diff <(printf '%s\n' "$before") <(checkout_changes) | sed -n 's/^> /  /p' | grep -v -- ' -$' >&2 || true
+    echo "test: a generated file must be committed as the build writes it (git add them, then commit)" >&2
+    exit 1
+  fi
   tarnwick_session_run TARNWICK_TEST_INSIDE tarnwick-test "$0" "$@"
 fi
 

@@ -1,12 +1,14 @@
 // tarnwick-invoke [--window LABEL] [--journal] NAME [JSON]
 // tarnwick-invoke [--window LABEL] [--journal] --lines
 // tarnwick-invoke --table
+// tarnwick-invoke --kinds
 // Runs backend commands through the application's dispatcher. With a NAME: one command and
 // one JSON line, {"ok":VALUE} or {"error":"TEXT","kind":"KIND"} (the failure's kind by name,
 // as the page bridge gives it). With --lines: every line
 // "NAME<TAB>JSON-ARGS" of standard input, answered in order with one such line each, until
 // the end of the input; state (watchers, sessions) lives from one line to the next. With
-// --table: the served command table as one JSON line (see app/table_description.h).
+// --table: the served command table as one JSON line (see app/table_description.h); with
+// --kinds: the names of the failure kinds as one JSON line.
 // With --journal, the Git runs that may write a repository leave their records in the data
 // folder's journal, as in the desktop application (a killed run's lock can then be offered for
 // removal). Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
@@ -30,13 +32,14 @@ int usage(const char* why) {
       "tarnwick-invoke: %s\n"
       "usage: tarnwick-invoke [--window LABEL] [--journal] NAME [JSON-ARGS]\n"
       "       tarnwick-invoke [--window LABEL] [--journal] --lines   (NAME<TAB>JSON-ARGS per line of standard input)\n"
-      "       tarnwick-invoke --table                    (the command table as JSON)\n",
+      "       tarnwick-invoke --table                    (the command table as JSON)\n"
+      "       tarnwick-invoke --kinds                    (the failure kinds' names as JSON)\n",
       why);
   return 2;
 }
 
-int print_table() {
-  std::string line = tw::json_text(tw::describe_command_table());
+int print_json_line(const tw::Json& value) {
+  std::string line = tw::json_text(value);
   line += '\n';
   bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
   return written ? 0 : 1;
@@ -47,7 +50,11 @@ int print_table() {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--table") == 0) {
     if (argc > 2) return usage("--table takes no other arguments");
-    return print_table();
+    return print_json_line(tw::describe_command_table());
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--kinds") == 0) {
+    if (argc > 2) return usage("--kinds takes no other arguments");
+    return print_json_line(tw::describe_error_kinds());
   }
   std::optional<std::string> window;
   bool lines = false;

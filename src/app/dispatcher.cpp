@@ -79,6 +79,11 @@ Result<Args> read_request(const CommandDef& def, AppHandle& app, const CommandRe
   return decode_arguments(def, request.args);
 }
 
+// A body that read an argument its row does not give it ends there, refused.
+Err misread_refusal(const CommandDef& def, const ArgumentMisread& misread) {
+  return Err(ErrKind::Validation, fmt::format("command `{}` {}", def.name, misread.what()));
+}
+
 // Whether the command holds its repository's write turn while its body runs.
 bool takes_write_turn(const CommandDef& def) { return def.mode == Mode::Sync || def.runs == Runs::WorkerWrite; }
 
@@ -91,14 +96,18 @@ Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
   std::optional<std::string> turn_key;
   for (const ArgSpec& spec : def.args) {
     if (spec.type != ArgType::Repo) continue;
-    auto root = resolve_repository_argument(args.str(spec.key));
+    auto root = resolve_repository_argument(args.str(spec.key), git::system_git());
     if (!root) return root.err();
     if (!turn_key) turn_key = root.value();
     args.set_root(spec.key, std::move(root).value());
   }
   std::optional<KeyedTurn> turn;
   if (turn_key && takes_write_turn(def)) turn.emplace(*turn_key);
-  return body(args);
+  try {
+    return body(args);
+  } catch (const ArgumentMisread& misread) {
+    return misread_refusal(def, misread);
+  }
 }
 
 // The queue of a sync call: its first repository argument as sent, without "." or ".." steps
@@ -127,7 +136,11 @@ void run_quick_command(const CommandDef& def, AppHandle& app, const Args& args, 
   PoolRest rest;
   Result<Json> now = run_blocking_part([&] {
     MemoryOnlyScope memory_only;
-    return def.quick(CommandContext{def.name, args, app, window}, rest);
+    try {
+      return def.quick(CommandContext{def.name, args, app, window}, rest);
+    } catch (const ArgumentMisread& misread) {
+      return Result<Json>(misread_refusal(def, misread));
+    }
   });
   if (!rest) {
     respond(std::move(now));

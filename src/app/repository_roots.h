@@ -15,7 +15,7 @@
 namespace tw {
 
 // Resolves the argument text, answering from the shared memory when it still holds.
-Result<std::string> resolve_repository_argument(std::string_view text, git::GitRunner& git = git::system_git());
+Result<std::string> resolve_repository_argument(std::string_view text, git::GitRunner& git);
 
 // How many resolutions are remembered now.
 std::size_t remembered_repository_roots();

@@ -1,5 +1,8 @@
 #include "app/table_description.h"
 
+#include <limits>
+#include <type_traits>
+
 #include "app/dispatcher.h"
 
 namespace tw {
@@ -98,6 +101,17 @@ Json describe_command_table() {
                     {"quickPart", def.quick != nullptr}});
   }
   return rows;
+}
+
+Json describe_error_kinds() {
+  // kind_name names every member (the build refuses a switch that misses one) and answers
+  // "other" for any value that is none, so the members are Other and the values it names.
+  Json names = Json::array();
+  for (unsigned value = 0; value <= std::numeric_limits<std::underlying_type_t<ErrKind>>::max(); ++value) {
+    auto kind = static_cast<ErrKind>(value);
+    if (kind == ErrKind::Other || kind_name(kind) != kind_name(ErrKind::Other)) names.push_back(kind_name(kind));
+  }
+  return names;
 }
 
 }  // namespace tw

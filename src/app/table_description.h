@@ -1,5 +1,6 @@
-// The command table as data, for `tarnwick-invoke --table` and what is generated from it
-// (the interface's command list and its test fixture).
+// The command table and the failure kinds as data, for `tarnwick-invoke --table` and
+// `--kinds` and what is generated from them (the interface's command list, its test fixture and
+// its kinds).
 #pragma once
 
 #include <string_view>
@@ -19,5 +20,8 @@ std::string_view arg_type_name(ArgType type);
 // "type"}], "state" (the calling window and managed states it takes, e.g. "calling window",
 // "auth: GitHubAuthState"), "textWriter", "quickPart"}.
 Json describe_command_table();
+
+// The name of every failure kind, as answers carry it (kind_name), in the enumeration's order.
+Json describe_error_kinds();
 
 }  // namespace tw

@@ -8,7 +8,8 @@
 
 namespace tw::bitbucket {
 
-Result<std::string> clone_bitbucket_repository(const Service& service, const CloneArguments& arguments) {
+Result<std::string> clone_bitbucket_repository(const Service& service, const CloneArguments& arguments,
+                                               git::GitRunner& git) {
   // Git is handed exactly the address that was checked.
   const std::string url = trim(arguments.url);
   if (!is_bitbucket_https_remote(url)) return Err(ErrKind::Validation, std::string(kNotBitbucketRemote));
@@ -21,7 +22,7 @@ Result<std::string> clone_bitbucket_repository(const Service& service, const Clo
     if (!env) return env.err();
     request.env = std::move(env).value();
   }
-  return git::run_clone_job(request, git::system_git());
+  return git::run_clone_job(request, git);
 }
 
 }  // namespace tw::bitbucket

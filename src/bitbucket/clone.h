@@ -5,6 +5,7 @@
 
 #include "bitbucket/api.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::bitbucket {
 
@@ -19,6 +20,7 @@ struct CloneArguments {
 };
 
 // The new clone's top-level folder, or one sentence.
-Result<std::string> clone_bitbucket_repository(const Service& service, const CloneArguments& arguments);
+Result<std::string> clone_bitbucket_repository(const Service& service, const CloneArguments& arguments,
+                                               git::GitRunner& git);
 
 }  // namespace tw::bitbucket

@@ -62,9 +62,7 @@ Result<Json> cmd_auth_status(const CommandContext&) { return bitbucket_auth_stat
 Result<Json> cmd_current_commit_identity(const CommandContext&) {
   auto session = session_or("Conecta Bitbucket para sugerir una identidad de commit.");
   if (!session) return session.err();
-  auto identity = fetch_bitbucket_primary_email(service(), session.value());
-  if (!identity) return identity.err();
-  return to_json(identity.value());
+  return record_answer(fetch_bitbucket_primary_email(service(), session.value()));
 }
 
 Result<Json> cmd_list_workspaces(const CommandContext&) {
@@ -80,7 +78,8 @@ Result<Json> cmd_list_repositories(const CommandContext&) {
 }
 
 Result<Json> cmd_commit_author_profile(const CommandContext& ctx) {
-  return bitbucket_commit_author_profile(service(), ctx.args.str("repoPath"), ctx.args.str("commitHash"));
+  return bitbucket_commit_author_profile(service(), ctx.args.str("repoPath"), ctx.args.str("commitHash"),
+                                         git::system_git());
 }
 
 Result<Json> cmd_create_repository(const CommandContext& ctx) {
@@ -95,13 +94,15 @@ Result<Json> cmd_create_repository(const CommandContext& ctx) {
                           a.opt_str("licenseTemplate"),
                           a.uint("licenseYear"),
                           a.opt_str("copyrightHolder")};
-  return create_bitbucket_repository(service(), request);
+  return create_bitbucket_repository(
+      service(), request, [](const SeedJob& job) { return publish_bitbucket_initial_commit(job, git::system_git()); });
 }
 
 Result<Json> cmd_clone_repository(const CommandContext& ctx) {
   const Args& a = ctx.args;
   auto root = clone_bitbucket_repository(
-      service(), {a.str("url"), a.str("destination"), a.str("repositoryName"), a.flag("shallow"), a.flag("sparse")});
+      service(), {a.str("url"), a.str("destination"), a.str("repositoryName"), a.flag("shallow"), a.flag("sparse")},
+      git::system_git());
   if (!root) return root.err();
   return Json(std::move(root).value());
 }

@@ -31,11 +31,11 @@ const git::GitRemote* chosen_remote(const std::vector<git::GitRemote>& remotes) 
 }  // namespace
 
 Result<Json> bitbucket_commit_author_profile(const Service& service, const std::string& repo_path,
-                                             const std::string& commit_hash) {
+                                             const std::string& commit_hash, git::GitRunner& git) {
   if (!full_hash(commit_hash)) return Err(ErrKind::Validation, std::string(kBadCommitHash));
-  auto root = git::resolve_repository_root(repo_path, git::system_git());
+  auto root = git::resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  auto remotes = git::read_remotes(root.value(), git::system_git());
+  auto remotes = git::read_remotes(root.value(), git);
   if (!remotes) return remotes.err();
   const git::GitRemote* remote = chosen_remote(remotes.value());
   if (remote == nullptr) return Json(nullptr);

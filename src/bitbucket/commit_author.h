@@ -8,6 +8,7 @@
 #include "bitbucket/api.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::bitbucket {
 
@@ -15,6 +16,6 @@ inline constexpr std::string_view kBadCommitHash = "El SHA del commit de Bitbuck
 
 // {avatarUrl, profileUrl} or null.
 Result<Json> bitbucket_commit_author_profile(const Service& service, const std::string& repo_path,
-                                             const std::string& commit_hash);
+                                             const std::string& commit_hash, git::GitRunner& git);
 
 }  // namespace tw::bitbucket

@@ -34,7 +34,7 @@ using SeedPublisher = std::function<Status(const SeedJob&)>;
 
 // {repository, initializationWarning}
 Result<Json> create_bitbucket_repository(const Service& service, const CreationRequest& request,
-                                         const SeedPublisher& publish = publish_bitbucket_initial_commit);
+                                         const SeedPublisher& publish);
 
 // The JSON body of the creation request, members in ascending order of their keys.
 std::string creation_body(const std::string& description, bool is_private, const std::optional<std::string>& project);

@@ -45,7 +45,7 @@ Status write_file(const fs::path& folder, const InitialFile& file) {
 
 }  // namespace
 
-Status publish_bitbucket_initial_commit(const SeedJob& job) {
+Status publish_bitbucket_initial_commit(const SeedJob& job, git::GitRunner& git) {
   if (!parse_bitbucket_remote(job.clone_url)) return message(ErrKind::Validation, std::string(kBadCloneUrl));
   if (job.files.empty()) return ok_status();
 
@@ -64,7 +64,6 @@ Status publish_bitbucket_initial_commit(const SeedJob& job) {
   }
   FolderRemoval removal{folder};
 
-  git::GitRunner& git = git::system_git();
   if (auto init = git::run_git(git, folder.string(), {"init", "--initial-branch=main"}); !init) return init.err();
   for (const InitialFile& file : job.files)
     if (auto written = write_file(folder, file); !written) return written;

@@ -28,6 +28,6 @@ struct SeedJob {
   git::EnvPairs env;
 };
 
-Status publish_bitbucket_initial_commit(const SeedJob& job);
+Status publish_bitbucket_initial_commit(const SeedJob& job, git::GitRunner& git);
 
 }  // namespace tw::bitbucket

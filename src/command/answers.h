@@ -1,5 +1,5 @@
-// How command bodies turn their results into answers: nothing, a text, or a list of records
-// each written by its `to_json`.
+// How command bodies turn their results into answers: nothing, a text, a record written by its
+// `to_json`, or a list of such records.
 #pragma once
 
 #include <string>
@@ -19,6 +19,12 @@ inline Result<Json> null_answer(const Status& status) {
 inline Result<Json> text_answer(Result<std::string> text) {
   if (!text) return text.err();
   return Json(std::move(text).value());
+}
+
+template <class T>
+Result<Json> record_answer(const Result<T>& record) {
+  if (!record) return record.err();
+  return to_json(record.value());
 }
 
 template <class T>

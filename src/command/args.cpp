@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <fmt/format.h>
 
 #include "command/command.h"
 
@@ -6,38 +6,42 @@ namespace tw {
 
 void Args::set(std::string_view key, ArgValue value) { values_.emplace_back(key, std::move(value)); }
 
-const ArgValue& Args::find(std::string_view key) const {
-  for (const auto& [k, v] : values_)
-    if (k == key) return v;
-  // A body asking for a key its row does not declare is a programming error.
-  std::abort();
+// The value of a declared key as T; nullptr for an optional key without a value.
+template <class T>
+const T* Args::find(std::string_view key, bool optional) const {
+  for (const auto& [k, v] : values_) {
+    if (k != key) continue;
+    if (const T* value = std::get_if<T>(&v)) return value;
+    if (optional && std::holds_alternative<std::monostate>(v)) return nullptr;
+    throw ArgumentMisread(fmt::format("reads the argument `{}` as another type than its row declares", key));
+  }
+  throw ArgumentMisread(fmt::format("reads the argument `{}`, which its row does not declare", key));
 }
 
-const std::string& Args::str(std::string_view key) const { return std::get<std::string>(find(key)); }
+const std::string& Args::str(std::string_view key) const { return *find<std::string>(key, false); }
 
 std::optional<std::string> Args::opt_str(std::string_view key) const {
-  const ArgValue& v = find(key);
-  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
-  return std::get<std::string>(v);
+  const std::string* value = find<std::string>(key, true);
+  if (value == nullptr) return std::nullopt;
+  return *value;
 }
 
-bool Args::flag(std::string_view key) const { return std::get<bool>(find(key)); }
+bool Args::flag(std::string_view key) const { return *find<bool>(key, false); }
 
-std::uint64_t Args::uint(std::string_view key) const { return std::get<std::uint64_t>(find(key)); }
+std::uint64_t Args::uint(std::string_view key) const { return *find<std::uint64_t>(key, false); }
 
 std::optional<std::uint64_t> Args::opt_uint(std::string_view key) const {
-  const ArgValue& v = find(key);
-  if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
-  return std::get<std::uint64_t>(v);
+  const std::uint64_t* value = find<std::uint64_t>(key, true);
+  if (value == nullptr) return std::nullopt;
+  return *value;
 }
 
-const Json& Args::json(std::string_view key) const { return std::get<Json>(find(key)); }
+const Json& Args::json(std::string_view key) const { return *find<Json>(key, false); }
 
 const std::string& Args::repo(std::string_view key) const {
   for (const auto& [k, root] : roots_)
     if (k == key) return root;
-  // A body asking for a root its row does not declare as a repository is a programming error.
-  std::abort();
+  throw ArgumentMisread(fmt::format("reads the argument `{}` as a repository, which its row does not declare", key));
 }
 
 void Args::set_root(std::string_view key, std::string root) { roots_.emplace_back(key, std::move(root)); }

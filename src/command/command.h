@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -96,8 +97,17 @@ struct FixedList {
 // A decoded argument value.
 using ArgValue = std::variant<std::monostate, std::string, bool, std::uint64_t, Json>;
 
+// A body read a key its row does not declare, or read a declared key through the accessor of
+// another type. Thrown by Args; the dispatcher ends the body there and refuses the call with a
+// failure of kind validation, naming the command and the key.
+class ArgumentMisread : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // The command's arguments after decoding against its declared list. Accessors take the
-// declared key; decoding has already checked presence and type, so they cannot fail.
+// declared key; decoding has already checked presence and type, so a declared key read through
+// the accessor of its type cannot fail (anything else throws ArgumentMisread).
 class Args {
  public:
   void set(std::string_view key, ArgValue value);
@@ -114,7 +124,8 @@ class Args {
   void set_root(std::string_view key, std::string root);
 
  private:
-  const ArgValue& find(std::string_view key) const;
+  template <class T>
+  const T* find(std::string_view key, bool optional) const;
   std::vector<std::pair<std::string_view, ArgValue>> values_;
   std::vector<std::pair<std::string_view, std::string>> roots_;
 };

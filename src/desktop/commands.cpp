@@ -1,4 +1,5 @@
 // The desktop-integration commands: their rows of the command table and the bodies they name.
+#include "command/answers.h"
 #include "command/command.h"
 #include "core/text.h"
 #include "desktop/external_editors.h"
@@ -13,12 +14,9 @@ namespace {
 using enum ArgType;
 using enum Mode;
 
-Result<Json> answered(const Status& status) {
-  if (!status) return status.err();
-  return Json(nullptr);
+Result<Json> cmd_get_git_environment(const CommandContext&) {
+  return to_json(probe_git_environment(git::system_git()));
 }
-
-Result<Json> cmd_get_git_environment(const CommandContext&) { return to_json(probe_git_environment()); }
 
 Result<Json> cmd_git_version(const CommandContext&) {
   auto version = git::run_git(git::system_git(), ".", {"--version"});
@@ -27,23 +25,22 @@ Result<Json> cmd_git_version(const CommandContext&) {
 }
 
 Result<Json> cmd_install_git_engine(const CommandContext&) {
-  auto result = install_git_engine();
-  if (!result) return result.err();
-  return to_json(result.value());
+  return record_answer(install_git_engine(git::system_git()));
 }
 
 Result<Json> cmd_detect_external_editors(const CommandContext&) { return to_json(detect_external_editors()); }
 
 Result<Json> cmd_open_repository_in_editor(const CommandContext& ctx) {
-  return answered(open_repository_in_editor(ctx.args.repo("repoPath"), ctx.args.str("editorPath")));
+  return null_answer(
+      open_repository_in_editor(ctx.args.repo("repoPath"), ctx.args.str("editorPath"), git::system_git()));
 }
 
 Result<Json> cmd_open_repository_folder(const CommandContext& ctx) {
-  return answered(open_repository_folder(ctx.args.repo("repoPath")));
+  return null_answer(open_repository_folder(ctx.args.repo("repoPath"), git::system_git()));
 }
 
 Result<Json> cmd_open_repository_file(const CommandContext& ctx) {
-  return answered(
+  return null_answer(
       open_repository_file(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.flag("showInFolder")));
 }
 

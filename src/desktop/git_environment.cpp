@@ -77,7 +77,7 @@ GitInstallationPlan git_installation_plan() {
 
 GitInstallationOption git_installation_option() { return git_installation_plan().option; }
 
-GitEnvironment probe_git_environment() {
+GitEnvironment probe_git_environment(git::GitRunner& git) {
   GitEnvironment environment;
   environment.os = "linux";
   environment.os_name = "Linux";
@@ -85,7 +85,7 @@ GitEnvironment probe_git_environment() {
   environment.installation = git_installation_option();
 
   // Through the runner, with the pinned settings and environment every other Git run gets.
-  platform::ChildOutcome run = git::system_git().run(git::GitCall{".", {"--version"}});
+  platform::ChildOutcome run = git.run(git::GitCall{".", {"--version"}});
   if (run.failure != platform::ChildFailure::None) {
     environment.error = "No se pudo ejecutar Git: " + run.failure_text;
     return environment;

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::desktop {
 
@@ -51,7 +52,7 @@ GitInstallationPlan git_installation_plan();
 GitInstallationOption git_installation_option();
 
 // Runs `git --version` with the Git the runner would use and describes the outcome.
-GitEnvironment probe_git_environment();
+GitEnvironment probe_git_environment(git::GitRunner& git);
 
 // At most the first 2,000 characters of a program's output, decoded and trimmed.
 std::string program_output_text(std::string_view bytes);

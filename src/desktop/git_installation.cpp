@@ -21,13 +21,13 @@ GitInstallResult answer(GitEnvironment environment, bool pending, std::string me
 
 }  // namespace
 
-Result<GitInstallResult> install_git_engine() {
+Result<GitInstallResult> install_git_engine(git::GitRunner& git) {
   bool expected = false;
   if (!git_install_running.compare_exchange_strong(expected, true))
     return Err(ErrKind::Locked, "Ya hay una instalación de Git en curso.");
   RunningInstallation running;
 
-  GitEnvironment before = probe_git_environment();
+  GitEnvironment before = probe_git_environment(git);
   if (before.compatible) return answer(std::move(before), false, "Git ya está instalado y es compatible.");
 
   GitInstallationPlan plan = git_installation_plan();
@@ -54,7 +54,7 @@ Result<GitInstallResult> install_git_engine() {
     return Err(ErrKind::Other, "La instalación no se completó (código " + std::to_string(code) + ")." +
                                    (detail.empty() ? std::string() : " " + detail));
   }
-  GitEnvironment after = probe_git_environment();
+  GitEnvironment after = probe_git_environment(git);
   if (after.compatible) return answer(std::move(after), false, "Git se instaló y está listo para Tarnwick.");
   return answer(std::move(after), true,
                 "El instalador terminó. Vuelve a comprobar Git; si no aparece, reinicia Tarnwick para actualizar el "

@@ -18,7 +18,7 @@ struct GitInstallResult {
 };
 
 // Blocks for as long as the installer runs; a second call meanwhile is refused at once.
-Result<GitInstallResult> install_git_engine();
+Result<GitInstallResult> install_git_engine(git::GitRunner& git);
 
 Json to_json(const GitInstallResult& result);
 

@@ -62,8 +62,8 @@ Result<std::string> nearest_existing(std::string path) {
   }
 }
 
-Result<std::string> canonical_repository_folder(const std::string& root) {
-  auto status = git::read_repository_status(root, git::system_git());
+Result<std::string> canonical_repository_folder(const std::string& root, git::GitRunner& git) {
+  auto status = git::read_repository_status(root, git);
   if (!status) return status.err();
   auto folder = canonical(status.value().root);
   if (!folder) return folder.err().with_message("No se pudo resolver la carpeta del repositorio: " + folder.error());
@@ -78,8 +78,9 @@ const Launcher& system_launcher() {
   return launcher;
 }
 
-Status open_repository_in_editor(const std::string& root, const std::string& editor_path, const Launcher& launcher) {
-  auto folder = canonical_repository_folder(root);
+Status open_repository_in_editor(const std::string& root, const std::string& editor_path, git::GitRunner& git,
+                                 const Launcher& launcher) {
+  auto folder = canonical_repository_folder(root, git);
   if (!folder) return folder.err();
   const std::string editor = trim(editor_path);
   if (editor.empty() || editor.front() != '/') return Err(ErrKind::Validation, "Selecciona una ruta absoluta al IDE.");
@@ -94,8 +95,8 @@ Status open_repository_in_editor(const std::string& root, const std::string& edi
   return ok_status();
 }
 
-Status open_repository_folder(const std::string& root, const Launcher& launcher) {
-  auto folder = canonical_repository_folder(root);
+Status open_repository_folder(const std::string& root, git::GitRunner& git, const Launcher& launcher) {
+  auto folder = canonical_repository_folder(root, git);
   if (!folder) return folder.err();
   if (auto opened = launcher.open_default(folder.value()); !opened)
     return opened.err().with_message("No se pudo abrir la carpeta del repositorio: " + opened.error());

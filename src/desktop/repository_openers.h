@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "git/runner.h"
 
 namespace tw::desktop {
 
@@ -19,9 +20,10 @@ struct Launcher {
 const Launcher& system_launcher();
 
 // `root` is the repository's top-level folder as the dispatcher resolved it.
-Status open_repository_in_editor(const std::string& root, const std::string& editor_path,
+Status open_repository_in_editor(const std::string& root, const std::string& editor_path, git::GitRunner& git,
                                  const Launcher& launcher = system_launcher());
-Status open_repository_folder(const std::string& root, const Launcher& launcher = system_launcher());
+Status open_repository_folder(const std::string& root, git::GitRunner& git,
+                              const Launcher& launcher = system_launcher());
 Status open_repository_file(const std::string& root, const std::string& file_path, bool show_in_folder,
                             const Launcher& launcher = system_launcher());
 

@@ -1,4 +1,5 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
+#include "command/answers.h"
 #include "command/command.h"
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
@@ -16,22 +17,8 @@ using enum ArgType;
 using enum Mode;
 using enum Runs;
 
-template <class T>
-Result<Json> answer(Result<T> result) {
-  if (!result) return result.err();
-  return to_json(result.value());
-}
-
-template <class T>
-Result<Json> answer_list(Result<std::vector<T>> result) {
-  if (!result) return result.err();
-  Json out = Json::array();
-  for (const T& item : result.value()) out.push_back(to_json(item));
-  return out;
-}
-
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
-  return answer(read_repository_status(ctx.args.repo("path"), system_git()));
+  return record_answer(read_repository_status(ctx.args.repo("path"), system_git()));
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
@@ -41,37 +28,38 @@ Result<Json> cmd_current_head(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_list_history(const CommandContext& ctx) {
-  return answer_list(read_history(ctx.args.repo("repoPath"), system_git()));
+  return list_answer(read_history(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
-  return answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
+  return record_answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
 
 Result<Json> cmd_get_commit_file_diff(const CommandContext& ctx) {
-  return answer(read_commit_file_diff(ctx.args.repo("repoPath"),
-                                      {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
-                                       ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")},
-                                      system_git()));
+  return record_answer(
+      read_commit_file_diff(ctx.args.repo("repoPath"),
+                            {ctx.args.str("repoPath"), ctx.args.str("commitHash"), ctx.args.str("filePath"),
+                             ctx.args.opt_str("parentHash"), ctx.args.opt_str("oldPath")},
+                            system_git()));
 }
 
 Result<Json> cmd_compare_branches(const CommandContext& ctx) {
-  return answer(compare_branches(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"), ctx.args.str("rightBranch"),
-                                 system_git()));
+  return record_answer(compare_branches(ctx.args.repo("repoPath"), ctx.args.str("leftBranch"),
+                                        ctx.args.str("rightBranch"), system_git()));
 }
 
 Result<Json> cmd_compare_commits(const CommandContext& ctx) {
-  return answer(compare_commits(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"), ctx.args.str("rightCommit"),
-                                system_git()));
+  return record_answer(compare_commits(ctx.args.repo("repoPath"), ctx.args.str("leftCommit"),
+                                       ctx.args.str("rightCommit"), system_git()));
 }
 
 Result<Json> cmd_get_file_diff(const CommandContext& ctx) {
-  return answer(
+  return record_answer(
       read_file_diff(ctx.args.repo("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"), system_git()));
 }
 
 Result<Json> cmd_get_file_preview(const CommandContext& ctx) {
-  return answer(
+  return record_answer(
       read_file_preview(ctx.args.repo("repoPath"),
                         {ctx.args.str("repoPath"), ctx.args.str("filePath"), ctx.args.opt_str("oldPath"),
                          ctx.args.str("source"), ctx.args.opt_str("commitHash"), ctx.args.opt_str("parentHash")},

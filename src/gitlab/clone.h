@@ -15,6 +15,6 @@ namespace tw::gitlab {
 // The new repository's top-level folder, or one sentence. The URL is checked before the
 // sign-in is read; Git gets exactly the URL that was checked.
 Result<std::string> gitlab_clone_repository(const GitLabServices& services, const git::CloneRequest& request,
-                                            git::GitRunner& git = git::system_git());
+                                            git::GitRunner& git);
 
 }  // namespace tw::gitlab

@@ -68,7 +68,7 @@ Result<Json> cmd_gitlab_create_project(const CommandContext& ctx) {
 Result<Json> cmd_gitlab_clone_repository(const CommandContext& ctx) {
   git::CloneRequest request{ctx.args.str("url"),      ctx.args.str("destination"), ctx.args.str("repositoryName"),
                             ctx.args.flag("shallow"), ctx.args.flag("sparse"),     {}};
-  auto root = gitlab_clone_repository(public_gitlab(), request);
+  auto root = gitlab_clone_repository(public_gitlab(), request, git::system_git());
   if (!root) return root.err();
   return Json(std::move(root).value());
 }

@@ -1,4 +1,5 @@
 // The terminal commands: their rows of the command table and the bodies they name.
+#include "command/answers.h"
 #include "command/app_handle.h"
 #include "command/command.h"
 #include "terminal/one_shot.h"
@@ -26,15 +27,10 @@ Result<Json> cmd_start_terminal_session(const CommandContext& ctx) {
                                 list_available_shells());
 }
 
-Result<Json> answer_of(const Result<TerminalCommandResult>& result) {
-  if (!result) return result.err();
-  return to_json(result.value());
-}
-
 Result<Json> cmd_execute_terminal_command(const CommandContext& ctx) {
   auto store = session_store(ctx);
   if (!store) return store.err();
-  return answer_of(execute_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command")));
+  return record_answer(execute_terminal_command(*store.value(), ctx.args.str("sessionId"), ctx.args.str("command")));
 }
 
 // The row's quick part, where the call arrives: a short command that the shell answers at
@@ -49,12 +45,12 @@ Result<Json> quick_execute_terminal_command(const CommandContext& ctx, PoolRest&
   if (!sent) return sent.err();
   if (std::shared_ptr<RunningCommand> running = std::move(sent).value(); running != nullptr) {
     if (auto answer = quick_terminal_answer(*running)) return to_json(*answer);
-    rest = [running] { return answer_of(collect_terminal_answer(*running)); };
+    rest = [running] { return record_answer(collect_terminal_answer(*running)); };
     return Json(nullptr);
   }
   // Not sent: too long to write without possibly waiting for the shell to read it, or another
   // command of the session waits on its output. All of it then runs on the pool.
-  rest = [store = store.value(), id, command] { return answer_of(execute_terminal_command(*store, id, command)); };
+  rest = [store = store.value(), id, command] { return record_answer(execute_terminal_command(*store, id, command)); };
   return Json(nullptr);
 }
 
@@ -77,9 +73,7 @@ Result<Json> cmd_interrupt_terminal_command(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_run_terminal_command(const CommandContext& ctx) {
-  auto result = run_terminal_command(ctx.args.str("repoPath"), ctx.args.str("command"));
-  if (!result) return result.err();
-  return to_json(result.value());
+  return record_answer(run_terminal_command(ctx.args.str("repoPath"), ctx.args.str("command")));
 }
 
 constexpr CommandDef kRows[] = {

@@ -1,7 +1,7 @@
 #include "terminal/protocol.h"
 
 #include "core/text.h"
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 
 namespace tw::terminal {
 namespace {

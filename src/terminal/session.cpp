@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 
 namespace tw::terminal {
 namespace {

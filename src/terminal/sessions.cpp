@@ -2,7 +2,7 @@
 
 #include "core/text.h"
 #include "git/folder_check.h"
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 #include "terminal/protocol.h"
 #include "terminal/session.h"
 

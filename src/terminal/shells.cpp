@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 
 namespace tw::terminal {
 namespace {

@@ -5,6 +5,7 @@
 #include "command/app_paths.h"
 #include "command/command.h"
 #include "core/text.h"
+#include "git/runner.h"
 #include "workspace/repository_creation.h"
 #include "workspace/saved_repositories.h"
 #include "workspace/saved_repository_paths.h"
@@ -94,7 +95,7 @@ Result<Json> cmd_init_repository(const CommandContext& ctx) {
   RepositoryCreation request{a.str("destination"),    a.str("repositoryName"),        a.str("initialBranchName"),
                              a.flag("includeReadme"), a.opt_str("gitignoreTemplate"), a.opt_str("licenseTemplate"),
                              a.uint("licenseYear"),   a.opt_str("copyrightHolder")};
-  auto root = create_local_repository(request);
+  auto root = create_local_repository(request, git::system_git());
   if (!root) return root.err();
   return Json(root.value());
 }

@@ -89,7 +89,7 @@ Status write_file(const fs::path& path, std::string_view text, std::string_view 
 
 }  // namespace
 
-Status check_new_branch_name(const std::string& branch) {
+Status check_new_branch_name(const std::string& branch, git::GitRunner& git) {
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
   if (ec) return Err(ErrKind::Io, "No se pudo validar el nombre de la rama: " + ec.message());
@@ -98,16 +98,16 @@ Status check_new_branch_name(const std::string& branch) {
     return Err(ErrKind::Io,
                "No se pudo validar el nombre de la rama: " + std::error_code(errno, std::system_category()).message());
   // Git looks no further up than the scratch folder itself.
-  bool valid = git::run_git(git::system_git(), git::GitCall{scratch,
-                                                            {"check-ref-format", "--branch", branch},
-                                                            {{"GIT_CEILING_DIRECTORIES", base.string()}}})
+  bool valid = git::run_git(git, git::GitCall{scratch,
+                                              {"check-ref-format", "--branch", branch},
+                                              {{"GIT_CEILING_DIRECTORIES", base.string()}}})
                    .ok();
   fs::remove_all(scratch, ec);
   if (!valid) return Err(ErrKind::Validation, invalid_branch(branch));
   return ok_status();
 }
 
-Result<std::string> create_local_repository(const RepositoryCreation& request) {
+Result<std::string> create_local_repository(const RepositoryCreation& request, git::GitRunner& git) {
   const std::string name = tw::trim(request.repository_name);
   const std::string branch = tw::trim(request.initial_branch_name);
   const std::string destination = tw::trim(request.destination);
@@ -128,7 +128,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     if (!text) return text.err();
     license = std::move(text).value();
   }
-  Status branch_ok = check_new_branch_name(branch);
+  Status branch_ok = check_new_branch_name(branch, git);
   if (!branch_ok) return branch_ok.err();
 
   if (!is_absolute_path(destination))
@@ -150,7 +150,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
 
   // The folder is empty or new, so whatever ".git" holds after this point is ours.
   created.entry(folder / ".git");
-  auto init = git::run_git(git::system_git(), target, {"init", "--initial-branch=" + branch});
+  auto init = git::run_git(git, target, {"init", "--initial-branch=" + branch});
   if (!init) return init.err();
   if (request.include_readme) {
     Status s = write_file(folder / "README.md", "# " + name + "\n\n", "README.md", created);
@@ -164,7 +164,7 @@ Result<std::string> create_local_repository(const RepositoryCreation& request) {
     Status s = write_file(folder / "LICENSE", *license, "LICENSE", created);
     if (!s) return s.err();
   }
-  auto root = git::resolve_created_repository_root(target, git::system_git());
+  auto root = git::resolve_created_repository_root(target, git);
   if (root) created.keep();
   return root;
 }

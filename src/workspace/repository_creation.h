@@ -8,6 +8,10 @@
 
 #include "core/result.h"
 
+namespace tw::git {
+class GitRunner;
+}  // namespace tw::git
+
 namespace tw::workspace {
 
 struct RepositoryCreation {
@@ -23,10 +27,10 @@ struct RepositoryCreation {
 
 // The new repository's top-level folder, or the first check's message. A failure after
 // the folder was prepared removes what this call created.
-Result<std::string> create_local_repository(const RepositoryCreation& request);
+Result<std::string> create_local_repository(const RepositoryCreation& request, git::GitRunner& git);
 
 // Git's branch-name rules, checked in a fresh empty folder outside any repository so that
 // no repository's state (such as "@{-1}") changes the answer.
-Status check_new_branch_name(const std::string& branch);
+Status check_new_branch_name(const std::string& branch, git::GitRunner& git);
 
 }  // namespace tw::workspace

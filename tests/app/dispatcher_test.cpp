@@ -66,6 +66,12 @@ Result<Json> rendezvous(const CommandContext&) {
 
 Result<Json> throws(const CommandContext&) { throw std::runtime_error("boom"); }
 
+// Bodies that read their arguments amiss: a key the row lacks, a declared key as another type,
+// a declared string as a repository.
+Result<Json> reads_mistyped_key(const CommandContext& ctx) { return Json(ctx.args.str("repo_path")); }
+Result<Json> reads_as_flag(const CommandContext& ctx) { return Json(ctx.args.flag("repoPath")); }
+Result<Json> reads_as_repository(const CommandContext& ctx) { return Json(ctx.args.repo("repoPath")); }
+
 constexpr CommandDef kWhereSync{"where_sync", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &where_am_i};
 constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync,   {}, {{"repoPath", ArgType::String}},
                                    &where_am_i,      Runs::InPlace};
@@ -142,6 +148,34 @@ TEST(Modes, AThrowingBlockingPartIsAnsweredAndServingGoesOn) {
   EXPECT_EQ(failed.error().rfind("No se pudo completar la tarea local: ", 0), 0u) << failed.error();
   EXPECT_NE(failed.error().find("boom"), std::string::npos);
   EXPECT_TRUE(run(app, kWherePool, Json{{"repoPath", "/r"}}).ok());
+}
+
+// A body reading an argument its row does not give it is refused, in every mode, and the
+// process serves on.
+TEST(Modes, ABodyReadingAnArgumentItsRowLacksIsRefusedAsValidation) {
+  struct Case {
+    CommandBody body;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {&reads_mistyped_key, "reads the argument `repo_path`, which its row does not declare"},
+      {&reads_as_flag, "reads the argument `repoPath` as another type than its row declares"},
+      {&reads_as_repository, "reads the argument `repoPath` as a repository, which its row does not declare"},
+  };
+  for (bool inline_pool : {false, true}) {
+    HeadlessApp app;
+    if (inline_pool) app.run_pool_work_inline();
+    for (const Case& c : cases) {
+      for (Mode mode : {Mode::Sync, Mode::AsyncPool, Mode::AsyncTask}) {
+        const CommandDef def{"misreads", mode, {}, {{"repoPath", ArgType::String}}, c.body};
+        auto refused = run(app, def, Json{{"repoPath", "/r"}});
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.err().kind, ErrKind::Validation) << refused.error();
+        EXPECT_EQ(refused.error(), std::string("command `misreads` ") + c.refusal);
+      }
+    }
+    EXPECT_TRUE(run(app, kWherePool, Json{{"repoPath", "/r"}}).ok());
+  }
 }
 
 TEST(Modes, ACallerThatWaitsForEachAnswerRunsPoolBodiesItself) {

@@ -244,7 +244,7 @@ TEST(RepositoryArgument, TheMemoryOfRootsIsBounded) {
   for (std::size_t i = 0; i < kRememberedRepositoryRoots + 10; ++i) {
     const std::string folder = layout.repo + "/many/" + std::to_string(i);
     fs::create_directories(folder);
-    ASSERT_TRUE(resolve_repository_argument(folder).ok());
+    ASSERT_TRUE(resolve_repository_argument(folder, git::system_git()).ok());
   }
   EXPECT_EQ(remembered_repository_roots(), kRememberedRepositoryRoots);
 }

@@ -19,7 +19,7 @@ class BitbucketCommitAuthor : public ::testing::Test {
   void SetUp() override { gittest::init_repo(repo); }
   void remote(const std::string& name, const std::string& url) { git_out(repo, {"remote", "add", name, url}); }
   Result<Json> profile(const std::string& hash = kHash) {
-    return bitbucket_commit_author_profile(api.service(), repo, hash);
+    return bitbucket_commit_author_profile(api.service(), repo, hash, git::system_git());
   }
   std::string commit_target(const std::string& workspace, const std::string& slug) const {
     return "GET repositories/" + workspace + "/" + slug + "/commit/" + kHash;
@@ -32,7 +32,7 @@ class BitbucketCommitAuthor : public ::testing::Test {
 TEST_F(BitbucketCommitAuthor, AnInvalidHashIsRefusedBeforeTheFolderIsRead) {
   for (const std::string& hash : std::vector<std::string>{kHash.substr(1), kHash + "0", std::string(64, 'a'),
                                                           kHash.substr(1) + "g", " " + kHash.substr(1)}) {
-    auto answer = bitbucket_commit_author_profile(api.service(), dir / "missing", hash);
+    auto answer = bitbucket_commit_author_profile(api.service(), dir / "missing", hash, git::system_git());
     ASSERT_FALSE(answer) << hash;
     EXPECT_EQ(answer.error(), kBadCommitHash);
   }

@@ -227,7 +227,7 @@ TEST(BitbucketSeedCommit, TheFirstCommitReachesTheRemoteUnderTheAccountIdentity)
               "Ana Bitbucket",
               "ana@bitbucket.example",
               redirect};
-  auto published = publish_bitbucket_initial_commit(job);
+  auto published = publish_bitbucket_initial_commit(job, git::system_git());
   ASSERT_TRUE(published) << published.error();
   const std::string remote = dir / "remote.git";
   EXPECT_EQ(trimmed(git_out(remote, {"log", "-1", "--format=%s|%an|%ae|%cn|%ce", "main"})),
@@ -241,17 +241,17 @@ TEST(BitbucketSeedCommit, TheFirstCommitReachesTheRemoteUnderTheAccountIdentity)
   failing.env.emplace_back("GIT_CONFIG_COUNT", "1");
   failing.env.emplace_back("GIT_CONFIG_KEY_0", "url.file://" + (dir / "missing.git") + ".insteadOf");
   failing.env.emplace_back("GIT_CONFIG_VALUE_0", clone_url);
-  EXPECT_FALSE(publish_bitbucket_initial_commit(failing));
+  EXPECT_FALSE(publish_bitbucket_initial_commit(failing, git::system_git()));
   EXPECT_EQ(seed_folders(), before);
 
   SeedJob odd = job;
   odd.files = {{"../escape", "x"}};
-  auto refused = publish_bitbucket_initial_commit(odd);
+  auto refused = publish_bitbucket_initial_commit(odd, git::system_git());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Bitbucket rechazó un nombre de archivo inicial inesperado.");
   SeedJob foreign = job;
   foreign.clone_url = "https://example.com/team/app.git";
-  auto bad_url = publish_bitbucket_initial_commit(foreign);
+  auto bad_url = publish_bitbucket_initial_commit(foreign, git::system_git());
   ASSERT_FALSE(bad_url);
   EXPECT_EQ(bad_url.error(), "Bitbucket devolvió una URL HTTPS de clonación no válida.");
   EXPECT_EQ(seed_folders(), before);

@@ -59,7 +59,7 @@ class StandInGit : public ::testing::Test {
 
 TEST_F(StandInGit, AnOldGitIsInstalledButNotCompatible) {
   use_script("echo 'git version 2.20.1'\n");
-  GitEnvironment env = probe_git_environment();
+  GitEnvironment env = probe_git_environment(git::system_git());
   EXPECT_TRUE(env.installed);
   EXPECT_FALSE(env.compatible);
   EXPECT_EQ(env.version, "git version 2.20.1");
@@ -69,7 +69,7 @@ TEST_F(StandInGit, AnOldGitIsInstalledButNotCompatible) {
 
 TEST_F(StandInGit, AGitThatFailsIsNotInstalledAndSaysWhy) {
   use_script("echo '  no se puede leer la configuración  ' >&2\nexit 3\n");
-  GitEnvironment env = probe_git_environment();
+  GitEnvironment env = probe_git_environment(git::system_git());
   EXPECT_FALSE(env.installed);
   EXPECT_FALSE(env.compatible);
   EXPECT_EQ(env.version, std::nullopt);

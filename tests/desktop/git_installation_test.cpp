@@ -39,7 +39,7 @@ class GitInstallation : public ::testing::Test {
 TEST_F(GitInstallation, InstallsAMissingGitThroughPackageKit) {
   git_script(kBrokenGit);
   pkcon_script("printf '#!/bin/sh\\necho git version 2.45.2\\n' > '" + (dir / "git") + "'\n");
-  auto result = install_git_engine();
+  auto result = install_git_engine(git::system_git());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(gittest::read_file(dir / "pkcon-args"), "--noninteractive --plain install git\n");
   EXPECT_FALSE(result.value().pending);
@@ -51,7 +51,7 @@ TEST_F(GitInstallation, InstallsAMissingGitThroughPackageKit) {
 TEST_F(GitInstallation, UpdatesAGitThatIsTooOld) {
   git_script("echo 'git version 2.20.1'\n");
   pkcon_script("exit 0\n");
-  auto result = install_git_engine();
+  auto result = install_git_engine(git::system_git());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(gittest::read_file(dir / "pkcon-args"), "--noninteractive --plain update git\n");
   // The installer ended well but this process still finds the old Git.
@@ -75,7 +75,7 @@ TEST_F(GitInstallation, ReportsTheInstallersFailure) {
   };
   for (const auto& c : cases) {
     pkcon_script(c.body);
-    auto result = install_git_engine();
+    auto result = install_git_engine(git::system_git());
     ASSERT_FALSE(result) << c.body;
     EXPECT_EQ(result.error(), c.message);
   }
@@ -83,7 +83,7 @@ TEST_F(GitInstallation, ReportsTheInstallersFailure) {
 
 TEST_F(GitInstallation, WithoutPackageKitTheAnswerNamesTheCommand) {
   git_script(kBrokenGit);
-  auto result = install_git_engine();
+  auto result = install_git_engine(git::system_git());
   ASSERT_TRUE(result) << result.error();
   EXPECT_FALSE(result.value().pending);
   EXPECT_FALSE(result.value().environment.installed);
@@ -99,7 +99,7 @@ TEST_F(GitInstallation, WithoutPackageKitTheAnswerNamesTheCommand) {
 TEST_F(GitInstallation, ACompatibleGitIsNotReinstalled) {
   git_script("echo 'git version 2.45.1'\n");
   pkcon_script("exit 0\n");
-  auto result = install_git_engine();
+  auto result = install_git_engine(git::system_git());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.value().message, "Git ya está instalado y es compatible.");
   EXPECT_FALSE(fs::exists(dir / "pkcon-args"));
@@ -109,7 +109,7 @@ TEST_F(GitInstallation, OneInstallationRunsAtATime) {
   git_script(kBrokenGit);
   // The installer waits until the test lets it end.
   pkcon_script("while [ ! -e '" + (dir / "release") + "' ]; do /bin/sleep 0.01; done\nexit 2\n");
-  auto first = std::async(std::launch::async, [] { return install_git_engine(); });
+  auto first = std::async(std::launch::async, [] { return install_git_engine(git::system_git()); });
   ASSERT_TRUE(testsupport::eventually([&] { return fs::exists(dir / "pkcon-args"); }));
   HeadlessApp app;
   auto second = app.call("install_git_engine", Json::object());

@@ -136,21 +136,23 @@ TEST_F(Openers, TheEditorMustBeAnAbsolutePathToAnExecutableRegularFile) {
       {dir / "tools/uninstalled", "El IDE seleccionado ya no está disponible: No such file or directory"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(error_of(open_repository_in_editor(root, c.editor, recording_launcher())), c.message) << c.editor;
+    EXPECT_EQ(error_of(open_repository_in_editor(root, c.editor, git::system_git(), recording_launcher())), c.message)
+        << c.editor;
   EXPECT_TRUE(launches().empty());
 
-  EXPECT_EQ(error_of(open_repository_in_editor(root, "  " + (dir / "tools/editor") + "\n", recording_launcher())),
+  EXPECT_EQ(error_of(open_repository_in_editor(root, "  " + (dir / "tools/editor") + "\n", git::system_git(),
+                                               recording_launcher())),
             "ok");
   EXPECT_EQ(launches(), std::vector<std::string>{"start " + (dir / "tools/editor") + " " + root});
-  EXPECT_EQ(error_of(open_repository_in_editor(root, dir / "tools/editor", failing_launcher())),
+  EXPECT_EQ(error_of(open_repository_in_editor(root, dir / "tools/editor", git::system_git(), failing_launcher())),
             "No se pudo iniciar el IDE seleccionado: permiso denegado");
 }
 
 TEST_F(Openers, TheRepositoryFolderOpensByItsCanonicalPath) {
   fs::create_directory_symlink(repo, dir / "link-to-repo");
-  EXPECT_EQ(error_of(open_repository_folder(dir / "link-to-repo", recording_launcher())), "ok");
+  EXPECT_EQ(error_of(open_repository_folder(dir / "link-to-repo", git::system_git(), recording_launcher())), "ok");
   EXPECT_EQ(launches(), std::vector<std::string>{"open " + root});
-  EXPECT_EQ(error_of(open_repository_folder(root, failing_launcher())),
+  EXPECT_EQ(error_of(open_repository_folder(root, git::system_git(), failing_launcher())),
             "No se pudo abrir la carpeta del repositorio: sin aplicación");
 }
 

@@ -122,7 +122,7 @@ TEST_F(GitLabClone, RealGitClonesThroughTheEnvironment) {
   sign_in({"read_user"});
   fs::create_directory(dir / "destino");
   git::CloneRequest real{std::string("  ") + kUrl, dir / "destino", " copia ", false, false, {}};
-  auto cloned = gitlab_clone_repository(services(), real);
+  auto cloned = gitlab_clone_repository(services(), real, git::system_git());
   ASSERT_TRUE(cloned) << cloned.error();
   EXPECT_EQ(cloned.value(), dir / "destino/copia");
   EXPECT_EQ(head(cloned.value()), commit);

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "../git/git_test_support.h"
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 
 namespace tw::terminal {
 namespace {

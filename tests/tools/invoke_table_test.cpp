@@ -24,6 +24,9 @@ Json printed_table() {
   return table;
 }
 
+// Every command with its mode, arguments and states, as published beside the sources.
+constexpr const char* kPublishedTable = "tests/data/command_table.json";
+
 const Json* row_named(const Json& table, const std::string& name) {
   for (const Json& row : table)
     if (row["name"] == name) return &row;
@@ -41,7 +44,7 @@ class InvokeTable : public ::testing::Test {
 
 // Same commands, modes, arguments in order and states as the published table.
 TEST_F(InvokeTable, MatchesThePublishedCommandTable) {
-  std::ifstream file(TARNWICK_SOURCE_DIR "/tests/data/command_table.json");
+  std::ifstream file(std::string(TARNWICK_SOURCE_DIR "/") + kPublishedTable);
   ASSERT_TRUE(file.good());
   const Json published = Json::parse(file);
   // The published table names types as they travel; a repository is a string there.
@@ -63,19 +66,24 @@ TEST_F(InvokeTable, MatchesThePublishedCommandTable) {
                           "state: RepositoryWatcherManager",
                           "coordinator: MergeCoordinator",
                           "coordinator: RebaseCoordinator"};
-  ASSERT_EQ(table.size(), published.size());
+  for (const Json& row : table)
+    EXPECT_NE(row_named(published, row["name"]), nullptr)
+        << "the command " << row["name"].get<std::string>() << " is served but has no row in " << kPublishedTable;
   for (const Json& expected : published) {
     const std::string name = expected["name"];
     SCOPED_TRACE(name);
     const Json* row = row_named(table, name);
-    ASSERT_NE(row, nullptr);
+    if (row == nullptr) {
+      ADD_FAILURE() << kPublishedTable << " has a row for " << name << ", which no command table row serves";
+      continue;
+    }
     EXPECT_EQ((*row)["mode"], expected["mode"]);
     Json wanted_states = Json::array();
     const std::string state = expected["state"];
     for (const char* text : states)
       if (state.find(text) != std::string::npos) wanted_states.push_back(text);
     EXPECT_EQ((*row)["state"], wanted_states);
-    ASSERT_EQ((*row)["args"].size(), expected["args"].size());
+    ASSERT_EQ((*row)["args"].size(), expected["args"].size()) << "arguments of " << name << " in " << kPublishedTable;
     for (std::size_t i = 0; i < expected["args"].size(); ++i) {
       const Json& arg = (*row)["args"][i];
       EXPECT_EQ(arg["key"], expected["args"][i]["key"]);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/headless_app.h"
+#include "git/runner.h"
 #include "workspace/file_templates.h"
 #include "workspace_test_support.h"
 
@@ -17,6 +18,7 @@ namespace tw::workspace {
 namespace {
 
 using namespace tw::wstest;
+using wstest::git;
 
 Json request(const std::string& destination) {
   return Json{{"destination", destination}, {"repositoryName", "Demo"},     {"initialBranchName", "main"},
@@ -186,11 +188,11 @@ TEST_F(RepositoryCreation, TheBranchCheckIgnoresTheRepositoryTheProcessRunsIn) {
   git(outer, {"checkout", "-q", "main"});
   const auto cwd = fs::current_path();
   fs::current_path(outer);
-  Status checked = check_new_branch_name("@{-1}");
+  Status checked = check_new_branch_name("@{-1}", git::system_git());
   fs::current_path(cwd);
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error(), "«@{-1}» no es un nombre de rama válido.");
-  EXPECT_TRUE(check_new_branch_name("feature/inicio"));
+  EXPECT_TRUE(check_new_branch_name("feature/inicio", git::system_git()));
 }
 
 TEST_F(RepositoryCreation, AFailureAfterTheFolderWasMadeRemovesWhatThisCallCreated) {

@@ -31,11 +31,6 @@ Result<Json> switch_answer(const CommandContext& ctx, std::string_view branch, R
   return Json(std::move(outcome.value().output));
 }
 
-Result<Json> record_answer(const Result<TagTarget>& target) {
-  if (!target) return target.err();
-  return to_json(target.value());
-}
-
 Result<Json> cmd_list_branches(const CommandContext& ctx) {
   return list_answer(list_local_branches(ctx.args.repo("repoPath"), system_git()));
 }

@@ -90,8 +90,6 @@ Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOpe
                                       std::string_view folder, StepCheck check, GitRunner& git) {
   if (check.found == UnappliedStep::PutBack)
     log_rebase_event(operation, "step-restored", "a step marked done but never applied was put back");
-  if (check.found == UnappliedStep::StopRestored)
-    log_rebase_event(operation, "stop-restored", "an edit step Git committed without stopping stops again");
   if (check.found != UnappliedStep::Unreworded) return std::move(check.text);
   auto editor = rebase_editor_for(data_dir, operation);
   if (!editor) return editor.err();

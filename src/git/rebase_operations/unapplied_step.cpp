@@ -78,11 +78,10 @@ bool lists_commit(const std::optional<std::string>& list, const std::string& com
   return false;
 }
 
-// Git stopped on the step: its stop file names it. REBASE_HEAD alone is no stop: Git also
-// writes it while the commit of a step is being made (a squash's message being edited).
-bool stopped_on(const std::string& state, const std::string& commit) {
-  auto stopped = read_state_line(state, "stopped-sha");
-  return stopped && !stopped->empty() && commit.starts_with(*stopped);
+// Git stopped on the step: its stop files or REBASE_HEAD name it.
+bool stopped_on(std::string_view folder, const std::string& state, const std::string& commit, GitRunner& git) {
+  if (auto stopped = read_state_line(state, "stopped-sha"); stopped && commit.starts_with(*stopped)) return true;
+  return commit_named(folder, "REBASE_HEAD", git) == commit;
 }
 
 bool index_and_tree_are_head(std::string_view folder, GitRunner& git) {
@@ -131,10 +130,6 @@ bool change_in_head(std::string_view folder, const std::string& commit, GitRunne
 }
 
 bool is_reword(const ListedStep& step) { return step.command == "reword" || step.command == "r"; }
-bool is_edit(const ListedStep& step) { return step.command == "edit" || step.command == "e"; }
-bool is_fold(const ListedStep& step) {
-  return step.command == "squash" || step.command == "s" || step.command == "fixup" || step.command == "f";
-}
 
 // HEAD still carries the message of `commit` as it was before the rebase.
 bool head_has_message_of(std::string_view folder, const std::string& commit, GitRunner& git) {
@@ -179,65 +174,6 @@ void clear_previous_stop(std::string_view folder, const std::string& state, GitR
   if (commit_named(folder, "REBASE_HEAD", git)) (void)run_git(git, folder, {"update-ref", "-d", "REBASE_HEAD"});
 }
 
-// The stop Git makes at an "edit" step once its commit is made: the commit it stopped at, the
-// commit a continue amends with what the user staged, and the message for that amend.
-Status restore_edit_stop(std::string_view folder, const std::string& state, const std::string& commit, GitRunner& git) {
-  auto head = commit_named(folder, "HEAD", git);
-  if (!head) return Err(ErrKind::Git, "No se pudo leer HEAD.");
-  // The pick's CHERRY_PICK_HEAD, which Git removes once its commit is made, would make the
-  // continue's amend refuse.
-  if (commit_named(folder, "CHERRY_PICK_HEAD", git))
-    if (auto removed = run_git(git, folder, {"update-ref", "-d", "CHERRY_PICK_HEAD"}); !removed) return removed.err();
-  auto raw = run_git(git, folder, {"cat-file", "commit", commit});
-  if (!raw) return raw.err();
-  const std::size_t body = raw.value().find("\n\n");
-  const std::string message = body == std::string::npos ? std::string() : raw.value().substr(body + 2);
-  const std::pair<const char*, std::string> files[] = {
-      {"message", message}, {"amend", *head + "\n"}, {"stopped-sha", commit + "\n"}};
-  for (const auto& [name, text] : files)
-    if (auto written = platform::replace_file_atomically(state + "/" + name, text); !written)
-      return Err(ErrKind::Io, "No se pudo restablecer la parada del rebase: " + written.error());
-  if (auto marked = run_git(git, folder, {"update-ref", "--no-deref", "REBASE_HEAD", commit}); !marked)
-    return marked.err();
-  return ok_status();
-}
-
-// Git writes a squash or fixup step's message into its chain (the step named last in
-// "current-fixups", its message appended to "message-squash") before it applies the step. When
-// that step goes back to the todo list, its part goes too, or the next run would append it again.
-Status forget_fold_message(const std::string& state, const std::string& commit) {
-  const std::optional<std::string> chain = read_state_file(state, "current-fixups");
-  if (!chain) return ok_status();
-  std::vector<std::string_view> entries = step_lines(*chain);
-  if (entries.empty()) return ok_status();
-  const std::vector<std::string_view> last = words_of(trim_view(entries.back()));
-  if (last.size() < 2 || !commit.starts_with(last.back())) return ok_status();
-  if (entries.size() == 1) {
-    // The first fold of its chain: Git starts the chain again from HEAD's message.
-    for (const char* name : {"message-squash", "message-fixup", "current-fixups"})
-      (void)::unlink((state + "/" + name).c_str());
-    return ok_status();
-  }
-  const std::optional<std::string> message = read_state_file(state, "message-squash");
-  if (message) {
-    const std::string number = "#" + std::to_string(entries.size() + 1);
-    std::size_t header = message->rfind(" This is the commit message " + number + ":");
-    if (header == std::string::npos) header = message->rfind(" The commit message " + number + " will be skipped:");
-    const std::size_t line = header == std::string::npos ? std::string::npos : message->rfind('\n', header);
-    if (line != std::string::npos && line > 0)
-      if (auto written = platform::replace_file_atomically(state + "/message-squash", message->substr(0, line));
-          !written)
-        return Err(ErrKind::Io, "No se pudo devolver el paso a la lista del rebase: " + written.error());
-  }
-  entries.pop_back();
-  // Git counts the chain's steps by its line breaks plus one: no break after the last.
-  std::string rest = joined(entries);
-  rest.pop_back();
-  if (auto written = platform::replace_file_atomically(state + "/current-fixups", rest); !written)
-    return Err(ErrKind::Io, "No se pudo devolver el paso a la lista del rebase: " + written.error());
-  return ok_status();
-}
-
 std::string step_label(const ListedStep& step) {
   std::string label = step.command + " " + step.commit.substr(0, 7);
   if (!step.subject.empty()) label += " " + step.subject;
@@ -264,7 +200,7 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
   const bool already_in_todo = !todo_steps.empty() && trim_view(todo_steps.front()) == step->line;
 
   if (!already_in_todo) {
-    if (stopped_on(*state, *commit)) return none;
+    if (stopped_on(folder, *state, *commit, git)) return none;
     if (lists_commit(read_state_file(*state, "rewritten-list"), *commit) ||
         lists_commit(read_state_file(*state, "rewritten-pending"), *commit))
       return none;
@@ -273,13 +209,6 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
         return StepCheck{
             UnappliedStep::Unreworded,
             fmt::format("Git aplicó el paso «{}» pero se detuvo antes de cambiar su mensaje.", step_label(*step))};
-      if (is_edit(*step) && head_has_message_of(folder, *commit, git)) {
-        if (auto restored = restore_edit_stop(folder, *state, *commit, git); !restored) return restored.err();
-        return StepCheck{UnappliedStep::StopRestored,
-                         fmt::format("Git aplicó el paso «{}» pero se cerró antes de detenerse en él; el rebase "
-                                     "se detiene ahí para que puedas editar ese commit antes de continuar.",
-                                     step_label(*step))};
-      }
       return none;
     }
     if (!index_and_tree_are_head(folder, git))
@@ -289,8 +218,6 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
                                    step_label(*step))};
   }
   if (auto moved = move_back(*state, *done, todo, *step, already_in_todo); !moved) return moved.err();
-  if (is_fold(*step))
-    if (auto forgotten = forget_fold_message(*state, *commit); !forgotten) return forgotten.err();
   clear_previous_stop(folder, *state, git);
   return StepCheck{UnappliedStep::PutBack,
                    fmt::format("Git había marcado el paso «{}» como hecho sin llegar a aplicarlo; se devolvió a la "

@@ -14,11 +14,10 @@
 namespace tw::git::rebases {
 
 enum class UnappliedStep : std::uint8_t {
-  None,          // the last step Git marked done was run (or stopped at), or there is none
-  PutBack,       // it was never run, and is first in the todo list again
-  Interrupted,   // Git began it and left the index or the work tree half changed
-  Unreworded,    // a reword whose commit Git made but whose message it never changed
-  StopRestored,  // an "edit" whose commit Git made but where it never stopped; the stop is back
+  None,         // the last step Git marked done was run (or stopped at), or there is none
+  PutBack,      // it was never run, and is first in the todo list again
+  Interrupted,  // Git began it and left the index or the work tree half changed
+  Unreworded,   // a reword whose commit Git made but whose message it never changed
 };
 
 struct StepCheck {
@@ -35,9 +34,7 @@ struct StepCheck {
 // differ from HEAD, Git had begun the step: nothing is moved, and only an abort gets the user
 // out safely (a continue would pass over the step or commit half of it). A reword whose commit
 // is in HEAD with the original message still is one Git was killed in before it asked for the
-// new message: reword_left_step gives it. An "edit" whose commit is in HEAD with no stop of Git's
-// on it is one Git was killed in before it stopped: the stop is written as Git would have.
-// A squash or fixup put back takes its message out of Git's squash chain again.
+// new message: reword_left_step gives it.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
 
 // Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit

@@ -64,9 +64,7 @@ Result<Json> cmd_change_repository_folder(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_get_conflict_versions(const CommandContext& ctx) {
-  auto versions = get_conflict_versions(ctx.args.repo("repoPath"), ctx.args.str("filePath"), system_git());
-  if (!versions) return versions.err();
-  return to_json(versions.value());
+  return record_answer(get_conflict_versions(ctx.args.repo("repoPath"), ctx.args.str("filePath"), system_git()));
 }
 
 Result<Json> cmd_resolve_conflict(const CommandContext& ctx) {
@@ -94,9 +92,7 @@ Result<Json> cmd_get_global_commit_identity(const CommandContext&) {
 }
 
 Result<Json> cmd_save_global_commit_identity(const CommandContext& ctx) {
-  auto saved = save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"), system_git());
-  if (!saved) return saved.err();
-  return to_json(saved.value());
+  return record_answer(save_global_commit_identity(ctx.args.str("name"), ctx.args.str("email"), system_git()));
 }
 
 Result<Json> cmd_create_stash(const CommandContext& ctx) {

@@ -37,9 +37,7 @@ Result<Json> cmd_switch_worktree_branch(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_inspect_worktree_removal(const CommandContext& ctx) {
-  auto check = inspect_worktree_removal(ctx.args.repo("repoPath"), ctx.args.str("path"), system_git());
-  if (!check) return check.err();
-  return to_json(check.value());
+  return record_answer(inspect_worktree_removal(ctx.args.repo("repoPath"), ctx.args.str("path"), system_git()));
 }
 
 Result<Json> cmd_remove_worktree(const CommandContext& ctx) {

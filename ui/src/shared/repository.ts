@@ -1,7 +1,7 @@
 // Records of the repository-reading commands as the interface reads them,
 // and the rules the frame uses to tell repositories apart.
 
-import { field, optionalField } from "./backend/clients/read";
+import { field, isRecord, optionalField } from "./backend/clients/read";
 
 export interface StatusEntry {
   path: string;
@@ -112,10 +112,7 @@ export function conflictCount(status: RepositoryStatus): number {
   return conflictEntries(status.files).length;
 }
 
-/** A plain object (not null, not an array). */
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+export { isRecord };
 
 /** The texts of a list field, leaving out anything else in it. */
 function texts(record: Record<string, unknown>, name: string): string[] {

@@ -1,27 +1,15 @@
 import { describe, expect, it } from "vitest";
 import {
   errorMessage,
-  isAuthenticationFailure,
-  isConnectionFailure,
   isFastForwardOutput,
-  isNonFastForward,
   isProviderOffline,
   isPullUpToDate,
   isPushUpToDate,
   isRemoteRejection,
-  matchesLoosePullTest,
-  matchesLoosePushTest,
-  mergeWouldOverwrite,
   providerFailureNotice,
   pushRejectionLine,
-  rebaseWouldOverwrite,
-  wouldOverwriteLocalChanges,
 } from "./errors";
 
-const MERGE_OVERWRITE =
-  "error: Your local changes to the following files would be overwritten by merge:\n\tREADME.md\nPlease commit your changes or stash them before you merge.\nAborting";
-const UNTRACKED_OVERWRITE =
-  "error: The following untracked working tree files would be overwritten by merge:\n\tnotes.txt\nPlease move or remove them before you merge.\nAborting";
 const FAST_FORWARD_PULL =
   "Updating 1a2b3c4..5d6e7f8\nFast-forward\n README.md | 2 +-\n 1 file changed, 1 insertion(+), 1 deletion(-)\n";
 const MERGE_PULL = "Merge made by the 'ort' strategy.\n src/app.ts | 4 ++--\n 1 file changed\n";
@@ -29,28 +17,13 @@ const FETCH_FIRST =
   "To github.com:ana/demo.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to 'github.com:ana/demo.git'\nhint: Updates were rejected because the remote contains work that you do not\nhint: have locally.";
 const NON_FAST_FORWARD =
   "To https://github.com/ana/demo.git\n ! [rejected]        main -> main (non-fast-forward)\nerror: failed to push some refs to 'https://github.com/ana/demo.git'\nhint: Updates were rejected because the tip of your current branch is behind\nhint: its remote counterpart.";
-const AUTH_FAILED =
-  "remote: Invalid username or password.\nfatal: Authentication failed for 'https://github.com/ana/demo.git/'";
-const NO_PROMPT =
-  "fatal: could not read Username for 'https://github.com': terminal prompts disabled";
-const SSH_DENIED =
-  "git@github.com: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.";
 const NO_HOST =
   "fatal: unable to access 'https://github.com/ana/demo.git/': Could not resolve host: github.com";
-const NO_CONNECT =
-  "fatal: unable to access 'https://gitlab.com/ana/demo.git/': Failed to connect to gitlab.com port 443 after 21 ms: Couldn't connect to server";
-const SSH_TIMEOUT = "ssh: connect to host github.com port 22: Connection timed out\nfatal: Could not read from remote repository.";
-const TLS_FAILED =
-  "fatal: unable to access 'https://bitbucket.org/ana/demo.git/': gnutls_handshake() failed: The TLS connection was non-properly terminated.";
-const HTTP_403 =
-  "remote: Permission to ana/demo.git denied to bob.\nfatal: unable to access 'https://github.com/ana/demo.git/': The requested URL returned error: 403";
 const PROTECTED =
   "remote: error: GH006: Protected branch update failed for refs/heads/main.\nremote: error: Changes must be made through a pull request.\nTo https://github.com/ana/demo.git\n ! [remote rejected] main -> main (protected branch hook declined)\nerror: failed to push some refs to 'https://github.com/ana/demo.git'";
 const PRE_RECEIVE =
   "remote: Commit message does not reference a ticket\nTo gitlab.com:ana/demo.git\n ! [remote rejected] main -> main (pre-receive hook declined)";
 const RULESET = "remote: error: GH013: Repository rule violations found for refs/heads/main.";
-const CONFLICT =
-  "Auto-merging src/app.ts\nCONFLICT (content): Merge conflict in src/app.ts\nAutomatic merge failed; fix conflicts and then commit the result.";
 
 type Case = readonly [text: string, expected: boolean];
 
@@ -74,48 +47,11 @@ describe.each<[string, (text: string) => boolean, Case[]]>([
     ["Updating files: 100% (3/3), done.", false],
     ["Already up to date.", false],
   ]],
-  ["wouldOverwriteLocalChanges", wouldOverwriteLocalChanges, [
-    [MERGE_OVERWRITE, true],
-    [UNTRACKED_OVERWRITE, true],
-    ["Los cambios locales se sobrescribirían con el Pull.", true],
-    ["would be overwritten: your local changes", true],
-    // The two halves on different lines do not count.
-    ["error: Your local changes\nwould be overwritten", false],
-    [CONFLICT, false],
-  ]],
   ["isPushUpToDate", isPushUpToDate, [
     ["Everything up-to-date\n", true],
     ["Everything up to date", true],
     ["Todo está publicado.", true],
     ["To github.com:ana/demo.git\n   1a2b3c4..5d6e7f8  main -> main\n", false],
-  ]],
-  ["isNonFastForward", isNonFastForward, [
-    [FETCH_FIRST, true],
-    [NON_FAST_FORWARD, true],
-    ["hint: Updates were rejected because the remote contains work that you do not have locally.", true],
-    [AUTH_FAILED + "\n" + NON_FAST_FORWARD, true],
-    [HTTP_403, false],
-    [PROTECTED, false],
-  ]],
-  ["isAuthenticationFailure", isAuthenticationFailure, [
-    [AUTH_FAILED, true],
-    [NO_PROMPT, true],
-    [SSH_DENIED, true],
-    ["fatal: could not authenticate to the server", true],
-    ["Unable to negotiate: no supported authentication methods available", true],
-    [NO_HOST, false],
-    [NON_FAST_FORWARD, false],
-  ]],
-  ["isConnectionFailure", isConnectionFailure, [
-    [NO_HOST, true],
-    [NO_CONNECT, true],
-    [SSH_TIMEOUT, true],
-    [TLS_FAILED, true],
-    ["ssh: Could not resolve hostname github.com: Name or service not known", true],
-    ["fatal: unable to access 'https://x/': Connection reset by peer", true],
-    ["connect: Network is unreachable", true],
-    [HTTP_403, false],
-    [AUTH_FAILED, false],
   ]],
   ["isRemoteRejection", isRemoteRejection, [
     [PROTECTED, true],
@@ -126,36 +62,6 @@ describe.each<[string, (text: string) => boolean, Case[]]>([
     ["remote: GitLab: You are not allowed to push code to protected branches on this project.", true],
     [NON_FAST_FORWARD, false],
     [NO_HOST, false],
-  ]],
-  ["mergeWouldOverwrite", mergeWouldOverwrite, [
-    [MERGE_OVERWRITE, true],
-    [UNTRACKED_OVERWRITE, true],
-    ["Tus cambios locales podrían impedir el merge.", true],
-    ["Los cambios locales se sobrescribirían.", true],
-    ["error: the working tree has changes that conflict with the merge", true],
-    [CONFLICT, false],
-    ["fatal: refusing to merge unrelated histories", false],
-  ]],
-  ["rebaseWouldOverwrite", rebaseWouldOverwrite, [
-    ["error: Your local changes to the following files would be overwritten by checkout:\n\tREADME.md", true],
-    ["Tienes cambios locales sin commit; guárdalos antes de reescribir la rama.", true],
-    ["Tienes cambios locales sin commit; guardalos antes de continuar.", true],
-    ["Los cambios locales podrían impedir el rebase.", true],
-    ["Successfully rebased and updated refs/heads/feature.", false],
-    ["CONFLICT (content): Merge conflict in a.txt\nerror: could not apply 1a2b3c4... Cambia a", false],
-  ]],
-  ["matchesLoosePullTest", matchesLoosePullTest, [
-    [MERGE_OVERWRITE, true],
-    ["Please commit or stash your local changes first.", true],
-    ["Esto sobrescribiría tu trabajo.", true],
-    [CONFLICT, false],
-    [NO_HOST, false],
-  ]],
-  ["matchesLoosePushTest", matchesLoosePushTest, [
-    [FETCH_FIRST, true],
-    ["Your branch is behind 'origin/main' by 2 commits.", true],
-    ["No tienes los últimos cambios del remoto.", true],
-    [AUTH_FAILED, false],
   ]],
 ])("%s", (_name, test, cases) => {
   it.each(cases)("%j → %s", (text, expected) => {

@@ -3,39 +3,11 @@
 // Every pattern is case-insensitive and searched anywhere in the text; "."
 // stops at a line break, so both sides of a ".*" must stand on one line.
 
-/** What kind of failure a command answered with, as the backend names it. */
-export type ErrorKind =
-  | "validation"
-  | "not-found"
-  | "conflict"
-  | "non-fast-forward"
-  | "authentication"
-  | "offline"
-  | "would-overwrite"
-  | "locked"
-  | "timeout"
-  | "repository-unavailable"
-  | "git"
-  | "io"
-  | "conflict-markers"
-  | "other";
+import { ERROR_KIND_NAMES, type ErrorKind } from "./errorKinds.generated";
 
-const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>([
-  "validation",
-  "not-found",
-  "conflict",
-  "non-fast-forward",
-  "authentication",
-  "offline",
-  "would-overwrite",
-  "locked",
-  "timeout",
-  "repository-unavailable",
-  "git",
-  "io",
-  "conflict-markers",
-  "other",
-]);
+export type { ErrorKind };
+
+const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>(ERROR_KIND_NAMES);
 
 /**
  * A refused command: the message the user reads, the failure's kind, which screens decide on,
@@ -101,45 +73,13 @@ export const isPullUpToDate = textTest(
 
 export const isFastForwardOutput = textTest(/fast[- ]forward|updating\s+[0-9a-f]+\.\.[0-9a-f]+/i);
 
-export const wouldOverwriteLocalChanges = textTest(
-  /(?:local changes|your local changes|untracked working tree files|cambios locales).*(?:would be overwritten|overwritten|sobrescrib)|(?:would be overwritten|overwritten|sobrescrib).*(?:local changes|cambios locales)/i,
-);
-
 export const isPushUpToDate = textTest(
   /everything\s+up[- ]to[- ]date|up[- ]to[- ]date|no\s+changes|todo\s+est[aá]\s+publicado/i,
-);
-
-export const isNonFastForward = textTest(
-  /non[- ]fast[- ]forward|fetch first|tip of your current branch is behind|remote contains work that you do not have|rejected.*(?:non-fast-forward|fetch first)/i,
-);
-
-export const isAuthenticationFailure = textTest(
-  /authentication failed|could not read username|terminal prompts disabled|invalid username or password|permission denied \(publickey\)|could not authenticate|no supported authentication methods|authenticat/i,
-);
-
-export const isConnectionFailure = textTest(
-  /could not resolve host|failed to connect|connection (?:timed out|reset|closed)|network is unreachable|could not connect|name or service not known|connection timed out|unable to access .*failed/i,
 );
 
 export const isRemoteRejection = textTest(
   /\[remote rejected\]|pre-receive hook declined|update hook declined|hook declined|protected branch|branch protection|repository rule|remote:.*(?:hook|protected|rule|permission|denied)/i,
 );
-
-export const mergeWouldOverwrite = textTest(
-  /would be overwritten|local changes.*(?:overwrit|conflict)|cambios locales.*(?:sobrescrib|impedir)|working tree.*(?:overwrit|conflict)/i,
-);
-
-export const rebaseWouldOverwrite = textTest(
-  /would be overwritten|local changes.*(?:overwrit|conflict)|(?:cambios locales|tienes cambios locales)(?: sin commit)?.*(?:sobrescrib|impedir|guárdalos|guardalos)|working tree.*(?:overwrit|conflict)/i,
-);
-
-/** The broad pull test, only for a pull started while the working tree was not clean. */
-export const matchesLoosePullTest = textTest(
-  /(?:overwrite|overwritten|sobrescrib|local changes|cambios locales)/i,
-);
-
-/** The broad push test, only for a push started while the branch was behind its upstream. */
-export const matchesLoosePushTest = textTest(/(?:rejected|behind|no tienes)/i);
 
 const NOT_AN_OUTAGE =
   /\b(?:401|403|429)\b|credencial|permission|autorizaci[oó]n|expir[oó]|token.*expir|cancelad/i;

@@ -1,6 +1,5 @@
 export { BackendGateway } from "./gateway";
 export type { ComposedMethods } from "./gateway";
-export { MergeService, RemoteBranchService } from "./services";
 export * from "./errors";
 export * from "./summaries";
 export * from "./failures";

@@ -4,7 +4,6 @@
 import { listen, unlisten } from "../../bridge";
 import { readBranches, type GitBranch } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { RemoteBranchService } from "../services";
 import { readNames } from "./lists";
 import { field, recordOf, textOf, textOrNull } from "./read";
 
@@ -56,9 +55,6 @@ async function switchWithNotice(root: string, branch: string, run: () => Promise
   return notice;
 }
 
-/** The commands on remote-tracking branches and upstreams, each forwarded to the gateway. */
-export const remoteBranchService = new RemoteBranchService();
-
 export const branchClient = {
   /** The local branches in the backend's order (current first). */
   list: async (root: string): Promise<GitBranch[]> => readBranches(await BackendGateway.listBranches(root)),
@@ -75,13 +71,13 @@ export const branchClient = {
   /** Checks out the local branch of `remoteBranch` ("origin/x" gives "x"), as `checkout`. */
   checkoutRemote: (root: string, remoteBranch: string): Promise<string | null> =>
     switchWithNotice(root, remoteBranch.slice(remoteBranch.indexOf("/") + 1), () =>
-      remoteBranchService.checkoutRemoteBranch(root, remoteBranch),
+      BackendGateway.checkoutRemoteBranch(root, remoteBranch),
     ),
   remove: async (root: string, name: string): Promise<void> => void (await BackendGateway.deleteBranch(root, name)),
   setUpstream: async (root: string, branch: string, upstream: string): Promise<void> =>
-    void (await remoteBranchService.setBranchUpstream(root, branch, upstream)),
+    void (await BackendGateway.setBranchUpstream(root, branch, upstream)),
   removeRemote: async (root: string, remoteName: string, branchName: string): Promise<void> =>
-    void (await remoteBranchService.deleteRemoteBranch(root, remoteName, branchName)),
+    void (await BackendGateway.deleteRemoteBranch(root, remoteName, branchName)),
   previewFastForward: async (root: string, source: string, target: string): Promise<FastForwardPreview> =>
     readFastForwardPreview(await BackendGateway.previewFastForwardBranch(root, source, target)),
   fastForward: async (root: string, source: string, target: string): Promise<void> =>

@@ -3,7 +3,7 @@
 // merge with its continue, abort and cleanup.
 
 import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
-import { MergeService } from "../services";
+import { BackendGateway } from "../gateway";
 import { field, optionalField, recordOf } from "./read";
 
 /** How the merge integrates: fast-forward when possible, or always a merge commit. */
@@ -107,16 +107,16 @@ export interface MergeClient {
   branches(repoPath: string): Promise<GitBranch[]>;
 }
 
-/** The one shared merge service; the client reads each of its answers into a model. */
-const service = new MergeService();
-
+/** The merge commands, each answer read into a model. */
 export const mergeClient: MergeClient = {
-  merge: async (repoPath, source, target, strategy = "automatic") => readMergeResult(await service.merge(repoPath, source, target, strategy)),
-  preview: async (repoPath, source, target, strategy = "automatic") => readMergePreview(await service.preview(repoPath, source, target, strategy)),
-  pending: async (repoPath) => readMergeOperation(await service.pending(repoPath)),
-  continue: async (repoPath, operationId) => readMergeResult(await service.continue(repoPath, operationId)),
-  abort: async (repoPath, operationId) => readMergeResult(await service.abort(repoPath, operationId)),
-  cleanup: async (repoPath, operationId) => void (await service.cleanup(repoPath, operationId)),
-  inspect: async (path) => readRepositoryStatus(await service.inspect(path)),
-  branches: async (repoPath) => readBranches(await service.branches(repoPath)),
+  merge: async (repoPath, source, target, strategy = "automatic") =>
+    readMergeResult(await BackendGateway.mergeBranches(repoPath, source, target, strategy)),
+  preview: async (repoPath, source, target, strategy = "automatic") =>
+    readMergePreview(await BackendGateway.previewMerge(repoPath, source, target, strategy)),
+  pending: async (repoPath) => readMergeOperation(await BackendGateway.getPendingMerge(repoPath)),
+  continue: async (repoPath, operationId) => readMergeResult(await BackendGateway.continueMerge(repoPath, operationId)),
+  abort: async (repoPath, operationId) => readMergeResult(await BackendGateway.abortMerge(repoPath, operationId)),
+  cleanup: async (repoPath, operationId) => void (await BackendGateway.cleanupMergeOperation(repoPath, operationId)),
+  inspect: async (path) => readRepositoryStatus(await BackendGateway.inspectRepository(path)),
+  branches: async (repoPath) => readBranches(await BackendGateway.listBranches(repoPath)),
 };

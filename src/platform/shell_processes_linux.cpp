@@ -12,7 +12,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "platform/shells.h"
+#include "platform/shell_processes.h"
 
 extern char** environ;
 
