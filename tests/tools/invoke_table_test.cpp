@@ -95,6 +95,7 @@ TEST_F(InvokeTable, SaysWhereEachBodyRunsAndWhichRowsHaveTextWritersOrQuickParts
   const Case cases[] = {
       {"inspect_repository", "worker", true, false},
       {"list_history", "worker", true, false},
+      {"list_newest_history", "worker", true, false},
       {"get_commit_detail", "worker", true, false},
       {"execute_terminal_command", "worker", false, true},
       {"current_head", "worker", false, false},
