@@ -143,7 +143,9 @@ TEST(HistoryOrder, ShowsTheNewestRowsBeforeTheFullWalk) {
     EXPECT_EQ(newest.value().complete, c.quick) << c.name;
     const auto first = hashes(newest.value().entries);
     EXPECT_EQ(first, hashes(parse_history(git_out(root, history_query(false))))) << c.name;
-    if (c.quick) EXPECT_EQ(first, topo) << c.name;
+    if (c.quick) {
+      EXPECT_EQ(first, topo) << c.name;
+    }
 
     auto full = read_history(root, counting);
     ASSERT_TRUE(full.ok()) << c.name;

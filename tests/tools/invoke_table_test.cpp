@@ -115,7 +115,7 @@ TEST_F(InvokeTable, SaysWhereEachBodyRunsAndWhichRowsHaveTextWritersOrQuickParts
     text_writers += row["textWriter"].get<bool>();
     quick_parts += row["quickPart"].get<bool>();
   }
-  EXPECT_EQ(text_writers, 3);
+  EXPECT_EQ(text_writers, 4);
   EXPECT_EQ(quick_parts, 1);
 }
 
