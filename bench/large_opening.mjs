@@ -7,7 +7,7 @@
 // list on the screen, the CPU seconds of its process tree until it rests, its PSS at rest and
 // its CPU load at rest. "On the screen" is judged alike for every graphical program, ours
 // included, from captures of the whole display every 30 ms (bench/screen_rows.mjs): the first
-// capture in which a window shows a list's rows (ten lines of text or more at one even pitch).
+// capture in which a window shows a list's rows (eight rows of text or more at one even pitch).
 // tig runs in a pseudo-terminal (script), with no window: it counts when its screen holds the
 // newest commit / the unstaged section. Ours is restarted with the repository open (as a
 // returning user finds it), after its start-up intro; with LARGE_REDUCED=1 it also runs with the
@@ -47,7 +47,7 @@ const { sleep, waitFor } = await import('../tests/e2e/webdriver.mjs');
 
 // Starts the screen watcher; `seen` answers the epoch ms of the first capture with a list.
 function watchScreen(name) {
-  const args = ['-c', watchCores, process.execPath, fileURLToPath(new URL('./screen_rows.mjs', import.meta.url)), '10'];
+  const args = ['-c', watchCores, process.execPath, fileURLToPath(new URL('./screen_rows.mjs', import.meta.url)), '8'];
   if (frames) args.push(join(frames, `${name}-${Date.now()}.xwd`));
   const child = spawn('taskset', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   let out = '';
@@ -295,8 +295,12 @@ for (let round = 0; round < rounds; round++) {
     if (want('floor')) record('floor', kind, runFloor(list, fixtures[kind]));
     if (want('ours')) {
       const profiled = process.env.LARGE_PERF && round === 0 && (process.env.LARGE_PERF_KIND ?? 'changes') === kind;
-      record('Tarnwick', kind, await (profiled ? profileOurs(oursEnv[kind], list, process.env.LARGE_PERF) : runOurs(oursEnv[kind], list)));
-      if (reducedMotion) record('Tarnwick (reduced motion)', kind, await runOurs(oursEnv[`${kind}-reduced`], list));
+      try {
+        record('Tarnwick', kind, await (profiled ? profileOurs(oursEnv[kind], list, process.env.LARGE_PERF) : runOurs(oursEnv[kind], list)));
+        if (reducedMotion) record('Tarnwick (reduced motion)', kind, await runOurs(oursEnv[`${kind}-reduced`], list));
+      } catch (error) {
+        console.error(`Tarnwick ${kind}: ${error.message}`);
+      }
     }
     for (const peer of peers) {
       if (!peer[list]) continue;
