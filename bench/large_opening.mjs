@@ -17,7 +17,7 @@
 // `git status` run on the same fixture. Ours also reports, apart, the figure this bench gave
 // before: "in page", the first row in the main page as WebDriver finds it, while the main window
 // may still be hidden (it is not what the user sees). LARGE_CACHE=FOLDER keeps the fixtures
-// between runs; LARGE_ONLY=ours,tig measures only those; LARGE_GIT_LOG=FILE puts a logging `git`
+// between runs; LARGE_KINDS=history,merges picks fixtures; LARGE_ONLY=ours,tig measures only those; LARGE_GIT_LOG=FILE puts a logging `git`
 // first on PATH for our runs; LARGE_FRAMES=FOLDER keeps each run's first capture with the list.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -72,11 +72,13 @@ const commits = Number(process.env.LARGE_COMMITS ?? 200000);
 const only = process.env.LARGE_ONLY ? new Set(process.env.LARGE_ONLY.split(',')) : null;
 const cache = process.env.LARGE_CACHE ?? scratchDir('large-');
 mkdirSync(cache, { recursive: true });
-const fixtures = {
-  history: historyFixture(cache, commits),
-  merges: historyFixture(cache, commits, Number(process.env.LARGE_MERGES ?? 20)),
-  changes: changesFixture(cache, 50000, 5000),
+const kinds = (process.env.LARGE_KINDS ?? 'history,merges,changes').split(',');
+const makers = {
+  history: () => historyFixture(cache, commits),
+  merges: () => historyFixture(cache, commits, Number(process.env.LARGE_MERGES ?? 20)),
+  changes: () => changesFixture(cache, 50000, 5000),
 };
+const fixtures = Object.fromEntries(kinds.map((kind) => [kind, makers[kind]()]));
 const newest = `Cambio ${commits}`;
 
 // CPU (ms) of a process tree: every live process's own time and the time of the children each
@@ -270,7 +272,6 @@ function runFloor(kind, dir) {
 
 // --- rounds -----------------------------------------------------------------------------------
 
-const kinds = ['history', 'merges', 'changes'];
 // The view and the peers' arguments of each fixture.
 const listOf = (kind) => (kind === 'changes' ? 'changes' : 'history');
 const want = (name) => !only || only.has(name);
