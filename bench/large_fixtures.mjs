@@ -36,10 +36,26 @@ function made(dir, what, make) {
   return dir;
 }
 
-// A history of `commits` commits on one branch over 2,000 files.
-export function historyFixture(base, commits) {
-  const dir = join(base, `history-${commits}`);
-  return made(dir, `${commits} commits`, () => fastImport(dir, commits, 2000));
+// A history of `commits` commits on one branch over 2,000 files; with `merges`, that many
+// merges of a side commit each (forked a few commits down, dated between) on top of it, so the
+// newest 500 commits are no longer one line.
+export function historyFixture(base, commits, merges = 0) {
+  const dir = join(base, merges > 0 ? `history-${commits}-merges-${merges}` : `history-${commits}`);
+  return made(dir, `${commits} commits, ${merges} merges`, () => {
+    fastImport(dir, commits, 2000);
+    const git = (args, at) =>
+      execFileSync('git', ['-C', dir, ...args], {
+        encoding: 'utf8',
+        env: { ...process.env, GIT_AUTHOR_DATE: `@${at} +0000`, GIT_COMMITTER_DATE: `@${at} +0000`, GIT_AUTHOR_NAME: 'Bench', GIT_AUTHOR_EMAIL: 'bench@example.com', GIT_COMMITTER_NAME: 'Bench', GIT_COMMITTER_EMAIL: 'bench@example.com' },
+      }).trim();
+    const last = 1600000000 + commits * 60;
+    for (let m = 1; m <= merges; m++) {
+      const fork = git(['rev-parse', 'HEAD~3'], 0);
+      const side = git(['commit-tree', `${fork}^{tree}`, '-p', fork, '-m', `Lado ${m}`], last + m * 60 - 30);
+      const merge = git(['commit-tree', 'HEAD^{tree}', '-p', 'HEAD', '-p', side, '-m', `Fusión ${m}`], last + m * 60);
+      git(['update-ref', 'refs/heads/main', merge], 0);
+    }
+  });
 }
 
 // A tree of `files` files, 100 commits, with `edits` of them edited (every tenth file of the

@@ -1,38 +1,84 @@
 // Opening large repositories, the real application beside other Git programs and the floor:
 //   node bench/large_opening.mjs [rounds]     (needs an X display, build/, under dbus-run-session)
 // Two fixtures (bench/large_fixtures.mjs): a history of LARGE_COMMITS commits (200,000) shown in
-// the history view, and a tree of 50,000 files with 5,000 edited shown in the changes view.
+// the history view, and a tree of 50,000 files with 5,000 edited shown in the changes view;
+// A third, the same history with LARGE_MERGES (20) merges among its newest 500 commits.
 // For each program and fixture, in interleaved rounds: the time from the process's start to the
-// list visible, the CPU seconds of its process tree until it rests, and the PSS of the tree at
-// rest. Ours is restarted with the repository open (as a returning user finds it); "visible" is
-// the first history row / first changes row in the main page (WebDriver), the window itself
-// shown after the start-up intro beside it. GUI peers count as visible when a window of theirs is
-// mapped (xdotool, as a user sees a window appear); tig runs in a pseudo-terminal (script) and is
-// visible when its screen shows the newest commit / the unstaged section. A peer that is not
-// installed is left out. The floor is `git log -n 500 --topo-order --all` and `git status` run
-// on the same fixture. LARGE_CACHE=FOLDER keeps the fixtures between runs; LARGE_ONLY=ours,tig
-// measures only those; LARGE_GIT_LOG=FILE puts a logging `git` first on PATH for our runs.
+// list on the screen, the CPU seconds of its process tree until it rests, its PSS at rest and
+// its CPU load at rest. "On the screen" is judged alike for every graphical program, ours
+// included, from captures of the whole display every 30 ms (bench/screen_rows.mjs): the first
+// capture in which a window shows a list's rows (eight rows of text or more at one even pitch).
+// tig runs in a pseudo-terminal (script), with no window: it counts when its screen holds the
+// newest commit / the unstaged section. Ours is restarted with the repository open (as a
+// returning user finds it), after its start-up intro; with LARGE_REDUCED=1 it also runs with the
+// desktop's animations off (reduced motion: the shortest intro). Every program runs pinned to
+// the cores LARGE_CORES (2,3), the screen watcher to LARGE_WATCH_CORES (6,7).
+// A peer that is not installed is left out. The floor is `git log -n 500 --topo-order --all` and
+// `git status` run on the same fixture. Ours also reports, apart, the figure this bench gave
+// before: "in page", the first row in the main page as WebDriver finds it, while the main window
+// may still be hidden (it is not what the user sees). LARGE_CACHE=FOLDER keeps the fixtures
+// between runs; LARGE_KINDS=history,merges picks fixtures; LARGE_ONLY=ours,tig measures only those; LARGE_GIT_LOG=FILE puts a logging `git`
+// first on PATH for our runs; LARGE_FRAMES=FOLDER keeps each run's first capture with the list.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-import { freshEnv } from '../tests/e2e/app.mjs';
-import { startMain, startSession } from '../tests/e2e/main_window.mjs';
-import { descendants, descendantsNamed } from '../tests/e2e/processes.mjs';
 import { scratchDir } from '../tests/e2e/scratch.mjs';
-import { sleep, waitFor } from '../tests/e2e/webdriver.mjs';
 import { changesFixture, historyFixture } from './large_fixtures.mjs';
 import { median, memoryKb, processStartEpochMs } from './proc.mjs';
+
+const cores = process.env.LARGE_CORES ?? '2,3';
+const watchCores = process.env.LARGE_WATCH_CORES ?? '6,7';
+const frames = process.env.LARGE_FRAMES ?? null;
+if (frames) mkdirSync(frames, { recursive: true });
+
+// Ours starts through a stand-in for its executable that pins it to the programs' cores; the
+// test modules read the build folder when they load, so it is set before.
+const realBuild = resolve(process.env.TARNWICK_BUILD_DIR || fileURLToPath(new URL('../build', import.meta.url)));
+const pinnedBuild = scratchDir('pinned-build-');
+writeFileSync(join(pinnedBuild, 'mosslantern'), `#!/bin/sh\nexec taskset -c ${cores} ${join(realBuild, 'mosslantern')} "$@"\n`);
+chmodSync(join(pinnedBuild, 'mosslantern'), 0o755);
+process.env.TARNWICK_BUILD_DIR = pinnedBuild;
+const { freshEnv } = await import('../tests/e2e/app.mjs');
+const { startMain, startSession } = await import('../tests/e2e/main_window.mjs');
+const { descendants, descendantsNamed } = await import('../tests/e2e/processes.mjs');
+const { sleep, waitFor } = await import('../tests/e2e/webdriver.mjs');
+
+// Starts the screen watcher; `seen` answers the epoch ms of the first capture with a list.
+function watchScreen(name) {
+  const args = ['-c', watchCores, process.execPath, fileURLToPath(new URL('./screen_rows.mjs', import.meta.url)), '8'];
+  if (frames) args.push(join(frames, `${name}-${Date.now()}.xwd`));
+  const child = spawn('taskset', args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  const seen = new Promise((resolvePromise, reject) => {
+    child.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolvePromise(JSON.parse(out).at);
+    });
+    child.on('exit', () => reject(new Error('the screen watcher ended without a list on the screen')));
+  });
+  seen.catch(() => {});
+  return { seen, stop: () => child.kill('SIGKILL') };
+}
+
+// The first capture with a list, at most `ms` from now.
+function listOnScreen(watch, ms = 120000) {
+  return Promise.race([watch.seen, sleep(ms).then(() => { throw new Error('no list on the screen'); })]);
+}
 
 const rounds = Number(process.argv[2] ?? 3);
 const commits = Number(process.env.LARGE_COMMITS ?? 200000);
 const only = process.env.LARGE_ONLY ? new Set(process.env.LARGE_ONLY.split(',')) : null;
 const cache = process.env.LARGE_CACHE ?? scratchDir('large-');
 mkdirSync(cache, { recursive: true });
-const fixtures = {
-  history: historyFixture(cache, commits),
-  changes: changesFixture(cache, 50000, 5000),
+const kinds = (process.env.LARGE_KINDS ?? 'history,merges,changes').split(',');
+const makers = {
+  history: () => historyFixture(cache, commits),
+  merges: () => historyFixture(cache, commits, Number(process.env.LARGE_MERGES ?? 20)),
+  changes: () => changesFixture(cache, 50000, 5000),
 };
+const fixtures = Object.fromEntries(kinds.map((kind) => [kind, makers[kind]()]));
 const newest = `Cambio ${commits}`;
 
 // CPU (ms) of a process tree: every live process's own time and the time of the children each
@@ -77,6 +123,14 @@ async function rest(treeOf) {
     console.error(`  CPU s by process: ${byName.join(', ')}; CPU ms per 250 ms while waiting: ${samples.slice(1).map((x, i) => x.cpu - samples[i].cpu).join(' ')}`);
   }
   return { cpu: treeCpuMs(pids) / 1000, pss: memoryKb(pids).pss / 1024, idle };
+}
+
+// A configuration folder whose GTK settings turn the desktop's animations off.
+function reducedMotionConfig() {
+  const dir = scratchDir('reduced-motion-');
+  mkdirSync(join(dir, 'gtk-3.0'), { recursive: true });
+  writeFileSync(join(dir, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=0\n');
+  return dir;
 }
 
 // A `git` that logs each run's start, duration and arguments, first on PATH.
@@ -131,20 +185,24 @@ async function runOurs(env, kind) {
   // The driver hands its own environment to the application.
   const path = process.env.PATH;
   if (loggedPath) process.env.PATH = loggedPath;
-  const driver = await startSession(env).finally(() => (process.env.PATH = path));
+  const watch = watchScreen(`ours-${kind}`);
   try {
-    const [pid] = descendantsNamed(driver.child.pid, 'mosslantern');
-    const started = processStartEpochMs(pid);
-    await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 30000, 20);
-    await waitFor('the first row', () => driver.execute(firstRow[kind]), 120000, 20);
-    const visible = Date.now() - started;
-    await waitFor('the main window shown', () => driver.execute(`return document.visibilityState === 'visible'`), 60000, 20);
-    const shown = Date.now() - started;
-    const atRest = await rest(() => [pid, ...descendants(pid)]);
-    if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);
-    return { visible, shown, ...atRest };
+    const driver = await startSession(env).finally(() => (process.env.PATH = path));
+    try {
+      const [pid] = descendantsNamed(driver.child.pid, 'mosslantern');
+      const started = processStartEpochMs(pid);
+      await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 30000, 20);
+      await waitFor('the first row', () => driver.execute(firstRow[kind]), 120000, 20);
+      const inPage = Date.now() - started;
+      const visible = (await listOnScreen(watch)) - started;
+      const atRest = await rest(() => [pid, ...descendants(pid)]);
+      if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().filter((a) => a.playState === 'running').map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className?.baseVal ?? a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);
+      return { visible, inPage, ...atRest };
+    } finally {
+      await driver.quit();
+    }
   } finally {
-    await driver.quit();
+    watch.stop();
   }
 }
 
@@ -174,32 +232,26 @@ const peers = [
   { name: 'git-cola', program: 'git-cola', history: ['dag', '--all', '-c', '500'], changes: [] },
 ].filter((peer) => installed(peer.program) && (!only || only.has(peer.name)));
 
-// The windows shown (viewable) on the display. The bench's display is its own, so a window that
-// was not there before the program started is the program's; Tk (gitk) sets no _NET_WM_PID, so
-// windows are not told apart by process.
-function shownWindows() {
-  const out = spawnSync('xdotool', ['search', '--onlyvisible', '--name', ''], { encoding: 'utf8' });
-  return new Set(out.stdout.split('\n').filter(Boolean));
-}
-
 async function runPeer(peer, kind, dir) {
   const env = { ...process.env, HOME: peerHome, GIT_CONFIG_NOSYSTEM: '1' };
   const args = peer[kind];
-  const before = shownWindows();
+  const watch = peer.terminal ? null : watchScreen(`${peer.name}-${kind}`);
   const started = Date.now();
   const child = peer.terminal
-    ? spawn('script', ['-qfc', `stty rows 50 cols 160; exec ${peer.program} ${args.join(' ')}`, '/dev/null'], { cwd: dir, env, detached: true, stdio: ['pipe', 'pipe', 'ignore'] })
-    : spawn(peer.program, args, { cwd: dir, env, detached: true, stdio: 'ignore' });
+    ? spawn('taskset', ['-c', cores, 'script', '-qfc', `stty rows 50 cols 160; exec ${peer.program} ${args.join(' ')}`, '/dev/null'], { cwd: dir, env, detached: true, stdio: ['pipe', 'pipe', 'ignore'] })
+    : spawn('taskset', ['-c', cores, peer.program, ...args], { cwd: dir, env, detached: true, stdio: 'ignore' });
   let screen = '';
   child.stdout?.on('data', (d) => (screen += d.toString('latin1')));
   const tree = () => [child.pid, ...descendants(child.pid)];
   try {
     const wanted = kind === 'history' ? newest : 'Changes not staged';
-    await waitFor(`${peer.name} visible`, () => (peer.terminal ? screen.includes(wanted) : [...shownWindows()].some((w) => !before.has(w))), 120000, 20);
-    const visible = Date.now() - started;
+    const visible = peer.terminal
+      ? (await waitFor(`${peer.name} visible`, () => screen.includes(wanted), 120000, 20), Date.now() - started)
+      : (await listOnScreen(watch)) - started;
     const atRest = await rest(tree);
-    return { visible, shown: visible, ...atRest };
+    return { visible, ...atRest };
   } finally {
+    watch?.stop();
     try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ }
     await sleep(300);
   }
@@ -211,19 +263,26 @@ const floorCommands = { history: 'git log -n 500 --topo-order --all', changes: '
 
 function runFloor(kind, dir) {
   const started = process.hrtime.bigint();
-  const out = execFileSync('bash', ['-c', `${floorCommands[kind]} >/dev/null; times`], { cwd: dir, encoding: 'utf8' });
+  const out = execFileSync('taskset', ['-c', cores, 'bash', '-c', `${floorCommands[kind]} >/dev/null; times`], { cwd: dir, encoding: 'utf8' });
   const visible = Number(process.hrtime.bigint() - started) / 1e6;
   const seconds = (text) => { const m = /(\d+)m([\d.]+)s/.exec(text); return Number(m[1]) * 60 + Number(m[2]); };
   const [user, sys] = out.trim().split('\n').at(-1).split(/\s+/);
-  return { visible, shown: visible, cpu: seconds(user) + seconds(sys), pss: NaN, idle: NaN };
+  return { visible, cpu: seconds(user) + seconds(sys), pss: NaN, idle: NaN };
 }
 
 // --- rounds -----------------------------------------------------------------------------------
 
-const kinds = ['history', 'changes'];
+// The view and the peers' arguments of each fixture.
+const listOf = (kind) => (kind === 'changes' ? 'changes' : 'history');
 const want = (name) => !only || only.has(name);
 const oursEnv = {};
-if (want('ours')) for (const kind of kinds) oursEnv[kind] = await prepareOurs(fixtures[kind], kind === 'history' ? 'commits' : 'changes');
+const reducedMotion = process.env.LARGE_REDUCED === '1';
+if (want('ours'))
+  for (const kind of kinds) {
+    oursEnv[kind] = await prepareOurs(fixtures[kind], listOf(kind) === 'history' ? 'commits' : 'changes');
+    // The desktop's animations off, as GTK reads them (the page then prefers reduced motion).
+    if (reducedMotion) oursEnv[`${kind}-reduced`] = { ...oursEnv[kind], XDG_CONFIG_HOME: reducedMotionConfig() };
+  }
 const results = new Map();
 const record = (name, kind, value) => {
   const key = `${name}/${kind}`;
@@ -233,15 +292,21 @@ const record = (name, kind, value) => {
 };
 for (let round = 0; round < rounds; round++) {
   for (const kind of kinds) {
-    if (want('floor')) record('floor', kind, runFloor(kind, fixtures[kind]));
+    const list = listOf(kind);
+    if (want('floor')) record('floor', kind, runFloor(list, fixtures[kind]));
     if (want('ours')) {
       const profiled = process.env.LARGE_PERF && round === 0 && (process.env.LARGE_PERF_KIND ?? 'changes') === kind;
-      record('Tarnwick', kind, await (profiled ? profileOurs(oursEnv[kind], kind, process.env.LARGE_PERF) : runOurs(oursEnv[kind], kind)));
+      try {
+        record('Tarnwick', kind, await (profiled ? profileOurs(oursEnv[kind], list, process.env.LARGE_PERF) : runOurs(oursEnv[kind], list)));
+        if (reducedMotion) record('Tarnwick (reduced motion)', kind, await runOurs(oursEnv[`${kind}-reduced`], list));
+      } catch (error) {
+        console.error(`Tarnwick ${kind}: ${error.message}`);
+      }
     }
     for (const peer of peers) {
-      if (!peer[kind]) continue;
+      if (!peer[list]) continue;
       try {
-        record(peer.name, kind, await runPeer(peer, kind, fixtures[kind]));
+        record(peer.name, kind, await runPeer(peer, list, fixtures[kind]));
       } catch (error) {
         console.error(`${peer.name} ${kind}: ${error.message}`);
       }
@@ -250,11 +315,11 @@ for (let round = 0; round < rounds; round++) {
 }
 
 const load = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
-console.log(`${rounds} interleaved rounds; load average ${load}; history of ${commits} commits, changes of 50,000 files with 5,000 edited`);
-console.log('program / fixture: visible median (best) · ours: window shown after the start-up intro · CPU s to rest · PSS MB at rest · CPU ms/s at rest');
+console.log(`${rounds} interleaved rounds on cores ${cores}; load average ${load}; history of ${commits} commits (and with merges), changes of 50,000 files with 5,000 edited`);
+console.log('program / fixture: list on the screen, median (best) · CPU s to rest · PSS MB at rest · CPU ms/s at rest · ours: first row in the page (window maybe hidden)');
 for (const [key, values] of results) {
   const pick = (field) => values.map((v) => v[field]);
   const fmt = (x, digits = 0) => (Number.isNaN(x) ? '—' : x.toFixed(digits));
-  const shown = key.startsWith('Tarnwick') ? ` · shown ${fmt(median(pick('shown')) / 1000, 2)} s` : '';
-  console.log(`${key}: ${fmt(median(pick('visible')) / 1000, 2)} s (${fmt(Math.min(...pick('visible')) / 1000, 2)} s)${shown} · ${fmt(median(pick('cpu')), 1)} CPU s · ${fmt(median(pick('pss')))} MB · ${fmt(median(pick('idle')))} ms/s idle`);
+  const inPage = key.startsWith('Tarnwick') ? ` · in page ${fmt(median(pick('inPage')) / 1000, 2)} s` : '';
+  console.log(`${key}: ${fmt(median(pick('visible')) / 1000, 2)} s (${fmt(Math.min(...pick('visible')) / 1000, 2)} s) · ${fmt(median(pick('cpu')), 1)} CPU s · ${fmt(median(pick('pss')))} MB · ${fmt(median(pick('idle')))} ms/s idle${inPage}`);
 }

@@ -3,7 +3,7 @@
 #   bench/large_opening.sh [BUILD_DIR] [ROUNDS]
 # Runs in a private D-Bus session with an unlocked keyring and its own virtual display, with a
 # scratch HOME, as the end-to-end tests do. The peers come from Debian (for the bench only):
-#   apt-get install -y gitk tig gitg qgit git-cola xdotool
+#   apt-get install -y gitk tig gitg qgit git-cola x11-apps   (x11-apps: xwd, the screen captures)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")

@@ -41,6 +41,13 @@ AppConfig build_app_config(std::span<const std::string_view> script_hashes) {
   main.min_width = 960;
   main.min_height = 620;
   main.visible = false;
+  // The default palette's background (--mlq-bg), so the window never first shows GTK's grey
+  // while its page paints.
+  main.has_background = true;
+  main.background[0] = 0x0C;
+  main.background[1] = 0x10;
+  main.background[2] = 0x0E;
+  main.background[3] = 0xFF;
   config.windows.push_back(main);
 
   WindowConfig startup;

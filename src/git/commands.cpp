@@ -31,6 +31,10 @@ Result<Json> cmd_list_history(const CommandContext& ctx) {
   return list_answer(read_history(ctx.args.repo("repoPath"), system_git()));
 }
 
+Result<Json> cmd_list_newest_history(const CommandContext& ctx) {
+  return answer(read_newest_history(ctx.args.repo("repoPath"), system_git()));
+}
+
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {
   return record_answer(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
@@ -100,6 +104,10 @@ Result<std::string> text_list_history(const CommandContext& ctx) {
   return records_text(read_history(ctx.args.repo("repoPath"), system_git()));
 }
 
+Result<std::string> text_list_newest_history(const CommandContext& ctx) {
+  return records_text(read_newest_history(ctx.args.repo("repoPath"), system_git()));
+}
+
 Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
   return records_text(read_commit_detail(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
 }
@@ -107,6 +115,13 @@ Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
     {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history, Worker, &text_list_history},
+    {"list_newest_history",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}},
+     &cmd_list_newest_history,
+     Worker,
+     &text_list_newest_history},
     {"get_file_diff",
      AsyncPool,
      {},

@@ -93,23 +93,13 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
   return entries;
 }
 
-namespace {
-
-// The newest commits in Git's default order when that is already --topo-order's, which spares
-// the walk of the whole history; else the --topo-order run. `tips` is the tips run's output.
-Result<std::vector<HistoryEntry>> history_in_order(GitRunner& git, const std::string& root, Result<std::string> quick,
-                                                   const Result<std::string>& tips) {
-  if (!quick) return quick.err();
-  std::vector<HistoryEntry> entries = parse_history(quick.value());
-  if (tips && default_order_is_topological(entries, parse_history_tips(tips.value()))) return entries;
-  auto output = run_git(git, root, history_query());
-  if (!output) return output.err();
-  return parse_history(output.value());
-}
-
-}  // namespace
-
-Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git) {
+Result<NewestHistory> read_newest_history(const std::string& root, GitRunner& git) {
+  auto newest = [](Result<std::string> quick, const Result<std::string>& tips) -> Result<NewestHistory> {
+    if (!quick) return quick.err();
+    NewestHistory out{parse_history(quick.value()), false};
+    out.complete = tips && default_order_is_topological(out.entries, parse_history_tips(tips.value()));
+    return out;
+  };
   // Side by side, the quick log and the tips run beside the HEAD check and are set aside when
   // HEAD does not resolve; one at a time, they only run after the check.
   if (git.runs_side_by_side()) {
@@ -119,13 +109,21 @@ Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunne
     auto tips = std::async(std::launch::async, [&] { return run_git(git, root, history_tips_query()); });
     auto quick = run_git(git, root, history_query(false));
     auto tip_list = tips.get();
-    if (!head.get()) return std::vector<HistoryEntry>{};
-    return history_in_order(git, root, std::move(quick), tip_list);
+    if (!head.get()) return NewestHistory{};
+    return newest(std::move(quick), tip_list);
   }
-  if (!git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"})) return std::vector<HistoryEntry>{};
+  if (!git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"})) return NewestHistory{};
   auto quick = run_git(git, root, history_query(false));
-  auto tips = run_git(git, root, history_tips_query());
-  return history_in_order(git, root, std::move(quick), tips);
+  return newest(std::move(quick), run_git(git, root, history_tips_query()));
+}
+
+Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git) {
+  auto newest = read_newest_history(root, git);
+  if (!newest) return newest.err();
+  if (newest.value().complete) return std::move(newest.value().entries);
+  auto output = run_git(git, root, history_query());
+  if (!output) return output.err();
+  return parse_history(output.value());
 }
 
 Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git) {
@@ -186,6 +184,17 @@ std::string to_json_text(const std::vector<HistoryEntry>& entries) {
   }
   json.end_array();
   return out;
+}
+
+Json to_json(const NewestHistory& newest) {
+  Json entries = Json::array();
+  for (const HistoryEntry& entry : newest.entries) entries.push_back(to_json(entry));
+  return Json{{"complete", newest.complete}, {"entries", std::move(entries)}};
+}
+
+std::string to_json_text(const NewestHistory& newest) {
+  return std::string(newest.complete ? R"({"complete":true,"entries":)" : R"({"complete":false,"entries":)") +
+         to_json_text(newest.entries) + "}";
 }
 
 }  // namespace tw::git

@@ -37,6 +37,16 @@ std::vector<HistoryEntry> parse_history(std::string_view text);
 // In a repository root already resolved (the dispatcher's repository argument).
 // [] while HEAD does not resolve (a repository without commits).
 Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git);
+
+// The newest commits in Git's default order, read without the full --topo-order walk, so a
+// history can show rows at once. `complete` when they are already read_history's list (the
+// newest commits form one line every reference starts on); otherwise read_history's list holds
+// the same newest commits, set in --topo-order once the whole history has been walked.
+struct NewestHistory {
+  std::vector<HistoryEntry> entries;
+  bool complete = true;
+};
+Result<NewestHistory> read_newest_history(const std::string& root, GitRunner& git);
 // The full hash HEAD points at, or none.
 Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git);
 
@@ -44,5 +54,9 @@ Json to_json(const HistoryEntry& entry);
 // The list as JSON text, written straight from the records: the text of the array of
 // to_json(entry).
 std::string to_json_text(const std::vector<HistoryEntry>& entries);
+
+// {"complete": bool, "entries": [...]}, the text of to_json(newest).
+Json to_json(const NewestHistory& newest);
+std::string to_json_text(const NewestHistory& newest);
 
 }  // namespace tw::git

@@ -63,6 +63,7 @@ TEST(TextAnswers, EveryCommandAnswersTheTextOfItsValue) {
       {"inspect_repository", Json::object()},
       {"list_history", {{"repoPath", repo}}},
       {"list_history", {{"repoPath", plain}}},
+      {"list_newest_history", {{"repoPath", repo}}},
       {"get_commit_detail", {{"repoPath", repo}, {"commitHash", second}}},
       {"get_commit_detail", {{"repoPath", repo}, {"commitHash", first}}},
       {"get_commit_detail", {{"repoPath", repo}, {"commitHash", "--output=/tmp/x"}}},

@@ -65,8 +65,8 @@ struct Case {
   bool quick;  // the default order is taken without the full walk
 };
 
-TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
-  const std::vector<Case> cases = {
+const std::vector<Case>& order_cases() {
+  static const std::vector<Case> cases = {
       {"a line of 600 commits", [] { return line(600); }, nullptr, true},
       {"a line shorter than the limit", [] { return line(30); }, nullptr, true},
       {"a line with a tag and a branch behind its tip",
@@ -94,13 +94,23 @@ TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
        },
        false},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+// A repository made from the case's stream, checked out on main.
+std::string make_repository(const TempDir& dir, const Case& c) {
+  const std::string root = dir / "repo";
+  init_repo(root);
+  git_out(root, {"fast-import", "--quiet"}, c.stream());
+  git_out(root, {"checkout", "-q", "-f", "main"});
+  if (c.after) c.after(root);
+  return root;
+}
+
+TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
+  for (const Case& c : order_cases()) {
     TempDir dir;
-    const std::string root = dir / "repo";
-    init_repo(root);
-    git_out(root, {"fast-import", "--quiet"}, c.stream());
-    git_out(root, {"checkout", "-q", "-f", "main"});
-    if (c.after) c.after(root);
+    const std::string root = make_repository(dir, c);
 
     const auto plain = parse_history(git_out(root, history_query()));
     CountingGitRunner counting;
@@ -116,6 +126,43 @@ TEST(HistoryOrder, ReadsWhatTopoOrderListsWithoutTheFullWalkWhereItMay) {
     std::error_code ignored;
     fs::remove_all(root + "-wt", ignored);
   }
+}
+
+// The newest rows come before any full walk: in a history of one line they are the final list;
+// otherwise they are Git's default order, and the final list is the one `git log --topo-order` gives.
+TEST(HistoryOrder, ShowsTheNewestRowsBeforeTheFullWalk) {
+  for (const Case& c : order_cases()) {
+    TempDir dir;
+    const std::string root = make_repository(dir, c);
+    const auto topo = hashes(parse_history(git_out(root, history_query())));
+
+    CountingGitRunner counting;
+    auto newest = read_newest_history(root, counting);
+    ASSERT_TRUE(newest.ok()) << c.name;
+    EXPECT_FALSE(counting.topo_walked()) << c.name;
+    EXPECT_EQ(newest.value().complete, c.quick) << c.name;
+    const auto first = hashes(newest.value().entries);
+    EXPECT_EQ(first, hashes(parse_history(git_out(root, history_query(false))))) << c.name;
+    if (c.quick) {
+      EXPECT_EQ(first, topo) << c.name;
+    }
+
+    auto full = read_history(root, counting);
+    ASSERT_TRUE(full.ok()) << c.name;
+    EXPECT_EQ(hashes(full.value()), topo) << c.name;
+    std::error_code ignored;
+    fs::remove_all(root + "-wt", ignored);
+  }
+}
+
+TEST(HistoryOrder, NewestRowsOfARepositoryWithoutCommitsAreCompleteAndEmpty) {
+  TempDir dir;
+  const std::string root = dir / "repo";
+  init_repo(root);
+  auto newest = read_newest_history(root, system_git());
+  ASSERT_TRUE(newest.ok());
+  EXPECT_TRUE(newest.value().complete);
+  EXPECT_TRUE(newest.value().entries.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -81,6 +83,28 @@ TEST(AppConfig, WindowsAndPolicy) {
   EXPECT_TRUE(startup.visible && startup.center && !startup.decorations && !startup.resizable && startup.skip_taskbar);
   EXPECT_EQ(std::vector<int>(startup.background, startup.background + 4), (std::vector<int>{0x2E, 0x34, 0x40, 0xFF}));
   EXPECT_EQ(config.identifier, "com.mosslantern.app");
+}
+
+// The main window is drawn in the page's default background until the page paints: the
+// shell's colour is the one the palette gives the page.
+TEST(AppConfig, MainWindowHasThePagesDefaultBackground) {
+  AppConfig config = build_app_config({});
+  const WindowConfig& main = config.windows[0];
+  ASSERT_TRUE(main.has_background);
+  std::ifstream file(TARNWICK_SOURCE_DIR "/ui/src/appearance/palette.css");
+  std::string css((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string key = "--mlq-bg: #";
+  const std::size_t at = css.find(key);
+  ASSERT_NE(at, std::string::npos);
+  const std::string hex = css.substr(at + key.size(), 6);
+  std::vector<int> palette;
+  for (int i = 0; i < 3; ++i) palette.push_back(std::stoi(hex.substr(i * 2, 2), nullptr, 16));
+  palette.push_back(0xFF);
+  EXPECT_EQ(std::vector<int>(main.background, main.background + 4), palette);
+}
+
+TEST(AppConfig, ContentSecurityPolicyHasEachDirectiveOnce) {
+  AppConfig config = build_app_config({});
   EXPECT_EQ(config.version, tw::kVersion);
   // Eight directives, each once.
   std::map<std::string, int> directives;

@@ -103,6 +103,7 @@ TEST_F(InvokeTable, SaysWhereEachBodyRunsAndWhichRowsHaveTextWritersOrQuickParts
   const Case cases[] = {
       {"inspect_repository", "worker", true, false},
       {"list_history", "worker", true, false},
+      {"list_newest_history", "worker", true, false},
       {"get_commit_detail", "worker", true, false},
       {"execute_terminal_command", "worker", false, true},
       {"current_head", "worker", false, false},
@@ -122,7 +123,7 @@ TEST_F(InvokeTable, SaysWhereEachBodyRunsAndWhichRowsHaveTextWritersOrQuickParts
     text_writers += row["textWriter"].get<bool>();
     quick_parts += row["quickPart"].get<bool>();
   }
-  EXPECT_EQ(text_writers, 3);
+  EXPECT_EQ(text_writers, 4);
   EXPECT_EQ(quick_parts, 1);
 }
 

@@ -56,6 +56,22 @@ const clickButton = (driver, scope, label, timeoutMs = undefined) =>
     button?.click();
     return !!button;`, [scope, label], timeoutMs);
 
+// A notice is a toast that leaves after a couple of seconds, which the slower steps between the
+// action and the check (Git runs in the test, WebDriver round trips on a busy machine) may
+// outlast: the page remembers from now on whether it showed the text, and the check reads that.
+const rememberNotice = (driver, text) =>
+  driver.execute(`
+    const text = arguments[0];
+    const seen = (window.__seenNotices ??= {});
+    seen[text] = document.body.textContent.includes(text);
+    const observer = new MutationObserver(() => {
+      if (!document.body.textContent.includes(text)) return;
+      seen[text] = true;
+      observer.disconnect();
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [text]);
+const untilNoticeShown = (driver, what, text) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [text]);
+
 const dialogText = (driver) => driver.execute(`return document.querySelector('.rebase-dialog')?.textContent ?? ''`);
 // Waits until the dialog shows `text`; on a timeout the error also tells what it showed.
 async function untilDialogSays(driver, text, timeoutMs = undefined) {
@@ -136,13 +152,15 @@ async function rebaseDialog() {
     await chooseAction(driver, shortOf.Uno, 'edit');
     await until(driver, 'the alert gone', `return !document.querySelector('.rebase-plan-problem')`);
     await saveScreenshot(driver, 'rebase-plan');
+    await rememberNotice(driver, 'El plan llegó a un paso edit que requiere una revisión explícita.');
     await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
 
     // The edit step keeps the dialog open, ready to continue, with nothing conflicted.
     await untilDialogSays(driver, 'Listo para continuar');
-    await until(driver, 'the stop notice', `return document.body.textContent.includes('El plan llegó a un paso edit que requiere una revisión explícita.')`);
+    await untilNoticeShown(driver, 'the stop notice', 'El plan llegó a un paso edit que requiere una revisión explícita.');
     assert.ok(existsSync(join(repo, '.git', 'rebase-merge')), 'Git waits in the rebase');
     await saveScreenshot(driver, 'rebase-edit-stop');
+    await rememberNotice(driver, 'feature terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
 
     await waitFor('the rewritten branch', () => subjects(repo, 'main..feature').join() === 'Tres reescrito,Uno');
@@ -151,7 +169,7 @@ async function rebaseDialog() {
     assert.equal(read(repo, 'log', '-1', '--format=%B', 'feature').trim(), 'Tres reescrito');
     assert.equal(read(repo, 'status', '--porcelain'), '');
     await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`);
-    await until(driver, 'the success notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
+    await untilNoticeShown(driver, 'the success notice', 'feature terminó de reaplicarse sobre main.');
     await saveScreenshot(driver, 'rebase-plan-done');
 
     // A standard rebase that stops on a conflict.
@@ -208,13 +226,14 @@ async function rebaseDialog() {
     await untilDialogSays(driver, 'Listo para continuar');
     assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': false });
     await saveScreenshot(driver, 'rebase-ready');
+    await rememberNotice(driver, 'feature terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
     await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4);
     assert.deepEqual(subjects(repo, 'main..feature'), ['Final', 'Feature cambia compartido', 'Tres reescrito', 'Uno']);
     assert.equal(read(repo, 'show', 'feature:compartido.txt'), 'desde main\ndesde feature');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
     await until(driver, 'the dialog closed after continuing', `return !document.querySelector('.rebase-dialog')`);
-    await until(driver, 'the completion notice', `return document.body.textContent.includes('feature terminó de reaplicarse sobre main.')`);
+    await untilNoticeShown(driver, 'the completion notice', 'feature terminó de reaplicarse sobre main.');
 
     // Another stop, started from the palette, left with the dialog closed, taken up again from the
     // toolbar's "Resolver rebase" and aborted after its confirmation: the branch is back where it was.
@@ -237,9 +256,10 @@ async function rebaseDialog() {
     await untilDialogSays(driver, '1 pendiente');
     await clickButton(driver, '.rebase-footer', 'Abortar rebase');
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se cancelará el rebase de «feature».')`);
+    await rememberNotice(driver, 'La rama feature volvió a su estado anterior.');
     await clickButton(driver, '.confirm-dialog', 'Abortar rebase');
     await waitFor('the aborted rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && read(repo, 'rev-parse', 'feature') === before);
-    await until(driver, 'the abort notice', `return document.body.textContent.includes('La rama feature volvió a su estado anterior.')`);
+    await untilNoticeShown(driver, 'the abort notice', 'La rama feature volvió a su estado anterior.');
     await until(driver, 'the dialog closed after aborting', `return !document.querySelector('.rebase-dialog')`);
     assert.equal(read(repo, 'status', '--porcelain'), '');
   } finally {

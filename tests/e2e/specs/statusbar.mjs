@@ -145,7 +145,11 @@ async function statusBarShowsItsItems() {
       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, '1');
       select.dispatchEvent(new Event('change', { bubbles: true }));`);
     await driver.execute(`document.querySelector('.settings-exit').click()`);
-    await until(driver, 'the item to show the interval', `return document.querySelector('.statusbar-fetch')?.textContent.trim() === 'Fetch automático: cada 1 min'`);
+    await until(driver, 'the item to show the interval', `return document.querySelector('.statusbar-fetch')?.textContent.trim() === 'Fetch automático: cada 1 min'`).catch(async (error) => {
+      // Says what the bar showed instead, and whether the settings kept the choice.
+      const shown = await driver.execute(`return [document.querySelector('.statusbar-fetch')?.getAttribute('aria-label'), document.querySelector('select[aria-label="Frecuencia de Fetch automático"]')?.value ?? 'settings closed']`);
+      throw new Error(`${error.message}; the bar said: ${shown[0]}; the setting: ${shown[1]}`);
+    });
     assert.match(
       (await driver.execute(READ_BAR)).fetch.title,
       /^Se ejecuta cada 1 min mientras Tarnwick esté visible y no haya otra operación Git activa\. Todavía no se completa el primer Fetch automático\. /,

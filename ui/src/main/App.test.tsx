@@ -476,6 +476,8 @@ describe("reloads after actions", () => {
   const listCommands = (shell: FakeShell) =>
     shell.calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith("list_") && cmd !== "list_saved_repositories").sort();
   const allLists = ["list_branches", "list_history", "list_remote_branches", "list_remotes", "list_stashes", "list_tags", "list_worktrees"];
+  // An opening reads the newest commits first; in a history of one line they are the whole list.
+  const openingLists = [...allLists.filter((cmd) => cmd !== "list_history"), "list_newest_history"].sort();
 
   it.each([
     ["staging every change reads the status alone", "Preparar todo", []],
@@ -486,6 +488,7 @@ describe("reloads after actions", () => {
       list_saved_repositories: () => [],
       inspect_repository: (args) => ({ ...statusOf(String(args?.path)), clean: false, files: [modified] }),
       list_history: () => [historyEntry("aaaaaaaaa1", [])],
+      list_newest_history: () => ({ complete: true, entries: [historyEntry("aaaaaaaaa1", [])] }),
       list_branches: () => [{ name: "main", current: true }],
       list_remote_branches: () => [],
       list_stashes: () => [],
@@ -497,7 +500,7 @@ describe("reloads after actions", () => {
       fetch_repository: () => null,
     });
     await renderApp();
-    expect(listCommands(shell)).toEqual(allLists);
+    expect(listCommands(shell)).toEqual(openingLists);
     shell.calls.length = 0;
     await act(async () => fireEvent.click(screen.getByRole("button", { name: button })));
     await settle();

@@ -4,7 +4,15 @@ import { branchClient } from "../shared/backend/clients/branches";
 import { repositoryClient, stashClient } from "../shared/backend/clients";
 import { tagClient } from "../shared/backend/clients/tags";
 import { worktreeClient } from "../shared/backend/clients/worktrees";
+import type { HistoryEntry } from "../shared/repository";
 import { sameValue } from "./sameValue";
+
+// Marks the arrival of the history for the in-page measurement of its first paint.
+function markHistoryAnswer<T>(history: T): T {
+  performance.clearMarks("history:answer");
+  performance.mark("history:answer");
+  return history;
+}
 
 // Each list of the open repository and how it is read; a new list is one entry here
 // (and its place in the sidebar).
@@ -17,13 +25,7 @@ const listReaders = {
       return branches;
     }),
   remoteBranches: branchClient.remoteBranches,
-  history: (root: string) =>
-    repositoryClient.history(root).then((history) => {
-      // Marks the arrival of the history for the in-page measurement of its first paint.
-      performance.clearMarks("history:answer");
-      performance.mark("history:answer");
-      return history;
-    }),
+  history: (root: string) => repositoryClient.history(root).then(markHistoryAnswer),
   stashes: stashClient.list,
   tags: tagClient.list,
   remotes: repositoryClient.remotes,
@@ -68,9 +70,50 @@ export interface ListsReading {
   historyError?: unknown;
 }
 
-/** Reads the lists of `scopes` together; a list that fails leaves the others alone. */
-export async function readLists(root: string, scopes: readonly ListScope[]): Promise<ListsReading> {
-  const results = await Promise.allSettled(scopes.map((scope) => listReaders[scope](root)));
+/**
+ * The newest commits, read without the walk of the whole history; null when they are the
+ * history's final list already, or cannot be read apart (the full reading then answers alone).
+ */
+async function newestRows(root: string): Promise<{ rows: HistoryEntry[]; final: boolean } | null> {
+  try {
+    const newest = await repositoryClient.newestHistory(root);
+    return { rows: markHistoryAnswer(newest.entries), final: newest.complete };
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Reads the lists of `scopes` together; a list that fails leaves the others alone. With
+ * `early`, a history whose final order needs the walk of the whole history is read in two
+ * stages: `early` gets the other lists with the newest commits as soon as they are read, and
+ * the reading answers with the history in its final order.
+ */
+export async function readLists(
+  root: string,
+  scopes: readonly ListScope[],
+  early?: (reading: ListsReading) => void,
+): Promise<ListsReading> {
+  if (!early || !scopes.includes("history")) return settle(scopes, await Promise.allSettled(scopes.map((scope) => listReaders[scope](root))));
+  const others = scopes.filter((scope) => scope !== "history");
+  const newest = newestRows(root);
+  // The full reading starts as soon as the newest rows tell it is needed.
+  const history = newest
+    .then((first) => (first?.final ? first.rows : listReaders.history(root)))
+    .then(
+      (value): PromiseSettledResult<unknown> => ({ status: "fulfilled", value }),
+      (reason: unknown): PromiseSettledResult<unknown> => ({ status: "rejected", reason }),
+    );
+  let read = false;
+  void history.then(() => (read = true));
+  const results = await Promise.allSettled(others.map((scope) => listReaders[scope](root)));
+  const withHistory = (result: PromiseSettledResult<unknown>) => settle([...others, "history"], [...results, result]);
+  const first = await newest;
+  if (first && !first.final && !read) early(withHistory({ status: "fulfilled", value: first.rows }));
+  return withHistory(await history);
+}
+
+function settle(scopes: readonly ListScope[], results: PromiseSettledResult<unknown>[]): ListsReading {
   // Marks when every list of the reading has arrived, for the in-page measurement of the sidebar's paint.
   performance.clearMarks("lists:answer");
   performance.mark("lists:answer");

@@ -6,7 +6,7 @@ import { errorKind, errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { folderName, sameRepositoryPath, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
 import { upsertTab } from "../shared/tabs";
-import { ALL_LISTS, applyReading, emptyData, readLists, type ListScope } from "./lists";
+import { ALL_LISTS, applyReading, emptyData, readLists, type ListScope, type ListsReading } from "./lists";
 import type { SessionCore } from "./sessionState";
 
 export interface ReloadOptions {
@@ -31,9 +31,15 @@ export function createRepositoryReading(core: SessionCore) {
   const { get, set } = core;
   let generation = 0;
 
+  // A first reading shows the newest commits as soon as they are read (and ends the opening's
+  // overlay) while the history's walk goes on; a reload keeps the shown list until the final one.
   async function readData(root: string, at: number, first: boolean, lists: readonly ListScope[]) {
     set({ data: first ? { ...emptyData, loading: true } : { ...get().data, loading: true } });
-    const reading = await readLists(root, lists);
+    const early = (reading: ListsReading) => {
+      if (at !== generation) return;
+      set({ data: { ...applyReading(get().data, lists, reading), loading: true }, loading: null });
+    };
+    const reading = await readLists(root, lists, first ? early : undefined);
     if (at !== generation) return;
     set({ data: applyReading(get().data, lists, reading) });
     // A history that could not be read keeps the list on screen; the reason goes to the user.

@@ -91,6 +91,29 @@ describe("repository session", () => {
     expect(state.selection).toEqual({ kind: "commit", hash: "bbbbbbb2" });
   });
 
+  it.each<[string, boolean, string[]]>([
+    ["one line of newest commits is the history at once, without the full reading", true, ["list_newest_history"]],
+    ["newest commits around a merge are shown until the full reading orders them", false, ["list_history", "list_newest_history"]],
+  ])("%s", async (_, complete, historyCalls) => {
+    const handlers = answers();
+    const newest = [historyEntry("merge0001", ["aaaaaaa1", "side0001"]), historyEntry("side0001", ["aaaaaaa1"]), historyEntry("aaaaaaa1", [])];
+    const ordered = [newest[0], newest[2], newest[1]];
+    const full = deferred();
+    handlers.list_newest_history = () => ({ complete, entries: newest });
+    handlers.list_history = () => full.promise;
+    const shell = shellWith(handlers);
+    const store = createSessionStore();
+    store.attach(hostSpy());
+    const load = store.load("/w/r");
+    await vi.waitFor(() => expect(store.getState().data.history).toEqual(newest));
+    expect(store.getState()).toMatchObject({ loading: null, data: { loading: !complete, branches: [{ name: "main" }] } });
+    full.resolve(ordered);
+    await load;
+    expect(store.getState().data.history).toEqual(complete ? newest : ordered);
+    expect(store.getState().data.loading).toBe(false);
+    expect(shell.calls.map((call) => call.cmd).filter((cmd) => cmd.includes("history")).sort()).toEqual(historyCalls);
+  });
+
   it.each<[string, readonly ListScope[] | undefined, readonly ListScope[]]>([
     ["a work-tree action reads the status alone", [], []],
     ["a stash action reads the stashes", ["stashes"], ["stashes"]],

@@ -108,6 +108,7 @@ export const commandKeys = {
   list_branches: ["repoPath"],
   list_history: ["repoPath"],
   list_lock_files: ["repoPath"],
+  list_newest_history: ["repoPath"],
   list_remote_branches: ["repoPath"],
   list_remotes: ["repoPath"],
   list_saved_repositories: [],
@@ -263,6 +264,7 @@ export interface CommandParameters {
   list_branches: [repoPath: string];
   list_history: [repoPath: string];
   list_lock_files: [repoPath: string];
+  list_newest_history: [repoPath: string];
   list_remote_branches: [repoPath: string];
   list_remotes: [repoPath: string];
   list_saved_repositories: [];

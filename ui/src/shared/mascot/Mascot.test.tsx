@@ -1,9 +1,40 @@
-import { cleanup, render } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { act, cleanup, render } from "@testing-library/react";
+import { readFileSync } from "node:fs";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { Mascot, type MascotScene } from "./Mascot";
 import { MascotPeek } from "./MascotPeek";
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  setPageVisibility("visible");
+});
+
+function setPageVisibility(state: DocumentVisibilityState) {
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
+
+// An IntersectionObserver whose notices the test sends.
+function stubIntersections() {
+  const observers: ((entries: { isIntersecting: boolean }[]) => void)[] = [];
+  vi.stubGlobal(
+    "IntersectionObserver",
+    class {
+      constructor(notice: (entries: { isIntersecting: boolean }[]) => void) {
+        observers.push(notice);
+      }
+      observe() {}
+      disconnect() {}
+    },
+  );
+  return (isIntersecting: boolean) => act(() => observers.forEach((notice) => notice([{ isIntersecting }])));
+}
+
+const figures = [
+  ["the figure", () => <Mascot scene="greeting" loop />],
+  ["the peek", () => <MascotPeek mood="clean" />],
+] as const;
 
 describe("Mascot", () => {
   it("is a decorative figure with its joints", () => {
@@ -39,5 +70,32 @@ describe("Mascot", () => {
     expect(container.querySelector(".tw-mascot-tail")).toBeNull();
     expect(container.querySelector(".tw-mascot-head")).not.toBeNull();
     expect(container.querySelector("svg")!.dataset.mood).toBe("pending");
+  });
+
+  it("ends every animation after its run", () => {
+    for (const sheet of ["./mascot.css", "../../frame/frame.css"]) {
+      const rules = readFileSync(new URL(sheet, import.meta.url), "utf8");
+      expect(rules.match(/animation[^;]*infinite/g), sheet).toBeNull();
+    }
+  });
+
+  it.each(figures)("%s holds still while the page is hidden", (_, figure) => {
+    const { container } = render(figure());
+    const svg = container.querySelector("svg")!;
+    expect(svg.dataset.still).toBeUndefined();
+    act(() => setPageVisibility("hidden"));
+    expect(svg.dataset.still).toBe("true");
+    act(() => setPageVisibility("visible"));
+    expect(svg.dataset.still).toBeUndefined();
+  });
+
+  it.each(figures)("%s holds still off the screen", (_, figure) => {
+    const intersect = stubIntersections();
+    const { container } = render(figure());
+    const svg = container.querySelector("svg")!;
+    intersect(false);
+    expect(svg.dataset.still).toBe("true");
+    intersect(true);
+    expect(svg.dataset.still).toBeUndefined();
   });
 });

@@ -1,4 +1,5 @@
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
+import { useHeldStill } from "./useHeldStill";
 import "./mascot.css";
 
 /** What the mascot is shown doing; each scene has its props and its motion. */
@@ -8,7 +9,7 @@ export interface MascotProps {
   scene?: MascotScene;
   /** The work of the scene is done: a nod, and the folder opens or closes. */
   ready?: boolean;
-  /** Repeats the greeting for as long as it is shown. */
+  /** Repeats the greeting three times in a ten-second cycle, then rests. */
   loop?: boolean;
   className?: string;
 }
@@ -188,13 +189,17 @@ export function Otter({ tail = true }: { tail?: boolean }) {
 
 /** The otter that accompanies the guides, drawn as a jointed figure with the props of its scene. */
 export function Mascot({ scene = "repository", ready = false, loop = false, className }: MascotProps) {
+  const figure = useRef<SVGSVGElement>(null);
+  const still = useHeldStill(figure);
   return (
     <svg
+      ref={figure}
       className={["tw-mascot", className].filter(Boolean).join(" ")}
       viewBox="0 0 560 575"
       data-scene={scene}
       data-ready={ready ? "true" : undefined}
       data-loop={loop ? "true" : undefined}
+      data-still={still ? "true" : undefined}
       aria-hidden="true"
       focusable="false"
     >

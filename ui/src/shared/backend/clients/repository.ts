@@ -30,6 +30,14 @@ export const repositoryClient = {
   branches: (root: string): Promise<GitBranch[]> => branchClient.list(root),
   remoteBranches: (root: string): Promise<string[]> => branchClient.remoteBranches(root),
   history: async (root: string): Promise<HistoryEntry[]> => readHistory(await BackendGateway.listHistory(root)),
+  /**
+   * The newest commits, read without the walk of the whole history: `complete` when they are
+   * already the history's list; otherwise the history lists them in its own order once read.
+   */
+  newestHistory: async (root: string): Promise<{ entries: HistoryEntry[]; complete: boolean }> => {
+    const value = (await BackendGateway.listNewestHistory(root)) as { entries?: unknown; complete?: unknown } | null;
+    return { entries: readHistory(value?.entries), complete: value?.complete === true };
+  },
   tags: async (root: string): Promise<string[]> => readNames(await BackendGateway.listTags(root)),
   remotes: async (root: string): Promise<GitRemote[]> => readRemotes(await BackendGateway.listRemotes(root)),
   worktrees: async (root: string): Promise<string[]> => readNames(await BackendGateway.listWorktrees(root), ["path", "branch"]),
