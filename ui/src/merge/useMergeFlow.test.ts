@@ -139,7 +139,7 @@ describe("useMergeFlow", () => {
     const service = fakeService({ preview: vi.fn(async () => Promise.reject(new Error("Ya hay un cherry-pick pendiente."))) });
     const { result, showMessage } = setup(service);
     act(() => result.current.openWithBranches("feature", "topic"));
-    await waitFor(() => expect(result.current.previewError).toBe("Ya hay un cherry-pick pendiente."));
+    await waitFor(() => expect(result.current.previewError?.message).toBe("Ya hay un cherry-pick pendiente."));
     expect(showMessage).not.toHaveBeenCalled();
   });
 
