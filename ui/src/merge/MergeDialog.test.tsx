@@ -255,7 +255,8 @@ describe("MergeDialog after Git refused a step", () => {
   const ready = { ...operation, status: "ready-to-continue" };
 
   it.each([
-    ["a refused merge", mergeService({ merge: async () => Promise.reject(new Error(REFUSAL)) }), "Fusionar", "No se pudo iniciar el merge"],
+    // Refused before any record of the isolated merge existed: its preparation failed.
+    ["a refused merge", mergeService({ merge: async () => Promise.reject(new Error(REFUSAL)) }), "Fusionar", "No se pudo preparar el merge aislado"],
     [
       "a merge answered as conflicted without conflicted files",
       mergeService({ merge: async () => ({ status: "conflicted", output: REFUSAL, operation }) }),

@@ -290,7 +290,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
           patch({ isOpen: true });
           // Only conflicted files make a conflict; a stop without any is Git's refusal, told in its own words.
           if (conflictsOf(status).length === 0) {
-            showRejection(new BackendError(result.output), { sourceBranch: source, targetBranch: target, command, isolated });
+            showRejection(new BackendError(result.output), { sourceBranch: source, targetBranch: target, command });
             return;
           }
           if (isolated && operation?.temporaryWorktreePath) {
