@@ -96,8 +96,8 @@ Result<Json> send_bitbucket_request(const Service& service, const StoredBitbucke
                    exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(net::provider_status_kind(response.status),
-               bitbucket_status_error(response.status, response.body_complete ? response.body : std::string()));
+    return Err::http(net::provider_status_kind(response.status), response.status,
+                     bitbucket_status_error(response.status, response.body_complete ? response.body : std::string()));
   if (!response.body_complete) return message(ErrKind::Other, kUnreadable);
   auto value = parse_strict_json(response.body);
   if (!value) return message(ErrKind::Other, kUnreadable);

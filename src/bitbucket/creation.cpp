@@ -38,23 +38,28 @@ bool valid_repository_name(std::string_view name) {
 }
 
 // Tells the user what a refused creation means, keeping Bitbucket's whole text.
-std::string creation_error(const std::string& error) {
+Err creation_error(const Err& failure) {
+  const std::string& error = failure.message;
+  const long status = failure.http_status;
   std::string lowered = error;
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (lowered.find("can't create repositories under this project") != std::string::npos)
-    return "Bitbucket no permite crear repositorios dentro del proyecto seleccionado. Elige otro proyecto o revisa tus "
-           "permisos. Detalle: " +
-           error;
-  if (error.find("(403)") != std::string::npos)
-    return "Bitbucket no autorizó la creación. La aplicación OAuth necesita el permiso `repository:admin` y tu cuenta "
-           "permiso para crear repositorios en ese workspace. Detalle: " +
-           error;
-  if (error.find("(400)") != std::string::npos || error.find("(409)") != std::string::npos)
-    return "Bitbucket rechazó los datos del repositorio. Comprueba el slug, el workspace y el proyecto seleccionado. "
-           "Detalle: " +
-           error;
-  return error;
+    return failure.with_message(
+        "Bitbucket no permite crear repositorios dentro del proyecto seleccionado. Elige otro proyecto o revisa tus "
+        "permisos. Detalle: " +
+        error);
+  if (status == 403)
+    return failure.with_message(
+        "Bitbucket no autorizó la creación. La aplicación OAuth necesita el permiso `repository:admin` y tu cuenta "
+        "permiso para crear repositorios en ese workspace. Detalle: " +
+        error);
+  if (status == 400 || status == 409)
+    return failure.with_message(
+        "Bitbucket rechazó los datos del repositorio. Comprueba el slug, el workspace y el proyecto seleccionado. "
+        "Detalle: " +
+        error);
+  return failure;
 }
 
 }  // namespace
@@ -116,10 +121,10 @@ Result<Json> create_bitbucket_repository(const Service& service, const CreationR
   }
 
   auto url = bitbucket_api_url(service, {"repositories", workspace, name});
-  if (!url) return url.err().with_message(creation_error(url.error()));
+  if (!url) return creation_error(url.err());
   ApiRequest post{"POST", std::move(url).value(), Json::parse(creation_body(description, request.is_private, project))};
   auto created = send_and_decode(service, session, post, decode_repository);
-  if (!created) return created.err().with_message(creation_error(created.error()));
+  if (!created) return creation_error(created.err());
   auto summary = summarize_bitbucket_repository(created.value(), workspace);
   if (!summary) return summary.err();
 

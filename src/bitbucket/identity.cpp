@@ -75,8 +75,7 @@ Result<CommitIdentity> fetch_bitbucket_primary_email(const Service& service, con
     }
   }
   if (!page) {
-    if (page.error().find("(403)") != std::string::npos)
-      return page.err().with_message(std::string(kNeedsAccountScope) + page.error());
+    if (page.err().http_status == 403) return page.err().with_message(std::string(kNeedsAccountScope) + page.error());
     return page.err();
   }
   auto email = choose_commit_email(emails);

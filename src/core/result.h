@@ -17,7 +17,7 @@ enum class ErrKind : std::uint8_t {
   Validation,             // an argument or input was refused before anything ran
   NotFound,               // the folder, repository, file or entry named is not there
   Conflict,               // the operation stopped with unmerged entries to resolve
-  NonFastForward,         // the other side has commits this one lacks (rejected push, pull that cannot fast-forward)
+  NonFastForward,         // the other side has commits this one lacks (a rejected push)
   Authentication,         // the remote refused the credentials, or none could be given
   Offline,                // the remote could not be reached (host unknown, connection refused or timed out)
   WouldOverwrite,         // Git refused because local changes or untracked files would be overwritten
@@ -27,6 +27,10 @@ enum class ErrKind : std::uint8_t {
   Git,                    // Git ran and exited with a failure no other kind describes
   Io,                     // reading or writing a file of our own failed
   ConflictMarkers,        // a conflicted file still holds conflict markers and the user has not confirmed staging it
+  OperationInProgress,    // a merge, rebase, cherry-pick or revert in progress refuses another (Err::pending_operation
+                          // names it)
+  BranchNotMerged,        // Git kept a branch whose commits no other branch holds
+  Diverged,               // a pull that cannot fast-forward: both sides have commits of their own
 };
 
 // The kind as the interface reads it: a stable lower-case name.
@@ -58,6 +62,12 @@ constexpr std::string_view kind_name(ErrKind kind) {
       return "io";
     case ErrKind::ConflictMarkers:
       return "conflict-markers";
+    case ErrKind::OperationInProgress:
+      return "operation-in-progress";
+    case ErrKind::BranchNotMerged:
+      return "branch-not-merged";
+    case ErrKind::Diverged:
+      return "diverged";
     case ErrKind::Other:
       break;
   }
@@ -68,9 +78,11 @@ constexpr std::string_view kind_name(ErrKind kind) {
 struct Err {
   ErrKind kind = ErrKind::Other;
   std::string message;
-  int exit_code = -1;      // Git's exit code, when Git ran and failed
-  std::string git_stderr;  // Git's standard error as it wrote it, when Git ran and failed
-  bool from_git = false;   // Git ran and exited with a failure (the kind says which one)
+  int exit_code = -1;             // Git's exit code, when Git ran and failed
+  std::string git_stderr;         // Git's standard error as it wrote it, when Git ran and failed
+  bool from_git = false;          // Git ran and exited with a failure (the kind says which one)
+  long http_status = 0;           // the provider's HTTP status, when a provider answered with a failure
+  std::string pending_operation;  // with OperationInProgress: "merge", "rebase", "cherry-pick" or "revert"
 
   explicit Err(std::string text) : message(std::move(text)) {}
   Err(ErrKind what, std::string text) : kind(what), message(std::move(text)) {}
@@ -81,6 +93,18 @@ struct Err {
     e.exit_code = code;
     e.git_stderr = std::move(err);
     e.from_git = true;
+    return e;
+  }
+  // A refusal because `operation` is in progress in the repository.
+  static Err busy(std::string operation, std::string text) {
+    Err e(ErrKind::OperationInProgress, std::move(text));
+    e.pending_operation = std::move(operation);
+    return e;
+  }
+  // A provider's answer with a failing HTTP status.
+  static Err http(ErrKind what, long status, std::string text) {
+    Err e(what, std::move(text));
+    e.http_status = status;
     return e;
   }
   // The same failure under another kind (a caller that knows better, e.g. found unmerged entries).

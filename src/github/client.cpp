@@ -105,8 +105,8 @@ Result<Json> send_github_request_json(const GitHubApi& api, const GitHubRequest&
                    exchange.failure == net::ExchangeFailure::NoClient ? kNoClient : kNoConnection);
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(net::provider_status_kind(response.status),
-               github_error_text(response.status, parse_github_error(response)));
+    return Err::http(net::provider_status_kind(response.status), response.status,
+                     github_error_text(response.status, parse_github_error(response)));
   if (!response.body_complete) return message(ErrKind::Other, kUnreadableAnswer);
   auto body = parse_strict_answer(response.body, description.keep);
   if (!body) return message(ErrKind::Other, kUnreadableAnswer);

@@ -41,8 +41,8 @@ std::size_t scalar_count(std::string_view text) {
 
 Err explained(const Err& failure) {
   const std::string& text = failure.message;
-  if (text.find("(403)") != std::string::npos) return failure.with_message(std::string(kCreationForbidden) + text);
-  if (text.find("(422)") != std::string::npos) return failure.with_message(std::string(kCreationRejected) + text);
+  if (failure.http_status == 403) return failure.with_message(std::string(kCreationForbidden) + text);
+  if (failure.http_status == 422) return failure.with_message(std::string(kCreationRejected) + text);
   return failure;
 }
 

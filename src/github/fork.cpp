@@ -20,8 +20,8 @@ constexpr std::string_view kForkRejected =
 
 Err explained(const Err& failure) {
   const std::string& text = failure.message;
-  if (text.find("(403)") != std::string::npos) return failure.with_message(std::string(kForkForbidden) + text);
-  if (text.find("(422)") != std::string::npos) return failure.with_message(std::string(kForkRejected) + text);
+  if (failure.http_status == 403) return failure.with_message(std::string(kForkForbidden) + text);
+  if (failure.http_status == 422) return failure.with_message(std::string(kForkRejected) + text);
   return failure;
 }
 

@@ -95,8 +95,8 @@ Result<Json> send_gitlab_request(const GitLabApi& api, std::string_view token, c
   }
   const net::Response& response = *exchange.response;
   if (response.status < 200 || response.status > 299)
-    return Err(net::provider_status_kind(response.status),
-               gitlab_status_error(response.status, parse_gitlab_error(response)));
+    return Err::http(net::provider_status_kind(response.status), response.status,
+                     gitlab_status_error(response.status, parse_gitlab_error(response)));
   if (!response.body_complete) return gitlab_unreadable();
   auto value = parse_strict_json(response.body);
   if (!value) return gitlab_unreadable();

@@ -97,16 +97,20 @@ Json commit_body(const std::string& branch, const Json& actions) {
   return body;
 }
 
-std::string creation_error(const std::string& error) {
-  if (error.find("(403)") != std::string::npos)
-    return "GitLab no autorizó la creación. Comprueba que la aplicación tenga habilitado el alcance `api` y que tu "
-           "cuenta pueda crear proyectos en el espacio elegido. Detalle: " +
-           error;
-  if (error.find("(400)") != std::string::npos || error.find("(422)") != std::string::npos)
-    return "GitLab rechazó los datos. Comprueba que la ruta esté disponible y que tengas permiso en el espacio "
-           "seleccionado. Detalle: " +
-           error;
-  return error;
+Err creation_error(const Err& failure) {
+  const std::string& error = failure.message;
+  const long status = failure.http_status;
+  if (status == 403)
+    return failure.with_message(
+        "GitLab no autorizó la creación. Comprueba que la aplicación tenga habilitado el alcance `api` y que tu "
+        "cuenta pueda crear proyectos en el espacio elegido. Detalle: " +
+        error);
+  if (status == 400 || status == 422)
+    return failure.with_message(
+        "GitLab rechazó los datos. Comprueba que la ruta esté disponible y que tengas permiso en el espacio "
+        "seleccionado. Detalle: " +
+        error);
+  return failure;
 }
 
 Json creation_result(const GitLabProject& project, const std::optional<std::string>& warning) {
@@ -173,7 +177,7 @@ Result<Json> create_gitlab_project(const GitLabServices& services, const GitLabP
   create.segments = {"projects"};
   create.body = project_body(fields, input, initialize_with_readme);
   auto project = request_gitlab_record(api, token, create, decode_gitlab_project);
-  if (!project) return project.err().with_message(creation_error(project.error()));
+  if (!project) return creation_error(project.err());
   if (!is_gitlab_remote(project.value().http_url_to_repo) || !is_gitlab_web_url(project.value().web_url))
     return Err(ErrKind::Other, "GitLab devolvió direcciones inesperadas para el proyecto; no se abrirán ni clonarán.");
   if (actions.empty()) return creation_result(project.value(), std::nullopt);

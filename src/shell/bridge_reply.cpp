@@ -36,8 +36,10 @@ std::string failure_text(const Err& failure) {
       .key("kind")
       .string(kind_name(failure.kind))
       .key("fromGit")
-      .boolean(failure.from_git)
-      .end_object();
+      .boolean(failure.from_git);
+  if (failure.http_status != 0) json.key("httpStatus").integer(failure.http_status);
+  if (!failure.pending_operation.empty()) json.key("pendingOperation").string(failure.pending_operation);
+  json.end_object();
   return out;
 }
 

@@ -117,10 +117,8 @@ TEST(ClassifyGitFailure, RealGitRunsCarryTheirKind) {
   };
   const Case cases[] = {
       {"rejected push", mine, {"push", bare, "refs/heads/main:refs/heads/main"}, ErrKind::NonFastForward},
-      {"pull that cannot fast-forward",
-       mine,
-       {"pull", "--ff-only", "--no-rebase", bare, "main"},
-       ErrKind::NonFastForward},
+      {"pull that cannot fast-forward", mine, {"pull", "--ff-only", "--no-rebase", bare, "main"}, ErrKind::Diverged},
+      {"deleting a branch no other holds", mine, {"branch", "-d", "side"}, ErrKind::BranchNotMerged},
       {"would-overwrite checkout", overwriting, {"checkout", "side"}, ErrKind::WouldOverwrite},
       {"index lock", locked, {"add", "a.txt"}, ErrKind::Locked},
       {"ref lock", ref_locked, {"update-ref", "refs/heads/main", "HEAD~1"}, ErrKind::Locked},

@@ -54,8 +54,9 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
   if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, target, git); !valid) return valid.err();
   if (auto operation = operation_in_progress(root, git))
-    return Err(ErrKind::Validation,
-               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de analizar otro merge.", *operation));
+    return Err::busy(
+        *operation,
+        fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de analizar otro merge.", *operation));
   auto workspace = require_current_branch(root, git);
   if (!workspace) return workspace.err();
   if (source == target) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama destino.");

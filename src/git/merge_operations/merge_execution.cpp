@@ -81,8 +81,8 @@ Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view 
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
   if (auto operation = operation_in_progress(root, git))
-    return Err(ErrKind::Validation,
-               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
+    return Err::busy(*operation,
+                     fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
   auto current = require_current_branch(root, git);
   if (!current) return current.err();
   if (current.value() == source) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama actual.");

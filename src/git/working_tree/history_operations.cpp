@@ -99,8 +99,8 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
   if (auto operation = operation_in_progress(root, git))
-    return Err(ErrKind::Validation,
-               "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+    return Err::busy(*operation,
+                     "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   auto picked = trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
   if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
   return picked;

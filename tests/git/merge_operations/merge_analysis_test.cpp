@@ -229,11 +229,16 @@ TEST_F(MergePreviewTest, Refusals) {
   auto picking = app.call("preview_merge", args("topic", "main"));
   ASSERT_FALSE(picking);
   EXPECT_EQ(picking.error(), "Ya hay un cherry-pick pendiente. Resuélvelo o abórtalo antes de analizar otro merge.");
+  // The screen names the operation in progress from the failure, not from its sentence.
+  EXPECT_EQ(picking.error_kind(), ErrKind::OperationInProgress);
+  EXPECT_EQ(picking.err().pending_operation, "cherry-pick");
   git_out(repo, {"cherry-pick", "--abort"});
   EXPECT_NE(git_status(repo, {"merge", "topic"}), 0);
   auto merging = app.call("preview_fast_forward_branch", args("topic", "main"));
   ASSERT_FALSE(merging);
   EXPECT_EQ(merging.error(), "Ya hay un merge pendiente. Resuélvelo o abórtalo antes de analizar otro merge.");
+  EXPECT_EQ(merging.error_kind(), ErrKind::OperationInProgress);
+  EXPECT_EQ(merging.err().pending_operation, "merge");
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ describe("deletions and linking", () => {
   it("says in Spanish why Git kept an unmerged branch, with Git's text as the detail", async () => {
     // git 2.39.5, `git branch -d feature/a` on a branch with commits of its own.
     const text = "error: The branch 'feature/a' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D feature/a'.";
-    shell.respondWith(() => Promise.reject(new Error(text)));
+    shell.respondWith(() => Promise.reject({ message: text, kind: "branch-not-merged", fromGit: true }));
     const { progress, actions } = setUp();
     await actions.remove("feature/a");
     expect(progress.error).toHaveBeenCalledWith(

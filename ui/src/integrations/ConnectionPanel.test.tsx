@@ -62,11 +62,13 @@ describe("integrations section", () => {
     expect(panel("settings-bitbucket-panel").queryByRole("button", { name: /Conectar/ })).toBeNull();
   });
 
+  // The refusal's kind decides: the same sentence refused for the sign-in offers no retry of the connection.
   it.each([
-    ["a lost connection gets the offline notice with a retry", "No se pudo conectar de forma segura con GitHub.", true],
-    ["an authorisation failure stays a plain alert", "La autorización de GitHub no es válida o expiró. Conecta tu cuenta de nuevo. (401) Bad credentials", false],
-  ])("a failed status: %s", async (_, message, offline) => {
-    const shell = shellAnswering({ oauth_broker_configured: () => true, github_auth_status: () => Promise.reject(message) });
+    ["a lost connection gets the offline notice with a retry", "No se pudo conectar con GitHub.", "offline", true],
+    ["a sign-in refused in words of the connection stays a plain alert", "No se pudo conectar de forma segura con GitHub.", "authentication", false],
+    ["an authorisation failure stays a plain alert", "La autorización de GitHub no es válida o expiró. Conecta tu cuenta de nuevo. (401) Bad credentials", "authentication", false],
+  ])("a failed status: %s", async (_, message, kind, offline) => {
+    const shell = shellAnswering({ oauth_broker_configured: () => true, github_auth_status: () => Promise.reject({ message, kind, fromGit: false }) });
     render(<ConnectionPanel spec={githubSpec()} icon={null} info={githubInfo} />);
     const alert = await screen.findByRole("alert");
     expect(alert.textContent).toContain(message);

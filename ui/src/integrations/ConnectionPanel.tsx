@@ -77,7 +77,7 @@ export function ConnectionPanel<Account>({ spec, icon, info, offlinePicture, ...
       {state.error && (
         <PanelFailure
           provider={spec.provider}
-          text={state.error}
+          failure={state.error}
           retrying={state.checking || state.busy}
           onRetry={panel.retry}
           offlinePicture={offlinePicture}

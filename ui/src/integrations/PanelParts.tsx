@@ -3,7 +3,7 @@
 
 import { IconInfoCircle } from "@tabler/icons-react";
 import { useId, useState, type ReactNode } from "react";
-import { providerFailureNotice, type ProviderName } from "../shared/backend/errors";
+import { providerFailureNotice, type BackendError, type ProviderName } from "../shared/backend/errors";
 
 export interface PanelInfo {
   label: string;
@@ -47,7 +47,7 @@ export function PanelInfoPopover({ info }: { info: PanelInfo }) {
 
 export interface PanelFailureProps {
   provider: ProviderName;
-  text: string;
+  failure: BackendError;
   retrying: boolean;
   onRetry: () => void;
   /** The offline picture the main window hands in. */
@@ -55,12 +55,12 @@ export interface PanelFailureProps {
 }
 
 /** A failure under the card: the offline notice with a retry when the provider is unreachable, else an alert. */
-export function PanelFailure({ provider, text, retrying, onRetry, offlinePicture }: PanelFailureProps) {
-  const notice = providerFailureNotice(provider, text);
+export function PanelFailure({ provider, failure, retrying, onRetry, offlinePicture }: PanelFailureProps) {
+  const notice = providerFailureNotice(provider, failure);
   if (notice.kind === "alert") {
     return (
       <p className="integration-error" role="alert">
-        {text}
+        {notice.text}
       </p>
     );
   }

@@ -1,6 +1,7 @@
 // What one connection panel holds while it is on screen.
 
 import type { AuthBegin, BitbucketAuthMethod } from "../shared/backend/clients";
+import type { BackendError } from "../shared/backend/errors";
 
 export type PanelAction = "status" | "connect" | "disconnect";
 
@@ -14,7 +15,8 @@ export interface PanelState<Account> {
   busy: boolean;
   /** The flow in progress, as begin answered it. */
   pending: AuthBegin | null;
-  error: string | null;
+  /** The failure shown under the card, with its kind. */
+  error: BackendError | null;
   notice: string | null;
   /** What a retry repeats. */
   lastAction: PanelAction;

@@ -10,9 +10,9 @@ import {
   type GitLabAccount,
   type SignInCommands,
 } from "../shared/backend/clients";
-import type { ProviderName } from "../shared/backend/errors";
+import { BackendError, type ProviderName } from "../shared/backend/errors";
 import { BITBUCKET_AUTH_EVENT } from "../shared/commits";
-import { failureText } from "./signInFlow";
+import { panelFailure } from "./signInFlow";
 import type { PanelPatch, PanelState } from "./panelState";
 
 export interface ProviderSpec<Account> {
@@ -44,12 +44,12 @@ export interface ProviderSpec<Account> {
   changed?(): void;
 }
 
-type Settled<T> = { ok: true; value: T } | { ok: false; error: string };
+type Settled<T> = { ok: true; value: T } | { ok: false; error: BackendError };
 
 const settle = <T>(promise: Promise<T>): Promise<Settled<T>> =>
   promise.then(
     (value) => ({ ok: true as const, value }),
-    (error: unknown) => ({ ok: false as const, error: failureText(error) }),
+    (error: unknown) => ({ ok: false as const, error: panelFailure(error) }),
   );
 
 export function githubSpec(client: AccountsClient["github"] = accountsClient.github): ProviderSpec<GitHubAccount> {
@@ -103,7 +103,7 @@ export function gitlabSpec(client: AccountsClient["gitlab"] = accountsClient.git
       const status = await settle(client.status());
       if (!status.ok) return { error: status.error };
       const { configured, account, canCreateProjects, error } = status.value;
-      return { configured, account, canCreateProjects, error };
+      return { configured, account, canCreateProjects, error: error === null ? null : new BackendError(error) };
     },
     accountLines: (state, account) => [
       `@${account.username}`,
@@ -143,7 +143,7 @@ export function bitbucketSpec(client: AccountsClient["bitbucket"] = accountsClie
       if (!status.ok) return { error: status.error };
       const { configured, account, authMethod, error } = status.value;
       const patch: PanelPatch<BitbucketAccount> = { configured, account, method: authMethod };
-      if (error !== null && error.trim() !== "") patch.error = error;
+      if (error !== null && error.trim() !== "") patch.error = new BackendError(error);
       return patch;
     },
     accountLines: (state, account) => [

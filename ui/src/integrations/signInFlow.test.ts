@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AuthBegin, AuthPoll, SignInCommands } from "../shared/backend/clients";
-import { failureText, runSignIn, type SignInSteps } from "./signInFlow";
+import { BackendError } from "../shared/backend/errors";
+import { panelFailure, runSignIn, type SignInSteps } from "./signInFlow";
 
 type Account = { login: string };
 
@@ -45,7 +46,7 @@ function recordingSteps(flowId: string) {
     isCurrent: (id) => slot.current === id,
     started: (begin) => seen.push(`started ${begin.verificationUri}`),
     authenticated: (result) => seen.push(`authenticated ${result.user.login}`),
-    failed: (message) => seen.push(`failed ${message}`),
+    failed: (failure) => seen.push(`failed ${failure.message}`),
     finished: () => {
       slot.current = null;
       seen.push("finished");
@@ -160,13 +161,15 @@ describe("sign-in loop", () => {
   });
 });
 
-describe("failure text", () => {
+describe("panel failure", () => {
   it.each([
-    ["a text", "La autorización no se completó.", "La autorización no se completó."],
-    ["an error", new Error("Fallo."), "Fallo."],
-    ["a number", 42, "No se pudo completar la solicitud."],
-    ["nothing", undefined, "No se pudo completar la solicitud."],
-  ])("reads %s", (_, value, expected) => {
-    expect(failureText(value)).toBe(expected);
+    ["a text", "La autorización no se completó.", "La autorización no se completó.", "other"],
+    ["an error", new Error("Fallo."), "Fallo.", "other"],
+    ["a refusal keeps its kind", new BackendError("Sin red.", "offline"), "Sin red.", "offline"],
+    ["a number", 42, "No se pudo completar la solicitud.", "other"],
+    ["nothing", undefined, "No se pudo completar la solicitud.", "other"],
+  ])("reads %s", (_, value, message, kind) => {
+    const failure = panelFailure(value);
+    expect([failure.message, failure.kind]).toEqual([message, kind]);
   });
 });

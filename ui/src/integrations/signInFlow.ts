@@ -4,12 +4,11 @@
 // second connect or leaving the section ends it at its next check.
 
 import type { AuthBegin, AuthPoll, SignInCommands } from "../shared/backend/clients";
+import { BackendError, failureOf } from "../shared/backend/errors";
 
-/** The text of a rejected call; anything but a text or an error reads as a generic failure. */
-export function failureText(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error) return error.message;
-  return "No se pudo completar la solicitud.";
+/** A rejected call with its kind; anything but a text or an error reads as a generic failure. */
+export function panelFailure(error: unknown): BackendError {
+  return failureOf(error, "No se pudo completar la solicitud.");
 }
 
 export interface FlowClock {
@@ -30,7 +29,7 @@ export interface SignInSteps<Account> {
   /** A poll answered "authenticated"; applied even when the flow was cancelled meanwhile. */
   authenticated(result: Extract<AuthPoll<Account>, { status: "authenticated" }>): void;
   /** The flow failed or lapsed while current; the cancel has been sent. */
-  failed(message: string): void;
+  failed(failure: BackendError): void;
   /** The loop is over and its flow is still the current one. */
   finished(): void;
 }
@@ -71,11 +70,11 @@ export async function runSignIn<Account>(
     }
     if (steps.isCurrent(flowId)) {
       cancelQuietly(commands, flowId);
-      steps.failed(expiryMessage);
+      steps.failed(new BackendError(expiryMessage, "authentication"));
     }
   } catch (error) {
     if (steps.isCurrent(flowId)) {
-      steps.failed(failureText(error));
+      steps.failed(panelFailure(error));
       cancelQuietly(commands, flowId);
     }
   } finally {

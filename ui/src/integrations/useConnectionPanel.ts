@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { OpenExternalLink } from "../shared/links";
 import { initialPanelState, type PanelPatch, type PanelState } from "./panelState";
 import type { ProviderSpec } from "./providers";
-import { failureText, realClock, runSignIn, type FlowClock } from "./signInFlow";
+import { panelFailure, realClock, runSignIn, type FlowClock } from "./signInFlow";
 
 export interface ConnectionPanelOptions {
   /** The frame's allow-listed opener; the authorisation page goes through it. */
@@ -74,7 +74,7 @@ export function useConnectionPanel<Account>(
           patch({ ...spec.connected(result), pending: null });
           spec.changed?.();
         },
-        failed: (message) => patch({ pending: null, error: message }),
+        failed: (failure) => patch({ pending: null, error: failure }),
         finished: () => {
           currentFlow.current = null;
           patch({ busy: false });
@@ -98,7 +98,7 @@ export function useConnectionPanel<Account>(
         patch({ ...spec.disconnected(), notice: spec.disconnectNotice, busy: false });
         spec.changed?.();
       },
-      (error: unknown) => patch({ error: failureText(error), busy: false }),
+      (error: unknown) => patch({ error: panelFailure(error), busy: false }),
     );
   }, [spec, patch]);
 

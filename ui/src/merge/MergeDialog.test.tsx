@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { useEffect } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { BackendError, type ErrorKind } from "../shared/backend";
 import type { MergeClient, MergePreview } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
@@ -109,7 +110,7 @@ describe("MergeDialog", () => {
     ["an up-to-date preview", { preview: preview({ status: "up-to-date", commitsToIntegrate: 0 }) }, "Esta rama ya está integrada."],
     ["a preview of other branches", { preview: preview({ sourceBranch: "main" }) }, "Fast-forward disponible."],
     ["equal names", { targetBranch: "feature", preview: null }, "Selecciona dos ramas distintas."],
-    ["a failed preview", { preview: null, previewError: "Ya hay un rebase pendiente." }, "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge."],
+    ["a failed preview", { preview: null, previewError: new BackendError("Ya hay un rebase pendiente.", "operation-in-progress", false, { pendingOperation: "rebase" }) }, "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge."],
     ["a running preview", { preview: null, previewLoading: true }, "Analizando la relación entre las ramas…"],
     ["a refused merge", { preview: preview({ canMerge: false, unavailableReason: "topic ya está abierta en otro worktree (/w)." }) }, "topic ya está abierta en otro worktree (/w)."],
   ])("keeps Fusionar disabled with %s", (_case, change, text) => {
@@ -254,7 +255,8 @@ describe("MergeDialog after Git refused a step", () => {
   const ready = { ...operation, status: "ready-to-continue" };
 
   it.each([
-    ["a refused merge", mergeService({ merge: async () => Promise.reject(new Error(REFUSAL)) }), "Fusionar", "No se pudo iniciar el merge"],
+    // Refused before any record of the isolated merge existed: its preparation failed.
+    ["a refused merge", mergeService({ merge: async () => Promise.reject(new Error(REFUSAL)) }), "Fusionar", "No se pudo preparar el merge aislado"],
     [
       "a merge answered as conflicted without conflicted files",
       mergeService({ merge: async () => ({ status: "conflicted", output: REFUSAL, operation }) }),
@@ -327,13 +329,17 @@ describe("previewSummaryText", () => {
     expect(previewSummaryText("feature", "topic", value, false, null)).toEqual({ title, lines });
   });
 
-  it.each([
-    ["Hay un cherry-pick pendiente", "Hay un cherry-pick en curso. Finalízalo o abórtalo antes de iniciar un merge."],
-    ["revert in progress", "Hay un revert en curso. Finalízalo o abórtalo antes de iniciar un merge."],
-    ["Ya hay un merge pendiente.", "Hay un merge en curso. Resuélvelo o abórtalo antes de iniciar otro."],
-    ["La rama local «x» no existe.", "La rama seleccionada ya no está disponible para fusionar."],
-    ["fatal: bad object", "Git no pudo analizar la relación entre las ramas."],
-  ])("explains the preview failure %j", (message, sentence) => {
-    expect(previewSummaryText("a", "b", null, false, message).lines).toEqual([sentence]);
+  // The kind chooses the sentence: a branch named like an operation is still a missing branch.
+  it.each<[string, ErrorKind, string | undefined, string]>([
+    ["Ya hay un cherry-pick pendiente.", "operation-in-progress", "cherry-pick", "Hay un cherry-pick en curso. Finalízalo o abórtalo antes de iniciar un merge."],
+    ["Ya hay un revert pendiente.", "operation-in-progress", "revert", "Hay un revert en curso. Finalízalo o abórtalo antes de iniciar un merge."],
+    ["Ya hay un merge pendiente.", "operation-in-progress", "merge", "Hay un merge en curso. Resuélvelo o abórtalo antes de iniciar otro."],
+    ["Ya hay un rebase pendiente.", "operation-in-progress", "rebase", "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge."],
+    ["La rama local «rebase-ui» no existe.", "not-found", undefined, "La rama seleccionada ya no está disponible para fusionar."],
+    ["La rama local «revert-merge» no existe.", "not-found", undefined, "La rama seleccionada ya no está disponible para fusionar."],
+    ["fatal: bad object", "git", undefined, "Git no pudo analizar la relación entre las ramas."],
+  ])("explains the preview failure %j", (message, kind, pendingOperation, sentence) => {
+    const failure = new BackendError(message, kind, false, { pendingOperation });
+    expect(previewSummaryText("a", "b", null, false, failure).lines).toEqual([sentence]);
   });
 });

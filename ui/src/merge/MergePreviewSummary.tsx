@@ -1,3 +1,4 @@
+import type { BackendError } from "../shared/backend";
 import type { MergePreview } from "../shared/backend/clients";
 import { previewSummaryText } from "./mergeText";
 
@@ -6,7 +7,7 @@ export interface MergePreviewSummaryProps {
   target: string;
   preview: MergePreview | null;
   loading: boolean;
-  error: string | null;
+  error: BackendError | null;
 }
 
 /** The route of the merge and what the preview says about it. */

@@ -1,6 +1,7 @@
 // The sentences of the merge flow that depend on its data: the command line shown with its
 // notifications, the error card built from a rejection, and the preview summary.
 
+import type { BackendError } from "../shared/backend";
 import type { MergePreview, MergeStrategyWord } from "../shared/backend/clients";
 
 export interface MergeErrorCard {
@@ -27,21 +28,6 @@ export function conflictSentence(count: number): string {
   return count === 1 ? `${count} archivo requiere resolución.` : `${count} archivos requieren resolución.`;
 }
 
-/** Whether the text says that the merge would overwrite uncommitted local changes. */
-export function readsAsLocalChanges(message: string): boolean {
-  const text = message.toLowerCase();
-  const followed = (first: string, ...later: string[]) => {
-    const at = text.indexOf(first);
-    return at >= 0 && later.some((word) => text.indexOf(word, at + first.length) >= 0);
-  };
-  return (
-    text.includes("would be overwritten") ||
-    followed("local changes", "overwrit", "conflict") ||
-    followed("cambios locales", "sobrescrib", "impedir") ||
-    followed("working tree", "overwrit", "conflict")
-  );
-}
-
 export const CONTINUE_MERGE_COMMAND = "git merge --continue";
 export const ABORT_MERGE_COMMAND = "git merge --abort";
 
@@ -51,16 +37,28 @@ const STEP_TITLES: Record<string, string> = {
   [ABORT_MERGE_COMMAND]: "No se pudo abortar el merge",
 };
 
-/** The error card of a merge that failed for another reason than conflicts; Git's text is its technical detail. */
-export function mergeErrorCard(message: string, context: { sourceBranch?: string; targetBranch?: string; command?: string }): MergeErrorCard {
+/** What the card knows of the step that failed: the branches, the command, and whether it ran in a temporary worktree. */
+export interface MergeFailureContext {
+  sourceBranch?: string;
+  targetBranch?: string;
+  command?: string;
+  isolated?: boolean;
+}
+
+/**
+ * The error card of a merge that failed for another reason than conflicts, chosen by the
+ * failure's kind; Git's text is its technical detail.
+ */
+export function mergeErrorCard(failure: BackendError, { isolated, ...context }: MergeFailureContext): MergeErrorCard {
   const step = context.command !== undefined && Object.hasOwn(STEP_TITLES, context.command) ? STEP_TITLES[context.command] : null;
-  const base = readsAsLocalChanges(message)
-    ? { title: "No se puede iniciar el merge", detail: "Tus cambios locales serían sobrescritos por esta operación." }
-    : {
-        title: step ?? (message.includes("worktree") ? "No se pudo preparar el merge aislado" : "No se pudo iniciar el merge"),
-        detail: "Git no pudo completar la integración. Revisa los detalles para conocer el motivo.",
-      };
-  return { ...base, technicalDetail: message, ...context };
+  const base =
+    failure.kind === "would-overwrite"
+      ? { title: "No se puede iniciar el merge", detail: "Tus cambios locales serían sobrescritos por esta operación." }
+      : {
+          title: step ?? (isolated === true ? "No se pudo preparar el merge aislado" : "No se pudo iniciar el merge"),
+          detail: "Git no pudo completar la integración. Revisa los detalles para conocer el motivo.",
+        };
+  return { ...base, technicalDetail: failure.message, ...context };
 }
 
 /** What the clipboard receives from "Copiar detalles". */
@@ -78,16 +76,23 @@ export function errorCardText(card: MergeErrorCard): string {
   ].join("\n");
 }
 
-/** The sentence explaining why the preview failed, chosen from the backend's message. */
-export function previewErrorSentence(message: string): string {
-  const text = message.toLowerCase();
-  if (text.includes("cherry-pick") || text.includes("cherry pick")) return "Hay un cherry-pick en curso. Finalízalo o abórtalo antes de iniciar un merge.";
-  if (text.includes("revert")) return "Hay un revert en curso. Finalízalo o abórtalo antes de iniciar un merge.";
-  if (text.includes("merge") && ["pendiente", "curso", "in progress", "merge_head"].some((word) => text.includes(word)))
-    return "Hay un merge en curso. Resuélvelo o abórtalo antes de iniciar otro.";
-  if (text.includes("rebase")) return "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge.";
-  if (text.includes("rama") && ["no existe", "distinta", "activa"].some((word) => text.includes(word)))
-    return "La rama seleccionada ya no está disponible para fusionar.";
+/** What the preview says of each operation in progress that refuses a merge. */
+const IN_PROGRESS_SENTENCES: Readonly<Record<string, string>> = {
+  "cherry-pick": "Hay un cherry-pick en curso. Finalízalo o abórtalo antes de iniciar un merge.",
+  revert: "Hay un revert en curso. Finalízalo o abórtalo antes de iniciar un merge.",
+  merge: "Hay un merge en curso. Resuélvelo o abórtalo antes de iniciar otro.",
+  rebase: "Hay un rebase en curso. Resuélvelo o abórtalo antes de iniciar un merge.",
+};
+
+/**
+ * The sentence explaining why the preview failed, chosen by the failure's kind (a branch's name
+ * such as "rebase-ui" in the message never passes for an operation in progress).
+ */
+export function previewErrorSentence(error: BackendError): string {
+  if (error.kind === "operation-in-progress" && error.pendingOperation !== undefined && Object.hasOwn(IN_PROGRESS_SENTENCES, error.pendingOperation))
+    return IN_PROGRESS_SENTENCES[error.pendingOperation];
+  // The preview refuses a branch that is gone, the same branch twice, or no branch checked out.
+  if (error.kind === "not-found" || error.kind === "validation") return "La rama seleccionada ya no está disponible para fusionar.";
   return "Git no pudo analizar la relación entre las ramas.";
 }
 
@@ -104,7 +109,7 @@ export function previewSummaryText(
   target: string,
   preview: MergePreview | null,
   loading: boolean,
-  error: string | null,
+  error: BackendError | null,
 ): PreviewSummaryText {
   if (loading) return { title: "Analizando la relación entre las ramas…", lines: [] };
   if (error !== null) return { title: "Merge no disponible en el estado actual del repositorio.", lines: [previewErrorSentence(error)] };

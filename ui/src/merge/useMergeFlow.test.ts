@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { BackendError } from "../shared/backend/errors";
+import { BackendError, type ErrorKind } from "../shared/backend/errors";
 import type { MergeClient, MergeOperation, MergePreview } from "../shared/backend/clients";
 import type { ShowMessage } from "../shared/notify";
 import type { GitBranch, RepositoryStatus } from "../shared/repository";
@@ -139,7 +139,7 @@ describe("useMergeFlow", () => {
     const service = fakeService({ preview: vi.fn(async () => Promise.reject(new Error("Ya hay un cherry-pick pendiente."))) });
     const { result, showMessage } = setup(service);
     act(() => result.current.openWithBranches("feature", "topic"));
-    await waitFor(() => expect(result.current.previewError).toBe("Ya hay un cherry-pick pendiente."));
+    await waitFor(() => expect(result.current.previewError?.message).toBe("Ya hay un cherry-pick pendiente."));
     expect(showMessage).not.toHaveBeenCalled();
   });
 
@@ -190,14 +190,15 @@ describe("useMergeFlow", () => {
     expect(input.onResolveConflicts).toHaveBeenCalledWith("a.txt", "/data/merge-worktrees/merge-1");
   });
 
-  it.each([
-    ["local changes", "error: Your local changes to the following files would be overwritten by merge", "No se puede iniciar el merge", "Tus cambios locales serían sobrescritos por esta operación."],
-    ["a worktree failure", "No se pudo preparar el merge aislado: fatal: worktree exists", "No se pudo preparar el merge aislado", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
-    ["anything else", "Falta la identidad de commit.", "No se pudo iniciar el merge", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
-  ])("turns a refused merge for %s into the error card when nothing is pending", async (_case, message, title, detail) => {
-    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new Error(message))) });
+  // The kind and where the merge ran choose the card, never the words (a branch may be named "worktree").
+  it.each<[string, string, ErrorKind, string, string, string]>([
+    ["local changes", "error: Your local changes to the following files would be overwritten by merge", "would-overwrite", "topic", "No se puede iniciar el merge", "Tus cambios locales serían sobrescritos por esta operación."],
+    ["a worktree failure", "No se pudo preparar el merge aislado: fatal: worktree exists", "git", "topic", "No se pudo preparar el merge aislado", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
+    ["anything else", "fatal: 'worktree' is not a commit", "git", "main", "No se pudo iniciar el merge", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
+  ])("turns a refused merge for %s into the error card when nothing is pending", async (_case, message, kind, target, title, detail) => {
+    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError(message, kind))) });
     const { result, showMessage } = setup(service);
-    act(() => result.current.openWithBranches("feature", "topic"));
+    act(() => result.current.openWithBranches("feature", target));
     await waitFor(() => expect(result.current.preview).not.toBeNull());
     await act(() => result.current.submit());
     expect(result.current.mergeError).toEqual({
@@ -205,11 +206,11 @@ describe("useMergeFlow", () => {
       detail,
       technicalDetail: message,
       sourceBranch: "feature",
-      targetBranch: "topic",
-      command: "git merge feature  # destino: topic",
+      targetBranch: target,
+      command: `git merge feature  # destino: ${target}`,
     });
     expect(result.current.isOpen).toBe(true);
-    expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge", errorKind: "other" }));
+    expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge", errorKind: kind }));
   });
 
   it("carries the kind of a refused merge on its notice", async () => {

@@ -4,7 +4,7 @@
 // The choosing, the preview and the recorded merge's take-over are the shared operation flow's.
 
 import { useCallback, useEffect, useMemo } from "react";
-import { errorKind, errorMessage, type ErrorKind } from "../shared/backend";
+import { BackendError, backendError, errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
 import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
@@ -18,6 +18,7 @@ import {
   mergeErrorCard,
   mergeProblemKey,
   type MergeErrorCard,
+  type MergeFailureContext,
 } from "./mergeText";
 
 export type MergeAction = "merge" | "continue" | "abort";
@@ -98,11 +99,7 @@ const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, Merge
 
 const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => (status ? conflictEntries(status.files) : []);
 
-interface FailureContext {
-  sourceBranch?: string;
-  targetBranch?: string;
-  command: string;
-}
+type FailureContext = MergeFailureContext & { command: string };
 
 export function useMergeFlow(input: MergeFlowInput): MergeFlow {
   const flow = useOperationFlow(MERGE, input);
@@ -167,8 +164,9 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
    * error card with Git's own text. While it is shown the dialog offers no "Continuar merge".
    */
   const showRejection = useCallback(
-    (message: string, context: FailureContext, kind: ErrorKind = "other") => {
-      const card = mergeErrorCard(message, context);
+    (failure: BackendError, context: FailureContext) => {
+      const { message, kind } = failure;
+      const card = mergeErrorCard(failure, context);
       // A refusal by a lock file is the backend's sentence, which names the file and what to do.
       if (kind === "locked") card.detail = message;
       patch({ error: card, isOpen: true });
@@ -216,7 +214,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
             );
             return;
           }
-          showRejection(message, context, errorKind(error));
+          showRejection(backendError(error), context);
           return;
         }
       } catch {
@@ -228,7 +226,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         notifyConflicts(conflictsOf(status), root, "Resolver conflictos del merge", { record: true, operation: "Merge", command: context.command }, message);
         return;
       }
-      showRejection(message, context, errorKind(error));
+      showRejection(backendError(error), context);
     },
     [notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
   );
@@ -292,7 +290,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
           patch({ isOpen: true });
           // Only conflicted files make a conflict; a stop without any is Git's refusal, told in its own words.
           if (conflictsOf(status).length === 0) {
-            showRejection(result.output, { sourceBranch: source, targetBranch: target, command });
+            showRejection(new BackendError(result.output), { sourceBranch: source, targetBranch: target, command });
             return;
           }
           if (isolated && operation?.temporaryWorktreePath) {
@@ -312,7 +310,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         const fastForward = preview.status === "fast-forward" && !preview.willCreateMergeCommit;
         await reportSuccess(root, source, target, workspace, fastForward ? "Fast-forward completado" : "Merge completado", command, target === workspace);
       },
-      (error) => handleFailure(root, error, { sourceBranch: source, targetBranch: target, command }),
+      (error) => handleFailure(root, error, { sourceBranch: source, targetBranch: target, command, isolated: preview.requiresIsolatedWorktree }),
     );
   }, [current, handleFailure, latest, notifyConflicts, patch, reloadQuietly, reportSuccess, run, service, showRejection, takeOver]);
 

@@ -197,7 +197,10 @@ export function addMessageEntry(
  * failures of the same operation in the same repository are marked read, so they
  * leave "Requieren atención" for the recent list.
  */
-function settledBy(success: NotificationEntry, entries: readonly NotificationEntry[]): readonly NotificationEntry[] {
+export function settledBy(
+  success: Pick<NotificationEntry, "type" | "operation" | "repositoryPath">,
+  entries: readonly NotificationEntry[],
+): readonly NotificationEntry[] {
   if (success.type !== "success" || success.operation === undefined) return entries;
   const settles = (entry: NotificationEntry) =>
     !entry.active &&
@@ -251,6 +254,14 @@ const PENDING_OPERATIONS: readonly (Omit<Problem, "key"> & { pending: "mergeInPr
   },
 ];
 
+/** The operation conflicts belong to: the one the status shows in progress, else the one that read the status. */
+function conflictOperation(status: RepositoryStatus, operation: string): string {
+  if (status.rebaseInProgress) return "Rebase";
+  if (status.mergeInProgress) return "Merge";
+  if (status.cherryPickInProgress) return "Cherry-pick";
+  return operation;
+}
+
 export function currentProblems(status: RepositoryStatus, operation: string): Problem[] {
   const conflicts = conflictCount(status);
   const root = status.root;
@@ -261,7 +272,7 @@ export function currentProblems(status: RepositoryStatus, operation: string): Pr
         title: "Conflictos detectados",
         message: conflicts === 1 ? "1 archivo requiere resolución." : `${conflicts} archivos requieren resolución.`,
         details: "El estado actual de Git contiene archivos en conflicto.",
-        operation,
+        operation: conflictOperation(status, operation),
         command: "git status",
         action: { kind: "resolve-conflicts", label: "Resolver conflictos" },
         key: `conflicts:${root}`,

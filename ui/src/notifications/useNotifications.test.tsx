@@ -1,8 +1,9 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BackendError } from "../shared/backend/errors";
-import { pullFailureNotice } from "../sync/messages";
-import { CENTRE_KEY } from "./centre";
+import { fetchSuccessNotice, pullFailureNotice } from "../sync/messages";
+import { CENTRE_KEY, centreSections } from "./centre";
+import { repositoryStatus } from "../shared/testing/fixtures";
 import { NotificationIsland } from "./NotificationIsland";
 import { useNotifications } from "./useNotifications";
 
@@ -34,6 +35,21 @@ describe("useNotifications", () => {
     expect(result.current.store.current()).toMatchObject({ title: "Git no pudo crear su archivo de bloqueo…", action: offered, persistent: true });
     act(() => void vi.advanceTimersByTime(60_000));
     expect(result.current.store.current()?.action).toBe(offered);
+  });
+
+  it("files notices under the repository and operation of the call, and settles failures by a later success there", () => {
+    const { result } = renderHook(() => useNotifications({ root: "/r/shown", name: "shown", branch: "main" }));
+    // A fetch of another tab fails, then goes through: the success is not recorded, yet it settles.
+    const where = { repositoryPath: "/r/app", repositoryName: "app" };
+    act(() => result.current.showMessage("No se pudo hacer Fetch", "error", "sin red", undefined, { operation: "Fetch", errorKind: "offline", ...where }));
+    expect(centreSections(result.current.entries).attention.map((entry) => [entry.title, entry.repositoryName])).toEqual([["No se pudo hacer Fetch", "app"]]);
+    const fetched = fetchSuccessNotice({ quiet: false, upstream: "origin/main", behindBefore: 0, behindAfter: 0 });
+    act(() => result.current.showMessage(fetched!.title, fetched!.type, fetched!.text, undefined, { ...fetched!.options, ...where }));
+    expect(centreSections(result.current.entries).attention).toEqual([]);
+    // Conflicts left by a merge are the merge's, whatever read the status, and so is their resolution.
+    act(() => result.current.updateProblemNotifications(repositoryStatus({ root: "/r/app", name: "app", mergeInProgress: true, clean: false, files: [{ path: "a", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] })));
+    act(() => result.current.updateProblemNotifications(repositoryStatus({ root: "/r/app", name: "app" })));
+    expect(result.current.entries.find((entry) => entry.title === "Conflictos resueltos")?.operation).toBe("Merge");
   });
 
   it("replaces the progress toast in place with the result, which then closes after its duration", () => {

@@ -5,6 +5,7 @@ import type { RepositoryStatus } from "../shared/repository";
 import {
   addMessageEntry,
   readEntries,
+  settledBy,
   shouldRecord,
   updateProblemEntries,
   writeEntries,
@@ -75,6 +76,13 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
         setEntries((list) =>
           addMessageEntry(list, { title, type, message, toastActionLabel: action?.label, options }, repository.current, now),
         );
+      } else if (type === "success" && options.operation !== undefined) {
+        // A success kept out of the list still settles the failures of its operation there.
+        const repositoryPath = options.repositoryPath ?? repository.current?.root;
+        setEntries((list) => {
+          const settled = settledBy({ type, operation: options.operation, repositoryPath }, list);
+          return settled === list ? list : [...settled];
+        });
       }
       const persistent = action !== undefined || options.advice === true;
       const whole = options.advice === true;

@@ -101,8 +101,8 @@ export function CreateForm({ remote, form, branchName, isBusy, onPublish, onClos
       {form.branchesLoading && <p className="pr-muted">Cargando ramas de GitHub…</p>}
       {form.branchError !== null && (
         <div className="pr-branch-error">
-          <p role="alert">No se pudieron cargar las ramas: {form.branchError}</p>
-          {isOffline(form.branchError) && <OfflineNotice text={form.branchError} />}
+          <p role="alert">No se pudieron cargar las ramas: {form.branchError.message}</p>
+          {isOffline(form.branchError) && <OfflineNotice text={form.branchError.message} />}
           <button type="button" onClick={form.retryBranches}>
             Reintentar
           </button>

@@ -1,10 +1,10 @@
 // The notice for a GitHub call that failed for lack of a connection.
 
 import { IconCloudOff } from "@tabler/icons-react";
-import { providerFailureNotice } from "../shared/backend";
+import { isProviderOffline, type BackendError } from "../shared/backend";
 
-/** Whether a failure text reads as a missing connection to GitHub. */
-export const isOffline = (text: string | null): boolean => text !== null && providerFailureNotice("GitHub", text).kind === "offline";
+/** Whether a failure is a missing connection to GitHub. */
+export const isOffline = (failure: BackendError | null): boolean => failure !== null && isProviderOffline(failure);
 
 export function OfflineNotice({ text, onRetry, retrying = false }: { text: string; onRetry?: () => void; retrying?: boolean }) {
   return (

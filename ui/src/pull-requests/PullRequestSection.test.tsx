@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { GitHubPullRequest } from "../shared/backend/clients/github";
+import { BackendError } from "../shared/backend/errors";
 import type { GitHubRemoteTarget } from "./githubRemote";
 import { sectionHead, usePullRequestSection, type SectionRecord, type SectionServices } from "./PullRequestSection";
 
@@ -104,10 +105,19 @@ describe("PullRequestSection", () => {
     expect(await screen.findByText("No hay Pull Requests abiertos.")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Abrir revisiones" })).toBeTruthy();
 
-    cleanup();
-    const offline = { status: vi.fn(async () => Promise.reject(new Error("No se pudo conectar de forma segura con GitHub."))), openPullRequests: vi.fn() };
-    render(<Section remote={REMOTE} expanded services={offline} />);
-    expect(await screen.findByText("Sin conexión con GitHub")).toBeTruthy();
+  });
+
+  // The backend's kind decides, whatever the sentence says: the same words refused for the
+  // sign-in are no outage and offer no retry of the connection.
+  it.each([
+    ["an outage", "offline", true],
+    ["a refused sign-in worded like an outage", "authentication", false],
+  ] as const)("shows %s as the offline notice only when the kind says so", async (_, kind, offline) => {
+    const failure = new BackendError("No se pudo conectar de forma segura con GitHub.", kind);
+    const services = { status: vi.fn(async () => Promise.reject(failure)), openPullRequests: vi.fn() };
+    render(<Section remote={REMOTE} expanded services={services} />);
+    expect(await screen.findByText("No se pudo conectar de forma segura con GitHub.")).toBeTruthy();
+    expect(screen.queryByText("Sin conexión con GitHub") !== null).toBe(offline);
   });
 });
 
@@ -117,7 +127,7 @@ describe("the section head", () => {
     status,
     account: status === "loaded" ? ACCOUNT : null,
     pullRequests: Array.from({ length: count }, (_, i) => pullRequest(i + 1)),
-    error: status === "error" ? "Sin acceso" : null,
+    error: status === "error" ? new BackendError("Sin acceso") : null,
   });
   it.each([
     ["nothing loaded for this remote", null, true, null, "Pull Requests"],

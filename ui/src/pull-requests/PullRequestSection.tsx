@@ -6,7 +6,8 @@ import { createElement, useEffect, useRef, useState, type ReactNode } from "reac
 import { accountsClient, type GitHubAccount } from "../shared/backend/clients/accounts";
 import { githubClient, type GitHubPullRequest } from "../shared/backend/clients/github";
 import { repositoryKeyOf, type GitHubRemoteTarget } from "./githubRemote";
-import { SECTION_FALLBACK, failureText } from "./labels";
+import { failureOf, type BackendError } from "../shared/backend/errors";
+import { SECTION_FALLBACK } from "./labels";
 import { OfflineNotice, isOffline } from "./OfflineNotice";
 import "./pullRequests.css";
 
@@ -17,7 +18,7 @@ export interface SectionRecord {
   status: SectionStatus;
   account: GitHubAccount | null;
   pullRequests: GitHubPullRequest[];
-  error: string | null;
+  error: BackendError | null;
 }
 
 export const SECTION_LIMIT = 8;
@@ -101,7 +102,7 @@ export function usePullRequestSection({ githubRemote, expanded, openReview, open
         const pullRequests = await servicesRef.current.openPullRequests(owner, repository);
         if (wanted) setRecord({ repositoryKey, status: "loaded", account, pullRequests, error: null });
       } catch (failure) {
-        if (wanted) setRecord({ ...EMPTY, repositoryKey, status: "error", error: failureText(failure, SECTION_FALLBACK) });
+        if (wanted) setRecord({ ...EMPTY, repositoryKey, status: "error", error: failureOf(failure, SECTION_FALLBACK) });
       }
     })();
     return () => {
@@ -131,7 +132,7 @@ function SectionRows({ record, openReview, retry }: { record: SectionRecord | nu
   const bottom = record.status === "unauthenticated" ? "Conectar GitHub" : record.pullRequests.length > SECTION_LIMIT ? "Ver todas las revisiones" : "Abrir revisiones";
   const message =
     record.status === "error"
-      ? record.error
+      ? (record.error?.message ?? SECTION_FALLBACK)
       : record.status === "loaded"
         ? record.pullRequests.length === 0
           ? "No hay Pull Requests abiertos."
@@ -140,7 +141,7 @@ function SectionRows({ record, openReview, retry }: { record: SectionRecord | nu
   return (
     <li className="pr-section" data-status={record.status}>
       {record.status === "loaded" && record.account && <p className="pr-section-account">GitHub · @{record.account.login}</p>}
-      {offline ? <OfflineNotice text={record.error ?? ""} onRetry={retry} /> : message !== null && <p className="pr-section-message">{message}</p>}
+      {offline ? <OfflineNotice text={record.error?.message ?? ""} onRetry={retry} /> : message !== null && <p className="pr-section-message">{message}</p>}
       {visible.length > 0 && (
         <ul className="pr-section-list" aria-label="Pull Requests abiertos">
           {visible.map((pullRequest) => (

@@ -58,7 +58,7 @@ function EmptyList({ review }: { review: ReviewData }) {
   const { listLoading, listError, filter } = review;
   return (
     <div className="pr-empty">
-      {listError !== null && !listLoading && (isOffline(listError) ? <OfflineNotice text={listError} /> : <IconAlertTriangle size={22} aria-hidden="true" />)}
+      {listError !== null && !listLoading && (isOffline(listError) ? <OfflineNotice text={listError.message} /> : <IconAlertTriangle size={22} aria-hidden="true" />)}
       <h3>{listLoading ? "Cargando Pull Requests…" : listError !== null ? "No se pudieron cargar los Pull Requests" : EMPTY_LIST_TITLES[filter]}</h3>
       {!listLoading && listError === null && <p>Prueba otro filtro o revisa las solicitudes en GitHub.</p>}
       {listError !== null && (
@@ -116,7 +116,7 @@ export function ReviewMode({ remote, account, defaultBranch, repositoryError, re
           )}
           {review.listError !== null && (
             <p className="pr-error" role="alert">
-              {review.listError}
+              {review.listError.message}
             </p>
           )}
           {review.list.length === 0 ? (

@@ -1,6 +1,7 @@
 // The rules of the pull-request creation form: which branches are offered,
 // whether the head is on GitHub and when the form may be sent.
 
+import type { BackendError } from "../shared/backend/errors";
 import type { GitBranch } from "../shared/repository";
 
 const naturalOrder = new Intl.Collator(undefined, { numeric: true });
@@ -37,7 +38,7 @@ export interface CreateFormState {
   head: string;
   base: string;
   branchesLoading: boolean;
-  branchError: string | null;
+  branchError: BackendError | null;
   busy: boolean;
   creating: boolean;
   title: string;

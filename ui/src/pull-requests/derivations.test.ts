@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { BackendError } from "../shared/backend/errors";
 import type { GitHubPullRequest, PullRequestComment } from "../shared/backend/clients/github";
 import { baseChoices, canCreatePullRequest, headChoices, isHeadPublished, proposedHead, uniqueNames, type CreateFormState } from "./createForm";
 import { detectGitHubRemote, githubRepositoryOf } from "./githubRemote";
@@ -193,7 +194,7 @@ describe("creation form rules", () => {
     ["no base", { base: "" }, false],
     ["same branch on both sides", { base: "feature" }, false],
     ["branches loading", { branchesLoading: true }, false],
-    ["branch error", { branchError: "404" }, false],
+    ["branch error", { branchError: new BackendError("404") }, false],
     ["frame busy", { busy: true }, false],
     ["already creating", { creating: true }, false],
     ["blank title", { title: "   " }, false],

@@ -1,5 +1,6 @@
 // How pull requests, check runs and comments read in the review screens.
 
+import { failureOf } from "../shared/backend/errors";
 import type { GitHubCheckRun, GitHubPullRequest, PullRequestComment, PullRequestState } from "../shared/backend/clients/github";
 
 export type PullRequestMark = "merged" | "open" | "closed";
@@ -82,9 +83,7 @@ export const FILTERS: readonly { state: PullRequestState; label: string }[] = [
 
 /** A rejection as display text: a text as it is, an error's message, else the fallback. */
 export function failureText(error: unknown, fallback: string): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error && error.message !== "") return error.message;
-  return fallback;
+  return failureOf(error, fallback).message;
 }
 
 export const DIALOG_FALLBACK = "No se pudo completar la solicitud.";

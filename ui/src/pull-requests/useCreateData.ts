@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { GitHubClient } from "../shared/backend/clients/github";
 import type { GitBranch } from "../shared/repository";
 import { canCreatePullRequest, isHeadPublished, proposedHead, uniqueNames } from "./createForm";
+import { failureOf, type BackendError } from "../shared/backend/errors";
 import { DIALOG_FALLBACK, failureText } from "./labels";
 
 export type CreateCommands = Pick<GitHubClient, "branches" | "createPullRequest">;
@@ -40,7 +41,7 @@ export function useCreateData(host: CreateHost) {
   const [base, setBase] = useState("");
   const [branches, setBranches] = useState<string[]>([]);
   const [branchesLoading, setBranchesLoading] = useState(false);
-  const [branchError, setBranchError] = useState<string | null>(null);
+  const [branchError, setBranchError] = useState<BackendError | null>(null);
   const [retry, setRetry] = useState(0);
   const [creating, setCreating] = useState(false);
   const [createError, setCreateError] = useState<string | null>(null);
@@ -77,7 +78,7 @@ export function useCreateData(host: CreateHost) {
       },
       (failure: unknown) => {
         if (!wanted) return;
-        setBranchError(failureText(failure, DIALOG_FALLBACK));
+        setBranchError(failureOf(failure, DIALOG_FALLBACK));
         setBranchesLoading(false);
       },
     );

@@ -3,6 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { GitHubCheckRun, GitHubClient, GitHubPullRequest, PullRequestComment, PullRequestState } from "../shared/backend/clients/github";
+import { failureOf, type BackendError } from "../shared/backend/errors";
 import { DIALOG_FALLBACK, failureText } from "./labels";
 
 export type ReviewCommands = Pick<GitHubClient, "pullRequests" | "pullRequest" | "conversationComments" | "reviewComments" | "checkRuns">;
@@ -33,7 +34,7 @@ export function useReviewData(host: ReviewHost) {
   const [refresh, setRefresh] = useState(0);
   const [list, setList] = useState<GitHubPullRequest[]>([]);
   const [listLoading, setListLoading] = useState(false);
-  const [listError, setListError] = useState<string | null>(null);
+  const [listError, setListError] = useState<BackendError | null>(null);
   const [selected, setSelected] = useState<number | null>(initialNumber);
   const [details, setDetails] = useState<GitHubPullRequest | null>(null);
   const [conversation, setConversation] = useState<PullRequestComment[]>([]);
@@ -70,7 +71,7 @@ export function useReviewData(host: ReviewHost) {
       },
       (failure: unknown) => {
         if (!wanted) return;
-        setListError(failureText(failure, DIALOG_FALLBACK));
+        setListError(failureOf(failure, DIALOG_FALLBACK));
         setListLoading(false);
       },
     );

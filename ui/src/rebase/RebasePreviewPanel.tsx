@@ -1,10 +1,11 @@
+import type { BackendError } from "../shared/backend";
 import type { RebasePreview } from "../shared/backend/clients";
 import { previewStatusText, publishedWarning, reapplyLine } from "./messages";
 
 export interface RebasePreviewPanelProps {
   preview: RebasePreview | null;
   loading: boolean;
-  error: string | null;
+  error: BackendError | null;
 }
 
 /** What the rebase would do with the chosen branches, or why it cannot run. */
@@ -22,7 +23,7 @@ export function RebasePreviewPanel({ preview, loading, error }: RebasePreviewPan
     return (
       <div className="rebase-preview is-error">
         <strong>No se pudo calcular el preview</strong>
-        <p>{error}</p>
+        <p>{error.message}</p>
       </div>
     );
   }
@@ -43,7 +44,7 @@ export function RebasePreviewPanel({ preview, loading, error }: RebasePreviewPan
       {preview.status === "ready" ? (
         <>
           <p>{reapplyLine(preview.commitsToReapply)}</p>
-          <p>Los hashes de estos commits cambiarán.</p>
+          <p>{preview.commitsToReapply === 1 ? "El hash de este commit cambiará." : "Los hashes de estos commits cambiarán."}</p>
         </>
       ) : (
         <p>{text.detail}</p>

@@ -68,7 +68,7 @@ describe("useRebaseFlow: choosing and previewing", () => {
     const client = fakeClient({ preview: async () => Promise.reject(new Error("La rama local «main» no existe.")) });
     const { hook, shown } = setup(client);
     act(() => hook.result.current.openWithBranches("feature", "main"));
-    await vi.waitFor(() => expect(hook.result.current.previewError).toBe("La rama local «main» no existe."));
+    await vi.waitFor(() => expect(hook.result.current.previewError?.message).toBe("La rama local «main» no existe."));
     expect(shown).toEqual([]);
   });
 

@@ -95,7 +95,7 @@ describe("pull failures", () => {
   it("a diverged branch is said in Spanish, with Git's text kept as the detail", () => {
     // git 2.39.5, `git pull --ff-only` with commits on both sides.
     const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
-    const notice = pullFailureNotice(failed(text, "non-fast-forward"));
+    const notice = pullFailureNotice(failed(text, "diverged"));
     expect(notice.text).toBe(
       "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
     );

@@ -30,6 +30,8 @@ export const FORCE_PUSH_COMMAND = "git push --force-with-lease";
 const DETAILS = { kind: "details", label: "Ver detalles" } as const satisfies { kind: NotificationActionKind; label: string };
 
 const NOT_RECORDED: MessageOptions = { record: false };
+/** A fetch that went through: not recorded, but it settles the failed fetches before it. */
+const FETCHED: MessageOptions = { record: false, operation: "Fetch", command: FETCH_COMMAND };
 
 function commits(count: number, one: string, several: string): string {
   return count === 1 ? one : several;
@@ -48,11 +50,11 @@ export function fetchSuccessNotice(input: {
       title: "Cambios remotos disponibles",
       type: "success",
       text: `${upstream} tiene ${behindAfter} ${commits(behindAfter, "commit nuevo", "commits nuevos")}.`,
-      options: NOT_RECORDED,
+      options: FETCHED,
     };
   }
   if (quiet) return null;
-  return { title: "Todo está actualizado", type: "success", text: "No hay cambios nuevos en el remoto.", options: NOT_RECORDED };
+  return { title: "Todo está actualizado", type: "success", text: "No hay cambios nuevos en el remoto.", options: FETCHED };
 }
 
 /**

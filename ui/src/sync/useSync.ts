@@ -195,6 +195,9 @@ export function useSync(input: SyncInput) {
       reentry.current = true;
       let owned = true;
       const at = status.root;
+      // Every notice of this run is filed under the repository it ran in, whichever is shown when it ends.
+      const told = (notice: SyncNotice, detail = notice.text) =>
+        notify({ ...notice, options: { repositoryPath: at, repositoryName: status.name, branch: status.branch, ...notice.options } }, detail);
       const branchRecord = current(start);
       // A gone upstream counts as none: the branch's commits are not published anywhere.
       const upstream = liveUpstream(branchRecord);
@@ -280,19 +283,19 @@ export function useSync(input: SyncInput) {
               setAutomaticFetch((state) => ({ ...state, error: notice.text }));
               if (message !== notifiedError.current) {
                 notifiedError.current = message;
-                notify(notice, message);
+                told(notice, message);
               }
             } else {
-              notify(fetchFailureNotice(error, latest.current.remotes), message);
+              told(fetchFailureNotice(error, latest.current.remotes), message);
             }
           } else if (action === "pull") {
             const after = await latest.current.reload(at).catch(() => null);
-            if (after && (after.mergeInProgress || conflictCount(after) > 0)) notify(pullConflictsNotice(conflictCount(after)));
-            else notify(pullFailureNotice(error), message);
+            if (after && (after.mergeInProgress || conflictCount(after) > 0)) told(pullConflictsNotice(conflictCount(after)));
+            else told(pullFailureNotice(error), message);
           } else if (pushState) {
-            notify(forcePushFailureNotice(error, destination), message);
+            told(forcePushFailureNotice(error, destination), message);
           } else {
-            notify(pushFailureNotice(error, { destination }), message);
+            told(pushFailureNotice(error, { destination }), message);
           }
           return;
         }
@@ -305,19 +308,19 @@ export function useSync(input: SyncInput) {
             notifiedError.current = "";
           }
           const notice = fetchSuccessNotice({ quiet, upstream, behindBefore, behindAfter: Math.max(0, after.behind) });
-          if (notice) notify(notice);
+          if (notice) told(notice);
         } else if (action === "pull") {
           if (headBefore) {
             const headAfter = await syncClient.head(at);
             if (headAfter && headAfter !== headBefore) latest.current.selectCommit(headAfter);
           }
-          if (after.mergeInProgress || conflictCount(after) > 0) notify(pullConflictsNotice(conflictCount(after)));
-          else notify(pullSuccessNotice(output, behindBefore));
+          if (after.mergeInProgress || conflictCount(after) > 0) told(pullConflictsNotice(conflictCount(after)));
+          else told(pullSuccessNotice(output, behindBefore));
         } else if (pushState) {
           setRebasePushState(null);
-          notify(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));
+          told(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));
         } else {
-          notify(pushSuccessNotice(output, aheadBefore, destination));
+          told(pushSuccessNotice(output, aheadBefore, destination));
         }
       } catch (error) {
         // The reload after a transfer failed: the transfer itself went through.

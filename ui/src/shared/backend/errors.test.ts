@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   errorMessage,
   isFastForwardOutput,
+  BackendError,
   isProviderOffline,
   isPullUpToDate,
   isPushUpToDate,
@@ -70,37 +71,15 @@ describe.each<[string, (text: string) => boolean, Case[]]>([
 });
 
 describe("isProviderOffline", () => {
-  it.each<[string | null | undefined, boolean]>([
-    ["", false],
-    [null, false],
-    [undefined, false],
-    ["error sending request for url (https://api.github.com/user)", true],
-    ["No se pudo conectar con GitLab: error sending request", true],
-    ["Sin conexión a Internet.", true],
-    ["La conexión con Bitbucket se interrumpió.", true],
-    ["La conexión fue rechazada por el servidor.", true],
-    ["TypeError: Failed to fetch", true],
-    ["operation timed out", true],
-    ["Timeout while waiting for response", true],
-    ["connect ECONNREFUSED 127.0.0.1:443", true],
-    ["getaddrinfo ENOTFOUND api.bitbucket.org", true],
-    ["dns error: failed to lookup address information", true],
-    ["Host unreachable", true],
-    // Authorisation, limits, expiry and cancellation win over connection words.
-    ["No se pudo conectar con GitHub (401): Bad credentials", false],
-    ["GitHub rechazó la solicitud (403): network policy", false],
-    ["Demasiadas solicitudes (429): timeout", false],
-    ["La sesión expiró. No se pudo conectar.", false],
-    ["El token de acceso expiró mientras no había conexión", false],
-    ["Falta la autorización: sin conexión", false],
-    ["No hay credencial guardada; network error", false],
-    ["Permission denied: network is unreachable", false],
-    ["La conexión fue cancelada por el usuario.", false],
-    // A status code only counts as a whole number.
-    ["Request 14012 failed: network unreachable", true],
-    ["Repositorio no encontrado (404): Not Found", false],
-  ])("%j → %s", (text, expected) => {
-    expect(isProviderOffline(text)).toBe(expected);
+  // The backend's kind decides; a sentence that names the connection decides nothing.
+  it.each<[string, unknown, boolean]>([
+    ["an unreachable provider", new BackendError("No se pudo conectar con GitHub.", "offline"), true],
+    ["a refused sign-in worded like an outage", new BackendError("No se pudo conectar de forma segura con GitHub.", "authentication"), false],
+    ["a refusal with status 403", new BackendError("GitHub rechazó la solicitud (403): network policy", "authentication", false, { httpStatus: 403 }), false],
+    ["a bare text", "Sin conexión a Internet.", false],
+    ["nothing", null, false],
+  ])("%s → %s", (_name, failure, expected) => {
+    expect(isProviderOffline(failure)).toBe(expected);
   });
 });
 
@@ -145,14 +124,13 @@ describe("errorMessage", () => {
 
 describe("providerFailureNotice", () => {
   it.each([
-    ["GitHub", "error sending request for url (https://api.github.com/user)", { kind: "offline", title: "Sin conexión con GitHub" }],
-    ["GitLab", "No se pudo conectar con GitLab: timed out", { kind: "offline", title: "Sin conexión con GitLab" }],
-    // An expired sign-in is never an outage, even when the text also names the connection.
-    ["Bitbucket", "No se pudo conectar: el token expiró (401).", { kind: "alert" }],
-    ["GitHub", "", { kind: "alert" }],
-  ] as const)("%s: %s", (provider, text, expected) => {
-    const notice = providerFailureNotice(provider, text);
-    expect(notice).toMatchObject({ ...expected, text });
+    ["GitHub", new BackendError("error sending request for url (https://api.github.com/user)", "offline"), { kind: "offline", title: "Sin conexión con GitHub" }],
+    ["GitLab", new BackendError("No se pudo conectar con GitLab: timed out", "offline"), { kind: "offline", title: "Sin conexión con GitLab" }],
+    ["Bitbucket", new BackendError("No se pudo conectar: el token expiró (401).", "authentication", false, { httpStatus: 401 }), { kind: "alert" }],
+    ["GitHub", new BackendError("No se pudo conectar de forma segura con GitHub.", "authentication"), { kind: "alert" }],
+  ] as const)("%s: %s", (provider, failure, expected) => {
+    const notice = providerFailureNotice(provider, failure);
+    expect(notice).toMatchObject({ ...expected, text: failure.message });
     if (notice.kind === "offline") expect([notice.retryLabel, notice.retryingLabel]).toEqual(["Reintentar", "Comprobando…"]);
   });
 });

@@ -9,6 +9,12 @@ export type { ErrorKind };
 
 const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>(ERROR_KIND_NAMES);
 
+/** What else a refusal may tell: a provider's HTTP status, the operation in progress that refused it. */
+export interface FailureFacts {
+  httpStatus?: number;
+  pendingOperation?: string;
+}
+
 /**
  * A refused command: the message the user reads, the failure's kind, which screens decide on,
  * and whether Git ran and failed (its message is then Git's own text, not a sentence of ours).
@@ -16,12 +22,18 @@ const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>(ERROR_KIND_NAMES);
 export class BackendError extends Error {
   readonly kind: ErrorKind;
   readonly fromGit: boolean;
+  /** The provider's HTTP status, when a provider answered with a failure. */
+  readonly httpStatus?: number;
+  /** With "operation-in-progress": "merge", "rebase", "cherry-pick" or "revert". */
+  readonly pendingOperation?: string;
 
-  constructor(message: string, kind: ErrorKind = "other", fromGit = false) {
+  constructor(message: string, kind: ErrorKind = "other", fromGit = false, facts: FailureFacts = {}) {
     super(message);
     this.name = "BackendError";
     this.kind = kind;
     this.fromGit = fromGit;
+    if (facts.httpStatus !== undefined) this.httpStatus = facts.httpStatus;
+    if (facts.pendingOperation !== undefined) this.pendingOperation = facts.pendingOperation;
   }
 }
 
@@ -37,10 +49,25 @@ export function backendError(reason: unknown): BackendError {
   if (reason instanceof BackendError) return reason;
   if (reason instanceof Error) return new BackendError(reason.message);
   if (reason !== null && typeof reason === "object") {
-    const { message, kind, fromGit } = reason as { message?: unknown; kind?: unknown; fromGit?: unknown };
-    if (typeof message === "string") return new BackendError(message, isErrorKind(kind) ? kind : "other", fromGit === true);
+    const { message, kind, fromGit, httpStatus, pendingOperation } = reason as Record<string, unknown>;
+    if (typeof message === "string")
+      return new BackendError(message, isErrorKind(kind) ? kind : "other", fromGit === true, {
+        httpStatus: typeof httpStatus === "number" ? httpStatus : undefined,
+        pendingOperation: typeof pendingOperation === "string" ? pendingOperation : undefined,
+      });
   }
   return new BackendError(String(reason));
+}
+
+/**
+ * A rejection kept whole for a screen that shows it later: its kind and facts with its text, or
+ * `fallback` as the text of anything that is neither a text nor an error nor a refusal.
+ */
+export function failureOf(reason: unknown, fallback: string): BackendError {
+  const told = reason !== null && typeof reason === "object" && typeof (reason as { message?: unknown }).message === "string";
+  if (typeof reason !== "string" && !told) return new BackendError(fallback);
+  const failure = backendError(reason);
+  return failure.message !== "" ? failure : new BackendError(fallback, failure.kind, failure.fromGit, failure);
 }
 
 /** Whether Git ran and failed: the message is then Git's own text. */
@@ -81,24 +108,9 @@ export const isRemoteRejection = textTest(
   /\[remote rejected\]|pre-receive hook declined|update hook declined|hook declined|protected branch|branch protection|repository rule|remote:.*(?:hook|protected|rule|permission|denied)/i,
 );
 
-const NOT_AN_OUTAGE =
-  /\b(?:401|403|429)\b|credencial|permission|autorizaci[oó]n|expir[oó]|token.*expir|cancelad/i;
-
-const OUTAGE =
-  /no se pudo conectar|sin conexi[oó]n|conexi[oó]n.*(?:fall|interrump|rechaz)|network|failed to fetch|fetch failed|error sending request|could not resolve|could not connect|timed?\s*out|timeout|econn|enotfound|dns|unreachable|offline/i;
-
-/**
- * Whether a provider call failed for lack of a connection. Authorisation,
- * permission, rate-limit, expiry and cancellation problems never count.
- */
-export function isProviderOffline(text: string | null | undefined): boolean {
-  if (!text) {
-    return false;
-  }
-  if (NOT_AN_OUTAGE.test(text)) {
-    return false;
-  }
-  return OUTAGE.test(text);
+/** Whether a provider call failed for lack of a connection, as the backend's kind says. */
+export function isProviderOffline(failure: unknown): boolean {
+  return errorKind(failure) === "offline";
 }
 
 const PUSH_REJECTION_FALLBACK = "Git rechazó la operación de Push.";
@@ -126,8 +138,9 @@ export type ProviderFailureNotice =
   | { kind: "alert"; text: string };
 
 /** The notice for a provider call that failed in the pull-request screens or a connection panel. */
-export function providerFailureNotice(provider: ProviderName, text: string): ProviderFailureNotice {
-  if (isProviderOffline(text)) {
+export function providerFailureNotice(provider: ProviderName, failure: unknown): ProviderFailureNotice {
+  const text = errorMessage(failure);
+  if (isProviderOffline(failure)) {
     return { kind: "offline", title: `Sin conexión con ${provider}`, text, retryLabel: "Reintentar", retryingLabel: "Comprobando…" };
   }
   return { kind: "alert", text };

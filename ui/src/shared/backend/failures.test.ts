@@ -18,8 +18,8 @@ const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendErr
 
 describe("recogniseFailure", () => {
   it.each([
-    [PULL_DIVERGED, "non-fast-forward", "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
-    [BRANCH_NOT_MERGED, "git", "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
+    [PULL_DIVERGED, "diverged", "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
+    [BRANCH_NOT_MERGED, "branch-not-merged", "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
     [CLONE_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
     [CLONE_HTTP_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «http://127.0.0.1:18765/ana/nada.git», o no tienes acceso a él."],
     [FETCH_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
@@ -33,6 +33,7 @@ describe("recogniseFailure", () => {
 
   it.each([
     [PULL_DIVERGED, "git"],
+    [BRANCH_NOT_MERGED, "git"],
     [CLONE_MISSING, "git"],
     [OFFLINE, "git"],
     [OFFLINE, "other"],

@@ -42,16 +42,15 @@ interface FailurePattern {
 
 const PATTERNS: readonly FailurePattern[] = [
   {
-    // A pull that cannot fast-forward and a push the remote refuses share the kind
-    // "non-fast-forward"; only Git's sentence says it was the pull.
+    // A pull that cannot fast-forward: the backend names it.
     kind: "diverged",
-    when: "non-fast-forward",
-    pattern: /not possible to fast-forward/i,
+    when: "diverged",
     sentence: () => "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
   },
   {
-    // An ordinary refusal of Git's (kind "git"): only its words say which one it was.
+    // The backend names the refusal; Git's words name the branch.
     kind: "branch-not-merged",
+    when: "branch-not-merged",
     pattern: /the branch '([^'\n]+)' is not fully merged/i,
     sentence: (match) => `La rama «${match[1]}» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.`,
   },

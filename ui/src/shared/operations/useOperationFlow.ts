@@ -5,7 +5,7 @@
 // from an adapter; the merge and rebase hooks add their own actions on top.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
-import { errorKind, errorMessage } from "../backend";
+import { backendError, errorKind, errorMessage, type BackendError } from "../backend";
 import { failureOptions, type MessageType, type NotificationActionKind, type ShowMessage, type ShowProgress } from "../notify";
 import type { GitBranch, RepositoryStatus } from "../repository";
 
@@ -37,7 +37,8 @@ export interface FlowBaseState<Op, Preview, Card, Action extends string> {
   isOpen: boolean;
   preview: Preview | null;
   previewLoading: boolean;
-  previewError: string | null;
+  /** Why the preview failed, with the kind the backend gave it. */
+  previewError: BackendError | null;
   error: Card | null;
   sourceBranch: string;
   targetBranch: string;
@@ -255,7 +256,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
           patch(answer as Change);
         },
         (error: unknown) => {
-          if (request === previewRequest.current) set({ previewError: errorMessage(error) });
+          if (request === previewRequest.current) set({ previewError: backendError(error) });
         },
       )
       .finally(() => {
