@@ -68,7 +68,7 @@ function show(state: MergeFlow, status = repositoryStatus()) {
       flow={state}
       repository={status}
       branches={branches}
-      conflictFiles={[]}
+      conflicts={[]}
       preparingPath={null}
       onReturnToWorkingTree={vi.fn()}
       onInspectConflict={vi.fn()}
@@ -146,7 +146,7 @@ describe("MergeDialog", () => {
         flow={ready}
         repository={repositoryStatus()}
         branches={branches}
-        conflictFiles={[]}
+        conflicts={[]}
         preparingPath={null}
         onReturnToWorkingTree={vi.fn()}
         onInspectConflict={vi.fn()}
@@ -200,7 +200,7 @@ function FlowDialog({ service, showMessage, start }: { service: MergeClient; sho
     showProgress: () => ({ success: () => undefined, error: () => undefined, dismiss: () => undefined }),
     onResolveConflicts: () => undefined,
     confirm: async () => true,
-    service,
+    client: service,
   });
   useEffect(() => {
     start(state);
@@ -214,7 +214,7 @@ function FlowDialog({ service, showMessage, start }: { service: MergeClient; sho
       flow={state}
       repository={repositoryStatus()}
       branches={branches}
-      conflictFiles={conflicts}
+      conflicts={conflicts}
       preparingPath={null}
       onReturnToWorkingTree={vi.fn()}
       onInspectConflict={vi.fn()}
