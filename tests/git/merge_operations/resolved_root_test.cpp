@@ -16,15 +16,7 @@ TEST(ResolvedRoot, AContinueInPlaceAsksGitForNoRoot) {
   TempDir dir;
   TempDir data;
   const std::string repo = dir / "repo";
-  init_repo(repo);
-  git_out(repo, {"config", "user.name", "Ana"});
-  git_out(repo, {"config", "user.email", "ana@example.com"});
-  commit_files(repo, {{"a.txt", "uno\n"}}, "primero");
-  git_out(repo, {"branch", "tema"});
-  commit_files(repo, {{"a.txt", "main\n"}}, "en main");
-  git_out(repo, {"switch", "-q", "tema"});
-  commit_files(repo, {{"a.txt", "tema\n"}}, "en tema");
-  git_out(repo, {"switch", "-q", "main"});
+  diverged_repository(repo, "main", true);
   EXPECT_NE(git_status(repo, {"merge", "-q", "tema"}), 0);
   write_file(repo + "/a.txt", "juntos\n");
   git_out(repo, {"add", "a.txt"});

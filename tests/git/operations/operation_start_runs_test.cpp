@@ -48,19 +48,10 @@ GitArgs rebase_run() {
           "refs/heads/main"};
 }
 
-// "main" and "tema" one commit apart each way; `checked_out` is the workspace's branch.
-std::string diverged_repository(const TempDir& dir, const char* checked_out) {
-  const std::string repo = dir / "repo";
-  init_repo(repo);
-  git_out(repo, {"config", "user.name", "Ana"});
-  git_out(repo, {"config", "user.email", "ana@example.com"});
-  commit_files(repo, {{"a.txt", "uno\n"}}, "primero");
-  git_out(repo, {"branch", "tema"});
-  commit_files(repo, {{"b.txt", "dos\n"}}, "en main");
-  git_out(repo, {"switch", "-q", "tema"});
-  commit_files(repo, {{"c.txt", "tres\n"}}, "en tema");
-  git_out(repo, {"switch", "-q", checked_out});
-  return repo;
+// The runs of `first` and then those of `then`.
+std::vector<GitArgs> joined(std::vector<GitArgs> first, const std::vector<GitArgs>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
 struct StartRow {
@@ -80,72 +71,57 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
   const GitArgs merge_run = {"merge", "--ff", "--no-autostash", "--no-edit", "tema"};
   const std::vector<GitArgs> identity = {{"config", "--local", "--get", "user.name"},
                                          {"config", "--local", "--get", "user.email"}};
+  // The names checked and the branches listed, the first runs of every start.
+  const std::vector<GitArgs> names_and_branches = {names_checked("tema"), names_checked("main"), kBranchList};
+  // A completed operation's temporary worktree goes, with its untracked leftovers.
+  const std::vector<GitArgs> worktree_removed = {
+      kWorktreeList,
+      {"worktree", "unlock", "<worktree>"},
+      {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"},
+      {"worktree", "remove", "--force", "--force", "<worktree>"},
+      {"worktree", "prune"}};
   const StartRow rows[] = {
-      {"rebase of the checked-out branch",
-       "tema",
-       rebase,
-       {names_checked("tema"), names_checked("main"), kBranchList, kStatus, kStateRead, kReplayedCount, kBaseContained,
-        rebase_run(), kStateRead}},
-      {"rebase in a temporary worktree",
-       "main",
-       rebase,
-       {names_checked("tema"),
-        names_checked("main"),
-        kBranchList,
-        kStatus,
-        kWorktreeList,
-        kStateRead,
-        kReplayedCount,
-        kBaseContained,
-        {"worktree", "add", "<worktree>", "tema"},
-        {"rev-parse", "--verify", "HEAD"},
-        {"rev-parse", "--verify", "--end-of-options", "refs/heads/main"},
-        rebase_run(),
-        kStateRead,
-        kWorktreeList,
-        {"worktree", "unlock", "<worktree>"},
-        {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"},
-        {"worktree", "remove", "--force", "--force", "<worktree>"},
-        {"worktree", "prune"}}},
-      {"merge into the checked-out branch",
-       "main",
-       merge,
-       {names_checked("tema"),
-        names_checked("main"),
-        kBranchList,
-        kStateRead,
-        kDistance,
-        kStatus,
-        identity[0],
-        identity[1],
-        {"rev-parse", "--symbolic-full-name", "tema"},
-        merge_run}},
-      {"merge in a temporary worktree",
-       "tema",
-       merge,
-       {names_checked("tema"),
-        names_checked("main"),
-        kBranchList,
-        kStateRead,
-        kDistance,
-        kWorktreeList,
-        kStatus,
-        identity[0],
-        identity[1],
-        {"worktree", "add", "<worktree>", "main"},
-        {"rev-parse", "HEAD"},
-        {"rev-parse", "--symbolic-full-name", "tema"},
-        {"-c", "core.editor=true", "merge", "--ff", "--no-autostash", "--no-edit", "tema"},
-        kWorktreeList,
-        {"worktree", "unlock", "<worktree>"},
-        {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"},
-        {"worktree", "remove", "--force", "--force", "<worktree>"},
-        {"worktree", "prune"}}},
+      {"rebase of the checked-out branch", "tema", rebase,
+       joined(names_and_branches, {kStatus, kStateRead, kReplayedCount, kBaseContained, rebase_run(), kStateRead})},
+      {"rebase in a temporary worktree", "main", rebase,
+       joined(joined(names_and_branches, {kStatus,
+                                          kWorktreeList,
+                                          kStateRead,
+                                          kReplayedCount,
+                                          kBaseContained,
+                                          {"worktree", "add", "<worktree>", "tema"},
+                                          {"rev-parse", "--verify", "HEAD"},
+                                          {"rev-parse", "--verify", "--end-of-options", "refs/heads/main"},
+                                          rebase_run(),
+                                          kStateRead}),
+              worktree_removed)},
+      {"merge into the checked-out branch", "main", merge,
+       joined(names_and_branches, {kStateRead,
+                                   kDistance,
+                                   kStatus,
+                                   identity[0],
+                                   identity[1],
+                                   {"rev-parse", "--symbolic-full-name", "tema"},
+                                   merge_run})},
+      {"merge in a temporary worktree", "tema", merge,
+       joined(joined(names_and_branches,
+                     {kStateRead,
+                      kDistance,
+                      kWorktreeList,
+                      kStatus,
+                      identity[0],
+                      identity[1],
+                      {"worktree", "add", "<worktree>", "main"},
+                      {"rev-parse", "HEAD"},
+                      {"rev-parse", "--symbolic-full-name", "tema"},
+                      {"-c", "core.editor=true", "merge", "--ff", "--no-autostash", "--no-edit", "tema"}}),
+              worktree_removed)},
   };
   for (const StartRow& row : rows) {
     TempDir dir;
     TempDir data;
-    const std::string repo = diverged_repository(dir, row.checked_out);
+    const std::string repo = dir / "repo";
+    diverged_repository(repo, row.checked_out);
     RecordingGitRunner git(system_git());
     EXPECT_TRUE(row.start(repo, data.path(), git)) << row.name;
     std::vector<GitArgs> runs = git.argument_lists();
