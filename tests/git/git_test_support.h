@@ -107,6 +107,20 @@ inline std::string commit_files(const std::string& dir, const std::vector<std::p
 
 inline std::string head(const std::string& dir) { return trimmed(git_out(dir, {"rev-parse", "HEAD"})); }
 
+// A repository at `repo` with an author of its own and branches "main" and "tema" one commit
+// apart each way, both changing a.txt when `conflicting`; `checked_out` is checked out.
+inline void diverged_repository(const std::string& repo, const std::string& checked_out, bool conflicting = false) {
+  init_repo(repo);
+  git_out(repo, {"config", "user.name", "Ana"});
+  git_out(repo, {"config", "user.email", "ana@example.com"});
+  commit_files(repo, {{"a.txt", "uno\n"}}, "primero");
+  git_out(repo, {"branch", "tema"});
+  commit_files(repo, {{conflicting ? "a.txt" : "b.txt", "main\n"}}, "en main");
+  git_out(repo, {"switch", "-q", "tema"});
+  commit_files(repo, {{conflicting ? "a.txt" : "c.txt", "tema\n"}}, "en tema");
+  git_out(repo, {"switch", "-q", checked_out});
+}
+
 // The test command runner's one-line answer for a command.
 inline std::string invoke(const std::string& name, const std::string& args_json) {
   std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";

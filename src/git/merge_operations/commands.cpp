@@ -29,10 +29,11 @@ Result<Json> with_lock(const CommandContext& ctx, Work work) {
   return with_coordinator_lock<MergeCoordinator>(ctx, kBrokenLock, work);
 }
 
-// Starts the merge under the coordinator's lock.
-Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request) {
+// Analyses and starts the merge under the coordinator's lock.
+Result<Json> start_locked(const CommandContext& ctx, const MergeRequest& request,
+                          const MergeStartCheck& check = nullptr) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result = start_merge_operation(data_dir, request, system_git());
+    auto result = start_merge_operation(data_dir, request, system_git(), check);
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -54,20 +55,11 @@ Result<Json> cmd_preview_fast_forward_branch(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_merge_branches(const CommandContext& ctx) {
-  MergeRequest request = request_of(ctx, ctx.args.opt_str("strategy").value_or(std::string(kStrategyAutomatic)));
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, system_git());
-  if (!preview) return preview.err();
-  if (preview.value().can_merge && preview.value().will_create_merge_commit) {
-    if (auto identity = require_commit_identity(request.root, system_git()); !identity) return identity.err();
-  }
-  return start_locked(ctx, request);
+  return start_locked(ctx, request_of(ctx, ctx.args.opt_str("strategy").value_or(std::string(kStrategyAutomatic))));
 }
 
-Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
-  MergeRequest request = request_of(ctx, std::string(kStrategyFastForwardOnly));
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, system_git());
-  if (!preview) return preview.err();
-  const MergePreview& p = preview.value();
+// The fast-forward's own refusals, before those of every merge start.
+Status refuse_unless_fast_forward(const MergeRequest& request, const MergePreview& p) {
   if (p.status == "up-to-date")
     return Err(ErrKind::Validation, "«" + request.target + "» ya está actualizada con «" + request.source + "».");
   if (p.status != "fast-forward")
@@ -75,7 +67,12 @@ Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
                p.unavailable_reason.value_or("Las ramas divergieron; no es posible un fast-forward."));
   if (!p.can_merge)
     return Err(ErrKind::Validation, p.unavailable_reason.value_or("No se puede avanzar la rama base en este momento."));
-  return start_locked(ctx, request);
+  return ok_status();
+}
+
+Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
+  const MergeRequest request = request_of(ctx, std::string(kStrategyFastForwardOnly));
+  return start_locked(ctx, request, [&](const MergePreview& p) { return refuse_unless_fast_forward(request, p); });
 }
 
 Result<Json> cmd_merge_branch(const CommandContext& ctx) {

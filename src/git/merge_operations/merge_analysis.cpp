@@ -48,23 +48,20 @@ Result<BranchDistance> parse_branch_distance(std::string_view output) {
   return BranchDistance{*left, *right};
 }
 
-Result<MergePreview> analyze_merge(std::string_view root, std::string_view source, std::string_view target,
-                                   std::string_view strategy, GitRunner& git) {
+Result<MergeAnalysis> analyse_merge_branches(std::string_view root, std::string_view source, std::string_view target,
+                                             std::string_view strategy, GitRunner& git) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, target, git); !valid) return valid.err();
+  auto branches = operations::read_operation_branches(root, source, target, git);
+  if (!branches) return branches.err();
   if (auto operation = operation_in_progress(root, git))
     return Err::busy(
         *operation,
         fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de analizar otro merge.", *operation));
-  auto workspace = require_current_branch(root, git);
+  auto workspace = operations::workspace_branch(root, branches.value(), git);
   if (!workspace) return workspace.err();
   if (source == target) return Err(ErrKind::Validation, "La rama origen debe ser distinta de la rama destino.");
-  for (std::string_view branch : {source, target}) {
-    auto exists = local_branch_exists(root, branch, git);
-    if (!exists) return exists.err();
-    if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
-  }
+  for (std::string_view branch : {source, target})
+    if (auto exists = operations::require_listed_branch(branches.value(), branch); !exists) return exists.err();
 
   // Full reference names, so a tag that shares a branch's name is never counted instead.
   auto counted = run_git(
@@ -74,7 +71,8 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
   auto distance = parse_branch_distance(counted.value());
   if (!distance) return distance.err();
 
-  MergePreview preview;
+  MergeAnalysis analysis{MergePreview{}, std::move(branches).value()};
+  MergePreview& preview = analysis.preview;
   preview.source_branch = std::string(source);
   preview.target_branch = std::string(target);
   preview.workspace_branch = workspace.value();
@@ -105,11 +103,18 @@ Result<MergePreview> analyze_merge(std::string_view root, std::string_view sourc
   preview.will_create_merge_commit = preview.commits_to_integrate > 0 && !fast_forward_only &&
                                      (preview.status == "merge" || strategy == kStrategyNoFastForward);
 
-  auto status = read_repository_status(root, git);
+  auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   preview.workspace_dirty = !status.value().clean;
   preview.can_merge = !preview.unavailable_reason.has_value();
-  return preview;
+  return analysis;
+}
+
+Result<MergePreview> analyze_merge(std::string_view root, std::string_view source, std::string_view target,
+                                   std::string_view strategy, GitRunner& git) {
+  auto analysis = analyse_merge_branches(root, source, target, strategy, git);
+  if (!analysis) return analysis.err();
+  return std::move(analysis.value().preview);
 }
 
 }  // namespace tw::git::merges

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/operations/operation_branches.h"
 #include "git/runner.h"
 
 namespace tw::git::merges {
@@ -46,6 +47,15 @@ struct BranchDistance {
   std::uint32_t to_integrate = 0;
 };
 Result<BranchDistance> parse_branch_distance(std::string_view output);
+
+// The preview with the branches it was read from: a start takes both down, so nothing the
+// analysis read is asked of Git again.
+struct MergeAnalysis {
+  MergePreview preview;
+  operations::OperationBranches branches;
+};
+Result<MergeAnalysis> analyse_merge_branches(std::string_view root, std::string_view source, std::string_view target,
+                                             std::string_view strategy, GitRunner& git);
 
 // The preview for merging `source` into `target` in the repository at `root`.
 Result<MergePreview> analyze_merge(std::string_view root, std::string_view source, std::string_view target,

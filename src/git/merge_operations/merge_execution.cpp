@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "git/branch_checks.h"
-#include "git/branch_tip.h"
 #include "git/lock_files.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_index.h"
@@ -20,6 +19,7 @@
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/validators.h"
+#include "git/working_tree/identity.h"
 #include "platform/local_files.h"
 
 namespace tw::git::merges {
@@ -57,15 +57,6 @@ std::string strategy_flag(std::string_view strategy) {
   return "--ff";
 }
 
-// The commit a local branch points to.
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git) {
-  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
-  auto exists = local_branch_exists(root, branch, git);
-  if (!exists) return exists.err();
-  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
-  return read_branch_tip(root, branch, git);
-}
-
 // A merge into the branch checked out at `root` as Git ended it, and how it stopped when it
 // failed and kept its state.
 struct WorkspaceMerge {
@@ -73,9 +64,26 @@ struct WorkspaceMerge {
   StopKind stop = StopKind::Refused;
 };
 
-// The checks of a merge into the workspace's branch, then the merge. Only conflicts (resolved
-// by rerere or not) leave the merge for the user; a merge whose commit was refused is undone,
-// so that no continue can commit it, and the undo's answer is the run's.
+// The merge of `source` into the branch checked out at `root`, its names and state checked
+// before. Only conflicts (resolved by rerere or not) leave the merge for the user; a merge whose
+// commit was refused is undone, so that no continue can commit it, and the undo's answer is the
+// run's.
+Result<WorkspaceMerge> run_workspace_merge(std::string_view root, std::string_view source, std::string_view strategy,
+                                           GitRunner& git) {
+  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
+  // A user's "merge.autoStash" would set the workspace's changes aside and bring them back
+  // over the merge; without it Git refuses to touch them.
+  WorkspaceMerge merged{run_operation(git, GitCall{std::string(root),
+                                                   {"merge", strategy_flag(strategy), "--no-autostash", "--no-edit",
+                                                    merge_source(root, source, git)}})};
+  if (merged.run.result || !has_merge_head(root, git)) return merged;
+  merged.stop = stop_kind(root, merged.run.result.err(), git);
+  if (merged.stop == StopKind::Refused)
+    merged.run.result = undo_refused_operation(root, "merge", merged.run.result.err(), git);
+  return merged;
+}
+
+// The checks of a merge into the workspace's branch, then the merge.
 Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
                                         GitRunner& git) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
@@ -89,25 +97,14 @@ Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view 
   auto exists = local_branch_exists(root, source, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
-  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
-
-  // A user's "merge.autoStash" would set the workspace's changes aside and bring them back
-  // over the merge; without it Git refuses to touch them.
-  WorkspaceMerge merged{run_operation(git, GitCall{std::string(root),
-                                                   {"merge", strategy_flag(strategy), "--no-autostash", "--no-edit",
-                                                    merge_source(root, source, git)}})};
-  if (merged.run.result || !has_merge_head(root, git)) return merged;
-  merged.stop = stop_kind(root, merged.run.result.err(), git);
-  if (merged.stop == StopKind::Refused)
-    merged.run.result = undo_refused_operation(root, "merge", merged.run.result.err(), git);
-  return merged;
+  return run_workspace_merge(root, source, strategy, git);
 }
 
 Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,
                                             const std::string& target_head, GitRunner& git) {
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
-  auto stopped = run_in_workspace(request.root, request.source, request.strategy, git);
+  auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
   if (!stopped) return stopped.err();
   const WorkspaceMerge& merged = stopped.value();
   if (merged.run.result) {
@@ -240,22 +237,26 @@ Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& o
 }
 
 Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,
-                                                   GitRunner& git) {
-  auto preview = analyze_merge(request.root, request.source, request.target, request.strategy, git);
-  if (!preview) return preview.err();
-  if (preview.value().commits_to_integrate == 0) return Err(ErrKind::Validation, "No hay cambios nuevos que fusionar.");
-  if (!preview.value().can_merge)
-    return Err(ErrKind::Validation,
-               preview.value().unavailable_reason.value_or("No se pudo preparar el contexto del merge."));
+                                                   GitRunner& git, const MergeStartCheck& check) {
+  auto analysis = analyse_merge_branches(request.root, request.source, request.target, request.strategy, git);
+  if (!analysis) return analysis.err();
+  const MergePreview& preview = analysis.value().preview;
+  if (check)
+    if (auto checked = check(preview); !checked) return checked.err();
+  if (preview.commits_to_integrate == 0) return Err(ErrKind::Validation, "No hay cambios nuevos que fusionar.");
+  if (!preview.can_merge)
+    return Err(ErrKind::Validation, preview.unavailable_reason.value_or("No se pudo preparar el contexto del merge."));
+  if (preview.will_create_merge_commit)
+    if (auto identity = require_commit_identity(request.root, git); !identity) return identity.err();
   auto pending = find_merge_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
-  auto workspace = require_current_branch(request.root, git);
-  if (!workspace) return workspace.err();
-  auto target_head = resolve_branch_head(request.root, request.target, git);
-  if (!target_head) return target_head.err();
-  if (workspace.value() == request.target) return merge_in_place(request, workspace.value(), target_head.value(), git);
-  return merge_isolated(data_dir, request, workspace.value(), target_head.value(), git);
+  // The analysis found both branches listed.
+  const operations::ListedBranch* target = analysis.value().branches.find(request.target);
+  const std::string target_head = target != nullptr ? target->head : std::string();
+  if (preview.workspace_branch == request.target)
+    return merge_in_place(request, preview.workspace_branch, target_head, git);
+  return merge_isolated(data_dir, request, preview.workspace_branch, target_head, git);
 }
 
 }  // namespace tw::git::merges

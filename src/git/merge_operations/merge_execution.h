@@ -9,10 +9,12 @@
 // either place (operation_stop.h, refused_operations.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_operation.h"
 #include "git/runner.h"
 
@@ -44,9 +46,14 @@ struct MergeRequest {
   std::string strategy;
 };
 
-// Analyses the merge again and runs it in place or isolated. Callers hold the merge
-// coordinator's lock.
+// A command's own refusal of the analysed merge, checked before anything else is read,
+// recorded or run (the fast-forward's refusals).
+using MergeStartCheck = std::function<Status(const MergePreview&)>;
+
+// Analyses the merge once, refuses what `check`, the analysis or a pending record forbids,
+// checks the author identity when the merge makes a commit, and runs the merge in place or
+// isolated with the branch heads the analysis read. Callers hold the merge coordinator's lock.
 Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,
-                                                   GitRunner& git);
+                                                   GitRunner& git, const MergeStartCheck& check = nullptr);
 
 }  // namespace tw::git::merges

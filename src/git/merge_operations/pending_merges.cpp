@@ -128,17 +128,14 @@ Result<MergeOperationResult> clear_committed_merge(std::string_view root, GitRun
       "El merge ya estaba confirmado; se limpió el estado de merge que Git había dejado pendiente.", std::nullopt};
 }
 
-// The root of the repository at `repo_path` when Git shows a merge in progress there;
-// otherwise `nothing` is the error.
-Result<std::string> pending_in_place(std::string_view repo_path, const char* nothing, GitRunner& git) {
-  auto root = resolve_repository_root(repo_path, git);
-  if (!root) return root.err();
-  if (!has_merge_head(root.value(), git)) return Err(ErrKind::Validation, nothing);
-  return root;
+// `root` when Git shows a merge in progress there; otherwise `nothing` is the error.
+Result<std::string> pending_in_place(std::string_view root, const char* nothing, GitRunner& git) {
+  if (!has_merge_head(root, git)) return Err(ErrKind::Validation, nothing);
+  return std::string(root);
 }
 
-Result<MergeOperationResult> continue_in_place(std::string_view repo_path, GitRunner& git) {
-  auto root = pending_in_place(repo_path, "No hay un merge pendiente para continuar.", git);
+Result<MergeOperationResult> continue_in_place(std::string_view root_path, GitRunner& git) {
+  auto root = pending_in_place(root_path, "No hay un merge pendiente para continuar.", git);
   if (!root) return root.err();
   auto committed_before = merge_already_committed(root.value(), git);
   if (!committed_before) return committed_before.err();
@@ -186,7 +183,9 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 }
 
 Result<MergeOperationResult> abort_in_place(std::string_view repo_path, GitRunner& git) {
-  auto root = pending_in_place(repo_path, "No hay un merge pendiente para abortar.", git);
+  auto resolved = resolve_repository_root(repo_path, git);
+  if (!resolved) return resolved.err();
+  auto root = pending_in_place(resolved.value(), "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
   // A committed merge is not undone by `git merge --abort`, which only resets to it.
   auto committed = merge_already_committed(root.value(), git);
@@ -269,7 +268,7 @@ Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, s
                                                     const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
-  if (!found.value()) return continue_in_place(repo_path, git);
+  if (!found.value()) return continue_in_place(root, git);
   return continue_isolated(data_dir, root, std::move(*found.value()), git);
 }
 

@@ -9,7 +9,6 @@
 
 #include "git/runner.h"
 #include "git/status.h"
-#include "git/validators.h"
 #include "git/worktrees/worktree_list.h"
 
 namespace tw::git::operations {
@@ -70,9 +69,8 @@ Result<bool> git_knows_worktree(std::string_view root, const std::string& folder
 }
 
 Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git) {
-  auto root = resolve_repository_root(folder, git);
-  if (!root) return root.err();
-  auto status = read_repository_status(root.value(), git);
+  // The status run alone: where in the work tree it runs changes no entry's kind.
+  auto status = read_working_tree_status(folder, git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return true;

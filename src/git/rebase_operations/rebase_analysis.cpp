@@ -40,13 +40,6 @@ Result<std::set<std::string>> listed_commits(std::string_view root, const GitArg
   return commits;
 }
 
-Status require_local_branch(std::string_view root, std::string_view branch, GitRunner& git) {
-  auto exists = local_branch_exists(root, branch, git);
-  if (!exists) return exists.err();
-  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", branch));
-  return ok_status();
-}
-
 }  // namespace
 
 Json to_json(const RebasePreview& preview) {
@@ -110,11 +103,9 @@ Result<std::optional<std::string>> branch_upstream(std::string_view root, std::s
 }
 
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
+                                              const std::optional<std::string>& upstream,
                                               std::uint32_t commits_to_reapply, GitRunner& git) {
   if (commits_to_reapply == 0) return 0u;
-  auto listed = branch_upstream(root, branch, git);
-  if (!listed) return listed.err();
-  const std::optional<std::string>& upstream = listed.value();
   if (!upstream || upstream->empty()) return 0u;
   // The commits the rebase replays, less those the upstream does not have: each commit is
   // looked up by itself, so one the base already has a copy of is never counted.
@@ -132,39 +123,33 @@ Result<std::uint32_t> count_published_commits(std::string_view root, std::string
   return std::min(published, commits_to_reapply);
 }
 
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git) {
-  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
-  if (auto exists = require_local_branch(root, branch, git); !exists) return exists.err();
-  return read_branch_tip(root, branch, git);
-}
-
-Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
-                                     GitRunner& git) {
-  if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, base, git); !valid) return valid.err();
-  auto workspace = require_current_branch(root, git);
+Result<RebaseAnalysis> analyse_rebase_branches(std::string_view root, std::string_view source, std::string_view base,
+                                               GitRunner& git) {
+  auto branches = operations::read_operation_branches(root, source, base, git);
+  if (!branches) return branches.err();
+  auto workspace = operations::workspace_branch(root, branches.value(), git);
   if (!workspace) return workspace.err();
 
-  RebasePreview preview;
+  RebaseAnalysis analysis{RebasePreview{}, std::move(branches).value()};
+  RebasePreview& preview = analysis.preview;
   preview.source_branch = std::string(source);
   preview.base_branch = std::string(base);
   preview.workspace_branch = workspace.value();
 
   if (source == base) {
-    auto status = read_repository_status(root, git);
+    auto status = read_working_tree_status(root, git);
     if (!status) return status.err();
-    auto current = require_current_branch(root, git);
-    if (!current) return current.err();
     preview.status = "same-branch";
     preview.workspace_dirty = !status.value().clean;
-    preview.source_is_workspace = source == current.value();
+    preview.source_is_workspace = source == preview.workspace_branch;
     preview.unavailable_reason = kSameBranch;
-    return preview;
+    return analysis;
   }
 
-  if (auto exists = require_local_branch(root, source, git); !exists) return exists.err();
-  if (auto exists = require_local_branch(root, base, git); !exists) return exists.err();
-  auto status = read_repository_status(root, git);
+  auto source_branch = operations::require_listed_branch(analysis.branches, source);
+  if (!source_branch) return source_branch.err();
+  if (auto exists = operations::require_listed_branch(analysis.branches, base); !exists) return exists.err();
+  auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   preview.workspace_dirty = !status.value().clean;
 
@@ -182,15 +167,17 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     preview.unavailable_reason = fmt::format(
         "No se puede iniciar el rebase mientras haya un {} en curso. Resuélvelo o abórtalo antes de continuar.",
         *operation);
-    return preview;
+    return analysis;
   }
 
   auto to_reapply = count_commits_to_reapply(root, base, source, git);
   if (!to_reapply) return to_reapply.err();
   const bool base_contained =
+      to_reapply.value() > 0 &&
       git_succeeds(git, root, {"merge-base", "--is-ancestor", branch_ref(base), branch_ref(source)});
   preview.commits_to_reapply = base_contained ? 0 : to_reapply.value();
-  auto published = count_published_commits(root, source, base, preview.commits_to_reapply, git);
+  auto published =
+      count_published_commits(root, source, base, source_branch.value()->upstream, preview.commits_to_reapply, git);
   if (!published) return published.err();
   preview.published_commits = published.value();
 
@@ -210,7 +197,14 @@ Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view sou
     preview.status = "ready";
   }
   preview.can_rebase = preview.status == "ready";
-  return preview;
+  return analysis;
+}
+
+Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,
+                                     GitRunner& git) {
+  auto analysis = analyse_rebase_branches(root, source, base, git);
+  if (!analysis) return analysis.err();
+  return std::move(analysis.value().preview);
 }
 
 }  // namespace tw::git::rebases

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/operations/operation_branches.h"
 #include "git/runner.h"
 
 namespace tw::git::rebases {
@@ -58,13 +59,20 @@ Result<std::uint32_t> count_commits_to_reapply(std::string_view root, std::strin
 // has none or is not listed.
 Result<std::optional<std::string>> branch_upstream(std::string_view root, std::string_view branch, GitRunner& git);
 
-// How many of the commits the rebase replays are already reachable from the branch's
-// upstream; 0 without an upstream.
+// How many of the commits the rebase replays are already reachable from `upstream`, the
+// branch's upstream; 0 without one.
 Result<std::uint32_t> count_published_commits(std::string_view root, std::string_view branch, std::string_view base,
+                                              const std::optional<std::string>& upstream,
                                               std::uint32_t commits_to_reapply, GitRunner& git);
 
-// The commit a local branch points to, or "La rama local «{}» no existe.".
-Result<std::string> resolve_branch_head(std::string_view root, std::string_view branch, GitRunner& git);
+// The preview with the branches it was read from: a start takes both down, so nothing the
+// analysis read is asked of Git again.
+struct RebaseAnalysis {
+  RebasePreview preview;
+  operations::OperationBranches branches;
+};
+Result<RebaseAnalysis> analyse_rebase_branches(std::string_view root, std::string_view source, std::string_view base,
+                                               GitRunner& git);
 
 // The preview of rebasing `source` onto `base` in the repository at `root`.
 Result<RebasePreview> analyze_rebase(std::string_view root, std::string_view source, std::string_view base,

@@ -54,19 +54,24 @@ Result<std::vector<RebasePlanCommit>> parse_plan_commits(std::string_view output
   return commits;
 }
 
+Result<std::vector<RebasePlanCommit>> read_replayed_commits(std::string_view root, std::string_view source,
+                                                            std::string_view base, GitRunner& git) {
+  // One Git run for the whole range.
+  std::vector<std::string> args = plan_commit_log_args();
+  for (std::string& arg : replayed_commits_args(base, source)) args.push_back(std::move(arg));
+  args.push_back("--");
+  auto listed = run_git(git, root, args);
+  if (!listed) return listed.err();
+  return parse_plan_commits(listed.value());
+}
+
 Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std::string_view source,
                                                      std::string_view base, GitRunner& git) {
   auto analysed = analyze_rebase(root, source, base, git);
   if (!analysed) return analysed.err();
   InteractiveRebasePreview answer{std::move(analysed).value(), {}};
   if (!answer.preview.can_rebase) return answer;
-  // One Git run for the whole range, in the order of Git's own list of steps.
-  std::vector<std::string> args = plan_commit_log_args();
-  for (std::string& arg : replayed_commits_args(base, source)) args.push_back(std::move(arg));
-  args.push_back("--");
-  auto listed = run_git(git, root, args);
-  if (!listed) return listed.err();
-  auto commits = parse_plan_commits(listed.value());
+  auto commits = read_replayed_commits(root, source, base, git);
   if (!commits) return commits.err();
   answer.commits = std::move(commits).value();
   return answer;

@@ -42,6 +42,10 @@ const std::vector<std::string>& plan_commit_log_args();
 // message loses its trailing line feeds.
 Result<std::vector<RebasePlanCommit>> parse_plan_commits(std::string_view output);
 
+// The commits a rebase of `source` onto `base` replays, in the order of Git's own list of steps.
+Result<std::vector<RebasePlanCommit>> read_replayed_commits(std::string_view root, std::string_view source,
+                                                            std::string_view base, GitRunner& git);
+
 // The analysis, and when it allows the rebase, the commits to replay.
 Result<InteractiveRebasePreview> list_rebase_commits(std::string_view root, std::string_view source,
                                                      std::string_view base, GitRunner& git);

@@ -61,13 +61,23 @@ void record_rebase_push_state(std::string_view data_dir, std::string_view repo_f
   if (!stored) report_unsaved(stored.error());
 }
 
+namespace {
+
+// The state of the branch checked out at `root`, the repository `repo_path` names.
+Result<std::optional<RebasePushState>> push_state_at(std::string_view data_dir, std::string_view repo_path,
+                                                     std::string_view root, GitRunner& git) {
+  auto branch = require_current_branch(root, git);
+  if (!branch) return branch.err();
+  return find_rebase_push_state(data_dir, repository_id(repo_path), branch.value());
+}
+
+}  // namespace
+
 Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path,
                                                               GitRunner& git) {
   auto root = resolve_repository_root(repo_path, git);
   if (!root) return root.err();
-  auto branch = require_current_branch(root.value(), git);
-  if (!branch) return branch.err();
-  return find_rebase_push_state(data_dir, repository_id(repo_path), branch.value());
+  return push_state_at(data_dir, repo_path, root.value(), git);
 }
 
 Result<std::string> push_with_lease(std::string_view root, std::string_view upstream, std::string_view expected,
@@ -89,12 +99,12 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
 }
 
 Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git) {
-  auto found = find_rebase_push_state(data_dir, repo_path, git);
+  auto root = resolve_repository_root(repo_path, git);
+  if (!root) return root.err();
+  auto found = push_state_at(data_dir, repo_path, root.value(), git);
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, kNoPushState);
   const RebasePushState& state = *found.value();
-  auto root = resolve_repository_root(repo_path, git);
-  if (!root) return root.err();
   auto branch = require_current_branch(root.value(), git);
   if (!branch) return branch.err();
   auto unchanged = upstream_unchanged(root.value(), branch.value(), state.upstream, git);

@@ -1,8 +1,5 @@
 #include "git/rebase_operations/rebase_start.h"
 
-#include <fmt/format.h>
-
-#include "git/branch_checks.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operation_files.h"
 #include "git/operations/operation_ids.h"
@@ -13,8 +10,6 @@
 #include "git/rebase_operations/rebase_plan.h"
 #include "git/rebase_operations/rebase_plan_commits.h"
 #include "git/rebase_operations/rebase_store.h"
-#include "git/remotes/push.h"
-#include "git/validators.h"
 
 namespace tw::git::rebases {
 namespace {
@@ -27,19 +22,29 @@ Err refusal(const RebasePreview& preview) {
   return Err(kind, preview.unavailable_reason.value_or(kNothingToRewrite));
 }
 
-// The source's upstream as the branch list names it, and the commit it points to now.
-Status read_upstream(std::string_view root, std::string_view repo_path, std::string_view source,
-                     RebaseStartFacts& facts, GitRunner& git) {
-  auto upstream = branch_upstream(root, source, git);
-  if (!upstream) return upstream.err();
-  if (upstream.value() && !upstream.value()->empty()) facts.upstream = std::move(upstream).value();
-  if (!facts.upstream) return ok_status();
-  auto head = run_git(git, repo_path, {"rev-parse", "--verify", "--end-of-options", *facts.upstream});
-  if (head) {
-    std::string text = trim_git_output(std::move(head).value());
-    if (!text.empty()) facts.upstream_head = std::move(text);
+// The commit the source's upstream points to now; none when it cannot be read.
+std::optional<std::string> upstream_head(std::string_view root, const std::string& upstream, GitRunner& git) {
+  auto head = run_git(git, root, {"rev-parse", "--verify", "--end-of-options", upstream});
+  if (!head) return std::nullopt;
+  std::string text = trim_git_output(std::move(head).value());
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// The facts of the start, all taken from the analysis but the upstream's commit.
+RebaseStartFacts start_facts(std::string_view root, const RebaseRequest& request, const RebaseAnalysis& analysed,
+                             GitRunner& git) {
+  RebaseStartFacts facts;
+  facts.published_commits = analysed.preview.published_commits;
+  facts.workspace_branch = analysed.preview.workspace_branch;
+  // A rebase the analysis allows has both branches listed.
+  if (const operations::ListedBranch* source = analysed.branches.find(request.source)) {
+    facts.source_head = source->head;
+    facts.upstream = source->upstream;
   }
-  return ok_status();
+  if (const operations::ListedBranch* base = analysed.branches.find(request.base)) facts.base_head = base->head;
+  if (facts.upstream) facts.upstream_head = upstream_head(root, *facts.upstream, git);
+  return facts;
 }
 
 Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const RebaseRequest& request,
@@ -56,7 +61,7 @@ Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const R
     if (!editor) return editor.err();
     rebased = run_started_rebase(request.repo_path, operation, editor.value(), git);
   } else {
-    rebased = rebase_in_workspace(root, request.source, request.base, git);
+    rebased = run_started_rebase(root, operation, std::nullopt, git);
   }
   return settle_started_rebase(data_dir, request.repo_path, request.repo_path, operation, rebased, git);
 }
@@ -96,44 +101,20 @@ GitArgs rebase_git_args(std::initializer_list<std::string> rest) {
   return args;
 }
 
-Result<std::string> rebase_in_workspace(std::string_view root, std::string_view branch, std::string_view base,
-                                        GitRunner& git) {
-  if (auto valid = validate_branch_name(root, branch, git); !valid) return valid.err();
-  if (auto valid = validate_branch_name(root, base, git); !valid) return valid.err();
-  if (auto operation = merge_or_rebase_in_progress(root, git))
-    return Err(ErrKind::Validation,
-               fmt::format("Ya hay un {} pendiente. Resuélvelo o abórtalo antes de iniciar otro.", *operation));
-  auto current = require_current_branch(root, git);
-  if (!current) return current.err();
-  if (current.value() != branch)
-    return Err(ErrKind::Validation, fmt::format("La rama «{}» no está activa en este workspace.", branch));
-  if (branch == base) return Err(ErrKind::Validation, "La rama a reescribir y la base deben ser distintas.");
-  auto exists = local_branch_exists(root, base, git);
-  if (!exists) return exists.err();
-  if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", base));
-  return trim_git_output(
-      run_git(git, root, rebase_git_args({"rebase", "--no-autostash", "refs/heads/" + std::string(base)})));
-}
-
 Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request,
                                                      GitRunner& git) {
   const std::string& root = request.root;
-  // With a plan, the listing of the commits makes the analysis itself (made once, not twice).
+  auto analysis = analyse_rebase_branches(root, request.source, request.base, git);
+  if (!analysis) return analysis.err();
+  const RebaseAnalysis& analysed = analysis.value();
+  if (!analysed.preview.can_rebase) return refusal(analysed.preview);
   RebaseRequest checked = request;
-  RebasePreview analysed;
   if (request.plan) {
-    auto listed = list_rebase_commits(root, request.source, request.base, git);
-    if (!listed) return listed.err();
-    if (!listed.value().preview.can_rebase) return refusal(listed.value().preview);
-    auto plan = check_rebase_plan(*request.plan, listed.value().commits);
+    auto commits = read_replayed_commits(root, request.source, request.base, git);
+    if (!commits) return commits.err();
+    auto plan = check_rebase_plan(*request.plan, commits.value());
     if (!plan) return plan.err();
     checked.plan = std::move(plan).value();
-    analysed = std::move(listed.value().preview);
-  } else {
-    auto preview = analyze_rebase(root, request.source, request.base, git);
-    if (!preview) return preview.err();
-    if (!preview.value().can_rebase) return refusal(preview.value());
-    analysed = std::move(preview).value();
   }
 
   auto merge_uses = merges::pending_merge_uses_branch(data_dir, request.repo_path, {request.source, request.base});
@@ -145,21 +126,8 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un rebase pendiente en este repositorio.");
 
-  RebaseStartFacts facts;
-  facts.published_commits = analysed.published_commits;
-  auto source_head = resolve_branch_head(root, request.source, git);
-  if (!source_head) return source_head.err();
-  facts.source_head = std::move(source_head).value();
-  auto base_head = resolve_branch_head(root, request.base, git);
-  if (!base_head) return base_head.err();
-  facts.base_head = std::move(base_head).value();
-  auto workspace = require_current_branch(root, git);
-  if (!workspace) return workspace.err();
-  facts.workspace_branch = std::move(workspace).value();
-  if (auto upstream = read_upstream(root, request.repo_path, request.source, facts, git); !upstream)
-    return upstream.err();
-
-  if (analysed.requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
+  const RebaseStartFacts facts = start_facts(root, request, analysed, git);
+  if (analysed.preview.requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
   return rebase_in_place(data_dir, checked, root, facts, git);
 }
 

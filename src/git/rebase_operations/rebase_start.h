@@ -50,10 +50,6 @@ RebaseOperation new_rebase_operation(const RebaseRequest& request, const RebaseS
 // run gives its own.
 GitArgs rebase_git_args(std::initializer_list<std::string> rest);
 
-// The plain rebase of the branch checked out at `root` onto `base`; Git's trimmed output.
-Result<std::string> rebase_in_workspace(std::string_view root, std::string_view branch, std::string_view base,
-                                        GitRunner& git);
-
 // Checks, records and runs the rebase. Callers hold the rebase coordinator's lock.
 Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, const RebaseRequest& request,
                                                      GitRunner& git);

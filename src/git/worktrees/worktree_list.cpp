@@ -111,8 +111,6 @@ Result<std::vector<GitWorktree>> read_worktrees(std::string_view root, GitRunner
 
 Result<std::optional<std::string>> find_worktree_for_branch(std::string_view root, std::string_view branch,
                                                             GitRunner& git) {
-  Status name = validate_branch_name(root, branch, git);
-  if (!name) return name.err();
   auto out = run_git(git, root, worktree_list_args());
   if (!out) return out.err();
   const std::string wanted = std::string(kBranchPrefix) + std::string(branch);

@@ -41,7 +41,8 @@ const GitArgs& worktree_list_args();
 // Git's records for the repository at `root`, the main worktree first.
 Result<std::vector<GitWorktree>> read_worktrees(std::string_view root, GitRunner& git);
 
-// The folder of the worktree whose current branch is exactly `branch`, or none.
+// The folder of the worktree whose current branch is exactly `branch` (a name checked before
+// with validate_branch_name), or none.
 Result<std::optional<std::string>> find_worktree_for_branch(std::string_view root, std::string_view branch,
                                                             GitRunner& git);
 

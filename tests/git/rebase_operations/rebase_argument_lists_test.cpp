@@ -47,7 +47,9 @@ TEST(RebaseArgumentLists, RebaseStartsGiveGitExactlyTheseArguments) {
   git_out(repo, {"config", "rebase.updateRefs", "true"});
   const RebaseArgvRow rows[] = {
       {"rebase the checked-out branch",
-       [&](GitRunner& git) { return rebase_in_workspace(repo, "actual", "main", git).ok(); },
+       [&](GitRunner& git) {
+         return start_rebase_operation(data.path(), {repo, repo, "actual", "main", std::nullopt}, git).ok();
+       },
        {pinned_rebase({"--no-autostash", "refs/heads/main"})}},
       {"rebase a branch that is not checked out",
        [&](GitRunner& git) {

@@ -4,9 +4,9 @@ import { useCallback, useState } from "react";
 import { BranchIntegrationChooser, MergeDialog, useMergeFlow } from "../merge";
 import { HEAD_LISTS } from "../session";
 import { useConfirmAction } from "../shared/confirm";
-import { ErrorBoundary } from "../shared/ErrorBoundary";
 import type { OperationFlow, OperationFlowInput } from "./operationFlow";
-import { useConflictLayer, useConflictTarget } from "./useConflictLayer";
+import { useConflictTarget } from "./useConflictLayer";
+import { useOperationArea } from "./useOperationArea";
 
 export interface MergeArea extends OperationFlow {
   /** A local branch dropped on another: asks whether to merge or rebase. */
@@ -17,8 +17,8 @@ export function useMergeArea(input: OperationFlowInput, rebase: Pick<OperationFl
   const { active, data, store, prefs, notifications } = input;
   const { showMessage, showProgress } = notifications;
   const confirm = useConfirmAction();
-  const [chooser, setChooser] = useState<{ source: string; target: string } | null>(null);
   const target = useConflictTarget();
+  const [chooser, setChooser] = useState<{ source: string; target: string } | null>(null);
 
   const reloadRepository = useCallback(
     (root: string, options: { operation: string; selectHead?: boolean }) => store.reload(root, { ...options, lists: HEAD_LISTS }),
@@ -34,60 +34,36 @@ export function useMergeArea(input: OperationFlowInput, rebase: Pick<OperationFl
     onResolveConflicts: target.resolve,
     confirm,
   });
-  const { open, openWithBranches, operation } = flow;
-  const busy = flow.action !== null;
-  const layer = useConflictLayer(input, flow, target, {
-    word: "Merge",
-    inspectShowsChanges: false,
-    context: (folder) =>
-      operation && folder === operation.temporaryWorktreePath
-        ? { kind: "merge", source: operation.sourceBranch, target: operation.targetBranch, currentBranch: operation.originalWorkspaceBranch }
-        : undefined,
-  });
-  const { entries } = layer;
+  const { openWithBranches, operation } = flow;
 
   const dropBranch = useCallback((source: string, target: string) => {
     if (source !== "" && target !== "" && source !== target) setChooser({ source, target });
   }, []);
 
-  const chooserBusy = busy || (rebase.busy ?? false);
-  const overlay = (
-    <>
-      {/* The conflict editor lies below the dialog's layer: the dialog steps aside while it is open. */}
-      {flow.isOpen && active && !layer.editing && (
-        <ErrorBoundary area="merge">
-          <MergeDialog
-            flow={flow}
-            repository={active}
-            branches={data.branches}
-            conflictFiles={entries.conflicts}
-            preparingPath={entries.preparing}
-            onReturnToWorkingTree={entries.returnToWorkingTree}
-            onInspectConflict={entries.inspect}
-            onResolveConflict={entries.openConflict}
-            onPrepareConflict={entries.prepare}
-          />
-        </ErrorBoundary>
-      )}
-      {chooser && (
-        <BranchIntegrationChooser
-          sourceBranch={chooser.source}
-          targetBranch={chooser.target}
-          isBusy={chooserBusy}
-          onChooseMerge={() => {
-            setChooser(null);
-            openWithBranches(chooser.source, chooser.target);
-          }}
-          onChooseRebase={() => {
-            setChooser(null);
-            rebase.openWithBranches(chooser.source, chooser.target);
-          }}
-          onClose={() => setChooser(null)}
-        />
-      )}
-      {layer.windows}
-    </>
-  );
-
-  return { open, openWithBranches, busy, pending: operation !== null, dropBranch, overlay };
+  const area = useOperationArea(input, flow, target, {
+    kind: "merge",
+    inspectShowsChanges: false,
+    context: (folder) =>
+      operation && folder === operation.temporaryWorktreePath
+        ? { kind: "merge", source: operation.sourceBranch, target: operation.targetBranch, currentBranch: operation.originalWorkspaceBranch }
+        : undefined,
+    dialog: (conflicts) => active && <MergeDialog flow={flow} repository={active} branches={data.branches} {...conflicts} />,
+    beside: chooser && (
+      <BranchIntegrationChooser
+        sourceBranch={chooser.source}
+        targetBranch={chooser.target}
+        isBusy={flow.action !== null || (rebase.busy ?? false)}
+        onChooseMerge={() => {
+          setChooser(null);
+          openWithBranches(chooser.source, chooser.target);
+        }}
+        onChooseRebase={() => {
+          setChooser(null);
+          rebase.openWithBranches(chooser.source, chooser.target);
+        }}
+        onClose={() => setChooser(null)}
+      />
+    ),
+  });
+  return { ...area, dropBranch };
 }

@@ -4,43 +4,35 @@ import { useCallback } from "react";
 import { RebaseDialog, useRebaseFlow, type RebaseReload } from "../rebase";
 import { HEAD_LISTS } from "../session";
 import { useConfirmAction } from "../shared/confirm";
-import { ErrorBoundary } from "../shared/ErrorBoundary";
 import type { OperationFlow, OperationFlowInput } from "./operationFlow";
-import { useConflictLayer, useConflictTarget } from "./useConflictLayer";
+import { useConflictTarget } from "./useConflictLayer";
+import { useOperationArea } from "./useOperationArea";
 
 export type RebaseArea = OperationFlow;
 
 export function useRebaseArea(input: OperationFlowInput): RebaseArea {
   const { active, data, store, notifications } = input;
   const { showMessage, showProgress } = notifications;
-  const confirmAction = useConfirmAction();
+  const confirm = useConfirmAction();
+  const target = useConflictTarget();
 
   const reloadRepository = useCallback(
     (root: string, options: RebaseReload) =>
       store.reload(root, { operation: "Rebase", lists: options.moved ? HEAD_LISTS : [], selectHead: options.selectHead }),
     [store],
   );
-  const target = useConflictTarget();
-  const { resolve } = target;
-  const onResolveConflicts = useCallback(
-    (file: string | null, folder: string) => {
-      if (file) resolve(file, folder);
-    },
-    [resolve],
-  );
-
   const flow = useRebaseFlow({
     repository: active,
     branches: data.branches,
     reloadRepository,
     showMessage,
     showProgress,
-    onResolveConflicts,
-    confirmAction,
+    onResolveConflicts: target.resolve,
+    confirm,
   });
   const { operation } = flow;
-  const layer = useConflictLayer(input, flow, target, {
-    word: "Rebase",
+  return useOperationArea(input, flow, target, {
+    kind: "rebase",
     inspectShowsChanges: true,
     context: () =>
       operation
@@ -55,36 +47,6 @@ export function useRebaseArea(input: OperationFlowInput): RebaseArea {
             total: operation.totalCommits,
           }
         : null,
+    dialog: (conflicts) => <RebaseDialog flow={flow} repository={active} branches={data.branches} {...conflicts} />,
   });
-  const { entries } = layer;
-
-  const overlay = (
-    <>
-      {/* The conflict editor lies below the dialog's layer: the dialog steps aside while it is open. */}
-      {flow.isOpen && !layer.editing && (
-        <ErrorBoundary area="rebase">
-          <RebaseDialog
-            flow={flow}
-            repository={active}
-            branches={data.branches}
-            conflicts={entries.conflicts}
-            fileBusy={entries.preparing !== null}
-            onReturnToWorkingTree={entries.returnToWorkingTree}
-            onInspectConflict={entries.inspect}
-            onResolveConflict={(entry) => entries.openConflict(entry.path)}
-            onPrepareConflict={entries.prepare}
-          />
-        </ErrorBoundary>
-      )}
-      {layer.windows}
-    </>
-  );
-
-  return {
-    open: flow.open,
-    openWithBranches: flow.openWithBranches,
-    busy: flow.action !== null,
-    pending: operation !== null,
-    overlay,
-  };
 }

@@ -69,7 +69,7 @@ function show(state: MergeFlow, status = repositoryStatus()) {
       flow={state}
       repository={status}
       branches={branches}
-      conflictFiles={[]}
+      conflicts={[]}
       preparingPath={null}
       onReturnToWorkingTree={vi.fn()}
       onInspectConflict={vi.fn()}
@@ -147,7 +147,7 @@ describe("MergeDialog", () => {
         flow={ready}
         repository={repositoryStatus()}
         branches={branches}
-        conflictFiles={[]}
+        conflicts={[]}
         preparingPath={null}
         onReturnToWorkingTree={vi.fn()}
         onInspectConflict={vi.fn()}
@@ -201,7 +201,7 @@ function FlowDialog({ service, showMessage, start }: { service: MergeClient; sho
     showProgress: () => ({ success: () => undefined, error: () => undefined, dismiss: () => undefined }),
     onResolveConflicts: () => undefined,
     confirm: async () => true,
-    service,
+    client: service,
   });
   useEffect(() => {
     start(state);
@@ -215,7 +215,7 @@ function FlowDialog({ service, showMessage, start }: { service: MergeClient; sho
       flow={state}
       repository={repositoryStatus()}
       branches={branches}
-      conflictFiles={conflicts}
+      conflicts={conflicts}
       preparingPath={null}
       onReturnToWorkingTree={vi.fn()}
       onInspectConflict={vi.fn()}

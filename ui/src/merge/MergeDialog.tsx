@@ -2,24 +2,17 @@ import { IconArrowsExchange, IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
-import type { GitBranch, RepositoryStatus, StatusEntry } from "../shared/repository";
+import type { OperationConflictProps } from "../shared/operations";
+import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { MergeBranchSelect } from "./MergeBranchSelect";
 import { MergeErrorPanel } from "./MergeErrorPanel";
 import { MergePreviewSummary } from "./MergePreviewSummary";
 import type { MergeFlow } from "./useMergeFlow";
 
-export interface MergeDialogProps {
+export interface MergeDialogProps extends OperationConflictProps {
   flow: MergeFlow;
   repository: RepositoryStatus;
   branches: readonly GitBranch[];
-  /** The repository's own conflicted files. */
-  conflictFiles: readonly StatusEntry[];
-  /** Which conflicted file is being prepared, if any. */
-  preparingPath: string | null;
-  onReturnToWorkingTree: () => void;
-  onInspectConflict: (entry: StatusEntry) => void;
-  onResolveConflict: (path: string) => void;
-  onPrepareConflict: (entry: StatusEntry) => void;
 }
 
 /** Whether "Fusionar" may run with the flow's state. */
@@ -56,7 +49,7 @@ export function MergeDialog(props: MergeDialogProps) {
   const isolated = operation?.temporaryWorktreePath != null;
   const resolveMode = operation !== null || repository.mergeInProgress;
   const names = branches.map((branch) => branch.name);
-  const conflicts = isolated ? (flow.operationRepository?.files.filter((file) => file.kind === "conflict") ?? []) : props.conflictFiles;
+  const conflicts = isolated ? (flow.operationRepository?.files.filter((file) => file.kind === "conflict") ?? []) : props.conflicts;
   const workspace = repository.branch;
 
   // Focus starts inside the dialog and goes back where it was when the dialog closes.
@@ -145,7 +138,7 @@ export function MergeDialog(props: MergeDialogProps) {
                       <button type="button" onClick={() => props.onInspectConflict(entry)}>
                         Diff
                       </button>
-                      <button type="button" onClick={() => props.onResolveConflict(entry.path)}>
+                      <button type="button" onClick={() => props.onResolveConflict(entry)}>
                         Resolver
                       </button>
                       <button type="button" disabled={running || props.preparingPath !== null} onClick={() => props.onPrepareConflict(entry)}>

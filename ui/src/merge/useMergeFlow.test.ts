@@ -75,7 +75,7 @@ function setup(service: MergeClient, change: Partial<MergeFlowInput> = {}) {
     showProgress: vi.fn(() => progress),
     onResolveConflicts: vi.fn(),
     confirm: vi.fn(async () => true),
-    service,
+    client: service,
     ...change,
   };
   const hook = renderHook((props: MergeFlowInput) => useMergeFlow(props), { initialProps: input });

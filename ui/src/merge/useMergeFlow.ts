@@ -6,9 +6,8 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { BackendError, backendError, errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
-import type { ConfirmAction } from "../shared/confirm";
-import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
-import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
+import { failureOptions, type MessageOptions } from "../shared/notify";
+import { useOperationFlow, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import {
   ABORT_MERGE_COMMAND,
@@ -28,18 +27,11 @@ export type MergeFlowState = Omit<FlowBaseState<MergeOperation, MergePreview, Me
   mergeStrategy: MergeStrategyWord;
 };
 
-export interface MergeFlowInput {
-  repository: RepositoryStatus | null;
-  branches: readonly GitBranch[];
+export interface MergeFlowInput extends FlowInputBase {
   mergeStrategy: MergeStrategyWord;
   /** Reads the repository again after a merge step; `selectHead` selects the new HEAD. */
   reloadRepository: (root: string, options: { operation: string; selectHead?: boolean }) => Promise<RepositoryStatus>;
-  showMessage: ShowMessage;
-  showProgress: ShowProgress;
-  /** Opens the conflict editor for `file` of the repository or worktree at `folder`. */
-  onResolveConflicts: (file: string, folder: string) => void;
-  confirm: ConfirmAction;
-  service?: MergeClient;
+  client?: MergeClient;
 }
 
 export interface MergeFlow extends MergeFlowState {
@@ -60,15 +52,12 @@ export interface MergeFlow extends MergeFlowState {
 
 /** What the merge adds to the shared flow: the commands it calls and its words. */
 const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, MergePreview, MergeErrorCard, MergeAction, { mergeStrategy: MergeStrategyWord }> = {
-  word: "Merge",
-  resolveKind: "resolve-merge",
+  kind: "merge",
   problemKey: mergeProblemKey,
-  client: (input) => input.service ?? mergeClient,
-  initial: (input) => ({ mergeStrategy: input.mergeStrategy }),
+  client: (input) => input.client ?? mergeClient,
   freshChoice: (input) => ({ mergeStrategy: input.mergeStrategy }),
   clearedWithPreview: {},
   startBranch: (repository, branches) => branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
-  inProgress: (repository) => repository.mergeInProgress,
   adopt: (operation) => ({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch }),
   pendingNotice: (operation) => {
     const failed = operation.status === "failed";
@@ -81,12 +70,11 @@ const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, Merge
   },
   previewable: (source, target) => source !== "" && target !== "" && source !== target,
   previewKey: (state) => state.mergeStrategy,
-  loadPreview: async (client, _input, root, state) => ({
+  loadPreview: async (client, root, state) => ({
     preview: await client.preview(root, state.sourceBranch, state.targetBranch, state.mergeStrategy),
   }),
   previewNames: (preview) => [preview.sourceBranch, preview.targetBranch],
   reload: (input, root) => input.reloadRepository(root, { operation: "Merge", selectHead: false }),
-  cleanedText: "Se eliminó el estado inválido del merge aislado.",
   cleanupCard: (operation, message) => ({
     title: "No se pudo limpiar la operación",
     detail: "Revisa los detalles técnicos.",
@@ -94,7 +82,6 @@ const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, Merge
     sourceBranch: operation.sourceBranch,
     targetBranch: operation.targetBranch,
   }),
-  cleanupAction: "abort",
 };
 
 const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => (status ? conflictEntries(status.files) : []);

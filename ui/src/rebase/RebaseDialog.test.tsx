@@ -26,8 +26,8 @@ function Harness({ client, status, start, onReturn = () => undefined }: HarnessP
 /** The flow with the page's own confirmations. */
 function ConfirmingHarness({ client, status }: HarnessProps) {
   const { input } = flowInput(client, status);
-  const confirmAction = useConfirmAction();
-  return <FlowDialog input={{ ...input, confirmAction }} onReturn={() => undefined} />;
+  const confirm = useConfirmAction();
+  return <FlowDialog input={{ ...input, confirm }} onReturn={() => undefined} />;
 }
 
 function FlowDialog({ input, start, onReturn }: { input: ReturnType<typeof flowInput>["input"]; start?: (flow: RebaseFlow) => void; onReturn: () => void }) {
@@ -45,7 +45,7 @@ function FlowDialog({ input, start, onReturn }: { input: ReturnType<typeof flowI
       repository={input.repository}
       branches={input.branches}
       conflicts={conflicts}
-      fileBusy={false}
+      preparingPath={null}
       onReturnToWorkingTree={onReturn}
       onInspectConflict={() => undefined}
       onResolveConflict={() => undefined}

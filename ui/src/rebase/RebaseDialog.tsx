@@ -2,7 +2,8 @@ import { IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { FOCUSABLE_SELECTOR, keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
-import type { GitBranch, RepositoryStatus, StatusEntry } from "../shared/repository";
+import type { OperationConflictProps } from "../shared/operations";
+import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { workspaceLine } from "./messages";
 import { planAcceptable } from "./plan";
 import { RebaseBranchSelect } from "./RebaseBranchSelect";
@@ -11,18 +12,10 @@ import { RebasePreviewPanel } from "./RebasePreviewPanel";
 import { RebaseResolvePanel } from "./RebaseResolvePanel";
 import { CLEANUP_FAILED_TITLE, type RebaseFlow } from "./useRebaseFlow";
 
-export interface RebaseDialogProps {
+export interface RebaseDialogProps extends OperationConflictProps {
   flow: RebaseFlow;
   repository: RepositoryStatus | null;
   branches: readonly GitBranch[];
-  /** The conflicted files of the folder the rebase waits in. */
-  conflicts: readonly StatusEntry[];
-  /** A conflicted file is being staged. */
-  fileBusy: boolean;
-  onReturnToWorkingTree: () => void;
-  onInspectConflict: (entry: StatusEntry) => void;
-  onResolveConflict: (entry: StatusEntry) => void;
-  onPrepareConflict: (entry: StatusEntry) => void;
 }
 
 function InfoTip() {
@@ -133,7 +126,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
               conflicts={props.conflicts}
               action={flow.action}
               refused={flow.rebaseError !== null}
-              fileBusy={props.fileBusy}
+              fileBusy={props.preparingPath !== null}
               onCleanup={() => void flow.cleanup()}
               onReturnToWorkingTree={props.onReturnToWorkingTree}
               onInspect={props.onInspectConflict}

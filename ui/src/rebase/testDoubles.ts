@@ -127,7 +127,7 @@ export function flowInput(client: RebaseClient, status: Partial<RepositoryStatus
       return { success: () => undefined, error: () => undefined, dismiss: () => undefined };
     },
     onResolveConflicts: vi.fn(),
-    confirmAction: vi.fn(async () => true),
+    confirm: vi.fn(async () => true),
     client,
     ...change,
   };

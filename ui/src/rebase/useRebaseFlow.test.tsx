@@ -386,10 +386,10 @@ describe("useRebaseFlow: resolving", () => {
 
   it("skip asks first; declined nothing runs, accepted it reports the skipped commit", async () => {
     const { hook, shown, client, input } = await held();
-    (input.confirmAction as ReturnType<typeof vi.fn>).mockResolvedValueOnce(false);
+    (input.confirm as ReturnType<typeof vi.fn>).mockResolvedValueOnce(false);
     await act(() => hook.result.current.skipRebase());
     expect(client.skip).not.toHaveBeenCalled();
-    expect(input.confirmAction).toHaveBeenCalledWith({
+    expect(input.confirm).toHaveBeenCalledWith({
       title: "Omitir commit",
       description: "Se omitirá el commit actual y el rebase continuará con el siguiente.",
       consequence: "Sus cambios no se incluirán en la rama reescrita.",
@@ -405,7 +405,7 @@ describe("useRebaseFlow: resolving", () => {
   it("abort asks with the branch, restores and reports", async () => {
     const { hook, shown, client, input } = await held();
     await act(() => hook.result.current.abortRebase());
-    expect(input.confirmAction).toHaveBeenCalledWith(expect.objectContaining({ title: "Abortar rebase", description: "Se cancelará el rebase de «feature».", intent: "danger", preference: "history" }));
+    expect(input.confirm).toHaveBeenCalledWith(expect.objectContaining({ title: "Abortar rebase", description: "Se cancelará el rebase de «feature».", intent: "danger", preference: "history" }));
     expect(client.abort).toHaveBeenCalledWith("/repo", "op-1");
     expect(hook.result.current).toMatchObject({ isOpen: false, operation: null });
     expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: "La rama feature volvió a su estado anterior.", options: { command: "git rebase --abort" } }]);

@@ -14,9 +14,8 @@ import {
   type RebaseTodoAction,
   type RebaseTodoItem,
 } from "../shared/backend/clients";
-import type { ConfirmAction } from "../shared/confirm";
-import { useOperationFlow, type FlowBaseState, type OperationAdapter } from "../shared/operations";
-import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
+import { useOperationFlow, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import { failureOptions } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
   ABORT_COMMAND,
@@ -54,15 +53,8 @@ export interface RebaseReload {
   selectHead?: boolean;
 }
 
-export interface RebaseFlowInput {
-  repository: RepositoryStatus | null;
-  branches: readonly GitBranch[];
+export interface RebaseFlowInput extends FlowInputBase {
   reloadRepository: (root: string, options: RebaseReload) => Promise<RepositoryStatus>;
-  showMessage: ShowMessage;
-  showProgress: ShowProgress;
-  /** Opens the conflict editor for a file in a folder; nothing happens without a file. */
-  onResolveConflicts: (file: string | null, folder: string) => void;
-  confirmAction: ConfirmAction;
   client?: RebaseClient;
 }
 
@@ -97,15 +89,12 @@ const adoptRecord = (operation: RebaseOperation) => ({
 
 /** What the rebase adds to the shared flow: the commands it calls, its words and the interactive plan. */
 const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, RebasePreview, RebaseErrorCard, RebaseAction, RebaseExtra> = {
-  word: "Rebase",
-  resolveKind: "resolve-rebase",
+  kind: "rebase",
   problemKey,
   client: (input) => input.client ?? rebaseClient,
-  initial: () => ({ interactiveMode: false, interactivePreview: null, interactivePlan: [] }),
   freshChoice: () => ({ interactiveMode: false }),
   clearedWithPreview: { interactivePreview: null, interactivePlan: [] },
   startBranch: workspaceBranchOf,
-  inProgress: (repository) => repository.rebaseInProgress,
   adopt: adoptRecord,
   pendingNotice: (operation) => {
     const failed = operation.status === "failed";
@@ -126,7 +115,7 @@ const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, R
   },
   previewable: (source, target) => source !== "" && target !== "",
   previewKey: (state) => (state.interactiveMode ? "interactive" : "standard"),
-  loadPreview: (client, _input, root, state) =>
+  loadPreview: (client, root, state) =>
     state.interactiveMode
       ? client
           .previewInteractive(root, state.sourceBranch, state.targetBranch)
@@ -134,7 +123,6 @@ const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, R
       : client.preview(root, state.sourceBranch, state.targetBranch).then((preview) => ({ preview })),
   previewNames: (preview) => [preview.sourceBranch, preview.baseBranch],
   reload: (input, root) => input.reloadRepository(root, {}),
-  cleanedText: "Se eliminó el estado inválido del rebase aislado.",
   cleanupCard: (operation, message) => ({
     title: CLEANUP_FAILED_TITLE,
     detail: "Revisa los detalles técnicos.",
@@ -142,7 +130,6 @@ const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, R
     sourceBranch: operation.branchToRewrite,
     baseBranch: operation.baseBranch,
   }),
-  cleanupAction: "abort",
 };
 
 export function useRebaseFlow(input: RebaseFlowInput) {
@@ -182,7 +169,13 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         "Conflictos durante el rebase",
         "error",
         conflictFilesText(conflicts.length),
-        { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del rebase", run: () => latest.current.onResolveConflicts(first, folder) },
+        {
+          label: "Resolver conflictos",
+          ariaLabel: "Resolver conflictos del rebase",
+          run: () => {
+            if (first) latest.current.onResolveConflicts(first, folder);
+          },
+        },
         {
           record: true,
           operation: "Rebase",
@@ -354,7 +347,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       const base = operation?.baseBranch ?? snapshot.targetBranch;
       const command = kind === "continue" ? CONTINUE_COMMAND : SKIP_COMMAND;
       if (kind === "skip") {
-        const accepted = await latest.current.confirmAction({
+        const accepted = await latest.current.confirm({
           title: "Omitir commit",
           description: "Se omitirá el commit actual y el rebase continuará con el siguiente.",
           consequence: "Sus cambios no se incluirán en la rama reescrita.",
@@ -409,7 +402,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     const operation = snapshot.operation;
     const branch = operation?.branchToRewrite ?? snapshot.sourceBranch;
     const base = operation?.baseBranch ?? snapshot.targetBranch;
-    const accepted = await latest.current.confirmAction({
+    const accepted = await latest.current.confirm({
       title: "Abortar rebase",
       description: `Se cancelará el rebase de «${branch !== "" ? branch : repo.branch}».`,
       consequence: "Se restaurará el estado anterior. No se hará stash ni se descartarán cambios del workspace.",

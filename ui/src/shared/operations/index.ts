@@ -1,2 +1,2 @@
-export { useOperationFlow } from "./useOperationFlow";
-export type { FlowBaseState, FlowChange, FlowClient, FlowInputBase, FlowRecord, FlowState, OperationAdapter, OperationFlowCore, PendingNotice } from "./useOperationFlow";
+export { operationWord, useOperationFlow } from "./useOperationFlow";
+export type { FlowBaseState, FlowChange, FlowClient, FlowInputBase, FlowRecord, FlowState, OperationAdapter, OperationConflictProps, OperationFlowCore, OperationKind, PendingNotice } from "./useOperationFlow";

@@ -1,13 +1,14 @@
 // The machine behind the merge and rebase dialogs: choosing two branches with a live preview,
 // taking over the operation recorded for a repository (one check per repository opened), and
 // the steps every action shares (its progress, its running mark, the cleanup of a failed
-// operation). What differs between the two (the commands, the words, the rebase's plan) comes
-// from an adapter; the merge and rebase hooks add their own actions on top.
+// operation). What differs between the two (the commands, the records' branch names, the
+// rebase's plan) comes from an adapter; the merge and rebase hooks add their own actions on top.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
 import { backendError, errorKind, errorMessage, type BackendError } from "../backend";
-import { failureOptions, type MessageType, type NotificationActionKind, type ShowMessage, type ShowProgress } from "../notify";
-import type { GitBranch, RepositoryStatus } from "../repository";
+import type { ConfirmAction } from "../confirm";
+import { failureOptions, type MessageType, type ShowMessage, type ShowProgress } from "../notify";
+import type { GitBranch, RepositoryStatus, StatusEntry } from "../repository";
 
 /** What the machine reads of an operation record. */
 export interface FlowRecord {
@@ -30,7 +31,25 @@ export interface FlowInputBase {
   branches: readonly GitBranch[];
   showMessage: ShowMessage;
   showProgress: ShowProgress;
+  /** Opens the conflict editor for `file` of the repository or worktree at `folder`. */
+  onResolveConflicts: (file: string, folder: string) => void;
+  confirm: ConfirmAction;
 }
+
+/** What the merge and rebase dialogs receive of the conflict layer, under the same names. */
+export interface OperationConflictProps {
+  /** The conflicted files of the folder the operation waits in. */
+  conflicts: readonly StatusEntry[];
+  /** The conflicted file being staged, if any. */
+  preparingPath: string | null;
+  onReturnToWorkingTree: () => void;
+  onInspectConflict: (entry: StatusEntry) => void;
+  onResolveConflict: (entry: StatusEntry) => void;
+  onPrepareConflict: (entry: StatusEntry) => void;
+}
+
+/** Which operation a flow runs; its words, its notification action and its Git state follow from it. */
+export type OperationKind = "merge" | "rebase";
 
 /** The state both dialogs share; `error` is the card shown inside the dialog. */
 export interface FlowBaseState<Op, Preview, Card, Action extends string> {
@@ -64,22 +83,15 @@ export interface PendingNotice<Card> {
 }
 
 export interface OperationAdapter<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
-  /** The operation's name in the notification history. */
-  word: string;
-  /** The history action that reopens the dialog. */
-  resolveKind: NotificationActionKind;
+  kind: OperationKind;
   problemKey: (root: string) => string;
   client: (input: In) => Client;
-  /** The adapter's own state when the flow starts. */
-  initial: (input: In) => Extra;
-  /** The adapter's own state when the user starts choosing again. */
+  /** The adapter's own state when the user starts choosing (and when the flow starts, with `clearedWithPreview`). */
   freshChoice: (input: In) => Partial<Extra>;
   /** What depends on the preview and goes with it. */
   clearedWithPreview: Partial<Extra>;
   /** The branch the dialog opens on. */
   startBranch: (repository: RepositoryStatus | null, branches: readonly GitBranch[]) => string;
-  /** Whether the repository itself holds an operation of this kind that no record names. */
-  inProgress: (repository: RepositoryStatus) => boolean;
   /** The record's branches (and whatever else of it) become the dialog's. */
   adopt: (operation: Op) => FlowChange<Op, Preview, Card, Action, Extra>;
   pendingNotice: (operation: Op) => PendingNotice<Card>;
@@ -88,22 +100,17 @@ export interface OperationAdapter<In extends FlowInputBase, Client extends FlowC
   /** What else the preview depends on (the strategy, the mode), as one value. */
   previewKey: (state: FlowState<Op, Preview, Card, Action, Extra>) => string;
   /** Asks for the preview of the chosen pair: the patch to apply with its answer. */
-  loadPreview: (
-    client: Client,
-    input: In,
-    root: string,
-    state: FlowState<Op, Preview, Card, Action, Extra>,
-  ) => Promise<{ preview: Preview } & Partial<Extra>>;
+  loadPreview: (client: Client, root: string, state: FlowState<Op, Preview, Card, Action, Extra>) => Promise<{ preview: Preview } & Partial<Extra>>;
   /** The pair a preview answers for. */
   previewNames: (preview: Preview) => [source: string, target: string];
   /** Reads the repository again after a cleanup. */
   reload: (input: In, root: string) => Promise<unknown>;
-  cleanedText: string;
   /** The card a refused cleanup leaves. */
   cleanupCard: (operation: Op, message: string) => Card;
-  /** The action word while a cleanup runs. */
-  cleanupAction: Action;
 }
+
+/** The operation's name in the notification history. */
+export const operationWord = (kind: OperationKind) => (kind === "merge" ? "Merge" : "Rebase");
 
 export interface OperationFlowCore<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
   /** The state, with a preview kept only for the names now chosen. */
@@ -147,7 +154,8 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
   type State = FlowState<Op, Preview, Card, Action, Extra>;
   type Change = FlowChange<Op, Preview, Card, Action, Extra>;
   const client = adapter.client(input);
-  const [state, setState] = useState<State>(() => ({ ...baseState<Op, Preview, Card, Action>(), ...adapter.initial(input) }));
+  const word = operationWord(adapter.kind);
+  const [state, setState] = useState<State>(() => ({ ...baseState<Op, Preview, Card, Action>(), ...adapter.clearedWithPreview, ...adapter.freshChoice(input) }) as State);
   const current = useRef(state);
   const latest = useRef(input);
   latest.current = input;
@@ -224,15 +232,15 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
         set({ error: notice.card, isOpen: true });
         latest.current.showMessage(notice.title, notice.type, notice.text, undefined, {
           record: true,
-          operation: adapter.word,
-          action: { kind: adapter.resolveKind, label: "Continuar resolución" },
+          operation: word,
+          action: { kind: `resolve-${adapter.kind}`, label: "Continuar resolución" },
           active: true,
           problemKey: adapter.problemKey(root),
         });
       },
       () => undefined,
     );
-  }, [root, adapter, client, takeOver, patch, set]);
+  }, [root, adapter, word, client, takeOver, patch, set]);
 
   // The preview follows the dialog, both names, what the repository is doing and the adapter's
   // own choices; an answer that a newer request overtook, or that names other branches, is dropped.
@@ -247,7 +255,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     if (!isOpen || !root || !adapter.previewable(sourceBranch, targetBranch) || operationId !== null || mergeInProgress || rebaseInProgress) return;
     set({ previewLoading: true });
     adapter
-      .loadPreview(client, latest.current, root, current.current)
+      .loadPreview(client, root, current.current)
       .then(
         (answer) => {
           if (request !== previewRequest.current) return;
@@ -266,7 +274,8 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
 
   const resolving = useCallback(() => {
     const repository = latest.current.repository;
-    return current.current.operation !== null || (repository !== null && adapter.inProgress(repository));
+    const inProgress = adapter.kind === "merge" ? repository?.mergeInProgress : repository?.rebaseInProgress;
+    return current.current.operation !== null || inProgress === true;
   }, [adapter]);
 
   const open = useCallback(() => {
@@ -327,22 +336,22 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     if (!repository || !operation || operation.status !== "failed" || action !== null) return;
     const rootPath = repository.root;
     await run(
-      adapter.cleanupAction,
+      "abort" as Action,
       null,
       async () => {
         await client.cleanup(rootPath, operation.operationId);
         finish();
         await adapter.reload(latest.current, rootPath).catch(() => undefined);
-        latest.current.showMessage("Operación limpiada", "success", adapter.cleanedText, undefined, { operation: adapter.word });
+        latest.current.showMessage("Operación limpiada", "success", `Se eliminó el estado inválido del ${adapter.kind} aislado.`, undefined, { operation: word });
       },
       async (error) => {
         set({ error: adapter.cleanupCard(operation, errorMessage(error)) });
         // A refusal by a lock file is also a notice, which may offer to remove the lock.
         if (errorKind(error) === "locked")
-          latest.current.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: adapter.word, repositoryPath: rootPath }));
+          latest.current.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: word, repositoryPath: rootPath }));
       },
     );
-  }, [adapter, client, finish, run, set]);
+  }, [adapter, word, client, finish, run, set]);
 
   // The stored preview counts only for the names now chosen.
   const shown = useMemo(() => {
