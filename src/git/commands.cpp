@@ -32,7 +32,7 @@ Result<Json> cmd_list_history(const CommandContext& ctx) {
 }
 
 Result<Json> cmd_list_newest_history(const CommandContext& ctx) {
-  return answer(read_newest_history(ctx.args.repo("repoPath"), system_git()));
+  return record_answer(read_newest_history(ctx.args.repo("repoPath"), system_git()));
 }
 
 Result<Json> cmd_get_commit_detail(const CommandContext& ctx) {

@@ -18,6 +18,9 @@ export const ERROR_KIND_NAMES = [
   "git",
   "io",
   "conflict-markers",
+  "operation-in-progress",
+  "branch-not-merged",
+  "diverged",
 ] as const;
 
 /** What kind of failure a command answered with, as the backend names it. */
