@@ -141,7 +141,7 @@ describe("NotificationIsland", () => {
   it("shows a failure whose sentence says what to do whole, until it is dismissed", () => {
     const { result } = renderHook(() => useNotifications(null));
     render(<NotificationIsland store={result.current.store} hideProgress={false} />);
-    const notice = pullFailureNotice(new BackendError("fatal: Not possible to fast-forward, aborting.", "non-fast-forward", true));
+    const notice = pullFailureNotice(new BackendError("fatal: Not possible to fast-forward, aborting.", "diverged", true));
     act(() => result.current.showMessage(notice.title, notice.type, notice.text, undefined, notice.options));
     act(() => void vi.advanceTimersByTime(60_000));
     const card = screen.getByRole("alert");
