@@ -94,11 +94,8 @@ TEST_F(GitHubForkAndCreate, ForkRefusalsAreExplainedFor403And422Only) {
            k422},
       {401, "Bad credentials",
        "La autorización de GitHub no es válida o expiró. Conecta tu cuenta de nuevo. (401) Bad credentials"},
-      // The test looks at the whole text: a detail holding "(403)" is explained too.
-      {500, "upstream said (403)",
-       "GitHub no autorizó crear el fork. La GitHub App necesita permiso de Administración (escritura) y Contenidos "
-       "(lectura), además de estar instalada en las cuentas de origen y destino con acceso a sus repositorios. "
-       "Detalle: GitHub no pudo completar la solicitud. (500) upstream said (403)"},
+      // The answer's status decides, not the words: a 500 whose detail holds "(403)" is a 500.
+      {500, "upstream said (403)", "GitHub no pudo completar la solicitud. (500) upstream said (403)"},
   };
   for (const Case& c : cases) {
     answer(c.status, Json{{"message", c.message}}.dump());
