@@ -165,6 +165,10 @@ async function synchronisationBar() {
     const diverged = await driver.execute(`return document.querySelector('.toast-card.is-error .toast-message')?.textContent ?? ''`);
     assert.equal(diverged, 'La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».');
     await saveScreenshot(driver, 'sync-pull-diverged');
+    // The advice stays, whole, until the user closes it; the notices after it wait their turn.
+    assert.equal(await driver.execute(`return document.querySelector('.toast-card.is-error')?.classList.contains('is-whole') ?? false`), true);
+    await driver.execute(`document.querySelector('.toast-card.is-whole .toast-close')?.click()`);
+    await until(driver, 'the advice closed', `return !document.querySelector('.toast-card.is-whole:not(.is-leaving)')`);
 
     // A branch without upstream, with two remotes: the warning, the remote choice, the confirmation.
     git(repo, 'remote', 'add', 'respaldo', `file://${backup}`);
