@@ -20,7 +20,7 @@ export function RebasePlanEditor({ preview, plan, busy, onMove, onAction, onMess
       <header>
         <p className="rebase-kicker">Preview editable</p>
         <h3 id="rebase-plan-title">Plan de commits</h3>
-        <span className="rebase-plan-count">{plan.length === 1 ? "1 paso" : `${plan.length} pasos`}</span>
+        <span className="rebase-plan-count">{plan.length} pasos</span>
       </header>
       <p className="rebase-help">Define el orden y la acción de cada commit; el plan no se ejecuta hasta iniciar el rebase.</p>
       <ol className="rebase-plan-rows">

@@ -44,7 +44,7 @@ export function RebasePreviewPanel({ preview, loading, error }: RebasePreviewPan
       {preview.status === "ready" ? (
         <>
           <p>{reapplyLine(preview.commitsToReapply)}</p>
-          <p>{preview.commitsToReapply === 1 ? "El hash de este commit cambiará." : "Los hashes de estos commits cambiarán."}</p>
+          <p>Los hashes de estos commits cambiarán.</p>
         </>
       ) : (
         <p>{text.detail}</p>
