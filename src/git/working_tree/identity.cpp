@@ -34,10 +34,37 @@ Status restore_global_git_config(const std::string& key, const std::optional<std
   return ok_status();
 }
 
-// The repository's own value, else the global one (read only when needed).
-std::optional<std::string> local_or_global_config(std::string_view root, const std::string& key, GitRunner& git) {
-  if (auto local = read_git_config(root, "--local", key, git)) return local;
-  return read_git_config(root, "--global", key, git);
+struct ScopedIdentity {
+  std::optional<std::string> local_name, local_email, global_name, global_email;
+};
+
+// The identity keys of the repository's own and the global configuration, in one Git run:
+// `scope NUL key LF value NUL` per entry, the last entry of a key in a scope being the one
+// Git uses; other scopes are not read.
+ScopedIdentity read_scoped_identity(std::string_view root, GitRunner& git) {
+  ScopedIdentity out;
+  auto run = run_git(git, root, {"config", "-z", "--show-scope", "--get-regexp", "^user\\.(name|email)$"});
+  if (!run) return out;
+  const std::string& text = run.value();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t scope_end = text.find('\0', at);
+    if (scope_end == std::string::npos) break;
+    std::size_t entry_end = text.find('\0', scope_end + 1);
+    if (entry_end == std::string::npos) break;
+    std::string_view scope(text.data() + at, scope_end - at);
+    std::string_view entry(text.data() + scope_end + 1, entry_end - scope_end - 1);
+    at = entry_end + 1;
+    std::size_t newline = entry.find('\n');
+    std::string_view key = entry.substr(0, newline);
+    std::string value = newline == std::string_view::npos ? std::string() : trim(entry.substr(newline + 1));
+    std::optional<std::string> kept = value.empty() ? std::nullopt : std::optional<std::string>(value);
+    if (scope == "local" && key == "user.name") out.local_name = kept;
+    if (scope == "local" && key == "user.email") out.local_email = kept;
+    if (scope == "global" && key == "user.name") out.global_name = kept;
+    if (scope == "global" && key == "user.email") out.global_email = kept;
+  }
+  return out;
 }
 
 }  // namespace
@@ -82,8 +109,10 @@ Status validate_commit_identity(std::string_view name, std::string_view email) {
 }
 
 Status require_commit_identity(std::string_view root, GitRunner& git) {
-  auto name = local_or_global_config(root, "user.name", git);
-  auto email = local_or_global_config(root, "user.email", git);
+  ScopedIdentity read = read_scoped_identity(root, git);
+  // The repository's own value, else the global one.
+  auto name = read.local_name ? read.local_name : read.global_name;
+  auto email = read.local_email ? read.local_email : read.global_email;
   if (!name || !email) return Err(ErrKind::Validation, kMissingIdentity);
   return validate_commit_identity(*name, *email);
 }

@@ -69,8 +69,7 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
     return merges::start_merge_operation(data, {repo, repo, "tema", "main", "automatic"}, git).ok();
   };
   const GitArgs merge_run = {"merge", "--ff", "--no-autostash", "--no-edit", "tema"};
-  const std::vector<GitArgs> identity = {{"config", "--local", "--get", "user.name"},
-                                         {"config", "--local", "--get", "user.email"}};
+  const GitArgs identity = {"config", "-z", "--show-scope", "--get-regexp", "^user\\.(name|email)$"};
   // The names checked and the branches listed, the first runs of every start.
   const std::vector<GitArgs> names_and_branches = {names_checked("tema"), names_checked("main"), kBranchList};
   // A completed operation's temporary worktree goes, with its untracked leftovers.
@@ -96,21 +95,15 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
                                           kStateRead}),
               worktree_removed)},
       {"merge into the checked-out branch", "main", merge,
-       joined(names_and_branches, {kStateRead,
-                                   kDistance,
-                                   kStatus,
-                                   identity[0],
-                                   identity[1],
-                                   {"rev-parse", "--symbolic-full-name", "tema"},
-                                   merge_run})},
+       joined(names_and_branches,
+              {kStateRead, kDistance, kStatus, identity, {"rev-parse", "--symbolic-full-name", "tema"}, merge_run})},
       {"merge in a temporary worktree", "tema", merge,
        joined(joined(names_and_branches,
                      {kStateRead,
                       kDistance,
                       kWorktreeList,
                       kStatus,
-                      identity[0],
-                      identity[1],
+                      identity,
                       {"worktree", "add", "<worktree>", "main"},
                       {"rev-parse", "HEAD"},
                       {"rev-parse", "--symbolic-full-name", "tema"},

@@ -78,6 +78,13 @@ TEST_F(Identity, TheGateTakesLocalBeforeGlobalKeyByKey) {
   EXPECT_TRUE(require_commit_identity(repo, system_git()));
   git_out(repo, {"config", "user.email", "not an email"});
   EXPECT_EQ(require_commit_identity(repo, system_git()).error(), kEmail);
+  // An empty local value leaves the global one in force; of a key set twice, the last counts.
+  git_out(repo, {"config", "user.email", ""});
+  EXPECT_TRUE(require_commit_identity(repo, system_git()));
+  git_out(repo, {"config", "--add", "user.email", "still not an email"});
+  EXPECT_EQ(require_commit_identity(repo, system_git()).error(), kEmail);
+  git_out(repo, {"config", "--add", "user.email", "ana@local.dev"});
+  EXPECT_TRUE(require_commit_identity(repo, system_git()));
 }
 
 TEST_F(Identity, GlobalIdentityReadsTrimmedValuesAndItsSource) {
