@@ -41,6 +41,20 @@ describe("useRebaseFlow: choosing and previewing", () => {
     expect(hook.result.current.sourceBranch).toBe(expected);
   });
 
+  it("follows a checkout read after the opening until the user picks the branch to rewrite", () => {
+    const { hook, input } = setup(fakeClient(), { branch: "main" });
+    act(() => hook.result.current.open());
+    act(() => hook.result.current.setTargetBranch("feature"));
+    expect(hook.result.current.sourceBranch).toBe("main");
+    // The status catches up with a checkout of feature: the dialog follows and drops the base it
+    // can no longer use.
+    hook.rerender({ ...input, repository: repositoryStatus({ root: "/repo", branch: "feature" }) });
+    expect(hook.result.current).toMatchObject({ sourceBranch: "feature", targetBranch: "" });
+    act(() => hook.result.current.setSourceBranch("topic"));
+    hook.rerender({ ...input, repository: repositoryStatus({ root: "/repo", branch: "main" }) });
+    expect(hook.result.current.sourceBranch).toBe("topic");
+  });
+
   it("drops an answer that a newer request overtook, and one for other names", async () => {
     const slow = deferred<ReturnType<typeof readyPreview>>();
     let calls = 0;

@@ -278,6 +278,18 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     return current.current.operation !== null || inProgress === true;
   }, [adapter]);
 
+  // Until the user picks another branch, a dialog opened on the workspace's branch follows it: a
+  // checkout read just after the opening (the status and the branch list arrive apart) would
+  // otherwise leave the dialog on the branch that was checked out before.
+  const followsWorkspace = useRef(false);
+  const workspaceBranch = adapter.startBranch(input.repository, input.branches);
+  useEffect(() => {
+    const now = current.current;
+    if (!now.isOpen || !followsWorkspace.current || now.action !== null || now.operation !== null) return;
+    if (workspaceBranch === "" || workspaceBranch === now.sourceBranch) return;
+    set({ sourceBranch: workspaceBranch, ...(now.targetBranch === workspaceBranch ? { targetBranch: "" } : {}) });
+  }, [workspaceBranch, set]);
+
   const open = useCallback(() => {
     if (resolving()) {
       // Reopened after a refusal, the step may be tried again.
@@ -289,6 +301,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     clearPreview();
     patch(adapter.freshChoice(latest.current));
     set({ sourceBranch: adapter.startBranch(repository, branches), targetBranch: "", error: null, isOpen: true });
+    followsWorkspace.current = true;
   }, [adapter, clearPreview, patch, set, refreshOperation, resolving]);
 
   const openWithBranches = useCallback(
@@ -299,6 +312,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
       }
       clearPreview();
       patch(adapter.freshChoice(latest.current));
+      followsWorkspace.current = false;
       set({ sourceBranch: source, targetBranch: target, error: null, isOpen: true });
     },
     [adapter, clearPreview, open, patch, resolving, set],
@@ -308,7 +322,13 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     if (current.current.action === null) set({ isOpen: false });
   }, [set]);
 
-  const setSourceBranch = useCallback((name: string) => set({ sourceBranch: name, error: null }), [set]);
+  const setSourceBranch = useCallback(
+    (name: string) => {
+      followsWorkspace.current = false;
+      set({ sourceBranch: name, error: null });
+    },
+    [set],
+  );
   const setTargetBranch = useCallback((name: string) => set({ targetBranch: name, error: null }), [set]);
 
   const finish = useCallback(() => set({ operation: null, operationRepository: null, isOpen: false }), [set]);
