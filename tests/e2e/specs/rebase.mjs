@@ -82,11 +82,13 @@ async function untilDialogSays(driver, text, timeoutMs = undefined) {
   }
 }
 
-// Picks `name` in the branch picker labelled `label`.
+// Picks `name` in the branch picker labelled `label`. An option shown but not choosable (the
+// branch to rewrite, while the dialog still follows a checkout it has not read) is waited out.
 async function pickBranch(driver, label, name) {
   await clickButton(driver, '.rebase-dialog', label);
   await until(driver, `the option ${name}`, `
-    const option = Array.from(document.querySelectorAll('.rebase-select-popup [role=option]')).find((o) => o.firstChild.textContent === arguments[0]);
+    const option = Array.from(document.querySelectorAll('.rebase-select-popup [role=option]'))
+      .find((o) => o.firstChild.textContent === arguments[0] && o.getAttribute('aria-disabled') !== 'true');
     option?.click();
     return !!option;`, [name]);
 }
