@@ -1,6 +1,6 @@
 import { IconChevronDown } from "@tabler/icons-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { useAnchoredPopover } from "../shared/anchoredPopover";
+import { useAnchoredPopover, useHighlightInSight } from "../shared/anchoredPopover";
 import { usePressOutside } from "../shared/pressOutside";
 
 export interface MergeBranchSelectProps {
@@ -30,6 +30,7 @@ export function MergeBranchSelect({ label, value, branches, excluded, disabled, 
   const choosable = useMemo(() => shown.filter((name) => name !== excluded), [shown, excluded]);
   // The list is placed in the window beside the button, so that the dialog's scrolling body does not cut it.
   const placement = useAnchoredPopover(button, popover, open, shown.length);
+  useHighlightInSight(popover, open, highlight);
 
   const closeList = (refocus: boolean) => {
     setOpen(false);

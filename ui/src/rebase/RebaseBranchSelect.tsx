@@ -1,6 +1,6 @@
 import { IconChevronDown } from "@tabler/icons-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { useAnchoredPopover } from "../shared/anchoredPopover";
+import { useAnchoredPopover, useHighlightInSight } from "../shared/anchoredPopover";
 import { usePressOutside } from "../shared/pressOutside";
 
 export interface RebaseBranchSelectProps {
@@ -30,6 +30,7 @@ export function RebaseBranchSelect({ label, value, names, placeholder, excluded,
   }, [names, query]);
   // The list is placed in the window beside the button, so that the dialog's scrolling body does not cut it.
   const placement = useAnchoredPopover(button, popup, open, shown.length);
+  useHighlightInSight(popup, open, highlight);
 
   const close = (focusButton: boolean) => {
     setOpen(false);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { placeBeside } from "./anchoredPopover";
+import { placeBeside, scrollToShow } from "./anchoredPopover";
 
 describe("placeBeside", () => {
   // A 500 px high window; the anchor is 30 px high and 200 px wide at x = 40.
@@ -17,5 +17,17 @@ describe("placeBeside", () => {
 
   it("gives no negative height in a window lower than its margins", () => {
     expect(placeBeside({ left: 0, top: 0, bottom: 30, width: 100 }, 200, 20).maxHeight).toBe(0);
+  });
+});
+
+describe("scrollToShow", () => {
+  // A list 100 px high scrolled to 50, rows 20 px high.
+  it.each([
+    ["a row in sight stays where it is", 60, 50],
+    ["a row above comes to the top", 30, 30],
+    ["a row below comes to the bottom", 160, 80],
+    ["a row cut at the bottom comes whole", 140, 60],
+  ] as const)("%s", (_, rowTop, scrollTop) => {
+    expect(scrollToShow(50, 100, rowTop, 20)).toBe(scrollTop);
   });
 });

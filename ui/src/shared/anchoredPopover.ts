@@ -84,3 +84,21 @@ export function useAnchoredPopover(
 
   return open ? style : undefined;
 }
+
+/** The scroll offset of a list `viewHeight` high that shows a row at `rowTop`, `rowHeight` high, moving as little as it can. */
+export function scrollToShow(scrollTop: number, viewHeight: number, rowTop: number, rowHeight: number): number {
+  if (rowTop < scrollTop) return rowTop;
+  if (rowTop + rowHeight > scrollTop + viewHeight) return rowTop + rowHeight - viewHeight;
+  return scrollTop;
+}
+
+/** Keeps the open popover's highlighted row (`.is-highlighted`) in its list's sight as the arrows move it. */
+export function useHighlightInSight(popover: RefObject<HTMLElement | null>, open: boolean, highlight: unknown): void {
+  useLayoutEffect(() => {
+    const row = open ? popover.current?.querySelector<HTMLElement>("[data-popover-scroller] > .is-highlighted") : null;
+    const list = row?.parentElement;
+    if (!row || !list) return;
+    // Both are placed in the popover, their offset parent.
+    list.scrollTop = scrollToShow(list.scrollTop, list.clientHeight, row.offsetTop - list.offsetTop - list.clientTop, row.offsetHeight);
+  }, [popover, open, highlight]);
+}
