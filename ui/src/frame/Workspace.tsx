@@ -19,6 +19,7 @@ import {
 import { useRef, type ReactNode } from "react";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 import type { ManagerScreen } from "../shared/screens";
+import { zoomFactor } from "../shared/zoom";
 import { useFitLevel } from "./useFitLevel";
 import { clampWidth, LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
 
@@ -118,12 +119,6 @@ function dragHandler(onMove: (x: number) => void) {
     window.addEventListener("pointermove", move);
     window.addEventListener("pointerup", up);
   };
-}
-
-function zoomFactor(): number {
-  const shell = document.querySelector<HTMLElement>(".app-shell");
-  const value = shell ? Number.parseFloat(getComputedStyle(shell).getPropertyValue("--mlq-ui-zoom")) : 1;
-  return Number.isFinite(value) && value > 0 ? value : 1;
 }
 
 // The command bar's steps when its controls do not fit on one row (frame.css): the tools,

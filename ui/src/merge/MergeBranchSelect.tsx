@@ -1,5 +1,6 @@
 import { IconChevronDown } from "@tabler/icons-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useAnchoredPopover, useHighlightInSight } from "../shared/anchoredPopover";
 import { usePressOutside } from "../shared/pressOutside";
 
 export interface MergeBranchSelectProps {
@@ -19,6 +20,7 @@ export function MergeBranchSelect({ label, value, branches, excluded, disabled, 
   const [highlight, setHighlight] = useState<string | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
+  const popover = useRef<HTMLDivElement>(null);
   const listId = useId();
 
   const shown = useMemo(() => {
@@ -26,6 +28,9 @@ export function MergeBranchSelect({ label, value, branches, excluded, disabled, 
     return branches.filter((name) => name.toLowerCase().includes(needle));
   }, [branches, query]);
   const choosable = useMemo(() => shown.filter((name) => name !== excluded), [shown, excluded]);
+  // The list is placed in the window beside the button, so that the dialog's scrolling body does not cut it.
+  const placement = useAnchoredPopover(button, popover, open, shown.length);
+  useHighlightInSight(popover, open, highlight);
 
   const closeList = (refocus: boolean) => {
     setOpen(false);
@@ -87,7 +92,7 @@ export function MergeBranchSelect({ label, value, branches, excluded, disabled, 
         <IconChevronDown size={14} aria-hidden="true" />
       </button>
       {open && (
-        <div className="merge-select-popover" onKeyDown={onKeyDown}>
+        <div ref={popover} className="merge-select-popover" style={placement} onKeyDown={onKeyDown}>
           <input
             autoFocus
             type="search"
@@ -107,7 +112,7 @@ export function MergeBranchSelect({ label, value, branches, excluded, disabled, 
           {shown.length === 0 ? (
             <p className="merge-select-empty">No hay ramas que coincidan.</p>
           ) : (
-            <ul id={listId} role="listbox" aria-label={label}>
+            <ul id={listId} role="listbox" aria-label={label} data-popover-scroller>
               {shown.map((name) => (
                 <li
                   key={name}

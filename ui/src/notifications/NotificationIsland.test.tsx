@@ -116,4 +116,89 @@ describe("NotificationIsland beside a modal dialog", () => {
       spy.mockRestore();
     }
   });
+
+  it("keeps the card off a dialog's scrolling body, where a control scrolled out of sight comes back", () => {
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      heading: { left: 420, top: 20, right: 700, bottom: 60 },
+      close: { left: 1110, top: 40, right: 1140, bottom: 70 },
+      body: { left: 100, top: 300, right: 1080, bottom: 740 },
+      // Below the body's visible part, until the user scrolls to it.
+      footer: { left: 900, top: 800, right: 1050, bottom: 840 },
+    };
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          <h2 data-box="heading">Clonar un repositorio</h2>
+          <button type="button" data-box="close">
+            Cerrar
+          </button>
+          <div data-box="body" style={{ overflowY: "auto" }}>
+            <button type="button" data-box="footer">
+              Clonar repositorio
+            </button>
+          </div>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const body = container.querySelector<HTMLElement>("[data-box='body']") as HTMLElement;
+    Object.defineProperty(body, "scrollHeight", { configurable: true, value: 600 });
+    Object.defineProperty(body, "clientHeight", { configurable: true, value: 440 });
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
+      if (this.classList.contains("toast-title")) return rect({ left: 820, top: 640, right: 1100, bottom: 658 });
+      return rect(boxes[this.dataset.box ?? ""] ?? { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "No hay ningún repositorio en «/x»." }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(Array.from(region.classList)).toEqual(["toast-region", "is-top-start"]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
+  it("hides part of a heading rather than a control when a dialog nearly as large as the window leaves no place clear", () => {
+    // The heading spans the top; a control sits under every other place, and the footer's
+    // button under the bottom corner is the one the card would hide least of.
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      heading: { left: 0, top: 0, right: 1180, bottom: 200 },
+      close: { left: 1110, top: 40, right: 1140, bottom: 70 },
+      centreTop: { left: 500, top: 20, right: 680, bottom: 60 },
+      footer: { left: 900, top: 650, right: 1150, bottom: 700 },
+      centreBottom: { left: 500, top: 650, right: 680, bottom: 700 },
+      back: { left: 20, top: 650, right: 300, bottom: 700 },
+    };
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          <h2 data-box="heading">Clonar un repositorio</h2>
+          {["close", "centreTop", "footer", "centreBottom", "back"].map((name) => (
+            <button key={name} type="button" data-box={name}>
+              {name}
+            </button>
+          ))}
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
+      if (this.classList.contains("toast-title")) return rect({ left: 820, top: 640, right: 1100, bottom: 658 });
+      const box = boxes[this.dataset.box ?? ""];
+      return rect(box ?? { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "No hay ningún repositorio en «/x»." }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(Array.from(region.classList)).toEqual(["toast-region", "is-top-start"]);
+      expect(region.querySelector(".toast-card")?.classList.contains("is-title-only")).toBe(false);
+    } finally {
+      spy.mockRestore();
+    }
+  });
 });

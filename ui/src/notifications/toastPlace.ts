@@ -3,7 +3,9 @@
 // in a fixed order, where the card hides none of the dialog's heading, description and
 // controls, so a large dialog's title, footer buttons and close button stay in sight and
 // clickable; where only the card's title line fits clear of them, the card shows that line
-// alone (its message stays in the notification centre).
+// alone (its message stays in the notification centre). A box of the dialog that scrolls its
+// controls is kept clear as a whole. Where neither fits, the card, then its title line, goes
+// where it hides none of the controls, over part of the texts.
 
 import { useLayoutEffect, useState, type RefObject } from "react";
 
@@ -70,14 +72,30 @@ function topModal(): HTMLElement | null {
   return modals.length > 0 ? modals[modals.length - 1] : null;
 }
 
-/** The dialog's heading, the elements that name and describe it, and its controls. */
-function dialogParts(modal: HTMLElement): HTMLElement[] {
+/** The dialog's heading and the elements that name and describe it. */
+function dialogTexts(modal: HTMLElement): HTMLElement[] {
   const named = ["aria-labelledby", "aria-describedby"]
     .flatMap((key) => (modal.getAttribute(key) ?? "").split(/\s+/))
     .map((id) => (id === "" ? null : document.getElementById(id)))
     .filter((element): element is HTMLElement => element !== null);
-  return [...named, ...modal.querySelectorAll<HTMLElement>(`${HEADINGS}, ${CONTROLS}`)];
+  return [...named, ...modal.querySelectorAll<HTMLElement>(HEADINGS)];
 }
+
+/**
+ * The dialog's boxes that scroll controls: a control scrolled out of sight comes back anywhere
+ * in its box, so the whole box is kept clear as if it were one.
+ */
+function scrollingBoxes(modal: HTMLElement): HTMLElement[] {
+  return [modal, ...modal.querySelectorAll<HTMLElement>("*")].filter(
+    (element) =>
+      element.scrollHeight > element.clientHeight + 1 &&
+      /auto|scroll/.test(getComputedStyle(element).overflowY) &&
+      element.querySelector(CONTROLS) !== null,
+  );
+}
+
+const shownBoxes = (elements: readonly HTMLElement[]) =>
+  elements.map((element) => element.getBoundingClientRect()).filter((box) => box.width > 0 && box.height > 0);
 
 function placeNow(card: HTMLElement): ToastLayout {
   const modal = topModal();
@@ -85,20 +103,27 @@ function placeNow(card: HTMLElement): ToastLayout {
   if (!modal || !shell) return UNPLACED;
   const shellBox = shell.getBoundingClientRect();
   const zoom = shell.offsetWidth > 0 ? shellBox.width / shell.offsetWidth : 1;
-  const parts = dialogParts(modal)
-    .map((part) => part.getBoundingClientRect())
-    .filter((box) => box.width > 0 && box.height > 0);
+  const texts = shownBoxes(dialogTexts(modal));
+  const controls = shownBoxes(Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS)));
+  const scrolling = shownBoxes(scrollingBoxes(modal));
   const size = card.getBoundingClientRect();
   // The card's whole height, as it was before it showed its title line alone.
   const shown = card.classList.contains("is-title-only") ? fullHeights.get(card) ?? size.height : size.height;
   fullHeights.set(card, shown);
-  const full = clearToastPlace(shellBox, size.width, shown, zoom, parts);
-  if (full) return { place: full, titleOnly: false };
   const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
   const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
-  const line = clearToastPlace(shellBox, size.width, lineHeight + 22 * zoom, zoom, parts);
-  if (line) return { place: line, titleOnly: true };
-  return { place: chooseToastPlace(shellBox, size.width, shown, zoom, parts), titleOnly: false };
+  const line = lineHeight + 22 * zoom;
+  // What the card keeps clear of, less at each step: the texts, the controls and the boxes
+  // that scroll controls; then, in a dialog nearly as large as the window, the controls and
+  // those boxes, over part of a heading; last, in a dialog that scrolls as a whole, what shows
+  // of its texts and controls now.
+  for (const avoided of [[...texts, ...controls, ...scrolling], [...controls, ...scrolling], [...texts, ...controls]]) {
+    const whole = clearToastPlace(shellBox, size.width, shown, zoom, avoided);
+    if (whole) return { place: whole, titleOnly: false };
+    const titleLine = clearToastPlace(shellBox, size.width, line, zoom, avoided);
+    if (titleLine) return { place: titleLine, titleOnly: true };
+  }
+  return { place: chooseToastPlace(shellBox, size.width, shown, zoom, [...texts, ...controls]), titleOnly: false };
 }
 
 /** The place of the card shown as `key` (null: none shown), kept up as dialogs open and close. */

@@ -1,5 +1,6 @@
 import { IconChevronDown } from "@tabler/icons-react";
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useAnchoredPopover, useHighlightInSight } from "../shared/anchoredPopover";
 import { usePressOutside } from "../shared/pressOutside";
 
 export interface RebaseBranchSelectProps {
@@ -20,12 +21,16 @@ export function RebaseBranchSelect({ label, value, names, placeholder, excluded,
   const [highlight, setHighlight] = useState(0);
   const box = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
+  const popup = useRef<HTMLDivElement>(null);
   const listId = useId();
 
   const shown = useMemo(() => {
     const needle = query.trim().toLowerCase();
     return needle === "" ? [...names] : names.filter((name) => name.toLowerCase().includes(needle));
   }, [names, query]);
+  // The list is placed in the window beside the button, so that the dialog's scrolling body does not cut it.
+  const placement = useAnchoredPopover(button, popup, open, shown.length);
+  useHighlightInSight(popup, open, highlight);
 
   const close = (focusButton: boolean) => {
     setOpen(false);
@@ -89,7 +94,7 @@ export function RebaseBranchSelect({ label, value, names, placeholder, excluded,
         <IconChevronDown size={14} aria-hidden="true" />
       </button>
       {open && (
-        <div className="rebase-select-popup">
+        <div ref={popup} className="rebase-select-popup" style={placement}>
           <input
             autoFocus
             type="search"
@@ -106,7 +111,7 @@ export function RebaseBranchSelect({ label, value, names, placeholder, excluded,
           {shown.length === 0 ? (
             <p className="rebase-select-empty">No hay ramas que coincidan.</p>
           ) : (
-            <ul id={listId} role="listbox" aria-label={label}>
+            <ul id={listId} role="listbox" aria-label={label} data-popover-scroller>
               {shown.map((name, index) => {
                 const blocked = name === excluded;
                 return (

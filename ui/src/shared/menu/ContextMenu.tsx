@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { zoomFactor } from "../zoom";
 
 export interface ContextMenuItem {
   label: string;
@@ -32,12 +33,6 @@ export function placeInside(x: number, y: number, width: number, height: number,
   };
 }
 
-// The shell is scaled by the interface zoom; menus are placed in its coordinates.
-function zoomFactor(): number {
-  const shell = document.querySelector<HTMLElement>(".app-shell");
-  const value = shell ? Number.parseFloat(getComputedStyle(shell).getPropertyValue("--mlq-ui-zoom")) : Number.NaN;
-  return Number.isFinite(value) && value > 0 ? value : 1;
-}
 
 /** The one menu component of the interface: the tab menu and every other menu. */
 export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOutsideClick }: ContextMenuProps) {
@@ -47,6 +42,7 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
 
   useLayoutEffect(() => {
     const place = () => {
+      // The shell is scaled by the interface zoom; menus are placed in its coordinates.
       const zoom = zoomFactor();
       const box = menu.current?.getBoundingClientRect();
       const place = placeInside(x, y, box?.width ?? 0, box?.height ?? 0, window.innerWidth, window.innerHeight);
