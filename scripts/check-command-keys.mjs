@@ -18,13 +18,14 @@ if (!invoke || process.argv.length > 4) {
 
 // The table's argument types each accessor reads.
 const ACCESSOR_TYPES = {
-  str: ['string', 'repo'],
+  str: ['string', 'repo', 'gone-repo'],
   opt_str: ['string?'],
   flag: ['bool'],
   uint: ['u16', 'u64'],
   opt_uint: ['u8?', 'u64?'],
   json: ['plan', 'record'],
-  repo: ['repo'],
+  repo: ['repo', 'gone-repo'],
+  resolved_repo: ['gone-repo'],
 };
 const ACCESSORS = Object.keys(ACCESSOR_TYPES).join('|');
 

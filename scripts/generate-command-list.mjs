@@ -27,6 +27,7 @@ const backend = join(root, 'ui', 'src', 'shared', 'backend');
 const TS_TYPES = {
   string: 'string',
   repo: 'string',
+  'gone-repo': 'string',
   'string?': 'string | null',
   bool: 'boolean',
   'u8?': 'number | null',

@@ -25,7 +25,8 @@ const char* row_fault(const CommandDef& row) {
     return "has a text writer or a quick part but is no pool command";
   if (row.quick != nullptr)
     for (const ArgSpec& arg : row.args)
-      if (arg.type == ArgType::Repo) return "has a quick part and a repository argument";
+      if (arg.type == ArgType::Repo || arg.type == ArgType::GoneRepo)
+        return "has a quick part and a repository argument";
   return nullptr;
 }
 

@@ -87,6 +87,25 @@ Err misread_refusal(const CommandDef& def, const ArgumentMisread& misread) {
 // Whether the command holds its repository's write turn while its body runs.
 bool takes_write_turn(const CommandDef& def) { return def.mode == Mode::Sync || def.runs == Runs::WorkerWrite; }
 
+// A folder as written, without "." or ".." steps or trailing slashes (read from nothing on disk).
+std::string normal_folder(const std::string& text) {
+  std::string folder = std::filesystem::path(text).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// A repository argument whose folder may be gone: its root when it resolves, else the folder
+// as written, normalised, with the reason it did not resolve.
+void resolve_gone_repository(Args& args, std::string_view key) {
+  const std::string& text = args.str(key);
+  auto root = resolve_repository_argument(text, git::system_git());
+  if (root) {
+    args.set_root(key, std::move(root).value());
+    return;
+  }
+  args.set_unresolved(key, normal_folder(text), root.err());
+}
+
 // Resolves the repository arguments (after every argument decoded, on the thread the body
 // runs on), then runs the body, holding the first repository's write turn when the command
 // takes it; a folder that is no repository answers instead of the body.
@@ -95,6 +114,10 @@ Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
   Args args = decoded;
   std::optional<std::string> turn_key;
   for (const ArgSpec& spec : def.args) {
+    if (spec.type == ArgType::GoneRepo) {
+      resolve_gone_repository(args, spec.key);
+      continue;
+    }
     if (spec.type != ArgType::Repo) continue;
     auto root = resolve_repository_argument(args.str(spec.key), git::system_git());
     if (!root) return root.err();
@@ -115,10 +138,8 @@ Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
 // without a repository argument share one queue.
 std::string sync_queue_key(const CommandDef& def, const Args& args) {
   for (const ArgSpec& spec : def.args) {
-    if (spec.type != ArgType::Repo) continue;
-    std::string folder = std::filesystem::path(args.str(spec.key)).lexically_normal().string();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return "repository " + folder;
+    if (spec.type != ArgType::Repo && spec.type != ArgType::GoneRepo) continue;
+    return "repository " + normal_folder(args.str(spec.key));
   }
   return "no repository";
 }

@@ -65,6 +65,8 @@ std::string_view arg_type_name(ArgType type) {
       return "string";
     case ArgType::Repo:
       return "repo";
+    case ArgType::GoneRepo:
+      return "gone-repo";
     case ArgType::OptString:
       return "string?";
     case ArgType::Bool:

@@ -87,10 +87,13 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
     switch (spec.type) {
       case ArgType::String:
       case ArgType::Repo:
+      case ArgType::GoneRepo:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
           return Err(ErrKind::Validation, std::move(*refusal));
+        if (spec.type == ArgType::GoneRepo && !is_absolute_path(value->get_ref<const std::string&>()))
+          return Err(ErrKind::Validation, std::string(kRepositoryPathRefusal));
         out.set(spec.key, value->get<std::string>());
         break;
       case ArgType::Bool:

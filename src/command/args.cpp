@@ -44,6 +44,18 @@ const std::string& Args::repo(std::string_view key) const {
   throw ArgumentMisread(fmt::format("reads the argument `{}` as a repository, which its row does not declare", key));
 }
 
+Result<std::string> Args::resolved_repo(std::string_view key) const {
+  const std::string& folder = repo(key);
+  for (const auto& [k, why] : unresolved_)
+    if (k == key) return why;
+  return folder;
+}
+
 void Args::set_root(std::string_view key, std::string root) { roots_.emplace_back(key, std::move(root)); }
+
+void Args::set_unresolved(std::string_view key, std::string folder, Err why) {
+  roots_.emplace_back(key, std::move(folder));
+  unresolved_.emplace_back(key, std::move(why));
+}
 
 }  // namespace tw

@@ -60,6 +60,11 @@ enum class ArgType : std::uint8_t {
   OptU64,     // unsigned 64-bit, null or missing
   PlanList,   // JSON array; the interactive rebase command reads its items
   Record,     // any JSON object; the body decodes it (the workspace state)
+  // Required absolute folder of a repository that may be gone (a pending operation's, whose
+  // record and hidden worktree must still be answered and cleaned up): the dispatcher gives
+  // its repository's root when it resolves, else the folder itself without "." or ".." steps
+  // or trailing slashes, keeping why it did not resolve.
+  GoneRepo,
 };
 
 struct ArgSpec {
@@ -120,14 +125,19 @@ class Args {
   const Json& json(std::string_view key) const;
   // The top-level folder of the repository a Repo argument names, as the dispatcher
   // resolved it before the body runs.
+  // For a GoneRepo argument: the root when it resolved, else the folder as normalised.
   const std::string& repo(std::string_view key) const;
+  // For a GoneRepo argument: the root, or why the folder is no repository (now).
+  Result<std::string> resolved_repo(std::string_view key) const;
   void set_root(std::string_view key, std::string root);
+  void set_unresolved(std::string_view key, std::string folder, Err why);
 
  private:
   template <class T>
   const T* find(std::string_view key, bool optional) const;
   std::vector<std::pair<std::string_view, ArgValue>> values_;
   std::vector<std::pair<std::string_view, std::string>> roots_;
+  std::vector<std::pair<std::string_view, Err>> unresolved_;
 };
 
 // Takes, ahead of the answer, runs of the items of one of its array fields, each run a JSON

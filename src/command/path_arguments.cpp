@@ -20,7 +20,7 @@ struct FolderArgument {
   std::string_view refusal;
 };
 
-constexpr std::string_view kRepositoryRefusal = "La carpeta del repositorio debe indicarse con una ruta absoluta.";
+constexpr std::string_view kRepositoryRefusal = kRepositoryPathRefusal;
 
 // Clone destinations are not listed: the clone makes them absolute from "~/" itself.
 // Worktree locations have their own check with their own messages. A stop of the watcher

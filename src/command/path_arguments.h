@@ -11,6 +11,10 @@
 
 namespace tw {
 
+// The refusal of a repository folder that is not an absolute path.
+inline constexpr std::string_view kRepositoryPathRefusal =
+    "La carpeta del repositorio debe indicarse con una ruta absoluta.";
+
 // Whether the text is an absolute POSIX path.
 bool is_absolute_path(std::string_view text);
 

@@ -28,6 +28,7 @@ Json filler_arguments(const CommandDef& def) {
     switch (spec.type) {
       case ArgType::String:
       case ArgType::Repo:
+      case ArgType::GoneRepo:
         args[key] = "x";
         break;
       case ArgType::OptString:

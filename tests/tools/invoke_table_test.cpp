@@ -49,7 +49,7 @@ TEST_F(InvokeTable, MatchesThePublishedCommandTable) {
   const Json published = Json::parse(file);
   // The published table names types as they travel; a repository is a string there.
   const std::map<std::string, std::set<std::string>> types = {
-      {"string", {"string", "repo"}},
+      {"string", {"string", "repo", "gone-repo"}},
       {"string?", {"string?"}},
       {"bool", {"bool"}},
       {"u8?", {"u8?"}},

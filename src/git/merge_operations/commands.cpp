@@ -104,8 +104,8 @@ Result<Json> cmd_continue_merge(const CommandContext& ctx) {
 
 Result<Json> cmd_abort_merge(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result =
-        abort_pending_merge(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"), system_git());
+    auto result = abort_pending_merge(data_dir, ctx.args.str("repoPath"), ctx.args.resolved_repo("repoPath"),
+                                      ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -150,8 +150,9 @@ constexpr CommandDef kRows[] = {
      {{"repoPath", Repo}, {"sourceBranch", String}},
      &cmd_merge_branch,
      Runs::WorkerWrite},
-    // The repository of a pending merge may be gone: its path is read as text, not resolved.
-    {"get_pending_merge", AsyncPool, {StateNeed::MergeCoordinator}, {{"repoPath", String}}, &cmd_get_pending_merge},
+    // The repository of a pending merge may be gone, and the operation files name a repository
+    // by the path text as received (args.str): these rows take a repository that may be gone.
+    {"get_pending_merge", AsyncPool, {StateNeed::MergeCoordinator}, {{"repoPath", GoneRepo}}, &cmd_get_pending_merge},
     {"continue_merge",
      AsyncPool,
      {StateNeed::MergeCoordinator},
@@ -161,12 +162,12 @@ constexpr CommandDef kRows[] = {
     {"abort_merge",
      AsyncPool,
      {StateNeed::MergeCoordinator},
-     {{"repoPath", String}, {"operationId", OptString}},
+     {{"repoPath", GoneRepo}, {"operationId", OptString}},
      &cmd_abort_merge},
     {"cleanup_merge_operation",
      AsyncPool,
      {StateNeed::MergeCoordinator},
-     {{"repoPath", String}, {"operationId", String}},
+     {{"repoPath", GoneRepo}, {"operationId", String}},
      &cmd_cleanup_merge_operation},
 };
 

@@ -182,8 +182,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
   return MergeOperationResult{operation.status, trim_git_output(std::move(committed).value()), std::move(operation)};
 }
 
-Result<MergeOperationResult> abort_in_place(std::string_view repo_path, GitRunner& git) {
-  auto resolved = resolve_repository_root(repo_path, git);
+Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved, GitRunner& git) {
   if (!resolved) return resolved.err();
   auto root = pending_in_place(resolved.value(), "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
@@ -273,10 +272,11 @@ Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, s
 }
 
 Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                 const Result<std::string>& root,
                                                  const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
-  if (!found.value()) return abort_in_place(repo_path, git);
+  if (!found.value()) return abort_in_place(root, git);
   return abort_isolated(data_dir, repo_path, std::move(*found.value()), git);
 }
 

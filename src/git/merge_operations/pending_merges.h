@@ -34,8 +34,10 @@ Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, s
                                                     const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Undoes the merge chosen as for continuing; the target branch keeps the commit it had when
-// the merge started.
+// the merge started. `root` is the repository's resolved root, or why the folder is no
+// repository now (only a merge without a record needs one).
 Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std::string_view repo_path,
+                                                 const Result<std::string>& root,
                                                  const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Discards a "failed" record: its worktree is removed when Git still lists it, Git's

@@ -102,8 +102,8 @@ Result<Json> cmd_skip_rebase(const CommandContext& ctx) { return step_with_ident
 
 Result<Json> cmd_abort_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto result =
-        abort_pending_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.opt_str("operationId"), system_git());
+    auto result = abort_pending_rebase(data_dir, ctx.args.str("repoPath"), ctx.args.resolved_repo("repoPath"),
+                                       ctx.args.opt_str("operationId"), system_git());
     if (!result) return result.err();
     return to_json(result.value());
   });
@@ -154,12 +154,12 @@ constexpr CommandDef kRows[] = {
     {"abort_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
-     {{"repoPath", String}, {"operationId", OptString}},
+     {{"repoPath", GoneRepo}, {"operationId", OptString}},
      &cmd_abort_rebase},
     {"cleanup_rebase_operation",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
-     {{"repoPath", String}, {"operationId", String}},
+     {{"repoPath", GoneRepo}, {"operationId", String}},
      &cmd_cleanup_rebase_operation},
 };
 

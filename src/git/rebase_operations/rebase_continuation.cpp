@@ -200,11 +200,11 @@ Status refuse_abort_locks(const std::string& folder, GitRunner& git) {
 }  // namespace
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                   const Result<std::string>& root,
                                                    const std::optional<std::string>& operation_id, GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) {
-    auto root = resolve_repository_root(repo_path, git);
     if (!root) return root.err();
     if (!rebase_running_in(root.value(), git))
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");

@@ -26,7 +26,10 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
                                                   std::string_view root, const std::optional<std::string>& operation_id,
                                                   GitRunner& git);
 
+// `root` is the repository's resolved root, or why the folder is no repository now (only a
+// rebase without a record needs one).
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
+                                                   const Result<std::string>& root,
                                                    const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Discards a "failed" record with its editor folder and, for an isolated one, its worktree

@@ -74,8 +74,7 @@ Result<std::optional<RebasePushState>> push_state_at(std::string_view data_dir, 
 }  // namespace
 
 Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path,
-                                                              GitRunner& git) {
-  auto root = resolve_repository_root(repo_path, git);
+                                                              const Result<std::string>& root, GitRunner& git) {
   if (!root) return root.err();
   return push_state_at(data_dir, repo_path, root.value(), git);
 }
@@ -98,8 +97,8 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   return run_transfer(git, root, std::move(args), std::nullopt);
 }
 
-Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git) {
-  auto root = resolve_repository_root(repo_path, git);
+Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path,
+                                              const Result<std::string>& root, GitRunner& git) {
   if (!root) return root.err();
   auto found = push_state_at(data_dir, repo_path, root.value(), git);
   if (!found) return found.err();

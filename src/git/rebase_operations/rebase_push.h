@@ -30,9 +30,10 @@ void record_rebase_push_state(std::string_view data_dir, std::string_view repo_f
                               GitRunner& git);
 
 // The push state of the repository's current branch, none, or a message (a detached HEAD is
-// refused). `repo_path` is the repository argument as received.
+// refused). `repo_path` is the repository argument as received, `root` its resolved root or
+// why the folder is no repository now.
 Result<std::optional<RebasePushState>> find_rebase_push_state(std::string_view data_dir, std::string_view repo_path,
-                                                              GitRunner& git);
+                                                              const Result<std::string>& root, GitRunner& git);
 
 // Pushes the current branch at `root` to `upstream` ("remote/branch") with
 // `--force-with-lease` against `expected`; Git's trimmed output, or its rejection.
@@ -42,6 +43,7 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
 // The force push offered after a rebase: finds the state, checks that the branch's upstream is
 // still the recorded one, pushes with the lease and forgets the state. A rejected push keeps
 // the state. Git's trimmed output.
-Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path, GitRunner& git);
+Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path,
+                                              const Result<std::string>& root, GitRunner& git);
 
 }  // namespace tw::git::rebases

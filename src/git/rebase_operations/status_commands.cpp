@@ -32,7 +32,8 @@ Result<Json> cmd_get_pending_rebase(const CommandContext& ctx) {
 
 Result<Json> cmd_get_rebase_push_state(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto state = find_rebase_push_state(data_dir, ctx.args.str("repoPath"), system_git());
+    auto state =
+        find_rebase_push_state(data_dir, ctx.args.str("repoPath"), ctx.args.resolved_repo("repoPath"), system_git());
     if (!state) return state.err();
     return state.value() ? to_json(*state.value()) : Json(nullptr);
   });
@@ -40,22 +41,27 @@ Result<Json> cmd_get_rebase_push_state(const CommandContext& ctx) {
 
 Result<Json> cmd_force_push_rebase(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
-    auto pushed = force_push_rebased_branch(data_dir, ctx.args.str("repoPath"), system_git());
+    auto pushed =
+        force_push_rebased_branch(data_dir, ctx.args.str("repoPath"), ctx.args.resolved_repo("repoPath"), system_git());
     if (!pushed) return pushed.err();
     return Json(std::move(pushed).value());
   });
 }
 
 // The repository of a pending rebase may be gone, and the operation files name a repository
-// by the path text as received: the paths are read as text and resolved by the bodies.
+// by the path text as received (args.str): these rows take a repository that may be gone.
 constexpr CommandDef kRows[] = {
-    {"get_pending_rebase", AsyncPool, {StateNeed::RebaseCoordinator}, {{"repoPath", String}}, &cmd_get_pending_rebase},
+    {"get_pending_rebase",
+     AsyncPool,
+     {StateNeed::RebaseCoordinator},
+     {{"repoPath", GoneRepo}},
+     &cmd_get_pending_rebase},
     {"get_rebase_push_state",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
-     {{"repoPath", String}},
+     {{"repoPath", GoneRepo}},
      &cmd_get_rebase_push_state},
-    {"force_push_rebase", AsyncPool, {}, {{"repoPath", String}}, &cmd_force_push_rebase},
+    {"force_push_rebase", AsyncPool, {}, {{"repoPath", GoneRepo}}, &cmd_force_push_rebase},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ import { errorMessage } from "../shared/backend";
 import { stageResolved } from "../shared/conflicts/stageResolved";
 import { useConfirmAction } from "../shared/confirm";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
+import type { OperationConflictProps } from "../shared/operations";
 import { conflictEntries, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import type { OperationFlowInput } from "./operationFlow";
 
@@ -31,18 +32,6 @@ export interface ConflictLayerOptions {
   inspectShowsChanges: boolean;
 }
 
-/** The dialog's entries into the layer. */
-export interface ConflictEntries {
-  /** The conflicted files of the folder the operation waits in. */
-  conflicts: StatusEntry[];
-  /** The file being staged, if any. */
-  preparing: string | null;
-  openConflict: (path: string) => void;
-  returnToWorkingTree: () => void;
-  inspect: (entry: StatusEntry) => void;
-  prepare: (entry: StatusEntry) => void;
-}
-
 /** The file the conflict editor is open on, made before the flow whose notices open it. */
 export interface ConflictTarget {
   conflict: { path: string; folder: string } | null;
@@ -61,7 +50,8 @@ export function useConflictTarget(): ConflictTarget {
 export interface ConflictLayer {
   /** The conflict editor is open: the dialog steps aside while it is. */
   editing: boolean;
-  entries: ConflictEntries;
+  /** The dialog's entries into the layer, under the names the dialogs take them. */
+  entries: OperationConflictProps;
   /** The conflict editor and the diff window. */
   windows: ReactNode;
 }
@@ -112,23 +102,23 @@ export function useConflictLayer(input: OperationFlowInput, flow: ConflictFlow, 
     store.selectWorkingTree();
   }, [setPreference, store]);
 
-  const entries: ConflictEntries = {
+  const entries: OperationConflictProps = {
     conflicts: conflictsIn(conflictRepoPath),
-    preparing,
-    openConflict: (path) => {
-      if (conflictRepoPath) resolve(path, conflictRepoPath);
+    preparingPath: preparing,
+    onResolveConflict: (entry) => {
+      if (conflictRepoPath) resolve(entry.path, conflictRepoPath);
     },
-    returnToWorkingTree: () => {
+    onReturnToWorkingTree: () => {
       close();
       showChanges();
     },
-    inspect: (entry) => {
+    onInspectConflict: (entry) => {
       if (!conflictRepoPath) return;
       close();
       if (options.inspectShowsChanges) showChanges();
       void local.openLocalFileDiff(entry, conflictRepoPath);
     },
-    prepare: (entry) => void prepare(entry),
+    onPrepareConflict: (entry) => void prepare(entry),
   };
 
   const windows = (

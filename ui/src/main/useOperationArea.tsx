@@ -25,19 +25,10 @@ export interface OperationAreaOptions extends Omit<ConflictLayerOptions, "word">
 export function useOperationArea(input: OperationFlowInput, flow: AreaFlow, target: ConflictTarget, options: OperationAreaOptions): OperationFlow {
   const { kind, dialog, beside, ...layerOptions } = options;
   const layer = useConflictLayer(input, flow, target, { ...layerOptions, word: operationWord(kind) });
-  const { entries } = layer;
-  const conflicts: OperationConflictProps = {
-    conflicts: entries.conflicts,
-    preparingPath: entries.preparing,
-    onReturnToWorkingTree: entries.returnToWorkingTree,
-    onInspectConflict: entries.inspect,
-    onResolveConflict: (entry) => entries.openConflict(entry.path),
-    onPrepareConflict: entries.prepare,
-  };
   const overlay = (
     <>
       {/* The conflict editor lies below the dialog's layer: the dialog steps aside while it is open. */}
-      {flow.isOpen && !layer.editing && <ErrorBoundary area={kind}>{dialog(conflicts)}</ErrorBoundary>}
+      {flow.isOpen && !layer.editing && <ErrorBoundary area={kind}>{dialog(layer.entries)}</ErrorBoundary>}
       {beside}
       {layer.windows}
     </>

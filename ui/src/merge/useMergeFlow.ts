@@ -22,7 +22,18 @@ import {
 
 export type MergeAction = "merge" | "continue" | "abort";
 
-export type MergeFlowState = Omit<FlowBaseState<MergeOperation, MergePreview, MergeErrorCard, MergeAction>, "error"> & {
+/** The merge's types in the shared flow. */
+interface MergeTypes {
+  input: MergeFlowInput;
+  record: MergeOperation;
+  client: MergeClient;
+  preview: MergePreview;
+  card: MergeErrorCard;
+  action: MergeAction;
+  extra: { mergeStrategy: MergeStrategyWord };
+}
+
+export type MergeFlowState = Omit<FlowBaseState<MergeTypes>, "error"> & {
   mergeError: MergeErrorCard | null;
   mergeStrategy: MergeStrategyWord;
 };
@@ -51,10 +62,9 @@ export interface MergeFlow extends MergeFlowState {
 }
 
 /** What the merge adds to the shared flow: the commands it calls and its words. */
-const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, MergePreview, MergeErrorCard, MergeAction, { mergeStrategy: MergeStrategyWord }> = {
+const MERGE: OperationAdapter<MergeTypes> = {
   kind: "merge",
   problemKey: mergeProblemKey,
-  client: (input) => input.client ?? mergeClient,
   freshChoice: (input) => ({ mergeStrategy: input.mergeStrategy }),
   clearedWithPreview: {},
   startBranch: (repository, branches) => branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
@@ -69,7 +79,6 @@ const MERGE: OperationAdapter<MergeFlowInput, MergeClient, MergeOperation, Merge
     };
   },
   previewable: (source, target) => source !== "" && target !== "" && source !== target,
-  previewKey: (state) => state.mergeStrategy,
   loadPreview: async (client, root, state) => ({
     preview: await client.preview(root, state.sourceBranch, state.targetBranch, state.mergeStrategy),
   }),
@@ -89,7 +98,7 @@ const conflictsOf = (status: RepositoryStatus | null): StatusEntry[] => (status 
 type FailureContext = MergeFailureContext & { command: string };
 
 export function useMergeFlow(input: MergeFlowInput): MergeFlow {
-  const flow = useOperationFlow(MERGE, input);
+  const flow = useOperationFlow(MERGE, input, input.client ?? mergeClient);
   const { current, latest, client: service, patch, takeOver, finish, run } = flow;
 
   const reloadQuietly = useCallback(

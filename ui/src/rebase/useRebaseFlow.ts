@@ -64,7 +64,18 @@ type RebaseExtra = {
   interactivePlan: RebaseTodoItem[];
 };
 
-export type RebaseFlowState = Omit<FlowBaseState<RebaseOperation, RebasePreview, RebaseErrorCard, RebaseAction>, "error"> &
+/** The rebase's types in the shared flow. */
+interface RebaseTypes {
+  input: RebaseFlowInput;
+  record: RebaseOperation;
+  client: RebaseClient;
+  preview: RebasePreview;
+  card: RebaseErrorCard;
+  action: RebaseAction;
+  extra: RebaseExtra;
+}
+
+export type RebaseFlowState = Omit<FlowBaseState<RebaseTypes>, "error"> &
   RebaseExtra & { rebaseError: RebaseErrorCard | null };
 
 /**
@@ -88,10 +99,9 @@ const adoptRecord = (operation: RebaseOperation) => ({
 });
 
 /** What the rebase adds to the shared flow: the commands it calls, its words and the interactive plan. */
-const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, RebasePreview, RebaseErrorCard, RebaseAction, RebaseExtra> = {
+const REBASE: OperationAdapter<RebaseTypes> = {
   kind: "rebase",
   problemKey,
-  client: (input) => input.client ?? rebaseClient,
   freshChoice: () => ({ interactiveMode: false }),
   clearedWithPreview: { interactivePreview: null, interactivePlan: [] },
   startBranch: workspaceBranchOf,
@@ -114,7 +124,6 @@ const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, R
     };
   },
   previewable: (source, target) => source !== "" && target !== "",
-  previewKey: (state) => (state.interactiveMode ? "interactive" : "standard"),
   loadPreview: (client, root, state) =>
     state.interactiveMode
       ? client
@@ -133,7 +142,7 @@ const REBASE: OperationAdapter<RebaseFlowInput, RebaseClient, RebaseOperation, R
 };
 
 export function useRebaseFlow(input: RebaseFlowInput) {
-  const flow = useOperationFlow(REBASE, input);
+  const flow = useOperationFlow(REBASE, input, input.client ?? rebaseClient);
   const { current, latest, client, patch, takeOver: takeOperation, finish, run } = flow;
 
   const openDialog = useCallback(() => patch({ isOpen: true }), [patch]);

@@ -35,6 +35,7 @@ function sampleValue(key: string, type: string, index: number): unknown {
   switch (type) {
     case "string":
     case "repo":
+    case "gone-repo":
     case "string?":
       return `${key}-${index}`;
     case "bool":

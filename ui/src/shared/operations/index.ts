@@ -1,2 +1,2 @@
 export { operationWord, useOperationFlow } from "./useOperationFlow";
-export type { FlowBaseState, FlowChange, FlowClient, FlowInputBase, FlowRecord, FlowState, OperationAdapter, OperationConflictProps, OperationFlowCore, OperationKind, PendingNotice } from "./useOperationFlow";
+export type { FlowBaseState, FlowChange, FlowClient, FlowInputBase, FlowRecord, FlowState, OperationAdapter, OperationConflictProps, OperationFlowCore, OperationKind, OperationTypes, PendingNotice } from "./useOperationFlow";

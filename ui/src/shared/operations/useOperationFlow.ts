@@ -1,8 +1,9 @@
 // The machine behind the merge and rebase dialogs: choosing two branches with a live preview,
 // taking over the operation recorded for a repository (one check per repository opened), and
 // the steps every action shares (its progress, its running mark, the cleanup of a failed
-// operation). What differs between the two (the commands, the records' branch names, the
-// rebase's plan) comes from an adapter; the merge and rebase hooks add their own actions on top.
+// operation). What differs between the two (the records' and previews' branch names, the
+// preview's call, the rebase's plan, the notices' words) comes from an adapter; the merge and
+// rebase hooks add their own actions on top.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from "react";
 import { backendError, errorKind, errorMessage, type BackendError } from "../backend";
@@ -51,27 +52,41 @@ export interface OperationConflictProps {
 /** Which operation a flow runs; its words, its notification action and its Git state follow from it. */
 export type OperationKind = "merge" | "rebase";
 
+/**
+ * The types of one kind of operation: the window's input, the client, the stored record, the
+ * preview, the card shown in the dialog, the actions' names and the state the kind adds.
+ */
+export interface OperationTypes {
+  input: FlowInputBase;
+  record: FlowRecord;
+  client: FlowClient<this["record"]>;
+  preview: unknown;
+  card: unknown;
+  action: string;
+  extra: object;
+}
+
 /** The state both dialogs share; `error` is the card shown inside the dialog. */
-export interface FlowBaseState<Op, Preview, Card, Action extends string> {
+export interface FlowBaseState<T extends OperationTypes> {
   isOpen: boolean;
-  preview: Preview | null;
+  preview: T["preview"] | null;
   previewLoading: boolean;
   /** Why the preview failed, with the kind the backend gave it. */
   previewError: BackendError | null;
-  error: Card | null;
+  error: T["card"] | null;
   sourceBranch: string;
   targetBranch: string;
   /** The pending operation the flow follows. */
-  operation: Op | null;
+  operation: T["record"] | null;
   /** The status of that operation's temporary worktree. */
   operationRepository: RepositoryStatus | null;
-  action: Action | null;
+  action: T["action"] | null;
 }
 
-export type FlowState<Op, Preview, Card, Action extends string, Extra> = FlowBaseState<Op, Preview, Card, Action> & Extra;
+export type FlowState<T extends OperationTypes> = FlowBaseState<T> & T["extra"];
 
 /** A change of some of the state's fields. */
-export type FlowChange<Op, Preview, Card, Action extends string, Extra> = Partial<FlowBaseState<Op, Preview, Card, Action>> & Partial<Extra>;
+export type FlowChange<T extends OperationTypes> = Partial<FlowBaseState<T>> & Partial<T["extra"]>;
 
 /** What a notice of the recorded operation found on opening a repository says. */
 export interface PendingNotice<Card> {
@@ -82,46 +97,47 @@ export interface PendingNotice<Card> {
   card: Card | null;
 }
 
-export interface OperationAdapter<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
+/** What differs between a merge and a rebase in the shared flow. */
+export interface OperationAdapter<T extends OperationTypes> {
   kind: OperationKind;
   problemKey: (root: string) => string;
-  client: (input: In) => Client;
-  /** The adapter's own state when the user starts choosing (and when the flow starts, with `clearedWithPreview`). */
-  freshChoice: (input: In) => Partial<Extra>;
+  /**
+   * The user's own choices beside the two branches (the strategy, the mode) as the dialog starts
+   * choosing with them; the preview depends on them too.
+   */
+  freshChoice: (input: T["input"]) => Partial<T["extra"]>;
   /** What depends on the preview and goes with it. */
-  clearedWithPreview: Partial<Extra>;
+  clearedWithPreview: Partial<T["extra"]>;
   /** The branch the dialog opens on. */
   startBranch: (repository: RepositoryStatus | null, branches: readonly GitBranch[]) => string;
   /** The record's branches (and whatever else of it) become the dialog's. */
-  adopt: (operation: Op) => FlowChange<Op, Preview, Card, Action, Extra>;
-  pendingNotice: (operation: Op) => PendingNotice<Card>;
+  adopt: (operation: T["record"]) => FlowChange<T>;
+  pendingNotice: (operation: T["record"]) => PendingNotice<T["card"]>;
   /** Whether two names make a pair worth previewing. */
   previewable: (source: string, target: string) => boolean;
-  /** What else the preview depends on (the strategy, the mode), as one value. */
-  previewKey: (state: FlowState<Op, Preview, Card, Action, Extra>) => string;
   /** Asks for the preview of the chosen pair: the patch to apply with its answer. */
-  loadPreview: (client: Client, root: string, state: FlowState<Op, Preview, Card, Action, Extra>) => Promise<{ preview: Preview } & Partial<Extra>>;
+  loadPreview: (client: T["client"], root: string, state: FlowState<T>) => Promise<{ preview: T["preview"] } & Partial<T["extra"]>>;
   /** The pair a preview answers for. */
-  previewNames: (preview: Preview) => [source: string, target: string];
+  previewNames: (preview: T["preview"]) => [source: string, target: string];
   /** Reads the repository again after a cleanup. */
-  reload: (input: In, root: string) => Promise<unknown>;
+  reload: (input: T["input"], root: string) => Promise<unknown>;
   /** The card a refused cleanup leaves. */
-  cleanupCard: (operation: Op, message: string) => Card;
+  cleanupCard: (operation: T["record"], message: string) => T["card"];
 }
 
 /** The operation's name in the notification history. */
 export const operationWord = (kind: OperationKind) => (kind === "merge" ? "Merge" : "Rebase");
 
-export interface OperationFlowCore<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra> {
+export interface OperationFlowCore<T extends OperationTypes> {
   /** The state, with a preview kept only for the names now chosen. */
-  state: FlowState<Op, Preview, Card, Action, Extra>;
+  state: FlowState<T>;
   /** The newest state and input, for actions that run across awaits. */
-  current: MutableRefObject<FlowState<Op, Preview, Card, Action, Extra>>;
-  latest: MutableRefObject<In>;
-  client: Client;
-  patch: (change: FlowChange<Op, Preview, Card, Action, Extra>) => void;
+  current: MutableRefObject<FlowState<T>>;
+  latest: MutableRefObject<T["input"]>;
+  client: T["client"];
+  patch: (change: FlowChange<T>) => void;
   /** Holds `operation` and reads its temporary worktree's status when it has a usable one. */
-  takeOver: (operation: Op | null) => Promise<RepositoryStatus | null>;
+  takeOver: (operation: T["record"] | null) => Promise<RepositoryStatus | null>;
   refreshOperation: () => Promise<void>;
   /** Where the flow's conflicted files live: the temporary worktree, else the repository. */
   conflictRepoPath: string | null;
@@ -139,7 +155,7 @@ export interface OperationFlowCore<In extends FlowInputBase, Client extends Flow
    * answered), hands a failure to `fail`, and clears the mark at the end.
    */
   run: (
-    action: Action,
+    action: T["action"],
     progress: [title: string, text: string] | null,
     work: (dismiss: () => void) => Promise<void>,
     fail: (error: unknown) => Promise<void>,
@@ -147,15 +163,13 @@ export interface OperationFlowCore<In extends FlowInputBase, Client extends Flow
   cleanup: () => Promise<void>;
 }
 
-export function useOperationFlow<In extends FlowInputBase, Client extends FlowClient<Op>, Op extends FlowRecord, Preview, Card, Action extends string, Extra>(
-  adapter: OperationAdapter<In, Client, Op, Preview, Card, Action, Extra>,
-  input: In,
-): OperationFlowCore<In, Client, Op, Preview, Card, Action, Extra> {
-  type State = FlowState<Op, Preview, Card, Action, Extra>;
-  type Change = FlowChange<Op, Preview, Card, Action, Extra>;
-  const client = adapter.client(input);
+/** Runs the flow of one kind of operation with `client`, the window's own or one the input gives. */
+export function useOperationFlow<T extends OperationTypes>(adapter: OperationAdapter<T>, input: T["input"], client: T["client"]): OperationFlowCore<T> {
+  type State = FlowState<T>;
+  type Change = FlowChange<T>;
+  type Op = T["record"];
   const word = operationWord(adapter.kind);
-  const [state, setState] = useState<State>(() => ({ ...baseState<Op, Preview, Card, Action>(), ...adapter.clearedWithPreview, ...adapter.freshChoice(input) }) as State);
+  const [state, setState] = useState<State>(() => ({ ...baseState<T>(), ...adapter.clearedWithPreview, ...adapter.freshChoice(input) }) as State);
   const current = useRef(state);
   const latest = useRef(input);
   latest.current = input;
@@ -173,7 +187,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     if (mounted.current) setState(current.current);
   }, []);
   /** A change of the shared fields only. */
-  const set = useCallback((change: Partial<FlowBaseState<Op, Preview, Card, Action>>) => patch(change as Change), [patch]);
+  const set = useCallback((change: Partial<FlowBaseState<T>>) => patch(change as Change), [patch]);
 
   const clearPreview = useCallback(() => {
     previewRequest.current += 1;
@@ -248,7 +262,8 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
   const operationId = state.operation?.operationId ?? null;
   const mergeInProgress = input.repository?.mergeInProgress ?? false;
   const rebaseInProgress = input.repository?.rebaseInProgress ?? false;
-  const previewKey = adapter.previewKey(state);
+  const choiceKeys = Object.keys(adapter.freshChoice(input)) as (keyof State)[];
+  const previewKey = JSON.stringify(choiceKeys.map((key) => state[key]));
   useEffect(() => {
     clearPreview();
     const request = previewRequest.current;
@@ -334,7 +349,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
   const finish = useCallback(() => set({ operation: null, operationRepository: null, isOpen: false }), [set]);
 
   const run = useCallback(
-    async (action: Action, progress: [string, string] | null, work: (dismiss: () => void) => Promise<void>, fail: (error: unknown) => Promise<void>) => {
+    async (action: T["action"], progress: [string, string] | null, work: (dismiss: () => void) => Promise<void>, fail: (error: unknown) => Promise<void>) => {
       set({ action });
       const shown = progress ? latest.current.showProgress(progress[0], progress[1]) : null;
       const dismiss = () => shown?.dismiss();
@@ -356,7 +371,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
     if (!repository || !operation || operation.status !== "failed" || action !== null) return;
     const rootPath = repository.root;
     await run(
-      "abort" as Action,
+      "abort" as T["action"],
       null,
       async () => {
         await client.cleanup(rootPath, operation.operationId);
@@ -402,7 +417,7 @@ export function useOperationFlow<In extends FlowInputBase, Client extends FlowCl
   };
 }
 
-function baseState<Op, Preview, Card, Action extends string>(): FlowBaseState<Op, Preview, Card, Action> {
+function baseState<T extends OperationTypes>(): FlowBaseState<T> {
   return {
     isOpen: false,
     preview: null,
