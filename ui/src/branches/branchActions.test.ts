@@ -133,6 +133,16 @@ describe("creation and rename", () => {
     expect(progress.success).toHaveBeenLastCalledWith("Rama «otra» creada y activa.", undefined, { record: true });
   });
 
+  it("names a commit start point by its short hash and sends it whole", async () => {
+    const hash = "89abcdef0123456789abcdef0123456789abcdef";
+    const { host, progress, actions } = setUp();
+    actions.setStartPoint(hash);
+    expect(await actions.create("desde-commit", hash)).toBe(true);
+    expect(commands()).toEqual([["create_branch", { repoPath: "/r", name: "desde-commit", startPoint: hash }]]);
+    expect(host.showProgress).toHaveBeenCalledWith("Creando rama…", "Partiendo de «89abcde».");
+    expect(progress.success).toHaveBeenCalledWith("Rama «desde-commit» creada y activa desde «89abcde».", undefined, { record: true });
+  });
+
   it("keeps the start point when creation fails and sends nothing for a blank name", async () => {
     shell.respondWith(() => Promise.reject(new Error("Ya existe una rama llamada «nueva».")));
     const { host, progress, actions } = setUp();

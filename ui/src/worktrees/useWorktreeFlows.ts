@@ -7,6 +7,7 @@ import { errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { branchClient } from "../shared/backend/clients/branches";
 import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
+import { shortHash } from "../shared/commits/format";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
@@ -129,7 +130,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
   }
 
   const create = (change: WorktreeCreation) => {
-    const short = change.mode === "commit" ? change.commitHash.slice(0, 7) : "";
+    const short = change.mode === "commit" ? shortHash(change.commitHash) : "";
     const branch = change.mode === "commit" ? "" : change.branch.trim();
     return run(
       { kind: "create" },
@@ -180,7 +181,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
    */
   const keepCommits = (worktree: GitWorktree, name: string, head: string) => {
     const branch = name.trim();
-    const short = head.slice(0, 7);
+    const short = shortHash(head);
     return run(
       { kind: "branch", path: worktree.path },
       "Creando rama…",
