@@ -64,7 +64,7 @@ describe("checkouts", () => {
     shell.respondWith(() => Promise.reject(new Error("error: Your local changes would be overwritten by checkout")));
     const { host, progress, actions } = setUp();
     await actions.checkout("feature/a");
-    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout", undefined, { errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout", undefined, { repositoryPath: "/r", errorKind: "other" });
     expect(host.reload).not.toHaveBeenCalled();
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
@@ -150,7 +150,7 @@ describe("creation and rename", () => {
     expect(await actions.create("   ", "feature/a")).toBe(false);
     expect(shell.calls).toEqual([]);
     expect(await actions.create("nueva", "feature/a")).toBe(false);
-    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».", undefined, { errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».", undefined, { repositoryPath: "/r", errorKind: "other" });
     expect(branchActionState.get("/r").startPoint).toBe("feature/a");
     expect(host.reload).not.toHaveBeenCalled();
   });

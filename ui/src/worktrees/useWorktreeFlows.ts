@@ -27,6 +27,17 @@ export interface WorktreeSession {
 
 export type WorktreeAction = { kind: "create" } | { kind: "switch"; path: string } | { kind: "remove"; path: string } | { kind: "branch"; path: string };
 
+/**
+ * The operation each change is filed under in the notification centre: a later success of the
+ * same one in the same repository settles its earlier failures there.
+ */
+const OPERATIONS: Readonly<Record<WorktreeAction["kind"], string>> = {
+  create: "Crear worktree",
+  switch: "Cambiar rama del worktree",
+  remove: "Eliminar worktree",
+  branch: "Crear rama del worktree",
+};
+
 /** A change of one worktree that Git or the backend refused, shown beside that worktree. */
 export interface WorktreeRefusal {
   path: string;
@@ -73,7 +84,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     } catch (failure) {
       const text = errorMessage(failure);
       setError(text);
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, { repositoryPath: repoPath });
     } finally {
       loadingRef.current = false;
       setLoading(false);
@@ -84,19 +95,21 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
   // A failure's notification. A change of one worktree is refused beside that worktree; a
   // removal refused for commits it would lose carries the action that keeps them, under a
   // short title so the long text reads as the message.
-  const report = (text: string, about?: { path: string; keepAt: string | null }) => {
+  // It is filed under the repository of the manager's calls and the change's operation.
+  const report = (kind: WorktreeAction["kind"], text: string, about?: { path: string; keepAt: string | null }) => {
+    const options = { repositoryPath: repoPath, operation: OPERATIONS[kind] };
     if (!about) {
       setError(text);
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, options);
       return;
     }
     setRefusal({ path: about.path, text, keepAt: about.keepAt });
     if (about.keepAt === null) {
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, options);
       return;
     }
     const action: ToastAction = { label: "Crear rama", ariaLabel: "Crear rama en este commit", run: () => keepField.current?.focus() };
-    showMessage("No se eliminó el worktree", "error", text, action);
+    showMessage("No se eliminó el worktree", "error", text, action, options);
   };
 
   async function run(
@@ -115,13 +128,14 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     try {
       const done = await work();
       setError(null);
-      // A new or switched worktree goes into the notification history; a removal does not.
-      progress.success(done, undefined, { record: state.kind !== "remove" });
+      // A new or switched worktree goes into the notification history; a removal does not, yet
+      // settles the failures of its operation there all the same.
+      progress.success(done, undefined, { record: state.kind !== "remove", repositoryPath: repoPath, operation: OPERATIONS[state.kind] });
       return true;
     } catch (failure) {
       progress.dismiss();
       const where = about ? await about().catch(() => undefined) : undefined;
-      report(errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
+      report(state.kind, errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
       return false;
     } finally {
       actionRef.current = false;
@@ -206,11 +220,11 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     try {
       check = await worktreeClient.inspectRemoval(repoPath, worktree.path);
     } catch (failure) {
-      report(errorMessage(failure), { path: worktree.path, keepAt: null });
+      report("remove", errorMessage(failure), { path: worktree.path, keepAt: null });
       return false;
     }
     if (check.lostCommitsMessage !== null) {
-      report(check.lostCommitsMessage, refusedAt(worktree, check));
+      report("remove", check.lostCommitsMessage, refusedAt(worktree, check));
       return false;
     }
     const ignored = check.ignoredFiles;
