@@ -15,6 +15,13 @@ Json to_json(const TerminalCommandResult& result) {
           {"succeeded", result.exit_code == 0}};
 }
 
+std::string with_editor_hint(std::string output, std::int32_t exit_code) {
+  if (exit_code == 0 || output.find("editor 'false'") == std::string::npos) return output;
+  if (!output.empty() && output.back() != '\n') output += '\n';
+  output += kNoEditorHint;
+  return output;
+}
+
 std::string cut_terminal_output(std::string text) {
   if (text.size() <= kShownOutputLimit) return text;
   std::size_t end = kShownOutputLimit;

@@ -21,6 +21,17 @@ struct TerminalCommandResult {
   std::int32_t exit_code = 0;
 };
 
+// The line added after the output of a command that failed because Git could not start an
+// editor (the terminal's editor fails at once; none has a terminal to draw in).
+inline constexpr std::string_view kNoEditorHint =
+    "Sugerencia: este terminal no puede abrir un editor. Escribe el mensaje en la orden "
+    "(git commit -m \"mensaje\") o usa el cuadro de commit de Cambios.\n";
+
+// The output with kNoEditorHint after it when the command failed and Git said that the
+// terminal's editor (`false`) failed, in English or in a translation (which keeps the quoted
+// name); else the output unchanged.
+std::string with_editor_hint(std::string output, std::int32_t exit_code);
+
 // {command, output, cwd, exitCode, succeeded}.
 Json to_json(const TerminalCommandResult& result);
 

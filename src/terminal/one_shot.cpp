@@ -36,9 +36,10 @@ Result<TerminalCommandResult> run_terminal_command(const std::string& repo_path,
     return Err(outcome.failure == platform::ChildFailure::Timeout ? ErrKind::Timeout : ErrKind::Other,
                "No se pudo iniciar el terminal: " + outcome.failure_text);
 
-  result.output = cut_terminal_output(join_streams(decode_utf8_lossy(outcome.out), decode_utf8_lossy(outcome.err)));
-  result.cwd = path_text(repo_path);
   result.exit_code = outcome.exit_code;
+  result.output = cut_terminal_output(
+      with_editor_hint(join_streams(decode_utf8_lossy(outcome.out), decode_utf8_lossy(outcome.err)), result.exit_code));
+  result.cwd = path_text(repo_path);
   return result;
 }
 

@@ -90,8 +90,9 @@ struct RunningCommand {
     session->output().drain(collected, unless_busy);
     extract_output(std::move(collected), markers, result);
     // A command whose programs had to be stopped by force says so after its output.
-    result.output = cut_terminal_output(std::move(result.output) + session->take_stop_note());
     result.exit_code = *status;
+    result.output =
+        cut_terminal_output(with_editor_hint(std::move(result.output), result.exit_code) + session->take_stop_note());
     return std::move(result);
   }
 };

@@ -94,6 +94,10 @@ TEST(TerminalOneShot, GitNeverWaitsOnAnEditorAndSaysWhy) {
     EXPECT_NE(result.value().exit_code, 0) << command;
     EXPECT_NE(result.value().output.find("error: There was a problem with the editor 'false'."), std::string::npos)
         << command << ": " << result.value().output;
+    // What to do instead comes last, on a line of its own.
+    const std::string& output = result.value().output;
+    EXPECT_EQ(output.substr(output.size() - kNoEditorHint.size()), kNoEditorHint) << command;
+    EXPECT_EQ(output[output.size() - kNoEditorHint.size() - 1], '\n') << command;
   }
   EXPECT_EQ(gittest::trimmed(gittest::git_out(dir.path(), {"rev-list", "--count", "HEAD"})), "1");
 }

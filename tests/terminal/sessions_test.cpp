@@ -47,6 +47,12 @@ std::vector<CommandCase> command_cases(const std::string& id) {
       {"if (cat <&3) 2>/dev/null; then echo open; else echo closed; fi", "closed\n\n", 0},
       {"echo 1; echo 2 >&2; echo 3; echo 4 >&2", "1\n2\n3\n4\n\n", 0},
       {"echo __MOSSLANTERN_" + id + "_1_STATUS__0__", "__MOSSLANTERN_" + id + "_1_STATUS__0__\n\n", 0},
+      // Git could not start the terminal's editor: what to do instead follows, and only then.
+      {"echo \"error: There was a problem with the editor 'false'.\" >&2; false",
+       "error: There was a problem with the editor 'false'.\n\n" + std::string(kNoEditorHint), 1},
+      {"echo \"error: Hubo un problema con el editor 'false'.\"; exit_with() { return 2; }; exit_with",
+       "error: Hubo un problema con el editor 'false'.\n\n" + std::string(kNoEditorHint), 2},
+      {"echo \"editor 'false'\"", "editor 'false'\n\n", 0},
       // Long enough to be past the quick look on any machine.
       {"i=0; while [ $i -lt 20000 ]; do i=$((i+1)); done; echo $i", "20000\n\n", 0},
   };

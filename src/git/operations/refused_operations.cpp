@@ -12,9 +12,15 @@ bool holds_conflicts(std::string_view folder, GitRunner& git) {
   return !conflicts || conflicts.value();
 }
 
+std::string undone_refusal_sentence(std::string_view operation) {
+  if (operation == "merge")
+    return "Git detuvo el merge antes de crear su commit y se deshizo: no queda ningún merge pendiente.";
+  return "Git detuvo el rebase sin conflictos que resolver y se deshizo: la rama quedó como estaba.";
+}
+
 Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git) {
   auto undone = run_git(git, folder, {std::string(operation), "--abort"});
-  if (undone) return refusal;
+  if (undone) return refusal.with_message(fmt::format("{}\n\n{}", undone_refusal_sentence(operation), refusal.message));
   return refusal.with_message(
       fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));
 }

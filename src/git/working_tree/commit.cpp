@@ -1,11 +1,15 @@
 #include "git/working_tree/commit.h"
 
+#include <array>
+#include <filesystem>
+
 #include "core/text.h"
 #include "git/index_writes.h"
 #include "git/runner.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
 #include "git/working_tree/text_rules.h"
+#include "platform/git_lookup.h"
 
 namespace tw::git {
 namespace {
@@ -15,6 +19,42 @@ constexpr const char* kEmptyMessage = "Escribe un mensaje para el commit.";
 // The message is stored as typed: commit.cleanup (strip, scissors) would drop the lines that
 // start with the comment character, such as "#42: ...".
 constexpr const char* kVerbatim = "--cleanup=verbatim";
+
+// Git's own refusals once the hooks have run (or before they could): the commit failed for
+// them, whatever hook the repository has.
+constexpr std::array<std::string_view, 6> kGitsOwnRefusals = {
+    "nothing to commit",  "no changes added to commit", "nothing added to commit",
+    "gpg failed to sign", "failed to write commit",     "index.lock",
+};
+
+// Whether the hook `name` would run for a commit in `root`: an executable file where Git looks
+// for it (core.hooksPath or the repository's hooks folder).
+bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
+  auto where = run_git(git, root, {"rev-parse", "--git-path", "hooks/" + name});
+  if (!where) return false;
+  std::filesystem::path path = trim(where.value());
+  if (path.is_relative()) path = std::filesystem::path(root) / path;
+  return platform::is_executable_file(path.string());
+}
+
+// A commit Git refused without a word of its own while a hook of the commit would run: the hook
+// refused it. The answer says which hook in a sentence, with what the hook wrote after a blank
+// line; with both hooks present either may have refused. Any other failure stays Git's.
+Err commit_refusal(std::string_view root, const Err& failure, GitRunner& git) {
+  if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
+  for (std::string_view own : kGitsOwnRefusals)
+    if (failure.message.find(own) != std::string::npos || failure.git_stderr.find(own) != std::string::npos)
+      return failure;
+  const bool pre_commit = hook_runs(root, "pre-commit", git);
+  const bool commit_msg = hook_runs(root, "commit-msg", git);
+  if (!pre_commit && !commit_msg) return failure;
+  const std::string sentence = pre_commit && commit_msg ? "Un hook (pre-commit o commit-msg) rechazó el commit"
+                               : pre_commit             ? "El hook pre-commit rechazó el commit"
+                                                        : "El hook commit-msg rechazó el commit";
+  // A hook that wrote nothing leaves the runner's placeholder as the message: no detail then.
+  const std::string told = trim(failure.git_stderr).empty() ? std::string() : trim(failure.message);
+  return failure.with_message(told.empty() ? sentence : sentence + "\n\n" + told);
+}
 
 }  // namespace
 
@@ -33,12 +73,14 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  return trim_git_output(run_git(git, GitCall{std::string(root),
-                                              {"commit", kVerbatim, "-m", text},
-                                              {{"GIT_AUTHOR_NAME", author},
-                                               {"GIT_AUTHOR_EMAIL", address},
-                                               {"GIT_COMMITTER_NAME", author},
-                                               {"GIT_COMMITTER_EMAIL", address}}}));
+  auto committed = run_git(git, GitCall{std::string(root),
+                                        {"commit", kVerbatim, "-m", text},
+                                        {{"GIT_AUTHOR_NAME", author},
+                                         {"GIT_AUTHOR_EMAIL", address},
+                                         {"GIT_COMMITTER_NAME", author},
+                                         {"GIT_COMMITTER_EMAIL", address}}});
+  if (!committed) return commit_refusal(root, committed.err(), git);
+  return trim_git_output(std::move(committed));
 }
 
 Result<std::string> edit_commit_message(const std::string& root, const std::string& commit_hash,

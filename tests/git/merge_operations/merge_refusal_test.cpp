@@ -1,9 +1,11 @@
 // Merges that the user's Git set-up refuses to commit (a failing pre-merge-commit hook, a
-// signing program that fails): the answer is Git's own text, never a conflict, and nothing of
-// the merge is left behind, in place or in the temporary worktree.
+// signing program that fails): the answer says in Spanish that the merge was undone, with Git's
+// own text after it, never a conflict, and nothing of the merge is left behind, in place or in
+// the temporary worktree.
 #include <gtest/gtest.h>
 
 #include "git/merge_operations/merge_store.h"
+#include "git/operations/refused_operations.h"
 #include "merge_test_support.h"
 #include "refusal_support.h"
 
@@ -64,6 +66,9 @@ TEST_F(MergeRefusalTest, ARefusedMergeAnswersGitsTextAndLeavesNothingPending) {
     auto answer = app.call(c.command, a);
     ASSERT_FALSE(answer) << label << ": " << answer.value().dump();
     EXPECT_NE(answer.error().find(expected), std::string::npos) << label << ": " << answer.error();
+    // Git's "use 'git commit' to complete the merge" is the detail, after the sentence.
+    const std::string sentence = git::operations::undone_refusal_sentence("merge") + "\n\n";
+    EXPECT_EQ(answer.error().substr(0, sentence.size()), sentence) << label << ": " << answer.error();
     EXPECT_NE(answer.error_kind(), ErrKind::Conflict) << label;
     EXPECT_EQ(operation_left_in(repo), "") << label;
     EXPECT_EQ(tip(c.target), target_before) << label;

@@ -53,6 +53,70 @@ TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
   EXPECT_EQ(last("%s"), ñ500);
 }
 
+// A hook that refuses the commit: the answer names the hook in Spanish first, with what the hook
+// wrote after a blank line (its own "error:" lines too); Git's own refusals stay Git's text.
+TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> hooks;  // hook name, script body
+    bool hooks_path;                                         // in a core.hooksPath folder
+    bool staged;
+    std::string answer;  // the whole answer, or the start of Git's own text after "~"
+  };
+  const std::string refuse = "echo 'lint: 2 problemas' >&2\necho 'error: espacio al final' >&2\nexit 1\n";
+  const std::vector<Case> cases = {
+      {"pre-commit refuses",
+       {{"pre-commit", refuse}},
+       false,
+       true,
+       "error:El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final"},
+      {"pre-commit in core.hooksPath",
+       {{"pre-commit", refuse}},
+       true,
+       true,
+       "error:El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final"},
+      {"pre-commit refuses silently",
+       {{"pre-commit", "exit 1\n"}},
+       false,
+       true,
+       "error:El hook pre-commit rechazó el commit"},
+      {"commit-msg refuses",
+       {{"commit-msg", "echo 'falta el ticket' >&2\nexit 1\n"}},
+       false,
+       true,
+       "error:El hook commit-msg rechazó el commit\n\nfalta el ticket"},
+      {"either may have refused",
+       {{"pre-commit", "exit 0\n"}, {"commit-msg", "echo no >&2\nexit 1\n"}},
+       false,
+       true,
+       "error:Un hook (pre-commit o commit-msg) rechazó el commit\n\nno"},
+      {"a passing hook, nothing staged", {{"pre-commit", "exit 0\n"}}, false, false, "~nothing to commit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hooks = c.hooks_path ? home + "/team-hooks" : repo + "/.git/hooks";
+    fs::create_directories(hooks);
+    if (c.hooks_path) git_out(repo, {"config", "core.hooksPath", hooks});
+    for (const auto& [hook, body] : c.hooks) {
+      write_file(hooks + "/" + hook, "#!/bin/sh\n" + body);
+      fs::permissions(hooks + "/" + hook, fs::perms::owner_all);
+    }
+    if (c.staged) {
+      write_file(repo + "/f.txt", std::string(c.name) + "\n");
+      git_out(repo, {"add", "f.txt"});
+    }
+    const std::string answer = call("commit_changes", commit("rechazado"));
+    if (c.answer[0] == '~')
+      EXPECT_NE(answer.find(c.answer.substr(1)), std::string::npos) << answer;
+    else
+      EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(head(repo), first);
+    for (const auto& [hook, body] : c.hooks) fs::remove(hooks + "/" + hook);
+    if (c.hooks_path) git_out(repo, {"config", "--unset", "core.hooksPath"});
+    git_out(repo, {"reset", "-q", "--hard"});
+  }
+}
+
 TEST_F(Commits, NothingStagedAnswersGitsOwnText) {
   std::string answer = call("commit_changes", commit("vacío"));
   EXPECT_NE(answer.find("nothing to commit"), std::string::npos) << answer;

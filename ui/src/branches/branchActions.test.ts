@@ -64,7 +64,7 @@ describe("checkouts", () => {
     shell.respondWith(() => Promise.reject(new Error("error: Your local changes would be overwritten by checkout")));
     const { host, progress, actions } = setUp();
     await actions.checkout("feature/a");
-    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout", undefined, { errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("error: Your local changes would be overwritten by checkout", undefined, { repositoryPath: "/r", errorKind: "other" });
     expect(host.reload).not.toHaveBeenCalled();
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
@@ -133,6 +133,16 @@ describe("creation and rename", () => {
     expect(progress.success).toHaveBeenLastCalledWith("Rama «otra» creada y activa.", undefined, { record: true });
   });
 
+  it("names a commit start point by its short hash and sends it whole", async () => {
+    const hash = "89abcdef0123456789abcdef0123456789abcdef";
+    const { host, progress, actions } = setUp();
+    actions.setStartPoint(hash);
+    expect(await actions.create("desde-commit", hash)).toBe(true);
+    expect(commands()).toEqual([["create_branch", { repoPath: "/r", name: "desde-commit", startPoint: hash }]]);
+    expect(host.showProgress).toHaveBeenCalledWith("Creando rama…", "Partiendo de «89abcde».");
+    expect(progress.success).toHaveBeenCalledWith("Rama «desde-commit» creada y activa desde «89abcde».", undefined, { record: true });
+  });
+
   it("keeps the start point when creation fails and sends nothing for a blank name", async () => {
     shell.respondWith(() => Promise.reject(new Error("Ya existe una rama llamada «nueva».")));
     const { host, progress, actions } = setUp();
@@ -140,7 +150,7 @@ describe("creation and rename", () => {
     expect(await actions.create("   ", "feature/a")).toBe(false);
     expect(shell.calls).toEqual([]);
     expect(await actions.create("nueva", "feature/a")).toBe(false);
-    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».", undefined, { errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("Ya existe una rama llamada «nueva».", undefined, { repositoryPath: "/r", errorKind: "other" });
     expect(branchActionState.get("/r").startPoint).toBe("feature/a");
     expect(host.reload).not.toHaveBeenCalled();
   });

@@ -7,6 +7,7 @@
 import { errorMessage, presentFailure } from "../shared/backend";
 import { branchClient, type GitBranch } from "../shared/backend/clients/branches";
 import type { ConfirmAction } from "../shared/confirm";
+import { shownRevision } from "../shared/commits/format";
 import { failureOptions, type MessageOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { anyBranchActivity, branchActionState, type BranchActionState } from "./actionState";
 import { splitRemoteName } from "./branchTree";
@@ -128,13 +129,14 @@ export function createBranchActions(host: BranchActionsHost) {
     if (repoPath === null || name === "" || state().branchKey !== null) return false;
     let created = false;
     await underKey("branchKey", "create", async () => {
-      const progress = host.showProgress("Creando rama…", startPoint ? `Partiendo de «${startPoint}».` : "Preparando la nueva rama local.");
+      const from = startPoint === null ? null : shownRevision(startPoint);
+      const progress = host.showProgress("Creando rama…", from ? `Partiendo de «${from}».` : "Preparando la nueva rama local.");
       try {
         const notice = await branchClient.create(repoPath, name, startPoint);
         created = true;
         set({ startPoint: null });
         await host.reload("head");
-        switched(progress, startPoint ? `Rama «${name}» creada y activa desde «${startPoint}».` : `Rama «${name}» creada y activa.`, notice, { record: true });
+        switched(progress, from ? `Rama «${name}» creada y activa desde «${from}».` : `Rama «${name}» creada y activa.`, notice, { record: true });
       } catch (error) {
         progress.error(errorMessage(error), undefined, failureOptions(error));
       }

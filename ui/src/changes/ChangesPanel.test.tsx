@@ -95,7 +95,7 @@ describe("ChangesPanel file actions", () => {
     setup([entry("a.txt", ".", "M"), entry("b.txt", ".", "M"), entry("c.txt", ".", "M")]);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar todo" })));
     expect(commandCalls("stage_file").map((args) => args?.filePath)).toEqual(["a.txt", "b.txt"]);
-    expect(progress.error).toHaveBeenCalledWith("fatal: b", undefined, { record: false, errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("fatal: b", undefined, { repositoryPath: "/r", record: false, errorKind: "other" });
   });
 
   it("deletes an untracked file only after confirmation, with its kind", async () => {

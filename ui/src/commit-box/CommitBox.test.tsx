@@ -129,8 +129,17 @@ describe("CommitBox", () => {
     const { progress } = setup([entry("a", "M", ".")]);
     fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
     await act(async () => fireEvent.click(button()));
-    expect(progress.error).toHaveBeenCalledWith("nothing to commit", undefined, { errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("nothing to commit", undefined, { repositoryPath: "/r", errorKind: "other" });
     expect((screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement).value).toBe("Fix");
+  });
+
+  it("titles a commit a hook refused with the backend's sentence and shows the hook's output as the detail", async () => {
+    const refusal = { message: "El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true };
+    shell.respondWith(respond({ commit_changes: () => Promise.reject(refusal) }));
+    const { progress } = setup([entry("a", "M", ".")]);
+    fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
+    await act(async () => fireEvent.click(button()));
+    expect(progress.error).toHaveBeenCalledWith("El hook pre-commit rechazó el commit", "lint: 2 problemas\nerror: espacio al final", { repositoryPath: "/r", errorKind: "git" });
   });
 
   it("reports a failed push after a created commit", async () => {
@@ -140,7 +149,7 @@ describe("CommitBox", () => {
     expect(button().textContent).toBe("Commit y push");
     await act(async () => fireEvent.click(button()));
     expect(calls("push_repository")).toEqual([{ repoPath: "/r" }]);
-    expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected", { operation: "Push", errorKind: "other" });
+    expect(progress.error).toHaveBeenCalledWith("Commit creado, pero no se pudo hacer push.", "rejected", { repositoryPath: "/r", operation: "Push", errorKind: "other" });
   });
 });
 

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorMessage, sentenceAndDetail } from "../shared/backend";
 import { commitClient, repositoryClient } from "../shared/backend/clients";
 import {
   initialsOf,
@@ -154,7 +154,9 @@ export function CommitBox(props: CommitBoxProps) {
       try {
         await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
-        progress.error(errorMessage(error), undefined, failureOptions(error));
+        // A hook's refusal comes as the backend's sentence with the hook's output after it.
+        const told = sentenceAndDetail(errorMessage(error));
+        progress.error(told.sentence, told.detail, failureOptions(error));
         setRun(null);
         return;
       }

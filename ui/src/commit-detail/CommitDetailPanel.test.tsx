@@ -206,7 +206,7 @@ describe("comparison", () => {
 
     render(<ComparisonView labels={result.current.labels!} result={result.current.result} loading={false} onClose={vi.fn()} />);
     expect(screen.getByRole("dialog", { name: "aaaaaaa bbbbbbb" })).toBeTruthy();
-    expect(screen.getByText(`Solo en ${"a".repeat(40)}`)).toBeTruthy();
+    expect(screen.getByText("Solo en aaaaaaa")).toBeTruthy();
     expect(screen.getByText("Las referencias no tienen diferencias de contenido.")).toBeTruthy();
   });
 });

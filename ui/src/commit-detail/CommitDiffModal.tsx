@@ -1,3 +1,4 @@
+import { shortHash } from "../shared/commits/format";
 import { DiffLoading, DiffModal, DiffViewer } from "../shared/diff";
 import type { OpenExternalLink } from "../shared/links";
 import type { CommitDetailState } from "./useCommitDetailState";
@@ -31,13 +32,13 @@ export function CommitDiffModal({ state, openExternalLink }: CommitDiffModalProp
               >
                 {commit.parents.map((parent, index) => (
                   <option key={parent} value={parent}>
-                    Padre {index + 1} · {parent.slice(0, 7)}
+                    Padre {index + 1} · {shortHash(parent)}
                   </option>
                 ))}
               </select>
             </label>
           ) : commit.parents.length === 1 ? (
-            <span className="diff-modal-parent">Base {commit.parents[0].slice(0, 7)}</span>
+            <span className="diff-modal-parent">Base {shortHash(commit.parents[0])}</span>
           ) : (
             <span className="diff-modal-parent">Commit raíz</span>
           )}

@@ -98,4 +98,12 @@ describe("ComparisonView counts", () => {
     const cards = Array.from(document.querySelectorAll(".comparison-card")).map((card) => card.textContent);
     expect(cards).toEqual(["Solo en main1commit", "Solo en feature/login2commits", "Archivos diferentes3archivos"]);
   });
+
+  it("names two compared commits by their short hashes", () => {
+    const left = "0123456789abcdef0123456789abcdef01234567";
+    const right = "fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210";
+    render(<ComparisonView labels={{ left: "0123456", right: "fedcba9" }} result={{ ...RESULT, leftBranch: left, rightBranch: right }} loading={false} onClose={vi.fn()} />);
+    const cards = Array.from(document.querySelectorAll(".comparison-card")).map((card) => card.firstElementChild?.textContent);
+    expect(cards).toEqual(["Solo en 0123456", "Solo en fedcba9", "Archivos diferentes"]);
+  });
 });

@@ -2,6 +2,7 @@ import { IconX } from "@tabler/icons-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { commitClient, type BranchComparison } from "../shared/backend/clients";
+import { shownRevision } from "../shared/commits";
 import { keepTabInside } from "../shared/focusTrap";
 import { DiffLoading } from "../shared/diff";
 import type { ShowMessage } from "../shared/notify";
@@ -153,12 +154,12 @@ export function ComparisonView({ labels, result, loading, onClose, onOpenLink }:
             <>
               <div className="comparison-cards">
                 <div className="comparison-card">
-                  <span>Solo en {result.leftBranch}</span>
+                  <span>Solo en {shownRevision(result.leftBranch)}</span>
                   <strong>{result.leftOnlyCommits}</strong>
                   <span>{countedWord(result.leftOnlyCommits, "commit", "commits")}</span>
                 </div>
                 <div className="comparison-card">
-                  <span>Solo en {result.rightBranch}</span>
+                  <span>Solo en {shownRevision(result.rightBranch)}</span>
                   <strong>{result.rightOnlyCommits}</strong>
                   <span>{countedWord(result.rightOnlyCommits, "commit", "commits")}</span>
                 </div>

@@ -47,6 +47,7 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
     return buildPaletteEntries(
       {
         saved: session.recent.list,
+        unavailable: session.recent.unavailable,
         tabs: session.tabs,
         active,
         branches: data.branches,
@@ -69,6 +70,7 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
           actions.openSettings(section as SettingsSectionId | undefined);
         },
         openRecentRepository: (path) => void store.openRecent(path),
+        forgetRecentRepository: (path) => void store.forgetRecent(path),
         openRepositoryInTab: (root) => void store.openInTab(root).catch(failed),
         showHistory: () => {
           actions.clearLayers();

@@ -195,6 +195,7 @@ describe("useMergeFlow", () => {
     ["local changes", "error: Your local changes to the following files would be overwritten by merge", "would-overwrite", "topic", "No se puede iniciar el merge", "Tus cambios locales serían sobrescritos por esta operación."],
     ["a worktree failure", "No se pudo preparar el merge aislado: fatal: worktree exists", "git", "topic", "No se pudo preparar el merge aislado", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
     ["anything else", "fatal: 'worktree' is not a commit", "git", "main", "No se pudo iniciar el merge", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
+    ["Git's text in paragraphs", "error: refused\n\nhint: retry", "git", "main", "No se pudo iniciar el merge", "Git no pudo completar la integración. Revisa los detalles para conocer el motivo."],
   ])("turns a refused merge for %s into the error card when nothing is pending", async (_case, message, kind, target, title, detail) => {
     const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError(message, kind))) });
     const { result, showMessage } = setup(service);
@@ -211,6 +212,18 @@ describe("useMergeFlow", () => {
     });
     expect(result.current.isOpen).toBe(true);
     expect(showMessage).toHaveBeenCalledWith(title, "error", detail, expect.objectContaining({ label: "Ver detalles", ariaLabel: "Ver detalles del merge" }), expect.objectContaining({ operation: "Merge", errorKind: kind }));
+  });
+
+  it("says in Spanish that a refused merge was undone and keeps Git's text as the technical detail", async () => {
+    const sentence = "Git detuvo el merge antes de crear su commit y se deshizo: no queda ningún merge pendiente.";
+    const git = "hook says no\nNot committing merge; use 'git commit' to complete the merge.";
+    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError(`${sentence}\n\n${git}`, "git", true))) });
+    const { result, showMessage } = setup(service);
+    act(() => result.current.openWithBranches("feature", "main"));
+    await waitFor(() => expect(result.current.preview).not.toBeNull());
+    await act(() => result.current.submit());
+    expect(result.current.mergeError).toMatchObject({ title: "No se pudo iniciar el merge", detail: sentence, technicalDetail: git });
+    expect(showMessage).toHaveBeenCalledWith("No se pudo iniciar el merge", "error", sentence, expect.anything(), expect.objectContaining({ operation: "Merge", errorKind: "git" }));
   });
 
   it("carries the kind of a refused merge on its notice", async () => {

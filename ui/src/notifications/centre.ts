@@ -4,7 +4,7 @@
 
 import { isErrorKind } from "../shared/backend/errors";
 import { ACTION_KINDS, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
-import { conflictCount, isRecord, type RepositoryStatus } from "../shared/repository";
+import { conflictCount, folderName, isRecord, sameRepositoryPath, type RepositoryStatus } from "../shared/repository";
 import { readStoredText, writeStoredJson } from "../shared/storage";
 
 export const CENTRE_KEY = "mosslantern.notification-center.v1";
@@ -148,6 +148,10 @@ export function addMessageEntry(
   now: number,
 ): NotificationEntry[] {
   const { title, type, options } = input;
+  // A notice of a call in another repository than the active one keeps that repository's name,
+  // and no branch of the active one.
+  const called = options.repositoryPath;
+  const active = called === undefined || (repository !== null && sameRepositoryPath(called, repository.root)) ? repository : null;
   const entry = withoutBlanks({
     id: newEntryId(now),
     type,
@@ -155,9 +159,9 @@ export function addMessageEntry(
     message: options.message ?? input.message,
     details: options.details ?? input.message,
     occurredAt: now,
-    repositoryPath: options.repositoryPath ?? repository?.root,
-    repositoryName: options.repositoryName ?? repository?.name,
-    branch: options.branch ?? repository?.branch,
+    repositoryPath: called ?? repository?.root,
+    repositoryName: options.repositoryName ?? active?.name ?? (called !== undefined ? folderName(called) : undefined),
+    branch: options.branch ?? active?.branch,
     remote: options.remote,
     operation: options.operation,
     errorKind: options.errorKind,

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BackendError } from "../shared/backend/errors";
 import { fetchSuccessNotice, pullFailureNotice } from "../sync/messages";
 import { CENTRE_KEY, centreSections } from "./centre";
+import { failureOptions } from "../shared/notify";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { NotificationIsland } from "./NotificationIsland";
 import { useNotifications } from "./useNotifications";
@@ -50,6 +51,14 @@ describe("useNotifications", () => {
     act(() => result.current.updateProblemNotifications(repositoryStatus({ root: "/r/app", name: "app", mergeInProgress: true, clean: false, files: [{ path: "a", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] })));
     act(() => result.current.updateProblemNotifications(repositoryStatus({ root: "/r/app", name: "app" })));
     expect(result.current.entries.find((entry) => entry.title === "Conflictos resueltos")?.operation).toBe("Merge");
+  });
+
+  it("files a refused call's notice under the repository the call named, not the tab shown", () => {
+    const { result } = renderHook(() => useNotifications({ root: "/r/shown", name: "shown", branch: "main" }));
+    const gone = "El repositorio seleccionado ya no está disponible.";
+    const failure = new BackendError(gone, "repository-unavailable", false, { repositoryPath: "/r/gone" });
+    act(() => result.current.showMessage(gone, "error", undefined, undefined, failureOptions(failure)));
+    expect(result.current.entries.map((entry) => [entry.title, entry.repositoryPath, entry.repositoryName, entry.branch])).toEqual([[gone, "/r/gone", "gone", undefined]]);
   });
 
   it("replaces the progress toast in place with the result, which then closes after its duration", () => {

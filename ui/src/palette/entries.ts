@@ -45,6 +45,7 @@ export interface PaletteActions {
   openNewTab: (mode: "choose" | "create") => void;
   openSettings: (section?: string) => void;
   openRecentRepository: (path: string) => void;
+  forgetRecentRepository: (path: string) => void;
   openRepositoryInTab: (root: string) => void;
   showHistory: () => void;
   showChanges: () => void;
@@ -63,6 +64,8 @@ export interface PaletteActions {
 
 export interface PaletteInputs {
   saved: readonly SavedRepository[];
+  /** The saved paths whose folder could not be opened: offered to take off the list. */
+  unavailable?: readonly string[];
   tabs: readonly RepositoryTab[];
   active: RepositoryStatus | null;
   branches: readonly GitBranch[];
@@ -148,16 +151,29 @@ export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActio
   const listed = new Set<string>();
   for (const repository of inputs.saved) {
     listed.add(repository.path);
+    const gone = inputs.unavailable?.includes(repository.path) ?? false;
     entries.push({
       id: `repository-${encodeURIComponent(repository.path)}`,
       label: repository.name,
-      description: repository.path,
+      description: gone ? `No disponible · ${repository.path}` : repository.path,
       group: "Repositorios",
       icon: "folder",
       keywords: ["reciente", "repositorio", repository.path],
-      meta: "Reciente",
+      meta: gone ? "No disponible" : "Reciente",
       run: () => actions.openRecentRepository(repository.path),
     });
+    // A folder that could not be opened can be taken off the list from here.
+    if (gone)
+      entries.push({
+        id: `forget-repository-${encodeURIComponent(repository.path)}`,
+        label: "Quitar de recientes",
+        description: `${repository.name} · ${repository.path}`,
+        group: "Repositorios",
+        icon: "folder",
+        keywords: ["olvidar", "eliminar", "reciente", repository.name, repository.path],
+        meta: "No disponible",
+        run: () => actions.forgetRecentRepository(repository.path),
+      });
   }
   for (const tab of inputs.tabs) {
     if (tab.kind !== "repository" || listed.has(tab.root)) continue;

@@ -131,6 +131,23 @@ describe("highlight", () => {
     expect(run.openRecentRepository).toHaveBeenCalledWith("/r/app");
   });
 
+  it("marks a saved repository whose folder could not be opened and offers to take it off the list", () => {
+    const run = actions();
+    const entries = buildPaletteEntries(inputs({ unavailable: ["/r/lib"] }), run);
+    const close = vi.fn();
+    render(<CommandPalette open entries={entries} close={close} />);
+    fireEvent.change(screen.getByRole("combobox", { name: "Buscar comandos" }), { target: { value: "lib" } });
+    expect(entries.filter((entry) => entry.group === "Repositorios").map((entry) => [entry.label, entry.meta])).toEqual([
+      ["app", "Reciente"],
+      ["lib", "No disponible"],
+      ["Quitar de recientes", "No disponible"],
+      ["tool", "Abierto"],
+    ]);
+    fireEvent.click(screen.getByRole("option", { name: /Quitar de recientes/ }));
+    expect(run.forgetRecentRepository).toHaveBeenCalledWith("/r/lib");
+    expect(run.openRecentRepository).not.toHaveBeenCalled();
+  });
+
   it("shows the empty state and closes on Escape without running anything", () => {
     const close = vi.fn();
     render(<CommandPalette open entries={buildPaletteEntries(inputs(), actions())} close={close} />);

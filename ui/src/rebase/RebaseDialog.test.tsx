@@ -115,6 +115,16 @@ describe("RebaseDialog in choose mode", () => {
     expect(run().disabled).toBe(false);
   });
 
+  it("names each row's whole action on its select, however narrow the column", async () => {
+    render(<Harness client={fakeClient()} start={(flow) => flow.openWithBranches("feature", "main")} />);
+    await screen.findByText("Lista para reescribir");
+    fireEvent.click(button("Editar plan interactivo"));
+    const select = (await screen.findByLabelText("Acción para bbbbbbb")) as HTMLSelectElement;
+    expect(select.title).toBe("pick · aplicar");
+    fireEvent.change(select, { target: { value: "squash" } });
+    expect((screen.getByLabelText("Acción para bbbbbbb") as HTMLSelectElement).title).toBe("squash · unir y conservar mensajes");
+  });
+
   it("shows the warning for published commits and the dirty note", async () => {
     const client = fakeClient({
       preview: async (_root, source, base) => ({ ...(await fakeClient().preview("/repo", source, base)), status: "dirty", canRebase: false, publishedCommits: 1 }),

@@ -1,6 +1,6 @@
 import type { InteractiveRebasePreview, RebaseTodoAction, RebaseTodoItem } from "../shared/backend/clients";
 import { isRebaseTodoAction } from "../shared/backend/clients";
-import { ACTION_CHOICES, actionDescription, planProblem } from "./plan";
+import { ACTION_CHOICES, actionDescription, actionLabel, planProblem } from "./plan";
 
 export interface RebasePlanEditorProps {
   preview: InteractiveRebasePreview;
@@ -55,6 +55,7 @@ export function RebasePlanEditor({ preview, plan, busy, onMove, onAction, onMess
               <label className="rebase-plan-action">
                 <select
                   aria-label={`Acción para ${short}`}
+                  title={actionLabel(item.action)}
                   value={item.action}
                   disabled={busy}
                   onChange={(event) => {

@@ -1,4 +1,5 @@
 import type { RebaseOperation } from "../shared/backend/clients";
+import { shortHash } from "../shared/commits/format";
 import type { StatusEntry } from "../shared/repository";
 import type { RebaseAction } from "./useRebaseFlow";
 
@@ -45,7 +46,7 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
         <p className="rebase-card-base">Sobre la base · {base}</p>
         {operation?.currentCommit && (
           <p className="rebase-card-progress">
-            Commit actual · {operation.currentCommit.slice(0, 7)}
+            Commit actual · {shortHash(operation.currentCommit)}
             {progress}
           </p>
         )}

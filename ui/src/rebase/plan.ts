@@ -18,6 +18,11 @@ export const ACTION_CHOICES: readonly ActionChoice[] = [
   { action: "drop", label: "drop · omitir", description: "Se omitirá" },
 ];
 
+/** The action's whole label, as its select offers it. */
+export function actionLabel(action: RebaseTodoAction): string {
+  return ACTION_CHOICES.find((choice) => choice.action === action)?.label ?? action;
+}
+
 export function actionDescription(action: RebaseTodoAction): string {
   return ACTION_CHOICES.find((choice) => choice.action === action)?.description ?? "";
 }

@@ -19,6 +19,8 @@ export interface RecentRepositories {
   error: string | null;
   /** The path being taken off the list. */
   removing: string | null;
+  /** The saved paths whose folder could not be opened as a repository when the user tried. */
+  unavailable: readonly string[];
 }
 
 /** A repository tab whose folder cannot be opened (moved, deleted, no longer a repository). */
@@ -81,7 +83,7 @@ export const initialSessionState: SessionState = {
   loading: null,
   switching: false,
   unavailable: null,
-  recent: { list: [], loading: true, error: null, removing: null },
+  recent: { list: [], loading: true, error: null, removing: null, unavailable: [] },
 };
 
 /** The holder of the state, shared by the session's operations. */

@@ -184,3 +184,34 @@ describe("repository session", () => {
     expect(store.getState().selection).toEqual({ kind: "working-tree" });
   });
 });
+
+describe("the recent list", () => {
+  it("marks a saved repository whose folder is gone, offers to take it off, and forgets the mark with it", async () => {
+    const gone = "El repositorio seleccionado ya no está disponible.";
+    shellWith({
+      ...answers(),
+      inspect_repository: () => Promise.reject({ message: gone, kind: "repository-unavailable" }),
+      forget_repository: () => [],
+    });
+    const store = createSessionStore();
+    const shown: unknown[][] = [];
+    store.attach({ ...hostSpy(), showMessage: (...args: unknown[]) => void shown.push(args) });
+    await store.openRecent("/w/borrado");
+    expect(store.getState().recent.unavailable).toEqual(["/w/borrado"]);
+    const [title, type, detail, action, options] = shown.at(-1) as [string, string, string, { label: string; run: () => Promise<void> }, object];
+    expect([title, type, detail, action.label, options]).toEqual([gone, "error", "/w/borrado", "Quitar de recientes", { repositoryPath: "/w/borrado" }]);
+    await action.run();
+    expect(store.getState().recent.unavailable).toEqual([]);
+    expect(shown.at(-1)?.[0]).toBe("Repositorio quitado de recientes.");
+  });
+
+  it("marks nothing when an opening fails for another reason", async () => {
+    shellWith({ ...answers(), inspect_repository: () => Promise.reject({ message: "fatal: boom", kind: "git" }) });
+    const store = createSessionStore();
+    const host = hostSpy();
+    store.attach(host);
+    await store.openRecent("/w/r");
+    expect(store.getState().recent.unavailable).toEqual([]);
+    expect(host.messages).toEqual(["fatal: boom"]);
+  });
+});

@@ -8,7 +8,7 @@ import { localDataClient } from "../shared/backend/clients";
 import type { CommitSelection } from "../shared/commits";
 import type { RepositoryStatus, SavedRepository } from "../shared/repository";
 import { HEAD_LISTS } from "./lists";
-import { createRepositoryReading, type ReloadOptions } from "./repositoryReading";
+import { createRepositoryReading, isUnavailableRepositoryError, type ReloadOptions } from "./repositoryReading";
 import { createSessionCore, type RecentRepositories, type SessionHost, type SessionState } from "./sessionState";
 import { createTabOperations } from "./tabOperations";
 
@@ -20,6 +20,18 @@ export function createSessionStore() {
   const tabs = createTabOperations(core, reading);
   const { get, set } = core;
   const setRecent = (change: Partial<RecentRepositories>) => set({ recent: { ...get().recent, ...change } });
+
+  async function forgetRecent(path: string) {
+    setRecent({ removing: path });
+    try {
+      setRecent({ list: await localDataClient.forget(path), error: null, unavailable: get().recent.unavailable.filter((gone) => gone !== path) });
+      core.host().showMessage("Repositorio quitado de recientes.", "success");
+    } catch (error) {
+      core.host().showMessage(errorMessage(error), "error");
+    } finally {
+      setRecent({ removing: null });
+    }
+  }
 
   return {
     getState: (): SessionState => get(),
@@ -54,16 +66,22 @@ export function createSessionStore() {
     setRecentList: (list: SavedRepository[]) => setRecent({ list }),
     recentFailed: (error: string) => setRecent({ error }),
     recentSettled: () => setRecent({ loading: false }),
-    async forgetRecent(path: string) {
-      setRecent({ removing: path });
-      try {
-        setRecent({ list: await localDataClient.forget(path), error: null });
-        core.host().showMessage("Repositorio quitado de recientes.", "success");
-      } catch (error) {
-        core.host().showMessage(errorMessage(error), "error");
-      } finally {
-        setRecent({ removing: null });
-      }
-    },
+    forgetRecent,
+    /**
+     * Opens a saved repository. One whose folder is gone (or is no repository any more) is
+     * marked unavailable in the recent list, and its notice offers to take it off the list.
+     */
+    openRecent: (path: string) =>
+      tabs.whileSwitching(async () => {
+        core.host().showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
+        try {
+          await tabs.openInTab(path);
+          if (get().recent.unavailable.includes(path)) setRecent({ unavailable: get().recent.unavailable.filter((gone) => gone !== path) });
+        } catch (error) {
+          if (!isUnavailableRepositoryError(error)) throw error;
+          if (!get().recent.unavailable.includes(path)) setRecent({ unavailable: [...get().recent.unavailable, path] });
+          core.host().showMessage(errorMessage(error), "error", path, { label: "Quitar de recientes", run: () => forgetRecent(path) }, { repositoryPath: path });
+        }
+      }),
   };
 }

@@ -106,11 +106,6 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
     openInTab,
     switchTo,
     whileSwitching,
-    openRecent: (path: string) =>
-      whileSwitching(async () => {
-        host().showProgress("Abriendo repositorio…", "Cargando el historial y el estado local.");
-        await openInTab(path);
-      }),
     /** Adds a new tab and shows its chooser; refuses past the tab limit. */
     openNewTab(mode: NewTabMode) {
       if (get().tabs.length >= MAX_TABS) {

@@ -24,13 +24,13 @@ describe("outside the desktop shell", () => {
     expect(windowLabel()).toBeNull();
   });
 
-  it.each([
-    ["invoke", () => invoke("list_branches", { repoPath: "/r" })],
-    ["listen", () => listen("repository-changed", () => undefined)],
-    ["unlisten", () => unlisten("repository-changed", 1)],
-    ["a facility helper", () => openUrl("https://example.org")],
-  ])("rejects %s with the Spanish explanation", async (_name, call) => {
-    await expect(call()).rejects.toEqual(new BackendError(OUTSIDE_SHELL_MESSAGE, "other"));
+  it.each<[string, () => Promise<unknown>, string | undefined]>([
+    ["invoke", () => invoke("list_branches", { repoPath: "/r" }), "/r"],
+    ["listen", () => listen("repository-changed", () => undefined), undefined],
+    ["unlisten", () => unlisten("repository-changed", 1), undefined],
+    ["a facility helper", () => openUrl("https://example.org"), undefined],
+  ])("rejects %s with the Spanish explanation", async (_name, call, repositoryPath) => {
+    await expect(call()).rejects.toEqual(new BackendError(OUTSIDE_SHELL_MESSAGE, "other", false, { repositoryPath }));
   });
 });
 

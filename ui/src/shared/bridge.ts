@@ -4,7 +4,7 @@
 // presence tells the page that it runs inside the desktop application; in a
 // plain browser it is absent and every call below fails with a Spanish text.
 
-import { backendError } from "./backend/errors";
+import { BackendError, backendError, failureIn } from "./backend/errors";
 
 export type JsonArgs = Record<string, unknown>;
 
@@ -63,7 +63,10 @@ function callBridge<T>(call: (bridge: ShellBridge) => Promise<T>): Promise<T> {
  * camelCase arguments (an empty object when there are none).
  */
 export function invoke<T = unknown>(cmd: string, args: JsonArgs = {}): Promise<T> {
-  return callBridge((bridge) => bridge.invoke(cmd, args) as Promise<T>);
+  const repositoryPath = typeof args.repoPath === "string" ? args.repoPath : undefined;
+  return callBridge((bridge) => bridge.invoke(cmd, args) as Promise<T>).catch((failure: unknown) =>
+    Promise.reject(failure instanceof BackendError ? failureIn(failure, repositoryPath) : failure),
+  );
 }
 
 export function listen(event: string, handler: EventHandler): Promise<number> {

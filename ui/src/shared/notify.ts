@@ -1,6 +1,6 @@
 // The reporting operations every screen receives from the main window.
 
-import { errorKind, type ErrorKind } from "./backend/errors";
+import { BackendError, errorKind, type ErrorKind } from "./backend/errors";
 
 export type MessageType = "success" | "info" | "warning" | "error";
 
@@ -66,7 +66,12 @@ export type ShowProgress = (title: string, message?: string) => ProgressHandle;
 /** The text of a rejected backend call. */
 export { errorMessage as errorText } from "./backend/errors";
 
-/** The options of a notice reporting `failure`: its kind when a command refused, with the given options. */
+/**
+ * The options of a notice reporting `failure`: its kind when a command refused, and the
+ * repository the refused call named (the notice is filed there, not under the tab shown), with
+ * the given options.
+ */
 export function failureOptions(failure: unknown, options: MessageOptions = {}): MessageOptions {
-  return { ...options, errorKind: errorKind(failure) };
+  const repositoryPath = failure instanceof BackendError ? failure.repositoryPath : undefined;
+  return { ...(repositoryPath !== undefined ? { repositoryPath } : {}), ...options, errorKind: errorKind(failure) };
 }

@@ -107,7 +107,7 @@ describe("the worktree manager", () => {
     fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: " /w/topic " } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
     expect(calls("create_worktree")).toEqual([{ repoPath: "/r", path: "/w/topic", branch: "topic", startPoint: "main", createBranch: true }]);
-    expect(progress.success).toHaveBeenCalledWith("Worktree «topic» creado.", undefined, { record: true });
+    expect(progress.success).toHaveBeenCalledWith("Worktree «topic» creado.", undefined, { record: true, repositoryPath: "/r", operation: "Crear worktree" });
     expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
   });
 
@@ -142,7 +142,7 @@ describe("the worktree manager", () => {
     await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
     fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/full" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
-    expect(host.showMessage).toHaveBeenCalledWith(refusal, "error");
+    expect(host.showMessage).toHaveBeenCalledWith(refusal, "error", undefined, undefined, { repositoryPath: "/r", operation: "Crear worktree" });
     expect(screen.getByRole("alert").textContent).toBe(refusal);
   });
 
@@ -157,7 +157,7 @@ describe("the worktree manager", () => {
     await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
     expect(calls("remove_worktree")).toEqual([{ repoPath: "/r", path: "/w/feature" }]);
     expect(session.tabs().map((tab) => tab.root)).toEqual(["/r"]);
-    expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.", undefined, { record: false });
+    expect(progress.success).toHaveBeenCalledWith("Worktree eliminado de forma segura.", undefined, { record: false, repositoryPath: "/r", operation: "Eliminar worktree" });
   });
 
   describe("removing a worktree whose work would be lost", () => {
@@ -200,7 +200,7 @@ describe("the worktree manager", () => {
       expect(progress.success).toHaveBeenCalledWith(
         "Rama «rescate» creada en feedfac. El worktree «/w/det» queda en esa rama y ya puede eliminarse.",
         undefined,
-        { record: true },
+        { record: true, repositoryPath: "/r", operation: "Crear rama del worktree" },
       );
       expect(session.reload).toHaveBeenCalledWith("/r", { lists: ["worktrees", "branches"] });
       expect(within(row("/w/det")).queryByRole("alert")).toBeNull();
@@ -239,7 +239,7 @@ describe("the worktree manager", () => {
       await removeRow("/w/feature");
       const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
       await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
-      await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error"));
+      await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error", undefined, undefined, { repositoryPath: "/r", operation: "Eliminar worktree" }));
       expect(calls("inspect_worktree_removal")).toHaveLength(2);
       expect(within(row("/w/feature")).getByRole("alert").textContent).toBe(dirty);
       expect(within(row("/w/feature")).queryByRole("textbox")).toBeNull();

@@ -6,6 +6,7 @@ import { IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { openDialog } from "../shared/bridge";
 import { errorMessage } from "../shared/backend";
+import { shortHash, shownRevision } from "../shared/commits/format";
 import { keepTabInside } from "../shared/focusTrap";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
@@ -209,7 +210,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                   <span className="worktree-field-label">Punto de partida</span>
                   <SearchChoice
                     label="Punto de partida"
-                    buttonText={form.startPoint === "HEAD" ? "HEAD actual" : form.startPoint}
+                    buttonText={form.startPoint === "HEAD" ? "HEAD actual" : shownRevision(form.startPoint)}
                     options={[{ value: "HEAD", label: "HEAD actual" }, ...branches.map((branch) => ({ value: branch.name, label: branch.name }))]}
                     onChoose={(startPoint) => update({ startPoint })}
                     searchPlaceholder="Buscar referencia…"
@@ -296,7 +297,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                                 void flows.keepCommits(worktree, keepName, head).then((kept) => kept && setKeepName(""));
                               }}
                             >
-                              <label htmlFor="worktree-keep-branch">{`Nueva rama en ${refusal.keepAt.slice(0, 7)}`}</label>
+                              <label htmlFor="worktree-keep-branch">{`Nueva rama en ${shortHash(refusal.keepAt)}`}</label>
                               <input
                                 id="worktree-keep-branch"
                                 ref={flows.keepField}

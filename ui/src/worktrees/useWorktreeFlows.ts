@@ -7,6 +7,7 @@ import { errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { branchClient } from "../shared/backend/clients/branches";
 import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
+import { shortHash } from "../shared/commits/format";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
@@ -25,6 +26,17 @@ export interface WorktreeSession {
 }
 
 export type WorktreeAction = { kind: "create" } | { kind: "switch"; path: string } | { kind: "remove"; path: string } | { kind: "branch"; path: string };
+
+/**
+ * The operation each change is filed under in the notification centre: a later success of the
+ * same one in the same repository settles its earlier failures there.
+ */
+const OPERATIONS: Readonly<Record<WorktreeAction["kind"], string>> = {
+  create: "Crear worktree",
+  switch: "Cambiar rama del worktree",
+  remove: "Eliminar worktree",
+  branch: "Crear rama del worktree",
+};
 
 /** A change of one worktree that Git or the backend refused, shown beside that worktree. */
 export interface WorktreeRefusal {
@@ -72,7 +84,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     } catch (failure) {
       const text = errorMessage(failure);
       setError(text);
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, { repositoryPath: repoPath });
     } finally {
       loadingRef.current = false;
       setLoading(false);
@@ -83,19 +95,21 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
   // A failure's notification. A change of one worktree is refused beside that worktree; a
   // removal refused for commits it would lose carries the action that keeps them, under a
   // short title so the long text reads as the message.
-  const report = (text: string, about?: { path: string; keepAt: string | null }) => {
+  // It is filed under the repository of the manager's calls and the change's operation.
+  const report = (kind: WorktreeAction["kind"], text: string, about?: { path: string; keepAt: string | null }) => {
+    const options = { repositoryPath: repoPath, operation: OPERATIONS[kind] };
     if (!about) {
       setError(text);
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, options);
       return;
     }
     setRefusal({ path: about.path, text, keepAt: about.keepAt });
     if (about.keepAt === null) {
-      showMessage(text, "error");
+      showMessage(text, "error", undefined, undefined, options);
       return;
     }
     const action: ToastAction = { label: "Crear rama", ariaLabel: "Crear rama en este commit", run: () => keepField.current?.focus() };
-    showMessage("No se eliminó el worktree", "error", text, action);
+    showMessage("No se eliminó el worktree", "error", text, action, options);
   };
 
   async function run(
@@ -114,13 +128,14 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     try {
       const done = await work();
       setError(null);
-      // A new or switched worktree goes into the notification history; a removal does not.
-      progress.success(done, undefined, { record: state.kind !== "remove" });
+      // A new or switched worktree goes into the notification history; a removal does not, yet
+      // settles the failures of its operation there all the same.
+      progress.success(done, undefined, { record: state.kind !== "remove", repositoryPath: repoPath, operation: OPERATIONS[state.kind] });
       return true;
     } catch (failure) {
       progress.dismiss();
       const where = about ? await about().catch(() => undefined) : undefined;
-      report(errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
+      report(state.kind, errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
       return false;
     } finally {
       actionRef.current = false;
@@ -129,7 +144,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
   }
 
   const create = (change: WorktreeCreation) => {
-    const short = change.mode === "commit" ? change.commitHash.slice(0, 7) : "";
+    const short = change.mode === "commit" ? shortHash(change.commitHash) : "";
     const branch = change.mode === "commit" ? "" : change.branch.trim();
     return run(
       { kind: "create" },
@@ -180,7 +195,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
    */
   const keepCommits = (worktree: GitWorktree, name: string, head: string) => {
     const branch = name.trim();
-    const short = head.slice(0, 7);
+    const short = shortHash(head);
     return run(
       { kind: "branch", path: worktree.path },
       "Creando rama…",
@@ -205,11 +220,11 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     try {
       check = await worktreeClient.inspectRemoval(repoPath, worktree.path);
     } catch (failure) {
-      report(errorMessage(failure), { path: worktree.path, keepAt: null });
+      report("remove", errorMessage(failure), { path: worktree.path, keepAt: null });
       return false;
     }
     if (check.lostCommitsMessage !== null) {
-      report(check.lostCommitsMessage, refusedAt(worktree, check));
+      report("remove", check.lostCommitsMessage, refusedAt(worktree, check));
       return false;
     }
     const ignored = check.ignoredFiles;

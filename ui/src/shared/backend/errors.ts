@@ -13,6 +13,8 @@ const ERROR_KINDS: ReadonlySet<string> = new Set<ErrorKind>(ERROR_KIND_NAMES);
 export interface FailureFacts {
   httpStatus?: number;
   pendingOperation?: string;
+  /** The repository the refused call named (its `repoPath`). */
+  repositoryPath?: string;
 }
 
 /**
@@ -26,6 +28,8 @@ export class BackendError extends Error {
   readonly httpStatus?: number;
   /** With "operation-in-progress": "merge", "rebase", "cherry-pick" or "revert". */
   readonly pendingOperation?: string;
+  /** The repository the refused call named: its notice is filed there, whatever tab is shown. */
+  readonly repositoryPath?: string;
 
   constructor(message: string, kind: ErrorKind = "other", fromGit = false, facts: FailureFacts = {}) {
     super(message);
@@ -34,6 +38,7 @@ export class BackendError extends Error {
     this.fromGit = fromGit;
     if (facts.httpStatus !== undefined) this.httpStatus = facts.httpStatus;
     if (facts.pendingOperation !== undefined) this.pendingOperation = facts.pendingOperation;
+    if (facts.repositoryPath !== undefined) this.repositoryPath = facts.repositoryPath;
   }
 }
 
@@ -57,6 +62,12 @@ export function backendError(reason: unknown): BackendError {
       });
   }
   return new BackendError(String(reason));
+}
+
+/** The failure of a call that named `repositoryPath`: the same failure, carrying that repository. */
+export function failureIn(failure: BackendError, repositoryPath: string | undefined): BackendError {
+  if (repositoryPath === undefined || failure.repositoryPath !== undefined) return failure;
+  return new BackendError(failure.message, failure.kind, failure.fromGit, { ...failure, repositoryPath });
 }
 
 /**

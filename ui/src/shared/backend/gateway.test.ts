@@ -91,12 +91,12 @@ describe("BackendGateway methods", () => {
     },
   );
 
-  it("returns the command's answer unchanged, and its refusal as a typed error with its kind", async () => {
+  it("returns the command's answer unchanged, and its refusal as a typed error with its kind and the call's repository", async () => {
     shell.respondWith(() => Promise.resolve(["main", "develop"]));
     await expect(BackendGateway.listBranches("/repo")).resolves.toEqual(["main", "develop"]);
     shell.respondWith(() => Promise.reject({ message: "missing required key repoPath", kind: "validation" }));
     await expect(BackendGateway.listBranches("/repo")).rejects.toEqual(
-      new BackendError("missing required key repoPath", "validation"),
+      new BackendError("missing required key repoPath", "validation", false, { repositoryPath: "/repo" }),
     );
   });
 });

@@ -10,6 +10,16 @@ export function formatCommitDate(text: string): string {
   return `${date.getDate()} ${MONTHS[date.getMonth()]} ${date.getFullYear()} · ${two(date.getHours())}:${two(date.getMinutes())}`;
 }
 
+/** A commit hash as the interface shows it: its first seven characters. */
+export function shortHash(hash: string): string {
+  return hash.slice(0, 7);
+}
+
+/** A revision as a sentence names it: a full commit hash (SHA-1 or SHA-256) shortened, any other name as given. */
+export function shownRevision(revision: string): string {
+  return /^(?:[0-9a-f]{40}|[0-9a-f]{64})$/i.test(revision) ? shortHash(revision) : revision;
+}
+
 const STATUS_LABELS: Readonly<Record<string, string>> = {
   A: "Añadido",
   D: "Eliminado",
