@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "../support/run_definition.h"
 #include "app/headless_app.h"
 #include "background/runtime.h"
 
@@ -81,17 +82,7 @@ constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous};
 constexpr CommandDef kThrows{"throws", Mode::AsyncPool, {}, {}, &throws};
 
 Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
-  std::optional<Result<Json>> out;
-  CommandRequest request;
-  request.name = std::string(def.name);
-  request.args = std::move(args);
-  request.respond = [&](Result<Json> r) {
-    auto shared = std::make_shared<Result<Json>>(std::move(r));
-    app.post_to_main([&out, shared] { out.emplace(std::move(*shared)); });
-  };
-  run_command(def, app, request);
-  app.run_until([&] { return out.has_value(); });
-  return std::move(*out);
+  return testing::run_definition(app, def, std::move(args));
 }
 
 TEST(Modes, EachModeRunsItsBodyWhereItBelongs) {

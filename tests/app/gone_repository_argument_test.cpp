@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "../git/git_test_support.h"
+#include "../support/run_definition.h"
 #include "../workspace/workspace_test_support.h"
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
@@ -40,17 +41,7 @@ Result<Json> echo(const CommandContext& ctx) {
 constexpr CommandDef kEcho{"echo_gone_repository", Mode::AsyncPool, {}, {{"repoPath", ArgType::GoneRepo}}, &echo};
 
 Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
-  std::optional<Result<Json>> out;
-  CommandRequest request;
-  request.name = std::string(def.name);
-  request.args = std::move(args);
-  request.respond = [&](Result<Json> r) {
-    auto shared = std::make_shared<Result<Json>>(std::move(r));
-    app.post_to_main([&out, shared] { out.emplace(std::move(*shared)); });
-  };
-  run_command(def, app, request);
-  app.run_until([&] { return out.has_value(); });
-  return std::move(*out);
+  return testing::run_definition(app, def, std::move(args));
 }
 
 // A repository with one commit and a subfolder, a plain folder beside it, and a deleted one.

@@ -174,3 +174,27 @@ export async function setZoom(driver, percent) {
   await driver.execute(`document.querySelector('.settings-exit').click()`);
   await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
 }
+
+// Opens the clone dialog on its URL form and clones `url` into `destination` until the clone's
+// error toast shows, the dialog still open beside it.
+export async function refuseClone(driver, url, destination) {
+  await until(driver, 'the clone dialog', `
+    if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
+    const choice = document.querySelector('.chooser-choice.is-clone');
+    if (choice && !choice.disabled) choice.click();
+    else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
+    Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
+    return false;`);
+  await until(driver, 'the clone refused', `
+    const set = (selector, value) => {
+      const field = document.querySelector(selector);
+      if (field.value === value) return;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    set('#clone-url', arguments[0]);
+    set('#clone-destination', arguments[1]);
+    if (document.querySelector('.toast-card.is-error')) return true;
+    Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio' && !b.disabled)?.click();
+    return false;`, [url, destination]);
+}

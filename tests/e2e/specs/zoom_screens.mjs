@@ -4,7 +4,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, pressKey, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { git, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -218,25 +218,7 @@ async function screensAtZoom(percent) {
         return !document.querySelector('.toast-card');`);
 
       // A clone that fails, with its dialog still open: the toast covers none of the dialog.
-      await until(driver, 'the clone dialog', `
-        if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
-        const choice = document.querySelector('.chooser-choice.is-clone');
-        if (choice && !choice.disabled) choice.click();
-        else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
-        Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
-        return false;`);
-      await until(driver, 'the clone refused', `
-        const set = (selector, value) => {
-          const field = document.querySelector(selector);
-          if (field.value === value) return;
-          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-          field.dispatchEvent(new Event('input', { bubbles: true }));
-        };
-        set('#clone-url', arguments[0]);
-        set('#clone-destination', arguments[1]);
-        if (document.querySelector('.toast-card.is-error')) return true;
-        Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio' && !b.disabled)?.click();
-        return false;`, [join(repo, '..', 'no-existe.git'), scratchDir('clones-')]);
+      await refuseClone(driver, join(repo, '..', 'no-existe.git'), scratchDir('clones-'));
       await painted(driver);
       await saveScreenshot(driver, `clone-toast-${width}x${height}-${percent}`);
       await assertNone(driver, `the clone's toast at ${at}`, TOAST_OVER_DIALOG);
