@@ -198,3 +198,20 @@ export async function refuseClone(driver, url, destination) {
     Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio' && !b.disabled)?.click();
     return false;`, [url, destination]);
 }
+
+// Page code: reachable(element, name) lists what keeps the element from being used where it is:
+// any part of it outside the window, cut by a scrolling box, or under another element.
+export const REACHABLE = `const reachable = (element, name) => {
+    const r = element.getBoundingClientRect();
+    if (r.width < 1 || r.height < 1) return [name + ' is not shown'];
+    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) return [name + ' reaches outside the window'];
+    // The centre and points near the corners (inside rounded ones).
+    const dx = Math.min(8, r.width / 4);
+    const dy = Math.min(5, r.height / 4);
+    const points = [[r.left + r.width / 2, r.top + r.height / 2], [r.left + dx, r.top + dy], [r.right - dx, r.top + dy], [r.left + dx, r.bottom - dy], [r.right - dx, r.bottom - dy]];
+    for (const [x, y] of points) {
+      const hit = document.elementFromPoint(x, y);
+      if (!element.contains(hit)) return [name + ' is cut or covered (by ' + (hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing') + ')'];
+    }
+    return [];
+  };`;

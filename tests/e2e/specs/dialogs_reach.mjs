@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { git, painted, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
@@ -60,29 +60,15 @@ const clickButton = (driver, scope, label) =>
     button?.click();
     return !!button;`, [scope, label]);
 
-// Page code: reachable(element, name) lists what keeps the element from being used where it is:
-// any part of it outside the window, cut by a scrolling box, or under another element.
-const REACHABLE = `const reachable = (element, name) => {
-    const r = element.getBoundingClientRect();
-    if (r.width < 1 || r.height < 1) return [name + ' is not shown'];
-    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) return [name + ' reaches outside the window'];
-    // The centre and points near the corners (inside rounded ones).
-    const dx = Math.min(8, r.width / 4);
-    const dy = Math.min(5, r.height / 4);
-    const points = [[r.left + r.width / 2, r.top + r.height / 2], [r.left + dx, r.top + dy], [r.right - dx, r.top + dy], [r.left + dx, r.bottom - dy], [r.right - dx, r.bottom - dy]];
-    for (const [x, y] of points) {
-      const hit = document.elementFromPoint(x, y);
-      if (!element.contains(hit)) return [name + ' is cut or covered (by ' + (hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing') + ')'];
-    }
-    return [];
-  };
+// Page code: the reachable check, and nameOf(element), a control's name in a failure.
+const REACHABLE_NAMED = REACHABLE + `
   const nameOf = (element) => element.getAttribute('aria-label') || element.getAttribute('placeholder') || element.textContent.trim().slice(0, 30) || element.tagName.toLowerCase();`;
 
 // Page code: the open dialog (arguments[0]) lies inside the window, and each of its controls,
 // brought into its scrolling box's sight as the user would scroll to it, can be used there. A
 // control taller than that box (a text editor) needs only its top in sight.
 const DIALOG_PROBLEMS = `
-  ${REACHABLE}
+  ${REACHABLE_NAMED}
   const dialog = document.querySelector(arguments[0]);
   if (!dialog) return ['no dialog ' + arguments[0]];
   const problems = [];
@@ -107,7 +93,7 @@ const DIALOG_PROBLEMS = `
 // Page code: the open branch list (its popover, arguments[0]) lies inside the window, with its
 // search field usable and at least six whole options in sight (or all, when fewer).
 const PICKER_PROBLEMS = `
-  ${REACHABLE}
+  ${REACHABLE_NAMED}
   const popover = document.querySelector(arguments[0]);
   if (!popover) return ['the branch list is not open'];
   const problems = [];

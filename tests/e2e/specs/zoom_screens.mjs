@@ -4,7 +4,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -59,22 +59,6 @@ const showView = (driver, name) =>
     if (button?.getAttribute('aria-pressed') !== 'true') button?.click();
     return button?.getAttribute('aria-pressed') === 'true';`, [name]);
 
-// Page code: problems(element, name) lists what keeps the element from being used where it is:
-// any part of it outside the window, cut by a scrolling box, or under another element.
-const REACHABLE = `const reachable = (element, name) => {
-    const r = element.getBoundingClientRect();
-    if (r.width < 1 || r.height < 1) return [name + ' is not shown'];
-    if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) return [name + ' reaches outside the window'];
-    // The centre and points near the corners (inside rounded ones).
-    const dx = Math.min(8, r.width / 4);
-    const dy = Math.min(5, r.height / 4);
-    const points = [[r.left + r.width / 2, r.top + r.height / 2], [r.left + dx, r.top + dy], [r.right - dx, r.top + dy], [r.left + dx, r.bottom - dy], [r.right - dx, r.bottom - dy]];
-    for (const [x, y] of points) {
-      const hit = document.elementFromPoint(x, y);
-      if (!element.contains(hit)) return [name + ' is cut or covered (by ' + (hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing') + ')'];
-    }
-    return [];
-  };`;
 
 // The history's rows in sight: each subject shows at least 12 characters of its text, and a
 // date is either whole or not shown at all (never cut mid-glyph).
