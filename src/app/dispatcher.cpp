@@ -95,15 +95,11 @@ std::string normal_folder(const std::string& text) {
 }
 
 // A repository argument whose folder may be gone: its root when it resolves, else the folder
-// as written, normalised, with the reason it did not resolve.
+// as written, normalised, with the reason it did not resolve; resolved only if the body asks.
 void resolve_gone_repository(Args& args, std::string_view key) {
-  const std::string& text = args.str(key);
-  auto root = resolve_repository_argument(text, git::system_git());
-  if (root) {
-    args.set_root(key, std::move(root).value());
-    return;
-  }
-  args.set_unresolved(key, normal_folder(text), root.err());
+  const std::string text = args.str(key);
+  args.set_gone_repository(
+      key, [text] { return resolve_repository_argument(text, git::system_git()); }, normal_folder(text));
 }
 
 // Resolves the repository arguments (after every argument decoded, on the thread the body

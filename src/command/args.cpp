@@ -38,24 +38,33 @@ std::optional<std::uint64_t> Args::opt_uint(std::string_view key) const {
 
 const Json& Args::json(std::string_view key) const { return *find<Json>(key, false); }
 
+const Args::GoneRepository* Args::gone_repository(std::string_view key) const {
+  for (const GoneRepository& gone : gone_) {
+    if (gone.key != key) continue;
+    if (!gone.resolved) gone.resolved = gone.resolve();
+    return &gone;
+  }
+  return nullptr;
+}
+
 const std::string& Args::repo(std::string_view key) const {
   for (const auto& [k, root] : roots_)
     if (k == key) return root;
+  if (const GoneRepository* gone = gone_repository(key))
+    return *gone->resolved ? gone->resolved->value() : gone->folder;
   throw ArgumentMisread(fmt::format("reads the argument `{}` as a repository, which its row does not declare", key));
 }
 
 Result<std::string> Args::resolved_repo(std::string_view key) const {
-  const std::string& folder = repo(key);
-  for (const auto& [k, why] : unresolved_)
-    if (k == key) return why;
-  return folder;
+  if (const GoneRepository* gone = gone_repository(key)) return *gone->resolved;
+  throw ArgumentMisread(
+      fmt::format("reads the argument `{}` as a repository that may be gone, which its row does not declare", key));
 }
 
 void Args::set_root(std::string_view key, std::string root) { roots_.emplace_back(key, std::move(root)); }
 
-void Args::set_unresolved(std::string_view key, std::string folder, Err why) {
-  roots_.emplace_back(key, std::move(folder));
-  unresolved_.emplace_back(key, std::move(why));
+void Args::set_gone_repository(std::string_view key, RepositoryResolver resolve, std::string folder) {
+  gone_.push_back({key, std::move(resolve), std::move(folder), std::nullopt});
 }
 
 }  // namespace tw

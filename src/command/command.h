@@ -61,9 +61,9 @@ enum class ArgType : std::uint8_t {
   PlanList,   // JSON array; the interactive rebase command reads its items
   Record,     // any JSON object; the body decodes it (the workspace state)
   // Required absolute folder of a repository that may be gone (a pending operation's, whose
-  // record and hidden worktree must still be answered and cleaned up): the dispatcher gives
-  // its repository's root when it resolves, else the folder itself without "." or ".." steps
-  // or trailing slashes, keeping why it did not resolve.
+  // record and hidden worktree must still be answered and cleaned up): resolved only when the
+  // body asks, to its repository's root when it resolves, else the folder itself without "."
+  // or ".." steps or trailing slashes, keeping why it did not resolve.
   GoneRepo,
 };
 
@@ -127,17 +127,28 @@ class Args {
   // resolved it before the body runs.
   // For a GoneRepo argument: the root when it resolved, else the folder as normalised.
   const std::string& repo(std::string_view key) const;
-  // For a GoneRepo argument: the root, or why the folder is no repository (now).
+  // For a GoneRepo argument: the root, or why the folder is no repository (now). Resolved at
+  // the first call for the key, which runs Git: a body that reads only the text runs none.
   Result<std::string> resolved_repo(std::string_view key) const;
   void set_root(std::string_view key, std::string root);
-  void set_unresolved(std::string_view key, std::string folder, Err why);
+  // How a GoneRepo argument is resolved when the body first asks, and the folder it stands for
+  // when it does not resolve.
+  using RepositoryResolver = std::function<Result<std::string>()>;
+  void set_gone_repository(std::string_view key, RepositoryResolver resolve, std::string folder);
 
  private:
   template <class T>
   const T* find(std::string_view key, bool optional) const;
   std::vector<std::pair<std::string_view, ArgValue>> values_;
   std::vector<std::pair<std::string_view, std::string>> roots_;
-  std::vector<std::pair<std::string_view, Err>> unresolved_;
+  struct GoneRepository {
+    std::string_view key;
+    RepositoryResolver resolve;
+    std::string folder;
+    mutable std::optional<Result<std::string>> resolved;
+  };
+  const GoneRepository* gone_repository(std::string_view key) const;
+  std::vector<GoneRepository> gone_;
 };
 
 // Takes, ahead of the answer, runs of the items of one of its array fields, each run a JSON
