@@ -107,11 +107,13 @@ const CHANGES_PROBLEMS = `
   return problems;`;
 
 // What the toast card covers of the open dialog: its heading, its description, its controls.
+// A card held out of sight, where the dialog leaves no place clear, covers nothing.
 const TOAST_OVER_DIALOG = `
   const card = document.querySelector('.toast-card');
   const modals = document.querySelectorAll('[aria-modal="true"]');
   const modal = modals[modals.length - 1];
   if (!card || !modal) return ['no toast or no dialog'];
+  if (card.classList.contains('is-held')) return getComputedStyle(card).visibility === 'hidden' ? [] : ['a held card in sight'];
   const c = card.getBoundingClientRect();
   const named = ['aria-labelledby', 'aria-describedby'].map((key) => document.getElementById(modal.getAttribute(key) ?? '')).filter(Boolean);
   return [...named, ...modal.querySelectorAll('h1, h2, h3, label, button, input, select, textarea, a[href]')]
@@ -139,7 +141,7 @@ async function assertNone(driver, what, script, args = []) {
     found = await driver.execute(script, args);
     return found.length === 0;
   }, 3000).catch(() => {});
-  if (found.length) console.log(`SOFT ${what}: ${found.join('; ')}`);
+  assert.deepEqual(found, [], what);
 }
 
 async function screensAtZoom(percent) {
@@ -206,10 +208,14 @@ async function screensAtZoom(percent) {
       await painted(driver);
       await saveScreenshot(driver, `clone-toast-${width}x${height}-${percent}`);
       await assertNone(driver, `the clone's toast at ${at}`, TOAST_OVER_DIALOG);
-      await until(driver, 'the clone dialog and its toast closed', `
-        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+      // Its dialog closed, the failure's card is in sight, held or not before.
+      await until(driver, 'the clone dialog closed, its toast in sight', `
         document.querySelector('.repository-action-modal.clone button[aria-label="Cerrar"]')?.click();
-        return !document.querySelector('[aria-modal="true"]') && !document.querySelector('.toast-card');`);
+        const card = document.querySelector('.toast-card.is-error');
+        return !document.querySelector('[aria-modal="true"]') && !!card && !card.classList.contains('is-held') && getComputedStyle(card).visibility === 'visible';`);
+      await until(driver, 'the toasts closed', `
+        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+        return !document.querySelector('.toast-card');`);
       await until(driver, 'the repository tab', `
         const tab = Array.from(document.querySelectorAll('.repo-tab')).find((t) => t.querySelector('.repo-tab-name')?.textContent === 'pantallas');
         if (tab && !tab.classList.contains('is-active')) tab.querySelector('.repo-tab-main')?.click();

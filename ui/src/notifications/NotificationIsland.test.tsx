@@ -1,7 +1,7 @@
 import { act, cleanup, render, renderHook, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NotificationIsland } from "./NotificationIsland";
-import { chooseToastPlace, placedBox } from "./toastPlace";
+import { clearToastPlace, placedBox } from "./toastPlace";
 import { useNotifications } from "./useNotifications";
 
 afterEach(cleanup);
@@ -37,8 +37,9 @@ describe("NotificationIsland beside a modal dialog", () => {
     ["the footer's buttons in the bottom corner", [footer], "top-end"],
     ["the footer and the header's close button", [footer, close], "top-start"],
     ["both top corners and the footer taken", [footer, close, headerTools], "bottom-start"],
+    ["a control under every place", [footer, close, headerTools, { left: 0, top: 0, right: 1180, bottom: 100 }, { left: 0, top: 600, right: 1180, bottom: 760 }], null],
   ] as const)("puts the card where it hides no control: %s", (_, controls, place) => {
-    expect(chooseToastPlace(shell, 380, 64, 1, controls)).toBe(place);
+    expect(clearToastPlace(shell, 380, 64, 1, controls)).toBe(place);
   });
 
   it("keeps the card off a zoomed window's footer button, in the shell's own pixels", () => {
@@ -46,7 +47,7 @@ describe("NotificationIsland beside a modal dialog", () => {
     const button = { left: 1000, top: 640, right: 1160, bottom: 690 };
     const bottomEnd = placedBox("bottom-end", shell, 420, 90, 1.4);
     expect(bottomEnd.bottom).toBeCloseTo(760 - 42 * 1.4);
-    expect(chooseToastPlace(shell, 420, 90, 1.4, [button])).toBe("top-end");
+    expect(clearToastPlace(shell, 420, 90, 1.4, [button])).toBe("top-end");
   });
 
   it("moves a shown toast off an open dialog's footer button", () => {
@@ -160,9 +161,9 @@ describe("NotificationIsland beside a modal dialog", () => {
     }
   });
 
-  it("hides part of a heading rather than a control when a dialog nearly as large as the window leaves no place clear", () => {
-    // The heading spans the top; a control sits under every other place, and the footer's
-    // button under the bottom corner is the one the card would hide least of.
+  it("holds the card out of sight, its timer stopped, while a dialog as large as the window leaves no place clear of its heading and controls", async () => {
+    vi.useFakeTimers();
+    // The heading spans the top; a control sits under every other place.
     const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
       heading: { left: 0, top: 0, right: 1180, bottom: 200 },
       close: { left: 1110, top: 40, right: 1140, bottom: 70 },
@@ -172,33 +173,47 @@ describe("NotificationIsland beside a modal dialog", () => {
       back: { left: 20, top: 650, right: 300, bottom: 700 },
     };
     const { result } = renderHook(() => useNotifications(null));
-    const { container } = render(
+    const Window = ({ dialog }: { dialog: boolean }) => (
       <div className="app-shell">
-        <div role="dialog" aria-modal="true">
-          <h2 data-box="heading">Clonar un repositorio</h2>
-          {["close", "centreTop", "footer", "centreBottom", "back"].map((name) => (
-            <button key={name} type="button" data-box={name}>
-              {name}
-            </button>
-          ))}
-        </div>
+        {dialog && (
+          <div role="dialog" aria-modal="true">
+            <h2 data-box="heading">Clonar un repositorio</h2>
+            {["close", "centreTop", "footer", "centreBottom", "back"].map((name) => (
+              <button key={name} type="button" data-box={name}>
+                {name}
+              </button>
+            ))}
+          </div>
+        )}
         <NotificationIsland store={result.current.store} hideProgress={false} />
-      </div>,
+      </div>
     );
+    const { container, rerender } = render(<Window dialog />);
     const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       if (this.classList.contains("app-shell")) return rect(shell);
       if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
       if (this.classList.contains("toast-title")) return rect({ left: 820, top: 640, right: 1100, bottom: 658 });
-      const box = boxes[this.dataset.box ?? ""];
-      return rect(box ?? { left: 0, top: 0, right: 0, bottom: 0 });
+      return rect(boxes[this.dataset.box ?? ""] ?? { left: 0, top: 0, right: 0, bottom: 0 });
     });
+    const card = () => container.querySelector(".toast-card");
     try {
-      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "No hay ningún repositorio en «/x»." }));
-      const region = container.querySelector(".toast-region") as HTMLElement;
-      expect(Array.from(region.classList)).toEqual(["toast-region", "is-top-start"]);
-      expect(region.querySelector(".toast-card")?.classList.contains("is-title-only")).toBe(false);
+      act(() => void result.current.store.show({ type: "info", title: "Rama creada", message: "feature/x", duration: 4000 }));
+      expect(card()?.classList.contains("is-held")).toBe(true);
+      // Held far past its time, it is still waiting to be seen.
+      act(() => vi.advanceTimersByTime(20_000));
+      expect(card()?.classList.contains("is-held")).toBe(true);
+
+      await act(async () => rerender(<Window dialog={false} />));
+      await act(async () => vi.advanceTimersByTime(50));
+      expect(card()?.classList.contains("is-held")).toBe(false);
+      expect(container.querySelector(".toast-region")?.classList.contains("is-bottom-end")).toBe(true);
+      // Shown now, it runs its own time.
+      await act(async () => vi.advanceTimersByTime(5000));
+      await act(async () => vi.advanceTimersByTime(500));
+      expect(card()).toBeNull();
     } finally {
       spy.mockRestore();
+      vi.useRealTimers();
     }
   });
 });

@@ -33,7 +33,7 @@ export interface NotificationIslandProps {
 /**
  * The single toast card, in the bottom corner above the status bar, where it covers none of the
  * top bar's or the command bar's controls; while a modal dialog is open, where it covers none of
- * the dialog's (toastPlace.ts). Only the card takes the pointer; its region lets every click through.
+ * the dialog's heading and controls, or out of sight until such a place clears (toastPlace.ts). Only the card takes the pointer; its region lets every click through.
  */
 export function NotificationIsland({ store, hideProgress }: NotificationIslandProps) {
   const shown = useSyncExternalStore(
@@ -58,7 +58,14 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   const toast = shown ?? leaving;
   const hidden = !toast || (toast.type === "progress" && hideProgress);
   const card = useRef<HTMLDivElement>(null);
-  const { place, titleOnly } = useToastPlace(card, hidden ? null : String(toast.id));
+  const { place, titleOnly, held } = useToastPlace(card, hidden ? null : String(toast.id));
+  // A card held out of sight does not run out unseen: its timer waits until it shows.
+  const heldId = held && shown ? shown.id : null;
+  useEffect(() => {
+    if (heldId === null) return;
+    store.pause(heldId);
+    return () => store.resume(heldId);
+  }, [store, heldId, shown]);
   if (hidden) {
     return <div className={`${REGION_CLASS} is-bottom-end`} />;
   }
@@ -69,7 +76,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly ? " is-title-only" : ""}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}

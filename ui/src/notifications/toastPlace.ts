@@ -4,8 +4,9 @@
 // controls, so a large dialog's title, footer buttons and close button stay in sight and
 // clickable; where only the card's title line fits clear of them, the card shows that line
 // alone (its message stays in the notification centre). A box of the dialog that scrolls its
-// controls is kept clear as a whole. Where neither fits, the card, then its title line, goes
-// where it hides none of the controls, over part of the texts.
+// controls is kept clear as a whole, else what shows of it now. Where nothing fits (a dialog
+// as large as the window), the card is held out of sight, its timer stopped, until a place
+// clears: the notice is in the notification centre meanwhile.
 
 import { useLayoutEffect, useState, type RefObject } from "react";
 
@@ -37,22 +38,6 @@ export function clearToastPlace(shell: Box, width: number, height: number, zoom:
   return TOAST_PLACES.find((place) => !controls.some((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0)) ?? null;
 }
 
-/** The first place whose card covers none of `controls`, else the one that covers least of them. */
-export function chooseToastPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace {
-  let best: ToastPlace = TOAST_PLACES[0];
-  let least = Infinity;
-  for (const place of TOAST_PLACES) {
-    const card = placedBox(place, shell, width, height, zoom);
-    const covered = controls.reduce((sum, control) => sum + overlap(card, control), 0);
-    if (covered === 0) return place;
-    if (covered < least) {
-      least = covered;
-      best = place;
-    }
-  }
-  return best;
-}
-
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
 /** Texts the card must leave readable: headings and the labels of controls. */
 const HEADINGS = "h1, h2, h3, [role='heading'], label";
@@ -61,9 +46,11 @@ export interface ToastLayout {
   place: ToastPlace;
   /** Only the card's title line fits clear of the dialog. */
   titleOnly: boolean;
+  /** No place is clear of the dialog: the card waits out of sight. */
+  held: boolean;
 }
 
-const UNPLACED: ToastLayout = { place: TOAST_PLACES[0], titleOnly: false };
+const UNPLACED: ToastLayout = { place: TOAST_PLACES[0], titleOnly: false, held: false };
 const fullHeights = new WeakMap<HTMLElement, number>();
 
 /** The open modal dialog on top (the last one in the page), if any. */
@@ -113,17 +100,15 @@ function placeNow(card: HTMLElement): ToastLayout {
   const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
   const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
   const line = lineHeight + 22 * zoom;
-  // What the card keeps clear of, less at each step: the texts, the controls and the boxes
-  // that scroll controls; then, in a dialog nearly as large as the window, the controls and
-  // those boxes, over part of a heading; last, in a dialog that scrolls as a whole, what shows
-  // of its texts and controls now.
-  for (const avoided of [[...texts, ...controls, ...scrolling], [...controls, ...scrolling], [...texts, ...controls]]) {
+  // What the card keeps clear of: the texts, the controls and the boxes that scroll controls;
+  // then, in a dialog that scrolls as a whole, what shows of its texts and controls now.
+  for (const avoided of [[...texts, ...controls, ...scrolling], [...texts, ...controls]]) {
     const whole = clearToastPlace(shellBox, size.width, shown, zoom, avoided);
-    if (whole) return { place: whole, titleOnly: false };
+    if (whole) return { place: whole, titleOnly: false, held: false };
     const titleLine = clearToastPlace(shellBox, size.width, line, zoom, avoided);
-    if (titleLine) return { place: titleLine, titleOnly: true };
+    if (titleLine) return { place: titleLine, titleOnly: true, held: false };
   }
-  return { place: chooseToastPlace(shellBox, size.width, shown, zoom, [...texts, ...controls]), titleOnly: false };
+  return { place: TOAST_PLACES[0], titleOnly: false, held: true };
 }
 
 /** The place of the card shown as `key` (null: none shown), kept up as dialogs open and close. */
@@ -136,7 +121,7 @@ export function useToastPlace(card: RefObject<HTMLElement | null>, key: string |
       frame = 0;
       if (card.current) {
         const next = placeNow(card.current);
-        setPlace((current) => (current.place === next.place && current.titleOnly === next.titleOnly ? current : next));
+        setPlace((current) => (current.place === next.place && current.titleOnly === next.titleOnly && current.held === next.held ? current : next));
       }
     };
     const later = () => {
