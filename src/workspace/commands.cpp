@@ -38,7 +38,7 @@ Result<Json> change_saved_repositories(Change change) {
   if (!file) return file.err();
   auto updated = update_saved_repositories(file.value(), change);
   if (!updated) return updated.err();
-  return saved_repositories_json(updated.value());
+  return saved_repositories_answer(updated.value());
 }
 
 Result<Json> cmd_load_workspace_state(const CommandContext&) {
@@ -70,7 +70,7 @@ Result<Json> cmd_list_saved_repositories(const CommandContext&) {
   if (!file) return file.err();
   auto list = load_saved_repositories(file.value());
   if (!list) return list.err();
-  return saved_repositories_json(list.value());
+  return saved_repositories_answer(list.value());
 }
 
 Result<Json> cmd_remember_repository(const CommandContext& ctx) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 
 #include "core/text.h"
 #include "platform/file_lock.h"
@@ -19,6 +20,17 @@ Json saved_repositories_json(const SavedRepositoryList& list) {
   Json out = Json::array();
   for (const auto& entry : list)
     out.push_back(Json{{"path", entry.path}, {"name", entry.name}, {"lastOpenedAt", entry.last_opened_at}});
+  return out;
+}
+
+Json saved_repositories_answer(const SavedRepositoryList& list) {
+  Json out = saved_repositories_json(list);
+  for (Json& entry : out) {
+    std::error_code error;
+    const auto type = std::filesystem::status(entry["path"].get<std::string>(), error).type();
+    // A folder that cannot be read now (no access) is not called gone.
+    if (type == std::filesystem::file_type::not_found) entry["missing"] = true;
+  }
   return out;
 }
 

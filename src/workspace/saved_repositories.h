@@ -38,6 +38,9 @@ Result<SavedRepositoryList> update_saved_repositories(
 Result<std::string> serialize_saved_repositories(const SavedRepositoryList& list);
 Result<SavedRepositoryList> parse_saved_repositories(std::string_view text);
 Json saved_repositories_json(const SavedRepositoryList& list);
+// The list as the commands answer it: the stored records, with `"missing": true` on an entry
+// whose folder is gone. Read at answer time, never stored.
+Json saved_repositories_answer(const SavedRepositoryList& list);
 
 // The list after opening `path`: that entry first with time `now`, at most 12 entries.
 SavedRepositoryList with_remembered(SavedRepositoryList list, const std::string& path, const std::string& name,

@@ -79,6 +79,31 @@ TEST_F(SavedRepositories, AHandWrittenLongListIsListedWholeAndShortenedByTheNext
   EXPECT_EQ(remember(folder("new"), "n").value().size(), 12u);
 }
 
+// A folder deleted after it was saved is answered as missing by every command that answers
+// the list, so the list can offer to take it off before an opening fails; the stored file
+// keeps its three keys, and a folder that comes back is listed as before.
+TEST_F(SavedRepositories, AGoneFolderIsAnsweredAsMissingAndNeverStoredSo) {
+  const std::string kept = folder("kept");
+  const std::string deleted = folder("deleted");
+  for (const auto& path : {deleted, kept}) ASSERT_TRUE(remember(path, "r"));
+  fs::remove(deleted);
+
+  auto missing = [](const Json& list) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const Json& e : list) out.emplace_back(e["path"], e.value("missing", false));
+    return out;
+  };
+  const std::vector<std::pair<std::string, bool>> expected{{kept, false}, {deleted, true}};
+  EXPECT_EQ(missing(app.call("list_saved_repositories", Json::object()).value()), expected);
+  EXPECT_EQ(missing(remember(kept, "r").value()), expected);
+  EXPECT_EQ(missing(app.call("forget_repository", Json{{"path", "/no/such/entry"}}).value()), expected);
+  EXPECT_EQ(read_file(file()).find("missing"), std::string::npos);
+  for (const Json& e : Json::parse(read_file(file()))) EXPECT_EQ(e.size(), 3u);
+
+  fs::create_directories(deleted);
+  EXPECT_FALSE(app.call("list_saved_repositories", Json::object()).value()[1].contains("missing"));
+}
+
 TEST_F(SavedRepositories, PathsAreComparedExactlyAndBlankDataIsRefused) {
   const std::string plain = folder("r");
   const std::string spaced = folder("r  ");
@@ -152,8 +177,9 @@ TEST_F(SavedRepositories, ForgettingAnUnlistedPathRewritesTheSameListAndAnEmptyL
   write_file(file(), R"([{"path":"/a","name":"a","lastOpenedAt":3,"extra":{"x":[1]}}])");
   auto answer = app.call("forget_repository", Json{{"path", "/zz"}});
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer.value(), Json::parse(R"([{"path":"/a","name":"a","lastOpenedAt":3}])"));
-  EXPECT_EQ(read_file(file()), answer.value().dump(2));
+  // "/a" is no folder here: the answer says so; the file keeps the three keys.
+  EXPECT_EQ(answer.value(), Json::parse(R"([{"path":"/a","name":"a","lastOpenedAt":3,"missing":true}])"));
+  EXPECT_EQ(read_file(file()), Json::parse(R"([{"path":"/a","name":"a","lastOpenedAt":3}])").dump(2));
   ASSERT_TRUE(app.call("forget_repository", Json{{"path", "/a"}}));
   EXPECT_EQ(read_file(file()), "[]");
 }

@@ -19,8 +19,17 @@ export interface RecentRepositories {
   error: string | null;
   /** The path being taken off the list. */
   removing: string | null;
-  /** The saved paths whose folder could not be opened as a repository when the user tried. */
+  /**
+   * The saved paths whose folder is gone, as the list's answer says, or could not be opened as a
+   * repository when the user tried.
+   */
   unavailable: readonly string[];
+}
+
+/** The recent list as an answer gives it: the folders it calls missing join the unavailable ones. */
+export function listedRecent(recent: RecentRepositories, list: SavedRepository[]): Pick<RecentRepositories, "list" | "unavailable"> {
+  const missing = list.filter((entry) => entry.missing && !recent.unavailable.includes(entry.path)).map((entry) => entry.path);
+  return { list, unavailable: missing.length === 0 ? recent.unavailable : [...recent.unavailable, ...missing] };
 }
 
 /** A repository tab whose folder cannot be opened (moved, deleted, no longer a repository). */

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { JsonArgs } from "../shared/bridge";
 import { deferred, installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { branchRecord, historyEntry, repositoryStatus, worktreeRecord } from "../shared/testing/fixtures";
+import { readSavedRepositories } from "../shared/repository";
 import { ALL_LISTS, HEAD_LISTS, type ListScope } from "./lists";
 import { createSessionStore } from "./sessionStore";
 import type { SessionHost } from "./sessionState";
@@ -203,6 +204,22 @@ describe("the recent list", () => {
     await action.run();
     expect(store.getState().recent.unavailable).toEqual([]);
     expect(shown.at(-1)?.[0]).toBe("Repositorio quitado de recientes.");
+  });
+
+  it("marks a folder the list's answer calls missing before any opening, and keeps the mark through later answers", async () => {
+    const listed = [
+      { path: "/w/r", name: "r", lastOpenedAt: 2 },
+      { path: "/w/borrado", name: "borrado", lastOpenedAt: 1, missing: true },
+    ];
+    shellWith({ ...answers(), remember_repository: () => listed, forget_repository: () => [listed[1]] });
+    const store = createSessionStore();
+    store.attach(hostSpy());
+    store.setRecentList(readSavedRepositories(listed));
+    expect(store.getState().recent.unavailable).toEqual(["/w/borrado"]);
+    await store.openRecent("/w/r");
+    expect(store.getState().recent.unavailable).toEqual(["/w/borrado"]);
+    await store.forgetRecent("/w/r");
+    expect(store.getState().recent).toMatchObject({ list: [listed[1]], unavailable: ["/w/borrado"] });
   });
 
   it("marks nothing when an opening fails for another reason", async () => {

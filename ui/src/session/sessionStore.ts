@@ -9,7 +9,7 @@ import type { CommitSelection } from "../shared/commits";
 import type { RepositoryStatus, SavedRepository } from "../shared/repository";
 import { HEAD_LISTS } from "./lists";
 import { createRepositoryReading, isUnavailableRepositoryError, type ReloadOptions } from "./repositoryReading";
-import { createSessionCore, type RecentRepositories, type SessionHost, type SessionState } from "./sessionState";
+import { createSessionCore, listedRecent, type RecentRepositories, type SessionHost, type SessionState } from "./sessionState";
 import { createTabOperations } from "./tabOperations";
 
 export type SessionStore = ReturnType<typeof createSessionStore>;
@@ -24,7 +24,8 @@ export function createSessionStore() {
   async function forgetRecent(path: string) {
     setRecent({ removing: path });
     try {
-      setRecent({ list: await localDataClient.forget(path), error: null, unavailable: get().recent.unavailable.filter((gone) => gone !== path) });
+      const list = await localDataClient.forget(path);
+      setRecent({ ...listedRecent({ ...get().recent, unavailable: get().recent.unavailable.filter((gone) => gone !== path) }, list), error: null });
       core.host().showMessage("Repositorio quitado de recientes.", "success");
     } catch (error) {
       core.host().showMessage(errorMessage(error), "error");
@@ -63,7 +64,7 @@ export function createSessionStore() {
     ...tabs,
 
     // The recent list
-    setRecentList: (list: SavedRepository[]) => setRecent({ list }),
+    setRecentList: (list: SavedRepository[]) => setRecent(listedRecent(get().recent, list)),
     recentFailed: (error: string) => setRecent({ error }),
     recentSettled: () => setRecent({ loading: false }),
     forgetRecent,

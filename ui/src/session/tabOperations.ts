@@ -8,7 +8,7 @@ import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "../shared/repo
 import { createNewTab, hasRepositoryTab, moveTab, successorAfterClose } from "../shared/tabs";
 import { emptyData } from "./lists";
 import type { RepositoryReading } from "./repositoryReading";
-import type { NewTabMode, SessionCore } from "./sessionState";
+import { listedRecent, type NewTabMode, type SessionCore } from "./sessionState";
 
 export function createTabOperations(core: SessionCore, reading: RepositoryReading) {
   const { get, set } = core;
@@ -49,7 +49,8 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
       host().closeChooser();
     }
     try {
-      set({ recent: { ...get().recent, list: await localDataClient.remember(status.root, status.name), error: null } });
+      const list = await localDataClient.remember(status.root, status.name);
+      set({ recent: { ...get().recent, ...listedRecent(get().recent, list), error: null } });
       host().showMessage(`${status.name} está listo.`, "success");
     } catch {
       host().showMessage(`${status.name} está listo, pero no se pudo guardar en recientes.`, "info");

@@ -74,6 +74,8 @@ export interface SavedRepository {
   path: string;
   name: string;
   lastOpenedAt: number;
+  /** The folder was gone when the list was answered. */
+  missing?: boolean;
 }
 
 export type TabKind = "repository" | "new";
@@ -203,6 +205,11 @@ export function readSavedRepositories(value: unknown): SavedRepository[] {
   }
   return value
     .filter(isRecord)
-    .map((entry) => ({ path: field(entry, "path", "string"), name: field(entry, "name", "string"), lastOpenedAt: field(entry, "lastOpenedAt", "number") }))
+    .map((entry) => ({
+      path: field(entry, "path", "string"),
+      name: field(entry, "name", "string"),
+      lastOpenedAt: field(entry, "lastOpenedAt", "number"),
+      ...(entry.missing === true ? { missing: true } : {}),
+    }))
     .filter((entry) => entry.path !== "");
 }
