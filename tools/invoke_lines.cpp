@@ -34,6 +34,7 @@ std::string answer_line(Result<Json> result) {
   } else {
     line["error"] = result.error();
     line["kind"] = std::string(kind_name(result.error_kind()));
+    if (!result.err().detail.empty()) line["detail"] = result.err().detail;
   }
   std::string text = json_text(line);
   text += '\n';

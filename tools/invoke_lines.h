@@ -30,7 +30,8 @@ Result<Json> parse_arguments(std::string_view text);
 // carriage return before the end of the line is ignored.
 Result<Request> parse_request_line(std::string_view line);
 
-// {"ok":VALUE} or {"error":"TEXT","kind":"KIND"} on one line, with its line end. Text that is not UTF-8
+// {"ok":VALUE} or {"error":"TEXT","kind":"KIND"} (with "detail":"TEXT" when the failure explains
+// Git's or a hook's text) on one line, with its line end. Text that is not UTF-8
 // is written with replacement characters.
 std::string answer_line(Result<Json> result);
 // The same for an answer already written as JSON text.

@@ -83,6 +83,7 @@ struct Err {
   bool from_git = false;          // Git ran and exited with a failure (the kind says which one)
   long http_status = 0;           // the provider's HTTP status, when a provider answered with a failure
   std::string pending_operation;  // with OperationInProgress: "merge", "rebase", "cherry-pick" or "revert"
+  std::string detail;             // the text the message explains (Git's or a hook's), for "Ver detalles"
 
   explicit Err(std::string text) : message(std::move(text)) {}
   Err(ErrKind what, std::string text) : kind(what), message(std::move(text)) {}
@@ -111,6 +112,13 @@ struct Err {
   Err with_kind(ErrKind what) const {
     Err e = *this;
     e.kind = what;
+    return e;
+  }
+  // The same failure told by `sentence`, with `told` (what Git or a hook wrote) as its detail.
+  Err explained(std::string sentence, std::string told) const {
+    Err e = *this;
+    e.message = std::move(sentence);
+    e.detail = std::move(told);
     return e;
   }
   // The same failure under another message (the kind and Git's output are kept).

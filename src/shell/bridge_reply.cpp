@@ -39,6 +39,7 @@ std::string failure_text(const Err& failure) {
       .boolean(failure.from_git);
   if (failure.http_status != 0) json.key("httpStatus").integer(failure.http_status);
   if (!failure.pending_operation.empty()) json.key("pendingOperation").string(failure.pending_operation);
+  if (!failure.detail.empty()) json.key("detail").string(failure.detail);
   json.end_object();
   return out;
 }

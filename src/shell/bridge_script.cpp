@@ -41,13 +41,15 @@ std::string bridge_script(const std::string& key, const std::string& label) {
   const own = (value, name) =>
     value !== null && typeof value === 'object' && apply(hasOwn, value, [name]) ? value[name] : undefined;
   const reason = (error) => (error && typeof own(error, 'message') === 'string' ? error.message : toText(error));
-  // Every refusal reaches the page as {message, kind, fromGit}, with a provider's HTTP status and
-  // the operation in progress that refused it when there are: the shell writes that object as the
-  // error's text; a refusal of the runtime's own is of kind "other", not from Git.
-  const failure = (message, kind, fromGit, httpStatus, pendingOperation) => {
+  // Every refusal reaches the page as {message, kind, fromGit}, with a provider's HTTP status, the
+  // operation in progress that refused it and the text the message explains when there are: the
+  // shell writes that object as the error's text; a refusal of the runtime's own is of kind
+  // "other", not from Git.
+  const failure = (message, kind, fromGit, httpStatus, pendingOperation, detail) => {
     const told = { message: toText(message), kind: typeof kind === 'string' ? kind : 'other', fromGit: fromGit === true };
     if (typeof httpStatus === 'number') told.httpStatus = httpStatus;
     if (typeof pendingOperation === 'string') told.pendingOperation = pendingOperation;
+    if (typeof detail === 'string') told.detail = detail;
     return freeze(told);
   };
   const refusal = (error) => {
@@ -56,7 +58,7 @@ std::string bridge_script(const std::string& key, const std::string& label) {
     try { told = parse(text); } catch (_) { told = null; }
     const message = own(told, 'message');
     return typeof message === 'string'
-      ? failure(message, own(told, 'kind'), own(told, 'fromGit'), own(told, 'httpStatus'), own(told, 'pendingOperation'))
+      ? failure(message, own(told, 'kind'), own(told, 'fromGit'), own(told, 'httpStatus'), own(told, 'pendingOperation'), own(told, 'detail'))
       : failure(text);
   };
 

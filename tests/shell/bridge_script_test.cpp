@@ -106,7 +106,8 @@ TEST(BridgeScript, RunsAndTheAnswerComeTogetherInEitherOrder) {
   }
   // Without runs, the answer and a refusal go straight to the caller; the refusal as
   // {message, kind, fromGit}, read from the shell's error text (a bare text is of kind
-  // "other", not from Git), with a provider's status and the operation in progress when told.
+  // "other", not from Git), with a provider's status, the operation in progress and the text the
+  // message explains when told.
   const std::string out = run(R"JS(
     __TARNWICK__.invoke('a').then((a) => { page.answer = a; });
     __TARNWICK__.invoke('b').then(null, (e) => { page.error = e; });
@@ -118,15 +119,16 @@ TEST(BridgeScript, RunsAndTheAnswerComeTogetherInEitherOrder) {
     sent[1].reject(new Error('{"message":"Command b not found","kind":"not-found","fromGit":false}'));
     sent[2].reject(new Error('gone'));
     sent[3].reject(new Error('{"message":"fatal: Authentication failed","kind":"authentication","fromGit":true}'));
-    sent[4].reject(new Error('{"message":"x","kind":"authentication","fromGit":false,"httpStatus":403,"pendingOperation":"rebase"}'));
+    sent[4].reject(new Error('{"message":"x","kind":"authentication","fromGit":false,"httpStatus":403,"pendingOperation":"rebase","detail":"hook: no"}'));
 ---
     [page.answer, page.error, page.bare, page.git, page.told].map((v) => JSON.stringify(v)).join(' ')
   )JS");
-  EXPECT_EQ(out,
-            R"({"files":[1]} {"message":"Command b not found","kind":"not-found","fromGit":false} )"
-            R"({"message":"gone","kind":"other","fromGit":false} )"
-            R"({"message":"fatal: Authentication failed","kind":"authentication","fromGit":true} )"
-            R"({"message":"x","kind":"authentication","fromGit":false,"httpStatus":403,"pendingOperation":"rebase"})");
+  EXPECT_EQ(
+      out,
+      R"({"files":[1]} {"message":"Command b not found","kind":"not-found","fromGit":false} )"
+      R"({"message":"gone","kind":"other","fromGit":false} )"
+      R"({"message":"fatal: Authentication failed","kind":"authentication","fromGit":true} )"
+      R"({"message":"x","kind":"authentication","fromGit":false,"httpStatus":403,"pendingOperation":"rebase","detail":"hook: no"})");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string undone_refusal_sentence(std::string_view operation) {
 
 Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git) {
   auto undone = run_git(git, folder, {std::string(operation), "--abort"});
-  if (undone) return refusal.with_message(fmt::format("{}\n\n{}", undone_refusal_sentence(operation), refusal.message));
+  if (undone) return refusal.explained(undone_refusal_sentence(operation), refusal.message);
   return refusal.with_message(
       fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));
 }

@@ -21,9 +21,9 @@ bool holds_conflicts(std::string_view folder, GitRunner& git);
 std::string undone_refusal_sentence(std::string_view operation);
 
 // Undoes the merge or rebase (`operation` is "merge" or "rebase") in progress in `folder` with
-// Git's `--abort`. The answer is `refusal`, the failure that stopped it, with its message after
-// undone_refusal_sentence and a blank line; when the abort fails, Git's message stays first and
-// the abort's is added, since the operation is then still in progress.
+// Git's `--abort`. The answer is `refusal`, the failure that stopped it, told by
+// undone_refusal_sentence with Git's message as its detail; when the abort fails, Git's message
+// stays the answer's and the abort's is added, since the operation is then still in progress.
 Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git);
 
 }  // namespace tw::git::operations

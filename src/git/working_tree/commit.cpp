@@ -38,8 +38,8 @@ bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
 }
 
 // A commit Git refused without a word of its own while a hook of the commit would run: the hook
-// refused it. The answer says which hook in a sentence, with what the hook wrote after a blank
-// line; with both hooks present either may have refused. Any other failure stays Git's.
+// refused it. The answer says which hook in a sentence, with what the hook wrote as its detail;
+// with both hooks present either may have refused. Any other failure stays Git's.
 Err commit_refusal(std::string_view root, const Err& failure, GitRunner& git) {
   if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
   for (std::string_view own : kGitsOwnRefusals)
@@ -53,7 +53,7 @@ Err commit_refusal(std::string_view root, const Err& failure, GitRunner& git) {
                                                         : "El hook commit-msg rechazó el commit";
   // A hook that wrote nothing leaves the runner's placeholder as the message: no detail then.
   const std::string told = trim(failure.git_stderr).empty() ? std::string() : trim(failure.message);
-  return failure.with_message(told.empty() ? sentence : sentence + "\n\n" + told);
+  return failure.explained(sentence, told);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // cherry-pick conflict in the conflict dialog.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -156,6 +156,20 @@ async function stageCommitAndResolve() {
     // The commit box, with the identity from the settings, still holds the summary typed
     // before the stagings.
     await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
+    assert.equal(await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField]), summary);
+    // A pre-commit hook that refuses: the notice is titled in Spanish, the hook's words under it.
+    const hook = join(repo, '.git', 'hooks', 'pre-commit');
+    mkdirSync(join(repo, '.git', 'hooks'), { recursive: true });
+    writeFileSync(hook, "#!/bin/sh\necho 'lint: espacio al final' >&2\nexit 1\n", { mode: 0o755 });
+    await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
+    await until(driver, "the hook's refusal", `
+      const card = document.querySelector('.toast-card.is-error');
+      return card?.querySelector('.toast-title')?.textContent === 'El hook pre-commit rechazó el commit'
+        && card.querySelector('.toast-message')?.textContent === 'lint: espacio al final';`);
+    rmSync(hook);
+    await until(driver, 'the toasts closed', `
+      document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+      return !document.querySelector('.toast-card');`);
     assert.equal(await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField]), summary);
     await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
     await waitFor('the commit', () => read(repo, 'log', '-1', '--format=%s|%an|%ae').trim() === 'Primer hunk y una línea|Prueba Tarnwick|prueba@tarnwick.invalid');

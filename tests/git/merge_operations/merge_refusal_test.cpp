@@ -65,10 +65,9 @@ TEST_F(MergeRefusalTest, ARefusedMergeAnswersGitsTextAndLeavesNothingPending) {
 
     auto answer = app.call(c.command, a);
     ASSERT_FALSE(answer) << label << ": " << answer.value().dump();
-    EXPECT_NE(answer.error().find(expected), std::string::npos) << label << ": " << answer.error();
-    // Git's "use 'git commit' to complete the merge" is the detail, after the sentence.
-    const std::string sentence = git::operations::undone_refusal_sentence("merge") + "\n\n";
-    EXPECT_EQ(answer.error().substr(0, sentence.size()), sentence) << label << ": " << answer.error();
+    // Git's "use 'git commit' to complete the merge" is the detail of the sentence.
+    EXPECT_EQ(answer.error(), git::operations::undone_refusal_sentence("merge")) << label;
+    EXPECT_NE(answer.err().detail.find(expected), std::string::npos) << label << ": " << answer.err().detail;
     EXPECT_NE(answer.error_kind(), ErrKind::Conflict) << label;
     EXPECT_EQ(operation_left_in(repo), "") << label;
     EXPECT_EQ(tip(c.target), target_before) << label;

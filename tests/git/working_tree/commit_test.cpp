@@ -53,8 +53,8 @@ TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
   EXPECT_EQ(last("%s"), ñ500);
 }
 
-// A hook that refuses the commit: the answer names the hook in Spanish first, with what the hook
-// wrote after a blank line (its own "error:" lines too); Git's own refusals stay Git's text.
+// A hook that refuses the commit: the answer names the hook in Spanish, with what the hook wrote
+// as the detail (its own "error:" lines too); Git's own refusals stay Git's text.
 TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
   struct Case {
     const char* name;
@@ -69,12 +69,12 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
        {{"pre-commit", refuse}},
        false,
        true,
-       "error:El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final"},
+       "error:El hook pre-commit rechazó el commit | detail:lint: 2 problemas\nerror: espacio al final"},
       {"pre-commit in core.hooksPath",
        {{"pre-commit", refuse}},
        true,
        true,
-       "error:El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final"},
+       "error:El hook pre-commit rechazó el commit | detail:lint: 2 problemas\nerror: espacio al final"},
       {"pre-commit refuses silently",
        {{"pre-commit", "exit 1\n"}},
        false,
@@ -84,12 +84,12 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
        {{"commit-msg", "echo 'falta el ticket' >&2\nexit 1\n"}},
        false,
        true,
-       "error:El hook commit-msg rechazó el commit\n\nfalta el ticket"},
+       "error:El hook commit-msg rechazó el commit | detail:falta el ticket"},
       {"either may have refused",
        {{"pre-commit", "exit 0\n"}, {"commit-msg", "echo no >&2\nexit 1\n"}},
        false,
        true,
-       "error:Un hook (pre-commit o commit-msg) rechazó el commit\n\nno"},
+       "error:Un hook (pre-commit o commit-msg) rechazó el commit | detail:no"},
       {"a passing hook, nothing staged", {{"pre-commit", "exit 0\n"}}, false, false, "~nothing to commit"},
   };
   for (const Case& c : cases) {

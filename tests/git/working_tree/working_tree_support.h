@@ -65,10 +65,13 @@ class WorkingTreeTest : public ::testing::Test {
     git_out(dir, {"config", "user.email", "ana@example.com"});
   }
 
-  // "ok:<json>" or "error:<text>", so expectations read in one line.
+  // "ok:<json>" or "error:<text>" (with " | detail:<text>" when the failure has a detail), so
+  // expectations read in one line.
   std::string call(const std::string& name, const Json& args) {
     auto answer = app.call(name, args);
-    return answer ? "ok:" + answer.value().dump() : "error:" + answer.error();
+    if (answer) return "ok:" + answer.value().dump();
+    const std::string& detail = answer.err().detail;
+    return "error:" + answer.error() + (detail.empty() ? "" : " | detail:" + detail);
   }
 
   // The settings users commonly have that change what Git prints, in a global

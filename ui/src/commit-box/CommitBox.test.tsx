@@ -133,13 +133,23 @@ describe("CommitBox", () => {
     expect((screen.getByPlaceholderText("Resumen (obligatorio)") as HTMLInputElement).value).toBe("Fix");
   });
 
-  it("titles a commit a hook refused with the backend's sentence and shows the hook's output as the detail", async () => {
-    const refusal = { message: "El hook pre-commit rechazó el commit\n\nlint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true };
+  it.each([
+    [
+      "a hook's refusal: the backend's sentence, the hook's output as its detail",
+      { message: "El hook pre-commit rechazó el commit", detail: "lint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true },
+      ["El hook pre-commit rechazó el commit", "lint: 2 problemas\nerror: espacio al final"],
+    ],
+    [
+      "Git's own text with a blank line in it: whole, never cut into a sentence and a detail",
+      { message: "Aborting commit due to empty commit message.\n\nPlease enter the commit message.", kind: "git", fromGit: true },
+      ["Aborting commit due to empty commit message.\n\nPlease enter the commit message.", undefined],
+    ],
+  ])("titles a refused commit as the backend tells it: %s", async (_, refusal, [title, detail]) => {
     shell.respondWith(respond({ commit_changes: () => Promise.reject(refusal) }));
     const { progress } = setup([entry("a", "M", ".")]);
     fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
     await act(async () => fireEvent.click(button()));
-    expect(progress.error).toHaveBeenCalledWith("El hook pre-commit rechazó el commit", "lint: 2 problemas\nerror: espacio al final", { repositoryPath: "/r", errorKind: "git" });
+    expect(progress.error).toHaveBeenCalledWith(title, detail, { repositoryPath: "/r", errorKind: "git" });
   });
 
   it("reports a failed push after a created commit", async () => {

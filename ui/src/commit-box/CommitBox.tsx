@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { errorMessage, sentenceAndDetail } from "../shared/backend";
+import { errorDetail, errorMessage } from "../shared/backend";
 import { commitClient, repositoryClient } from "../shared/backend/clients";
 import {
   initialsOf,
@@ -154,9 +154,8 @@ export function CommitBox(props: CommitBoxProps) {
       try {
         await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
-        // A hook's refusal comes as the backend's sentence with the hook's output after it.
-        const told = sentenceAndDetail(errorMessage(error));
-        progress.error(told.sentence, told.detail, failureOptions(error));
+        // A hook's refusal comes as the backend's sentence, with the hook's output as its detail.
+        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
         setRun(null);
         return;
       }

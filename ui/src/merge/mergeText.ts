@@ -1,7 +1,7 @@
 // The sentences of the merge flow that depend on its data: the command line shown with its
 // notifications, the error card built from a rejection, and the preview summary.
 
-import { sentenceAndDetail, type BackendError } from "../shared/backend";
+import type { BackendError } from "../shared/backend";
 import type { MergePreview, MergeStrategyWord } from "../shared/backend/clients";
 
 export interface MergeErrorCard {
@@ -52,15 +52,14 @@ export interface MergeFailureContext {
 export function mergeErrorCard(failure: BackendError, { isolated, ...context }: MergeFailureContext): MergeErrorCard {
   const step = context.command !== undefined && Object.hasOwn(STEP_TITLES, context.command) ? STEP_TITLES[context.command] : null;
   // A refusal the backend undid says so in its own sentence; Git's text is the technical detail.
-  const told = sentenceAndDetail(failure.message);
   const base =
     failure.kind === "would-overwrite"
       ? { title: "No se puede iniciar el merge", detail: "Tus cambios locales serían sobrescritos por esta operación." }
       : {
           title: step ?? (isolated === true ? "No se pudo preparar el merge aislado" : "No se pudo iniciar el merge"),
-          detail: told.detail !== undefined ? told.sentence : "Git no pudo completar la integración. Revisa los detalles para conocer el motivo.",
+          detail: failure.detail !== undefined ? failure.message : "Git no pudo completar la integración. Revisa los detalles para conocer el motivo.",
         };
-  return { ...base, technicalDetail: told.detail ?? failure.message, ...context };
+  return { ...base, technicalDetail: failure.detail ?? failure.message, ...context };
 }
 
 /** What the clipboard receives from "Copiar detalles". */

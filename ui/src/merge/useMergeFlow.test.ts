@@ -217,7 +217,7 @@ describe("useMergeFlow", () => {
   it("says in Spanish that a refused merge was undone and keeps Git's text as the technical detail", async () => {
     const sentence = "Git detuvo el merge antes de crear su commit y se deshizo: no queda ningún merge pendiente.";
     const git = "hook says no\nNot committing merge; use 'git commit' to complete the merge.";
-    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError(`${sentence}\n\n${git}`, "git", true))) });
+    const service = fakeService({ merge: vi.fn(async () => Promise.reject(new BackendError(sentence, "git", true, { detail: git }))) });
     const { result, showMessage } = setup(service);
     act(() => result.current.openWithBranches("feature", "main"));
     await waitFor(() => expect(result.current.preview).not.toBeNull());

@@ -1,6 +1,6 @@
 // The texts of the rebase flow that depend on counts, names or a preview.
 
-import { errorKind, errorMessage } from "../shared/backend";
+import { errorDetail, errorKind, errorMessage } from "../shared/backend";
 import type { RebasePreview } from "../shared/backend/clients";
 
 export const CONTINUE_COMMAND = "git rebase --continue";
@@ -59,8 +59,9 @@ export function startFailure(failure: unknown, source: string): StartFailure {
       detail: `Tus cambios locales serían sobrescritos por esta operación${source !== "" ? ` en ${source}` : ""}.`,
     };
   }
-  // A refusal by a lock file is the backend's sentence, which names the file and what to do.
-  if (errorKind(failure) === "locked") return { title: "No se pudo iniciar el rebase", detail: errorMessage(failure) };
+  // A refusal by a lock file is the backend's sentence, which names the file and what to do; a
+  // refusal the backend undid says so in its own sentence, Git's text being its detail.
+  if (errorKind(failure) === "locked" || errorDetail(failure) !== undefined) return { title: "No se pudo iniciar el rebase", detail: errorMessage(failure) };
   return { title: "No se pudo iniciar el rebase", detail: "Git no pudo completar la reescritura. Revisa los detalles para conocer el motivo." };
 }
 

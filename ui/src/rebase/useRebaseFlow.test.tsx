@@ -270,13 +270,21 @@ describe("useRebaseFlow: starting", () => {
     ["local changes", "error: Your local changes to the following files would be overwritten by checkout", "would-overwrite", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
     ["our own dirty message", "Tienes cambios locales sin commit en feature. Guárdalos, prepáralos o crea un commit antes de reescribir esta rama.", "would-overwrite", "No se puede iniciar el rebase", "Tus cambios locales serían sobrescritos por esta operación en feature."],
     ["anything else", "fatal: invalid upstream 'main'", "git", "No se pudo iniciar el rebase", "Git no pudo completar la reescritura. Revisa los detalles para conocer el motivo."],
-  ] as const)("a rejected start without a record shows the error card for %s", async (_name, text, kind, title, detail) => {
-    const client = fakeClient({ rebase: async () => Promise.reject(new BackendError(text, kind)) });
+    [
+      "a refusal the backend undid, Git's text its detail",
+      "Git detuvo el rebase sin conflictos que resolver y se deshizo: la rama quedó como estaba.",
+      "git",
+      "No se pudo iniciar el rebase",
+      "Git detuvo el rebase sin conflictos que resolver y se deshizo: la rama quedó como estaba.",
+      "error: could not apply 1234567... Uno\nhook says no",
+    ],
+  ] as const)("a rejected start without a record shows the error card for %s", async (_name, text, kind, title, detail, told?: string) => {
+    const client = fakeClient({ rebase: async () => Promise.reject(new BackendError(text, kind, false, { detail: told })) });
     const { hook, shown } = setup(client);
     await openReady(hook);
     await act(() => hook.result.current.submit());
     expect(client.pending).toHaveBeenCalledTimes(2);
-    expect(hook.result.current.rebaseError).toEqual({ title, detail, technicalDetail: text, sourceBranch: "feature", baseBranch: "main", command: "git rebase main feature" });
+    expect(hook.result.current.rebaseError).toEqual({ title, detail, technicalDetail: told ?? text, sourceBranch: "feature", baseBranch: "main", command: "git rebase main feature" });
     expect(shown).toMatchObject([
       { title, type: "error", message: detail, action: { label: "Ver detalles", ariaLabel: "Ver detalles del rebase" }, options: { operation: "Rebase", errorKind: kind } },
     ]);

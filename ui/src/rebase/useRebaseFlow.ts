@@ -3,7 +3,7 @@
 // stopped (continue, skip, abort, or clean up a failed operation).
 
 import { useCallback, useMemo } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorDetail, errorMessage } from "../shared/backend";
 import {
   rebaseClient,
   type InteractiveRebasePreview,
@@ -272,7 +272,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       }
       const failure = actionFailure(error, context.source, context.command);
       patch({
-        error: { ...failure, technicalDetail: message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
+        error: { ...failure, technicalDetail: errorDetail(error) ?? message, sourceBranch: context.source, baseBranch: context.base, command: context.command },
         isOpen: true,
       });
       showMessage(

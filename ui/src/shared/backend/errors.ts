@@ -15,6 +15,8 @@ export interface FailureFacts {
   pendingOperation?: string;
   /** The repository the refused call named (its `repoPath`). */
   repositoryPath?: string;
+  /** What Git or a hook wrote, when the message is the backend's sentence explaining it. */
+  detail?: string;
 }
 
 /**
@@ -30,6 +32,8 @@ export class BackendError extends Error {
   readonly pendingOperation?: string;
   /** The repository the refused call named: its notice is filed there, whatever tab is shown. */
   readonly repositoryPath?: string;
+  /** What Git or a hook wrote, when the message is the backend's sentence explaining it ("Ver detalles"). */
+  readonly detail?: string;
 
   constructor(message: string, kind: ErrorKind = "other", fromGit = false, facts: FailureFacts = {}) {
     super(message);
@@ -39,6 +43,7 @@ export class BackendError extends Error {
     if (facts.httpStatus !== undefined) this.httpStatus = facts.httpStatus;
     if (facts.pendingOperation !== undefined) this.pendingOperation = facts.pendingOperation;
     if (facts.repositoryPath !== undefined) this.repositoryPath = facts.repositoryPath;
+    if (facts.detail !== undefined) this.detail = facts.detail;
   }
 }
 
@@ -54,11 +59,12 @@ export function backendError(reason: unknown): BackendError {
   if (reason instanceof BackendError) return reason;
   if (reason instanceof Error) return new BackendError(reason.message);
   if (reason !== null && typeof reason === "object") {
-    const { message, kind, fromGit, httpStatus, pendingOperation } = reason as Record<string, unknown>;
+    const { message, kind, fromGit, httpStatus, pendingOperation, detail } = reason as Record<string, unknown>;
     if (typeof message === "string")
       return new BackendError(message, isErrorKind(kind) ? kind : "other", fromGit === true, {
         httpStatus: typeof httpStatus === "number" ? httpStatus : undefined,
         pendingOperation: typeof pendingOperation === "string" ? pendingOperation : undefined,
+        detail: typeof detail === "string" && detail !== "" ? detail : undefined,
       });
   }
   return new BackendError(String(reason));
@@ -79,6 +85,11 @@ export function failureOf(reason: unknown, fallback: string): BackendError {
   if (typeof reason !== "string" && !told) return new BackendError(fallback);
   const failure = backendError(reason);
   return failure.message !== "" ? failure : new BackendError(fallback, failure.kind, failure.fromGit, failure);
+}
+
+/** What Git or a hook wrote, when the failure's message is the backend's sentence explaining it. */
+export function errorDetail(error: unknown): string | undefined {
+  return error instanceof BackendError ? error.detail : undefined;
 }
 
 /** Whether Git ran and failed: the message is then Git's own text. */

@@ -100,17 +100,3 @@ export function presentFailure(failure: unknown): { text: string; detail?: strin
   const known = recogniseFailure(failure);
   return known ? { text: known.sentence, detail: known.detail } : { text: typeof failure === "string" ? failure : errorMessage(failure) };
 }
-
-/**
- * A refusal the backend explains in a sentence of its own, one line followed by a blank line and
- * the text Git or a hook wrote: the sentence, and that text as the detail. Any other text is the
- * sentence alone (Git's own lines, "error: …", never pass for a sentence).
- */
-export function sentenceAndDetail(text: string): { sentence: string; detail?: string } {
-  const gap = text.indexOf("\n\n");
-  if (gap <= 0) return { sentence: text };
-  const first = text.slice(0, gap);
-  const rest = text.slice(gap + 2);
-  if (first.includes("\n") || /^(?:fatal|error|warning|hint):/i.test(first) || rest.trim() === "") return { sentence: text };
-  return { sentence: first, detail: rest };
-}
