@@ -144,6 +144,16 @@ async function goneRepositoryFolders() {
   try {
     await waitFor('alpha restored', () => shows(driver, '.app-shell.is-workspace'));
     await waitFor('the tabs to be enabled', () => driver.execute(`return !document.querySelector('.repo-tab-main').disabled`));
+    // Before any opening of it, the palette names beta unavailable and offers to forget it.
+    await pressKey(driver, 'k', { ctrlKey: true });
+    await waitFor('the palette', () => shows(driver, '.command-palette'));
+    await typeInPalette(driver, 'beta');
+    await waitFor('beta unavailable in the palette', () => driver.execute(`
+      const items = Array.from(document.querySelectorAll('.command-palette .palette-item')).map((item) => item.textContent);
+      return items.some((text) => text.includes('No disponible · ' + arguments[0])) && items.some((text) => text.includes('Quitar de recientes'));`, [beta]));
+    await saveScreenshot(driver, 'actions-palette-moved-folder');
+    await pressKey(driver, 'Escape');
+    await waitFor('the palette closed', async () => !(await shows(driver, '.command-palette')));
     await clickText(driver, '.repo-tab-main', 'betamain');
     await waitFor('the reason on beta', () =>
       driver.execute(`return document.querySelector('.repository-unavailable [role="alert"]')?.textContent === arguments[0]`, [GONE]));

@@ -162,7 +162,7 @@ export function buildPaletteEntries(inputs: PaletteInputs, actions: PaletteActio
       meta: gone ? "No disponible" : "Reciente",
       run: () => actions.openRecentRepository(repository.path),
     });
-    // A folder that could not be opened can be taken off the list from here.
+    // A folder that is gone, or could not be opened, can be taken off the list from here.
     if (gone)
       entries.push({
         id: `forget-repository-${encodeURIComponent(repository.path)}`,
