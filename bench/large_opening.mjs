@@ -20,7 +20,7 @@
 // between runs; LARGE_KINDS=history,merges picks fixtures; LARGE_ONLY=ours,tig measures only those; LARGE_GIT_LOG=FILE puts a logging `git`
 // first on PATH for our runs; LARGE_FRAMES=FOLDER keeps each run's first capture with the list.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -95,6 +95,28 @@ function treeCpuMs(pids) {
   return ticks * 10;
 }
 
+// A process's own CPU by thread (the busiest first, threads of one name summed) and that of
+// the children it reaped (its Git runs): "name: thread s, ..., reaped s".
+function threadCpu(pid) {
+  const fields = (path) => { const stat = readFileSync(path, 'utf8'); return stat.slice(stat.lastIndexOf(')') + 2).split(' '); };
+  try {
+    const byName = new Map();
+    for (const tid of readdirSync(`/proc/${pid}/task`)) {
+      try {
+        const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
+        const f = fields(`/proc/${pid}/task/${tid}/stat`);
+        byName.set(name, (byName.get(name) ?? 0) + (Number(f[11]) + Number(f[12])) * 10);
+      } catch { /* gone */ }
+    }
+    const f = fields(`/proc/${pid}/stat`);
+    const threads = [...byName].filter(([, ms]) => ms >= 100).sort((a, b) => b[1] - a[1]).map(([name, ms]) => `${name} ${(ms / 1000).toFixed(1)}`);
+    const reaped = (Number(f[13]) + Number(f[14])) * 10;
+    return `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()}: ${threads.join(', ')}${reaped >= 100 ? `, reaped ${(reaped / 1000).toFixed(1)}` : ''}`;
+  } catch {
+    return '';
+  }
+}
+
 // Waits until the tree rests: under 100 ms of CPU over the last 2 s, or a steady idle load under
 // a quarter of a core (an ambient animation that never ends, such as our mascot's in the changes
 // view: the last two 2-second windows within 60 ms of each other); at most 90 s. Answers its
@@ -121,6 +143,7 @@ async function rest(treeOf) {
   if (process.env.LARGE_EVERY_RUN) {
     const byName = pids.map((pid) => { try { return `${readFileSync(`/proc/${pid}/comm`, 'utf8').trim()} ${(treeCpuMs([pid]) / 1000).toFixed(1)}`; } catch { return ''; } });
     console.error(`  CPU s by process: ${byName.join(', ')}; CPU ms per 250 ms while waiting: ${samples.slice(1).map((x, i) => x.cpu - samples[i].cpu).join(' ')}`);
+    console.error(`  CPU s by thread: ${pids.map(threadCpu).filter(Boolean).join('; ')}`);
   }
   return { cpu: treeCpuMs(pids) / 1000, pss: memoryKb(pids).pss / 1024, idle };
 }

@@ -92,3 +92,25 @@ describe("file tree", () => {
     expect(tree[0].type === "folder" && tree[0].path).toBe("src/ui");
   });
 });
+
+describe("file tree order against the collation", () => {
+  const collator = new Intl.Collator("es", { sensitivity: "base", numeric: false });
+  const reference = (left: string, right: string) => collator.compare(left, right) || (left < right ? -1 : left > right ? 1 : 0);
+  // A fixed pseudo-random sequence, so a failure names the same names every run.
+  function names(alphabet: string, count: number, seed: number): string[] {
+    let state = seed;
+    const next = () => (state = (state * 1103515245 + 12345) % 2147483648);
+    return Array.from({ length: count }, () => Array.from({ length: 1 + (next() % 6) }, () => alphabet[next() % alphabet.length]).join(""));
+  }
+
+  it.each([
+    ["plain ASCII names", "aAbBzZ019.-", 1],
+    ["with accents, ñ and other signs", "aAáÁeéñNnoO0_9.- ~", 2],
+    ["only digits and signs", "0129.-_", 3],
+  ])("sorts %s as the collator does, each name once in a folder and as a file", (_name, alphabet, seed) => {
+    const wanted = [...new Set(names(alphabet, 400, seed))];
+    const tree = buildFileTree(wanted.flatMap((name) => [entry(`${name}/inside`, ".", "M"), entry(name, ".", "M")]));
+    const sorted = [...wanted].sort(reference);
+    expect(tree.map((node) => `${node.type}:${node.name}`)).toEqual([...sorted.map((name) => `folder:${name}`), ...sorted.map((name) => `file:${name}`)]);
+  });
+});

@@ -63,14 +63,43 @@ export type TreeNode = FolderNode | FileNode;
 
 const collator = new Intl.Collator("es", { sensitivity: "base", numeric: false });
 
-function byName(left: TreeNode, right: TreeNode): number {
-  if (left.type !== right.type) return left.type === "folder" ? -1 : 1;
-  return collator.compare(left.name, right.name) || (left.name < right.name ? -1 : left.name > right.name ? 1 : 0);
+// Names made only of ASCII letters, digits, "-" and "." sort under that collation as their
+// lower-case forms sort by code unit ("-" before ".", both before the digits, the digits before
+// the letters, case ignored), so they are compared without asking the collator: on a list of
+// thousands of files the collator's comparisons are most of the tree's cost.
+const PLAIN_NAME = /^[0-9A-Za-z.-]*$/;
+
+/** The name's lower-case form when it sorts as that form does, else null. */
+function plainKey(name: string): string | null {
+  return PLAIN_NAME.test(name) ? name.toLowerCase() : null;
+}
+
+interface Keyed {
+  node: TreeNode;
+  key: string | null;
+}
+
+function byName(left: Keyed, right: Keyed): number {
+  const a = left.node;
+  const b = right.node;
+  if (a.type !== b.type) return a.type === "folder" ? -1 : 1;
+  const base =
+    left.key !== null && right.key !== null
+      ? left.key === right.key
+        ? 0
+        : left.key < right.key
+          ? -1
+          : 1
+      : collator.compare(a.name, b.name);
+  return base || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 }
 
 function sortTree(nodes: TreeNode[]): TreeNode[] {
-  nodes.sort(byName);
-  for (const node of nodes) {
+  const keyed = nodes.map((node): Keyed => ({ node, key: plainKey(node.name) }));
+  keyed.sort(byName);
+  for (let i = 0; i < keyed.length; i++) {
+    const node = keyed[i].node;
+    nodes[i] = node;
     if (node.type === "folder") sortTree(node.children);
   }
   return nodes;
@@ -94,6 +123,8 @@ function compact(nodes: TreeNode[]): TreeNode[] {
  */
 export function buildFileTree(entries: readonly StatusEntry[], compactPaths = false): TreeNode[] {
   const root: TreeNode[] = [];
+  // Every folder by its path: a level of thousands of folders is not searched for each file.
+  const folders = new Map<string, FolderNode>();
   for (const entry of entries) {
     const parts = entry.path.split(/[/\\]/).filter((part) => part !== "");
     if (parts.length === 0) continue;
@@ -101,9 +132,10 @@ export function buildFileTree(entries: readonly StatusEntry[], compactPaths = fa
     let path = "";
     for (const part of parts.slice(0, -1)) {
       path = path === "" ? part : `${path}/${part}`;
-      let folder = level.find((node): node is FolderNode => node.type === "folder" && node.path === path);
+      let folder = folders.get(path);
       if (!folder) {
         folder = { type: "folder", name: part, path, children: [] };
+        folders.set(path, folder);
         level.push(folder);
       }
       level = folder.children;
