@@ -217,8 +217,16 @@ async function runOurs(env, kind) {
       await waitFor('the main page', () => driver.switchToTitle('Tarnwick · local-first Git'), 30000, 20);
       await waitFor('the first row', () => driver.execute(firstRow[kind]), 120000, 20);
       const inPage = Date.now() - started;
+      // What the screen shows when the first row is in the page.
+      if (frames) writeFileSync(join(frames, `ours-${kind}-in-page-${Date.now()}.xwd`), spawnSync('xwd', ['-root', '-silent'], { maxBuffer: 64 << 20 }).stdout);
       const visible = (await listOnScreen(watch)) - started;
       const atRest = await rest(() => [pid, ...descendants(pid)]);
+      if (process.env.LARGE_EVERY_RUN) {
+        // The page's marks (each one's last), in ms from the process start.
+        const marks = await driver.execute(`return [Date.now() - performance.now(), ...performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])]`);
+        const origin = marks.shift() - started;
+        console.error(`  started at ${started / 1000} s; page marks (ms from start): ${marks.map(([name, at]) => `${name} ${Math.round(origin + at)}`).join(', ')}`);
+      }
       if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().filter((a) => a.playState === 'running').map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className?.baseVal ?? a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);
       return { visible, inPage, ...atRest };
     } finally {

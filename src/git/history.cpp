@@ -45,6 +45,43 @@ std::vector<std::string> history_query(bool topo_order) {
   return args;
 }
 
+namespace {
+
+// The full walk in two runs that give history_query()'s output: rev-list walks every commit in
+// --topo-order keeping no commit's text, then log reads the records of the listed commits only,
+// in that order. `git log --topo-order` keeps the text of every commit it walks, which costs
+// about a third more on a large history.
+std::vector<std::string> topo_order_query() {
+  return {"rev-list", "--all", "--full-history", "--topo-order", "--max-count=" + std::to_string(kHistoryLimit)};
+}
+
+std::vector<std::string> records_query() {
+  std::vector<std::string> args = history_query(false);
+  std::erase_if(args, [](const std::string& arg) {
+    return arg == "--all" || arg == "--full-history" || arg.starts_with("--max-count=");
+  });
+  args.insert(args.begin() + 3, {"--no-walk=unsorted", "--stdin"});
+  return args;
+}
+
+Result<std::vector<HistoryEntry>> read_topo_history(const std::string& root, GitRunner& git) {
+  auto listed = run_git(git, root, topo_order_query());
+  if (!listed) return listed.err();
+  std::string hashes;
+  for (std::string_view line : split_lines(listed.value())) {
+    std::string hash = trim(line);
+    if (!hash.empty()) hashes += hash + "\n";
+  }
+  if (hashes.empty()) return std::vector<HistoryEntry>{};
+  GitCall call{root, records_query()};
+  call.input = hashes;
+  auto output = run_git(git, call);
+  if (!output) return output.err();
+  return parse_history(output.value());
+}
+
+}  // namespace
+
 std::optional<HistoryEntry> parse_history_record(std::string_view record) {
   while (!record.empty() && (record.front() == '\r' || record.front() == '\n')) record.remove_prefix(1);
   while (!record.empty() && (record.back() == '\r' || record.back() == '\n')) record.remove_suffix(1);
@@ -94,10 +131,13 @@ std::vector<HistoryEntry> parse_history(std::string_view text) {
 }
 
 Result<NewestHistory> read_newest_history(const std::string& root, GitRunner& git) {
-  auto newest = [](Result<std::string> quick, const Result<std::string>& tips) -> Result<NewestHistory> {
+  auto newest = [&](Result<std::string> quick, const Result<std::string>& tips) -> Result<NewestHistory> {
     if (!quick) return quick.err();
     NewestHistory out{parse_history(quick.value()), false};
-    out.complete = tips && default_order_is_topological(out.entries, parse_history_tips(tips.value()));
+    if (!tips) return out;
+    auto tip_list = parse_history_tips(tips.value());
+    out.complete = default_order_is_topological(out.entries, tip_list);
+    remember_walk_need(root, tip_list, !out.complete);
     return out;
   };
   // Side by side, the quick log and the tips run beside the HEAD check and are set aside when
@@ -117,13 +157,38 @@ Result<NewestHistory> read_newest_history(const std::string& root, GitRunner& gi
   return newest(std::move(quick), run_git(git, root, history_tips_query()));
 }
 
+namespace {
+
+// The final list of a repository whose last reading from the same tips needed the full walk,
+// without the quick read; none when the tips moved since (or cannot be read).
+std::optional<Result<std::vector<HistoryEntry>>> read_known_walk(const std::string& root, GitRunner& git) {
+  if (!walk_remembered(root)) return std::nullopt;
+  auto head_resolves = [&] { return git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"}); };
+  auto tips = [&] { return run_git(git, root, history_tips_query()); };
+  auto known = [&](const Result<std::string>& tip_list) {
+    return tip_list && walk_known_needed(root, parse_history_tips(tip_list.value()));
+  };
+  bool walk = false;
+  if (git.runs_side_by_side()) {
+    auto head = std::async(std::launch::async, head_resolves);
+    walk = known(tips());
+    if (!head.get()) return Result<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
+  } else {
+    if (!head_resolves()) return Result<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
+    walk = known(tips());
+  }
+  if (!walk) return std::nullopt;
+  return read_topo_history(root, git);
+}
+
+}  // namespace
+
 Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git) {
+  if (auto known = read_known_walk(root, git)) return std::move(*known);
   auto newest = read_newest_history(root, git);
   if (!newest) return newest.err();
   if (newest.value().complete) return std::move(newest.value().entries);
-  auto output = run_git(git, root, history_query());
-  if (!output) return output.err();
-  return parse_history(output.value());
+  return read_topo_history(root, git);
 }
 
 Result<std::optional<std::string>> read_current_head(const std::string& root, GitRunner& git) {

@@ -35,7 +35,10 @@ std::optional<HistoryEntry> parse_history_record(std::string_view record);
 std::vector<HistoryEntry> parse_history(std::string_view text);
 
 // In a repository root already resolved (the dispatcher's repository argument).
-// [] while HEAD does not resolve (a repository without commits).
+// [] while HEAD does not resolve (a repository without commits). The list is history_query()'s;
+// a history whose newest commits need the full walk is read by a walk that keeps no commit's
+// text and the records of the listed commits only, and without the quick read when the last
+// reading from the same tips needed the walk already (read_newest_history, history_order.h).
 Result<std::vector<HistoryEntry>> read_history(const std::string& root, GitRunner& git);
 
 // The newest commits in Git's default order, read without the full --topo-order walk, so a

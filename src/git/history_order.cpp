@@ -1,7 +1,9 @@
 #include "git/history_order.h"
 
+#include <map>
 #include <unordered_set>
 
+#include "core/guarded.h"
 #include "core/text.h"
 
 namespace tw::git {
@@ -15,6 +17,39 @@ std::vector<std::string> parse_history_tips(std::string_view text) {
     if (!tip.empty()) tips.push_back(std::move(tip));
   }
   return tips;
+}
+
+namespace {
+
+// Repository root -> the tips of its last reading that needed the walk. A few repositories are
+// open at a time; the map is emptied when it grows past that.
+constexpr std::size_t kRememberedRepositories = 16;
+Guarded<std::map<std::string, std::vector<std::string>, std::less<>>> walk_needed;
+
+}  // namespace
+
+void remember_walk_need(const std::string& root, const std::vector<std::string>& tips, bool needed) {
+  auto known = walk_needed.lock();
+  if (!known) return;
+  auto& map = **known;
+  if (!needed) {
+    map.erase(root);
+    return;
+  }
+  if (map.size() >= kRememberedRepositories && map.count(root) == 0) map.clear();
+  map[root] = tips;
+}
+
+bool walk_known_needed(const std::string& root, const std::vector<std::string>& tips) {
+  auto known = walk_needed.lock();
+  if (!known) return false;
+  auto found = (*known)->find(root);
+  return found != (*known)->end() && found->second == tips;
+}
+
+bool walk_remembered(const std::string& root) {
+  auto known = walk_needed.lock();
+  return known && (*known)->count(root) > 0;
 }
 
 bool default_order_is_topological(const std::vector<HistoryEntry>& entries, const std::vector<std::string>& tips) {

@@ -24,4 +24,13 @@ std::vector<std::string> parse_history_tips(std::string_view text);
 // so each entry's only child is the one before it.
 bool default_order_is_topological(const std::vector<HistoryEntry>& entries, const std::vector<std::string>& tips);
 
+// Which repositories were last read with starting points whose newest commits were not the final
+// list. The default order depends only on the commits the walk starts from, so a reading from the
+// same tips needs the full walk too and may leave out the quick read (the page reads the newest
+// rows, then the full list). A stale answer costs one walk, never a wrong list: the walk's list
+// is always the final one.
+void remember_walk_need(const std::string& root, const std::vector<std::string>& tips, bool needed);
+bool walk_known_needed(const std::string& root, const std::vector<std::string>& tips);
+bool walk_remembered(const std::string& root);
+
 }  // namespace tw::git

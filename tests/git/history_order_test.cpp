@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -22,14 +23,31 @@ class CountingGitRunner final : public GitRunner {
     }
     return system_git().run(call);
   }
-  bool topo_walked() const {
-    for (const auto& args : calls_)
-      if (args == history_query()) return true;
-    return false;
+  // The runs that walk the whole history (--topo-order), and those of them that also format
+  // every commit they walk.
+  int walks() const {
+    return count([](const GitArgs& args) { return has(args, "--topo-order"); });
+  }
+  int formatting_walks() const {
+    return count([](const GitArgs& args) {
+      return has(args, "--topo-order") &&
+             std::any_of(args.begin(), args.end(), [](const std::string& arg) { return arg.starts_with("--pretty"); });
+    });
+  }
+  bool topo_walked() const { return walks() > 0; }
+  int quick_reads() const {
+    return count([](const GitArgs& args) { return args == history_query(false); });
   }
 
  private:
-  std::mutex mutex_;
+  static bool has(const GitArgs& args, const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+  }
+  int count(const std::function<bool(const GitArgs&)>& matches) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), matches));
+  }
+  mutable std::mutex mutex_;
   std::vector<GitArgs> calls_;
 };
 
@@ -153,6 +171,55 @@ TEST(HistoryOrder, ShowsTheNewestRowsBeforeTheFullWalk) {
     std::error_code ignored;
     fs::remove_all(root + "-wt", ignored);
   }
+}
+
+// Opening a history that needs the full walk (the newest rows first, then the final list) walks
+// the whole history once, and that walk keeps no commit's text: only the listed commits are
+// formatted. The list is record for record what `git log --topo-order` gives.
+TEST(HistoryOrder, OpeningWalksTheWholeHistoryOnceFormattingOnlyTheListedCommits) {
+  for (const Case& c : order_cases()) {
+    if (c.quick) continue;
+    TempDir dir;
+    const std::string root = make_repository(dir, c);
+    const std::string topo = to_json_text(parse_history(git_out(root, history_query())));
+
+    CountingGitRunner counting;
+    ASSERT_TRUE(read_newest_history(root, counting).ok()) << c.name;
+    auto full = read_history(root, counting);
+    ASSERT_TRUE(full.ok()) << c.name;
+    EXPECT_EQ(to_json_text(full.value()), topo) << c.name;
+    EXPECT_EQ(counting.walks(), 1) << c.name;
+    EXPECT_EQ(counting.formatting_walks(), 0) << c.name;
+    EXPECT_EQ(counting.quick_reads(), 1) << c.name;
+    std::error_code ignored;
+    fs::remove_all(root + "-wt", ignored);
+  }
+}
+
+// A reading after the references moved does not trust what the last one found: the tip below the
+// newest 500 is deleted (the history is one line again), then a merge on top needs the walk again.
+TEST(HistoryOrder, ReadsAgainWhetherTheWalkIsNeededOnceTheReferencesMove) {
+  const Case& tip_below = order_cases()[3];
+  TempDir dir;
+  const std::string root = make_repository(dir, tip_below);
+  ASSERT_FALSE(read_newest_history(root, system_git()).value().complete);
+
+  git_out(root, {"branch", "-D", "old"});
+  CountingGitRunner line;
+  auto read = read_history(root, line);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(hashes(read.value()), hashes(parse_history(git_out(root, history_query()))));
+  EXPECT_FALSE(line.topo_walked());
+
+  git_out(root, {"checkout", "-q", "-b", "side", "HEAD~3"});
+  git_out(root, {"commit", "-q", "--allow-empty", "-m", "side"});
+  git_out(root, {"checkout", "-q", "main"});
+  git_out(root, {"merge", "-q", "--no-ff", "--no-edit", "side"});
+  CountingGitRunner merged;
+  read = read_history(root, merged);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(to_json_text(read.value()), to_json_text(parse_history(git_out(root, history_query()))));
+  EXPECT_EQ(merged.walks(), 1);
 }
 
 TEST(HistoryOrder, NewestRowsOfARepositoryWithoutCommitsAreCompleteAndEmpty) {
