@@ -149,6 +149,28 @@ async function checkPicker(driver, { button, popover, shot, at }) {
   await until(driver, 'the list closed', `return !document.querySelector(arguments[0]) && document.activeElement === document.querySelector(arguments[1])`, [popover, button]);
 }
 
+// The merge and rebase dialogs: how each opens, its two branch pickers and how it closes.
+const OPERATION_DIALOGS = [
+  {
+    name: 'merge',
+    bar: '.command-bar',
+    opens: 'Merge',
+    root: '[data-testid="merge-dialog"]',
+    select: '.merge-select-button',
+    popover: '.merge-select-popover',
+    pickers: [['^="Origen"', 'source'], ['^="Destino"', 'target']],
+  },
+  {
+    name: 'rebase',
+    bar: '.command-bar-group',
+    opens: 'Rebase',
+    root: '.rebase-dialog',
+    select: '.rebase-select-button',
+    popover: '.rebase-select-popup',
+    pickers: [['="Rama a reescribir"', 'branch'], ['="Sobre la base"', 'base']],
+  },
+];
+
 async function reachAtZoom(percent) {
   const { repo, conflicting } = fixture();
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
@@ -161,23 +183,17 @@ async function reachAtZoom(percent) {
       const name = `${width}x${height}-${percent}`;
       await setWindowSize(driver, width, height);
 
-      await clickButton(driver, '.command-bar', 'Merge');
-      await until(driver, 'the merge dialog', `return !!document.querySelector('[data-testid="merge-dialog"] .merge-select-button')`);
-      await checkPicker(driver, { button: '[data-testid="merge-dialog"] .merge-select-button[aria-label^="Origen"]', popover: '.merge-select-popover', shot: `reach-merge-source-${name}`, at });
-      await checkPicker(driver, { button: '[data-testid="merge-dialog"] .merge-select-button[aria-label^="Destino"]', popover: '.merge-select-popover', shot: `reach-merge-target-${name}`, at });
-      await assertNone(driver, `the merge dialog at ${at}`, DIALOG_PROBLEMS, ['[data-testid="merge-dialog"]']);
-      await until(driver, 'the merge dialog closed', `
-        document.querySelector('button[aria-label="Cerrar merge"]')?.click();
-        return !document.querySelector('[data-testid="merge-dialog"]');`);
-
-      await clickButton(driver, '.command-bar-group', 'Rebase');
-      await until(driver, 'the rebase dialog', `return !!document.querySelector('.rebase-dialog .rebase-select-button')`);
-      await checkPicker(driver, { button: '.rebase-dialog .rebase-select-button[aria-label="Rama a reescribir"]', popover: '.rebase-select-popup', shot: `reach-rebase-branch-${name}`, at });
-      await checkPicker(driver, { button: '.rebase-dialog .rebase-select-button[aria-label="Sobre la base"]', popover: '.rebase-select-popup', shot: `reach-rebase-base-${name}`, at });
-      await assertNone(driver, `the rebase dialog at ${at}`, DIALOG_PROBLEMS, ['.rebase-dialog']);
-      await until(driver, 'the rebase dialog closed', `
-        document.querySelector('button[aria-label="Cerrar rebase"]')?.click();
-        return !document.querySelector('.rebase-dialog');`);
+      for (const dialog of OPERATION_DIALOGS) {
+        await clickButton(driver, dialog.bar, dialog.opens);
+        await until(driver, `the ${dialog.name} dialog`, `return !!document.querySelector(arguments[0])`, [`${dialog.root} ${dialog.select}`]);
+        for (const [label, part] of dialog.pickers) {
+          await checkPicker(driver, { button: `${dialog.root} ${dialog.select}[aria-label${label}]`, popover: dialog.popover, shot: `reach-${dialog.name}-${part}-${name}`, at });
+        }
+        await assertNone(driver, `the ${dialog.name} dialog at ${at}`, DIALOG_PROBLEMS, [dialog.root]);
+        await until(driver, `the ${dialog.name} dialog closed`, `
+          document.querySelector(arguments[1])?.click();
+          return !document.querySelector(arguments[0]);`, [dialog.root, `button[aria-label="Cerrar ${dialog.name}"]`]);
+      }
 
       // A clone that fails, with its dialog still open beside the toast.
       await refuseClone(driver, join(repo, '..', 'no-existe.git'), scratchDir('clones-'));
