@@ -14,6 +14,7 @@
 #include "app/dispatcher.h"
 #include "app/headless_app.h"
 #include "core/result.h"
+#include "repository_layout.h"
 
 namespace tw {
 namespace {
@@ -44,19 +45,7 @@ Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
   return testing::run_definition(app, def, std::move(args));
 }
 
-// A repository with one commit and a subfolder, a plain folder beside it, and a deleted one.
-struct Layout {
-  TempDir dir;
-  std::string repo = dir / "repo";
-  std::string sub = repo + "/inner/deeper";
-  std::string plain = dir / "plain";
-  std::string gone = dir / "gone";
-  Layout() {
-    init_repo(repo);
-    commit_files(repo, {{"inner/deeper/a.txt", "a\n"}}, "first");
-    fs::create_directories(plain);
-  }
-};
+using Layout = testing::RepositoryLayout;
 
 TEST(GoneRepositoryArgument, TheBodyGetsTheRootOrTheNormalisedFolderWithItsRefusal) {
   wstest::DataHome home;
@@ -71,9 +60,9 @@ TEST(GoneRepositoryArgument, TheBodyGetsTheRootOrTheNormalisedFolderWithItsRefus
       {layout.repo, layout.repo, nullptr},
       {layout.sub, layout.repo, nullptr},
       {layout.sub + "/../deeper/", layout.repo, nullptr},
-      {layout.gone, layout.gone, kGone},
-      {layout.gone + "/./inner/../", layout.gone, kGone},
-      {layout.gone + "///", layout.gone, kGone},
+      {layout.missing, layout.missing, kGone},
+      {layout.missing + "/./inner/../", layout.missing, kGone},
+      {layout.missing + "///", layout.missing, kGone},
       {layout.plain, layout.plain, kNotRepository},
   };
   for (const Row& row : rows) {

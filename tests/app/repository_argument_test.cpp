@@ -9,6 +9,7 @@
 #include "../workspace/workspace_test_support.h"
 #include "app/headless_app.h"
 #include "app/repository_roots.h"
+#include "repository_layout.h"
 
 namespace tw {
 namespace {
@@ -20,21 +21,7 @@ constexpr const char* kGone = "El repositorio seleccionado ya no está disponibl
 constexpr const char* kNotRepository = "La carpeta seleccionada no es un repositorio Git.";
 constexpr const char* kRelative = "La carpeta del repositorio debe indicarse con una ruta absoluta.";
 
-// A repository with one commit, a subfolder, a plain folder beside it and a file.
-struct Layout {
-  TempDir dir;
-  std::string repo = dir / "repo";
-  std::string sub = repo + "/inner/deeper";
-  std::string plain = dir / "plain";
-  std::string file = dir / "file.txt";
-  std::string missing = dir / "missing";
-  Layout() {
-    init_repo(repo);
-    commit_files(repo, {{"inner/deeper/a.txt", "a\n"}}, "first");
-    fs::create_directories(plain);
-    write_file(file, "x");
-  }
-};
+using Layout = testing::RepositoryLayout;
 
 struct CommandCase {
   const char* command;
