@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "startup/startup_state.h"
+#include "startup/timing.h"
 
 namespace tw::startup {
 
@@ -28,6 +29,7 @@ Status finish_startup(AppHandle& app, bool force) {
     if (auto flags = state.lock()) (*flags)->startup_completed = false;
     return shown;
   }
+  timing_mark(kMainLabel, "shown", epoch_ms_now());
   if (app.has_window(kStartupLabel)) (void)app.close_window(kStartupLabel);
   (void)app.focus_window(kMainLabel);
   return ok_status();
