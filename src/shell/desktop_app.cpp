@@ -2,12 +2,17 @@
 
 #include <sys/random.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "app/managed_states.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
 #include "shell/bridge.h"
 #include "shell/load_order.h"
 #include "shell/memory_release.h"
+#include "shell/page_background.h"
 #include "shell/paint_timing.h"
 #include "shell/present_window.h"
 #include "shell/web_window.h"
@@ -122,7 +127,23 @@ Status DesktopApp::with_window(std::string_view label, const std::function<void(
 }
 
 Status DesktopApp::show_window(std::string_view label) {
+  if (!on_main_thread()) wait_for_page_background(label);
   return with_window(label, [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
+void DesktopApp::wait_for_page_background(std::string_view label) {
+  auto read = std::make_shared<std::promise<void>>();
+  std::future<void> done = read->get_future();
+  post_to_main([this, name = std::string(label), read] {
+    GtkWindow* window = gtk_window(name);
+    WebKitWebView* view = web_view(name);
+    if (window == nullptr || view == nullptr || gtk_widget_get_visible(GTK_WIDGET(window))) {
+      read->set_value();
+      return;
+    }
+    take_page_background(view, name, [read] { read->set_value(); });
+  });
+  done.wait_for(std::chrono::milliseconds(kPageBackgroundBoundMs));
 }
 
 Status DesktopApp::close_window(std::string_view label) {

@@ -75,6 +75,11 @@ class DesktopApp : public AppHandle {
   void load_pages();
   // Ends a close begun by close_after_saves, once.
   void finish_close(const std::string& label);
+  // A hidden window's page has drawn nothing yet, so until its first frame after the window is
+  // shown the window shows its view's background: the view takes the page's (the theme's) first.
+  // Waits at most kPageBackgroundBoundMs; a window already shown, or a page that cannot tell,
+  // keeps the configured colour. Off the main thread only (the main thread runs the reading).
+  void wait_for_page_background(std::string_view label);
   // Runs fn on the main thread with the window of this label, or reports that there is none.
   Status with_window(std::string_view label, const std::function<void(GtkWindow*)>& fn);
 

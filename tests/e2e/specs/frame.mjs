@@ -2,7 +2,7 @@
 // appearance settings, and restoring both after a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -76,15 +76,15 @@ async function openTabsThemeAndRestore() {
     // Appearance: a theme and the zoom apply at once.
     await clickCss(driver, 'button[aria-label="Abrir ajustes"]');
     await waitFor('the appearance section', () => driver.execute(`return !!document.querySelector('.settings-view .theme-card')`));
-    await driver.execute(`Array.from(document.querySelectorAll('.theme-card')).find((b) => b.textContent.includes('Nord')).click()`);
+    await driver.execute(`Array.from(document.querySelectorAll('.theme-card')).find((b) => b.textContent.includes('Tarnwick Paper')).click()`);
     await clickCss(driver, 'button[aria-label="Aumentar zoom"]');
     await waitFor('the theme on the page', () =>
-      driver.execute(`return document.documentElement.dataset.theme === 'nord' && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === '1.1'`));
+      driver.execute(`return document.documentElement.dataset.theme === 'paper' && document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === '1.1'`));
     await clickCss(driver, '.settings-exit');
     // The appearance lives in the page's storage, which the web view writes to disk on its own
     // schedule: wait for the files to hold it before the application is stopped.
     const appearance = await driver.execute(`return Object.fromEntries(['mosslantern.theme', 'mosslantern.ui-zoom'].map((key) => [key, localStorage.getItem(key)]))`);
-    assert.equal(appearance['mosslantern.theme'], 'nord');
+    assert.equal(appearance['mosslantern.theme'], 'paper');
     await waitFor('the appearance on disk', () => storedLocally(env.XDG_DATA_HOME, appearance));
     // The workspace state is saved shortly after the last change: wait until the stored state
     // holds both tabs with alpha active.
@@ -97,15 +97,26 @@ async function openTabsThemeAndRestore() {
     await driver.quit();
   }
 
-  // After a restart both tabs, the active one and the appearance are back.
-  driver = await startMain(env);
+  // After a restart both tabs, the active one and the appearance are back. The main window
+  // first shows in the light theme's background, taken from its hidden page before it is shown
+  // (the shell's start-up marks say when).
+  process.env.TARNWICK_STARTUP_TIMING = '1';
   try {
+    driver = await startMain(env);
+  } finally {
+    delete process.env.TARNWICK_STARTUP_TIMING;
+  }
+  try {
+    const marks = () => readdirSync(driver.folder).map((file) => readFileSync(join(driver.folder, file), 'utf8')).join('\n');
+    await waitFor('the hand-over marks', () => /^tarnwick-timing main shown /m.test(marks()));
+    const handOver = marks().split('\n').filter((line) => /^tarnwick-timing main (background|shown)/.test(line)).map((line) => line.split(' ')[2]);
+    assert.deepEqual(handOver, ['background:#edebe4', 'shown']);
     await waitFor('the restored tabs', async () => {
       const list = await tabs(driver);
       return list.length === 2 && list[0].name === 'alpha' && list[1].name === 'beta' && list[0].active;
     });
     await waitFor('the restored workspace', () => driver.execute(`return !!document.querySelector('.app-shell.is-workspace')`));
-    assert.equal(await driver.execute(`return document.documentElement.dataset.theme`), 'nord');
+    assert.equal(await driver.execute(`return document.documentElement.dataset.theme`), 'paper');
     assert.equal(await driver.execute(`return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom')`), '1.1');
 
     // Closing the active tab switches to the one that takes its place.
