@@ -10,6 +10,8 @@ namespace {
 constexpr const char* kBodyBackground =
     "(() => { const body = document.body; return body ? getComputedStyle(body).backgroundColor : ''; })()";
 
+constexpr const char* kShellWorld = "tarnwick-shell";
+
 struct Reading {
   WebKitWebView* view;
   std::string label;
@@ -51,7 +53,8 @@ std::optional<GdkRGBA> opaque_page_colour(std::string_view css) {
 
 void take_page_background(WebKitWebView* view, std::string_view label, std::function<void()> done) {
   auto* reading = new Reading{WEBKIT_WEB_VIEW(g_object_ref(view)), std::string(label), std::move(done)};
-  webkit_web_view_evaluate_javascript(view, kBodyBackground, -1, nullptr, nullptr, nullptr, on_read, reading);
+  // In a world of its own: the page's scripts share the document but not their globals with it.
+  webkit_web_view_evaluate_javascript(view, kBodyBackground, -1, kShellWorld, nullptr, nullptr, on_read, reading);
 }
 
 }  // namespace tw
