@@ -204,29 +204,14 @@ async function prepareOurs(dir, view) {
 
 const loggedPath = process.env.LARGE_GIT_LOG ? loggingGit(process.env.LARGE_GIT_LOG) : null;
 
-// Starts a driver session; the driver hands its own environment to the application, so what
-// the run needs beyond the data and home folders (the logging `git`, the configuration folder of
-// the reduced motion, the shell's timing marks) is in this process's environment meanwhile.
-async function startOurs(env) {
-  const extra = {
+// Starts a driver session with what the run needs beyond the data and home folders: the logging
+// `git`, the configuration folder of the reduced motion, the shell's timing marks.
+const startOurs = (env) =>
+  startSession(env, {
     PATH: loggedPath ?? process.env.PATH,
     XDG_CONFIG_HOME: env.XDG_CONFIG_HOME,
     TARNWICK_STARTUP_TIMING: process.env.LARGE_EVERY_RUN ? '1' : undefined,
-  };
-  const saved = Object.fromEntries(Object.keys(extra).map((key) => [key, process.env[key]]));
-  const put = (values) => {
-    for (const [key, value] of Object.entries(values)) {
-      if (value === undefined) delete process.env[key];
-      else process.env[key] = value;
-    }
-  };
-  put(extra);
-  try {
-    return await startSession(env);
-  } finally {
-    put(saved);
-  }
-}
+  });
 
 async function runOurs(env, kind) {
   const watch = watchScreen(`ours-${kind}`);
@@ -250,8 +235,7 @@ async function runOurs(env, kind) {
       }
       if (process.env.LARGE_EVERY_RUN) {
         // The shell's start-up marks (TARNWICK_STARTUP_TIMING), in ms from the process start.
-        const log = readdirSync(driver.folder).map((file) => readFileSync(join(driver.folder, file), 'utf8')).join('\n');
-        const shell = [...log.matchAll(/^tarnwick-timing (\S+) (\S+) ([\d.]+)$/gm)].map(([, label, event, at]) => `${label} ${event} ${Math.round(Number(at) - started)}`);
+        const shell = [...driver.errorOutput().matchAll(/^tarnwick-timing (\S+) (\S+) ([\d.]+)$/gm)].map(([, label, event, at]) => `${label} ${event} ${Math.round(Number(at) - started)}`);
         console.error(`  shell marks (ms from start): ${shell.join(', ')}`);
       }
       if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().filter((a) => a.playState === 'running').map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className?.baseVal ?? a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);

@@ -14,17 +14,20 @@ export class ApplicationExited extends Error {
   }
 }
 
-// The application that a driver started through tools/record-exit.sh in `folder`: how it
-// ended, or null while it runs (or before it started).
+// What the application that a driver started through tools/record-exit.sh in `folder` has
+// written to its error output so far ('' before it started).
+export function recordedErrorOutput(folder) {
+  try {
+    return readFileSync(join(folder, 'stderr'), 'utf8');
+  } catch {
+    return '';
+  }
+}
+
+// The same application: how it ended, or null while it runs (or before it started).
 export function recordedExit(folder) {
   const status = join(folder, 'status');
   if (!existsSync(status)) return null;
   const code = Number(readFileSync(status, 'utf8').trim());
-  let stderr = '';
-  try {
-    stderr = readFileSync(join(folder, 'stderr'), 'utf8');
-  } catch {
-    // Nothing written.
-  }
-  return { code, signal: null, stderr };
+  return { code, signal: null, stderr: recordedErrorOutput(folder) };
 }

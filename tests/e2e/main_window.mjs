@@ -12,17 +12,18 @@ export function git(cwd, ...args) {
 }
 
 // Starts the application in a driver session with this environment's data and home folders and display
-// (inherited by the driver, then the application), without waiting for any window.
-export async function startSession(env) {
-  const inherited = ['XDG_DATA_HOME', 'HOME', 'DISPLAY'];
-  const saved = Object.fromEntries(inherited.map((key) => [key, process.env[key]]));
+// (inherited by the driver, then the application), without waiting for any window. `extra` gives
+// it more variables (undefined: none of that name).
+export async function startSession(env, extra = {}) {
+  const given = { ...Object.fromEntries(['XDG_DATA_HOME', 'HOME', 'DISPLAY'].map((key) => [key, env[key]])), ...extra };
+  const saved = Object.fromEntries(Object.keys(given).map((key) => [key, process.env[key]]));
   const put = (values) => {
-    for (const key of inherited) {
-      if (values[key] === undefined) delete process.env[key];
-      else process.env[key] = values[key];
+    for (const [key, value] of Object.entries(values)) {
+      if (value === undefined) delete process.env[key];
+      else process.env[key] = value;
     }
   };
-  put(env);
+  put(given);
   let driver;
   try {
     driver = await WebDriver.start();
@@ -41,8 +42,8 @@ export async function startSession(env) {
 // Starts the application as `startSession` does and waits for the main page.
 // A fresh profile offers the first-start introduction over the window; the tests skip it
 // unless `introduction` is set, so they find the window as a returning user does.
-export async function startMain(env, { introduction = false } = {}) {
-  const driver = await startSession(env);
+export async function startMain(env, { introduction = false, extra = {} } = {}) {
+  const driver = await startSession(env, extra);
   const app = { app: driver };
   await waitFor('the main window', async () => (await driver.handles()).length === 1, app);
   await driver.switchTo((await driver.handles())[0]);

@@ -5,7 +5,7 @@ import { closeSync, openSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { ApplicationExited, recordedExit } from './app_exit.mjs';
+import { ApplicationExited, recordedErrorOutput, recordedExit } from './app_exit.mjs';
 import { TIME_SCALE, WAIT_MS, waitStarted } from './bounds.mjs';
 import { spawnTracked, stopTree } from './processes.mjs';
 import { scratchDir } from './scratch.mjs';
@@ -110,6 +110,11 @@ export class WebDriver {
   // How the application this driver started ended, or null while it runs.
   exited() {
     return recordedExit(this.folder);
+  }
+
+  // What the application this driver started has written to its error output so far.
+  errorOutput() {
+    return recordedErrorOutput(this.folder);
   }
 
   // Each request is bounded, so a driver or page that stops answering fails the test. A request

@@ -2,7 +2,7 @@
 // appearance settings, and restoring both after a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -100,17 +100,11 @@ async function openTabsThemeAndRestore() {
   // After a restart both tabs, the active one and the appearance are back. The shell gives the
   // main window the light theme's background, read from its hidden page, when it shows it (its
   // start-up marks say so; on a busy machine the page may answer after the window is shown).
-  process.env.TARNWICK_STARTUP_TIMING = '1';
+  driver = await startMain(env, { extra: { TARNWICK_STARTUP_TIMING: '1' } });
   try {
-    driver = await startMain(env);
-  } finally {
-    delete process.env.TARNWICK_STARTUP_TIMING;
-  }
-  try {
-    const marks = () => readdirSync(driver.folder).map((file) => readFileSync(join(driver.folder, file), 'utf8')).join('\n');
-    await waitFor('the hand-over marks', () => /^tarnwick-timing main shown /m.test(marks()));
-    await waitFor('the page background mark', () => /^tarnwick-timing main background:/m.test(marks()));
-    const taken = marks().split('\n').filter((line) => line.startsWith('tarnwick-timing main background:')).map((line) => line.split(' ')[2]);
+    await waitFor('the hand-over marks', () => /^tarnwick-timing main shown /m.test(driver.errorOutput()));
+    await waitFor('the page background mark', () => /^tarnwick-timing main background:/m.test(driver.errorOutput()));
+    const taken = driver.errorOutput().split('\n').filter((line) => line.startsWith('tarnwick-timing main background:')).map((line) => line.split(' ')[2]);
     assert.deepEqual(taken, ['background:#edebe4']);
     await waitFor('the restored tabs', async () => {
       const list = await tabs(driver);

@@ -73,15 +73,7 @@ const clickIn = (driver, id, label) =>
 async function signInIsCancelled() {
   emptyKeyring();
   const broker = await pendingBroker();
-  const saved = process.env.TARNWICK_OAUTH_BROKER_URL;
-  process.env.TARNWICK_OAUTH_BROKER_URL = broker.url;
-  let driver;
-  try {
-    driver = await startMain(freshEnv());
-  } finally {
-    if (saved === undefined) delete process.env.TARNWICK_OAUTH_BROKER_URL;
-    else process.env.TARNWICK_OAUTH_BROKER_URL = saved;
-  }
+  const driver = await startMain(freshEnv(), { extra: { TARNWICK_OAUTH_BROKER_URL: broker.url } });
   try {
     await until(driver, 'the integrations section', `
       if (!document.querySelector('.settings-view')) document.querySelector('button[aria-label="Abrir ajustes"]')?.click();

@@ -65,18 +65,9 @@ async function aRefusedUpdateLeavesTheProgram() {
   const key = minisignKey();
   const service = await releaseService(key);
   const before = statSync(binary);
-  const saved = { endpoint: process.env.TARNWICK_UPDATER_ENDPOINT, key: process.env.TARNWICK_UPDATER_PUBLIC_KEY };
-  process.env.TARNWICK_UPDATER_ENDPOINT = service.url;
-  process.env.TARNWICK_UPDATER_PUBLIC_KEY = key.publicKeySetting;
-  let driver;
-  try {
-    driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
-  } finally {
-    for (const [name, value] of [['TARNWICK_UPDATER_ENDPOINT', saved.endpoint], ['TARNWICK_UPDATER_PUBLIC_KEY', saved.key]]) {
-      if (value === undefined) delete process.env[name];
-      else process.env[name] = value;
-    }
-  }
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }), {
+    extra: { TARNWICK_UPDATER_ENDPOINT: service.url, TARNWICK_UPDATER_PUBLIC_KEY: key.publicKeySetting },
+  });
   try {
     // The silent check runs a few seconds after start and announces the version.
     await until(driver, 'the update toast', `return document.body.textContent.includes('Tarnwick 9.9.9 está lista')`);
