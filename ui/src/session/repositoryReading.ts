@@ -1,6 +1,7 @@
 // Opening the active repository and reading it again: its status, the lists
 // a reload names, and the selected commit. Each opening starts a generation;
-// answers of an older one are dropped.
+// answers of an older one are dropped, and so are those of a reload of any
+// other repository than the one shown or being opened.
 
 import { errorKind, errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
@@ -30,6 +31,11 @@ function repositoryTabOf(status: RepositoryStatus): RepositoryTab {
 export function createRepositoryReading(core: SessionCore) {
   const { get, set } = core;
   let generation = 0;
+  // The repository shown, or being opened. A refresh of the repository being left may start
+  // after an opening did (its watcher runs until the new one is shown): its answers must not
+  // take the new repository's place, nor mix its lists into the new one's.
+  let target: string | null = null;
+  const isTarget = (root: string) => target !== null && get().newTabId === null && sameRepositoryPath(target, root);
 
   // A first reading shows the newest commits as soon as they are read (and ends the opening's
   // overlay) while the history's walk goes on; a reload keeps the shown list until the final one.
@@ -65,7 +71,7 @@ export function createRepositoryReading(core: SessionCore) {
    */
   function showUnavailable(root: string, error: unknown) {
     const { active } = get();
-    if (!active || active.root !== root || !isUnavailableRepositoryError(error)) return;
+    if (!active || active.root !== root || !isTarget(root) || !isUnavailableRepositoryError(error)) return;
     generation += 1;
     set({ active: null, data: emptyData, selection: null, unavailable: { root: tabRootOf(root), name: active.name, message: errorMessage(error) } });
     core.host().closeTerminal();
@@ -79,12 +85,22 @@ export function createRepositoryReading(core: SessionCore) {
   /** Inspects a repository, makes it active and loads its data behind the overlay. */
   async function load(path: string, cloning = false): Promise<RepositoryStatus> {
     const at = ++generation;
+    const left = target;
+    target = path;
     const kind = cloning ? "clone" : "repository";
     set({ loading: { kind, name: folderName(path), stage: "inspect" }, data: emptyData, selection: null, unavailable: null });
     core.host().closeTerminal();
     try {
-      const status = await repositoryClient.inspect(path);
+      let status: RepositoryStatus;
+      try {
+        status = await repositoryClient.inspect(path);
+      } catch (error) {
+        // Nothing was opened: the repository shown before may be read again.
+        if (at === generation) target = left;
+        throw error;
+      }
       if (at !== generation) return status;
+      target = status.root;
       showStatus(status);
       set({ loading: { kind, name: status.name, stage: "workspace" } });
       await readData(status.root, at, true, ALL_LISTS);
@@ -110,7 +126,7 @@ export function createRepositoryReading(core: SessionCore) {
       if (at === generation) showUnavailable(root, error);
       throw error;
     }
-    if (at !== generation) return status;
+    if (at !== generation || !isTarget(root)) return status;
     showStatus(status, options.operation ?? "Pull");
     if (status.mergeInProgress || status.rebaseInProgress) set({ selection: { kind: "working-tree" } });
     const lists = options.lists ?? ALL_LISTS;
@@ -129,6 +145,7 @@ export function createRepositoryReading(core: SessionCore) {
     /** Drops the answers of every reading under way. */
     forgetReadings: () => {
       generation += 1;
+      target = null;
     },
   };
 }

@@ -177,6 +177,52 @@ describe("repository session", () => {
     expect(store.getState().active?.root).toBe("/w/s");
   });
 
+  // The watcher of the repository being left runs until the new one is shown: its refresh may
+  // start after the opening did, and answer before or after it.
+  it.each([
+    ["the opening's status first", ["/w/s", "/w/r"]],
+    ["the refresh's status first", ["/w/r", "/w/s"]],
+  ])("keeps the repository being opened when a refresh of the one left starts after it (%s)", async (_, order) => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    const pending = new Map<string, ReturnType<typeof deferred>>();
+    handlers.inspect_repository = (args) => {
+      const path = String(args?.path);
+      const answer = deferred();
+      pending.set(path, answer);
+      return answer.promise;
+    };
+    handlers.list_history = (args) => (args?.repoPath === "/w/s" ? [historyEntry("ccccccc3", [])] : [historyEntry("bbbbbbb2", ["aaaaaaa1"]), historyEntry("aaaaaaa1", [])]);
+    const opening = store.load("/w/s");
+    const refresh = store.reload("/w/r");
+    await vi.waitFor(() => expect([...pending.keys()].sort()).toEqual(["/w/r", "/w/s"]));
+    for (const path of order) {
+      pending.get(path)?.resolve(repositoryStatus({ root: path, name: path.slice(3), branch: path === "/w/s" ? "feature" : "main" }));
+      await Promise.resolve();
+    }
+    await Promise.all([opening, refresh]);
+    const state = store.getState();
+    expect(state.active?.root).toBe("/w/s");
+    expect(state.tabs.map((tab) => [tab.root, tab.branch])).toEqual([
+      ["/w/r", "main"],
+      ["/w/s", "feature"],
+    ]);
+    expect(state.data.history.map((entry) => entry.hash)).toEqual(["ccccccc3"]);
+  });
+
+  it("reads the repository shown again after an opening that failed", async () => {
+    const handlers = answers();
+    const { store } = await opened(handlers);
+    handlers.inspect_repository = (args) => {
+      if (args?.path === "/w/gone") throw "La carpeta «/w/gone» no existe.";
+      return repositoryStatus({ root: "/w/r", name: "r", branch: "other" });
+    };
+    await expect(store.load("/w/gone")).rejects.toMatchObject({ message: "La carpeta «/w/gone» no existe." });
+    await store.reload("/w/r");
+    expect(store.getState().active?.branch).toBe("other");
+    expect(store.getState().data.history).toHaveLength(2);
+  });
+
   it("selects the working tree after a reload that finds a merge in progress", async () => {
     const handlers = answers();
     const { store } = await opened(handlers);
