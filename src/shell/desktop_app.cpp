@@ -60,7 +60,14 @@ int DesktopApp::run() {
   if (options_.automation) enable_automation(*this, context_);
   loop_ = g_main_loop_new(nullptr, FALSE);
   on_instance_activated(options_.instance, [this] { present_front_window(); });
-  for (const WindowConfig& window : config_.windows) create_window(window);
+  // The windows' pages share the first window's web process: a process of its own would start
+  // its own script engine, fonts and caches to draw the start-up window for a second or two,
+  // and cost more processor time than the page it draws.
+  WebKitWebView* first = nullptr;
+  for (const WindowConfig& window : config_.windows) {
+    WebKitWebView* view = create_window(window, first);
+    if (first == nullptr) first = view;
+  }
   load_pages();
   startup::setup_app(*this);
   g_main_loop_run(loop_);
@@ -79,16 +86,17 @@ void DesktopApp::load_pages() {
       if (!window.visible)
         if (WebKitWebView* view = web_view(window.label)) load_page(view, window);
   };
-  // The hidden pages wait until the shown page has drawn (at most a second), so their web
-  // processes do not take the processor from it.
+  // The hidden pages wait until the shown page has drawn (at most a second), so their loading
+  // does not take the processor from it.
   if (first == nullptr) return load_hidden();
   after_first_frame(first, load_hidden, kHiddenPagesDelayMs);
 }
 
-void DesktopApp::create_window(const WindowConfig& window_config) {
-  WebWindow made = make_web_window(*this, context_, window_config);
+WebKitWebView* DesktopApp::create_window(const WindowConfig& window_config, WebKitWebView* related) {
+  WebWindow made = make_web_window(*this, context_, window_config, related);
   windows_[window_config.label] = Window{made.window, made.view};
   watch_first_paint(made.view, window_config.label);
+  return made.view;
 }
 
 GtkWindow* DesktopApp::gtk_window(std::string_view label) {

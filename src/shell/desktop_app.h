@@ -70,7 +70,8 @@ class DesktopApp : public AppHandle {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
   };
-  void create_window(const WindowConfig& config);
+  // Creates the window; with `related`, its page runs in that view's web process.
+  WebKitWebView* create_window(const WindowConfig& config, WebKitWebView* related);
   // Loads the shown windows' pages, then the hidden ones once the first shown page has drawn.
   void load_pages();
   // Ends a close begun by close_after_saves, once.

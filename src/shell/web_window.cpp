@@ -106,7 +106,8 @@ void on_realize(GtkWidget* widget, gpointer data) {
 
 }  // namespace
 
-WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config) {
+WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config,
+                          WebKitWebView* related) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gw = GTK_WINDOW(window);
   gtk_window_set_title(gw, config.title.c_str());
@@ -132,9 +133,13 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   install_bridge(app, manager, config.label);
-  WebKitWebView* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
-                                   "is-controlled-by-automation", app.options().automation ? TRUE : FALSE, nullptr));
+  // A related view takes its web context from the view it is related to.
+  const gboolean automated = app.options().automation ? TRUE : FALSE;
+  WebKitWebView* view = WEBKIT_WEB_VIEW(
+      related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", manager,
+                                        "is-controlled-by-automation", automated, nullptr)
+                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                                        "is-controlled-by-automation", automated, nullptr));
   g_object_unref(manager);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -15,7 +15,9 @@ struct WebWindow {
 };
 
 // Creates the window and its view; the page is loaded separately with load_page.
-WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config);
+// With `related`, the page runs in that view's web process instead of one of its own.
+WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config,
+                          WebKitWebView* related = nullptr);
 
 void load_page(WebKitWebView* view, const WindowConfig& config);
 

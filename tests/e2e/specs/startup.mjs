@@ -148,14 +148,19 @@ async function closingMainAfterHandOverExitsZero() {
   }
 }
 
-async function aCrashedPageIsLoadedAgain() {
+async function onePageProcessLoadedAgainAfterACrash() {
   const app = launch(freshEnv());
   const { child, ended, stop, stderrSoFar } = app;
   const pages = () => descendantsNamed(child.pid, 'WebKitWebProcess');
   try {
-    // After the hand-over (the main window shown, the start-up window gone) only the main
-    // window's page process is left.
-    await waitFor('the hand-over', async () => (await windowShown('Tarnwick', child.pid)) && !(await windowShown(STARTUP_TITLE, child.pid)), { app });
+    // Both windows' pages run in one page process, the start-up page's included, up to the
+    // hand-over (the main window shown, the start-up window gone).
+    let most = 0;
+    await waitFor('the hand-over', async () => {
+      most = Math.max(most, pages().length);
+      return (await windowShown('Tarnwick', child.pid)) && !(await windowShown(STARTUP_TITLE, child.pid));
+    }, { app });
+    assert.equal(most, 1, 'page processes at once before the hand-over');
     await waitFor('one page process', () => pages().length === 1, { app });
     const [crashed] = pages();
     process.kill(crashed, 'SIGKILL');
@@ -185,5 +190,5 @@ export const tests = [
   ['closing the start-up window before the hand-over exits with status 0', earlyCloseExitsZero],
   ['closing the main window after the hand-over exits with status 0', closingMainAfterHandOverExitsZero],
   ['askpass mode without a stored sign-in answers nothing and exits 1', askpassWithoutSignIn],
-  ['a page whose process crashed is loaded again', aCrashedPageIsLoadedAgain, 60000],
+  ['both windows share one page process, which is loaded again after a crash', onePageProcessLoadedAgainAfterACrash, 60000],
 ];
