@@ -17,7 +17,7 @@ struct WebWindow {
 // Creates the window and its view; the page is loaded separately with load_page.
 // With `related`, the page runs in that view's web process instead of one of its own.
 WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const WindowConfig& config,
-                          WebKitWebView* related = nullptr);
+                          WebKitWebView* related);
 
 void load_page(WebKitWebView* view, const WindowConfig& config);
 

@@ -91,14 +91,11 @@ export function createRepositoryReading(core: SessionCore) {
     set({ loading: { kind, name: folderName(path), stage: "inspect" }, data: emptyData, selection: null, unavailable: null });
     core.host().closeTerminal();
     try {
-      let status: RepositoryStatus;
-      try {
-        status = await repositoryClient.inspect(path);
-      } catch (error) {
+      const status = await repositoryClient.inspect(path).catch((error: unknown) => {
         // Nothing was opened: the repository shown before may be read again.
         if (at === generation) target = left;
         throw error;
-      }
+      });
       if (at !== generation) return status;
       target = status.root;
       showStatus(status);
