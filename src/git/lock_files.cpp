@@ -27,15 +27,11 @@ bool ends_with_lock(std::string_view path) {
   return path.size() > kLockSuffix.size() && path.substr(path.size() - kLockSuffix.size()) == kLockSuffix;
 }
 
-// A Git process that only reads: Git's own options ("-c k=v", "-C dir", "--no-pager", ...) left
-// out, the rest is a local read. Readers take no reference lock, and an index lock a `status`
-// takes is seen open anyway.
+// A Git process that only reads: Git's own options ("-c k=v", "-C dir", "--git-dir dir",
+// "--no-pager", ...) left out, the rest is a local read. Readers take no reference lock, and an
+// index lock a `status` takes is seen open anyway.
 bool reads_only(const std::vector<std::string>& args) {
-  std::size_t at = 0;
-  while (at < args.size() && !args[at].empty() && args[at].front() == '-') {
-    if (args[at] == "-c" || args[at] == "-C") ++at;
-    ++at;
-  }
+  const std::size_t at = platform::git_subcommand_index(args);
   if (at >= args.size()) return false;
   return is_local_read(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(at), args.end()));
 }
@@ -152,8 +148,11 @@ LockFile inspect(const std::string& path, const RepositoryPlaces& places, const 
   lock.held = lock_is_held(path, holder_folders(places));
   const auto written = modified_at(path);
   if (!lock.held && written) {
-    // A second of slack: the file system's times and ours are read from different clocks.
-    for (const RunRecord& run : runs) lock.left_by_us = lock.left_by_us || run.started_at <= *written + 1;
+    // Only a run under way when the lock was written may have left it. A second of slack: the
+    // file system's times and ours are read from different clocks.
+    for (const RunRecord& run : runs)
+      lock.left_by_us =
+          lock.left_by_us || (run.started_at <= *written + 1 && (run.ended_at == 0 || *written <= run.ended_at + 1));
   }
   return lock;
 }

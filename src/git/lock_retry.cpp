@@ -6,6 +6,7 @@
 #include <array>
 
 #include "git/lock_files.h"
+#include "platform/lock_holders.h"
 
 namespace tw::git {
 namespace {
@@ -13,16 +14,8 @@ namespace {
 // The subcommand: the first argument after Git's own options ("-c name=value", "-C dir",
 // "--literal-pathspecs", ...).
 std::string_view subcommand(const std::vector<std::string>& args) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "-c" || arg == "-C") {
-      ++i;
-      continue;
-    }
-    if (!arg.empty() && arg.front() == '-') continue;
-    return arg;
-  }
-  return {};
+  const std::size_t at = platform::git_subcommand_index(args);
+  return at < args.size() ? std::string_view(args[at]) : std::string_view();
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ std::vector<RunRecord> run_records() {
     if (!(head >> record.owner.pid >> record.owner.start_ticks >> record.started_at >> state)) continue;
     if (state != "running" && state != "killed") continue;
     record.killed = state == "killed";
+    // The mark rewrote the record: its time is the run's end.
+    struct stat info {};
+    if (record.killed && ::stat(entry.path().c_str(), &info) == 0) record.ended_at = info.st_mtime;
     record.folder = text.value().substr(line_end + 1);
     record.file = entry.path().string();
     records.push_back(std::move(record));

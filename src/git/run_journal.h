@@ -44,6 +44,9 @@ struct RunRecord {
   platform::ProcessIdentity owner;
   std::int64_t started_at = 0;  // seconds since the epoch
   bool killed = false;
+  // When a killed run was marked so, Git reaped by then (seconds since the epoch); 0 when the
+  // run's end is not known (its process of ours died while Git ran).
+  std::int64_t ended_at = 0;
   // Git did not see its end: it was killed, or the process of ours that waited for it is gone.
   bool interrupted() const;
 };

@@ -1,8 +1,11 @@
 // Who may still be using a lock file that Git left: the live processes that keep it open, and
 // the live Git processes working in a repository (Git keeps an index lock open while it holds
-// it, but closes a reference's lock file before it renames it into place). Only processes whose
-// entries under /proc this user may read are seen; a Git process whose working folder cannot be
-// read counts as one that may hold the lock.
+// it, but closes a reference's lock file before it renames it into place). A Git process works
+// in a repository through its working folder, its own options ("-C", "--git-dir",
+// "--work-tree"), its environment (GIT_DIR, GIT_WORK_TREE, GIT_COMMON_DIR, ...) or the files it
+// keeps open, so all of these are looked at. Only processes whose entries under /proc this user
+// may read are seen; a Git process whose entries cannot be read counts as one that may hold the
+// lock. A process may end at any moment of the look: one that is gone is passed over.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +20,20 @@ namespace tw::platform {
 bool file_open_by_a_process(const std::string& path);
 
 // Whether a live Git process (its program named git or git-*) works in one of `folders` or a
-// folder below it, or works in a folder this user may not read. A process whose arguments
+// folder below it, or is one whose entries this user may not read. A process whose arguments
 // (after the program) `harmless` accepts is passed over.
 bool git_process_works_in(const std::vector<std::string>& folders,
                           const std::function<bool(const std::vector<std::string>&)>& harmless);
+
+// The same two looks over a folder laid out as /proc is (`proc` is "/proc" above).
+bool file_open_by_a_process(const std::string& proc, const std::string& path);
+bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
+                          const std::function<bool(const std::vector<std::string>&)>& harmless);
+
+// Where the subcommand of a Git command line (the arguments after the program) stands: the
+// first argument after Git's own options ("-C dir", "-c name=value", "--git-dir dir",
+// "--no-pager", ...); the arguments' count when there is none.
+std::size_t git_subcommand_index(const std::vector<std::string>& args);
 
 // This process, as the kernel tells it apart from a later one with the same number.
 struct ProcessIdentity {

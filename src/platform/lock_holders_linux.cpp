@@ -1,39 +1,78 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "platform/lock_holders.h"
 
 namespace tw::platform {
 namespace {
 
-// Calls `visit` with the number of every process listed under /proc until it answers true.
-bool any_process(const std::function<bool(const std::string&)>& visit) {
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return false;
+constexpr const char* kProc = "/proc";
+
+// Calls `visit` with the number of every process listed under `proc` until it answers true.
+bool any_process(const std::string& proc, const std::function<bool(const std::string&)>& visit) {
+  DIR* listing = ::opendir(proc.c_str());
+  if (listing == nullptr) return false;
   bool found = false;
   while (!found) {
-    const dirent* entry = ::readdir(proc);
+    const dirent* entry = ::readdir(listing);
     if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     found = visit(name);
   }
-  ::closedir(proc);
+  ::closedir(listing);
   return found;
+}
+
+// What reading one of a process's entries gave. The process may end between the opening and
+// the reading of an entry: the kernel then answers ENOENT or ESRCH, and it is gone.
+enum class Entry { Read, Gone, Unreadable };
+
+Entry failure_of(int code) { return code == ENOENT || code == ESRCH ? Entry::Gone : Entry::Unreadable; }
+
+// Reads a small file of /proc whole, with plain system calls: nothing here throws.
+Entry read_entry(const std::string& path, std::string& text) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failure_of(errno);
+  char buffer[4096];
+  Entry outcome = Entry::Read;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) outcome = failure_of(errno);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (outcome != Entry::Read) text.clear();
+  return outcome;
+}
+
+Entry read_link(const std::string& path, std::string& target) {
+  target.clear();
+  char buffer[4096];
+  const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+  if (length < 0) return failure_of(errno);
+  target.assign(buffer, static_cast<std::size_t>(length));
+  return Entry::Read;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool holds_open(const std::string& pid, const struct stat& target) {
-  const std::string fds = "/proc/" + pid + "/fd";
+bool holds_open(const std::string& process, const struct stat& target) {
+  const std::string fds = process + "/fd";
   DIR* dir = ::opendir(fds.c_str());
   if (dir == nullptr) return false;
   bool found = false;
@@ -49,21 +88,22 @@ bool holds_open(const std::string& pid, const struct stat& target) {
   return found;
 }
 
-std::string read_small_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool is_git_program(const std::string& pid) {
-  std::string comm = read_small_file("/proc/" + pid + "/comm");
+bool is_git_program(const std::string& process) {
+  std::string comm;
+  if (read_entry(process + "/comm", comm) != Entry::Read) return false;
   while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0')) comm.pop_back();
   return comm == "git" || comm.rfind("git-", 0) == 0;
 }
 
-// The folder as the kernel names it (links resolved), or itself when it cannot be resolved.
+// The folder as the kernel names it (links resolved), or its plain form when it cannot be
+// resolved (a folder since removed).
 std::string canonical(const std::string& folder) {
   char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return folder;
+  if (real == nullptr) {
+    std::string plain = std::filesystem::path(folder).lexically_normal().string();
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    return plain;
+  }
   std::string out(real);
   std::free(real);
   return out;
@@ -75,54 +115,124 @@ bool inside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-// The process's arguments after its program; empty when they cannot be read.
-std::vector<std::string> arguments_of(const std::string& pid) {
-  const std::string line = read_small_file("/proc/" + pid + "/cmdline");
-  std::vector<std::string> args;
+std::vector<std::string> split_nul(const std::string& text) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
-  while (start < line.size()) {
-    std::size_t end = line.find('\0', start);
-    if (end == std::string::npos) end = line.size();
-    args.emplace_back(line.substr(start, end - start));
+  while (start < text.size()) {
+    std::size_t end = text.find('\0', start);
+    if (end == std::string::npos) end = text.size();
+    parts.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (!args.empty()) args.erase(args.begin());
-  return args;
+  return parts;
 }
 
-}  // namespace
-
-bool file_open_by_a_process(const std::string& path) {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
-  return any_process([&](const std::string& pid) { return holds_open(pid, target); });
+// Git's own options that take their value as the next argument.
+bool takes_next_argument(std::string_view option) {
+  static constexpr std::array<std::string_view, 8> kOptions = {
+      "-C", "-c", "--git-dir", "--work-tree", "--namespace", "--super-prefix", "--config-env", "--attr-source"};
+  return std::find(kOptions.begin(), kOptions.end(), option) != kOptions.end();
 }
 
-bool git_process_works_in(const std::vector<std::string>& folders,
-                          const std::function<bool(const std::vector<std::string>&)>& harmless) {
+// The variables that point Git at a repository's folders.
+constexpr std::array<std::string_view, 5> kPlaceVariables = {"GIT_DIR", "GIT_WORK_TREE", "GIT_COMMON_DIR",
+                                                             "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY"};
+
+// Where a Git process works, as far as its entries tell it.
+struct GitProcess {
+  bool gone = false;        // it ended while it was looked at (or only its remains are left)
+  bool unreadable = false;  // an entry that could not be read: it may work anywhere
   std::vector<std::string> places;
-  for (const std::string& folder : folders)
-    if (!folder.empty()) places.push_back(canonical(folder));
-  const std::string self = std::to_string(::getpid());
-  return any_process([&](const std::string& pid) {
-    if (pid == self || !is_git_program(pid)) return false;
-    char buffer[4096];
-    const std::string link = "/proc/" + pid + "/cwd";
-    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0) return errno == EACCES || errno == EPERM;  // gone or a zombie otherwise
-    const std::string cwd(buffer, static_cast<std::size_t>(length));
-    bool within = false;
-    for (const std::string& place : places) within = within || inside(cwd, place);
-    return within && !harmless(arguments_of(pid));
-  });
+  std::vector<std::string> args;  // after the program
+};
+
+// Adds a folder or file the process names; a relative one is taken from each of `bases` (its
+// working folder now, and the one it was started in when its environment says).
+void add_place(GitProcess& git, const std::string& named, const std::vector<std::string>& bases) {
+  if (named.empty()) return;
+  if (named.front() == '/') {
+    git.places.push_back(canonical(named));
+    return;
+  }
+  for (const std::string& base : bases) git.places.push_back(canonical(base + "/" + named));
 }
 
-namespace {
+void note(GitProcess& git, Entry read) {
+  if (read == Entry::Gone) git.gone = true;
+  if (read == Entry::Unreadable) git.unreadable = true;
+}
 
-// The start time (field 22 of /proc/<pid>/stat), read after the program name, which may hold
+// The targets of the process's open file descriptors that are files.
+void add_open_files(GitProcess& git, const std::string& process) {
+  const std::string fds = process + "/fd";
+  DIR* dir = ::opendir(fds.c_str());
+  if (dir == nullptr) {
+    note(git, failure_of(errno));
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string target;
+    // A descriptor closed meanwhile reads as gone: it holds nothing.
+    if (read_link(fds + "/" + entry->d_name, target) != Entry::Read || target.empty() || target.front() != '/')
+      continue;
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.size() > kDeleted.size() &&
+        target.compare(target.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+      target.resize(target.size() - kDeleted.size());
+    git.places.push_back(target);
+  }
+  ::closedir(dir);
+}
+
+GitProcess look_at(const std::string& process) {
+  GitProcess git;
+  std::string cwd, cmdline, environment;
+  note(git, read_link(process + "/cwd", cwd));
+  note(git, read_entry(process + "/cmdline", cmdline));
+  note(git, read_entry(process + "/environ", environment));
+  if (git.gone) return git;
+  // A process whose arguments are empty is a zombie, or one on its way out: it holds nothing.
+  if (!git.unreadable && cmdline.empty()) {
+    git.gone = true;
+    return git;
+  }
+  add_open_files(git, process);
+  if (git.gone || git.unreadable) return git;
+
+  git.args = split_nul(cmdline);
+  if (!git.args.empty()) git.args.erase(git.args.begin());
+  std::vector<std::string> bases = {cwd};
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (const std::string& pair : split_nul(environment)) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = pair.substr(0, equals), value = pair.substr(equals + 1);
+    if (name == "PWD" && !value.empty() && value.front() == '/' && value != cwd) bases.push_back(value);
+    if (std::find(kPlaceVariables.begin(), kPlaceVariables.end(), name) != kPlaceVariables.end())
+      variables.emplace_back(std::move(name), std::move(value));
+  }
+
+  git.places.push_back(canonical(cwd));
+  for (const auto& [name, value] : variables) add_place(git, value, bases);
+  const std::size_t end = git_subcommand_index(git.args);
+  for (std::size_t at = 0; at < end; ++at) {
+    const std::string& arg = git.args[at];
+    const bool separate = takes_next_argument(arg) && at + 1 < end;
+    if (separate && (arg == "-C" || arg == "--git-dir" || arg == "--work-tree"))
+      add_place(git, git.args[at + 1], bases);
+    for (std::string_view joined : {"--git-dir=", "--work-tree="})
+      if (arg.rfind(joined, 0) == 0) add_place(git, arg.substr(joined.size()), bases);
+    if (separate) ++at;
+  }
+  return git;
+}
+
+// The start time (field 22 of <proc>/<pid>/stat), read after the program name, which may hold
 // spaces and parentheses; 0 when the process is gone.
 std::uint64_t start_ticks_of(std::int64_t pid) {
-  const std::string stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (read_entry(std::string(kProc) + "/" + std::to_string(pid) + "/stat", stat) != Entry::Read) return 0;
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream fields(stat.substr(close + 1));
@@ -136,6 +246,44 @@ std::uint64_t start_ticks_of(std::int64_t pid) {
 }
 
 }  // namespace
+
+std::size_t git_subcommand_index(const std::vector<std::string>& args) {
+  std::size_t at = 0;
+  while (at < args.size() && !args[at].empty() && args[at].front() == '-') at += takes_next_argument(args[at]) ? 2 : 1;
+  return std::min(at, args.size());
+}
+
+bool file_open_by_a_process(const std::string& proc, const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return false;
+  return any_process(proc, [&](const std::string& pid) { return holds_open(proc + "/" + pid, target); });
+}
+
+bool file_open_by_a_process(const std::string& path) { return file_open_by_a_process(kProc, path); }
+
+bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
+                          const std::function<bool(const std::vector<std::string>&)>& harmless) {
+  std::vector<std::string> places;
+  for (const std::string& folder : folders)
+    if (!folder.empty()) places.push_back(canonical(folder));
+  const std::string self = proc == kProc ? std::to_string(::getpid()) : std::string();
+  return any_process(proc, [&](const std::string& pid) {
+    const std::string process = proc + "/" + pid;
+    if (pid == self || !is_git_program(process)) return false;
+    const GitProcess git = look_at(process);
+    if (git.gone) return false;
+    if (git.unreadable) return true;
+    bool within = false;
+    for (const std::string& where : git.places)
+      for (const std::string& place : places) within = within || inside(where, place);
+    return within && !harmless(git.args);
+  });
+}
+
+bool git_process_works_in(const std::vector<std::string>& folders,
+                          const std::function<bool(const std::vector<std::string>&)>& harmless) {
+  return git_process_works_in(kProc, folders, harmless);
+}
 
 ProcessIdentity current_process() {
   static const ProcessIdentity self = [] {

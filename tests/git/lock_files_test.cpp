@@ -48,6 +48,14 @@ class JournalFolder {
     fs::create_directories(folder_);
     write_file(folder_ + "/2147483000-1.run", "2147483000 1 " + std::to_string(started) + " running\n" + where);
   }
+  // A record of a run in `where` that was killed, marked so at `ended`.
+  void add_killed(const std::string& where, std::time_t started, std::time_t ended) const {
+    fs::create_directories(folder_);
+    const std::string file = folder_ + "/2147483001-1.run";
+    write_file(file, "2147483001 1 " + std::to_string(started) + " killed\n" + where);
+    const struct timespec times[2] = {{ended, 0}, {ended, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  }
 
  private:
   std::string folder_;
@@ -226,24 +234,136 @@ TEST(StaleLocks, RecordsOfInterruptedRunsThatLeftNoLockAreDropped) {
   EXPECT_EQ(journal.records(), 0u);
 }
 
+// A Git working on the repository from another folder, held by its reference-transaction hook
+// while its lock files are prepared.
+class HeldUpdate {
+ public:
+  HeldUpdate(const std::string& repo, const std::string& marks, platform::ChildSpec spec) : marks_(marks) {
+    fs::create_directories(marks_);
+    write_file(repo + "/.git/hooks/reference-transaction", "#!/bin/sh\nif [ \"$1\" = prepared ]; then\n  touch '" +
+                                                               marks_ + "/prepared'\n  while [ ! -e '" + marks_ +
+                                                               "/release' ]; do sleep 0.05; done\nfi\n");
+    fs::permissions(repo + "/.git/hooks/reference-transaction", fs::perms::owner_all);
+    live_ = std::thread([this, spec = std::move(spec)] {
+      outcome_ = platform::run_child(spec);
+      write_file(marks_ + "/ended", "");
+    });
+  }
+  ~HeldUpdate() { end(); }
+  HeldUpdate(const HeldUpdate&) = delete;
+  HeldUpdate& operator=(const HeldUpdate&) = delete;
+
+  bool prepared() const {
+    return eventually([&] { return fs::exists(marks_ + "/prepared") || fs::exists(marks_ + "/ended"); }) &&
+           !fs::exists(marks_ + "/ended");
+  }
+  // Lets Git go on, and waits for it; its outcome.
+  const platform::ChildOutcome& end() {
+    if (live_.joinable()) {
+      write_file(marks_ + "/release", "");
+      live_.join();
+    }
+    return outcome_;
+  }
+
+ private:
+  std::string marks_;
+  std::thread live_;
+  platform::ChildOutcome outcome_;
+};
+
+TEST(StaleLocks, ALockOfALiveGitWorkingFromAnotherFolderIsHeld) {
+  struct Case {
+    const char* name;
+    bool option;           // the git folder named by --git-dir, else by GIT_DIR
+    bool from_the_parent;  // the git folder named relative to the parent folder, run there
+  };
+  const Case cases[] = {
+      {"--git-dir", true, false},
+      {"GIT_DIR", false, false},
+      {"GIT_DIR, relative", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string repo = repository_with_side(dir);
+    const std::string elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string first = trimmed(git_out(repo, {"rev-parse", "HEAD~1"}));
+    JournalFolder journal(dir / "journal");
+    // An earlier run of ours in the repository was interrupted.
+    journal.add_orphan(repo, std::time(nullptr) - 5);
+
+    platform::ChildSpec spec;
+    spec.program = platform::find_git_executable();
+    spec.cwd = c.from_the_parent ? dir.path() : elsewhere;
+    const std::string git_dir = c.from_the_parent ? "repo/.git" : repo + "/.git";
+    if (c.option) spec.args = {"--git-dir=" + git_dir};
+    spec.args.insert(spec.args.end(), {"update-ref", "HEAD", first});
+    spec.env_remove = {"GIT_DIR", "GIT_WORK_TREE", "GIT_COMMON_DIR"};
+    spec.env_set = {{"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", "/dev/null"}};
+    if (!c.option) spec.env_set.emplace_back("GIT_DIR", git_dir);
+    HeldUpdate live(repo, dir / "marks", spec);
+    ASSERT_TRUE(live.prepared());
+
+    auto locks = find_lock_files(repo, system_git());
+    ASSERT_TRUE(locks.ok()) << locks.error();
+    std::vector<std::string> names;
+    for (const LockFile& lock : locks.value()) {
+      names.push_back(lock.name);
+      EXPECT_TRUE(lock.held) << lock.name;
+      EXPECT_FALSE(lock.left_by_us) << lock.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".git/HEAD.lock", ".git/refs/heads/main.lock"}));
+    for (const std::string& name : names) {
+      auto removed = remove_stale_lock(repo, name, system_git());
+      ASSERT_FALSE(removed.ok()) << name;
+      EXPECT_EQ(removed.error_kind(), ErrKind::Locked);
+      EXPECT_EQ(removed.error(), lock_refusal_sentence(name, true));
+      EXPECT_TRUE(fs::exists(repo + "/" + name));
+    }
+    auto refused = refuse_lock_files(repo, {"HEAD.lock"});
+    EXPECT_EQ(refused.error(), lock_refusal_sentence(".git/HEAD.lock", true));
+
+    // Once it ends, its update is done and nothing is left.
+    const platform::ChildOutcome& ended = live.end();
+    EXPECT_EQ(ended.exit_code, 0) << ended.err;
+    EXPECT_EQ(head(repo), first);
+    auto after = find_lock_files(repo, system_git());
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE(after.value().empty());
+    EXPECT_EQ(journal.records(), 0u);
+  }
+}
+
 TEST(StaleLocks, OnlyAnUnheldLockLeftByOurInterruptedGitIsRemoved) {
+  enum class Record {
+    None,
+    Orphan,         // a run of ours in the repository, its process gone
+    LateOrphan,     // the same, started after the lock was written
+    Killed,         // a run of ours killed just now
+    KilledEarlier,  // a run of ours killed a minute before the lock was written
+  };
   struct Case {
     const char* name;
     std::string lock;
-    bool orphan;          // a record of ours in the repository, its process gone
-    bool orphan_is_late;  // the record's run started after the lock was written
+    Record record;
     bool held;
     std::string asked;  // the name given to the removal
     ErrKind refusal;    // Other: removed
   };
   const Case cases[] = {
-      {"ours, nobody holds it", ".git/HEAD.lock", true, false, false, ".git/HEAD.lock", ErrKind::Other},
-      {"ours, a branch", ".git/refs/heads/main.lock", true, false, false, ".git/refs/heads/main.lock", ErrKind::Other},
-      {"ours but held", ".git/index.lock", true, false, true, ".git/index.lock", ErrKind::Locked},
-      {"no record of ours", ".git/index.lock", false, false, false, ".git/index.lock", ErrKind::Validation},
-      {"written before our run", ".git/index.lock", true, true, false, ".git/index.lock", ErrKind::Validation},
-      {"a file that is no lock", ".git/index.lock", true, false, false, "a.txt", ErrKind::NotFound},
-      {"outside the git folder", ".git/index.lock", true, false, false, "../outside.lock", ErrKind::NotFound},
+      {"ours, nobody holds it", ".git/HEAD.lock", Record::Orphan, false, ".git/HEAD.lock", ErrKind::Other},
+      {"ours, a branch", ".git/refs/heads/main.lock", Record::Orphan, false, ".git/refs/heads/main.lock",
+       ErrKind::Other},
+      {"ours, killed", ".git/HEAD.lock", Record::Killed, false, ".git/HEAD.lock", ErrKind::Other},
+      {"ours but held", ".git/index.lock", Record::Orphan, true, ".git/index.lock", ErrKind::Locked},
+      {"no record of ours", ".git/index.lock", Record::None, false, ".git/index.lock", ErrKind::Validation},
+      {"written before our run", ".git/index.lock", Record::LateOrphan, false, ".git/index.lock", ErrKind::Validation},
+      {"written after our run was killed", ".git/index.lock", Record::KilledEarlier, false, ".git/index.lock",
+       ErrKind::Validation},
+      {"a file that is no lock", ".git/index.lock", Record::Orphan, false, "a.txt", ErrKind::NotFound},
+      {"outside the git folder", ".git/index.lock", Record::Orphan, false, "../outside.lock", ErrKind::NotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,7 +373,10 @@ TEST(StaleLocks, OnlyAnUnheldLockLeftByOurInterruptedGitIsRemoved) {
     write_file(dir / "outside.lock", "");
     write_file(repo + "/" + c.lock, "");
     const std::time_t now = std::time(nullptr);
-    if (c.orphan) journal.add_orphan(repo, c.orphan_is_late ? now + 3600 : now - 5);
+    if (c.record == Record::Orphan) journal.add_orphan(repo, now - 5);
+    if (c.record == Record::LateOrphan) journal.add_orphan(repo, now + 3600);
+    if (c.record == Record::Killed) journal.add_killed(repo, now - 5, now);
+    if (c.record == Record::KilledEarlier) journal.add_killed(repo, now - 120, now - 60);
     std::optional<OpenFile> holder;
     if (c.held) holder.emplace(repo + "/" + c.lock);
 
