@@ -62,8 +62,9 @@ Result<Json> cmd_merge_branches(const CommandContext& ctx) {
 Status refuse_unless_fast_forward(const MergeRequest& request, const MergePreview& p) {
   if (p.status == "up-to-date")
     return Err(ErrKind::Validation, "«" + request.target + "» ya está actualizada con «" + request.source + "».");
+  // Both branches have commits of their own: the same kind a pull that cannot fast-forward has.
   if (p.status != "fast-forward")
-    return Err(ErrKind::Validation,
+    return Err(ErrKind::Diverged,
                p.unavailable_reason.value_or("Las ramas divergieron; no es posible un fast-forward."));
   if (!p.can_merge)
     return Err(ErrKind::Validation, p.unavailable_reason.value_or("No se puede avanzar la rama base en este momento."));

@@ -56,7 +56,7 @@ Result<Json> cmd_fetch_repository(const CommandContext& ctx) {
 
 Result<Json> cmd_pull_repository(const CommandContext& ctx) {
   TransferProgress progress = progress_of(ctx, "pull");
-  return text_answer(pull_repository(ctx.args.repo("repoPath"), progress, system_git()));
+  return record_answer(pull_repository(ctx.args.repo("repoPath"), progress, system_git()));
 }
 
 Result<Json> cmd_push_repository(const CommandContext& ctx) {

@@ -4,16 +4,29 @@
 #include <string>
 #include <string_view>
 
+#include "core/json.h"
 #include "core/result.h"
 #include "git/remotes/transfer.h"
 #include "git/runner.h"
 
 namespace tw::git {
 
+// What a pull did: Git's output, trimmed, and whether HEAD moved (anything was integrated).
+// The second is read from the branch itself, never from Git's words, which list file names.
+struct PullOutcome {
+  std::string output;
+  bool integrated = false;
+};
+
+// {"output", "integrated"}.
+Json to_json(const PullOutcome& outcome);
+
 // What `git pull --ff-only` does, with Git's own credentials, in two runs: `git fetch` of the
 // branch's remote, out of the repository's write turn (it touches no index or work tree, so
 // local writes go on while the remote answers), then `git merge --ff-only @{upstream}` in the
-// turn. The merge's output trimmed; the first failure's text.
-Result<std::string> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
+// turn. The merge never stashes local changes, whatever merge.autoStash says: a change in the
+// way is refused with Git's text (kind WouldOverwrite) and left as it was. The first
+// failure's text.
+Result<PullOutcome> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git

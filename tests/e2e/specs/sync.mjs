@@ -37,6 +37,10 @@ function fixture() {
   const other = join(base, 'otro');
   git(base, 'clone', '-q', `file://${remote}`, repo);
   git(base, 'clone', '-q', `file://${remote}`, other);
+  // Git's output lists the files a pull brings: one whose name reads like "up to date" says
+  // nothing about whether the pull integrated anything.
+  writeFileSync(join(other, 'staying-up-to-date.md'), 'no changes\n');
+  git(other, 'add', 'staying-up-to-date.md');
   commitFile(other, 'remoto.txt', 'uno\n', 'Remoto 1');
   git(other, 'push', '-q', 'origin', 'main');
   return { remote, backup, repo, other };

@@ -241,6 +241,7 @@ TEST_F(MergeRunTest, FastForwardBranchCommand) {
   auto diverged = app.call("fast_forward_branch", args("main", "release"));
   ASSERT_FALSE(diverged);
   EXPECT_EQ(diverged.error(), "No se puede avanzar «release» hasta «main» porque ambas ramas tienen commits propios.");
+  EXPECT_EQ(diverged.err().kind, ErrKind::Diverged);
   auto diverged_merge = merge("main", "release", "ff-only");
   ASSERT_FALSE(diverged_merge);
   EXPECT_EQ(diverged_merge.error(), diverged.error());

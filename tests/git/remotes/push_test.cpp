@@ -40,6 +40,59 @@ TEST_F(Push, ABranchTrackingALocalBranchIsNotPushedIntoIt) {
   EXPECT_EQ(remote_head("main"), first);
 }
 
+// A remote whose push URL leads back into this repository (its folder, its .git, a link to
+// it, a linked worktree of it) is the repository itself, as "." is: Push would move one of
+// its own branches. Another repository on a local path is still pushed to.
+TEST_F(Push, ARemoteThatIsThisRepositoryIsNotPushedIntoIt) {
+  git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "backup.git"});
+  git_out(repo, {"branch", "base"});
+  git_out(repo, {"worktree", "add", "-q", dir / "linked", "-b", "linked"});
+  fs::create_directory_symlink(repo, dir / "enlace");
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;  // the remote "self" and the branch's keys
+    bool refused;
+  };
+  const std::string no_upstream = "La rama «trabajo» no tiene upstream. Publícala para enviarla a un remoto.";
+  const Case cases[] = {
+      {"its folder", {{"remote.self.url", repo}}, true},
+      {"a relative path", {{"remote.self.url", "."}}, true},
+      {"a file URL", {{"remote.self.url", "file://" + repo}}, true},
+      {"its .git folder", {{"remote.self.url", repo + "/.git"}}, true},
+      {"a link to it", {{"remote.self.url", dir / "enlace"}}, true},
+      {"a linked worktree", {{"remote.self.url", dir / "linked"}}, true},
+      {"its push URL only", {{"remote.self.url", dir / "backup.git"}, {"remote.self.pushurl", repo}}, true},
+      {"the push remote", {{"remote.self.url", repo}, {"remote.pushDefault", "self"}}, true},
+      {"another repository", {{"remote.self.url", dir / "backup.git"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    git_status(repo, {"remote", "remove", "self"});
+    git_status(repo, {"config", "--unset", "remote.pushDefault"});
+    git_out(repo, {"checkout", "-q", "main"});
+    git_out(repo, {"branch", "-f", "base", first});
+    git_out(dir / "backup.git", {"branch", "-f", "base", first});
+    for (const auto& [key, value] : c.keys) git_out(repo, {"config", key, value});
+    git_out(repo, {"config", "remote.self.fetch", "+refs/heads/*:refs/remotes/self/*"});
+    git_out(repo, {"fetch", "-q", "self"});
+    // Pushed to its own remote, the branch goes to the upstream; to another, to its own name.
+    const bool to_upstream = c.name != "the push remote";
+    git_out(repo, {"checkout", "-q", "-B", "trabajo", "--track", to_upstream ? "self/base" : "origin/main"});
+    const std::string work = commit_files(repo, {{"t.txt", c.name}}, c.name);
+    auto answer = call("push_repository", {{"repoPath", repo}});
+    if (c.refused) {
+      ASSERT_FALSE(answer);
+      EXPECT_EQ(answer.error(), no_upstream);
+      EXPECT_EQ(answer.err().kind, ErrKind::Validation);
+      EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/base"})), first);
+    } else {
+      ASSERT_TRUE(answer) << answer.error();
+      EXPECT_EQ(trimmed(git_out(dir / "backup.git", {"rev-parse", "refs/heads/base"})), work);
+      EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/base"})), first);
+    }
+  }
+}
+
 TEST_F(Push, PublishSetsTheUpstreamOrPushesToAnotherRemoteBranchName) {
   git_out(repo, {"checkout", "-q", "-b", "feature"});
   const std::string feature = commit_files(repo, {{"f.txt", "f\n"}}, "feature");

@@ -43,7 +43,7 @@ TEST_F(RemoteArgumentLists, RemoteCommandsGiveGitExactlyTheseArguments) {
       {"pull: then fast-forwarded to its upstream",
        [&](const std::string& r, GitRunner& git) { return pull_repository(r, progress, git).ok(); },
        {"merge"},
-       {{"merge", "--ff-only", "@{upstream}"}}},
+       {{"merge", "--ff-only", "--no-autostash", "@{upstream}"}}},
       {"push a branch to an upstream of another name",
        [&](const std::string& r, GitRunner& git) {
          git_out(r, {"checkout", "-q", "-b", "feature", "--track", "origin/main"});

@@ -177,11 +177,11 @@ describe("results", () => {
   });
 
   it.each([
-    ["Already up to date.\n", 3, "Ya estás al día"],
-    ["Updating 1a2b3c4..5d6e7f8\nFast-forward\n a.txt | 1 +\n", 2, "Rama actualizada"],
-    ["Merge made by the 'ort' strategy.\n", 2, "Pull completado"],
-  ])("pull %#", (output, behind, title) => {
-    expect(pullSuccessNotice(output, behind)).toMatchObject({ title, options: { operation: "Pull", command: "git pull" } });
+    [false, 3, "Ya estás al día"],
+    [true, 2, "Rama actualizada"],
+    [true, 0, "Pull completado"],
+  ])("pull %#", (integrated, behind, title) => {
+    expect(pullSuccessNotice({ integrated }, behind)).toMatchObject({ title, options: { operation: "Pull", command: "git pull" } });
   });
 
   it.each([

@@ -95,8 +95,9 @@ export function automaticFetchFailureNotice(failure: unknown): SyncNotice {
   };
 }
 
-export function pullSuccessNotice(output: string, behindBefore: number): SyncNotice {
-  const summary = pullSuccessSummary(output, behindBefore);
+/** A pull that went through: what it integrated is the backend's answer. */
+export function pullSuccessNotice(pulled: { integrated: boolean }, behindBefore: number): SyncNotice {
+  const summary = pullSuccessSummary(pulled, behindBefore);
   return { title: summary.title, type: "success", text: summary.text, options: { operation: "Pull", command: PULL_COMMAND } };
 }
 

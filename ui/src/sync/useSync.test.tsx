@@ -182,13 +182,24 @@ describe("runSyncAction", () => {
       current_head: () => Promise.resolve(head),
       pull_repository: () => {
         head = "bbb";
-        return Promise.resolve("Updating 1a2b3c4..5d6e7f8\nFast-forward\n a.txt | 1 +");
+        return Promise.resolve({ output: "Updating 1a2b3c4..5d6e7f8\nFast-forward\n a.txt | 1 +", integrated: true });
       },
     });
     const { hook, input, shown } = setup({}, { behind: 2 });
     await act(() => hook.result.current.runSyncAction("pull"));
     expect(input.selectCommit).toHaveBeenCalledWith("bbb");
     expect(shown[0]).toMatchObject({ title: "Rama actualizada", message: "Se integraron 2 commits del remoto." });
+  });
+
+  // Git's output lists the files brought in, whose names may read like "up to date".
+  it.each([
+    ["brought files named like Git's words", { output: "Updating 1a2b3c4..5d6e7f8\nFast-forward\n docs/staying-up-to-date.md | 1 +\n no-changes.txt | 1 +", integrated: true }, "Rama actualizada"],
+    ["brought nothing", { output: "Already up to date.", integrated: false }, "Ya estás al día"],
+  ])("a pull that %s is announced from the answer's own field", async (_case, pulled, title) => {
+    answer({ pull_repository: () => Promise.resolve(pulled) });
+    const { hook, shown } = setup({}, { behind: 1 });
+    await act(() => hook.result.current.runSyncAction("pull"));
+    expect(shown[0]).toMatchObject({ title });
   });
 
   it("an automatic fetch notifies a failure once per text and a success clears it", async () => {

@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend/errors";
-import { syncClient, type RebasePushState } from "../shared/backend/clients/sync";
+import { syncClient, type PullResult, type RebasePushState } from "../shared/backend/clients/sync";
 import type { ConfirmAction } from "../shared/confirm";
 import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import { conflictCount, liveUpstream, sameRepositoryPath, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
@@ -265,16 +265,12 @@ export function useSync(input: SyncInput) {
         const aheadBefore = Math.max(0, status.ahead);
         const headBefore = action === "pull" ? await syncClient.head(at) : null;
 
-        let output: string;
+        let output = "";
+        let pulled: PullResult = { output: "", integrated: false };
         try {
-          output =
-            action === "fetch"
-              ? await syncClient.fetch(at)
-              : action === "pull"
-                ? await syncClient.pull(at)
-                : pushState
-                  ? await syncClient.forcePushRebase(at)
-                  : await syncClient.push(at);
+          if (action === "fetch") output = await syncClient.fetch(at);
+          else if (action === "pull") pulled = await syncClient.pull(at);
+          else output = pushState ? await syncClient.forcePushRebase(at) : await syncClient.push(at);
         } catch (error) {
           const message = errorMessage(error);
           if (action === "fetch") {
@@ -315,7 +311,7 @@ export function useSync(input: SyncInput) {
             if (headAfter && headAfter !== headBefore) latest.current.selectCommit(headAfter);
           }
           if (after.mergeInProgress || conflictCount(after) > 0) told(pullConflictsNotice(conflictCount(after)));
-          else told(pullSuccessNotice(output, behindBefore));
+          else told(pullSuccessNotice(pulled, behindBefore));
         } else if (pushState) {
           setRebasePushState(null);
           told(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));

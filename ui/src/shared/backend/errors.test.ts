@@ -1,19 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
   errorMessage,
-  isFastForwardOutput,
   BackendError,
   isProviderOffline,
-  isPullUpToDate,
   isPushUpToDate,
   isRemoteRejection,
   providerFailureNotice,
   pushRejectionLine,
 } from "./errors";
 
-const FAST_FORWARD_PULL =
-  "Updating 1a2b3c4..5d6e7f8\nFast-forward\n README.md | 2 +-\n 1 file changed, 1 insertion(+), 1 deletion(-)\n";
-const MERGE_PULL = "Merge made by the 'ort' strategy.\n src/app.ts | 4 ++--\n 1 file changed\n";
 const FETCH_FIRST =
   "To github.com:ana/demo.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to 'github.com:ana/demo.git'\nhint: Updates were rejected because the remote contains work that you do not\nhint: have locally.";
 const NON_FAST_FORWARD =
@@ -29,25 +24,6 @@ const RULESET = "remote: error: GH013: Repository rule violations found for refs
 type Case = readonly [text: string, expected: boolean];
 
 describe.each<[string, (text: string) => boolean, Case[]]>([
-  ["isPullUpToDate", isPullUpToDate, [
-    ["Already up to date.\n", true],
-    ["Already up-to-date.\n", true],
-    ["ALREADY UP TO DATE", true],
-    ["Your branch is up to date with 'origin/main'.", true],
-    ["La rama ya está al día con origin/main.", true],
-    ["Ya esta al dia", true],
-    ["No hay cambios nuevos en el remoto.", true],
-    [FAST_FORWARD_PULL, false],
-    [MERGE_PULL, false],
-  ]],
-  ["isFastForwardOutput", isFastForwardOutput, [
-    [FAST_FORWARD_PULL, true],
-    ["Updating a1b2c3d..e4f5a6b\n", true],
-    ["fast forward", true],
-    [MERGE_PULL, false],
-    ["Updating files: 100% (3/3), done.", false],
-    ["Already up to date.", false],
-  ]],
   ["isPushUpToDate", isPushUpToDate, [
     ["Everything up-to-date\n", true],
     ["Everything up to date", true],

@@ -116,12 +116,6 @@ function textTest(pattern: RegExp): TextTest {
   return (text) => pattern.test(text);
 }
 
-export const isPullUpToDate = textTest(
-  /already\s+(?:up[- ]to[- ]date|up to date)|up[- ]to[- ]date|no\s+changes|no\s+hay\s+cambios|ya\s+est[aá]\s+al\s+d[ií]a/i,
-);
-
-export const isFastForwardOutput = textTest(/fast[- ]forward|updating\s+[0-9a-f]+\.\.[0-9a-f]+/i);
-
 export const isPushUpToDate = textTest(
   /everything\s+up[- ]to[- ]date|up[- ]to[- ]date|no\s+changes|todo\s+est[aá]\s+publicado/i,
 );

@@ -1,17 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { pullSuccessSummary, pushSuccessSummary } from "./summaries";
 
-const FAST_FORWARD = "Updating 1a2b3c4..5d6e7f8\nFast-forward\n README.md | 2 +-\n";
-
 describe("pullSuccessSummary", () => {
-  it.each<[string, string, number, string, string]>([
-    ["up to date, whatever the count", "Already up to date.\n", 5, "Ya estás al día", "No había cambios nuevos."],
-    ["one commit fast-forwarded", FAST_FORWARD, 1, "Rama actualizada", "Se integraron 1 commit del remoto."],
-    ["several commits fast-forwarded", FAST_FORWARD, 4, "Rama actualizada", "Se integraron 4 commits del remoto."],
-    ["a fast-forward without a count", FAST_FORWARD, 0, "Pull completado", "Los cambios remotos se integraron correctamente."],
-    ["a merge", "Merge made by the 'ort' strategy.\n", 2, "Pull completado", "Los cambios remotos se integraron correctamente."],
-  ])("summarises %s", (_name, output, count, title, text) => {
-    expect(pullSuccessSummary(output, count)).toEqual({ title, text });
+  // Only the answer's field decides; Git's output (which lists file names) is never read.
+  it.each<[string, boolean, number, string, string]>([
+    ["nothing integrated, whatever the count", false, 5, "Ya estás al día", "No había cambios nuevos."],
+    ["one commit integrated", true, 1, "Rama actualizada", "Se integraron 1 commit del remoto."],
+    ["several commits integrated", true, 4, "Rama actualizada", "Se integraron 4 commits del remoto."],
+    ["commits integrated without a count", true, 0, "Pull completado", "Los cambios remotos se integraron correctamente."],
+  ])("summarises %s", (_name, integrated, count, title, text) => {
+    expect(pullSuccessSummary({ integrated }, count)).toEqual({ title, text });
   });
 });
 

@@ -1,17 +1,21 @@
 // Titles and texts shown after a pull or a push went through.
 
-import { isFastForwardOutput, isPullUpToDate, isPushUpToDate } from "./errors";
+import { isPushUpToDate } from "./errors";
 
 export interface Summary {
   title: string;
   text: string;
 }
 
-export function pullSuccessSummary(output: string, integratedCount: number): Summary {
-  if (isPullUpToDate(output)) {
+/**
+ * After a pull: whether it integrated anything is the backend's answer, never read from Git's
+ * words (its output lists file names, which may say anything). A pull only fast-forwards.
+ */
+export function pullSuccessSummary(pulled: { integrated: boolean }, integratedCount: number): Summary {
+  if (!pulled.integrated) {
     return { title: "Ya estás al día", text: "No había cambios nuevos." };
   }
-  if (isFastForwardOutput(output) && integratedCount > 0) {
+  if (integratedCount > 0) {
     const commits = integratedCount === 1 ? "commit" : "commits";
     return {
       title: "Rama actualizada",

@@ -26,7 +26,7 @@ import { readMergeOperation, readMergePreview, readMergeResult } from "./merge";
 import { readInteractivePreview, readRebaseOperation, readRebasePreview, readRebaseResult } from "./rebase";
 import { readGitEnvironment, readShells } from "./settings";
 import { readStashes } from "./stashes";
-import { readRebasePushState } from "./sync";
+import { readPullResult, readRebasePushState } from "./sync";
 import { readTags, readTagTarget } from "./tags";
 import { readWorktreeRemovalCheck, readWorktrees } from "./worktrees";
 
@@ -47,7 +47,7 @@ const LEFT_OUT: Record<string, string[]> = {
     "skip_rebase", "force_push_rebase",
   ],
   "transfers with a remote or clones (their answers are Git's output as text, read by no reader)": [
-    "fetch_repository", "pull_repository", "push_repository", "publish_branch", "push_tag_remote",
+    "fetch_repository", "push_repository", "publish_branch", "push_tag_remote",
     "clone_repository", "gitlab_clone_repository", "bitbucket_clone_repository",
   ],
   "need a provider's sign-in or service over the network": [
@@ -226,9 +226,12 @@ beforeAll(() => {
   const inside = invoke([
     ["get_conflict_versions", { repoPath: fixture.mergeWorktree, filePath: "a.txt" }],
     ["inspect_repository", { path: fixture.rebaseWorktree }],
+    // Last: main is level with origin/main, so the pull brings nothing and changes nothing read above.
+    ["pull_repository", at],
   ]);
   answers.set("get_conflict_versions", okOf("get_conflict_versions", inside[0]));
   answers.set("inspect_repository (hidden worktree)", okOf("inspect_repository", inside[1]));
+  answers.set("pull_repository", okOf("pull_repository", inside[2]));
 }, 120_000);
 
 afterAll(() => {
@@ -409,6 +412,7 @@ const CASES: [command: string, check: () => void][] = [
     "get_pending_rebase",
     () => expect(readRebaseOperation(answer("get_pending_rebase"))).toMatchObject({ branchToRewrite: "lado-c", baseBranch: "lado-d", status: "conflicted", repositoryPath: repo }),
   ],
+  ["pull_repository", () => expect(readPullResult(answer("pull_repository"))).toEqual({ output: "Already up to date.", integrated: false })],
   [
     "get_conflict_versions",
     () => expect(readConflictVersions(answer("get_conflict_versions"), "a.txt")).toMatchObject({ path: "a.txt", base: "uno\ndos\ntres\n", ours: "uno\nB\ntres\n", theirs: "uno\nA\ntres\n" }),

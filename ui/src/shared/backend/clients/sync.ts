@@ -3,7 +3,7 @@
 
 import { BackendGateway } from "../gateway";
 import { isRecord } from "../../repository";
-import { field, textOrNull } from "./read";
+import { field, recordOf, textOrNull } from "./read";
 
 /** A rewritten branch whose upstream still holds the commits from before its rebase. */
 export interface RebasePushState {
@@ -19,12 +19,24 @@ export function readRebasePushState(value: unknown): RebasePushState | null {
   return branch !== "" && upstream !== "" ? { branch, upstream } : null;
 }
 
+/** What a pull did: Git's output, and whether it brought anything into the branch. */
+export interface PullResult {
+  output: string;
+  integrated: boolean;
+}
+
+/** Narrows a `pull_repository` answer. */
+export function readPullResult(value: unknown): PullResult {
+  const record = recordOf(value);
+  return { output: field(record, "output", "string"), integrated: field(record, "integrated", "boolean") };
+}
+
 /** Git's output of a transfer as text (empty when the answer holds none). */
 const outputOf = (value: unknown): string => textOrNull(value) ?? "";
 
 export const syncClient = {
   fetch: async (root: string): Promise<string> => outputOf(await BackendGateway.fetchRepository(root)),
-  pull: async (root: string): Promise<string> => outputOf(await BackendGateway.pullRepository(root)),
+  pull: async (root: string): Promise<PullResult> => readPullResult(await BackendGateway.pullRepository(root)),
   push: async (root: string): Promise<string> => outputOf(await BackendGateway.pushRepository(root)),
   /** Pushes the branch to the remote and sets its upstream; `upstream` keeps an existing one. */
   publish: async (root: string, remote: string, branch: string, upstream: string | null): Promise<string> =>

@@ -1,0 +1,17 @@
+// Whether a remote is the repository itself: a push URL that is a local path (or a file://
+// URL) leading to this repository's folder, its .git, a link to either, or one of its linked
+// worktrees. A push there moves one of the repository's own branches, as a push to "." would.
+#pragma once
+
+#include <string_view>
+
+#include "git/runner.h"
+
+namespace tw::git {
+
+// True when one of the remote's push URLs (as Git reads them, insteadOf rules applied) opens
+// the repository of `root` (the same common Git folder). A remote Git cannot list, a URL
+// of another transport or a path that is no repository counts as another repository.
+bool remote_is_this_repository(std::string_view root, std::string_view remote, GitRunner& git);
+
+}  // namespace tw::git
