@@ -5,12 +5,15 @@
 
 #include <utility>
 
+#include "core/json_depth.h"
 #include "core/json_text.h"
 
 namespace tw::invoke {
 
 Result<Json> parse_arguments(std::string_view text) {
   if (text.empty()) return Json::object();
+  // Checked before the parser sees it: the library's recursion would overflow the stack.
+  if (!json_depth_within(text)) return Err(ErrKind::Validation, std::string(kJsonTooDeep));
   Json args = Json::parse(text.begin(), text.end(), nullptr, false);
   if (args.is_discarded()) return Err(ErrKind::Validation, kBadJson);
   return args;

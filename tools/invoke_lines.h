@@ -23,7 +23,8 @@ struct Request {
   Json args;
 };
 
-// JSON arguments; empty text means no arguments ({}).
+// JSON arguments; empty text means no arguments ({}). A text nested deeper than kJsonDepthLimit
+// is refused (kJsonTooDeep) before it is parsed.
 Result<Json> parse_arguments(std::string_view text);
 
 // One request line "NAME<TAB>JSON-ARGS" (the tab and the arguments may be left out); a

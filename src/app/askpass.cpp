@@ -2,13 +2,13 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "credentials/bitbucket_store.h"
 #include "credentials/git_credential_env.h"
 #include "credentials/store.h"
 #include "credentials/stored_sign_ins.h"
-#include "net/absolute_url.h"
 
 namespace tw {
 
@@ -49,11 +49,37 @@ std::optional<PromptParts> split_prompt(std::string_view prompt) {
   return PromptParts{prompt.substr(0, open), prompt.substr(open + 1, close - open - 1)};
 }
 
-// Whether the URL, read by the URL parser, is https on exactly `host` at its default port
-// (any user name).
+// Whether the URL of Git's prompt is https on exactly `host` at its default port. The URL is
+// read as Git writes it, not as a URL parser would: "https://", the user name and "@" when
+// Git knows one, the host with ":port" when the remote names a port, then "/" and the path
+// only when credential.useHttpPath is set. Git writes the user name decoded, so it may hold
+// "#", "?", "\" or ":" (a remote "https://gitlab.com%23@evil.example/" is described as
+// "https://gitlab.com#@evil.example/", whose host is evil.example): the user name ends at the
+// one "@" before the first "/", and a second "@", or one after that "/", leaves the host in
+// doubt and gets no answer.
 bool https_on_host(std::string_view url, std::string_view host) {
-  auto parsed = net::parse_absolute_url(url);
-  return parsed && parsed->scheme == "https" && parsed->host == host && parsed->effective_port == 443;
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size() || ascii_lower(url.substr(0, kScheme.size())) != kScheme) return false;
+  std::string_view rest = url.substr(kScheme.size());
+  const std::size_t slash = std::min(rest.find('/'), rest.size());
+  if (const std::size_t at = rest.find('@'); at != std::string_view::npos) {
+    if (at > slash || rest.find('@', at + 1) != std::string_view::npos) return false;
+    rest.remove_prefix(at + 1);
+  }
+  std::string_view authority = rest.substr(0, std::min(rest.find('/'), rest.size()));
+  std::string_view name = authority;
+  if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+    name = authority.substr(0, colon);
+    const std::string_view port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    unsigned number = 0;
+    for (char c : port) {
+      if (c < '0' || c > '9') return false;
+      number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (number != 443) return false;
+  }
+  return ascii_lower(name) == host;
 }
 
 }  // namespace

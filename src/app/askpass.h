@@ -30,7 +30,8 @@ std::string_view askpass_host(AskpassProvider provider);
 
 // The answer for a prompt, or nothing when the prompt is not a user-name or password question
 // about an https URL on the provider's own host. Git quotes the URL and ends the prompt after
-// it ("Password for 'URL': "); the whole quoted text is parsed as one URL.
+// it ("Password for 'URL': "); the whole quoted text is read as one URL, the way Git writes
+// a URL into its prompts (user name and host as Git decoded them).
 std::optional<std::string> askpass_answer(AskpassProvider provider, std::string_view prompt,
                                           const AskpassCredential& credential);
 

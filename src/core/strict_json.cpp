@@ -2,11 +2,16 @@
 
 #include <set>
 
+#include "core/json_depth.h"
+
 namespace tw {
 
 std::optional<Json> parse_strict_json(std::string_view text) {
   // The parser would stop at a NUL byte and skip a byte-order mark; neither is JSON text.
   if (text.find('\0') != std::string_view::npos || text.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;
+  // The library's values are copied and destroyed by recursion: a text nested past the limit
+  // is unreadable, never parsed.
+  if (!json_depth_within(text)) return std::nullopt;
   std::vector<std::set<std::string>> open_objects;
   bool repeated = false;
   auto watch = [&](int, Json::parse_event_t event, Json& parsed) {

@@ -1,6 +1,7 @@
 // Strict reading of JSON that comes from outside (stored records, the sign-in broker, the
 // providers' REST APIs): exactly one value with white space around it at most, no key given
-// twice in any object, and typed fields where a wrong type (a string for a number, a
+// twice in any object, no array or object nested deeper than kJsonDepthLimit
+// (core/json_depth.h), and typed fields where a wrong type (a string for a number, a
 // negative or fractional number, an integer beyond 64 bits) makes the record unreadable.
 // Keys a record does not name are skipped.
 #pragma once

@@ -34,6 +34,7 @@ platform::ChildOutcome start_unjournaled(const GitCall& call) {
   spec.env_remove = removed_environment();
   spec.env_set = fixed_environment();
   spec.env_set.insert(spec.env_set.end(), call.env.begin(), call.env.end());
+  spec.env_set.emplace_back("GIT_ALLOW_PROTOCOL", kAllowedTransports);
   spec.input = call.input;
   spec.time_limit = call.time_limit;
   spec.new_session = !is_local_read(call.args);

@@ -11,7 +11,8 @@
 // LC_ALL=C.UTF-8 (Git's messages stay in the English the interface recognises),
 // GIT_LITERAL_PATHSPECS=1 (a file called "*.log" or ":!x" is only ever that file) and
 // GIT_OPTIONAL_LOCKS=0 (reads never take index.lock). Pairs given in a call's `env` come
-// last and win.
+// next and win over those; after them GIT_ALLOW_PROTOCOL, which nothing overrides (see
+// kAllowedTransports).
 //
 // A run that another program's index.lock refuses is repeated for up to about three seconds
 // when the command is one that changes nothing before taking that lock (lock_retry.h).
@@ -32,6 +33,13 @@ namespace tw::git {
 
 using GitArgs = std::vector<std::string>;
 using EnvPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The only transports any run may use, as GIT_ALLOW_PROTOCOL lists them: Git then refuses
+// every other one at once, whatever the user's protocol.*.allow settings say. Remote helpers
+// such as "fd::" (which would wait on a descriptor for as long as the run may last) and
+// "ext::" (which runs a command) are refused, and so is any other scheme Git would hand to a
+// helper program. Local paths and "file://" use "file"; scp-like "user@host:path" uses "ssh".
+inline constexpr std::string_view kAllowedTransports = "file:git:http:https:ssh";
 
 // How long a local Git run may take before it is stopped. Runs that reach the network
 // report progress and are given their own limit.

@@ -9,6 +9,7 @@
 #include "background/memory_only.h"
 #include "core/json_text.h"
 #include "shell/asset_scheme.h"
+#include "shell/bridge_message.h"
 #include "shell/bridge_reply.h"
 #include "shell/desktop_app.h"
 #include "shell/facilities.h"
@@ -51,14 +52,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   char* raw = jsc_value_to_string(message);
-  Json call = Json::parse(raw, nullptr, false);
+  auto read = read_bridge_message(raw);
   g_free(raw);
-  // A command call names its command; the runtime's request for runs names the call instead.
-  if (call.is_discarded() || !call.is_object() || !call.contains("key") || !call["key"].is_string() ||
-      (!call.contains("pull") && !(call.contains("cmd") && call["cmd"].is_string()))) {
-    pending->answer(Err(ErrKind::Validation, "invalid bridge message: expected {cmd, args, key}"));
+  if (!read) {
+    pending->answer(read.err());
     return TRUE;
   }
+  Json call = std::move(read).value();
   if (call["key"].get<std::string>() != app.run_key()) {
     pending->answer(Err(ErrKind::Validation, "call rejected: invalid key"));
     return TRUE;

@@ -9,6 +9,7 @@
 #include "command/app_handle.h"
 #include "command/command.h"
 #include "core/text.h"
+#include "watcher/repository_top.h"
 #include "watcher/repository_watcher.h"
 #include "watcher/watcher_manager.h"
 
@@ -45,6 +46,10 @@ Result<Json> cmd_start_repository_watcher(const CommandContext& ctx) {
     return Err(code == ENOENT || code == ENOTDIR ? ErrKind::RepositoryUnavailable : ErrKind::Io,
                "No se pudo preparar el observador del repositorio: " + std::system_category().message(code));
   }
+
+  // Only the top folder of a repository's work tree is watched.
+  if (!is_work_tree_top(canonical))
+    return Err(ErrKind::Validation, "La carpeta no es la raíz de un repositorio Git; no se puede observar.");
 
   stop_active_watcher(manager, std::nullopt);
 

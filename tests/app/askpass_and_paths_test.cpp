@@ -71,9 +71,9 @@ TEST(Askpass, AnswersByProviderAndQuestion) {
   for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, *c.cred), c.answer) << c.prompt;
 }
 
-// The URL is all the text Git quotes, read by the URL parser: a quote inside it (from a user
-// name or a path) never makes a part of it pass for the whole.
-TEST(Askpass, ReadsTheWholeQuotedUrlWithTheUrlParser) {
+// The URL is all the text Git quotes: a quote inside it (from a user name or a path) never
+// makes a part of it pass for the whole.
+TEST(Askpass, ReadsTheWholeQuotedUrl) {
   using P = AskpassProvider;
   const AskpassCredential api{"apiToken", "tok-api"};
   struct Case {
@@ -101,6 +101,39 @@ TEST(Askpass, ReadsTheWholeQuotedUrlWithTheUrlParser) {
       {P::GitLab, "Password for ': ", std::nullopt},
       {P::GitLab, "Password 'https://gitlab.com': ", std::nullopt},
       {P::Bitbucket, "Username for 'https://evil.example/'x'https://bitbucket.org': ", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, api), c.answer) << c.prompt;
+}
+
+// Git writes the user name of its prompt's URL decoded, so the host is what follows the one
+// "@" before the first "/", whatever a URL parser would make of the characters before it.
+TEST(Askpass, ReadsThePromptUrlAsGitWritesIt) {
+  using P = AskpassProvider;
+  const AskpassCredential api{"apiToken", "tok-api"};
+  struct Case {
+    P provider;
+    const char* prompt;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      // User names that end where a URL parser would see a fragment, a query, a path or a port.
+      {P::GitLab, "Password for 'https://gitlab.com#@evil.example/': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com#@evil.example': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com?@evil.example/': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com\\@evil.example/': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:443#@evil.example': ", std::nullopt},
+      {P::Bitbucket, "Password for 'https://bitbucket.org#@evil.example/': ", std::nullopt},
+      {P::Bitbucket, "Username for 'https://bitbucket.org?x#@evil.example': ", std::nullopt},
+      // A decoded "/" or "@" in the user name leaves the host in doubt.
+      {P::GitLab, "Password for 'https://gitlab.com/@evil.example': ", std::nullopt},
+      {P::GitLab, "Password for 'https://a@b@gitlab.com': ", std::nullopt},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com/grupo/@repo.git': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:': ", std::nullopt},
+      {P::GitLab, "Password for 'https://gitlab.com:4x3': ", std::nullopt},
+      // The user name may hold anything else.
+      {P::GitLab, "Password for 'https://evil.example#?:x@gitlab.com': ", "tok-api"},
+      {P::GitLab, "Password for 'https://oauth2@gitlab.com/grupo/repo.git': ", "tok-api"},
+      {P::Bitbucket, "Password for 'https://x-token-auth@bitbucket.org:443': ", "tok-api"},
   };
   for (const Case& c : cases) EXPECT_EQ(askpass_answer(c.provider, c.prompt, api), c.answer) << c.prompt;
 }

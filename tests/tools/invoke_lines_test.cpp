@@ -90,6 +90,46 @@ TEST_F(InvokeLines, AnswersEveryLineInOrderAndGoesOnAfterMalformedOnes) {
   }
 }
 
+// Arrays nested `levels` deep: "[[[...]]]".
+std::string nested_arrays(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST_F(InvokeLines, DeeplyNestedArgumentsAreRefusedAndTheProcessGoesOn) {
+  const std::string too_deep =
+      "{\"error\":\"Los datos recibidos tienen demasiados niveles anidados y no se pueden leer.\","
+      "\"kind\":\"validation\"}";
+  const std::string head = request("current_head", {{"repoPath", repo}});
+  const std::string head_answer = "{\"ok\":\"" + hash + "\"}";
+  const std::vector<LineCase> cases = {
+      {"list_tags\t{\"a\":" + nested_arrays(70'000) + ",\"b\":1}", too_deep},
+      {head, head_answer},
+      {"save_workspace_state\t{\"state\":" + nested_arrays(70'000) + "}", too_deep},
+      {"interactive_rebase\t{\"repoPath\":\"" + repo +
+           "\",\"sourceBranch\":\"main\",\"baseBranch\":\"main\","
+           "\"plan\":" +
+           nested_arrays(300'000) + "}",
+       too_deep},
+      // Objects count as well as arrays.
+      {"list_tags\t" + std::string(70'000, '{'), too_deep},
+      {head, head_answer},
+  };
+  std::string input;
+  for (const auto& c : cases) input += c.line + "\n";
+  auto run = gittest::run_program(TARNWICK_BINARY_DIR, program(), {"--lines"}, input);
+  ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  auto answers = split_answer_lines(run.out);
+  ASSERT_EQ(answers.size(), cases.size()) << run.out.substr(0, 500);
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(answers[i], cases[i].answer) << "line " << i;
+}
+
+TEST_F(InvokeLines, ArgumentsWithinTheNestingLimitReachTheCommand) {
+  // At the limit the text is parsed and the command decodes it: list_tags names its own key.
+  auto run = gittest::run_program(TARNWICK_BINARY_DIR, program(), {"--lines"},
+                                  "list_tags\t{\"a\":" + nested_arrays(127) + "}\n");
+  ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+  EXPECT_EQ(run.out.rfind("{\"error\":\"invalid args `repoPath` for command `list_tags`", 0), 0u) << run.out;
+}
+
 TEST_F(InvokeLines, EndOfInputEndsWithSuccess) {
   auto run = gittest::run_program(TARNWICK_BINARY_DIR, program(), {"--lines"}, std::string_view{});
   ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;

@@ -116,6 +116,33 @@ TEST_F(RepositoryWatcherTest, StartRefusalsLeaveTheRunningWatcherInPlace) {
   EXPECT_TRUE(wait_for_events(1));
 }
 
+TEST_F(RepositoryWatcherTest, OnlyTheTopFolderOfARepositoryIsWatched) {
+  ASSERT_TRUE(start(repo));
+  fs::create_directories(dir / "plain-folder");
+  fs::create_directories(repo + "/sub");
+  // Look-alikes: an empty ".git" folder, a ".git" file naming no repository.
+  fs::create_directories(dir / "empty-dot-git/.git");
+  write_file(dir / "stray-dot-git/.git", "gitdir: /nowhere\n");
+  const std::string refusal = "La carpeta no es la raíz de un repositorio Git; no se puede observar.";
+  for (const std::string& path : {std::string("/"), dir / "plain-folder", repo + "/sub", repo + "/.git", dir.path(),
+                                  dir / "empty-dot-git", dir / "stray-dot-git"}) {
+    auto answer = start(path);
+    ASSERT_FALSE(answer) << path;
+    EXPECT_EQ(answer.error(), refusal) << path;
+    EXPECT_EQ(answer.error_kind(), ErrKind::Validation) << path;
+  }
+  // The watcher that was running goes on.
+  write_file(repo + "/after.txt", "x");
+  EXPECT_TRUE(wait_for_events(1));
+  // The top folder named through a link, and a linked worktree, are repositories.
+  fs::create_directory_symlink(repo, dir / "link");
+  EXPECT_TRUE(start(dir / "link"));
+  git(repo, {"commit", "-q", "--allow-empty", "-m", "uno"});
+  git(repo, {"worktree", "add", "-q", dir / "linked"});
+  auto linked = start(dir / "linked");
+  EXPECT_TRUE(linked) << linked.error();
+}
+
 TEST_F(RepositoryWatcherTest, StopMatchesTheStoredPathExactly) {
   ASSERT_TRUE(start(" " + repo + " "));
   ASSERT_TRUE(app.call("stop_repository_watcher", Json{{"repoPath", " " + repo + " "}}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "git/remotes/remote_urls.h"
 
 namespace tw::git {
 namespace {
@@ -34,6 +35,7 @@ Result<std::string> check_clone_url(std::string_view url) {
   if (unusual) return Err(ErrKind::Validation, std::string(kInvalidUrl));
   std::string_view host = host_part(trimmed);
   if (std::count(host.begin(), host.end(), '@') > 1) return Err(ErrKind::Validation, std::string(kInvalidUrl));
+  if (!url_transport_allowed(trimmed)) return Err(ErrKind::Validation, std::string(kTransportRefusal));
   return trimmed;
 }
 

@@ -11,7 +11,8 @@ namespace tw::git {
 
 // The URL trimmed, when Git may be given it: not blank, not shaped like an option, without a
 // backslash or a control character, and without a second "@" in its host part (where a
-// credential helper and Git could read different hosts). The text returned is the exact
+// credential helper and Git could read different hosts), and reached through an allowed
+// transport (git/remotes/remote_urls.h). The text returned is the exact
 // text Git receives.
 Result<std::string> check_clone_url(std::string_view url);
 

@@ -134,6 +134,8 @@ Result<std::string> update_remote(std::string_view root, const RemoteEdit& edit,
     std::string trimmed = trim(*edit.push_url);
     if (!trimmed.empty() && trimmed.front() == '-')
       return Err(ErrKind::Validation, "Escribe una URL válida para Push.");
+    if (!trimmed.empty() && !url_transport_allowed(trimmed))
+      return Err(ErrKind::Validation, std::string(kTransportRefusal));
     new_push = std::move(trimmed);
   }
 

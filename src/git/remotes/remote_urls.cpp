@@ -30,9 +30,36 @@ Result<std::string> read_single_remote_url(std::string_view root, std::string_vi
   return std::move(urls.value().front());
 }
 
+namespace {
+
+// Git's letters of a URL scheme or a remote helper's name: a letter or digit first, then
+// also "+", "-" and ".".
+bool is_scheme_char(char c, bool first) {
+  const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return alphanumeric || (!first && (c == '+' || c == '-' || c == '.'));
+}
+
+}  // namespace
+
+bool url_transport_allowed(std::string_view url) {
+  std::size_t end = 0;
+  while (end < url.size() && is_scheme_char(url[end], end == 0)) ++end;
+  std::string_view after = url.substr(end);
+  if (after.starts_with("::")) return false;
+  // "scheme://": Git reads the scheme only when every letter before the first ":" is a
+  // scheme letter; otherwise the text is a path or the scp-like form.
+  if (end == 0 || !after.starts_with("://")) return true;
+  static constexpr std::string_view kSchemes[] = {"https", "http", "ssh", "git+ssh", "ssh+git", "git", "file"};
+  const std::string_view scheme = url.substr(0, end);
+  for (std::string_view allowed : kSchemes)
+    if (scheme == allowed) return true;
+  return false;
+}
+
 Result<std::string> checked_remote_url(std::string_view url, std::string_view message) {
   std::string trimmed = trim(url);
   if (trimmed.empty() || trimmed.front() == '-') return Err(ErrKind::Validation, std::string(message));
+  if (!url_transport_allowed(trimmed)) return Err(ErrKind::Validation, std::string(kTransportRefusal));
   return trimmed;
 }
 
