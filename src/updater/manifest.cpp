@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/json_depth.h"
 
 namespace tw::updater {
 namespace {
@@ -76,6 +77,7 @@ std::optional<bool> is_newer_version(std::string_view candidate, std::string_vie
 
 Result<Manifest> parse_manifest(std::string_view text, std::string_view platform) {
   const Err unreadable(ErrKind::Other, "El manifiesto de actualización no es válido.");
+  if (!json_depth_within(text)) return unreadable;
   Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return unreadable;
   Manifest m;

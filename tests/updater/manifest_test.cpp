@@ -31,6 +31,8 @@ TEST(UpdateManifest, RefusesBrokenManifestsAndOtherPlatforms) {
       {R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"","signature":"s"}}})", invalid},
       {R"({"version":"1.0.0","platforms":{"windows-x86_64":{"url":"https://h/w","signature":"s"}}})",
        "La actualización publicada no es para este sistema (linux-x86_64)."},
+      // Nested far past anything a manifest holds: refused before it is parsed.
+      {R"({"version":"1.0.0","notes":)" + std::string(100000, '[') + std::string(100000, ']') + "}", invalid},
   };
   for (const auto& [text, message] : cases) {
     auto m = parse_manifest(text, "linux-x86_64");
