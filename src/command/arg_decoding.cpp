@@ -73,9 +73,13 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       auto it = args.find(spec.key);
       if (it != args.end()) value = &*it;
     }
-    const bool optional =
-        spec.type == ArgType::OptString || spec.type == ArgType::OptU8 || spec.type == ArgType::OptU64;
+    const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptU8 ||
+                          spec.type == ArgType::OptU64 || spec.type == ArgType::OptBool;
     if (value == nullptr || (optional && value->is_null())) {
+      if (spec.type == ArgType::OptBool) {
+        out.set(spec.key, false);
+        continue;
+      }
       if (optional) {
         out.set(spec.key, std::monostate{});
         continue;
@@ -97,6 +101,7 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
         out.set(spec.key, value->get<std::string>());
         break;
       case ArgType::Bool:
+      case ArgType::OptBool:
         if (!value->is_boolean()) return arg_error(def, spec.key, invalid_type(*value, "a boolean"));
         out.set(spec.key, value->get<bool>());
         break;

@@ -29,6 +29,14 @@ constexpr CommandDef kPlan{"interactive_rebase",
                             {"baseBranch", ArgType::String},
                             {"plan", ArgType::PlanList}},
                            &dummy};
+constexpr CommandDef kStage{"stage_file",
+                            Mode::Sync,
+                            {},
+                            {{"repoPath", ArgType::String},
+                             {"filePath", ArgType::String},
+                             {"oldPath", ArgType::OptString},
+                             {"markersConfirmed", ArgType::OptBool}},
+                            &dummy};
 constexpr CommandDef kNone{"list_saved_repositories", Mode::AsyncPool, {}, {}, &dummy};
 
 Json init_args(Json year) {
@@ -115,6 +123,33 @@ TEST(ArgDecoding, ErrorsCarryTheShellWordingAndTheFirstFailureWins) {
       EXPECT_EQ(decoded.error(), c.error);
       EXPECT_EQ(decoded.error_kind(), ErrKind::Validation);
     }
+  }
+}
+
+// An optional flag left out, or null, reads as false; a value of another type is refused.
+TEST(ArgDecoding, AnOptionalFlagLeftOutReadsFalse) {
+  const Json base = {{"repoPath", "/r"}, {"filePath", "a"}, {"oldPath", nullptr}};
+  const std::pair<Json, std::optional<bool>> cases[] = {
+      {Json::object(), false},
+      {Json{{"markersConfirmed", nullptr}}, false},
+      {Json{{"markersConfirmed", true}}, true},
+      {Json{{"markersConfirmed", false}}, false},
+      {Json{{"markersConfirmed", "yes"}}, std::nullopt},
+  };
+  for (const auto& [extra, flag] : cases) {
+    SCOPED_TRACE(extra.dump());
+    Json args = base;
+    args.update(extra);
+    auto decoded = decode_arguments(kStage, args);
+    if (!flag) {
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_EQ(decoded.error(),
+                "invalid args `markersConfirmed` for command `stage_file`: invalid type: string \"yes\", expected a "
+                "boolean");
+      continue;
+    }
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded.value().flag("markersConfirmed"), *flag);
   }
 }
 
