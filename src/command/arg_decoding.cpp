@@ -1,9 +1,11 @@
 // Decoding of a command's JSON arguments against its declared list, with the shell's
-// English argument errors; a folder argument that is not absolute is refused here, in Spanish.
+// English argument errors; a folder argument that is not absolute, and a text holding a NUL
+// byte, are refused here, in Spanish.
 #include "command/arg_decoding.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 
 #include "command/path_arguments.h"
@@ -36,6 +38,23 @@ std::string describe(const Json& v) {
     default:
       return "value";
   }
+}
+
+// A NUL byte would cut a text short where it becomes a process's argument, an environment
+// value or a path, so Git or the system would act on its first part alone. Only the keys that
+// carry contents handed over as bytes (a file's text to write, a patch on Git's standard input,
+// each checked by its command) may hold one.
+constexpr std::array<std::string_view, 2> kContentKeys = {"content", "patch"};
+// Keys that name a file of the repository: their refusal is the one the file checks give.
+constexpr std::array<std::string_view, 2> kFileKeys = {"filePath", "oldPath"};
+
+std::optional<std::string> nul_refusal(std::string_view key, std::string_view value) {
+  if (value.find('\0') == std::string_view::npos) return std::nullopt;
+  for (std::string_view content : kContentKeys)
+    if (key == content) return std::nullopt;
+  for (std::string_view file : kFileKeys)
+    if (key == file) return std::string("El archivo seleccionado no tiene una ruta válida.");
+  return std::string("El texto indicado contiene un byte NUL no válido.");
 }
 
 std::string invalid_type(const Json& v, std::string_view expected) {
@@ -94,6 +113,8 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       case ArgType::GoneRepo:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
+        if (auto refusal = nul_refusal(spec.key, value->get_ref<const std::string&>()))
+          return Err(ErrKind::Validation, std::move(*refusal));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
           return Err(ErrKind::Validation, std::move(*refusal));
         if (spec.type == ArgType::GoneRepo && !is_absolute_path(value->get_ref<const std::string&>()))

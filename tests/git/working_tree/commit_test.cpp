@@ -161,6 +161,29 @@ TEST_F(Commits, GitsOwnRefusalsNeverNameAPassingHook) {
   }
 }
 
+// A NUL byte in a message is refused as the user's input before Git runs: it could never reach
+// Git's arguments whole.
+TEST_F(Commits, ANulInAMessageIsRefusedBeforeGitRuns) {
+  write_file(repo + "/f.txt", "2\n");
+  git_out(repo, {"add", "f.txt"});
+  const std::string nul("antes\0después", 15);
+  const std::pair<const char*, Json> calls[] = {
+      {"commit_changes", commit(nul)},
+      {"edit_commit_message", {{"repoPath", repo}, {"commitHash", first}, {"message", nul}}},
+      {"create_stash", {{"repoPath", repo}, {"message", nul}}},
+  };
+  for (const auto& [name, args] : calls) {
+    SCOPED_TRACE(name);
+    auto answer = app.call(name, args);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "El texto indicado contiene un byte NUL no válido.");
+    EXPECT_EQ(answer.err().kind, ErrKind::Validation);
+  }
+  EXPECT_EQ(head(repo), first);
+  EXPECT_EQ(staged(repo), "M\tf.txt\n");
+  EXPECT_EQ(git_out(repo, {"stash", "list"}), "");
+}
+
 TEST_F(Commits, NothingStagedAnswersGitsOwnText) {
   std::string answer = call("commit_changes", commit("vacío"));
   EXPECT_NE(answer.find("nothing to commit"), std::string::npos) << answer;
