@@ -41,17 +41,26 @@ std::string describe(const Json& v) {
 }
 
 // A NUL byte would cut a text short where it becomes a process's argument, an environment
-// value or a path, so Git or the system would act on its first part alone. Only the keys that
-// carry contents handed over as bytes (a file's text to write, a patch on Git's standard input,
-// each checked by its command) may hold one.
-constexpr std::array<std::string_view, 2> kContentKeys = {"content", "patch"};
+// value or a path, so Git or the system would act on its first part alone. Only the arguments
+// whose command checks the bytes itself, with its own sentence, may carry one past here: a
+// file's text to write and a patch for Git's standard input (contents, not names), and the
+// folder of a repository to remember (refused with the other control characters).
+struct OwnNulCheck {
+  std::string_view command;  // empty: every command with this key
+  std::string_view key;
+};
+constexpr std::array<OwnNulCheck, 3> kOwnNulChecks = {{
+    {"", "content"},
+    {"", "patch"},
+    {"remember_repository", "path"},
+}};
 // Keys that name a file of the repository: their refusal is the one the file checks give.
 constexpr std::array<std::string_view, 2> kFileKeys = {"filePath", "oldPath"};
 
-std::optional<std::string> nul_refusal(std::string_view key, std::string_view value) {
+std::optional<std::string> nul_refusal(std::string_view command, std::string_view key, std::string_view value) {
   if (value.find('\0') == std::string_view::npos) return std::nullopt;
-  for (std::string_view content : kContentKeys)
-    if (key == content) return std::nullopt;
+  for (const OwnNulCheck& own : kOwnNulChecks)
+    if (own.key == key && (own.command.empty() || own.command == command)) return std::nullopt;
   for (std::string_view file : kFileKeys)
     if (key == file) return std::string("El archivo seleccionado no tiene una ruta válida.");
   return std::string("El texto indicado contiene un byte NUL no válido.");
@@ -113,7 +122,7 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       case ArgType::GoneRepo:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
-        if (auto refusal = nul_refusal(spec.key, value->get_ref<const std::string&>()))
+        if (auto refusal = nul_refusal(def.name, spec.key, value->get_ref<const std::string&>()))
           return Err(ErrKind::Validation, std::move(*refusal));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
           return Err(ErrKind::Validation, std::move(*refusal));
