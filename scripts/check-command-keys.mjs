@@ -20,7 +20,7 @@ if (!invoke || process.argv.length > 4) {
 const ACCESSOR_TYPES = {
   str: ['string', 'repo', 'gone-repo'],
   opt_str: ['string?'],
-  flag: ['bool'],
+  flag: ['bool', 'bool?'],
   uint: ['u16', 'u64'],
   opt_uint: ['u8?', 'u64?'],
   json: ['plan', 'record'],

@@ -30,6 +30,7 @@ const TS_TYPES = {
   'gone-repo': 'string',
   'string?': 'string | null',
   bool: 'boolean',
+  'bool?': 'boolean | null',
   'u8?': 'number | null',
   u16: 'number',
   u64: 'number',

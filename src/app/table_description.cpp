@@ -71,6 +71,8 @@ std::string_view arg_type_name(ArgType type) {
       return "string?";
     case ArgType::Bool:
       return "bool";
+    case ArgType::OptBool:
+      return "bool?";
     case ArgType::OptU8:
       return "u8?";
     case ArgType::U16:

@@ -11,7 +11,7 @@
 namespace tw {
 
 // An argument's type as the description names it: "string", "repo" (a string on the wire,
-// resolved to its repository's root), "string?", "bool", "u8?", "u16", "u64", "u64?",
+// resolved to its repository's root), "string?", "bool", "bool?", "u8?", "u16", "u64", "u64?",
 // "plan" (the interactive rebase's list of steps) or "record" (the workspace state).
 std::string_view arg_type_name(ArgType type);
 

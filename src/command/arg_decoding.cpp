@@ -1,9 +1,11 @@
 // Decoding of a command's JSON arguments against its declared list, with the shell's
-// English argument errors; a folder argument that is not absolute is refused here, in Spanish.
+// English argument errors; a folder argument that is not absolute, and a text holding a NUL
+// byte, are refused here, in Spanish.
 #include "command/arg_decoding.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <limits>
 
 #include "command/path_arguments.h"
@@ -36,6 +38,32 @@ std::string describe(const Json& v) {
     default:
       return "value";
   }
+}
+
+// A NUL byte would cut a text short where it becomes a process's argument, an environment
+// value or a path, so Git or the system would act on its first part alone. Only the arguments
+// whose command checks the bytes itself, with its own sentence, may carry one past here: a
+// file's text to write and a patch for Git's standard input (contents, not names), and the
+// folder of a repository to remember (refused with the other control characters).
+struct OwnNulCheck {
+  std::string_view command;  // empty: every command with this key
+  std::string_view key;
+};
+constexpr std::array<OwnNulCheck, 3> kOwnNulChecks = {{
+    {"", "content"},
+    {"", "patch"},
+    {"remember_repository", "path"},
+}};
+// Keys that name a file of the repository: their refusal is the one the file checks give.
+constexpr std::array<std::string_view, 2> kFileKeys = {"filePath", "oldPath"};
+
+std::optional<std::string> nul_refusal(std::string_view command, std::string_view key, std::string_view value) {
+  if (value.find('\0') == std::string_view::npos) return std::nullopt;
+  for (const OwnNulCheck& own : kOwnNulChecks)
+    if (own.key == key && (own.command.empty() || own.command == command)) return std::nullopt;
+  for (std::string_view file : kFileKeys)
+    if (key == file) return std::string("El archivo seleccionado no tiene una ruta válida.");
+  return std::string("El texto indicado contiene un byte NUL no válido.");
 }
 
 std::string invalid_type(const Json& v, std::string_view expected) {
@@ -73,9 +101,13 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       auto it = args.find(spec.key);
       if (it != args.end()) value = &*it;
     }
-    const bool optional =
-        spec.type == ArgType::OptString || spec.type == ArgType::OptU8 || spec.type == ArgType::OptU64;
+    const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptU8 ||
+                          spec.type == ArgType::OptU64 || spec.type == ArgType::OptBool;
     if (value == nullptr || (optional && value->is_null())) {
+      if (spec.type == ArgType::OptBool) {
+        out.set(spec.key, false);
+        continue;
+      }
       if (optional) {
         out.set(spec.key, std::monostate{});
         continue;
@@ -90,6 +122,8 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
       case ArgType::GoneRepo:
       case ArgType::OptString:
         if (!value->is_string()) return arg_error(def, spec.key, invalid_type(*value, "a string"));
+        if (auto refusal = nul_refusal(def.name, spec.key, value->get_ref<const std::string&>()))
+          return Err(ErrKind::Validation, std::move(*refusal));
         if (auto refusal = path_argument_error(def.name, spec.key, value->get_ref<const std::string&>()))
           return Err(ErrKind::Validation, std::move(*refusal));
         if (spec.type == ArgType::GoneRepo && !is_absolute_path(value->get_ref<const std::string&>()))
@@ -97,6 +131,7 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
         out.set(spec.key, value->get<std::string>());
         break;
       case ArgType::Bool:
+      case ArgType::OptBool:
         if (!value->is_boolean()) return arg_error(def, spec.key, invalid_type(*value, "a boolean"));
         out.set(spec.key, value->get<bool>());
         break;

@@ -54,6 +54,7 @@ enum class ArgType : std::uint8_t {
   Repo,       // required absolute folder; the dispatcher resolves it to its repository's root
   OptString,  // string, null or missing
   Bool,       // required boolean
+  OptBool,    // boolean, null or missing; null and missing read as false
   OptU8,      // 0..255, null or missing
   U16,        // required 0..65535
   U64,        // required unsigned 64-bit

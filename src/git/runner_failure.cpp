@@ -17,6 +17,7 @@ struct Sign {
 constexpr std::array kSigns = {
     Sign{ErrKind::Locked, ".lock': file exists"},
     Sign{ErrKind::Locked, "index.lock"},
+    Sign{ErrKind::Locked, "could not lock config file"},
     Sign{ErrKind::RepositoryUnavailable, "not a git repository"},
     Sign{ErrKind::RepositoryUnavailable, "cannot change to '"},
     Sign{ErrKind::Authentication, "authentication failed"},

@@ -29,6 +29,22 @@ constexpr CommandDef kPlan{"interactive_rebase",
                             {"baseBranch", ArgType::String},
                             {"plan", ArgType::PlanList}},
                            &dummy};
+constexpr CommandDef kStage{"stage_file",
+                            Mode::Sync,
+                            {},
+                            {{"repoPath", ArgType::String},
+                             {"filePath", ArgType::String},
+                             {"oldPath", ArgType::OptString},
+                             {"markersConfirmed", ArgType::OptBool}},
+                            &dummy};
+constexpr CommandDef kWrite{
+    "write_conflict_result",
+    Mode::Sync,
+    {},
+    {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"content", ArgType::String}},
+    &dummy};
+constexpr CommandDef kStash{
+    "create_stash", Mode::Sync, {}, {{"repoPath", ArgType::Repo}, {"message", ArgType::String}}, &dummy};
 constexpr CommandDef kNone{"list_saved_repositories", Mode::AsyncPool, {}, {}, &dummy};
 
 Json init_args(Json year) {
@@ -115,6 +131,62 @@ TEST(ArgDecoding, ErrorsCarryTheShellWordingAndTheFirstFailureWins) {
       EXPECT_EQ(decoded.error(), c.error);
       EXPECT_EQ(decoded.error_kind(), ErrKind::Validation);
     }
+  }
+}
+
+// A text that would reach a process's arguments or a path never carries a NUL byte past the
+// decoding: Git or the system would take only its first part. Contents handed over as bytes
+// may hold one (their command checks them).
+TEST(ArgDecoding, ANulByteIsRefusedExceptInContents) {
+  const std::string nul("a\0b", 3);
+  const char* text = "El texto indicado contiene un byte NUL no válido.";
+  const char* file = "El archivo seleccionado no tiene una ruta válida.";
+  const Case cases[] = {
+      {"in a message", &kStash, Json{{"repoPath", "/r"}, {"message", "wip" + nul}}, text},
+      {"in a repository folder", &kStash, Json{{"repoPath", "/r" + nul}, {"message", "wip"}}, text},
+      {"in a file path", &kStage, Json{{"repoPath", "/r"}, {"filePath", nul}}, file},
+      {"in an old path", &kStage, Json{{"repoPath", "/r"}, {"filePath", "a"}, {"oldPath", nul}}, file},
+      {"in a name", &kPull, Json{{"owner", nul}, {"repository", "r"}, {"pullNumber", 1}}, text},
+      {"in a file's contents", &kWrite, Json{{"repoPath", "/r"}, {"filePath", "a"}, {"content", nul}}, nullptr},
+      {"none at all", &kStash, Json{{"repoPath", "/r"}, {"message", "wip"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto decoded = decode_arguments(*c.def, c.args);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(decoded.ok()) << (decoded.ok() ? "" : decoded.error());
+    } else {
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_EQ(decoded.error(), c.error);
+      EXPECT_EQ(decoded.error_kind(), ErrKind::Validation);
+    }
+  }
+}
+
+// An optional flag left out, or null, reads as false; a value of another type is refused.
+TEST(ArgDecoding, AnOptionalFlagLeftOutReadsFalse) {
+  const Json base = {{"repoPath", "/r"}, {"filePath", "a"}, {"oldPath", nullptr}};
+  const std::pair<Json, std::optional<bool>> cases[] = {
+      {Json::object(), false},
+      {Json{{"markersConfirmed", nullptr}}, false},
+      {Json{{"markersConfirmed", true}}, true},
+      {Json{{"markersConfirmed", false}}, false},
+      {Json{{"markersConfirmed", "yes"}}, std::nullopt},
+  };
+  for (const auto& [extra, flag] : cases) {
+    SCOPED_TRACE(extra.dump());
+    Json args = base;
+    args.update(extra);
+    auto decoded = decode_arguments(kStage, args);
+    if (!flag) {
+      ASSERT_FALSE(decoded.ok());
+      EXPECT_EQ(decoded.error(),
+                "invalid args `markersConfirmed` for command `stage_file`: invalid type: string \"yes\", expected a "
+                "boolean");
+      continue;
+    }
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_EQ(decoded.value().flag("markersConfirmed"), *flag);
   }
 }
 

@@ -37,6 +37,7 @@ Json filler_arguments(const CommandDef& def) {
         args[key] = nullptr;
         break;
       case ArgType::Bool:
+      case ArgType::OptBool:
         args[key] = false;
         break;
       case ArgType::U16:

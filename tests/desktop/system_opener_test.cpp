@@ -197,6 +197,11 @@ TEST_F(SystemOpener, RefusedPathsLaunchNothing) {
   EXPECT_EQ(invoke("open_repository_file",
                    {{"repoPath", repo}, {"filePath", "../repo/docs/notes.txt"}, {"showInFolder", false}}, no_bus),
             R"({"error":"La ruta del archivo debe ser relativa al repositorio.","kind":"validation"})");
+  // A NUL byte would cut the path to the file before it ("docs/notes.txt").
+  EXPECT_EQ(invoke("open_repository_file",
+                   {{"repoPath", repo}, {"filePath", std::string("docs/notes.txt\0.bak", 19)}, {"showInFolder", false}},
+                   no_bus),
+            R"({"error":"El archivo seleccionado no tiene una ruta válida.","kind":"validation"})");
   EXPECT_EQ(invoke("open_repository_in_editor", {{"repoPath", repo}, {"editorPath", "record.sh"}}, no_bus),
             R"({"error":"Selecciona una ruta absoluta al IDE.","kind":"validation"})");
   // Nothing of the launches above reaches the recorder (a later launch would be seen first).

@@ -52,6 +52,7 @@ TEST_F(InvokeTable, MatchesThePublishedCommandTable) {
       {"string", {"string", "repo", "gone-repo"}},
       {"string?", {"string?"}},
       {"bool", {"bool"}},
+      {"bool?", {"bool?"}},
       {"u8?", {"u8?"}},
       {"u16", {"u16"}},
       {"u64", {"u64"}},

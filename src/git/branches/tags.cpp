@@ -115,8 +115,12 @@ Result<std::string> create_tag(std::string_view root, std::string_view name, std
   if (!annotated)
     return trim_git_output(
         run_git(git, root, {"-c", "tag.gpgSign=false", "tag", "--end-of-options", std::string(name), target.value()}));
-  return trim_git_output(
-      run_git(git, root, {"tag", "-a", "-m", std::move(text), "--end-of-options", std::string(name), target.value()}));
+  // The message is stored as typed, ending with its line's newline as Git's own messages do:
+  // Git's default cleanup would drop the lines that start with the comment character, such as
+  // "#42 fixed".
+  return trim_git_output(run_git(
+      git, root,
+      {"tag", "-a", "--cleanup=verbatim", "-m", text + "\n", "--end-of-options", std::string(name), target.value()}));
 }
 
 Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git) {

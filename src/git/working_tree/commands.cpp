@@ -145,7 +145,7 @@ constexpr CommandDef kRows[] = {
     {"stage_file",
      Sync,
      {},
-     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"markersConfirmed", Bool}},
+     {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"markersConfirmed", OptBool}},
      &index_writer<&cmd_stage_file>},
     {"unstage_file",
      Sync,

@@ -21,10 +21,36 @@ constexpr const char* kEmptyMessage = "Escribe un mensaje para el commit.";
 constexpr const char* kVerbatim = "--cleanup=verbatim";
 
 // Git's own refusals once the hooks have run (or before they could): the commit failed for
-// them, whatever hook the repository has.
-constexpr std::array<std::string_view, 6> kGitsOwnRefusals = {
+// them, whatever hook the repository has. Git tells what there is to commit on standard
+// output (a hook's output goes to standard error), its errors on standard error.
+constexpr std::array<std::string_view, 9> kGitsOwnRefusals = {
     "nothing to commit",  "no changes added to commit", "nothing added to commit",
+    "unmerged files",     "unresolved conflict",        "aborting commit due to empty commit message",
     "gpg failed to sign", "failed to write commit",     "index.lock",
+};
+
+bool names_own_refusal(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (std::string_view own : kGitsOwnRefusals)
+    if (text.find(own) != std::string::npos) return true;
+  return false;
+}
+
+// Runs through another runner and keeps the standard output of the last run, which a failed
+// run's message leaves out when Git also wrote to standard error.
+class KeepsOutput final : public GitRunner {
+ public:
+  explicit KeepsOutput(GitRunner& inner) : inner_(inner) {}
+  platform::ChildOutcome run(const GitCall& call) override {
+    platform::ChildOutcome run = inner_.run(call);
+    out = run.out;
+    return run;
+  }
+  std::string out;
+
+ private:
+  GitRunner& inner_;
 };
 
 // Whether the hook `name` would run for a commit in `root`: an executable file where Git looks
@@ -39,21 +65,26 @@ bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
 
 // A commit Git refused without a word of its own while a hook of the commit would run: the hook
 // refused it. The answer says which hook in a sentence, with what the hook wrote as its detail;
-// with both hooks present either may have refused. Any other failure stays Git's.
-Err commit_refusal(std::string_view root, const Err& failure, GitRunner& git) {
+// with both hooks present either may have refused. Any other failure stays Git's: one Git
+// stopped itself (exit code 128, as for unmerged files), or one whose words are Git's own (what
+// there is to commit, written on standard output, is then the message, not what a passing hook
+// wrote on standard error).
+Err commit_refusal(std::string_view root, const Err& failure, const std::string& output, GitRunner& git) {
   if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
-  for (std::string_view own : kGitsOwnRefusals)
-    if (failure.message.find(own) != std::string::npos || failure.git_stderr.find(own) != std::string::npos)
-      return failure;
+  const std::string told = trim(output);
+  if (names_own_refusal(told)) return told == failure.message ? failure : failure.with_message(told);
+  // A refusing hook makes Git exit with 1; Git's own fatal errors exit with 128.
+  if (failure.exit_code != 1 || names_own_refusal(failure.message) || names_own_refusal(failure.git_stderr))
+    return failure;
   const bool pre_commit = hook_runs(root, "pre-commit", git);
   const bool commit_msg = hook_runs(root, "commit-msg", git);
   if (!pre_commit && !commit_msg) return failure;
-  const std::string sentence = pre_commit && commit_msg ? "Un hook (pre-commit o commit-msg) rechazó el commit"
-                               : pre_commit             ? "El hook pre-commit rechazó el commit"
-                                                        : "El hook commit-msg rechazó el commit";
+  const std::string sentence = pre_commit && commit_msg ? "Un hook (pre-commit o commit-msg) rechazó el commit."
+                               : pre_commit             ? "El hook pre-commit rechazó el commit."
+                                                        : "El hook commit-msg rechazó el commit.";
   // A hook that wrote nothing leaves the runner's placeholder as the message: no detail then.
-  const std::string told = trim(failure.git_stderr).empty() ? std::string() : trim(failure.message);
-  return failure.explained(sentence, told);
+  const std::string detail = trim(failure.git_stderr).empty() ? std::string() : trim(failure.message);
+  return failure.explained(sentence, detail);
 }
 
 }  // namespace
@@ -73,13 +104,14 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  auto committed = run_git(git, GitCall{std::string(root),
-                                        {"commit", kVerbatim, "-m", text},
-                                        {{"GIT_AUTHOR_NAME", author},
-                                         {"GIT_AUTHOR_EMAIL", address},
-                                         {"GIT_COMMITTER_NAME", author},
-                                         {"GIT_COMMITTER_EMAIL", address}}});
-  if (!committed) return commit_refusal(root, committed.err(), git);
+  KeepsOutput kept(git);
+  auto committed = run_git(kept, GitCall{std::string(root),
+                                         {"commit", kVerbatim, "-m", text},
+                                         {{"GIT_AUTHOR_NAME", author},
+                                          {"GIT_AUTHOR_EMAIL", address},
+                                          {"GIT_COMMITTER_NAME", author},
+                                          {"GIT_COMMITTER_EMAIL", address}}});
+  if (!committed) return commit_refusal(root, committed.err(), kept.out, git);
   return trim_git_output(std::move(committed));
 }
 

@@ -38,7 +38,9 @@ Status validate_commit_identity(std::string_view name, std::string_view email);
 Status require_commit_identity(std::string_view root, GitRunner& git);
 
 // Trims, validates and writes both global values; a failed e-mail write puts the name and
-// the e-mail back as they were. Answers the identity read afresh.
+// the e-mail back as they were. Saves of this and the application's other processes take
+// turns, and a write refused by another Git's lock on the file is tried again for a moment
+// (a lock still held then is a failure of kind Locked). Answers the identity read afresh.
 Result<CommitIdentity> save_global_commit_identity(const std::string& name, const std::string& email, GitRunner& git);
 
 }  // namespace tw::git

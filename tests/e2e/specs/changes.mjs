@@ -164,7 +164,7 @@ async function stageCommitAndResolve() {
     await waitFor('the commit button', () => clickButton(driver, 'Crear commit'));
     await until(driver, "the hook's refusal", `
       const card = document.querySelector('.toast-card.is-error');
-      return card?.querySelector('.toast-title')?.textContent === 'El hook pre-commit rechazó el commit'
+      return card?.querySelector('.toast-title')?.textContent === 'El hook pre-commit rechazó el commit.'
         && card.querySelector('.toast-message')?.textContent === 'lint: espacio al final';`);
     rmSync(hook);
     await until(driver, 'the toasts closed', `

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../hostile_git_config.h"
 #include "app/headless_app.h"
 #include "branch_test_support.h"
 
@@ -9,6 +10,22 @@ namespace tw::git {
 namespace {
 
 using namespace gittest;
+
+// Points Git's global configuration at `file` for the test's life.
+struct GlobalConfigSwap {
+  explicit GlobalConfigSwap(std::string path) : file(std::move(path)) {
+    if (const char* old = ::getenv("GIT_CONFIG_GLOBAL")) saved = old;
+    ::setenv("GIT_CONFIG_GLOBAL", file.c_str(), 1);
+  }
+  ~GlobalConfigSwap() {
+    if (saved)
+      ::setenv("GIT_CONFIG_GLOBAL", saved->c_str(), 1);
+    else
+      ::unsetenv("GIT_CONFIG_GLOBAL");
+  }
+  std::string file;
+  std::optional<std::string> saved;
+};
 
 std::string error_of(const Result<std::string>& r) { return r ? "" : r.error(); }
 
@@ -144,6 +161,35 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-light"));
   EXPECT_TRUE(ref_exists(root, "refs/heads/v-light"));
   EXPECT_EQ(error_of(delete_tag(root, "v-light", system_git())), "error: tag 'v-light' not found.");
+}
+
+// An annotated tag's message is stored as typed (trimmed): lines that start with the comment
+// character the user chose, "#" or another, stay in it.
+TEST(Tags, AnAnnotatedTagKeepsLinesThatStartWithTheCommentCharacter) {
+  TempDir dir;
+  init_repo(dir.path());
+  const std::string root = dir.path();
+  const std::string tip = commit_files(root, {{"a", "a"}}, "first");
+  GlobalConfigSwap global(dir / "global.gitconfig");
+  const struct {
+    const char* name;
+    const char* settings;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"v-hash", "", "  Release 1\n\n#42 fixed\nend\n", "Release 1\n\n#42 fixed\nend\n"},
+      {"v-semicolon", "[core]\n\tcommentChar = \";\"\n", "Release 2\n\n; nota\n#7 también\nend",
+       "Release 2\n\n; nota\n#7 también\nend\n"},
+      {"v-auto", "[core]\n\tcommentChar = auto\n", "Release 3\n# uno\n; dos", "Release 3\n# uno\n; dos\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(global.file, "[include]\n\tpath = " + hostile_global_config_path() + "\n" + c.settings);
+    auto created = create_tag(root, c.name, c.typed, tip, true, system_git());
+    ASSERT_TRUE(created) << created.error();
+    EXPECT_EQ(git_out(root, {"for-each-ref", "--format=%(contents)", std::string("refs/tags/") + c.name}),
+              std::string(c.stored) + "\n");
+  }
 }
 
 TEST(TagTargets, BranchHeadOrCommit) {

@@ -69,27 +69,27 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
        {{"pre-commit", refuse}},
        false,
        true,
-       "error:El hook pre-commit rechazó el commit | detail:lint: 2 problemas\nerror: espacio al final"},
+       "error:El hook pre-commit rechazó el commit. | detail:lint: 2 problemas\nerror: espacio al final"},
       {"pre-commit in core.hooksPath",
        {{"pre-commit", refuse}},
        true,
        true,
-       "error:El hook pre-commit rechazó el commit | detail:lint: 2 problemas\nerror: espacio al final"},
+       "error:El hook pre-commit rechazó el commit. | detail:lint: 2 problemas\nerror: espacio al final"},
       {"pre-commit refuses silently",
        {{"pre-commit", "exit 1\n"}},
        false,
        true,
-       "error:El hook pre-commit rechazó el commit"},
+       "error:El hook pre-commit rechazó el commit."},
       {"commit-msg refuses",
        {{"commit-msg", "echo 'falta el ticket' >&2\nexit 1\n"}},
        false,
        true,
-       "error:El hook commit-msg rechazó el commit | detail:falta el ticket"},
+       "error:El hook commit-msg rechazó el commit. | detail:falta el ticket"},
       {"either may have refused",
        {{"pre-commit", "exit 0\n"}, {"commit-msg", "echo no >&2\nexit 1\n"}},
        false,
        true,
-       "error:Un hook (pre-commit o commit-msg) rechazó el commit | detail:no"},
+       "error:Un hook (pre-commit o commit-msg) rechazó el commit. | detail:no"},
       {"a passing hook, nothing staged", {{"pre-commit", "exit 0\n"}}, false, false, "~nothing to commit"},
   };
   for (const Case& c : cases) {
@@ -115,6 +115,73 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
     if (c.hooks_path) git_out(repo, {"config", "--unset", "core.hooksPath"});
     git_out(repo, {"reset", "-q", "--hard"});
   }
+}
+
+// Git's own refusals, made before or after hooks that pass (and speak on standard error), are
+// Git's: no hook is named, and Git's words are the answer.
+TEST_F(Commits, GitsOwnRefusalsNeverNameAPassingHook) {
+  const std::string hooks = repo + "/.git/hooks";
+  fs::create_directories(hooks);
+  for (const char* hook : {"pre-commit", "commit-msg"}) {
+    write_file(hooks + "/" + hook, std::string("#!/bin/sh\necho '") + hook + ": todo en orden' >&2\nexit 0\n");
+    fs::permissions(hooks + "/" + hook, fs::perms::owner_all);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* words;  // Git's own words in the answer
+  };
+  const Case cases[] = {
+      {"nothing staged", [] {}, "nothing to commit"},
+      {"only untracked files", [&] { write_file(repo + "/nuevo.txt", "n\n"); }, "nothing added to commit"},
+      {"unstaged changes", [&] { write_file(repo + "/f.txt", "sin preparar\n"); }, "no changes added to commit"},
+      {"unmerged files",
+       [&] {
+         git_out(repo, {"checkout", "-q", "-b", "otra"});
+         commit_files(repo, {{"f.txt", "otra\n"}}, "otra");
+         git_out(repo, {"checkout", "-q", "main"});
+         commit_files(repo, {{"f.txt", "main\n"}}, "main");
+         git_status(repo, {"merge", "otra"});
+       },
+       "Committing is not possible because you have unmerged files."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const std::string before = head(repo);
+    auto answer = app.call("commit_changes", commit("propio de Git"));
+    ASSERT_FALSE(answer);
+    EXPECT_NE(answer.error().find(c.words), std::string::npos) << answer.error();
+    EXPECT_EQ(answer.error().find("hook"), std::string::npos) << answer.error();
+    EXPECT_EQ(answer.err().kind, ErrKind::Git);
+    EXPECT_EQ(head(repo), before);
+    git_status(repo, {"merge", "--abort"});
+    git_out(repo, {"reset", "-q", "--hard"});
+    git_out(repo, {"clean", "-fdq"});
+  }
+}
+
+// A NUL byte in a message is refused as the user's input before Git runs: it could never reach
+// Git's arguments whole.
+TEST_F(Commits, ANulInAMessageIsRefusedBeforeGitRuns) {
+  write_file(repo + "/f.txt", "2\n");
+  git_out(repo, {"add", "f.txt"});
+  const std::string nul("antes\0después", 15);
+  const std::pair<const char*, Json> calls[] = {
+      {"commit_changes", commit(nul)},
+      {"edit_commit_message", {{"repoPath", repo}, {"commitHash", first}, {"message", nul}}},
+      {"create_stash", {{"repoPath", repo}, {"message", nul}}},
+  };
+  for (const auto& [name, args] : calls) {
+    SCOPED_TRACE(name);
+    auto answer = app.call(name, args);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "El texto indicado contiene un byte NUL no válido.");
+    EXPECT_EQ(answer.err().kind, ErrKind::Validation);
+  }
+  EXPECT_EQ(head(repo), first);
+  EXPECT_EQ(staged(repo), "M\tf.txt\n");
+  EXPECT_EQ(git_out(repo, {"stash", "list"}), "");
 }
 
 TEST_F(Commits, NothingStagedAnswersGitsOwnText) {

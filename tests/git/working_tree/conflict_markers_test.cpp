@@ -119,6 +119,35 @@ TEST_F(LeftMarkers, StagingAConflictedFileWithMarkersNeedsTheUsersWord) {
   EXPECT_EQ(git_markers, "<<<<<<< HEAD\nours\n=======\ntheirs\n>>>>>>> side\n");
 }
 
+// A caller that sends only the table's keys (repoPath, filePath, oldPath) stages a plain file;
+// the confirmation left out, or null, is no confirmation.
+TEST_F(LeftMarkers, TheConfirmationIsOptionalAndItsAbsenceConfirmsNothing) {
+  write_file(repo + "/dir/plain.txt", "p2\n");
+  struct Case {
+    const char* name;
+    const char* path;
+    std::optional<Json> confirmed;  // none: the key is left out
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"a plain file, the table's keys only", "dir/plain.txt", std::nullopt, "ok"},
+      {"markers, the key left out", "f.txt", std::nullopt,
+       "conflict-markers:«f.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5)."},
+      {"markers, the key null", "f.txt", Json(nullptr),
+       "conflict-markers:«f.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5)."},
+      {"markers, confirmed", "f.txt", Json(true), "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json args = {{"repoPath", repo}, {"filePath", c.path}, {"oldPath", nullptr}};
+    if (c.confirmed) args["markersConfirmed"] = *c.confirmed;
+    auto answer = app.call("stage_file", args);
+    EXPECT_EQ(answer ? "ok" : std::string(kind_name(answer.error_kind())) + ":" + answer.error(), c.answer);
+  }
+  EXPECT_EQ(index_of(repo, "dir/plain.txt"), "p2\n");
+  EXPECT_FALSE(conflicted("f.txt"));
+}
+
 TEST_F(LeftMarkers, FilesWithoutAConflictStageWhateverTheyHold) {
   write_file(repo + "/dir/plain.txt", "<<<<<<< HEAD\nx\n=======\ny\n>>>>>>> side\n");
   EXPECT_EQ(stage("dir/plain.txt", false), "ok");

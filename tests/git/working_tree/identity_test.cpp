@@ -2,6 +2,9 @@
 // global identity, read and written in a throwaway home.
 #include "git/working_tree/identity.h"
 
+#include <thread>
+
+#include "core/text.h"
 #include "working_tree_support.h"
 
 namespace tw::git {
@@ -145,6 +148,65 @@ TEST_F(Identity, AFailedNameWriteChangesNothing) {
             "error:fatal: simulated failure of --replace-all user.name");
   EXPECT_EQ(call("get_global_commit_identity", Json::object()),
             R"(ok:{"name":null,"email":"before@example.com","source":"mixed"})");
+}
+
+// Another Git holding the global configuration's lock for good: the save fails as a lock, the
+// previous identity whole.
+TEST_F(Identity, AHeldConfigurationLockIsALockAndKeepsThePreviousIdentity) {
+  set_global("user.name", "Previa");
+  set_global("user.email", "previa@example.com");
+  write_file(home + "/.gitconfig.lock", "");
+  auto answer = app.call("save_global_commit_identity", {{"name", "Ana"}, {"email", "ana@example.com"}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.err().kind, ErrKind::Locked) << answer.error();
+  EXPECT_NE(answer.error().find("could not lock config file"), std::string::npos) << answer.error();
+  fs::remove(home + "/.gitconfig.lock");
+  EXPECT_EQ(call("get_global_commit_identity", Json::object()),
+            R"(ok:{"name":"Previa","email":"previa@example.com","source":"global"})");
+}
+
+// Saves from several processes at once (two windows, a second instance) each apply whole: the
+// name and the e-mail always come from one save, and none fails for another's lock.
+TEST_F(Identity, ConcurrentSavesFromSeveralProcessesEachApplyWhole) {
+  if (!gittest::have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  constexpr int kProcesses = 6;
+  constexpr int kSaves = 15;
+  std::vector<std::string> answers(kProcesses);
+  std::vector<std::thread> runs;
+  for (int p = 0; p < kProcesses; ++p)
+    runs.emplace_back([&, p] {
+      std::string lines;
+      for (int i = 0; i < kSaves; ++i) {
+        const std::string id = std::to_string(p * 100 + i);
+        lines += "save_global_commit_identity\t" +
+                 Json{{"name", "Nombre " + id}, {"email", "correo" + id + "@example.com"}}.dump() + "\n";
+      }
+      platform::ChildSpec spec;
+      spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
+      spec.args = {"--lines"};
+      spec.cwd = home;
+      spec.input = lines;
+      answers[p] = platform::run_child(spec).out;
+    });
+  for (std::thread& run : runs) run.join();
+  // "Nombre N" and "correoN@example.com" of one save.
+  auto one_save = [](const Json& identity) {
+    const std::string name = identity["name"].is_string() ? identity["name"].get<std::string>() : "";
+    const std::string email = identity["email"].is_string() ? identity["email"].get<std::string>() : "";
+    return name.rfind("Nombre ", 0) == 0 && email == "correo" + name.substr(7) + "@example.com";
+  };
+  int saved = 0;
+  for (const std::string& out : answers)
+    for (std::string_view line : tw::split_lines(out)) {
+      const Json answer = Json::parse(line, nullptr, false);
+      ASSERT_TRUE(answer.is_object()) << line;
+      EXPECT_TRUE(answer.contains("ok")) << line;
+      if (answer.contains("ok")) saved += one_save(answer["ok"]);
+    }
+  EXPECT_EQ(saved, kProcesses * kSaves);
+  auto now = app.call("get_global_commit_identity", Json::object());
+  ASSERT_TRUE(now) << now.error();
+  EXPECT_TRUE(one_save(now.value())) << now.value().dump();
 }
 
 // Every command that creates or rewrites a commit refuses to run without an identity.

@@ -136,8 +136,8 @@ describe("CommitBox", () => {
   it.each([
     [
       "a hook's refusal: the backend's sentence, the hook's output as its detail",
-      { message: "El hook pre-commit rechazó el commit", detail: "lint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true },
-      ["El hook pre-commit rechazó el commit", "lint: 2 problemas\nerror: espacio al final"],
+      { message: "El hook pre-commit rechazó el commit.", detail: "lint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true },
+      ["El hook pre-commit rechazó el commit.", "lint: 2 problemas\nerror: espacio al final"],
     ],
     [
       "Git's own text with a blank line in it: whole, never cut into a sentence and a detail",

@@ -304,7 +304,7 @@ export interface CommandParameters {
   save_workspace_state: [state: WorkspaceState];
   set_branch_upstream: [repoPath: string, branchName: string, upstream: string];
   skip_rebase: [repoPath: string, operationId: string | null];
-  stage_file: [repoPath: string, filePath: string, oldPath: string | null, markersConfirmed: boolean];
+  stage_file: [repoPath: string, filePath: string, oldPath: string | null, markersConfirmed: boolean | null];
   start_repository_watcher: [repoPath: string];
   start_terminal_session: [repoPath: string, shellId: string | null];
   startup_ready: [];

@@ -39,6 +39,7 @@ function sampleValue(key: string, type: string, index: number): unknown {
     case "string?":
       return `${key}-${index}`;
     case "bool":
+    case "bool?":
       return index % 2 === 0;
     case "u8?":
     case "u16":
