@@ -138,9 +138,11 @@ Result<std::string> pending_in_place(std::string_view root, const char* nothing,
 }
 
 Result<MergeOperationResult> continue_in_place(std::string_view root_path, GitRunner& git) {
+  // Asked first: a Git that has written the merge commit and runs its hooks has already taken
+  // the merge state away, and still works there.
+  if (auto free = operations::refuse_while_git_works(root_path, git); !free) return free.err();
   auto root = pending_in_place(root_path, "No hay un merge pendiente para continuar.", git);
   if (!root) return root.err();
-  if (auto free = operations::refuse_while_git_works(root.value(), git); !free) return free.err();
   auto committed_before = merge_already_committed(root.value(), git);
   if (!committed_before) return committed_before.err();
   if (committed_before.value()) return clear_committed_merge(root.value(), git);
@@ -189,9 +191,9 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 
 Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved, GitRunner& git) {
   if (!resolved) return resolved.err();
+  if (auto free = operations::refuse_while_git_works(resolved.value(), git); !free) return free.err();
   auto root = pending_in_place(resolved.value(), "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
-  if (auto free = operations::refuse_while_git_works(root.value(), git); !free) return free.err();
   // A committed merge is not undone by `git merge --abort`, which only resets to it.
   auto committed = merge_already_committed(root.value(), git);
   if (!committed) return committed.err();

@@ -2,7 +2,9 @@
 // post-commit hook, as a slow hook holds it): a new process reopened at once finds the merge
 // waiting for that Git, and continue, abort and cleanup refuse with kind Locked and leave the
 // worktree and the record alone. Once Git has ended, the pending check finds the merge in its
-// target branch and cleans up.
+// target branch and cleans up. The same holds for a merge in the workspace whose commit Git has
+// written but whose post-commit hook still runs: the way out refuses as Locked, not as if no
+// merge were pending, until that Git ends.
 #include <gtest/gtest.h>
 
 #include "../rebase_operations/killed_rebase_support.h"
@@ -61,6 +63,43 @@ TEST_F(GitStillMergingTest, NothingStartsGitUntilTheKilledApplicationsGitEnds) {
   ASSERT_TRUE(settled) << settled.error();
   EXPECT_TRUE(settled.value().is_null()) << settled.value().dump();
   EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "release^1"})), release_before);
+  EXPECT_EQ(git_out(repo, {"show", "release:a.txt"}), "one\nBOTH\nthree\n");
+}
+
+TEST_F(GitStillMergingTest, AWorkspaceMergeGitStillCommitsRefusesAsLocked) {
+  if (!gittest::have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string hooks = dir / "hooks";
+  git_out(repo, {"config", "core.hooksPath", hooks});
+  commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "topic");
+  commit_on("release", {{"a.txt", "one\nRELEASE\nthree\n"}}, "release");
+  git_out(repo, {"checkout", "-q", "release"});
+  const std::string release_before = tip("release");
+  auto started = app.call("merge_branches", args("topic", "release"));
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_EQ(started.value()["status"], "conflicted") << started.value().dump();
+  write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
+  git_out(repo, {"add", "a.txt"});
+
+  // Held after Git wrote the merge commit and took its merge state away.
+  rebasetest::CountedHook hook(hooks, "post-commit", dir / "marks");
+  hook.arm();
+  const pid_t runner = gittest::start_invoke_group("continue_merge", Json{{"repoPath", repo}}.dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(rebasetest::kill_runner(runner));
+
+  const std::string head = tip("release");
+  for (const char* name : {"continue_merge", "abort_merge"}) {
+    auto refused = app.call(name, Json{{"repoPath", repo}});
+    ASSERT_FALSE(refused) << name << ": " << refused.value().dump();
+    EXPECT_EQ(refused.error_kind(), ErrKind::Locked) << name << ": " << refused.error();
+  }
+  EXPECT_EQ(tip("release"), head);
+
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+  EXPECT_FALSE(fs::exists(repo + "/.git/MERGE_HEAD"));
   EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "release^1"})), release_before);
   EXPECT_EQ(git_out(repo, {"show", "release:a.txt"}), "one\nBOTH\nthree\n");
 }
