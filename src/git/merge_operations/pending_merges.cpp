@@ -161,7 +161,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
                                                MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free.err();
+  if (auto free = operations::refuse_while_git_works(root, folder.value(), git); !free) return free.err();
   auto landed = merge_landed(root, operation, folder.value(), git);
   if (!landed) return landed.err();
   if (landed.value()) return landed_answer(data_dir, root, std::move(operation), git);
@@ -207,7 +207,7 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (is_folder(folder.value()) && !has_merge_head(folder.value(), git)) {
     // Git may have finished the merge whole after the application died: its commit cannot be
     // given up; its leftovers can.
@@ -254,13 +254,14 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!folder) return folder.err();
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
-  if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
-  if (operations::git_at_work_in(folder.value(), git)) {
+  // Asked before the worktree is looked at: the Git that creates it may still be at work.
+  if (operations::git_at_work_in(repo, folder.value(), git)) {
     // Answered, never stored: nothing is read from a merge Git is still writing.
     operation.status = std::string(kMergeWaiting);
     operation.failure_detail = kGitStillMerging;
     return std::optional<MergeOperation>(std::move(operation));
   }
+  if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
   auto known = git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
@@ -303,7 +304,7 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const MergeOperation& operation = *found.value();
   auto folder = owned_merge_worktree(data_dir, operation);
   if (folder)
-    if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free;
+    if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free;
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting
   // for its user is continued or aborted instead.
   if (operation.status != kMergeFailed && operation.status != kMergeCompleted && operation.status != kMergeAborted)

@@ -1,5 +1,7 @@
 #include "git/operations/git_at_work.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,19 @@ bool reads_only(const std::vector<std::string>& args) {
   return is_local_read(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(at), args.end()));
 }
 
+// The ways a Git's arguments may spell `folder`: as given, normalized, and with links resolved.
+std::vector<std::string> spellings(std::string_view folder) {
+  namespace fs = std::filesystem;
+  const fs::path given{std::string(folder)};
+  std::vector<std::string> out = {given.string(), given.lexically_normal().string()};
+  std::error_code failed;
+  const fs::path resolved = fs::weakly_canonical(given, failed);
+  if (!failed) out.push_back(resolved.string());
+  for (std::string& spelling : out)
+    while (spelling.size() > 1 && spelling.back() == '/') spelling.pop_back();
+  return out;
+}
+
 }  // namespace
 
 bool git_at_work_in(std::string_view folder, GitRunner& git) {
@@ -35,8 +50,29 @@ bool git_at_work_in(std::string_view folder, GitRunner& git) {
   return platform::git_process_works_in(folders, reads_only);
 }
 
+bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
+  if (git_at_work_in(folder, git)) return true;
+  const std::string top(repo);
+  if (top.empty() || repo == folder || !is_folder(top)) return false;
+  std::vector<std::string> folders = {top};
+  auto common = trim_git_output(run_git(git, repo, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
+  if (common && !common.value().empty()) folders.push_back(common.value());
+  const std::vector<std::string> names = spellings(folder);
+  return platform::git_process_works_in(folders, [&](const std::vector<std::string>& args) {
+    const bool names_folder = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+      return std::find(names.begin(), names.end(), arg) != names.end();
+    });
+    return !names_folder || reads_only(args);
+  });
+}
+
 Status refuse_while_git_works(std::string_view folder, GitRunner& git) {
   if (git_at_work_in(folder, git)) return Err(ErrKind::Locked, kGitStillWorking);
+  return ok_status();
+}
+
+Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git) {
+  if (git_at_work_in(repo, folder, git)) return Err(ErrKind::Locked, kGitStillWorking);
   return ok_status();
 }
 

@@ -20,7 +20,16 @@ inline constexpr const char* kGitStillWorking =
 // folder that does not exist has none.
 bool git_at_work_in(std::string_view folder, GitRunner& git);
 
+// Whether git_at_work_in(folder), or a live Git that does more than read works in the
+// repository at `repo` (its folder or its git folder) on `folder`, named in its arguments: the
+// `git worktree add` that creates a temporary worktree, or the `git worktree remove` that
+// removes it, runs in the repository, not in the worktree. `repo` may be `folder` itself.
+bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git);
+
 // Refuses (kind Locked, the sentence above) while git_at_work_in(folder).
 Status refuse_while_git_works(std::string_view folder, GitRunner& git);
+
+// Refuses (kind Locked, the sentence above) while git_at_work_in(repo, folder).
+Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::operations

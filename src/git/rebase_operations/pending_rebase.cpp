@@ -160,8 +160,9 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   if (!folder) return folder.err();
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
+  // Asked before the worktree is looked at: the Git that creates it may still be at work.
+  if (operations::git_at_work_in(repo, folder.value(), git)) return waiting(std::move(operation));
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
-  if (operations::git_at_work_in(folder.value(), git)) return waiting(std::move(operation));
   auto known = operations::git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);

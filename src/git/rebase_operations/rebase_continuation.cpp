@@ -157,7 +157,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
   if (rebase_left_finished(folder.value(), git))
@@ -184,7 +184,7 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
   if (rebase_left_finished(folder.value(), git))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
@@ -226,7 +226,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
@@ -261,7 +261,7 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   RebaseOperation& operation = *found.value();
   if (auto folder = rebase_folder(data_dir, repo_path, operation); folder)
-    if (auto free = operations::refuse_while_git_works(folder.value(), git); !free) return free;
+    if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free;
   // A finished record (completed, aborted) has only leftovers to clean, and so has a rebase Git
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {
