@@ -1,7 +1,7 @@
 // Kills the application at random moments of merges, rebases, continues, commits and stashes,
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
-//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep]
+//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
@@ -16,8 +16,25 @@
 // staged or stashed work is neither in the index, the work tree, a commit nor a stash. It counts
 // a dead end when the way out fails, or leaves Git's operation state, a lock file or a temporary
 // worktree behind. Git's hooks sleep a little and write to standard error, as a user's may.
+//
+// With --reopen the campaign does not wait for the killed run's Git: it reopens at once, as a
+// user restarting the application would, while that Git still rewrites (its hooks sleep longer,
+// so it usually does). The pending checks must then answer "waiting" and every way out must
+// refuse with kind "locked" until that Git has ended; the campaign asks again (a bounded loop on
+// that condition), then takes the way out, and once the repository is quiet reads the pending
+// operations once more, as the window does when the watcher sees Git's last changes. Besides the
+// commits lost and the dead ends it counts:
+// - a changed message: the branch keeps its commits but a message differs from both the branch
+//   before the command and the unharmed run's (a planned reword or squash lost);
+// - a second Git started: while a process of the killed run still works in the repository or a
+//   worktree of the application, a call of the way out starts a Git that writes (seen by scanning
+//   the processes during the call), or answers without refusing while that process lives from
+//   the call's start to its end, or Git answers that it rescheduled a step or could not lock a
+//   reference.
+// It also shows how many killed runs still had a process at work when reopened, and in how many
+// rounds the way out had to wait (a "waiting" answer or a "locked" refusal saying Git works).
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readlinkSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -25,7 +42,7 @@ import { fileURLToPath } from 'node:url';
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const invokeProgram = join(root, 'build', 'tarnwick-invoke');
 
-const options = { rounds: 100, seed: Date.now() % 100000, hostile: false, only: null, keep: false };
+const options = { rounds: 100, seed: Date.now() % 100000, hostile: false, only: null, keep: false, reopen: false };
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
   if (arg === '--rounds') options.rounds = Number(process.argv[++i]);
@@ -33,6 +50,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--hostile') options.hostile = true;
   else if (arg === '--only') options.only = process.argv[++i];
   else if (arg === '--keep') options.keep = true;
+  else if (arg === '--reopen') options.reopen = true;
   else {
     console.error(`unknown argument ${arg}`);
     process.exit(2);
@@ -110,7 +128,8 @@ function write(path, text) {
 function hooks(repo) {
   const dir = join(scratch, 'hooks', repo.split('/').pop());
   for (const name of ['pre-commit', 'commit-msg', 'post-commit', 'post-merge', 'post-rewrite', 'post-checkout']) {
-    write(join(dir, name), '#!/bin/sh\necho "hook $0 $*" >&2\nsleep 0.0$(( $$ % 5 + 1 ))\nexit 0\n');
+    const pause = options.reopen ? '0.$(( $$ % 3 + 1 ))' : '0.0$(( $$ % 5 + 1 ))';
+    write(join(dir, name), `#!/bin/sh\necho "hook $0 $*" >&2\nsleep ${pause}\nexit 0\n`);
     chmodSync(join(dir, name), 0o755);
   }
   git(repo, ['config', 'core.hooksPath', dir]);
@@ -174,6 +193,107 @@ function workersIn(folders) {
   return found;
 }
 
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A live process's parent, start, program name and arguments (after the program); null once
+// it is gone or a zombie.
+function processInfo(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const close = stat.lastIndexOf(')');
+    const fields = stat.slice(close + 2).split(' ');
+    if (fields[0] === 'Z' || fields[0] === 'X') return null;
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    if (args.at(-1) === '') args.pop();
+    return { pid, ppid: Number(fields[1]), start: fields[19], comm: stat.slice(stat.indexOf('(') + 1, close), args: args.slice(1) };
+  } catch {
+    return null;
+  }
+}
+
+// The live processes (other than ourselves) working in one of `folders`.
+function processesIn(folders) {
+  return workersIn(folders).map(processInfo).filter(Boolean);
+}
+
+function descendsFrom(info, ancestor) {
+  let pid = info.ppid;
+  for (let depth = 0; depth < 32 && pid > 1; depth++) {
+    if (pid === ancestor) return true;
+    const parent = processInfo(pid);
+    if (!parent) return false;
+    pid = parent.ppid;
+  }
+  return false;
+}
+
+// Git's pure readers, as the backend counts them: they change nothing a merge or a rebase keeps.
+const readers = new Set(
+  ('--version blame cat-file check-attr check-ignore check-ref-format cherry count-objects describe diff diff-files ' +
+    'diff-index diff-tree for-each-ref grep log ls-files ls-tree merge-base merge-tree name-rev range-diff rev-list ' +
+    'rev-parse shortlog show show-ref status var version').split(' '),
+);
+function writingGit(info) {
+  if (info.comm !== 'git' && !info.comm.startsWith('git-')) return false;
+  const args = info.args;
+  let at = 0;
+  while (at < args.length && args[at].startsWith('-')) at += args[at] === '-c' || args[at] === '-C' ? 2 : 1;
+  const command = args[at];
+  const form = args[at + 1];
+  if (command === undefined || readers.has(command)) return false;
+  if (command === 'worktree') return form !== 'list';
+  if (command === 'stash') return form !== 'list' && form !== 'show';
+  if (command === 'branch') return form !== '--show-current';
+  if (command === 'config') return !args.slice(at + 1).some((arg) => ['--get', '--get-all', '--get-regexp', '--list', '-l'].includes(arg));
+  return true;
+}
+// A process in a line, Git's own "-c" settings left out.
+const describe = (info) =>
+  `${info.pid} ${info.comm} ${info.args.filter((arg, i, all) => arg !== '-c' && all[i - 1] !== '-c').join(' ')}`.slice(0, 160);
+
+// The calls that change the repository: none may run while the killed run's Git still works.
+const wayOutCalls = /^(continue_|skip_|abort_|cleanup_|remove_stale_lock)/;
+const stillWorking = /todavía está trabajando/;
+
+// Runs one command through the dispatcher as the reopened window would, watching the processes
+// in the repository while it runs. Every process there that does not descend from the call is
+// the killed run's (nothing else of ours runs meanwhile). Notes a second Git in `watch.second`.
+async function call(name, args, watch) {
+  const atStart = processesIn(watch.folders);
+  const child = spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let err = '';
+  child.stdout.on('data', (d) => (out += d));
+  child.stderr.on('data', (d) => (err += d));
+  let done = false;
+  const closed = new Promise((resolve) => child.on('close', () => resolve((done = true))));
+  while (!done) {
+    const now = processesIn(watch.folders);
+    const theirs = now.filter((info) => !descendsFrom(info, child.pid));
+    const writer = now.find((info) => descendsFrom(info, child.pid) && writingGit(info));
+    if (writer && theirs.length > 0)
+      watch.second.push(`${name} started ${describe(writer)} while the killed run's ${theirs.map(describe).join('; ')} worked`);
+    await pause(4);
+  }
+  await closed;
+  const atEnd = processesIn(watch.folders).filter((info) => atStart.some((old) => old.pid === info.pid && old.start === info.start));
+  let answer;
+  try {
+    answer = JSON.parse(out.trim().split('\n').pop());
+  } catch {
+    answer = { error: `no answer: ${out} ${err}`, kind: 'none' };
+  }
+  const text = JSON.stringify(answer);
+  if (/It has been rescheduled|cannot lock ref/.test(text)) watch.second.push(`${name} answered ${text.slice(0, 300)}`);
+  if (wayOutCalls.test(name) && atStart.length > 0) {
+    const working = atEnd.length > 0 ? `while the killed run's ${atEnd.map(describe).join('; ')} worked throughout` : `as the killed run's ${atStart.map(describe).join('; ')} ended`;
+    if (!answer.error && atEnd.length > 0) watch.second.push(`${name} ran, not refused, ${working}`);
+    else if (!answer.error) watch.notes.push(`${name} ran ${working}`);
+    else if (answer.kind !== 'locked') watch.notes.push(`${name} refused with kind ${answer.kind}, not locked, ${working}`);
+  }
+  return answer;
+}
+
 async function quiet(folders) {
   for (let i = 0; i < 6000; i++) {
     if (workersIn(folders).length === 0) return;
@@ -195,6 +315,18 @@ function shape(repo, rev, base) {
     .filter(Boolean)
     .sort()
     .join('\n--\n');
+}
+
+// A squash and a reword among the picks of topic's four commits.
+function interactivePlan(repo) {
+  const hashes = git(repo, ['rev-list', '--reverse', 'main~2..topic']).trim().split('\n');
+  const plan = [
+    { hash: hashes[0], action: 'pick' },
+    { hash: hashes[1], action: 'squash' },
+    { hash: hashes[2], action: 'reword', message: 'Topic tres, reescrito' },
+    { hash: hashes[3], action: 'pick' },
+  ];
+  return ['interactive_rebase', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main', plan }];
 }
 
 const scenarios = {
@@ -244,16 +376,12 @@ const scenarios = {
       git(repo, ['checkout', '-q', 'topic']);
       return repo;
     },
-    command: (repo) => {
-      const hashes = git(repo, ['rev-list', '--reverse', 'main~2..topic']).trim().split('\n');
-      const plan = [
-        { hash: hashes[0], action: 'pick' },
-        { hash: hashes[1], action: 'squash' },
-        { hash: hashes[2], action: 'reword', message: 'Topic tres, reescrito' },
-        { hash: hashes[3], action: 'pick' },
-      ];
-      return ['interactive_rebase', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main', plan }];
-    },
+    command: interactivePlan,
+    watch: ['topic'],
+  },
+  'rebase-interactive-isolated': {
+    setup: () => forked('rxi', { count: 4 }),
+    command: interactivePlan,
     watch: ['topic'],
   },
   'rebase-continue': {
@@ -342,11 +470,26 @@ function leftovers(repo) {
 const table = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
 const tableNames = new Set((table.commands ?? table).map((row) => row.name));
 
-async function wayOut(repo, log) {
+// `watch`, in the reopen mode: the folders to watch and the second Gits and notes found. A
+// pending operation Git still works on, or a refusal saying so, is asked again, up to two minutes.
+async function wayOut(repo, log, watch = null) {
+  const ask = (name, args) => (watch ? call(name, args, watch) : Promise.resolve(invokeNow(name, args)));
+  let waits = 0;
+  let said = '';
+  const wait = async (why) => {
+    if (waits === 0) log.push(`waiting: ${why}`);
+    if (watch) watch.waited = true;
+    waits++;
+    await pause(50);
+    return waits <= 2400;
+  };
   for (let step = 0; step < 8; step++) {
-    const rebase = invokeNow('get_pending_rebase', { repoPath: repo });
-    const merge = invokeNow('get_pending_merge', { repoPath: repo });
-    log.push(`pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`);
+    // Whether what is read now may be overtaken by the killed run's Git before the way out runs.
+    const racing = watch !== null && processesIn(watch.folders).length > 0;
+    const rebase = await ask('get_pending_rebase', { repoPath: repo });
+    const merge = await ask('get_pending_merge', { repoPath: repo });
+    const saying = `pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`;
+    if (saying !== said) log.push((said = saying));
     const failure = [rebase, merge].find((answer) => answer.error);
     let answer = null;
     let pending = null;
@@ -357,7 +500,7 @@ async function wayOut(repo, log) {
       if (!pending) {
         // An operation in the workspace without a record of ours: the window reads it from the
         // repository's status and offers to continue it, or to abort it while files conflict.
-        const status = invokeNow('inspect_repository', { path: repo });
+        const status = await ask('inspect_repository', { path: repo });
         if (status.error) {
           answer = status;
         } else {
@@ -373,38 +516,69 @@ async function wayOut(repo, log) {
       const id = operation.operationId ?? operation.operation?.operationId;
       const status = operation.status;
       const args = { repoPath: repo, ...(id ? { operationId: id } : {}) };
-      if (status === 'ready-to-continue') answer = invokeNow(`continue_${what}`, args);
-      else if (status === 'conflicted' || status === 'rebasing' || status === 'merging') answer = invokeNow(`abort_${what}`, args);
-      else if (status === 'failed' && id) answer = invokeNow(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
+      if (status === 'waiting') {
+        // The window shows the sentence and offers nothing until Git has ended.
+        if (!(await wait(`${what} ${operation.failureDetail ?? ''}`))) break;
+        step--;
+        continue;
+      }
+      if (status === 'ready-to-continue') answer = await ask(`continue_${what}`, args);
+      else if (status === 'conflicted' || status === 'rebasing' || status === 'merging') answer = await ask(`abort_${what}`, args);
+      else if (status === 'failed' && id) answer = await ask(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
     }
     if (answer?.error) {
+      if (answer.kind === 'locked' && stillWorking.test(answer.error)) {
+        if (!(await wait(answer.error))) break;
+        step--;
+        continue;
+      }
       if (answer.kind === 'locked' && tableNames.has('remove_stale_lock')) {
         // The window's offer: the locks a killed Git of ours left and nobody holds.
-        const locks = invokeNow('list_lock_files', { repoPath: repo });
+        const locks = await ask('list_lock_files', { repoPath: repo });
         const stale = (locks.ok ?? []).filter((lock) => lock.removable && !lock.held);
         log.push(`locked: ${answer.error}; offered ${JSON.stringify(stale)}`);
         if (stale.length > 0) {
           for (const lock of stale) {
-            const removed = invokeNow('remove_stale_lock', { repoPath: repo, lockName: lock.name });
+            const removed = await ask('remove_stale_lock', { repoPath: repo, lockName: lock.name });
             log.push(`remove_stale_lock ${lock.name} → ${JSON.stringify(removed)}`);
             if (removed.error) return false;
           }
           continue;
         }
       }
+      if (racing) {
+        // Read while the killed run's Git still worked, and overtaken by it: the window shows
+        // the refusal and reads again when the watcher sees Git's changes.
+        log.push(`overtaken: ${answer.kind}: ${answer.error}; reading again`);
+        continue;
+      }
       log.push(`dead end: ${answer.kind}: ${answer.error}`);
       return false;
     }
   }
-  log.push('dead end: no end after 8 steps');
+  log.push(waits > 2400 ? 'dead end: still waiting after two minutes' : 'dead end: no end after 8 steps');
   return false;
 }
 
-const names = Object.keys(scenarios).filter((name) => !options.only || name === options.only);
-const figures = Object.fromEntries(names.map((n) => [n, { kills: 0, lost: 0, deadEnds: 0 }]));
+// The reopen mode kills merges and rebases only.
+const names = Object.keys(scenarios).filter(
+  (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work),
+);
+const figures = Object.fromEntries(names.map((n) => [n, { kills: 0, alive: 0, waited: 0, lost: 0, changed: 0, deadEnds: 0, second: 0 }]));
 const calibration = {};
+
+// What a branch holds: its shape, and its tip's tree, commit count and messages, so a branch whose
+// commits and contents are kept but whose message changed is told apart from a lost commit.
+function branchState(repo, rev, base) {
+  return {
+    shape: shape(repo, rev, base),
+    tree: git(repo, ['rev-parse', `${rev}^{tree}`]).trim(),
+    count: git(repo, ['rev-list', '--count', `${base}..${rev}`]).trim(),
+    messages: git(repo, ['log', '--format=%B%x02', `${base}..${rev}`]).split('\x02').map((m) => m.trim()).filter(Boolean).sort().join('\n--\n'),
+  };
+}
 
 // One unharmed run of each scenario: how long it takes and what it leaves.
 for (const name of names) {
@@ -417,9 +591,10 @@ for (const name of names) {
   let out = '';
   child.stdout.on('data', (d) => (out += d));
   await finished(child);
+  await quiet([repo, join(scratch, 'data')]);
   calibration[name] = {
     ms: Date.now() - started,
-    shapes: Object.fromEntries(scenario.watch.map((b) => [b, shape(repo, `refs/heads/${b}`, base)])),
+    states: Object.fromEntries(scenario.watch.map((b) => [b, branchState(repo, `refs/heads/${b}`, base)])),
   };
   console.log(`${name}: unharmed run ${calibration[name].ms} ms ${out.trim().slice(0, 120)}`);
   rmSync(join(scratch, 'repos'), { recursive: true, force: true });
@@ -434,26 +609,40 @@ for (let round = 0; round < options.rounds; round++) {
   const repo = scenario.setup();
   const base = git(repo, ['rev-parse', 'main~2']).trim();
   const before = Object.fromEntries(
-    scenario.watch.map((b) => [b, shape(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]),
+    scenario.watch.map((b) => [b, branchState(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]),
   );
   const workBefore = scenario.work ? workPlaces(repo) : null;
   const [command, args] = scenario.command(repo);
-  const pause = Math.floor(random() * calibration[name].ms * 1.2);
+  const delay = Math.floor(random() * calibration[name].ms * 1.2);
   const child = invoke(command, args, { group: true });
   const exited = finished(child);
-  await new Promise((r) => setTimeout(r, pause));
+  await pause(delay);
   try {
     process.kill(-child.pid, 'SIGKILL');
   } catch {
     // it had ended already
   }
   await exited;
-  const log = [`round ${round} ${name}, killed after ${pause} ms`];
+  const log = [`round ${round} ${name}, killed after ${delay} ms`];
   figures[name].kills++;
+  const folders = [repo, join(scratch, 'data')];
+  const watch = options.reopen ? { folders, second: [], notes: [] } : null;
   let ok = true;
+  let alive = 0;
   try {
-    await quiet([repo, join(scratch, 'data')]);
-    ok = await wayOut(repo, log);
+    if (options.reopen) {
+      // Reopened at once: the killed run's Git may still be at work.
+      alive = processesIn(folders).length;
+      if (alive > 0) figures[name].alive++;
+      ok = await wayOut(repo, log, watch);
+      // The window reads the pending operations again when the watcher sees Git's last changes.
+      await quiet(folders);
+      if (ok) ok = await wayOut(repo, log, watch);
+    } else {
+      await quiet(folders);
+      ok = await wayOut(repo, log);
+    }
+    await quiet(folders);
     const left = leftovers(repo);
     if (left.length > 0) {
       log.push(`dead end: left ${left.join(', ')}`);
@@ -464,11 +653,18 @@ for (let round = 0; round < options.rounds; round++) {
     ok = false;
   }
   let lost = false;
+  let changed = false;
   for (const branch of scenario.watch) {
-    const now = shape(repo, `refs/heads/${branch}`, base);
-    if (now !== before[branch] && now !== calibration[name].shapes[branch]) {
+    const now = branchState(repo, `refs/heads/${branch}`, base);
+    const unharmed = calibration[name].states[branch];
+    if (now.shape === before[branch].shape || now.shape === unharmed.shape) continue;
+    const kept = [before[branch], unharmed].find((state) => state.tree === now.tree && state.count === now.count);
+    if (kept && kept.messages !== now.messages) {
+      changed = true;
+      log.push(`changed message: ${branch} holds\n${now.messages}\n  unharmed:\n${unharmed.messages}`);
+    } else {
       lost = true;
-      log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now}\n  unharmed:\n${calibration[name].shapes[branch]}`);
+      log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now.shape}\n  unharmed:\n${unharmed.shape}`);
     }
   }
   if (workBefore) {
@@ -479,20 +675,32 @@ for (let round = 0; round < options.rounds; round++) {
       log.push(`lost work: ${missing.join(', ')}`);
     }
   }
+  const second = watch ? watch.second.length > 0 : false;
+  if (second) log.push(...watch.second.map((what) => `second Git: ${what}`));
+  if (watch) log.push(...watch.notes.map((what) => `note: ${what}`));
   if (!ok) figures[name].deadEnds++;
   if (lost) figures[name].lost++;
-  if (!ok || lost) console.log(log.join('\n  '));
-  else console.log(`round ${round} ${name}: killed after ${pause} ms, way out ok`);
+  if (changed) figures[name].changed++;
+  if (second) figures[name].second++;
+  if (watch?.waited) figures[name].waited++;
+  if (!ok || lost || changed || second) console.log(log.join('\n  '));
+  else
+    console.log(
+      `round ${round} ${name}: killed after ${delay} ms${options.reopen ? `, ${alive} process(es) of it still at work at reopening` : ''}, way out ok`,
+    );
 }
 
-console.log('\nscenario              kills  lost  dead ends');
-let kills = 0, lost = 0, dead = 0;
+const columns = ['kills', 'alive', 'waited', 'lost', 'changed', 'deadEnds', 'second'];
+const heads = ['kills', 'Git alive at reopening', 'waited', 'commits lost', 'changed messages', 'dead ends', 'second Git started'];
+console.log(`\n${'scenario'.padEnd(28)} ${heads.join(' | ')}`);
+const totals = Object.fromEntries(columns.map((c) => [c, 0]));
+const row = (label, f) =>
+  console.log(`${label.padEnd(28)} ${columns.map((c, i) => String(f[c]).padStart(heads[i].length)).join(' | ')}`);
 for (const [name, f] of Object.entries(figures)) {
-  console.log(`${name.padEnd(20)} ${String(f.kills).padStart(6)} ${String(f.lost).padStart(5)} ${String(f.deadEnds).padStart(10)}`);
-  kills += f.kills;
-  lost += f.lost;
-  dead += f.deadEnds;
+  row(name, f);
+  for (const c of columns) totals[c] += f[c];
 }
-console.log(`${'all'.padEnd(20)} ${String(kills).padStart(6)} ${String(lost).padStart(5)} ${String(dead).padStart(10)}  (seed ${options.seed})`);
+row('all', totals);
+console.log(`(seed ${options.seed}${options.reopen ? ', reopen' : ''}${options.hostile ? ', hostile' : ''})`);
 if (!options.keep) rmSync(scratch, { recursive: true, force: true });
-process.exit(lost === 0 && dead === 0 ? 0 : 1);
+process.exit(totals.lost === 0 && totals.deadEnds === 0 && totals.changed === 0 && totals.second === 0 ? 0 : 1);

@@ -22,6 +22,9 @@ inline constexpr std::string_view kMergeReadyToContinue = "ready-to-continue";
 inline constexpr std::string_view kMergeCompleted = "completed";
 inline constexpr std::string_view kMergeFailed = "failed";
 inline constexpr std::string_view kMergeAborted = "aborted";
+// Only answered by the pending check, never stored: a Git still works in the merge's worktree
+// (left running by a process of the application that was killed) and nothing may be done yet.
+inline constexpr std::string_view kMergeWaiting = "waiting";
 
 struct MergeOperation {
   std::string operation_id;

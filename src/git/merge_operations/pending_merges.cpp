@@ -9,6 +9,7 @@
 #include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
+#include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
@@ -28,6 +29,8 @@ constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kMergeLost = "Git no conserva un merge activo en el worktree temporal.";
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
+constexpr const char* kGitStillMerging =
+    "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
 
 Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
   return trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
@@ -135,6 +138,9 @@ Result<std::string> pending_in_place(std::string_view root, const char* nothing,
 }
 
 Result<MergeOperationResult> continue_in_place(std::string_view root_path, GitRunner& git) {
+  // Asked first: a Git that has written the merge commit and runs its hooks has already taken
+  // the merge state away, and still works there.
+  if (auto free = operations::refuse_while_git_works(root_path, git); !free) return free.err();
   auto root = pending_in_place(root_path, "No hay un merge pendiente para continuar.", git);
   if (!root) return root.err();
   auto committed_before = merge_already_committed(root.value(), git);
@@ -155,6 +161,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
                                                MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
+  if (auto free = operations::refuse_while_git_works(root, folder.value(), git); !free) return free.err();
   auto landed = merge_landed(root, operation, folder.value(), git);
   if (!landed) return landed.err();
   if (landed.value()) return landed_answer(data_dir, root, std::move(operation), git);
@@ -184,6 +191,7 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 
 Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved, GitRunner& git) {
   if (!resolved) return resolved.err();
+  if (auto free = operations::refuse_while_git_works(resolved.value(), git); !free) return free.err();
   auto root = pending_in_place(resolved.value(), "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
   // A committed merge is not undone by `git merge --abort`, which only resets to it.
@@ -199,6 +207,7 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (is_folder(folder.value()) && !has_merge_head(folder.value(), git)) {
     // Git may have finished the merge whole after the application died: its commit cannot be
     // given up; its leftovers can.
@@ -245,6 +254,13 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!folder) return folder.err();
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
+  // Asked before the worktree is looked at: the Git that creates it may still be at work.
+  if (operations::git_at_work_in(repo, folder.value(), git)) {
+    // Answered, never stored: nothing is read from a merge Git is still writing.
+    operation.status = std::string(kMergeWaiting);
+    operation.failure_detail = kGitStillMerging;
+    return std::optional<MergeOperation>(std::move(operation));
+  }
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
   auto known = git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
@@ -286,11 +302,13 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   const MergeOperation& operation = *found.value();
+  auto folder = owned_merge_worktree(data_dir, operation);
+  if (folder)
+    if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free;
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting
   // for its user is continued or aborted instead.
   if (operation.status != kMergeFailed && operation.status != kMergeCompleted && operation.status != kMergeAborted)
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
-  auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
   const std::string repo(repo_path);
   // The record's worktree goes whole: the target branch holds the merge or never moved.

@@ -19,7 +19,9 @@ namespace tw::git::merges {
 // shows on disk, and stored so; none when there is none (a record of an in-place merge is
 // dropped, a merge that was committed by hand is completed and cleaned up). A vanished
 // repository or worktree, a worktree Git no longer lists and a merge Git no longer keeps
-// make the record "failed" with the reason, not an error.
+// make the record "failed" with the reason, not an error. While a Git still works in the
+// worktree the record is answered as stored with the status "waiting" and a sentence saying
+// so; nothing is changed. Continue, abort and cleanup refuse (kind Locked) meanwhile.
 Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view data_dir, std::string_view repo_path,
                                                             GitRunner& git);
 

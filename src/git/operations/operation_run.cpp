@@ -35,6 +35,12 @@ std::string conflict_text(const OperationRun& run) {
   return run.output;
 }
 
+std::string stop_text(const OperationRun& run) {
+  const std::string message = run.result ? std::string() : run.result.error();
+  if (run.output.empty()) return message;
+  return message.empty() ? run.output : run.output + "\n" + message;
+}
+
 std::string rerere_text(const OperationRun& run) {
   std::string text = conflict_text(run);
   const std::string staged = run.result ? std::string() : rerere_staged_lines(run.result.err().git_stderr);

@@ -22,6 +22,11 @@ OperationRun run_operation(GitRunner& git, const GitCall& call);
 // message when Git wrote nothing there.
 std::string conflict_text(const OperationRun& run);
 
+// The answer of a rebase run that stopped: Git's standard output (the conflicts it stopped on)
+// before the failure's message (the step it could not apply and how to go on); the message
+// alone when Git wrote nothing there.
+std::string stop_text(const OperationRun& run);
+
 // The answer of a run whose conflicts rerere resolved and staged: Git's standard output with
 // rerere's lines naming the staged paths after it.
 std::string rerere_text(const OperationRun& run);

@@ -4,6 +4,7 @@
 
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
+#include "git/operations/git_at_work.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/rebase_outcome.h"
@@ -23,6 +24,15 @@ constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";
 constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kWorktreeRebaseLost = "Git no conserva un rebase activo en el worktree temporal.";
+constexpr const char* kGitStillRebasing =
+    "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo.";
+
+// The record as stored, marked as waiting for the Git that still works in its folder.
+std::optional<RebaseOperation> waiting(RebaseOperation operation) {
+  operation.status = std::string(kRebaseWaiting);
+  operation.failure_detail = kGitStillRebasing;
+  return operation;
+}
 
 Result<std::optional<RebaseOperation>> answer_record(std::string_view data_dir, const RebaseOperation& operation) {
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
@@ -141,12 +151,17 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   if (!found) return found.err();
   if (!found.value()) return std::optional<RebaseOperation>{};
   RebaseOperation operation = std::move(*found.value());
-  if (!operation.isolated) return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost, git);
+  if (!operation.isolated) {
+    if (operations::git_at_work_in(repo_path, git)) return waiting(std::move(operation));
+    return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost, git);
+  }
 
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
+  // Asked before the worktree is looked at: the Git that creates it may still be at work.
+  if (operations::git_at_work_in(repo, folder.value(), git)) return waiting(std::move(operation));
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
   auto known = operations::git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();

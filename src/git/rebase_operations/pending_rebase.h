@@ -24,6 +24,9 @@ inline constexpr std::string_view kRebaseReadyToContinue = "ready-to-continue";
 inline constexpr std::string_view kRebaseCompleted = "completed";
 inline constexpr std::string_view kRebaseFailed = "failed";
 inline constexpr std::string_view kRebaseAborted = "aborted";
+// Only answered, never stored: a Git still works where the rebase runs (left running by a
+// process of the application that was killed), and nothing may be done until it ends.
+inline constexpr std::string_view kRebaseWaiting = "waiting";
 
 // Whether Git keeps a rebase in `folder` (the workspace or a linked worktree): its
 // rebase-merge or rebase-apply folder exists, also at an "edit", "break" or "exec" stop where
@@ -71,7 +74,9 @@ Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation&
 // The repository's recorded rebase with the status found now, stored so; none when there is
 // no record or when the rebase is found finished (then completed and removed). A vanished
 // repository or worktree, a worktree Git no longer lists and a rebase Git no longer keeps
-// while the branch is unchanged make the record "failed" with the reason, not an error.
+// while the branch is unchanged make the record "failed" with the reason, not an error. While a
+// Git still works in the rebase's folder the record is answered as stored, with the status
+// "waiting" and a sentence saying so, and nothing is changed.
 Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                               GitRunner& git);
 

@@ -2,6 +2,8 @@
 
 #include "git/folder_check.h"
 #include "git/lock_files.h"
+#include "git/operations/git_at_work.h"
+#include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
@@ -104,8 +106,9 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   // The continue gives Git no editor of its own; the skip runs as Git would by itself. Both
   // take the prepared editors of an interactive rebase.
   GitArgs args = step == "--continue" ? rebase_git_args({"rebase", step}) : GitArgs{"rebase", step};
-  auto stepped =
-      editor.value() ? run_git(git, GitCall{std::string(folder), args, *editor.value()}) : run_git(git, folder, args);
+  const operations::OperationRun run = operations::run_operation(
+      git, editor.value() ? GitCall{std::string(folder), args, *editor.value()} : GitCall{std::string(folder), args});
+  const Result<std::string>& stepped = run.result;
   const bool running = rebase_running_in(folder, git);
   if (running && rebase_left_finished(folder, git))
     return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
@@ -123,10 +126,10 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
   }
   if (running) {
     operation.status = std::string(kRebaseConflicted);
-    if (!stepped) operation.failure_detail = stepped.error();
+    if (!stepped) operation.failure_detail = operations::stop_text(run);
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-    std::string output = stepped ? trim_git_output(stepped.value()) : stepped.error();
+    std::string output = stepped ? trim_git_output(stepped.value()) : operations::stop_text(run);
     return RebaseOperationResult{operation.status, with_notice(notice, std::move(output)), operation};
   }
   if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
@@ -142,6 +145,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
+    if (auto free = operations::refuse_while_git_works(root, git); !free) return free.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto conflicts = operations::worktree_has_conflicts(root, git);
     if (!conflicts) return conflicts.err();
@@ -153,6 +157,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
   if (rebase_left_finished(folder.value(), git))
@@ -172,12 +177,14 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, kNothingToSkip);
+    if (auto free = operations::refuse_while_git_works(root, git); !free) return free.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     return unrecorded_step(root, {"rebase", "--skip"}, std::nullopt, git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
   if (rebase_left_finished(folder.value(), git))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
@@ -208,6 +215,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!root) return root.err();
     if (!rebase_running_in(root.value(), git))
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
+    if (auto free = operations::refuse_while_git_works(root.value(), git); !free) return free.err();
     // A finished rewrite is never undone: only Git's leftover state goes.
     if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
     if (auto free = refuse_abort_locks(root.value(), git); !free) return free.err();
@@ -218,6 +226,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
+  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
@@ -251,6 +260,8 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   RebaseOperation& operation = *found.value();
+  if (auto folder = rebase_folder(data_dir, repo_path, operation); folder)
+    if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free;
   // A finished record (completed, aborted) has only leftovers to clean, and so has a rebase Git
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {

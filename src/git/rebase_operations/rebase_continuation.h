@@ -6,6 +6,8 @@
 // rebase coordinator's lock; `repo_path` is the repository argument as received and `root`
 // its resolved top folder. A continue or skip that Git refuses without conflicted files (a
 // hook, the signing program) answers Git's message; the rebase stays "ready-to-continue".
+// While a Git still works in the rebase's folder (one a killed process of the application left
+// running), every one of them refuses with kind Locked and changes nothing.
 #pragma once
 
 #include <optional>

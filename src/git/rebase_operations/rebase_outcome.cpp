@@ -47,20 +47,23 @@ Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, con
   return std::optional<EnvPairs>(std::move(editor).value());
 }
 
-Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
-                                       const std::optional<EnvPairs>& editor, GitRunner& git) {
+operations::OperationRun run_started_rebase(std::string_view folder, const RebaseOperation& operation,
+                                            const std::optional<EnvPairs>& editor, GitRunner& git) {
   const std::string base = "refs/heads/" + operation.base_branch;
-  if (!editor) return run_git(git, folder, rebase_git_args({"rebase", "--no-autostash", base}));
+  if (!editor)
+    return operations::run_operation(git,
+                                     GitCall{std::string(folder), rebase_git_args({"rebase", "--no-autostash", base})});
   // A commit that the base's changes leave empty is dropped, as a plain rebase does, rather
   // than stopped at as if it were an "edit" step.
-  return run_git(
+  return operations::run_operation(
       git, GitCall{std::string(folder),
                    rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base}), *editor});
 }
 
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
-                                                    const Result<std::string>& run, GitRunner& git) {
+                                                    const operations::OperationRun& operation_run, GitRunner& git) {
+  const Result<std::string>& run = operation_run.result;
   const bool running = rebase_running_in(folder, git);
   // Git killed after it rewrote the branch (in its post-rewrite hook) failed, but the rebase is
   // done: it is completed, never aborted.
@@ -86,12 +89,12 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     // Conflicts rerere resolved and staged wait, like others, for the user to review them.
     const bool resolved = stop == operations::StopKind::ResolvedByRerere;
     operation.status = std::string(resolved ? kRebaseReadyToContinue : kRebaseConflicted);
-    operation.failure_detail = run.error();
+    operation.failure_detail = operations::stop_text(operation_run);
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     log_rebase_event(operation, "conflicted",
                      operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
-    return RebaseOperationResult{operation.status, run.error(), operation};
+    return RebaseOperationResult{operation.status, *operation.failure_detail, operation};
   }
   return give_up_started_rebase(data_dir, repo_path, folder, operation, run.err(), running, git);
 }

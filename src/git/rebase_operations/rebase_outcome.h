@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/operations/operation_run.h"
 #include "git/rebase_operations/rebase_records.h"
 #include "git/runner.h"
 
@@ -17,9 +18,10 @@ namespace tw::git::rebases {
 Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, const RebaseOperation& operation);
 
 // Runs the rebase of the record onto its base in `folder` (the workspace or the temporary
-// worktree), interactive when an editor environment is given. Git's output untrimmed.
-Result<std::string> run_started_rebase(std::string_view folder, const RebaseOperation& operation,
-                                       const std::optional<EnvPairs>& editor, GitRunner& git);
+// worktree), interactive when an editor environment is given. Git's output untrimmed, and
+// kept apart on failure (the conflicts Git stopped on).
+operations::OperationRun run_started_rebase(std::string_view folder, const RebaseOperation& operation,
+                                            const std::optional<EnvPairs>& editor, GitRunner& git);
 
 // The outcome of a finished Git run of a started rebase, decided by Git's result, whether Git
 // still keeps a rebase in `folder` and whether its index holds conflicted entries, stored as
@@ -30,6 +32,6 @@ Result<std::string> run_started_rebase(std::string_view folder, const RebaseOper
 // records have their worktree removed when the rebase completed.
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
-                                                    const Result<std::string>& run, GitRunner& git);
+                                                    const operations::OperationRun& run, GitRunner& git);
 
 }  // namespace tw::git::rebases

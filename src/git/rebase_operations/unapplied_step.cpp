@@ -3,73 +3,18 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "core/text.h"
+#include "git/rebase_operations/missing_steps.h"
 #include "git/rebase_operations/rebase_state_files.h"
+#include "git/rebase_operations/rebase_step_lists.h"
 #include "platform/local_files.h"
 
 namespace tw::git::rebases {
 namespace {
-
-// One line of a todo or done list that names a commit to apply.
-struct ListedStep {
-  std::string line;     // as written, without its line break
-  std::string command;  // as written ("pick", "p", ...)
-  std::string commit;   // the commit as written (full or abbreviated)
-  std::string subject;  // what follows it
-};
-
-constexpr std::array<std::string_view, 10> kApplyingCommands = {"pick", "p",      "reword", "r",     "edit",
-                                                                "e",    "squash", "s",      "fixup", "f"};
-
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size() && words.size() < 3) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    std::size_t end = at;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
-    if (end > at) words.push_back(line.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
-std::optional<ListedStep> parse_step(std::string_view line) {
-  std::string_view step = trim_view(line);
-  std::vector<std::string_view> words = words_of(step);
-  if (words.size() < 2) return std::nullopt;
-  if (std::find(kApplyingCommands.begin(), kApplyingCommands.end(), words[0]) == kApplyingCommands.end())
-    return std::nullopt;
-  std::size_t commit_at = 1;
-  // "fixup -C <commit>" and "fixup -c <commit>" take the fixup's message.
-  if ((words[0] == "fixup" || words[0] == "f") && (words[1] == "-C" || words[1] == "-c")) {
-    if (words.size() < 3) return std::nullopt;
-    commit_at = 2;
-  }
-  ListedStep out;
-  out.line = std::string(step);
-  out.command = std::string(words[0]);
-  out.commit = std::string(words[commit_at]);
-  const std::size_t after = step.find(words[commit_at], words[commit_at].data() - step.data()) + out.commit.size();
-  out.subject = std::string(trim_view(step.substr(after)));
-  return out;
-}
-
-// The lines of a list that are steps (neither blank nor comments), each as written.
-std::vector<std::string_view> step_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::string_view line : split_lines(text)) {
-    std::string_view step = trim_view(line);
-    if (!step.empty() && step.front() != '#') lines.push_back(line);
-  }
-  return lines;
-}
 
 bool lists_commit(const std::optional<std::string>& list, const std::string& commit) {
   if (!list) return false;
@@ -82,11 +27,6 @@ bool lists_commit(const std::optional<std::string>& list, const std::string& com
 bool stopped_on(std::string_view folder, const std::string& state, const std::string& commit, GitRunner& git) {
   if (auto stopped = read_state_line(state, "stopped-sha"); stopped && commit.starts_with(*stopped)) return true;
   return commit_named(folder, "REBASE_HEAD", git) == commit;
-}
-
-bool index_and_tree_are_head(std::string_view folder, GitRunner& git) {
-  return git_succeeds(git, folder, {"diff-index", "--cached", "--quiet", "HEAD", "--"}) &&
-         git_succeeds(git, folder, {"diff-files", "--quiet"});
 }
 
 // A scratch index file of our own, removed with the object.
@@ -138,15 +78,6 @@ bool head_has_message_of(std::string_view folder, const std::string& commit, Git
   return head && original && head.value() == original.value();
 }
 
-std::string joined(const std::vector<std::string_view>& lines) {
-  std::string text;
-  for (std::string_view line : lines) {
-    text.append(line);
-    text.push_back('\n');
-  }
-  return text;
-}
-
 // The done list without its last step, the todo list with that step first. The todo list is
 // written first: a restore cut short leaves the step in both lists, which the next check
 // finishes.
@@ -163,26 +94,13 @@ Status move_back(const std::string& state, const std::string& done, const std::s
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }
-  if (auto written = platform::replace_file_atomically(state + "/done", joined(lines)); !written)
+  if (auto written = platform::replace_file_atomically(state + "/done", joined_lines(lines)); !written)
     return Err(ErrKind::Io, "No se pudo devolver el paso a la lista del rebase: " + written.error());
   return ok_status();
 }
 
-// What Git removes right after moving a step to the done list: the marks of the previous stop.
-void clear_previous_stop(std::string_view folder, const std::string& state, GitRunner& git) {
-  for (const char* name : {"message", "stopped-sha", "amend"}) (void)::unlink((state + "/" + name).c_str());
-  if (commit_named(folder, "REBASE_HEAD", git)) (void)run_git(git, folder, {"update-ref", "-d", "REBASE_HEAD"});
-}
-
-std::string step_label(const ListedStep& step) {
-  std::string label = step.command + " " + step.commit.substr(0, 7);
-  if (!step.subject.empty()) label += " " + step.subject;
-  return label;
-}
-
-}  // namespace
-
-Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
+// The last step of the done list, when Git marked it done without running it.
+Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) {
   const StepCheck none;
   auto state = rebase_merge_folder(folder, git);
   if (!state) return none;
@@ -223,6 +141,20 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
                    fmt::format("Git había marcado el paso «{}» como hecho sin llegar a aplicarlo; se devolvió a la "
                                "lista del rebase y se aplicará al continuar.",
                                step_label(*step))};
+}
+
+}  // namespace
+
+Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
+  auto last = check_last_done_step(folder, git);
+  if (!last || last.value().found == UnappliedStep::Interrupted) return last;
+  // Then the steps Git took off its todo list without adding them to its done list.
+  auto missing = restore_missing_steps(folder, git);
+  if (!missing) return missing.err();
+  if (missing.value().found == UnappliedStep::None) return last;
+  if (missing.value().found == UnappliedStep::Interrupted || last.value().found == UnappliedStep::None) return missing;
+  last.value().text += " " + missing.value().text;
+  return last;
 }
 
 Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git) {

@@ -34,7 +34,10 @@ struct StepCheck {
 // differ from HEAD, Git had begun the step: nothing is moved, and only an abort gets the user
 // out safely (a continue would pass over the step or commit half of it). A reword whose commit
 // is in HEAD with the original message still is one Git was killed in before it asked for the
-// new message: reword_left_step gives it.
+// new message: reword_left_step gives it. Then the steps Git took off its todo list without
+// adding them to its done list are looked for (restore_missing_steps): put back too, or, when
+// they cannot be, the check answers as for a step left half done, so that no continue ends the
+// rebase without one of its commits.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
 
 // Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit

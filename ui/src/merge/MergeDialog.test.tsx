@@ -131,6 +131,14 @@ describe("MergeDialog", () => {
     expect(state.cleanup).toHaveBeenCalled();
   });
 
+  it("offers nothing that starts Git while a Git left running still works on the merge", () => {
+    const said = "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
+    show(flow({ operation: { ...operation, status: "waiting", failureDetail: said } }));
+    expect(screen.getByText("Git trabajando")).toBeTruthy();
+    expect(screen.getByRole("status").textContent).toBe(said);
+    for (const name of ["Continuar merge", "Abortar merge", "Limpiar operación"]) expect(screen.queryByRole("button", { name })).toBeNull();
+  });
+
   it("lists the worktree's conflicts of an isolated merge and holds Continuar until they are prepared", () => {
     const worktree = repositoryStatus({
       root: "/data/wt",

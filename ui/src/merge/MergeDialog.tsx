@@ -2,12 +2,12 @@ import { IconArrowsExchange, IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
-import type { OperationConflictProps } from "../shared/operations";
+import { waitsForGit, type OperationConflictProps } from "../shared/operations";
 import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { MergeBranchSelect } from "./MergeBranchSelect";
 import { MergeErrorPanel } from "./MergeErrorPanel";
 import { MergePreviewSummary } from "./MergePreviewSummary";
-import type { MergeFlow } from "./useMergeFlow";
+import { MERGE_WAITING_TEXT, type MergeFlow } from "./useMergeFlow";
 
 export interface MergeDialogProps extends OperationConflictProps {
   flow: MergeFlow;
@@ -91,11 +91,13 @@ export function MergeDialog(props: MergeDialogProps) {
 
   const resolveBody = () => {
     const failed = operation?.status === "failed";
+    // A Git left running still works on the merge: no step that starts Git is offered.
+    const waiting = waitsForGit(operation);
     // A merge in the workspace names no source of its own: the dialog's, unless it is the target itself.
     const source = operation ? operation.sourceBranch : flow.sourceBranch !== workspace ? flow.sourceBranch : "";
     const target = operation ? operation.targetBranch : workspace;
     const route = source !== "" ? `${source} → ${target}` : target;
-    const badge = failed ? "Requiere limpieza" : conflicts.length > 0 ? pendingBadge(conflicts.length) : "Listo para continuar";
+    const badge = waiting ? "Git trabajando" : failed ? "Requiere limpieza" : conflicts.length > 0 ? pendingBadge(conflicts.length) : "Listo para continuar";
     return (
       <div className="merge-modal-body merge-dialog-body">
         <section className={`merge-card${failed ? " is-failed" : ""}`}>
@@ -115,7 +117,11 @@ export function MergeDialog(props: MergeDialogProps) {
           )}
         </section>
         {flow.mergeError && <MergeErrorPanel card={flow.mergeError} />}
-        {failed ? (
+        {waiting ? (
+          <p className="merge-modal-note" role="status">
+            {operation?.failureDetail || MERGE_WAITING_TEXT}
+          </p>
+        ) : failed ? (
           <>
             <p className="merge-failure">{operation?.failureDetail || "Git ya no reconoce correctamente esta operación."}</p>
             <footer className="merge-modal-actions">

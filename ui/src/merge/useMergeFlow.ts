@@ -7,7 +7,10 @@ import { useCallback, useEffect, useMemo } from "react";
 import { BackendError, backendError, errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import { failureOptions, type MessageOptions } from "../shared/notify";
-import { useOperationFlow, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import { useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+
+/** What the dialog says while a Git left running still works on the merge, when the backend gave no sentence. */
+export const MERGE_WAITING_TEXT = "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import {
   ABORT_MERGE_COMMAND,
@@ -70,6 +73,8 @@ const MERGE: OperationAdapter<MergeTypes> = {
   startBranch: (repository, branches) => branches.find((branch) => branch.current)?.name ?? repository?.branch ?? "",
   adopt: (operation) => ({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch }),
   pendingNotice: (operation) => {
+    if (waitsForGit(operation))
+      return { title: "Merge pendiente", type: "info", text: operation.failureDetail || MERGE_WAITING_TEXT, card: null };
     const failed = operation.status === "failed";
     return {
       title: failed ? "Merge pendiente inválido" : "Merge pendiente",

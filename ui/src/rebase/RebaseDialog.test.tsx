@@ -205,6 +205,33 @@ describe("RebaseDialog in resolve mode", () => {
   });
 });
 
+describe("RebaseDialog while a Git left running still rewrites the branch", () => {
+  it("says so, offers nothing that starts Git, and checks again until Git has ended", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const said = "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo.";
+      const answers = [operation({ status: "waiting", failureDetail: said }), operation({ status: "waiting", failureDetail: said }), operation({ status: "ready-to-continue" })];
+      const pending = vi.fn(async () => answers.shift() ?? operation({ status: "ready-to-continue" }));
+      render(<Harness client={fakeClient({ pending })} status={{ rebaseInProgress: true }} />);
+      expect(await screen.findByText("Git trabajando")).toBeTruthy();
+      expect(screen.getByRole("status").textContent).toBe(said);
+      for (const name of ["Continuar rebase", "Omitir commit", "Abortar rebase", "Limpiar estado"]) expect(screen.queryByRole("button", { name })).toBeNull();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(2000);
+      });
+      expect(screen.getByText("Git trabajando")).toBeTruthy();
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(2000);
+      });
+      expect(await screen.findByText("Listo para continuar")).toBeTruthy();
+      expect((button("Continuar rebase") as HTMLButtonElement).disabled).toBe(false);
+      expect(pending).toHaveBeenCalledTimes(3);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
 describe("RebaseDialog after Git refused a step", () => {
   const REFUSAL = "error: gpg failed to sign the data\nerror: failed to write commit object";
 

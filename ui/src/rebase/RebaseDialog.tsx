@@ -2,7 +2,7 @@ import { IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { FOCUSABLE_SELECTOR, keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
-import type { OperationConflictProps } from "../shared/operations";
+import { waitsForGit, type OperationConflictProps } from "../shared/operations";
 import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { workspaceLine } from "./messages";
 import { planAcceptable } from "./plan";
@@ -69,6 +69,8 @@ export function RebaseDialog(props: RebaseDialogProps) {
   const canSubmit = !running && !flow.previewLoading && preview !== null && preview.status === "ready" && preview.canRebase && acceptable;
   const line = workspaceLine(preview, workspaceBranch);
   const failed = flow.operation?.status === "failed";
+  // A Git left running still rewrites the branch: no step that starts Git is offered.
+  const waiting = waitsForGit(flow.operation);
   const remaining = props.conflicts.length;
 
   return (
@@ -198,7 +200,11 @@ export function RebaseDialog(props: RebaseDialogProps) {
           )}
         </div>
         <footer className="rebase-footer">
-          {resolving ? (
+          {resolving && waiting ? (
+            <button type="button" onClick={props.onReturnToWorkingTree}>
+              Volver al Working Tree
+            </button>
+          ) : resolving ? (
             <>
               <button type="button" className="is-danger" disabled={running} onClick={() => void flow.abortRebase()}>
                 {flow.action === "abort" ? "Abortando…" : "Abortar rebase"}

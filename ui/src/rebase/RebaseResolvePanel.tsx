@@ -1,7 +1,8 @@
 import type { RebaseOperation } from "../shared/backend/clients";
 import { shortHash } from "../shared/commits/format";
 import type { StatusEntry } from "../shared/repository";
-import type { RebaseAction } from "./useRebaseFlow";
+import { waitsForGit } from "../shared/operations";
+import { WAITING_TEXT, type RebaseAction } from "./useRebaseFlow";
 
 export interface RebaseResolvePanelProps {
   operation: RebaseOperation | null;
@@ -21,7 +22,8 @@ export interface RebaseResolvePanelProps {
   onPrepare: (entry: StatusEntry) => void;
 }
 
-function badgeOf(failed: boolean, remaining: number): string {
+function badgeOf(failed: boolean, waiting: boolean, remaining: number): string {
+  if (waiting) return "Git trabajando";
   if (failed) return "Revisión necesaria";
   if (remaining > 0) return remaining === 1 ? "1 pendiente" : `${remaining} pendientes`;
   return "Listo para continuar";
@@ -31,6 +33,7 @@ function badgeOf(failed: boolean, remaining: number): string {
 export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
   const { operation, conflicts, action } = props;
   const failed = operation?.status === "failed";
+  const waiting = waitsForGit(operation);
   const branch = operation?.branchToRewrite || props.sourceBranch || props.workspaceBranch;
   const base = operation?.baseBranch || props.targetBranch || "base seleccionada";
   const progress =
@@ -41,7 +44,7 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
         <p className="rebase-kicker">Reescribiendo rama</p>
         <div className="rebase-card-head">
           <strong className="rebase-card-branch">{branch}</strong>
-          <span className={`rebase-badge${failed ? " is-error" : conflicts.length > 0 ? " is-warning" : " is-ready"}`}>{badgeOf(failed, conflicts.length)}</span>
+          <span className={`rebase-badge${failed ? " is-error" : conflicts.length > 0 ? " is-warning" : " is-ready"}`}>{badgeOf(failed, waiting, conflicts.length)}</span>
         </div>
         <p className="rebase-card-base">Sobre la base · {base}</p>
         {operation?.currentCommit && (
@@ -51,7 +54,12 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
           </p>
         )}
       </section>
-      {failed ? (
+      {waiting ? (
+        // Nothing is offered until the Git left running has ended; the dialog checks again.
+        <p className="rebase-note" role="status">
+          {operation?.failureDetail ?? WAITING_TEXT}
+        </p>
+      ) : failed ? (
         <section className="rebase-error" role="alert">
           <strong>No se pudo recuperar el rebase</strong>
           <p>{operation?.failureDetail ?? "El estado persistido del rebase necesita una limpieza explícita."}</p>

@@ -14,7 +14,7 @@ import {
   type RebaseTodoAction,
   type RebaseTodoItem,
 } from "../shared/backend/clients";
-import { useOperationFlow, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import { useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
 import { failureOptions } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
@@ -33,6 +33,9 @@ import {
 import { changePlanItem, movePlanItem, planFromCommits } from "./plan";
 
 export type RebaseAction = "rebase" | "continue" | "abort" | "skip";
+
+/** What the dialog says while a Git left running still rewrites the branch, when the backend gave no sentence. */
+export const WAITING_TEXT = "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo.";
 
 /** The title of the card a failed cleanup leaves; the dialog shows it over the failed operation's own card. */
 export const CLEANUP_FAILED_TITLE = "No se pudo limpiar la operación";
@@ -107,6 +110,8 @@ const REBASE: OperationAdapter<RebaseTypes> = {
   startBranch: workspaceBranchOf,
   adopt: adoptRecord,
   pendingNotice: (operation) => {
+    if (waitsForGit(operation))
+      return { title: "Rebase pendiente", type: "info", text: operation.failureDetail ?? WAITING_TEXT, card: null };
     const failed = operation.status === "failed";
     return {
       title: failed ? "Rebase pendiente inválido" : "Rebase pendiente",

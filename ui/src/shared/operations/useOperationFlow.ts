@@ -19,6 +19,19 @@ export interface FlowRecord {
   failureDetail: string | null;
 }
 
+/**
+ * The status a pending check answers while a Git left running by a closed or killed session of
+ * the application still works on the operation: nothing that starts Git is offered until it
+ * ends, and the record's `failureDetail` is the sentence to show.
+ */
+export const OPERATION_WAITING = "waiting";
+
+/** Whether the operation waits for a Git that still works on it. */
+export const waitsForGit = (operation: FlowRecord | null | undefined): boolean => operation?.status === OPERATION_WAITING;
+
+/** How often a waiting operation is checked again. */
+export const WAITING_RECHECK_MS = 2000;
+
 /** The backend calls the machine itself makes. */
 export interface FlowClient<Op> {
   pending(repoPath: string): Promise<Op | null>;
@@ -198,7 +211,8 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
   const takeOver = useCallback(
     async (operation: Op | null): Promise<RepositoryStatus | null> => {
       set({ operation });
-      if (!operation || !operation.temporaryWorktreePath || operation.status === "failed") {
+      // A worktree Git is still rewriting is read once it has ended.
+      if (!operation || !operation.temporaryWorktreePath || operation.status === "failed" || waitsForGit(operation)) {
         set({ operationRepository: null });
         return null;
       }
@@ -214,6 +228,7 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
     if (!root) return;
     try {
       const operation = await client.pending(root);
+      if (latest.current.repository?.root !== root) return;
       await takeOver(operation);
       if (operation) patch(adapter.adopt(operation));
     } catch {
@@ -255,6 +270,14 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
       () => undefined,
     );
   }, [root, adapter, word, client, takeOver, patch, set]);
+
+  // While a Git still works on the operation, the check is made again until it has ended.
+  const waiting = waitsForGit(state.operation);
+  useEffect(() => {
+    if (!waiting) return;
+    const timer = setTimeout(() => void refreshOperation(), WAITING_RECHECK_MS);
+    return () => clearTimeout(timer);
+  }, [waiting, state.operation, refreshOperation]);
 
   // The preview follows the dialog, both names, what the repository is doing and the adapter's
   // own choices; an answer that a newer request overtook, or that names other branches, is dropped.

@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { readGlobalIdentity } from "../../identity/commitIdentity";
+import { waitsForGit } from "../../operations";
 import { readBranches, readHistory, readRemotes, readRepositoryStatus, readSavedRepositories } from "../../repository";
 import { commandKeys } from "../commandList.generated";
 import { readFastForwardPreview } from "./branches";
@@ -421,6 +422,19 @@ const CASES: [command: string, check: () => void][] = [
 
 describe("the clients' readers on the backend's real answers", () => {
   it.each(CASES)("%s", (_command, check) => check());
+
+  // A pending check answers "waiting" while a Git left running still works on the operation:
+  // the real record with that status and its sentence reads as a waiting operation.
+  it.each([
+    ["get_pending_merge", readMergeOperation, "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo."],
+    ["get_pending_rebase", readRebaseOperation, "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo."],
+  ] as const)("%s while Git still works", (command, reader, sentence) => {
+    const waiting = { ...(answer(command) as Record<string, unknown>), status: "waiting", failureDetail: sentence };
+    const operation = reader(waiting);
+    expect(operation).toMatchObject({ status: "waiting", failureDetail: sentence });
+    expect(waitsForGit(operation)).toBe(true);
+    expect(waitsForGit(reader(answer(command)))).toBe(false);
+  });
 
   it("reads every command of the table or says why it does not", () => {
     const read = new Set(CASES.map(([command]) => command));

@@ -36,7 +36,7 @@ export interface MergeOperation {
   originalWorkspaceBranch: string;
   temporaryWorktreePath: string | null;
   startedAt: number;
-  /** "preparing", "merging", "conflicted", "ready-to-continue", "completed", "failed" or "aborted". */
+  /** "preparing", "merging", "conflicted", "ready-to-continue", "completed", "failed" or "aborted"; a pending check answers "waiting" while a Git left running still works on it. */
   status: string;
   targetHeadBefore: string;
   isolated: boolean;

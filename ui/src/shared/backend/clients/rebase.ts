@@ -66,6 +66,10 @@ export interface RebaseOperation {
   originalWorkspaceBranch: string;
   temporaryWorktreePath: string | null;
   startedAt: number;
+  /**
+   * "preparing", "rebasing", "conflicted", "ready-to-continue", "completed", "failed" or "aborted";
+   * a pending check answers "waiting" while a Git left running still works on it.
+   */
   status: string;
   sourceHeadBefore: string;
   baseHeadBefore: string;

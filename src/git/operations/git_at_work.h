@@ -1,0 +1,35 @@
+// Whether a Git other than a reader still works where a merge or a rebase runs: in its work
+// tree (the workspace or a temporary worktree) or in that work tree's git folder. A Git the
+// application started and left running when it was killed goes on rewriting there; checking,
+// continuing, skipping, aborting or cleaning up meanwhile would read its state half written or
+// start a second Git on the same state. Found by the scan of live Git processes.
+#pragma once
+
+#include <string_view>
+
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git::operations {
+
+// The refusal while such a Git works (kind Locked).
+inline constexpr const char* kGitStillWorking =
+    "Git todavía está trabajando en este repositorio. Espera a que termine y vuelve a intentarlo.";
+
+// Whether a live Git process that does more than read works in `folder` or its git folder. A
+// folder that does not exist has none.
+bool git_at_work_in(std::string_view folder, GitRunner& git);
+
+// Whether git_at_work_in(folder), or a live Git that does more than read works in the
+// repository at `repo` (its folder or its git folder) on `folder`, named in its arguments: the
+// `git worktree add` that creates a temporary worktree, or the `git worktree remove` that
+// removes it, runs in the repository, not in the worktree. `repo` may be `folder` itself.
+bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git);
+
+// Refuses (kind Locked, the sentence above) while git_at_work_in(folder).
+Status refuse_while_git_works(std::string_view folder, GitRunner& git);
+
+// Refuses (kind Locked, the sentence above) while git_at_work_in(repo, folder).
+Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git);
+
+}  // namespace tw::git::operations

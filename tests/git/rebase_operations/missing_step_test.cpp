@@ -1,0 +1,170 @@
+// A rebase step that is in neither of Git's lists: Git writes its todo list without the next
+// step before it adds that step to its done list, and a Git killed between the two writes
+// leaves the step nowhere. Reproduced by holding Git in a step's post-commit hook, killing it
+// there and taking the first line off the todo list, as the first of the two writes does. The
+// pending check puts the step back and continue applies it; a step missing out of order is
+// never continued over, and the abort gives the branch back whole.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "killed_rebase_support.h"
+#include "pending_rebase_support.h"
+
+namespace tw::rebasetest {
+namespace {
+
+enum class Kind { Recorded, Isolated, Unrecorded, Interactive };
+
+struct MissingCase {
+  const char* name;
+  Kind kind;
+  int hold_at;  // which post-commit run holds Git
+  std::vector<std::string> expected;
+};
+
+class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamInterface<MissingCase> {
+ protected:
+  void SetUp() override {
+    RecordedRebaseTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+  }
+
+  // "feature" with f1 to f4, each adding its own file; main moves on.
+  std::vector<std::string> build() {
+    std::vector<std::string> hashes;
+    for (int i = 1; i <= 4; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      hashes.push_back(commit_on("feature", {{name + ".txt", name + "\n"}}, "Feature step " + std::to_string(i)));
+    }
+    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+    return hashes;
+  }
+
+  std::vector<std::string> feature_messages() {
+    std::vector<std::string> out;
+    std::istringstream lines(git_out(repo, {"log", "--reverse", "--format=%s", "main..feature"}));
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+  }
+
+  // Takes the step line at `index` (0 for the first) off the todo list of the rebase in `folder`.
+  void drop_todo_line(const std::string& folder, std::size_t index) {
+    const std::string todo = trimmed(git_out(folder, {"rev-parse", "--git-path", "rebase-merge/git-rebase-todo"}));
+    const std::string path = todo.front() == '/' ? todo : folder + "/" + todo;
+    std::istringstream lines(read_file(path));
+    std::string kept;
+    std::size_t step = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const bool is_step = !line.empty() && line.front() != '#';
+      if (is_step && step++ == index) continue;
+      kept += line + "\n";
+    }
+    write_file(path, kept);
+  }
+
+  // Kills Git at the hold and takes the first step off its todo list. Where the rebase runs.
+  std::string kill_between_the_writes(const MissingCase& c, const std::vector<std::string>& hashes,
+                                      std::size_t dropped = 0) {
+    std::string folder = repo;
+    if (c.kind == Kind::Isolated) {
+      RebaseOperation op = record("op-isolated", true);
+      folder = *op.temporary_worktree_path;
+      fs::create_directories(fs::path(folder).parent_path());
+      git_out(repo, {"worktree", "add", "-q", folder, "feature"});
+      store(op);
+    } else {
+      git_out(repo, {"checkout", "-q", "feature"});
+      if (c.kind == Kind::Recorded) store(record("op-in-place"));
+    }
+    CountedHook hook(hooks, "post-commit", dir / "marks");
+    hook.arm(c.hold_at);
+    std::vector<std::string> args = {"rebase", "main"};
+    if (c.kind == Kind::Interactive) {
+      // The plan the application's editor writes, rewording the last step.
+      RebaseOperation op = record("op-interactive");
+      op.interactive = true;
+      op.interactive_todo = std::vector<git::rebases::RebaseTodoItem>{
+          {hashes[0], git::rebases::RebaseTodoAction::Pick, ""},
+          {hashes[1], git::rebases::RebaseTodoAction::Pick, ""},
+          {hashes[2], git::rebases::RebaseTodoAction::Pick, ""},
+          {hashes[3], git::rebases::RebaseTodoAction::Reword, "Feature step 4, reworded"}};
+      store(op);
+      const std::string plan = dir / "plan.txt";
+      write_file(plan,
+                 "pick " + hashes[0] + "\npick " + hashes[1] + "\npick " + hashes[2] + "\nreword " + hashes[3] + "\n");
+      const std::string editor = dir / "sequence-editor.sh";
+      write_file(editor, "#!/bin/sh\ncp '" + plan + "' \"$1\"\n");
+      ::chmod(editor.c_str(), 0755);
+      git_out(repo, {"config", "sequence.editor", editor});
+      args = {"rebase", "-i", "main"};
+    }
+    const int status = run_git_until_held(folder, args, hook, HeldEnding::KillGit);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    if (c.kind == Kind::Interactive) git_out(repo, {"config", "--unset", "sequence.editor"});
+    drop_todo_line(folder, dropped);
+    return folder;
+  }
+
+  std::string hooks = dir / "hooks";
+};
+
+TEST_P(MissingStepTest, TheStepGoesBackAndContinueAppliesIt) {
+  const MissingCase& c = GetParam();
+  const std::vector<std::string> hashes = build();
+  kill_between_the_writes(c, hashes);
+
+  if (c.kind != Kind::Unrecorded) {
+    auto found = pending();
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
+    const Json detail = found.value()["failureDetail"];
+    EXPECT_TRUE(detail.is_string() && detail.get<std::string>().find("se devolvió") != std::string::npos)
+        << found.value().dump();
+  }
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
+  EXPECT_EQ(feature_messages(), c.expected);
+  EXPECT_TRUE(stored_records().empty());
+}
+
+const std::vector<std::string> kAllSteps = {"Feature step 1", "Feature step 2", "Feature step 3", "Feature step 4"};
+
+INSTANTIATE_TEST_SUITE_P(KilledBetweenTheWrites, MissingStepTest,
+                         ::testing::Values(MissingCase{"Recorded", Kind::Recorded, 1, kAllSteps},
+                                           MissingCase{"RecordedLaterStep", Kind::Recorded, 2, kAllSteps},
+                                           MissingCase{"Isolated", Kind::Isolated, 1, kAllSteps},
+                                           MissingCase{"Unrecorded", Kind::Unrecorded, 1, kAllSteps},
+                                           MissingCase{"Interactive",
+                                                       Kind::Interactive,
+                                                       2,
+                                                       {"Feature step 1", "Feature step 2", "Feature step 3",
+                                                        "Feature step 4, reworded"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A step missing behind one still to come (taken off the middle of the todo list) cannot be
+// put back in its place: continue is refused with the reason, and the abort gives the branch
+// back whole.
+TEST_F(MissingStepTest, AStepMissingOutOfOrderIsNeverContinuedOver) {
+  const std::vector<std::string> hashes = build();
+  const std::string before = tip("feature");
+  kill_between_the_writes(MissingCase{"Recorded", Kind::Recorded, 1, {}}, hashes, 1);
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  const Json detail = found.value()["failureDetail"];
+  ASSERT_TRUE(detail.is_string()) << found.value().dump();
+  EXPECT_NE(detail.get<std::string>().find("aborta el rebase"), std::string::npos) << detail;
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_FALSE(continued) << continued.value().dump();
+  EXPECT_EQ(continued.error(), detail.get<std::string>());
+  EXPECT_EQ(tip("feature"), before);
+  auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(aborted) << aborted.error();
+  EXPECT_EQ(aborted.value()["status"], "aborted");
+  EXPECT_EQ(tip("feature"), before);
+}
+
+}  // namespace
+}  // namespace tw::rebasetest
