@@ -27,15 +27,6 @@ bool ends_with_lock(std::string_view path) {
   return path.size() > kLockSuffix.size() && path.substr(path.size() - kLockSuffix.size()) == kLockSuffix;
 }
 
-// A Git process that only reads: Git's own options ("-c k=v", "-C dir", "--git-dir dir",
-// "--no-pager", ...) left out, the rest is a local read. Readers take no reference lock, and an
-// index lock a `status` takes is seen open anyway.
-bool reads_only(const std::vector<std::string>& args) {
-  const std::size_t at = platform::git_subcommand_index(args);
-  if (at >= args.size()) return false;
-  return is_local_read(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(at), args.end()));
-}
-
 std::string resolved(const std::string& path) {
   std::error_code failed;
   fs::path real = fs::weakly_canonical(path, failed);
@@ -226,7 +217,7 @@ std::string lock_display_name(std::string_view lock_path, std::string_view top) 
 }
 
 bool lock_is_held(const std::string& lock_path, const std::vector<std::string>& folders) {
-  return platform::file_open_by_a_process(lock_path) || platform::git_process_works_in(folders, reads_only);
+  return platform::file_open_by_a_process(lock_path) || platform::git_process_works_in(folders, git_process_reads_only);
 }
 
 bool lock_is_held_near(const std::string& lock_path, std::string_view folder) {

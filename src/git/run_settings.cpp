@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/lock_holders.h"
+
 namespace tw::git {
 
 const std::vector<std::string>& pinned_config_args() {
@@ -106,6 +108,12 @@ bool is_local_read(const std::vector<std::string>& args) {
   if (command == "config")
     return form == "--get" || form == "--get-all" || form == "--get-regexp" || form == "--list" || form == "-l";
   return false;
+}
+
+bool git_process_reads_only(const std::vector<std::string>& args) {
+  const std::size_t at = platform::git_subcommand_index(args);
+  if (at >= args.size()) return false;
+  return is_local_read(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(at), args.end()));
 }
 
 }  // namespace tw::git

@@ -24,4 +24,10 @@ const std::vector<std::pair<std::string, std::string>>& fixed_environment();
 // option gives false. Such a run cannot prompt, so it needs no session of its own.
 bool is_local_read(const std::vector<std::string>& args);
 
+// Whether a live Git process, seen with its whole argument list (after the program), only
+// reads: Git's own options ("-c k=v", "-C dir", "--git-dir dir", "--no-pager", ...) left out,
+// the rest is a local read. Readers take no reference lock and change nothing a merge or a
+// rebase keeps.
+bool git_process_reads_only(const std::vector<std::string>& args);
+
 }  // namespace tw::git

@@ -13,18 +13,6 @@
 namespace tw::git::operations {
 namespace {
 
-// A Git process that only reads: its own options ("-c k=v", "-C dir", "--no-pager", ...) left
-// out, the rest is a local read, which changes nothing a merge or a rebase keeps.
-bool reads_only(const std::vector<std::string>& args) {
-  std::size_t at = 0;
-  while (at < args.size() && !args[at].empty() && args[at].front() == '-') {
-    if (args[at] == "-c" || args[at] == "-C") ++at;
-    ++at;
-  }
-  if (at >= args.size()) return false;
-  return is_local_read(std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(at), args.end()));
-}
-
 // The ways a Git's arguments may spell `folder`: as given, normalized, and with links resolved.
 std::vector<std::string> spellings(std::string_view folder) {
   namespace fs = std::filesystem;
@@ -47,7 +35,7 @@ bool git_at_work_in(std::string_view folder, GitRunner& git) {
   // The git folder of a linked worktree lies outside it; a main worktree's is inside already.
   auto git_dir = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-dir"}));
   if (git_dir && !git_dir.value().empty()) folders.push_back(git_dir.value());
-  return platform::git_process_works_in(folders, reads_only);
+  return platform::git_process_works_in(folders, git_process_reads_only);
 }
 
 bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
@@ -62,7 +50,7 @@ bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& g
     const bool names_folder = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
       return std::find(names.begin(), names.end(), arg) != names.end();
     });
-    return !names_folder || reads_only(args);
+    return !names_folder || git_process_reads_only(args);
   });
 }
 
