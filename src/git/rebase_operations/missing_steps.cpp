@@ -14,87 +14,44 @@
 namespace tw::git::rebases {
 namespace {
 
-// A step of the starting list and where the lists of now name it.
-struct StartingStep {
-  ListedStep step;
-  std::string commit;  // the full hash, when known
-  bool in_done = false;
-  bool in_todo = false;
+// One line of a list, with the commit it applies resolved when it applies one.
+struct Line {
+  std::string text;                // as written, trimmed
+  std::optional<ListedStep> step;  // when it applies a commit
 };
 
-bool any_names(const std::vector<ListedStep>& list, const StartingStep& wanted) {
-  for (const ListedStep& step : list)
-    if (names_commit(step.commit, wanted.commit)) return true;
-  return false;
+std::vector<Line> lines_of(std::string_view text) {
+  std::vector<Line> lines;
+  for (std::string_view line : step_lines(text)) lines.push_back(Line{std::string(trim_view(line)), parse_step(line)});
+  return lines;
 }
 
-// The steps Git accepted at the start, from its copy of the list; none without a copy.
-std::optional<std::vector<StartingStep>> from_backup(const std::string& state, std::string_view folder,
-                                                     GitRunner& git) {
-  auto backup = read_state_file(state, "git-rebase-todo.backup");
-  if (!backup || !is_valid_utf8(*backup)) return std::nullopt;
-  std::vector<StartingStep> steps;
-  for (ListedStep& step : applying_steps(*backup)) {
-    auto full = commit_named(folder, step.commit, git);
-    if (!full) return std::nullopt;
-    steps.push_back(StartingStep{std::move(step), std::move(*full)});
-  }
-  return steps;
+// Whether two lines name the same step: the same command on the same commit (one list may
+// abbreviate the hash the other writes whole), or, for a step that applies no commit (exec,
+// label, update-ref, ...), the same text.
+bool same_step(const Line& a, const Line& b) {
+  if (a.step.has_value() != b.step.has_value()) return false;
+  if (!a.step) return a.text == b.text;
+  if (a.step->command != b.step->command) return false;
+  return names_commit(a.step->commit, b.step->commit) || names_commit(b.step->commit, a.step->commit);
 }
 
-// The commits a plain rebase of the branch's tip before the rebase onto "onto" applies, oldest
-// first, as Git picks them; none when Git's files do not name them.
-std::optional<std::vector<StartingStep>> from_commits(const std::string& state, std::string_view folder,
-                                                      GitRunner& git) {
-  auto onto = read_state_line(state, "onto");
-  auto tip = read_state_line(state, "orig-head");
-  if (!onto || !tip) return std::nullopt;
-  auto listed = run_git(git, folder,
-                        {"rev-list", "--reverse", "--no-merges", "--right-only", "--cherry-pick", "--topo-order",
-                         "--end-of-options", *onto + "..." + *tip});
-  if (!listed) return std::nullopt;
-  std::vector<StartingStep> steps;
-  for (std::string_view line : split_lines(listed.value())) {
-    const std::string commit(trim_view(line));
-    if (commit.empty()) continue;
-    steps.push_back(StartingStep{ListedStep{"pick " + commit, "pick", commit, ""}, commit});
-  }
-  return steps;
-}
+std::string label_of(const Line& line) { return line.step ? step_label(*line.step) : line.text; }
 
-std::string labels_of(const std::vector<const StartingStep*>& missing) {
-  std::string labels;
-  for (const StartingStep* step : missing) {
-    if (!labels.empty()) labels += "», «";
-    labels += step_label(step->step);
-  }
-  return labels;
-}
-
-StepCheck only_abort(const std::vector<const StartingStep*>& missing) {
+StepCheck only_abort(const std::string& label) {
   return StepCheck{UnappliedStep::Interrupted,
                    fmt::format("Git perdió el paso «{}» de sus listas del rebase y no se puede devolver a su sitio; "
                                "aborta el rebase para volver al estado anterior.",
-                               labels_of(missing))};
+                               label)};
 }
 
-// Whether the missing steps come after every step only done and before every step to do.
-bool in_their_place(const std::vector<StartingStep>& steps) {
-  std::size_t last_done = 0, first_missing = steps.size(), last_missing = 0, first_todo = steps.size();
-  bool any_done = false;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const StartingStep& step = steps[i];
-    if (step.in_todo) {
-      first_todo = std::min(first_todo, i);
-    } else if (step.in_done) {
-      last_done = i;
-      any_done = true;
-    } else {
-      first_missing = std::min(first_missing, i);
-      last_missing = i;
-    }
-  }
-  return (!any_done || last_done < first_missing) && last_missing < first_todo;
+// The one line of `starting` whose absence makes it `now`, when that line sits at `at`.
+std::optional<std::size_t> the_one_left_out(const std::vector<Line>& starting, const std::vector<Line>& now,
+                                            std::size_t at) {
+  if (starting.size() != now.size() + 1 || at >= starting.size()) return std::nullopt;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!same_step(starting[i < at ? i : i + 1], now[i])) return std::nullopt;
+  return at;
 }
 
 }  // namespace
@@ -106,33 +63,46 @@ Result<StepCheck> restore_missing_steps(std::string_view folder, GitRunner& git)
   const std::string done = read_state_file(*state, "done").value_or("");
   const std::string todo = read_state_file(*state, "git-rebase-todo").value_or("");
   if (!is_valid_utf8(done) || !is_valid_utf8(todo)) return none;
-  auto backed_up = from_backup(*state, folder, git);
-  const bool from_copy = backed_up.has_value();
-  auto starting = from_copy ? std::move(backed_up) : from_commits(*state, folder, git);
-  if (!starting) return none;
+  // Git counts the steps of the list it runs (the plan as edited, not its copy from before the
+  // edit) into "end" each time it starts or continues, and from then on only moves steps from
+  // the todo list to the done list. Fewer steps in the two lists than that count is a step lost
+  // between the two writes; a step of the copy that the plan dropped is not one.
+  auto counted = read_state_line(*state, "end");
+  std::uint64_t total = 0;
+  if (counted)
+    if (auto number = parse_u64(*counted)) total = *number;
+  const std::vector<Line> done_lines = lines_of(done);
+  const std::vector<Line> todo_lines = lines_of(todo);
+  const std::size_t listed = done_lines.size() + todo_lines.size();
+  if (listed >= total) return none;
 
-  const std::vector<ListedStep> done_steps = applying_steps(done);
-  const std::vector<ListedStep> todo_steps = applying_steps(todo);
-  std::vector<const StartingStep*> missing;
-  for (StartingStep& step : *starting) {
-    step.in_done = any_names(done_steps, step);
-    step.in_todo = any_names(todo_steps, step);
-    if (!step.in_done && !step.in_todo) missing.push_back(&step);
+  // The lost step can be put back only when the list Git runs is its copy as it was written,
+  // less that one step, right after the steps done. A plan edited before the start (reordered,
+  // reworded, steps dropped) does not say what the lost step was.
+  auto copy = read_state_file(*state, "git-rebase-todo.backup");
+  std::vector<Line> now = done_lines;
+  now.insert(now.end(), todo_lines.begin(), todo_lines.end());
+  std::optional<std::size_t> lost;
+  std::vector<Line> starting;
+  if (copy && is_valid_utf8(*copy)) {
+    starting = lines_of(*copy);
+    lost = the_one_left_out(starting, now, done_lines.size());
   }
-  if (missing.empty()) return none;
-  // Without Git's copy a step the user's plan dropped cannot be told from a lost one, and a
-  // step out of its place cannot be put back where Git would have run it.
-  if (!from_copy || !in_their_place(*starting) || !index_and_tree_are_head(folder, git)) return only_abort(missing);
+  if (!lost || total != listed + 1)
+    return StepCheck{UnappliedStep::Interrupted,
+                     "Git perdió un paso de sus listas del rebase y no se puede saber cuál; aborta el rebase para "
+                     "volver al estado anterior."};
+  const std::string label = label_of(starting[*lost]);
+  if (!index_and_tree_are_head(folder, git)) return only_abort(label);
 
-  std::string lines;
-  for (const StartingStep* step : missing) lines += step->step.line + "\n";
-  if (auto written = platform::replace_file_atomically(*state + "/git-rebase-todo", lines + todo); !written)
+  if (auto written = platform::replace_file_atomically(*state + "/git-rebase-todo", starting[*lost].text + "\n" + todo);
+      !written)
     return Err(ErrKind::Io, "No se pudo devolver el paso a la lista del rebase: " + written.error());
   clear_previous_stop(folder, *state, git);
   return StepCheck{UnappliedStep::PutBack,
                    fmt::format("Git había quitado el paso «{}» de la lista del rebase sin llegar a aplicarlo; se "
                                "devolvió a la lista y se aplicará al continuar.",
-                               labels_of(missing))};
+                               label)};
 }
 
 }  // namespace tw::git::rebases

@@ -1,8 +1,9 @@
 // Rebase steps in neither of Git's lists. Before it runs a step, Git writes its todo list
 // without that step, then adds the step to its done list; a Git killed between the two writes
-// leaves the step nowhere, and `git rebase --continue` would end the rebase without it. The
-// list Git accepted at the start (its copy "git-rebase-todo.backup", or, without one, the
-// commits between "onto" and the branch's tip before the rebase) says which steps there are.
+// leaves the step nowhere, and `git rebase --continue` would end the rebase without it. Git's
+// count of the steps it runs ("end") tells such a loss from a step the plan dropped, and its
+// copy of the list from the start ("git-rebase-todo.backup") says which step was lost when the
+// plan is that list as written.
 #pragma once
 
 #include <string_view>
@@ -13,14 +14,13 @@
 
 namespace tw::git::rebases {
 
-// For the rebase Git keeps in `folder`: finds the steps of the starting list that neither the
-// done list nor the todo list names. When they come, in the starting list's order, after every
-// step done and before every step to do, and the index and the work tree are still HEAD's, they
-// are put back at the front of the todo list as the starting list wrote them (PutBack), with the
-// marks of the previous stop that Git would have cleared. Otherwise (out of order, the index or
-// the work tree changed, or no copy of the starting list to take them from) nothing is moved,
-// and only an abort gets the user out without losing a commit (Interrupted). None when every
-// step is accounted for, or the rebase keeps no lists of its sequencer.
+// For the rebase Git keeps in `folder`: when the done and todo lists hold one step fewer than
+// Git counted, and its copy of the starting list, less one step right after the steps done, is
+// exactly the two lists (a rebase whose plan was not edited), and the index and the work tree
+// are still HEAD's, that step is put back at the front of the todo list (PutBack), with the marks
+// of the previous stop that Git would have cleared. Any other loss cannot be put back where Git
+// would have run it, and only an abort gets the user out without losing a commit (Interrupted).
+// None when no step is lost, or the rebase keeps no lists of its sequencer.
 Result<StepCheck> restore_missing_steps(std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -135,13 +135,52 @@ INSTANTIATE_TEST_SUITE_P(KilledBetweenTheWrites, MissingStepTest,
                          ::testing::Values(MissingCase{"Recorded", Kind::Recorded, 1, kAllSteps},
                                            MissingCase{"RecordedLaterStep", Kind::Recorded, 2, kAllSteps},
                                            MissingCase{"Isolated", Kind::Isolated, 1, kAllSteps},
-                                           MissingCase{"Unrecorded", Kind::Unrecorded, 1, kAllSteps},
-                                           MissingCase{"Interactive",
-                                                       Kind::Interactive,
-                                                       2,
-                                                       {"Feature step 1", "Feature step 2", "Feature step 3",
-                                                        "Feature step 4, reworded"}}),
+                                           MissingCase{"Unrecorded", Kind::Unrecorded, 1, kAllSteps}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A plan edited before the start (here a reword) no longer matches Git's copy of the starting
+// list, which then cannot say how the lost step was to be applied: continue is refused, and the
+// abort gives the branch back whole.
+TEST_F(MissingStepTest, AStepLostFromAnEditedPlanLeavesOnlyTheAbort) {
+  const std::vector<std::string> hashes = build();
+  const std::string before = tip("feature");
+  kill_between_the_writes(MissingCase{"Interactive", Kind::Interactive, 2, {}}, hashes);
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  const Json detail = found.value()["failureDetail"];
+  ASSERT_TRUE(detail.is_string()) << found.value().dump();
+  EXPECT_NE(detail.get<std::string>().find("aborta el rebase"), std::string::npos) << detail;
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_FALSE(continued) << continued.value().dump();
+  auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(aborted) << aborted.error();
+  EXPECT_EQ(tip("feature"), before);
+}
+
+// Steps the plan dropped or moved are in Git's copy of the starting list but in neither of its
+// lists: they are no loss. A plan stopped at an edit step is continued as planned, and the
+// dropped commit stays out.
+TEST_F(MissingStepTest, StepsThePlanDroppedOrMovedAreNotTakenForLostOnes) {
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  store(record("op-in-place"));
+  const std::string plan = dir / "plan.txt";
+  write_file(plan, "edit " + hashes[0] + "\npick " + hashes[3] + "\npick " + hashes[2] + "\n");
+  const std::string editor = dir / "sequence-editor.sh";
+  write_file(editor, "#!/bin/sh\ncp '" + plan + "' \"$1\"\n");
+  ::chmod(editor.c_str(), 0755);
+  git_out(repo, {"-c", "sequence.editor=" + editor, "rebase", "-i", "main"});
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
+  EXPECT_TRUE(found.value()["failureDetail"].is_null()) << found.value().dump();
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
+  EXPECT_EQ(feature_messages(), (std::vector<std::string>{"Feature step 1", "Feature step 4", "Feature step 3"}));
+}
 
 // A step missing behind one still to come (taken off the middle of the todo list) cannot be
 // put back in its place: continue is refused with the reason, and the abort gives the branch
