@@ -68,9 +68,11 @@ std::string posix_definitions(std::string_view session_id, std::string_view toke
            "=; " + leave + "; fi";
   };
   const std::string with_130 = stopped + "=130; return 130";
-  // The program's status is $? when the trap starts, and only then.
+  // The program's status is $? when the trap starts, and only then. Between commands, or after
+  // another stop already left the command, the trap changes nothing.
+  const std::string status(kProgramStatusVariable);
   const std::string keep =
-      stopped + "=$?; " + action(after, "USR2", "return \"$" + stopped + "\"") + "; " + stopped + "=";
+      status + "=$?; " + action(after, "USR2", stopped + "=$" + status + "; return \"$" + status + "\"");
   // Nothing the shell starts keeps the script pipe open: a shell that has gone then shows at
   // the next write.
   return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" +

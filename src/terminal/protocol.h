@@ -62,6 +62,9 @@ inline constexpr std::string_view kStopNowAction = "__mosslantern_stop_now";
 // it and ended well, 143 for one that had to be terminated.
 inline constexpr int kStopAfterProgramSignal = SIGUSR2;
 inline constexpr std::string_view kStopAfterProgramAction = "__mosslantern_stop_after";
+// Where that trap keeps the program's status ($? as the trap starts) while it looks whether a
+// command runs.
+inline constexpr std::string_view kProgramStatusVariable = "__mosslantern_program_status";
 // The editor settings of every command the terminal runs, in a session or alone: an editor
 // that fails at once, since none has a terminal to draw in.
 inline constexpr std::string_view kNoEditorVariables[] = {"GIT_EDITOR", "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL"};

@@ -177,8 +177,10 @@ bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_
                            platform::catches_signal(pid_, kStopAfterProgramSignal);
   std::lock_guard<std::mutex> sending(sequence_mutex_);
   if (next_sequence_.load() != command) return false;
-  for (pid_t pid : programs) ::kill(pid, signal);
+  // The shell first: a program that ends at once must find the shell's stop already pending,
+  // or the shell could go on to the command's next built-in before it came.
   if (shell_traps) ::kill(pid_, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
+  for (pid_t pid : programs) ::kill(pid, signal);
   return !programs.empty();
 }
 

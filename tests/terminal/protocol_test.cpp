@@ -35,9 +35,9 @@ TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
             "__mosslantern_running=; __mosslantern_stopped=130; return 130; fi'\n"
             "__mosslantern_stop_now='trap \"$__mosslantern_stop_now\" USR1; if [ -n \"$__mosslantern_running\" ]; "
             "then __mosslantern_running=; __mosslantern_stopped=130; return 130; fi'\n"
-            "__mosslantern_stop_after='__mosslantern_stopped=$?; trap \"$__mosslantern_stop_after\" USR2; "
-            "if [ -n \"$__mosslantern_running\" ]; then __mosslantern_running=; return \"$__mosslantern_stopped\"; fi; "
-            "__mosslantern_stopped='\n"
+            "__mosslantern_stop_after='__mosslantern_program_status=$?; trap \"$__mosslantern_stop_after\" USR2; "
+            "if [ -n \"$__mosslantern_running\" ]; then __mosslantern_running=; "
+            "__mosslantern_stopped=$__mosslantern_program_status; return \"$__mosslantern_program_status\"; fi'\n"
             "trap \"$__mosslantern_stop\" INT\n");
   EXPECT_EQ(posix_wrapper("echo 'a'", 7),
             "__mosslantern_command='echo '\\''a'\\'''; __mosslantern_run; __mosslantern_end 7 $?\n");

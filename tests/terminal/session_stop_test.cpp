@@ -54,17 +54,19 @@ std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::
 
 struct StopCase {
   std::string name;
-  std::string command;  // touches "started" once it runs
+  // Makes "started" once it runs, with a built-in: a program that marked the start (touch)
+  // and ended well as the interrupt came would end the command with its own status, 0.
+  std::string command;
 };
 
 // In this order: bash once missed the interrupt of a loop of built-ins after it had waited
 // for an interrupted child.
 const std::vector<StopCase> kStopCases = {
-    {"a program", "touch started; sleep 300; echo after"},
-    {"a loop of built-ins", "touch started; while :; do :; done; echo after"},
-    {"a loop of programs", "touch started; for i in 1 2 3; do sleep 300; done; echo after"},
-    {"a pipeline", "touch started; sleep 300 | cat; echo after"},
-    {"a subshell", "touch started; (sleep 300; echo inner); echo after"},
+    {"a program", ": > started; sleep 300; echo after"},
+    {"a loop of built-ins", ": > started; while :; do :; done; echo after"},
+    {"a loop of programs", ": > started; for i in 1 2 3; do sleep 300; done; echo after"},
+    {"a pipeline", ": > started; sleep 300 | cat; echo after"},
+    {"a subshell", ": > started; (sleep 300; echo inner); echo after"},
 };
 
 TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
@@ -79,8 +81,8 @@ TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
       return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
     }));
     ASSERT_TRUE(std::filesystem::exists(repo + "/started")) << running.get().error();
-    // A program that ends normally just as the interrupt comes (touch, here) makes bash take the
-    // interrupt as handled by it: the user presses again, and so does the test.
+    // Pressed just as the shell starts the program, the interrupt may miss it (the forced stop
+    // would end it later): the user presses again, and so does the test.
     if (!testsupport::eventually([&] {
           EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
           return running.wait_for(50ms) == std::future_status::ready;
