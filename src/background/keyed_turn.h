@@ -29,10 +29,12 @@ class KeyedTurn {
   KeyedTurn* outer_;
 };
 
-// A part of a command that reaches a remote and touches neither the index nor the work tree
-// (a push, a fetch): while it lives, the thread lets its repository's write turn go and hands
-// its place in the repository's queue to the calls behind it, so local writes never wait for
-// a remote that is slow or silent. The turn is taken back when it ends (the queue place is
+// A part of a command that reaches a remote, or a service that may wait on the user, and
+// touches neither the index nor the work tree (a push, a fetch, a call on the keyring, which
+// may wait on its unlock prompt): while it lives, the thread lets its repository's write turn
+// go and hands its place in the repository's queue (or in the queue of the calls without a
+// repository) to the calls behind it, so they never wait for a remote that is slow or silent,
+// or for a prompt nobody answers. The turn is taken back when it ends (the queue place is
 // not: the call has left the queue and answers when it is done).
 class OutOfTurn {
  public:

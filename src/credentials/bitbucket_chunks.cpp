@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "background/keyed_turn.h"
 #include "credentials/bitbucket_record.h"
 #include "credentials/store.h"
 #include "credentials/validators.h"
@@ -59,6 +60,7 @@ std::size_t bitbucket_chunk_count(std::size_t bytes) {
 
 Result<std::size_t> write_chunked_store_secret(const platform::SecretStore& store, std::string_view generation,
                                                std::string_view kind, std::string_view token) {
+  OutOfTurn away;  // see store.h
   if (!is_valid_bitbucket_generation(generation) || !is_valid_stored_token(token))
     return message(ErrKind::Validation, kBitbucketPrepare);
   const std::size_t count = bitbucket_chunk_count(token.size());
@@ -95,6 +97,7 @@ Result<std::string> read_chunked_store_secret(const platform::SecretStore& store
 
 Status delete_chunked_store_secret(const platform::SecretStore& store, std::string_view generation,
                                    std::string_view kind, std::size_t count) {
+  OutOfTurn away;  // see store.h
   if (!is_valid_bitbucket_generation(generation) || count > kMaxBitbucketChunks)
     return message(ErrKind::Io, kBitbucketDelete);
   bool failed = false;

@@ -1,6 +1,10 @@
 // Addresses and access pattern of the stored sign-ins: every provider entry is opened, read,
 // written and removed through these helpers, which turn the store's outcomes into the fixed
 // Spanish messages (the store's own error texts never reach a caller).
+//
+// A store call may wait minutes on the keyring's unlock prompt: each one runs out of turn (see
+// OutOfTurn), so the calls queued behind its command (those without a repository share one
+// queue) and the writes to its repository go on meanwhile.
 #pragma once
 
 #include <optional>

@@ -62,8 +62,8 @@ Result<Json> cmd_close_terminal_session(const CommandContext& ctx) {
   return Json(nullptr);
 }
 
-// Runs where the call arrives, never behind the commands that wait on the pool: it only sends
-// a signal.
+// Runs where the call arrives (its row's `runs`), never behind the commands queued on a
+// worker: it only looks the session up and hands the stop to a thread of its own.
 Result<Json> cmd_interrupt_terminal_command(const CommandContext& ctx) {
   auto store = session_store(ctx);
   if (!store) return store.err();
@@ -92,7 +92,7 @@ constexpr CommandDef kRows[] = {
      nullptr,
      &quick_execute_terminal_command},
     {"close_terminal_session", AsyncPool, {}, {{"sessionId", String}}, &cmd_close_terminal_session},
-    {"interrupt_terminal_command", Sync, {}, {{"sessionId", String}}, &cmd_interrupt_terminal_command},
+    {"interrupt_terminal_command", Sync, {}, {{"sessionId", String}}, &cmd_interrupt_terminal_command, Runs::InPlace},
     {"run_terminal_command", AsyncPool, {}, {{"repoPath", String}, {"command", String}}, &cmd_run_terminal_command},
 };
 

@@ -2,6 +2,7 @@
 // command's output, then markers with the command's status and the shell's folder.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,17 +38,33 @@ inline constexpr std::string_view kEndFunction = "__mosslantern_end";
 inline constexpr std::string_view kRunFunction = "__mosslantern_run";
 inline constexpr std::string_view kCommandVariable = "__mosslantern_command";
 inline constexpr std::string_view kRunningFlag = "__mosslantern_running";
-// Set by the trap when it stops a command, and read and cleared by kEndFunction, which then
-// passes on 130 whatever status the shell gives: dash, interrupted in a loop of built-ins,
-// sometimes leaves the function with the loop's status (0) instead of the trap's `return 130`.
+// Set by a trap that stops a command to the status the command is answered with, and read
+// and cleared by kEndFunction, which passes it on whatever status the shell gives: dash,
+// interrupted in a loop of built-ins, sometimes leaves the function with the loop's status (0)
+// instead of the trap's `return 130`.
 inline constexpr std::string_view kStoppedFlag = "__mosslantern_stopped";
-// The variable holding the shell's SIGINT trap. An interrupt (SIGINT to the shell's process
-// group) ends the command's programs, which take the signal's default action; the trap makes
-// the shell leave kRunFunction with status 130, ending a loop or a list at once, and go on to
-// the markers. Between commands the trap does nothing: `return` outside a function would end
-// dash. It leaves the innermost function only: in a command that calls a function it defined,
-// what follows that call still runs.
+// The variable holding the shell's SIGINT trap. An interrupt that reaches the shell's whole
+// process group (a program of the command may send one) ends the command's programs, which
+// take the signal's default action; the trap makes the shell leave kRunFunction with status
+// 130, ending a loop or a list at once, and go on to the markers. Between commands the trap
+// does nothing: `return` outside a function would end dash. It leaves the innermost function
+// only: in a command that calls a function it defined, what follows that call still runs.
 inline constexpr std::string_view kStopAction = "__mosslantern_stop";
+// The signals the session's stop sends the shell itself (its programs get SIGINT), each with a
+// trap that kRunFunction sets again before every command: a user's `trap` of SIGINT, or of
+// these, never takes the session's stop away for later commands. Like kStopAction, each
+// leaves kRunFunction and does nothing between commands.
+// kStopSignal, for a command that runs no program (a loop of built-ins): at once, status 130.
+inline constexpr int kStopSignal = SIGUSR1;
+inline constexpr std::string_view kStopNowAction = "__mosslantern_stop_now";
+// kStopAfterProgramSignal: once the program that runs has ended (the shell runs a trap only
+// then), with that program's own status: 130 for one the interrupt ended, 0 for one that took
+// it and ended well, 143 for one that had to be terminated.
+inline constexpr int kStopAfterProgramSignal = SIGUSR2;
+inline constexpr std::string_view kStopAfterProgramAction = "__mosslantern_stop_after";
+// Where that trap keeps the program's status ($? as the trap starts) while it looks whether a
+// command runs.
+inline constexpr std::string_view kProgramStatusVariable = "__mosslantern_program_status";
 // The editor settings of every command the terminal runs, in a session or alone: an editor
 // that fails at once, since none has a terminal to draw in.
 inline constexpr std::string_view kNoEditorVariables[] = {"GIT_EDITOR", "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL"};

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/shell_processes.h"
+#include "terminal/protocol.h"
 
 namespace tw::terminal {
 namespace {
@@ -42,22 +44,23 @@ std::string random_token() {
   return token;
 }
 
-// Whether the process ignores SIGINT, as the shell makes its background jobs do ("SigIgn" of
-// /proc/PID/status); false when it cannot be read.
-bool ignores_interrupt(const std::string& pid) {
+// Whether the process ignores both SIGINT and SIGQUIT ("SigIgn" of /proc/PID/status), as a
+// shell without job control makes its background jobs do; false when it cannot be read. A
+// program that ignores SIGINT alone (by itself, or after the user's `trap '' INT`) is no job.
+bool is_background_job(const std::string& pid) {
   std::ifstream status("/proc/" + pid + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("SigIgn:", 0) != 0) continue;
     const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-    return (mask >> (SIGINT - 1)) & 1u;
+    return ((mask >> (SIGINT - 1)) & 1u) && ((mask >> (SIGQUIT - 1)) & 1u);
   }
   return false;
 }
 
-// The processes of group `group` that the interrupt was meant for: every one but its leader
-// (the shell) and the background jobs of earlier commands, which ignore SIGINT.
-std::vector<pid_t> interrupted_members(pid_t group) {
+// The processes of group `group` that run the shell's command: every one but its leader (the
+// shell) and the background jobs, of this command or of earlier ones.
+std::vector<pid_t> command_programs(pid_t group) {
   std::vector<pid_t> members;
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return members;
@@ -74,7 +77,7 @@ std::vector<pid_t> interrupted_members(pid_t group) {
     char state = 0;
     long parent = 0, pgrp = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
-    if (pgrp == group && state != 'Z' && !ignores_interrupt(entry->d_name)) members.push_back(static_cast<pid_t>(pid));
+    if (pgrp == group && state != 'Z' && !is_background_job(entry->d_name)) members.push_back(static_cast<pid_t>(pid));
   }
   ::closedir(proc);
   return members;
@@ -120,43 +123,65 @@ void TerminalSession::end_shell() {
   pid_ = -1;
 }
 
+std::uint64_t TerminalSession::take_sequence() {
+  std::lock_guard<std::mutex> lock(sequence_mutex_);
+  return next_sequence_.fetch_add(1);
+}
+
 bool TerminalSession::interrupt() {
-  // The shell is reaped under this lock: while it is held the group's id may be about to be
-  // freed, and a signal could reach another process.
-  std::unique_lock<std::mutex> lock(process_mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || pid_ <= 0) return false;
-  // Until the shell has its trap (the definitions come with its first command), the signal
-  // would end it, and no command of it runs yet. bash shows the trap as a handler; dash has
-  // one from its start.
-  if (!definitions_sent_.load() || !platform::catches_signal(pid_, SIGINT)) return false;
-  if (::kill(-pid_, SIGINT) != 0) return false;
-  lock.unlock();
-  stop_unless_ended();
+  {
+    std::unique_lock<std::mutex> lock(process_mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || pid_ <= 0) return false;
+  }
+  // Until the definitions come with the first command, nothing runs and nothing is trapped.
+  if (!definitions_sent_.load()) return false;
+  const std::uint64_t command = next_sequence_.load();
+  // One escalation per command: pressing again while it waits sends the interrupt again only.
+  const bool escalate = stopping_command_.exchange(command) != command;
+  std::weak_ptr<TerminalSession> weak = weak_from_this();
+  try {
+    // Finding the command's programs reads /proc: not where the call arrives.
+    std::thread([weak, command, escalate] { stop_command(weak, command, escalate); }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
   return true;
 }
 
-void TerminalSession::stop_unless_ended() {
-  // One escalation per command: pressing again while it waits changes nothing.
-  const std::uint64_t command = next_sequence_.load();
-  if (stopping_command_.exchange(command) == command) return;
-  std::weak_ptr<TerminalSession> weak = weak_from_this();
-  std::thread([weak, command] {
-    const std::pair<int, std::string_view> steps[] = {{SIGTERM, kTerminatedNote}, {SIGKILL, kKilledNote}};
-    for (const auto& [signal, note] : steps) {
-      std::this_thread::sleep_for(kStopBound);
-      auto session = weak.lock();
-      if (!session) return;
-      std::lock_guard<std::mutex> lock(session->process_mutex_);
-      // The shell has ended, or a newer command runs: nothing of this command is left to stop.
-      std::vector<pid_t> left = session->pid_ > 0 && session->next_sequence_.load() == command
-                                    ? interrupted_members(session->pid_)
-                                    : std::vector<pid_t>{};
-      if (left.empty()) break;
-      for (pid_t pid : left) ::kill(pid, signal);
-      std::lock_guard<std::mutex> noting(session->note_mutex_);
-      session->stop_note_ = note;
-    }
-  }).detach();
+void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, std::uint64_t command, bool escalate) {
+  {
+    auto session = weak.lock();
+    if (session == nullptr) return;
+    (void)session->signal_command(command, SIGINT, true);
+  }
+  if (!escalate) return;
+  const std::pair<int, std::string_view> steps[] = {{SIGTERM, kTerminatedNote}, {SIGKILL, kKilledNote}};
+  for (const auto& [signal, note] : steps) {
+    std::this_thread::sleep_for(kStopBound);
+    auto session = weak.lock();
+    // The shell has ended, a newer command runs, or nothing of this command is left to stop.
+    if (session == nullptr || !session->signal_command(command, signal, false)) return;
+    std::lock_guard<std::mutex> noting(session->note_mutex_);
+    session->stop_note_ = note;
+  }
+}
+
+bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_shell) {
+  // The shell is reaped under this lock: while it is held the group's id may not be freed, and
+  // no signal can reach another process.
+  std::lock_guard<std::mutex> lock(process_mutex_);
+  if (pid_ <= 0) return false;
+  const std::vector<pid_t> programs = command_programs(pid_);
+  // A shell whose command reset the stop's traps would be ended by their signals.
+  const bool shell_traps = to_shell && platform::catches_signal(pid_, kStopSignal) &&
+                           platform::catches_signal(pid_, kStopAfterProgramSignal);
+  std::lock_guard<std::mutex> sending(sequence_mutex_);
+  if (next_sequence_.load() != command) return false;
+  // The shell first: a program that ends at once must find the shell's stop already pending,
+  // or the shell could go on to the command's next built-in before it came.
+  if (shell_traps) ::kill(pid_, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
+  for (pid_t pid : programs) ::kill(pid, signal);
+  return !programs.empty();
 }
 
 std::string TerminalSession::take_stop_note() {

@@ -42,28 +42,33 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   int write(std::string_view bytes, std::string_view once = {});
   // Kills the shell's process group and reaps the shell; later calls do nothing.
   void end_shell();
-  // Sends SIGINT to the shell's process group, which ends the running command and keeps the
-  // shell (see kStopAction). Never waits: false, sending nothing, when the shell has ended,
-  // another caller is ending it, or the shell has not been sent its trap yet. (An interrupt in
-  // the moment between that write and the shell reading it ends a dash shell.)
+  // Stops the command the shell runs, as Ctrl+C does in a terminal, and never waits: a
+  // thread of its own sends SIGINT to the command's programs (every process of the shell's
+  // group but the shell and the background jobs, which ignore SIGINT and SIGQUIT) and a stop
+  // signal to the shell (see kStopSignal), which ends the command once its program has, with
+  // that program's status. Programs of the command still running kStopBound later get SIGTERM,
+  // and after another bound SIGKILL, whatever they do with signals, and the command's output
+  // gets a line saying so; pressing again sends the interrupt again. A command sent meanwhile
+  // is never touched. False, sending nothing, when the shell has ended, another caller is
+  // ending it, or no command was sent to it yet.
   bool interrupt();
-  // After an interrupt the running command's programs have kStopBound to end; those of the
-  // same command still running then get SIGTERM, and after another bound SIGKILL (the shell
-  // itself is spared and goes on, and so are background jobs, which ignore the interrupt),
-  // and the command's output gets a line saying so. A command sent meanwhile is never
-  // touched. Never waits.
-  void stop_unless_ended();
   // The line the last forced stop left for its command's output, once; empty when none.
   std::string take_stop_note();
 
   ShellOutput& output() { return *output_; }
-  std::uint64_t take_sequence() { return next_sequence_.fetch_add(1); }
+  std::uint64_t take_sequence();
   // Random text, fixed for the session, that command markers carry so that no output can
   // be mistaken for a marker.
   const std::string& token() const { return token_; }
 
  private:
   TerminalSession() = default;
+  // The stop of `command` (the sequence number the next command will take), on a thread of
+  // its own: the interrupt, then, when `escalate`, the forced stop.
+  static void stop_command(const std::weak_ptr<TerminalSession>& weak, std::uint64_t command, bool escalate);
+  // Sends `signal` to the programs of `command` while it is still the last one sent, and with
+  // `to_shell` the shell its stop signal; whether any program was there.
+  bool signal_command(std::uint64_t command, int signal, bool to_shell);
 
   std::mutex input_mutex_;
   int input_ = -1;
@@ -72,6 +77,8 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   std::mutex process_mutex_;
   pid_t pid_ = -1;
   std::unique_ptr<ShellOutput> output_;
+  // Taking a sequence number waits for a signal being sent to the command before it.
+  std::mutex sequence_mutex_;
   std::atomic<std::uint64_t> next_sequence_{1};
   std::string token_;
   // The command (the sequence number the next one will take) whose stop is under way.

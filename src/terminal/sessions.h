@@ -46,10 +46,12 @@ std::optional<TerminalCommandResult> quick_terminal_answer(RunningCommand& runni
 Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running,
                                                       std::chrono::milliseconds wait = kCommandWait);
 
-// Interrupts the command running in a session, as Ctrl+C does in a terminal: its programs end
-// and the shell answers the command with status 130, staying open for the next one. Never
-// waits on the shell: safe where a call must not block. An unknown id, or a session with no
-// command running, is not an error.
+// Stops the command running in a session, as Ctrl+C does in a terminal (see
+// TerminalSession::interrupt): its programs get the interrupt, those that go on are ended after
+// a bound whatever they do with it, and the command is answered with its program's own status
+// (130 for a program the interrupt ended, and for a command that ran none), the shell staying
+// open for the next one. Never waits: safe where a call must not block. An unknown id, or a
+// session with no command running, is not an error.
 Status interrupt_terminal_command(TerminalSessionStore& store, const std::string& session_id);
 
 // Removes the session and ends its shell; an unknown id is not an error.

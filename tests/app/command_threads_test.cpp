@@ -256,6 +256,7 @@ TEST(MainThread, OnlyMemoryOnlyRowsRunInPlace) {
   const std::map<std::string_view, Json> memory_only = {
       {"oauth_broker_configured", Json::object()},
       {"close_update", Json{{"rid", 12345}}},
+      {"interrupt_terminal_command", Json{{"sessionId", "terminal-404"}}},
   };
   std::set<std::string_view> in_place;
   HeadlessApp app;

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "../desktop/desktop_test_support.h"
+#include "../workspace/workspace_test_support.h"
 #include "app/headless_app.h"
 #include "credentials/bitbucket_store.h"
 #include "credentials/stored_sign_ins.h"
 #include "keyring_fixture.h"
 #include "locked_collection.h"
+#include "silent_prompter.h"
 
 namespace tw::credtest {
 namespace {
@@ -176,6 +181,86 @@ TEST_F(LockedKeyring, ManyStatusReadsAtOnceAllAnswer) {
   EXPECT_TRUE(gitlab && gitlab.value()) << (gitlab ? "not stored" : gitlab.error());
   auto bitbucket = credentials::load_stored_bitbucket_credential(store());
   EXPECT_TRUE(bitbucket && bitbucket.value()) << (bitbucket ? "not stored" : bitbucket.error());
+}
+
+// A disconnect waiting on an unlock prompt that nobody answers holds no other command: the
+// commands without a repository (which share one queue with the disconnects) and the stop of
+// a terminal command answer meanwhile, and so does a status read once the prompt goes, which
+// ends every store call waiting on it.
+TEST_F(LockedKeyring, AStoreCallWaitingOnTheUnlockPromptHoldsNoOtherCommand) {
+  ASSERT_TRUE(credentials::save_github_credential(kGitHub, store()));
+  ASSERT_TRUE(credentials::save_gitlab_credential(kGitLab, store()));
+  ASSERT_TRUE(collection_.lock());
+  SilentPrompter prompter;
+  if (auto reason = prompter.start()) GTEST_SKIP() << *reason;
+
+  wstest::DataHome data;
+  gittest::TempDir dir;
+  const std::string global = dir / "hostile.gitconfig";
+  std::ofstream(global) << "[core]\n\teditor = sleep 300\n\tpager = sleep 300\n[color]\n\tui = always\n"
+                           "[user]\n\tuseConfigOnly = true\n";
+  desktoptest::ScopedEnv hostile("GIT_CONFIG_GLOBAL", global);
+  const std::string folder = dir / "proyecto";
+  std::filesystem::create_directories(folder);
+
+  struct Call {
+    std::string name;
+    Json args;
+  };
+  const std::vector<Call> others = {
+      {"interrupt_terminal_command", {{"sessionId", "terminal-7"}}},
+      {"remember_repository", {{"path", folder}, {"name", "proyecto"}}},
+      {"save_global_commit_identity", {{"name", "Ana"}, {"email", "ana@example.com"}}},
+  };
+  struct Seen {
+    bool prompted = false;
+    bool disconnect_waited = false;  // still waiting when every other call had answered
+    std::vector<std::optional<Result<Json>>> others;
+    std::optional<Result<Json>> disconnect, status;
+  };
+  const Seen seen = bounded([&] {
+    Seen out;
+    out.others.resize(others.size());
+    HeadlessApp app;
+    app.start("github_disconnect", Json::object(), std::nullopt,
+              [&out](Result<Json> r) { out.disconnect.emplace(std::move(r)); });
+    app.run_until([&] { return prompter.prompted() || out.disconnect.has_value(); });
+    out.prompted = prompter.prompted();
+    app.start("gitlab_auth_status", Json::object(), std::nullopt,
+              [&out](Result<Json> r) { out.status.emplace(std::move(r)); });
+    for (std::size_t i = 0; i < others.size(); ++i)
+      app.start(others[i].name, others[i].args, std::nullopt,
+                [&out, i](Result<Json> r) { out.others[i].emplace(std::move(r)); });
+    // Only a bound for a failure: the calls answer in milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto all_answered = [&] {
+      return std::all_of(out.others.begin(), out.others.end(), [](const auto& o) { return o.has_value(); });
+    };
+    app.run_until([&] { return all_answered() || std::chrono::steady_clock::now() > deadline; });
+    out.disconnect_waited = all_answered() && !out.disconnect.has_value();
+    prompter.close();
+    app.run_until([&] { return all_answered() && out.disconnect.has_value() && out.status.has_value(); });
+    return out;
+  });
+
+  ASSERT_TRUE(seen.prompted) << "the disconnect never asked for the unlock";
+  EXPECT_TRUE(seen.disconnect_waited) << "the other calls waited for the disconnect";
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(others[i].name);
+    ASSERT_TRUE(seen.others[i]);
+    EXPECT_TRUE(*seen.others[i]) << seen.others[i]->error();
+  }
+  EXPECT_NE(wstest::read_file(data.file("repositories.json")).find(folder), std::string::npos);
+  EXPECT_NE(wstest::read_file(global).find("ana@example.com"), std::string::npos);
+  // The prompt went unanswered: the keyring stayed locked and kept the sign-ins.
+  ASSERT_FALSE(*seen.disconnect);
+  EXPECT_EQ(seen.disconnect->error(), "No se pudo quitar la sesión de GitHub del almacén seguro del sistema.");
+  ASSERT_FALSE(*seen.status);
+  EXPECT_EQ(seen.status->error(), "No se pudo leer la credencial de GitLab del almacén seguro.");
+  ASSERT_TRUE(collection_.unlock());
+  auto github = credentials::load_stored_github_credential(store());
+  ASSERT_TRUE(github && github.value()) << (github ? "not stored" : github.error());
+  EXPECT_EQ(*github.value(), kGitHub);
 }
 
 }  // namespace

@@ -5,31 +5,68 @@
 
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "../desktop/desktop_test_support.h"
 #include "../support/eventually.h"
 #include "session_fixture.h"
+#include "terminal/session.h"
 #include "terminal/sessions.h"
 
 namespace tw::terminal {
 namespace {
 
 using namespace std::chrono_literals;
-using TerminalStop = TerminalSessionTest;
+class TerminalStop : public TerminalSessionTest {
+ protected:
+  std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command);
+};
+
+// Stops a command that makes the file "started" once its program runs, with one press, and
+// answers what the command answered; none when it was still running long after the bounds of a
+// forced stop (its session is then closed).
+std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::string& id,
+                                                                     const std::string& command) {
+  const std::string started = repo + "/started";
+  std::filesystem::remove(started);
+  auto running = std::async(std::launch::async, [&] { return run(id, command, 600s); });
+  const bool ran = testsupport::eventually(
+      [&] { return std::filesystem::exists(started) || running.wait_for(0s) == std::future_status::ready; });
+  if (!ran || !std::filesystem::exists(started)) {
+    ADD_FAILURE() << "the command never started: " << command;
+    (void)close_terminal_session(store, id);
+    return std::nullopt;
+  }
+  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  if (!testsupport::eventually([&] { return running.wait_for(10ms) == std::future_status::ready; })) {
+    ADD_FAILURE() << "the stop did not end " << command;
+    (void)close_terminal_session(store, id);
+    running.wait();
+    return std::nullopt;
+  }
+  auto stopped = running.get();
+  if (!stopped.ok()) {
+    ADD_FAILURE() << stopped.error();
+    return std::nullopt;
+  }
+  return std::move(stopped).value();
+}
 
 struct StopCase {
   std::string name;
-  std::string command;  // touches "started" once it runs
+  // Makes "started" once it runs, with a built-in: a program that marked the start (touch)
+  // and ended well as the interrupt came would end the command with its own status, 0.
+  std::string command;
 };
 
 // In this order: bash once missed the interrupt of a loop of built-ins after it had waited
 // for an interrupted child.
 const std::vector<StopCase> kStopCases = {
-    {"a program", "touch started; sleep 300; echo after"},
-    {"a loop of built-ins", "touch started; while :; do :; done; echo after"},
-    {"a loop of programs", "touch started; for i in 1 2 3; do sleep 300; done; echo after"},
-    {"a pipeline", "touch started; sleep 300 | cat; echo after"},
-    {"a subshell", "touch started; (sleep 300; echo inner); echo after"},
+    {"a program", ": > started; sleep 300; echo after"},
+    {"a loop of built-ins", ": > started; while :; do :; done; echo after"},
+    {"a loop of programs", ": > started; for i in 1 2 3; do sleep 300; done; echo after"},
+    {"a pipeline", ": > started; sleep 300 | cat; echo after"},
+    {"a subshell", ": > started; (sleep 300; echo inner); echo after"},
 };
 
 TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
@@ -44,8 +81,8 @@ TEST_P(TerminalStop, AnInterruptEndsTheRunningCommandAndTheShellGoesOn) {
       return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
     }));
     ASSERT_TRUE(std::filesystem::exists(repo + "/started")) << running.get().error();
-    // A program that ends normally just as the interrupt comes (touch, here) makes bash take the
-    // interrupt as handled by it: the user presses again, and so does the test.
+    // Pressed just as the shell starts the program, the interrupt may miss it (the forced stop
+    // would end it later): the user presses again, and so does the test.
     if (!testsupport::eventually([&] {
           EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
           return running.wait_for(50ms) == std::future_status::ready;
@@ -130,6 +167,58 @@ TEST_P(TerminalStop, AProgramThatKeepsRunningAfterTheInterruptIsEndedAndTheOutpu
   auto next = run(id, "echo alive");
   ASSERT_TRUE(next.ok()) << next.error();
   EXPECT_EQ(next.value().output, "alive\n\n");
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+struct DispositionCase {
+  std::string name;
+  std::string command;     // makes "started" from the program that then keeps running
+  std::int32_t exit_code;  // the program's own status
+  bool forced;             // the output says that the program had to be ended
+};
+
+// However the running program takes the interrupt, the stop ends the command (nothing after
+// the program runs), the status shown is the program's own, and the shell goes on.
+TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt) {
+  const std::vector<DispositionCase> cases = {
+      {"a program that ignores it", "sh -c 'trap \"\" INT; : > started; exec sleep 300'; echo after", 143, true},
+      {"a program started after the user's own trap", "trap '' INT; sh -c ': > started; exec sleep 300'; echo after",
+       143, true},
+      {"a program that ends well when interrupted",
+       "sh -c 'trap \"exit 0\" INT; : > started; while :; do sleep 1; done'; echo after", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    auto stopped = stop_once_started(id, c.command);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
+    EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
+    EXPECT_EQ(stopped->output.find(kTerminatedNote) != std::string::npos, c.forced) << stopped->output;
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().output, "alive\n\n");
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+  }
+}
+
+// A user who types `trap '' INT` changes how the session's programs take an interrupt, never
+// whether the session can stop them: every later command still stops, and the shell goes on.
+TEST_P(TerminalStop, TheUsersOwnTrapLeavesTheSessionsStopWorking) {
+  const std::string id = start();
+  auto trapped = run(id, "trap '' INT");
+  ASSERT_TRUE(trapped.ok()) << trapped.error();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto stopped = stop_once_started(id, "sh -c ': > started; exec sleep 300'; echo after");
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->exit_code, 143) << stopped->output;
+    EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
+    EXPECT_NE(stopped->output.find(kTerminatedNote), std::string::npos) << stopped->output;
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().exit_code, 0);
+  }
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
