@@ -160,13 +160,11 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
     std::this_thread::sleep_for(kStopBound);
     auto session = weak.lock();
     // The shell has ended, a newer command runs, or nothing of this command is left to stop.
-    if (session == nullptr || !session->signal_command(command, signal, false)) return;
-    std::lock_guard<std::mutex> noting(session->note_mutex_);
-    session->stop_note_ = note;
+    if (session == nullptr || !session->signal_command(command, signal, false, note)) return;
   }
 }
 
-bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_shell) {
+bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note) {
   // The shell is reaped under this lock: while it is held the group's id may not be freed, and
   // no signal can reach another process.
   std::lock_guard<std::mutex> lock(process_mutex_);
@@ -179,14 +177,30 @@ bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_
   if (next_sequence_.load() != command) return false;
   // The shell first: a program that ends at once must find the shell's stop already pending,
   // or the shell could go on to the command's next built-in before it came.
+  // The note is the command's before its programs can end, so it is there when its output is.
+  if (!programs.empty() && !note.empty()) {
+    std::lock_guard<std::mutex> noting(note_mutex_);
+    stop_note_ = note;
+    stop_note_command_ = command;
+  }
   if (shell_traps) ::kill(pid_, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
+  // The programs get the signal together, as a terminal's group does: each is held still until
+  // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
+  // input, a subshell that goes on to its next command once its child is interrupted).
+  const bool hold = signal != SIGKILL;
+  if (hold)
+    for (pid_t pid : programs) ::kill(pid, SIGSTOP);
   for (pid_t pid : programs) ::kill(pid, signal);
+  if (hold)
+    for (pid_t pid : programs) ::kill(pid, SIGCONT);
   return !programs.empty();
 }
 
 std::string TerminalSession::take_stop_note() {
   std::lock_guard<std::mutex> lock(note_mutex_);
-  return std::exchange(stop_note_, std::string());
+  std::string note = std::exchange(stop_note_, std::string());
+  // Only the command still the last one sent takes it.
+  return stop_note_command_ == next_sequence_.load() ? note : std::string();
 }
 
 }  // namespace tw::terminal

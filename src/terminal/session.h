@@ -68,7 +68,9 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   static void stop_command(const std::weak_ptr<TerminalSession>& weak, std::uint64_t command, bool escalate);
   // Sends `signal` to the programs of `command` while it is still the last one sent, and with
   // `to_shell` the shell its stop signal; whether any program was there.
-  bool signal_command(std::uint64_t command, int signal, bool to_shell);
+  // `note`, when given and a program is there, becomes the command's stop note before any
+  // signal goes.
+  bool signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note = {});
 
   std::mutex input_mutex_;
   int input_ = -1;
@@ -85,6 +87,7 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   std::atomic<std::uint64_t> stopping_command_{0};
   std::mutex note_mutex_;
   std::string stop_note_;
+  std::uint64_t stop_note_command_ = 0;  // the command the note is for
 };
 
 }  // namespace tw::terminal
