@@ -106,6 +106,24 @@ class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamIn
     return folder;
   }
 
+  // The pending check says that only the abort is left, continue is refused with that reason,
+  // and the abort gives the branch back as it was.
+  void expect_only_the_abort(const std::string& before) {
+    auto found = pending();
+    ASSERT_TRUE(found) << found.error();
+    const Json detail = found.value()["failureDetail"];
+    ASSERT_TRUE(detail.is_string()) << found.value().dump();
+    EXPECT_NE(detail.get<std::string>().find("aborta el rebase"), std::string::npos) << detail;
+    auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+    ASSERT_FALSE(continued) << continued.value().dump();
+    EXPECT_EQ(continued.error(), detail.get<std::string>());
+    EXPECT_EQ(tip("feature"), before);
+    auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+    ASSERT_TRUE(aborted) << aborted.error();
+    EXPECT_EQ(aborted.value()["status"], "aborted");
+    EXPECT_EQ(tip("feature"), before);
+  }
+
   std::string hooks = dir / "hooks";
 };
 
@@ -145,17 +163,7 @@ TEST_F(MissingStepTest, AStepLostFromAnEditedPlanLeavesOnlyTheAbort) {
   const std::vector<std::string> hashes = build();
   const std::string before = tip("feature");
   kill_between_the_writes(MissingCase{"Interactive", Kind::Interactive, 2, {}}, hashes);
-
-  auto found = pending();
-  ASSERT_TRUE(found) << found.error();
-  const Json detail = found.value()["failureDetail"];
-  ASSERT_TRUE(detail.is_string()) << found.value().dump();
-  EXPECT_NE(detail.get<std::string>().find("aborta el rebase"), std::string::npos) << detail;
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_FALSE(continued) << continued.value().dump();
-  auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(aborted) << aborted.error();
-  EXPECT_EQ(tip("feature"), before);
+  expect_only_the_abort(before);
 }
 
 // Steps the plan dropped or moved are in Git's copy of the starting list but in neither of its
@@ -189,20 +197,7 @@ TEST_F(MissingStepTest, AStepMissingOutOfOrderIsNeverContinuedOver) {
   const std::vector<std::string> hashes = build();
   const std::string before = tip("feature");
   kill_between_the_writes(MissingCase{"Recorded", Kind::Recorded, 1, {}}, hashes, 1);
-
-  auto found = pending();
-  ASSERT_TRUE(found) << found.error();
-  const Json detail = found.value()["failureDetail"];
-  ASSERT_TRUE(detail.is_string()) << found.value().dump();
-  EXPECT_NE(detail.get<std::string>().find("aborta el rebase"), std::string::npos) << detail;
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_FALSE(continued) << continued.value().dump();
-  EXPECT_EQ(continued.error(), detail.get<std::string>());
-  EXPECT_EQ(tip("feature"), before);
-  auto aborted = app.call("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(aborted) << aborted.error();
-  EXPECT_EQ(aborted.value()["status"], "aborted");
-  EXPECT_EQ(tip("feature"), before);
+  expect_only_the_abort(before);
 }
 
 }  // namespace
