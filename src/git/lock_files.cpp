@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "git/folder_check.h"
 #include "git/run_journal.h"
 #include "git/run_settings.h"
 #include "platform/local_files.h"
@@ -146,20 +147,6 @@ LockFile inspect(const std::string& path, const RepositoryPlaces& places, const 
           lock.left_by_us || (run.started_at <= *written + 1 && (run.ended_at == 0 || *written <= run.ended_at + 1));
   }
   return lock;
-}
-
-// The git folder of the worktree whose top is `folder`, found without running Git: ".git" is
-// that folder, or a file naming it ("gitdir: ..."), as in a linked worktree.
-std::optional<std::string> git_dir_of(std::string_view folder) {
-  std::string git_dir = std::string(folder) + "/.git";
-  std::error_code failed;
-  if (fs::is_directory(git_dir, failed)) return git_dir;
-  if (!fs::is_regular_file(git_dir, failed)) return std::nullopt;
-  auto text = platform::read_whole_file(git_dir);
-  if (!text || text.value().rfind("gitdir: ", 0) != 0) return std::nullopt;
-  const std::string named(trim_view(std::string_view(text.value()).substr(8)));
-  if (named.empty()) return std::nullopt;
-  return named.front() == '/' ? named : std::string(folder) + "/" + named;
 }
 
 // The folder a linked worktree's git folder shares with the others (its "commondir" file names

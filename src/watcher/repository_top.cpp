@@ -2,18 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <string_view>
-
-#include "core/text.h"
-#include "platform/local_files.h"
+#include "git/folder_check.h"
 
 namespace tw::watcher {
 namespace {
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 bool is_file(const std::string& path) {
   struct stat info {};
@@ -23,19 +15,11 @@ bool is_file(const std::string& path) {
 }  // namespace
 
 bool is_work_tree_top(const std::string& folder) {
-  const std::string dot_git = folder + "/.git";
-  if (is_folder(dot_git))
-    return is_file(dot_git + "/HEAD") && is_folder(dot_git + "/objects") && is_folder(dot_git + "/refs");
-  if (!is_file(dot_git)) return false;
-  // A linked worktree or a submodule: one line naming the repository folder, absolute or
-  // relative to the work tree.
-  auto text = platform::read_whole_file(dot_git);
-  constexpr std::string_view kPrefix = "gitdir: ";
-  if (!text || text.value().size() > 4096 || !text.value().starts_with(kPrefix)) return false;
-  std::string target = trim(std::string_view(text.value()).substr(kPrefix.size()));
-  if (target.empty()) return false;
-  if (target.front() != '/') target = folder + "/" + target;
-  return is_file(target + "/HEAD");
+  auto git_dir = git::git_dir_of(folder);
+  if (!git_dir || !is_file(*git_dir + "/HEAD")) return false;
+  // A repository's own ".git" folder holds its objects and references; a linked worktree's or
+  // a submodule's folder, named by a ".git" file, shares them through the repository's.
+  return *git_dir != folder + "/.git" || (git::is_folder(*git_dir + "/objects") && git::is_folder(*git_dir + "/refs"));
 }
 
 }  // namespace tw::watcher
