@@ -5,6 +5,7 @@
 
 #include "core/text.h"
 #include "git/index_writes.h"
+#include "git/operations/operation_run.h"
 #include "git/runner.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
@@ -37,22 +38,6 @@ bool names_own_refusal(std::string text) {
   return false;
 }
 
-// Runs through another runner and keeps the standard output of the last run, which a failed
-// run's message leaves out when Git also wrote to standard error.
-class KeepsOutput final : public GitRunner {
- public:
-  explicit KeepsOutput(GitRunner& inner) : inner_(inner) {}
-  platform::ChildOutcome run(const GitCall& call) override {
-    platform::ChildOutcome run = inner_.run(call);
-    out = run.out;
-    return run;
-  }
-  std::string out;
-
- private:
-  GitRunner& inner_;
-};
-
 // Whether the hook `name` would run for a commit in `root`: an executable file where Git looks
 // for it (core.hooksPath or the repository's hooks folder).
 bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
@@ -71,7 +56,7 @@ bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
 // wrote on standard error).
 Err commit_refusal(std::string_view root, const Err& failure, const std::string& output, GitRunner& git) {
   if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
-  const std::string told = trim(output);
+  const std::string& told = output;
   if (names_own_refusal(told)) return told == failure.message ? failure : failure.with_message(told);
   // A refusing hook makes Git exit with 1; Git's own fatal errors exit with 128.
   if (failure.exit_code != 1 || names_own_refusal(failure.message) || names_own_refusal(failure.git_stderr))
@@ -104,15 +89,15 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
-  KeepsOutput kept(git);
-  auto committed = run_git(kept, GitCall{std::string(root),
-                                         {"commit", kVerbatim, "-m", text},
-                                         {{"GIT_AUTHOR_NAME", author},
-                                          {"GIT_AUTHOR_EMAIL", address},
-                                          {"GIT_COMMITTER_NAME", author},
-                                          {"GIT_COMMITTER_EMAIL", address}}});
-  if (!committed) return commit_refusal(root, committed.err(), kept.out, git);
-  return trim_git_output(std::move(committed));
+  // Git's standard output kept apart: what there is to commit is told there.
+  auto committed = operations::run_operation(git, GitCall{std::string(root),
+                                                          {"commit", kVerbatim, "-m", text},
+                                                          {{"GIT_AUTHOR_NAME", author},
+                                                           {"GIT_AUTHOR_EMAIL", address},
+                                                           {"GIT_COMMITTER_NAME", author},
+                                                           {"GIT_COMMITTER_EMAIL", address}}});
+  if (!committed.result) return commit_refusal(root, committed.result.err(), committed.output, git);
+  return trim_git_output(std::move(committed.result));
 }
 
 Result<std::string> edit_commit_message(const std::string& root, const std::string& commit_hash,
