@@ -50,6 +50,10 @@ bool index_lock_retry_is_safe(const std::vector<std::string>& args) {
   return std::find(single_lock_commands.begin(), single_lock_commands.end(), name) != single_lock_commands.end();
 }
 
+bool config_lock_refused(const std::vector<std::string>& args, std::string_view standard_error) {
+  return subcommand(args) == "config" && standard_error.find("could not lock config file") != std::string_view::npos;
+}
+
 const std::vector<std::chrono::milliseconds>& index_lock_pauses() {
   using std::chrono::milliseconds;
   static const std::vector<milliseconds> pauses = {milliseconds(50),  milliseconds(100), milliseconds(200),

@@ -27,6 +27,11 @@ bool lock_left_behind(std::string_view standard_error, std::string_view folder);
 // Whether repeating the run after such a refusal is safe; `args` as given to the runner.
 bool index_lock_retry_is_safe(const std::vector<std::string>& args);
 
+// Whether `args` (as given to the runner) is a `git config` run that another Git's lock of the
+// configuration file refused ("could not lock config file …"). `git config` takes that lock
+// before it changes anything, so the run is repeated like an index lock's refusal.
+bool config_lock_refused(const std::vector<std::string>& args, std::string_view standard_error);
+
 // The pauses between attempts: growing, and together no longer than about three seconds.
 const std::vector<std::chrono::milliseconds>& index_lock_pauses();
 

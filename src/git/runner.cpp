@@ -52,24 +52,27 @@ platform::ChildOutcome start_once(const GitCall& call) {
   return run;
 }
 
-bool refused_by_index_lock(const platform::ChildOutcome& run) {
-  return run.failure == platform::ChildFailure::None && run.exit_code != 0 && is_index_lock_refusal(run.err);
+// Whether another program's lock refused a run that changed nothing before taking it: the
+// index lock of a single-lock command, or the configuration file's lock of `git config`.
+bool refused_by_a_lock(const platform::ChildOutcome& run, const GitArgs& args) {
+  if (run.failure != platform::ChildFailure::None || run.exit_code == 0) return false;
+  return (is_index_lock_refusal(run.err) && index_lock_retry_is_safe(args)) || config_lock_refused(args, run.err);
 }
 
-// One run, repeated after growing pauses while another program's index.lock refuses a
-// command for which that is safe; the last refusal is what the caller sees.
+// One run, repeated after growing pauses while another program's lock refuses a command for
+// which that is safe; the last refusal is what the caller sees.
 class SystemGitRunner final : public GitRunner {
  public:
   bool runs_side_by_side() const override { return true; }
   platform::ChildOutcome run(const GitCall& call) override {
     platform::ChildOutcome run = start_once(call);
-    if (!refused_by_index_lock(run) || !index_lock_retry_is_safe(call.args)) return run;
+    if (!refused_by_a_lock(run, call.args)) return run;
     for (std::chrono::milliseconds pause : index_lock_pauses()) {
       // A lock nobody holds is not released by waiting.
       if (lock_left_behind(run.err, call.folder)) break;
       std::this_thread::sleep_for(pause);
       run = start_once(call);
-      if (!refused_by_index_lock(run)) break;
+      if (!refused_by_a_lock(run, call.args)) break;
     }
     return run;
   }

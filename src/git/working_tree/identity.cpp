@@ -1,10 +1,7 @@
 #include "git/working_tree/identity.h"
 
-#include <thread>
-
 #include "command/app_paths.h"
 #include "core/text.h"
-#include "git/lock_retry.h"
 #include "git/runner.h"
 #include "git/working_tree/answers.h"
 #include "git/working_tree/text_rules.h"
@@ -27,19 +24,6 @@ std::optional<std::string> configured_value(Result<std::string> run) {
   return value;
 }
 
-// One write of the global configuration. Another Git writing it (a terminal's `git config`, a
-// second instance of the application) holds its lock for a moment: Git then refuses before it
-// changes anything, so the write is tried again for a short, bounded time.
-Result<std::string> write_global_git_config(const GitArgs& args, GitRunner& git) {
-  auto run = run_git(git, ".", args);
-  for (std::chrono::milliseconds pause : index_lock_pauses()) {
-    if (run || run.error_kind() != ErrKind::Locked) break;
-    std::this_thread::sleep_for(pause);
-    run = run_git(git, ".", args);
-  }
-  return run;
-}
-
 // Saves of the global identity, from this process and from the application's other processes,
 // take turns on a lock file in the data folder: the two keys of one save are written (or put
 // back) before the next save reads what it will restore on a failure. Without the data folder
@@ -56,7 +40,7 @@ std::optional<platform::FileLock> identity_save_turn() {
 Status restore_global_git_config(const std::string& key, const std::optional<std::string>& previous, GitRunner& git) {
   GitArgs args = previous ? GitArgs{"config", "--global", "--replace-all", key, *previous}
                           : GitArgs{"config", "--global", "--unset-all", key};
-  auto run = write_global_git_config(args, git);
+  auto run = run_git(git, ".", args);
   if (!run) {
     // Unsetting a key that is already gone is not a failure of the restore.
     if (!previous && !read_global_git_config(key, git)) return ok_status();
@@ -156,10 +140,9 @@ Result<CommitIdentity> save_global_commit_identity(const std::string& name_arg, 
   const std::optional<platform::FileLock> turn = identity_save_turn();
   auto previous_name = read_global_git_config("user.name", git);
   auto previous_email = read_global_git_config("user.email", git);
-  if (auto written = write_global_git_config({"config", "--global", "--replace-all", "user.name", name}, git); !written)
+  if (auto written = run_git(git, ".", {"config", "--global", "--replace-all", "user.name", name}); !written)
     return written.err();
-  if (auto written = write_global_git_config({"config", "--global", "--replace-all", "user.email", email}, git);
-      !written) {
+  if (auto written = run_git(git, ".", {"config", "--global", "--replace-all", "user.email", email}); !written) {
     auto name_back = restore_global_git_config("user.name", previous_name, git);
     auto email_back = restore_global_git_config("user.email", previous_email, git);
     if (name_back && email_back) return written.err();
