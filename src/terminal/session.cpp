@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,22 @@ std::vector<pid_t> command_programs(pid_t group) {
   return members;
 }
 
+// Whether the shell `pid` sits waiting for its children ("do_wait" in /proc/PID/wchan): it
+// has then started every program of a pipeline it runs.
+bool shell_waits(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  return std::getline(wchan, where) && where.find("wait") != std::string::npos;
+}
+
+// Lets the shell finish starting the programs of the command (a pipeline is started one
+// program after another): a program started after the interrupt was sent would run on, and
+// its status, not the interrupt's, would end the command. A loop of built-ins never waits, so
+// the pause is bounded.
+void let_the_shell_start_its_programs(pid_t shell) {
+  for (int i = 0; i < 100 && !shell_waits(shell); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 }  // namespace
 
 Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const DiscoveredShell& shell, const std::string& cwd) {
@@ -152,6 +169,12 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
   {
     auto session = weak.lock();
     if (session == nullptr) return;
+    pid_t shell = -1;
+    {
+      std::lock_guard<std::mutex> lock(session->process_mutex_);
+      shell = session->pid_;
+    }
+    if (shell > 0) let_the_shell_start_its_programs(shell);
     (void)session->signal_command(command, SIGINT, true);
   }
   if (!escalate) return;
