@@ -133,13 +133,14 @@ WebWindow make_web_window(DesktopApp& app, WebKitWebContext* context, const Wind
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   install_bridge(app, manager, config.label);
-  // A related view takes its web context from the view it is related to.
+  // A related view takes its web context, and whether automation drives it, from the view it is
+  // related to: WebKit refuses the flag on such a view (with a critical warning).
   const gboolean automated = app.options().automation ? TRUE : FALSE;
   WebKitWebView* view = WEBKIT_WEB_VIEW(
-      related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", manager,
-                                        "is-controlled-by-automation", automated, nullptr)
-                         : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
-                                        "is-controlled-by-automation", automated, nullptr));
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager", manager, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                         "is-controlled-by-automation", automated, nullptr));
   g_object_unref(manager);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);

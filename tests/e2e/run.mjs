@@ -5,6 +5,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { TIME_SCALE, takeWaited } from './bounds.mjs';
+import { clearFailures, failuresFolder, forgetDrivers, recordFailure } from './failures.mjs';
 import { stopAllAndWait } from './processes.mjs';
 import { scratchRoot } from './scratch.mjs';
 
@@ -13,6 +14,7 @@ const only = process.argv[2];
 const files = readdirSync(join(here, 'specs')).filter((f) => f.endsWith('.mjs')).sort();
 
 console.log(`scratch folder (data, repositories, screenshots): ${scratchRoot()}`);
+clearFailures();
 
 let failed = 0;
 let passed = 0;
@@ -41,13 +43,17 @@ for (const file of files) {
     } catch (error) {
       failed++;
       console.log(`FAIL ${file} › ${name} (${Date.now() - started} ms)\n     ${error && error.stack ? error.stack : error}`);
+      // The windows as the failure left them, and what the application said meanwhile.
+      await recordFailure(file, name).catch((failure) => console.log(`     nothing kept of the failure: ${failure.message}`));
     } finally {
       clearInterval(timer);
       // A test that timed out is still running: end its driver and application before the
       // next test starts, so neither outlives it nor competes with the next one.
       await stopAllAndWait();
+      forgetDrivers();
     }
   }
 }
 console.log(`${passed} passed, ${failed} failed`);
+if (failed > 0) console.log(`the failed tests' screenshots: ${failuresFolder}`);
 process.exit(failed === 0 ? 0 : 1);

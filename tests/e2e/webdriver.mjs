@@ -27,6 +27,20 @@ export function freePort() {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+const FAILURE_PICTURE_MS = 30000;
+
+// The promise's answer, or a failure once `ms` have passed: a page that no longer answers must
+// not hold the run.
+export function bounded(promise, ms) {
+  let timer;
+  return Promise.race([
+    promise,
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no answer in ${ms} ms`)), ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
+}
+
 // Waits until fn() answers something true, and returns that answer. The third argument is
 // left out (WAIT_MS, see bounds.mjs), a longer bound in milliseconds (scaled as WAIT_MS is) or
 // { timeoutMs, everyMs, app }. With `app` (an object whose exited() tells how a started
@@ -50,7 +64,12 @@ export async function waitFor(what, fn, bound = {}, everyMs = 100) {
     }
     const ended = app?.exited();
     if (ended) throw new ApplicationExited(what, ended);
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+    if (Date.now() > deadline) {
+      // The window as the wait gave up on it: the test's own clean-up closes it before the
+      // failure reaches the runner.
+      await app?.keepFailurePicture?.(what);
+      throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+    }
     await sleep(every);
   }
 }
@@ -78,6 +97,10 @@ const REDRAW_START = `
   requestAnimationFrame(tick);`;
 const REDRAW_STOP = `const stop = window[arguments[0]]; if (typeof stop === 'function') stop();`;
 
+// The drivers the running test started, so a failure can keep what they show and what their
+// applications wrote (failures.mjs).
+export const startedDrivers = new Set();
+
 export class WebDriver {
   // The driver's own output and the application's exit status and error output (see
   // tools/record-exit.sh) go to a folder of their own below the scratch folder.
@@ -95,6 +118,7 @@ export class WebDriver {
       closeSync(log);
     }
     const driver = new WebDriver(`http://127.0.0.1:${port}`, child, folder);
+    startedDrivers.add(driver);
     await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready);
     return driver;
   }
@@ -105,6 +129,17 @@ export class WebDriver {
     this.folder = folder;
     this.session = null;
     this.redraws = 0;
+    // The first failed wait's picture: { what, png } (base64).
+    this.failurePicture = null;
+  }
+
+  async keepFailurePicture(what) {
+    if (this.failurePicture || !this.session) return;
+    try {
+      this.failurePicture = { what, png: await bounded(this.screenshot(), FAILURE_PICTURE_MS) };
+    } catch {
+      // Only a help for the reader of the failure.
+    }
   }
 
   // How the application this driver started ended, or null while it runs.

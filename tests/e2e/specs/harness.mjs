@@ -1,9 +1,12 @@
 // The test harness itself: a wait for the window of an application that has ended fails at
 // once, with how it ended and what it wrote, instead of at the end of its bound.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 
 import { freshEnv, launch, windowShown } from '../app.mjs';
-import { startMain } from '../main_window.mjs';
+import { recordFailure } from '../failures.mjs';
+import { startMain, until } from '../main_window.mjs';
+import { scratchDir } from '../scratch.mjs';
 import { ApplicationExited, WAIT_MS, waitFor } from '../webdriver.mjs';
 
 // No X server answers on this display.
@@ -36,7 +39,26 @@ async function launchedStartThatEnds() {
   }
 }
 
+// A test whose wait gave up and whose own clean-up then closed the window still leaves a
+// picture of that window, named after the test, and the application's error output.
+async function aFailedWaitKeepsItsPicture() {
+  const driver = await startMain(freshEnv());
+  try {
+    await assert.rejects(until(driver, 'a page that never answers yes', 'return false', [], 500), /timed out waiting for a page that never answers yes/);
+  } finally {
+    await driver.quit();
+  }
+  const folder = scratchDir('failures-');
+  const lines = await recordFailure('harness.mjs', 'una prueba: fallida', { folder, print: false });
+  const shot = lines.find((line) => line.includes('screenshot'));
+  assert.match(shot ?? lines.join('\n'), /screenshot, when the wait for a page that never answers yes gave up: .*\/harness--una-prueba-fallida\.png$/);
+  const png = readFileSync(shot.slice(shot.lastIndexOf(': ') + 2));
+  assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.ok(lines.some((line) => /the application wrote no error output|the application's error output/.test(line)), lines.join('\n'));
+}
+
 export const tests = [
+  ['harness: a failed wait keeps a picture of its window for the failure report', aFailedWaitKeepsItsPicture],
   ['harness: a driven start that ends fails the wait for its window at once', drivenStartThatEnds],
   ['harness: a launched start that ends fails the wait for its window at once', launchedStartThatEnds],
 ];

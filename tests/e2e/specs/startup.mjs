@@ -33,6 +33,9 @@ async function startupPageThenHandOver() {
     assert.equal(await driver.title(), 'Tarnwick · local-first Git');
     await waitFor('the main page', () => driver.find('[data-testid="main-window"]'));
     await waitFor('the main window to be shown', async () => (await driver.execute('return document.visibilityState')) === 'visible');
+    // The main window's view shares the start-up view's page process and, with it, its driving:
+    // nothing asks WebKit to set what it takes from there.
+    assert.doesNotMatch(driver.errorOutput(), /is-controlled-by-automation/);
   } finally {
     await driver.quit();
   }
