@@ -22,6 +22,35 @@ class KeepingRunner final : public GitRunner {
   GitRunner& inner_;
 };
 
+// One update of a rebase's progress: "Rebasing (2/5)".
+bool is_rebase_progress(std::string_view piece) {
+  piece = trim_view(piece);
+  if (!starts_with(piece, "Rebasing (") || piece.back() != ')') return false;
+  const auto counts = split(piece.substr(10, piece.size() - 11), '/');
+  return counts.size() == 2 && parse_u32(counts[0]) && parse_u32(counts[1]);
+}
+
+// Git's text as a terminal leaves it. Git rewrites its progress in place, each update ended by a
+// carriage return ("Rebasing (1/5)\rRebasing (2/5)\rerror: could not apply ..."): of such a line
+// only the last text written stays, and a line that held nothing but progress goes.
+std::string without_progress(std::string_view text) {
+  std::string kept;
+  bool first = true;
+  for (std::string_view line : split(text, '\n')) {
+    if (!trim_view(line).empty()) {
+      std::string_view last;
+      for (std::string_view piece : split(line, '\r'))
+        if (!trim_view(piece).empty() && !is_rebase_progress(piece)) last = piece;
+      if (last.empty()) continue;
+      line = last;
+    }
+    if (!first) kept += '\n';
+    kept.append(line);
+    first = false;
+  }
+  return kept;
+}
+
 }  // namespace
 
 OperationRun run_operation(GitRunner& git, const GitCall& call) {
@@ -36,7 +65,7 @@ std::string conflict_text(const OperationRun& run) {
 }
 
 std::string stop_text(const OperationRun& run) {
-  const std::string message = run.result ? std::string() : run.result.error();
+  const std::string message = run.result ? std::string() : without_progress(run.result.error());
   if (run.output.empty()) return message;
   return message.empty() ? run.output : run.output + "\n" + message;
 }

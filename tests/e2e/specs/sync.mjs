@@ -167,7 +167,7 @@ async function synchronisationBar() {
     await pressSync(driver, 'Pull');
     await waitForToast(driver, 'No se pudo hacer Pull');
     const diverged = await driver.execute(`return document.querySelector('.toast-card.is-error .toast-message')?.textContent ?? ''`);
-    assert.equal(diverged, 'La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».');
+    assert.equal(diverged, 'La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos.');
     await saveScreenshot(driver, 'sync-pull-diverged');
     // The advice stays, whole, until the user closes it; the notices after it wait their turn.
     assert.equal(await driver.execute(`return document.querySelector('.toast-card.is-error')?.classList.contains('is-whole') ?? false`), true);

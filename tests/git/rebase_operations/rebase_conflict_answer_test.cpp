@@ -34,6 +34,9 @@ TEST_P(RebaseConflictAnswerTest, KeepsGitsConflictLines) {
   EXPECT_NE(output.find("CONFLICT ("), std::string::npos) << output;
   EXPECT_NE(output.find("Merge conflict in " + conflicted), std::string::npos) << output;
   EXPECT_NE(output.find("could not apply"), std::string::npos) << output;
+  // Git's progress ("Rebasing (1/2)" each ended by a carriage return) is no part of the answer.
+  EXPECT_EQ(output.find("Rebasing ("), std::string::npos) << output;
+  EXPECT_EQ(output.find('\r'), std::string::npos) << output;
   EXPECT_EQ(answer["operation"]["failureDetail"], output);
 }
 

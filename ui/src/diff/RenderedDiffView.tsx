@@ -5,6 +5,7 @@ import { blockMark, buildMergedMarkdown } from "./markdown";
 import { rehypeChangedLines } from "./markdownLines";
 import type { DiffContents } from "./parse";
 import "./rendered-lines.css";
+import "./rendered-text.css";
 
 export interface RenderedDiffViewProps {
   rawDiff: string;

@@ -14,6 +14,8 @@ export interface HomeViewProps {
   savedLoading: boolean;
   /** Why the saved list could not be read (the backend's message), or null. */
   savedError?: string | null;
+  /** The saved paths whose folder is gone, or could not be opened as a repository. */
+  unavailable?: readonly string[];
   switching: boolean;
   removingPath: string | null;
   version: string;
@@ -141,8 +143,9 @@ export function HomeView(props: HomeViewProps) {
           <ul className="home-recent-grid" aria-label="Repositorios recientes">
             {recent.map((repository) => {
               const open = menu?.repository.path === repository.path;
+              const gone = props.unavailable?.includes(repository.path) ?? false;
               return (
-                <li key={repository.path} className="recent-card">
+                <li key={repository.path} className={gone ? "recent-card is-unavailable" : "recent-card"}>
                   <button
                     type="button"
                     className="recent-card-main"
@@ -153,7 +156,15 @@ export function HomeView(props: HomeViewProps) {
                     <IconFolder size={20} aria-hidden="true" />
                     <span className="recent-card-name">{repository.name}</span>
                     <span className="recent-card-path">{repository.path}</span>
-                    <span className="recent-card-time">{formatLastOpened(repository.lastOpenedAt)}</span>
+                    <span className="recent-card-time">
+                      {gone && (
+                        <>
+                          <span className="recent-card-unavailable">No disponible</span>
+                          {" · "}
+                        </>
+                      )}
+                      {formatLastOpened(repository.lastOpenedAt)}
+                    </span>
                   </button>
                   <button
                     type="button"

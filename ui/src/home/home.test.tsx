@@ -61,6 +61,22 @@ describe("HomeView", () => {
     expect(screen.queryByText("repo6")).toBeNull();
   });
 
+  it("marks a saved repository whose folder is gone as No disponible, as the palette does", () => {
+    const saved = [
+      { path: "/r/aqui", name: "aqui", lastOpenedAt: Number.NaN },
+      { path: "/r/ido", name: "ido", lastOpenedAt: Number.NaN, missing: true },
+    ];
+    render(<HomeView {...props} saved={saved} unavailable={["/r/ido"]} />);
+    const cards = Array.from(screen.getByRole("list", { name: "Repositorios recientes" }).querySelectorAll("li"));
+    expect(cards.map((card) => card.querySelector(".recent-card-time")?.textContent)).toEqual([
+      "Última apertura desconocida",
+      "No disponible · Última apertura desconocida",
+    ]);
+    expect(cards.map((card) => card.classList.contains("is-unavailable"))).toEqual([false, true]);
+    // Still a card the user can click: opening it says why, and offers to take it off the list.
+    expect((screen.getByRole("button", { name: /^ido/ }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
   it("shows the loading and empty states, and Abriendo… while switching", () => {
     const { rerender } = render(<HomeView {...props} saved={[]} savedLoading />);
     expect(screen.getByRole("status", { name: "Cargando repositorios locales" })).toBeDefined();

@@ -154,6 +154,27 @@ describe("a repository whose folder went away", () => {
   };
   const panel = () => screen.queryByRole("region", { name: /No se puede abrir/ });
 
+  it("its card on the home view says No disponible, from the list's answer and after a failed open", async () => {
+    shellWith({
+      load_workspace_state: () => ({}),
+      list_saved_repositories: () => [
+        { path: "/w/ido", name: "ido", lastOpenedAt: 1, missing: true },
+        { path: "/w/b", name: "b", lastOpenedAt: 1 },
+        { path: "/w/c", name: "c", lastOpenedAt: 1 },
+      ],
+      inspect_repository: (args) => (args?.path === "/w/b" ? gone() : statusOf(String(args?.path))),
+    });
+    await renderApp();
+    const marked = () =>
+      Array.from(document.querySelectorAll(".recent-card"))
+        .filter((card) => card.querySelector(".recent-card-unavailable")?.textContent === "No disponible")
+        .map((card) => card.querySelector(".recent-card-name")?.textContent);
+    expect(marked()).toEqual(["ido"]);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^b\b/ })));
+    await settle();
+    expect(marked()).toEqual(["ido", "b"]);
+  });
+
   it("switching to its tab shows why at once, in place of the lists of the repository left", async () => {
     const shell = shellWith({
       load_workspace_state: () => ({ repositoryTabs: [tab("/w/a"), tab("/w/b")], activeRepositoryPath: "/w/a" }),

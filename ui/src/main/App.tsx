@@ -234,6 +234,7 @@ export function App() {
               saved={session.recent.list}
               savedLoading={session.recent.loading}
               savedError={session.recent.error}
+              unavailable={session.recent.unavailable}
               switching={switching}
               removingPath={session.recent.removing}
               version={__APP_VERSION__}

@@ -98,7 +98,11 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
             {toast.title}
             {toast.repeatCount > 1 && <span className="toast-repeat">{toast.repeatCount}×</span>}
           </p>
-          {toast.message && <p className="toast-message">{toast.message}</p>}
+          {toast.message && (
+            <p className="toast-message" title={toast.message}>
+              {toast.message}
+            </p>
+          )}
         </div>
         {toast.action && (
           <button

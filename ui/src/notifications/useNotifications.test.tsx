@@ -154,7 +154,7 @@ describe("NotificationIsland", () => {
     act(() => result.current.showMessage(notice.title, notice.type, notice.text, undefined, notice.options));
     act(() => void vi.advanceTimersByTime(60_000));
     const card = screen.getByRole("alert");
-    expect(card.textContent).toContain("intégralos desde el terminal con «git merge» o «git rebase».");
+    expect(card.textContent).toContain("intégralos con «Merge» o «Rebase» de la barra de comandos.");
     expect(card.classList.contains("is-whole")).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: /cerrar/i }));
     expect(result.current.store.current()).toBeNull();

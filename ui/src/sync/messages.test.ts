@@ -97,7 +97,7 @@ describe("pull failures", () => {
     const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
     const notice = pullFailureNotice(failed(text, "diverged"));
     expect(notice.text).toBe(
-      "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
+      "La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos.",
     );
     expect(notice.options.details).toBe(text);
   });

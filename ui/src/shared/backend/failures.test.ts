@@ -18,7 +18,7 @@ const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendErr
 
 describe("recogniseFailure", () => {
   it.each([
-    [PULL_DIVERGED, "diverged", "diverged", "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase»."],
+    [PULL_DIVERGED, "diverged", "diverged", "La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos."],
     [BRANCH_NOT_MERGED, "branch-not-merged", "branch-not-merged", "La rama «side» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."],
     [CLONE_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él."],
     [CLONE_HTTP_MISSING, "repository-unavailable", "repository-missing", "No hay ningún repositorio en «http://127.0.0.1:18765/ana/nada.git», o no tienes acceso a él."],

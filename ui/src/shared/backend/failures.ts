@@ -45,7 +45,7 @@ const PATTERNS: readonly FailurePattern[] = [
     // A pull that cannot fast-forward: the backend names it.
     kind: "diverged",
     when: "diverged",
-    sentence: () => "La rama local y la remota tienen commits propios: intégralos desde el terminal con «git merge» o «git rebase».",
+    sentence: () => "La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos.",
   },
   {
     // The backend names the refusal; Git's words name the branch.
