@@ -1,7 +1,8 @@
 // Tags and clone in the real window. A repository with a local bare remote:
 // tags are created from the tag dialog, searched, pushed to the remote (which
 // then holds them) and deleted after the confirmation; then a clone of the
-// bare remote, typed as a local path, opens in a new tab.
+// bare remote, typed as a local path, is refused for a missing folder and then
+// opens in a new tab.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -164,6 +165,15 @@ async function tagsAndClone() {
     await click(driver, '.clone-sources', 'Clonar con URL');
     await until(driver, 'the URL source', `return !!document.querySelector('.repository-action-modal.clone #clone-url')`);
     await fill(driver, '#clone-url', bare);
+    // A destination that does not exist: the clone refuses with our own sentence, in view.
+    await fill(driver, '#clone-destination', join(base, 'no-existe'));
+    await click(driver, '.repository-action-modal.clone', 'Clonar repositorio');
+    await until(driver, 'the clone refusal', `
+      const alert = document.querySelector('.repository-action-modal.clone [role=alert]');
+      const inView = Array.from(alert?.querySelectorAll('p') ?? []).filter((line) => !line.closest('details')).map((line) => line.textContent);
+      return alert?.querySelector('strong')?.textContent === 'No se pudo clonar el repositorio.' &&
+        inView.length === 1 && inView[0] === 'La carpeta elegida no existe o no es un directorio.';`);
+    await saveScreenshot(driver, 'clone-refused');
     await fill(driver, '#clone-destination', destination);
     await until(driver, 'the destination hint', `return document.querySelector('.clone-destination-hint')?.textContent === 'Se creará en ' + arguments[0] + '/remoto'`, [destination]);
     await saveScreenshot(driver, 'clone-dialog');

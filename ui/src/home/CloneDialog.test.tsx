@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../shared/testing/fakeShell";
 import { CloneDialog } from "./CloneDialog";
+import { useCloneFlow, type CloneFlowHost } from "./useCloneFlow";
 
 beforeEach(() => {
   // No account is connected.
@@ -57,12 +58,59 @@ describe("CloneDialog", () => {
     expect((screen.getByRole("button", { name: "Clonar repositorio" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
-  it("shows a failed clone with its details and keeps the form", async () => {
-    await renderUrlSource(vi.fn(() => Promise.reject(new Error("fatal: repository '/srv/nada' does not exist"))));
+});
+
+// The dialog behind the window's own clone flow, whose clone command answers `refusal`.
+function CloneWindow({ host }: { host: CloneFlowHost }) {
+  const flow = useCloneFlow(host);
+  return <CloneDialog busy={false} onClose={vi.fn()} runClone={flow.run} desktopFolder={() => Promise.resolve("/home/ana/Escritorio")} />;
+}
+
+describe("a failed clone in the dialog", () => {
+  // Answers as the backend does: our own sentences come without `fromGit`, Git's failures with it.
+  const cases: { name: string; refusal: { message: string; kind: string; fromGit?: boolean }; shown: string | null; detail: string | null }[] = [
+    {
+      name: "a sentence of ours is shown, not hidden",
+      refusal: { message: "La carpeta elegida no existe o no es un directorio.", kind: "not-found" },
+      shown: "La carpeta elegida no existe o no es un directorio.",
+      detail: null,
+    },
+    {
+      name: "Git's recognised failure reads our sentence, with Git's text in the details",
+      // git 2.39.5, `git clone /srv/nada y`.
+      refusal: { message: "Cloning into 'y'...\nfatal: repository '/srv/nada' does not exist", kind: "repository-unavailable", fromGit: true },
+      shown: "No hay ningún repositorio en «/srv/nada», o no tienes acceso a él.",
+      detail: "Cloning into 'y'...\nfatal: repository '/srv/nada' does not exist",
+    },
+    {
+      name: "Git's own text stays in the details",
+      refusal: { message: "fatal: unable to read tree 1234567", kind: "git", fromGit: true },
+      shown: null,
+      detail: "fatal: unable to read tree 1234567",
+    },
+  ];
+
+  it.each(cases)("$name, and the form stays", async ({ refusal, shown, detail }) => {
+    installFakeShell({
+      respond: (cmd) =>
+        cmd === "clone_repository" ? Promise.reject(refusal) : Promise.resolve(cmd === "gitlab_auth_status" || cmd === "bitbucket_auth_status" ? { account: null } : null),
+    });
+    const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+    const host: CloneFlowHost = { tabs: [], newTabId: null, busy: false, openInTab: vi.fn(() => Promise.resolve()), showMessage: vi.fn(), showProgress: vi.fn(() => progress) };
+    render(<CloneWindow host={host} />);
+    await screen.findByDisplayValue("/home/ana/Escritorio");
+    fireEvent.click(screen.getByRole("button", { name: "Clonar con URL" }));
     type("Repositorio remoto", "/srv/nada");
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Clonar repositorio" })));
-    expect(screen.getByRole("alert").textContent).toContain("No se pudo clonar el repositorio.");
-    expect(screen.getByText("fatal: repository '/srv/nada' does not exist")).toBeTruthy();
+
+    const alert = await screen.findByRole("alert");
+    expect(alert.querySelector("strong")?.textContent).toBe("No se pudo clonar el repositorio.");
+    // What is in view: everything but the closed details.
+    const inView = Array.from(alert.querySelectorAll("p"))
+      .filter((line) => line.closest("details") === null)
+      .map((line) => line.textContent);
+    expect(inView).toEqual(shown === null ? [] : [shown]);
+    expect(alert.querySelector("details p")?.textContent ?? null).toBe(detail);
     expect((screen.getByLabelText("Repositorio remoto") as HTMLInputElement).value).toBe("/srv/nada");
   });
 });

@@ -4,6 +4,7 @@ import { errorMessage } from "../shared/backend";
 import { cloneClient, cloneSourceClient, type CloneEntry } from "../shared/backend/clients/clone";
 import { openDialog } from "../shared/bridge";
 import { ActionInfo } from "./ActionInfo";
+import { cloneFailureView } from "./cloneFailure";
 import { destinationHint, folderNameFromUrl, urlProblem, type CloneProvider } from "./cloneForm";
 import { CREDENTIALS_NOTE, GITHUB_ACCESS_URL, PAGE_SIZE, SOURCES, type CloneSource, type ProviderSource as ProviderKey } from "./cloneSources";
 import { isValidRepositoryName } from "./cloneRequest";
@@ -63,8 +64,9 @@ export function CloneDialog({
   const [sparse, setSparse] = useState(false);
   const [browsing, setBrowsing] = useState(false);
   const [running, setRunning] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const [failure, setFailure] = useState<unknown>(null);
   const blocked = busy || running;
+  const failed = failure === null ? null : cloneFailureView(failure);
 
   // The Desktop fills the destination when the user has not typed one yet.
   useEffect(() => {
@@ -111,7 +113,7 @@ export function CloneDialog({
       const folder = await chooseFolder();
       if (folder) setDestination(folder);
     } catch (error) {
-      setFailure(errorMessage(error));
+      setFailure(error);
     } finally {
       setBrowsing(false);
     }
@@ -127,7 +129,7 @@ export function CloneDialog({
     try {
       await runClone({ url: cloneUrl, destination: destination.trim(), folderName, options: { shallow, sparse }, provider });
     } catch (error) {
-      setFailure(errorMessage(error));
+      setFailure(error ?? new Error(CLONE_FAILED));
     } finally {
       setRunning(false);
       onBusyChange?.(false);
@@ -270,13 +272,16 @@ export function CloneDialog({
 
           <p className="workspace-create-note">{CREDENTIALS_NOTE[source]}</p>
 
-          {failure !== null && (
+          {failed !== null && (
             <div className="workspace-create-error" role="alert">
               <strong>{CLONE_FAILED}</strong>
-              <details>
-                <summary>Ver detalles</summary>
-                <p>{failure}</p>
-              </details>
+              {failed.sentence !== null && <p>{failed.sentence}</p>}
+              {failed.detail !== null && (
+                <details>
+                  <summary>Ver detalles</summary>
+                  <p>{failed.detail}</p>
+                </details>
+              )}
             </div>
           )}
 

@@ -26,7 +26,12 @@ describe("useCloneFlow", () => {
       await result.current.run(request).catch((error: unknown) => (failure = error));
     });
     const sentence = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
-    expect(progress.error).toHaveBeenCalledWith(sentence, text);
+    expect(progress.error).toHaveBeenCalledWith(sentence, text, {
+      operation: "Clonar",
+      repositoryPath: "/tmp/cap/y",
+      repositoryName: "y",
+      errorKind: "repository-unavailable",
+    });
     expect((failure as Error).message).toBe(sentence);
   });
 });

@@ -5,10 +5,10 @@ import { useCallback, useRef, useState } from "react";
 import { presentFailure } from "../shared/backend";
 import { cloneClient } from "../shared/backend/clients/clone";
 import type { CloneOptions } from "../shared/backend/types";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { cloneCredentials, type CloneProvider } from "./cloneForm";
-import { cloneRequestError, cloneTargetPath } from "./cloneRequest";
+import { cloneRequestError, cloneTargetPath, isValidRepositoryName } from "./cloneRequest";
 
 export interface CloneRequest {
   url: string;
@@ -42,19 +42,35 @@ export function cloneFlowRefusal(request: CloneRequest, tabs: readonly Repositor
   return null;
 }
 
+/** The operation a clone's notices name. */
+export const CLONE_OPERATION = "Clonar";
+
+/**
+ * Where a clone's notices are filed: under the operation and the folder the clone creates, as
+ * other operations' notices are under their repository (never the tab that happens to be shown).
+ */
+export function cloneNoticeOptions(request: CloneRequest): MessageOptions {
+  const name = request.folderName.trim();
+  if (request.destination.trim() === "" || !isValidRepositoryName(name)) return { operation: CLONE_OPERATION };
+  return { operation: CLONE_OPERATION, repositoryPath: cloneTargetPath(request.destination, name), repositoryName: name };
+}
+
 export function useCloneFlow(host: CloneFlowHost) {
   const [cloning, setCloning] = useState<{ name: string } | null>(null);
   const running = useRef(false);
   const hostRef = useRef(host);
   hostRef.current = host;
 
-  /** Rejects with the failure's text (already shown as a notification); resolves once the clone is open. */
+  /**
+   * Rejects with the failure's text (already shown as a notification), the command's refusal as
+   * its cause; resolves once the clone is open.
+   */
   const run = useCallback(async (request: CloneRequest): Promise<void> => {
     const { tabs, newTabId, busy, openInTab, showMessage, showProgress } = hostRef.current;
     if (running.current || busy) return;
     const refusal = cloneFlowRefusal(request, tabs, newTabId);
     if (refusal) {
-      showMessage(refusal, "error");
+      showMessage(refusal, "error", undefined, undefined, cloneNoticeOptions(request));
       throw new Error(refusal);
     }
     running.current = true;
@@ -67,7 +83,7 @@ export function useCloneFlow(host: CloneFlowHost) {
       await openInTab(root, true);
     } catch (error) {
       const shown = presentFailure(error);
-      progress.error(shown.text, shown.detail);
+      progress.error(shown.text, shown.detail, failureOptions(error, cloneNoticeOptions(request)));
       throw new Error(shown.text, { cause: error });
     } finally {
       running.current = false;

@@ -167,3 +167,33 @@ describe("TagDialog", () => {
     expect(screen.getByText("0 de 1")).toBeTruthy();
   });
 });
+
+describe("an open tag menu", () => {
+  // What a reading of the repository's lists may show under the menu while it is open: the
+  // placeholder rows, or no rows when the tag list could not be read, then the rows again.
+  const passes: { name: string; between: Partial<TagDialogProps> }[] = [
+    { name: "a tag list read without its rows", between: { tags: [], loading: true } },
+    { name: "the placeholder rows", between: { firstLoad: true, loading: true } },
+  ];
+
+  it.each(passes)("stays open through $name", ({ between }) => {
+    const props = renderDialog();
+    const shown = (change: Partial<TagDialogProps>) =>
+      render(
+        <ConfirmProvider>
+          <TagDialog {...props} {...change} />
+        </ConfirmProvider>,
+        { container: document.body.firstElementChild as HTMLElement },
+      );
+    const menu = () => screen.queryByRole("menu", { name: "Tag local" });
+    fireEvent.click(screen.getByRole("button", { name: "Más acciones para v1" }));
+    expect(menu()?.textContent).toContain("v1 · aaaaaaa");
+    shown(between);
+    expect(menu()?.textContent).toContain("v1 · aaaaaaa");
+    shown({});
+    expect(menu()?.textContent).toContain("v1 · aaaaaaa");
+    // A press elsewhere still closes it.
+    fireEvent.mouseDown(document.body);
+    expect(menu()).toBeNull();
+  });
+});

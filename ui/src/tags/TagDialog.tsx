@@ -2,7 +2,7 @@ import { IconInfoCircle, IconTag, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { keepTabInside } from "../shared/focusTrap";
 import { TagForm } from "./TagForm";
-import { TagRows, TagSkeletonRows, type TagListHost } from "./TagRows";
+import { TagMenu, TagRows, TagSkeletonRows, useTagMenu, type TagListHost } from "./TagRows";
 import { filterTags, TIP_CLOSING, tagTipText, type TagMode, type TagSelection } from "./tagRules";
 import { useTagActions } from "./useTagActions";
 import { useTagTarget } from "./useTagTarget";
@@ -24,6 +24,7 @@ const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([
 export function TagDialog(props: TagDialogProps) {
   const { selection, mode, onClose } = props;
   const actions = useTagActions(props);
+  const { menu, openMenu, closeMenu } = useTagMenu();
   const [search, setSearch] = useState("");
   const [created, setCreated] = useState(0);
   const resolved = useTagTarget(props.repoPath, selection, true, created);
@@ -103,9 +104,10 @@ export function TagDialog(props: TagDialogProps) {
             ) : shown.length === 0 ? (
               <li className="tag-list-empty">{needle !== "" && props.tags.length > 0 ? `No hay tags que coincidan con “${needle}”.` : "No hay etiquetas locales creadas."}</li>
             ) : (
-              <TagRows {...props} tags={shown} actions={actions} quickActions />
+              <TagRows {...props} tags={shown} actions={actions} quickActions openMenu={openMenu} />
             )}
           </ul>
+          <TagMenu {...props} actions={actions} quickActions menu={menu} onClose={closeMenu} />
         </div>
       </div>
     </div>

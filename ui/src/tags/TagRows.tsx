@@ -10,6 +10,8 @@ import { pushKey, type TagActions, type TagActionsHost } from "./useTagActions";
 
 export interface TagRowsProps {
   tags: readonly GitTag[];
+  /** Opens the tag menu, which the place showing the rows keeps (see `useTagMenu`). */
+  openMenu: (menu: OpenTagMenu) => void;
   remotes: readonly GitRemote[];
   actions: TagActions;
   /** The repository's lists are being read. */
@@ -27,25 +29,42 @@ export interface TagRowsProps {
 }
 
 /** What every place that lists tags takes: the rows' inputs and the tag actions' host. */
-export type TagListHost = Omit<TagRowsProps, "actions" | "quickActions"> &
+export type TagListHost = Omit<TagRowsProps, "actions" | "quickActions" | "openMenu"> &
   TagActionsHost & {
     /** The repository's first reading has not answered yet. */
     firstLoad: boolean;
   };
 
-interface OpenMenu {
+export interface OpenTagMenu {
   tag: GitTag;
   x: number;
   y: number;
 }
 
-/** The tag rows (list items) with their "Más acciones" menu and, in the dialog and view, the push button. */
-export function TagRows(props: TagRowsProps) {
-  const { actions, remotes, quickActions } = props;
-  const [menu, setMenu] = useState<OpenMenu | null>(null);
-  const toolBlocked = actions.actionKey !== null || props.loading;
-  const pushBlocked = toolBlocked || props.syncRunning;
-  const primary = quickActions ? primaryRemote(remotes) : null;
+/**
+ * The open tag menu of one place that lists tags. It lives with that place, not with its rows:
+ * a reading of the lists may show placeholder rows or none for a moment (a tag list that could
+ * not be read), and a menu the user opened stays open through it.
+ */
+export function useTagMenu() {
+  const [menu, setMenu] = useState<OpenTagMenu | null>(null);
+  return { menu, openMenu: setMenu, closeMenu: () => setMenu(null) };
+}
+
+const blockedTools = (props: Pick<TagRowsProps, "actions" | "loading">) => props.actions.actionKey !== null || props.loading;
+const blockedPushes = (props: Pick<TagRowsProps, "actions" | "loading" | "syncRunning">) => blockedTools(props) || props.syncRunning;
+
+export type TagMenuProps = Omit<TagRowsProps, "tags" | "openMenu"> & {
+  menu: OpenTagMenu | null;
+  onClose: () => void;
+};
+
+/** The "Tag local" menu of a tag, when one is open. */
+export function TagMenu(props: TagMenuProps) {
+  const { actions, remotes, quickActions, menu } = props;
+  if (menu === null) return null;
+  const toolBlocked = blockedTools(props);
+  const pushBlocked = blockedPushes(props);
 
   const menuItems = (tag: GitTag): ContextMenuItem[] => {
     const items: ContextMenuItem[] =
@@ -66,6 +85,18 @@ export function TagRows(props: TagRowsProps) {
   };
 
   return (
+    <ContextMenu label="Tag local" subtitle={tagMenuSubtitle(menu.tag)} x={menu.x} y={menu.y} items={menuItems(menu.tag)} onClose={props.onClose} />
+  );
+}
+
+/** The tag rows (list items) with their "Más acciones" button and, in the dialog and view, the push button. */
+export function TagRows(props: TagRowsProps) {
+  const { actions, remotes, quickActions, openMenu } = props;
+  const toolBlocked = blockedTools(props);
+  const pushBlocked = blockedPushes(props);
+  const primary = quickActions ? primaryRemote(remotes) : null;
+
+  return (
     <>
       {props.tags.map((tag) => {
         const pushing = primary !== null && actions.actionKey === pushKey(tag.name, primary);
@@ -76,7 +107,7 @@ export function TagRows(props: TagRowsProps) {
             data-tag={tag.name}
             onContextMenu={(event) => {
               event.preventDefault();
-              setMenu({ tag, x: event.clientX, y: event.clientY });
+              openMenu({ tag, x: event.clientX, y: event.clientY });
             }}
           >
             <span className="tag-row-text">
@@ -106,7 +137,7 @@ export function TagRows(props: TagRowsProps) {
               disabled={toolBlocked}
               onClick={(event) => {
                 const box = event.currentTarget.getBoundingClientRect();
-                setMenu({ tag, x: box.left, y: box.bottom + 4 });
+                openMenu({ tag, x: box.left, y: box.bottom + 4 });
               }}
             >
               <IconDots size={14} aria-hidden="true" />
@@ -114,16 +145,6 @@ export function TagRows(props: TagRowsProps) {
           </li>
         );
       })}
-      {menu && (
-        <ContextMenu
-          label="Tag local"
-          subtitle={tagMenuSubtitle(menu.tag)}
-          x={menu.x}
-          y={menu.y}
-          items={menuItems(menu.tag)}
-          onClose={() => setMenu(null)}
-        />
-      )}
     </>
   );
 }

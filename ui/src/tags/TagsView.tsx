@@ -1,5 +1,5 @@
 import { TagForm } from "./TagForm";
-import { TagRows, TagSkeletonRows, type TagListHost } from "./TagRows";
+import { TagMenu, TagRows, TagSkeletonRows, useTagMenu, type TagListHost } from "./TagRows";
 import { useTagActions } from "./useTagActions";
 import { useTagTarget } from "./useTagTarget";
 import { useState } from "react";
@@ -12,6 +12,7 @@ export interface TagsViewProps extends TagListHost {
 /** The workspace's Tags view: annotated tags on HEAD and the list, without search. */
 export function TagsView(props: TagsViewProps) {
   const actions = useTagActions(props);
+  const { menu, openMenu, closeMenu } = useTagMenu();
   const [created, setCreated] = useState(0);
   const resolved = useTagTarget(props.repoPath, null, true, created);
   const count = props.tags.length;
@@ -40,9 +41,10 @@ export function TagsView(props: TagsViewProps) {
         ) : count === 0 ? (
           <li className="tag-list-empty">No hay etiquetas locales creadas.</li>
         ) : (
-          <TagRows {...props} actions={actions} quickActions />
+          <TagRows {...props} actions={actions} quickActions openMenu={openMenu} />
         )}
       </ul>
+      <TagMenu {...props} actions={actions} quickActions menu={menu} onClose={closeMenu} />
     </section>
   );
 }
