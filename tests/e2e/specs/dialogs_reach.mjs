@@ -1,6 +1,9 @@
 // Dialogs whose controls must all be usable where they are, at 1180 × 760 and 1024 × 700, 100 and
 // 140 % zoom: the merge and rebase dialogs with a branch list open (at least six whole options in
+// sight), the sidebar's branch menu (every item in the window, the arrows keeping the focused one in
 // sight), the three-way conflict editor, and the clone dialog beside the toast of its failure.
+// The rebase's conflict editor beside the notice of the conflict: the card never lies over the
+// result field, wherever the dialog is scrolled.
 // And the scrollbars of the sidebar and the history, drawn without the compositor, stay under
 // the dialogs and menus opened over them.
 import assert from 'node:assert/strict';
@@ -9,7 +12,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
@@ -22,11 +25,15 @@ function commitFile(repo, name, text, message) {
 }
 
 // "alcance" on main with sixty commits and twenty-four branches (both lists scroll), and "otra",
-// whose last commit conflicts with main on a.txt once cherry-picked.
+// whose last commit conflicts with main on a.txt once cherry-picked; an empty remote, where none
+// of the branches is published (their menus offer to publish them: the longest menus).
 function fixture() {
-  const repo = join(scratchDir('reach-'), 'alcance');
+  const base = scratchDir('reach-');
+  const repo = join(base, 'alcance');
   mkdirSync(repo);
+  git(base, 'init', '-q', '--bare', '-b', 'main', 'remoto.git');
   git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'remote', 'add', 'origin', join(base, 'remoto.git'));
   git(repo, 'config', 'user.name', 'Ana Prueba');
   git(repo, 'config', 'user.email', 'ana@example.invalid');
   commitFile(repo, 'a.txt', 'uno\ndos\ntres\n', 'Inicio');
@@ -112,6 +119,71 @@ const PICKER_PROBLEMS = `
   if (whole.length < Math.min(6, options.length)) problems.push('only ' + whole.length + ' of ' + options.length + ' options are shown whole');
   return problems;`;
 
+// Page code: the open menu lies inside the window and each of its items, scrolled into the menu's
+// sight as the user would, is whole inside the window and its own at its centre and left corners
+// (its right end may lie under the menu's scrollbar).
+const MENU_PROBLEMS = `
+  const menu = document.querySelector('.context-menu');
+  if (!menu) return ['no menu'];
+  const problems = [];
+  const m = menu.getBoundingClientRect();
+  if (m.top < -0.5 || m.left < -0.5 || m.bottom > innerHeight + 0.5 || m.right > innerWidth + 0.5)
+    problems.push('the menu reaches outside the window (' + [m.top, m.bottom].map(Math.round).join('–') + ' in ' + innerHeight + ')');
+  for (const item of menu.querySelectorAll('[role=menuitem]')) {
+    item.scrollIntoView({ block: 'nearest' });
+    const r = item.getBoundingClientRect();
+    const name = item.textContent.trim();
+    if (r.height < 1 || r.top < -0.5 || r.bottom > innerHeight + 0.5 || r.left < -0.5 || r.right > innerWidth + 0.5) {
+      problems.push(name + ' lies outside the window (' + [r.top, r.bottom].map(Math.round).join('–') + ' in ' + innerHeight + ')');
+      continue;
+    }
+    const points = [[r.left + r.width / 2, r.top + r.height / 2], [r.left + 8, r.top + 4], [r.left + 8, r.bottom - 4]];
+    if (!points.every(([x, y]) => item.contains(document.elementFromPoint(x, y)))) problems.push(name + ' is cut or covered');
+  }
+  menu.scrollTop = 0;
+  return problems;`;
+
+// Page code: the focused menu item is whole in its menu's sight and its own at its centre.
+const FOCUSED_ITEM_PROBLEMS = `
+  const menu = document.querySelector('.context-menu');
+  const item = document.activeElement;
+  if (!menu || !menu.contains(item) || item.getAttribute('role') !== 'menuitem') return ['no menu item has the focus'];
+  const r = item.getBoundingClientRect();
+  const m = menu.getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  const inside = r.top >= Math.max(m.top, 0) - 1 && r.bottom <= Math.min(m.bottom, innerHeight) + 1;
+  return inside && item.contains(hit) ? [] : ['the focused item "' + item.textContent.trim() + '" is out of sight (' + [r.top, r.bottom].map(Math.round).join('–') + ' in a menu at ' + [m.top, m.bottom].map(Math.round).join('–') + ')'];`;
+
+// Opens the sidebar's menu of a branch low in the list and checks it whole, then walks it with the
+// arrows from its first item, up to its last and down through every one.
+async function checkBranchMenu(driver, { shot, at }) {
+  await until(driver, 'the branch menu', `
+    if (document.querySelector('.context-menu')) return true;
+    const list = document.querySelector('.left-sidebar').getBoundingClientRect();
+    const rows = Array.from(document.querySelectorAll('.left-sidebar [data-branch^="tema-"]')).filter((r) => { const b = r.getBoundingClientRect(); return b.height > 0 && b.top >= list.top && b.bottom <= list.bottom; });
+    const row = rows[rows.length - 1];
+    const box = row?.getBoundingClientRect();
+    row?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + box.height / 2 }));
+    return false;`);
+  await painted(driver);
+  await saveScreenshot(driver, shot);
+  await assertNone(driver, `the branch menu at ${at}`, MENU_PROBLEMS);
+  const items = await driver.execute(`return Array.from(document.querySelectorAll('.context-menu [role=menuitem]')).filter((b) => !b.disabled).map((b) => b.textContent.trim())`);
+  assert.ok(items.includes('Eliminar rama') && items.includes('Copiar nombre de rama'), items.join(', '));
+  await until(driver, 'the first item focused', `return document.activeElement === document.querySelector('.context-menu [role=menuitem]:not(:disabled)')`);
+  const steps = [['ArrowUp', items[items.length - 1]], ...items.map((label) => ['ArrowDown', label])];
+  for (const [key, label] of steps) {
+    await pressKey(driver, key);
+    await until(driver, `${label} focused`, `return document.activeElement?.textContent.trim() === arguments[0]`, [label]);
+    await assertNone(driver, `${label} after ${key} in the branch menu at ${at}`, FOCUSED_ITEM_PROBLEMS);
+    if (key === 'ArrowUp') await saveScreenshot(driver, `${shot}-last`);
+  }
+  await until(driver, 'the branch menu closed', `
+    document.querySelector('.context-menu')?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    return !document.querySelector('.context-menu');`);
+}
+
 async function assertNone(driver, what, script, args = []) {
   let found = [];
   try {
@@ -195,6 +267,8 @@ async function reachAtZoom(percent) {
           return !document.querySelector(arguments[0]);`, [dialog.root, `button[aria-label="Cerrar ${dialog.name}"]`]);
       }
 
+      await checkBranchMenu(driver, { shot: `reach-branch-menu-${name}`, at });
+
       // A clone that fails, with its dialog still open beside the toast.
       await refuseClone(driver, join(repo, '..', 'no-existe.git'), scratchDir('clones-'));
       await painted(driver);
@@ -227,6 +301,101 @@ async function reachAtZoom(percent) {
     }
   } catch (error) {
     await saveScreenshot(driver, `reach-failure-${percent}`);
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
+
+// Page code: what lies over the conflict editor's result field where it shows now, probed with
+// elementFromPoint across the part of it inside the window and the dialog's scrolled box. With
+// arguments[0], the field must show at least in part.
+const RESULT_FIELD_COVERED = `
+  const dialog = document.querySelector('.conflict-dialog');
+  const field = dialog?.querySelector('[aria-label="Versión final editable"]');
+  if (!field) return ['no result field'];
+  const f = field.getBoundingClientRect();
+  const d = dialog.getBoundingClientRect();
+  // The dialog's inside is measured in the shell's pixels, its box in the zoomed window's.
+  const zoom = d.width / dialog.offsetWidth;
+  // Clear of the rounded corners, the dialog's border and its scrollbar.
+  const left = Math.max(f.left, d.left + dialog.clientLeft * zoom, 0) + 8;
+  const right = Math.min(f.right, d.left + (dialog.clientLeft + dialog.clientWidth) * zoom, innerWidth) - 8;
+  const top = Math.max(f.top, d.top + dialog.clientTop * zoom, 0) + 8;
+  const bottom = Math.min(f.bottom, d.top + (dialog.clientTop + dialog.clientHeight) * zoom, innerHeight) - 8;
+  if (right <= left || bottom <= top) return arguments[0] ? ['the result field is out of sight'] : [];
+  const covers = new Set();
+  for (let i = 0; i <= 10; i++) {
+    for (let j = 0; j <= 10; j++) {
+      const hit = document.elementFromPoint(left + ((right - left) * i) / 10, top + ((bottom - top) * j) / 10);
+      if (field.contains(hit)) continue;
+      const card = hit?.closest('.toast-card');
+      covers.add(card ? 'the card "' + card.querySelector('.toast-title')?.textContent + '"' : hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing');
+    }
+  }
+  return [...covers].map((what) => 'the result field is covered by ' + what);`;
+
+// An interactive rebase of "otra" onto main stopped on the conflict in a.txt, its notice shown;
+// "Resolver" opens the conflict editor. Wherever the editor is scrolled, before and after its
+// "Usar cambio en resultado" is pressed, the notice's card lies over no part of the result field.
+async function rebaseConflictEditorBesideNotice() {
+  const { repo } = fixture();
+  git(repo, 'checkout', '-q', 'otra');
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    await openRepository(driver, repo);
+    await setZoom(driver, 140);
+    await closeToasts(driver);
+    await setWindowSize(driver, 1024, 700);
+    await clickButton(driver, '.command-bar-group', 'Rebase');
+    await until(driver, 'the base picker', `
+      if (document.querySelector('.rebase-select-popup')) return true;
+      document.querySelector('.rebase-dialog .rebase-select-button[aria-label="Sobre la base"]')?.click();
+      return false;`);
+    await until(driver, 'main picked as the base', `
+      const option = Array.from(document.querySelectorAll('.rebase-select-popup [role=option]')).find((o) => o.firstChild.textContent === 'main' && o.getAttribute('aria-disabled') !== 'true');
+      option?.click();
+      return !!option;`);
+    await clickButton(driver, '.rebase-modes', 'Editar plan interactivo');
+    await until(driver, 'the plan', `return !!document.querySelector('.rebase-plan-row')`);
+    await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
+    await until(driver, 'the stop on the conflict and its notice', `
+      return !!document.querySelector('.rebase-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent.startsWith('Conflictos durante el rebase'));`, [], 30000);
+    await clickButton(driver, '.rebase-conflicts', 'Resolver');
+    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+
+    for (const [width, height] of SIZES) {
+      const at = `${width}×${height} at 140 %`;
+      const name = `${width}x${height}-140`;
+      await setWindowSize(driver, width, height);
+      await driver.execute(`document.querySelector('.conflict-dialog').scrollTop = 0`);
+      await saveScreenshot(driver, `reach-rebase-conflict-top-${name}`);
+      await assertNone(driver, `the result field at the editor's top at ${at}`, RESULT_FIELD_COVERED, [false]);
+
+      // Scrolled down to the button, as the user would, and pressed.
+      await driver.execute(`
+        const button = Array.from(document.querySelectorAll('.conflict-dialog button')).find((b) => b.textContent.trim() === 'Usar cambio en resultado');
+        button.scrollIntoView({ block: 'nearest' });
+        button.click();`);
+      await until(driver, 'the change in the result', `return document.querySelector('.conflict-dialog textarea').value === 'uno\\ndos en otra\\ntres\\n'`);
+      await saveScreenshot(driver, `reach-rebase-conflict-taken-${name}`);
+      await assertNone(driver, `the result field after "Usar cambio en resultado" at ${at}`, RESULT_FIELD_COVERED, [true]);
+
+      await driver.execute(`document.querySelector('.conflict-dialog [aria-label="Versión final editable"]').scrollIntoView({ block: 'end' })`);
+      await saveScreenshot(driver, `reach-rebase-conflict-field-${name}`);
+      await assertNone(driver, `the result field scrolled into sight at ${at}`, RESULT_FIELD_COVERED, [true]);
+
+      // Scrolled back up.
+      await driver.execute(`document.querySelector('.conflict-dialog').scrollTop = 0`);
+      await saveScreenshot(driver, `reach-rebase-conflict-back-${name}`);
+      await assertNone(driver, `the result field scrolled back at ${at}`, RESULT_FIELD_COVERED, [false]);
+      assert.ok(
+        await driver.execute(`return Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent.startsWith('Conflictos durante el rebase'))`),
+        'the notice of the conflict is still there',
+      );
+    }
+  } catch (error) {
+    await saveScreenshot(driver, 'reach-rebase-conflict-failure');
     throw error;
   } finally {
     await driver.quit();
@@ -331,4 +500,5 @@ async function scrollbarsStayUnder() {
 export const tests = [
   ...[100, 140].map((percent) => [`dialogs reach: branch lists, conflict editor and clone notice at ${percent} % zoom`, () => reachAtZoom(percent), 400000]),
   ['dialogs reach: the scrollbars of the sidebar and the history stay under dialogs and menus', scrollbarsStayUnder, 200000],
+  ['dialogs reach: the rebase conflict editor beside the notice of its conflict at 140 % zoom', rebaseConflictEditorBesideNotice, 240000],
 ];

@@ -161,6 +161,68 @@ describe("NotificationIsland beside a modal dialog", () => {
     }
   });
 
+  it("moves the card off a field that the dialog scrolled under it, and back off the heading when it scrolls back", async () => {
+    // A conflict editor that scrolls as a whole: the result field lies below the window until
+    // the user scrolls the dialog, which brings it under the bottom corner's card and takes the
+    // heading and the close button out of sight.
+    const window1024 = { left: 0, top: 0, right: 1024, bottom: 700 };
+    const atTop: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      dialog: { left: 30, top: 28, right: 994, bottom: 672 },
+      heading: { left: 50, top: 40, right: 400, bottom: 70 },
+      close: { left: 950, top: 40, right: 980, bottom: 70 },
+      take: { left: 520, top: 680, right: 700, bottom: 710 },
+      result: { left: 520, top: 720, right: 980, bottom: 900 },
+    };
+    const scrolledBy = (dy: number) =>
+      Object.fromEntries(
+        Object.entries(atTop).map(([name, box]) => [name, name === "dialog" ? box : { ...box, top: box.top - dy, bottom: box.bottom - dy }]),
+      );
+    let boxes = atTop;
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true" data-box="dialog" style={{ overflowY: "auto" }}>
+          <h2 data-box="heading">a.txt</h2>
+          <button type="button" data-box="close">
+            Cerrar
+          </button>
+          <button type="button" data-box="take">
+            Usar cambio en resultado
+          </button>
+          <textarea aria-label="Resultado" data-box="result" />
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const dialog = container.querySelector<HTMLElement>("[data-box='dialog']") as HTMLElement;
+    Object.defineProperty(dialog, "scrollHeight", { configurable: true, value: 1000 });
+    Object.defineProperty(dialog, "clientHeight", { configurable: true, value: 644 });
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(window1024);
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 594, right: 1008, bottom: 658 });
+      if (this.classList.contains("toast-title")) return rect({ left: 660, top: 604, right: 960, bottom: 622 });
+      return rect(boxes[this.dataset.box ?? ""] ?? { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    const region = () => Array.from((container.querySelector(".toast-region") as HTMLElement).classList);
+    const scrollTo = async (next: typeof atTop) => {
+      boxes = next;
+      await act(async () => {
+        dialog.dispatchEvent(new Event("scroll"));
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      });
+    };
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "Conflictos durante el rebase", message: "1 archivo en conflicto.", action: { label: "Resolver conflictos", run: async () => undefined } }));
+      expect(region()).toEqual(["toast-region", "is-bottom-end"]);
+      await scrollTo(scrolledBy(300));
+      expect(region()).toEqual(["toast-region", "is-top-end"]);
+      await scrollTo(atTop);
+      expect(region()).toEqual(["toast-region", "is-bottom-end"]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
   it("holds the card out of sight, its timer stopped, while a dialog as large as the window leaves no place clear of its heading and controls", async () => {
     vi.useFakeTimers();
     // The heading spans the top; a control sits under every other place.

@@ -6,7 +6,8 @@
 // alone (its message stays in the notification centre). A box of the dialog that scrolls its
 // controls is kept clear as a whole, else what shows of it now. Where nothing fits (a dialog
 // as large as the window), the card is held out of sight, its timer stopped, until a place
-// clears: the notice is in the notification centre meanwhile.
+// clears: the notice is in the notification centre meanwhile. A dialog that scrolls places the
+// card again, since what shows of it has moved.
 
 import { useLayoutEffect, useState, type RefObject } from "react";
 
@@ -111,7 +112,7 @@ function placeNow(card: HTMLElement): ToastLayout {
   return { place: TOAST_PLACES[0], titleOnly: false, held: true };
 }
 
-/** The place of the card shown as `key` (null: none shown), kept up as dialogs open and close. */
+/** The place of the card shown as `key` (null: none shown), kept up as dialogs open, close and scroll. */
 export function useToastPlace(card: RefObject<HTMLElement | null>, key: string | null): ToastLayout {
   const [place, setPlace] = useState<ToastLayout>(UNPLACED);
   useLayoutEffect(() => {
@@ -132,10 +133,15 @@ export function useToastPlace(card: RefObject<HTMLElement | null>, key: string |
     const observer = typeof MutationObserver === "function" ? new MutationObserver(later) : null;
     observer?.observe(document.body, { childList: true, subtree: true });
     window.addEventListener("resize", later);
+    // A dialog that scrolls brings other fields and headings where the card is: scrolls do not
+    // bubble, so any box's scroll is caught on its way down.
+    const scroll = { capture: true, passive: true } as const;
+    document.addEventListener("scroll", later, scroll);
     return () => {
       cancelAnimationFrame(frame);
       observer?.disconnect();
       window.removeEventListener("resize", later);
+      document.removeEventListener("scroll", later, scroll);
     };
   }, [card, key]);
   return key === null ? UNPLACED : place;

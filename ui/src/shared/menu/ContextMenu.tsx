@@ -33,11 +33,12 @@ export function placeInside(x: number, y: number, width: number, height: number,
   };
 }
 
-
 /** The one menu component of the interface: the tab menu and every other menu. */
 export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOutsideClick }: ContextMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
-  const [position, setPosition] = useState({ left: x, top: y });
+  // Left, top and the tallest the menu may be, in the shell's pixels: a long menu in a short or
+  // zoomed window scrolls instead of running past the window's bottom.
+  const [position, setPosition] = useState({ left: x, top: y, maxHeight: undefined as number | undefined });
   const enabled = items.map((item, index) => (item.disabled ? -1 : index)).filter((index) => index >= 0);
 
   useLayoutEffect(() => {
@@ -45,8 +46,10 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
       // The shell is scaled by the interface zoom; menus are placed in its coordinates.
       const zoom = zoomFactor();
       const box = menu.current?.getBoundingClientRect();
-      const place = placeInside(x, y, box?.width ?? 0, box?.height ?? 0, window.innerWidth, window.innerHeight);
-      setPosition({ left: place.left / zoom, top: place.top / zoom });
+      const maxHeight = Math.max(0, window.innerHeight - 2 * MARGIN);
+      const place = placeInside(x, y, box?.width ?? 0, Math.min(box?.height ?? 0, maxHeight), window.innerWidth, window.innerHeight);
+      const next = { left: place.left / zoom, top: place.top / zoom, maxHeight: maxHeight / zoom };
+      setPosition((current) => (current.left === next.left && current.top === next.top && current.maxHeight === next.maxHeight ? current : next));
     };
     place();
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(place) : null;
@@ -102,6 +105,8 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
     if (next !== undefined) {
       event.preventDefault();
       buttons[next]?.focus();
+      // The menu may scroll: the focused item stays in sight.
+      buttons[next]?.scrollIntoView?.({ block: "nearest" });
     }
   };
 
@@ -111,7 +116,7 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
       className="context-menu"
       role="menu"
       aria-label={label}
-      style={{ left: position.left, top: position.top }}
+      style={{ left: position.left, top: position.top, maxHeight: position.maxHeight, overflowY: "auto" }}
       onKeyDown={move}
       onContextMenu={(event) => event.preventDefault()}
     >
