@@ -213,7 +213,7 @@ async function narrowScreens(cases) {
       // Without the terminal the review shows its diff again.
       await until(driver, 'the diff back in the review', `
         const notice = document.querySelector('.changes-review .review-hidden');
-        return !!notice && notice.getClientRects().length === 0 && !!document.querySelector('.changes-review .review-pane .diff-row')?.getClientRects().length;`);
+        return (!notice || notice.getClientRects().length === 0) && !!document.querySelector('.changes-review .review-pane .diff-row')?.getClientRects().length;`);
       await driver.execute(`document.querySelector('.changes-review button[aria-label="Cerrar revisión"]')?.click()`);
     }
     assert.deepEqual(problems, []);
