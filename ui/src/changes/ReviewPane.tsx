@@ -59,6 +59,9 @@ function EmptyReview({ clean, onShowHistory }: { clean: boolean; onShowHistory: 
   );
 }
 
+/** What the view says in the review's place while the terminal leaves it too little height. */
+const HIDDEN_REVIEW_NOTE = "La revisión está oculta: cierra o reduce la terminal para verla.";
+
 /** The changes view's review of one file: the local diff viewer with its hunk and line actions. */
 export function ReviewPane(props: ReviewPaneProps) {
   const { repoPath, target, reloadKey, showMessage } = props;
@@ -100,34 +103,40 @@ export function ReviewPane(props: ReviewPaneProps) {
   };
 
   return (
-    <section className="review-pane" aria-label={`Revisión de ${target.path}`} ref={keptScroll.ref} onScrollCapture={keptScroll.onScroll}>
-      <header className="review-header">
-        <strong title={target.path}>{target.path}</strong>
-        <button type="button" className="icon-button" aria-label="Cerrar revisión" onClick={props.onClose}>
-          <IconX size={16} aria-hidden="true" />
-        </button>
-      </header>
-      {failed ? (
-        <div className="review-error" role="alert">
-          <p>No se pudo cargar este archivo</p>
-          <button type="button" onClick={() => setRetry((value) => value + 1)}>
-            Volver a intentar
+    <>
+      {/* Shown instead of the review when the terminal leaves it too little height (see changes.css). */}
+      <p className="review-hidden" role="note">
+        {HIDDEN_REVIEW_NOTE}
+      </p>
+      <section className="review-pane" aria-label={`Revisión de ${target.path}`} ref={keptScroll.ref} onScrollCapture={keptScroll.onScroll}>
+        <header className="review-header">
+          <strong title={target.path}>{target.path}</strong>
+          <button type="button" className="icon-button" aria-label="Cerrar revisión" onClick={props.onClose}>
+            <IconX size={16} aria-hidden="true" />
           </button>
-        </div>
-      ) : diff === null ? (
-        <DiffLoading />
-      ) : (
-        <LocalDiffViewer
-          diff={diff}
-          repoPath={repoPath}
-          view={part}
-          onViewChange={setPart}
-          onHunkAction={(block, shown, lines) => act(shown === "staged" ? "unstage" : "stage", shown, block, lines)}
-          onHunkDiscard={(block, lines) => act("discard", "unstaged", block, lines)}
-          onOpenLink={props.onOpenLink}
-          isHunkActionBusy={props.busy}
-        />
-      )}
-    </section>
+        </header>
+        {failed ? (
+          <div className="review-error" role="alert">
+            <p>No se pudo cargar este archivo</p>
+            <button type="button" onClick={() => setRetry((value) => value + 1)}>
+              Volver a intentar
+            </button>
+          </div>
+        ) : diff === null ? (
+          <DiffLoading />
+        ) : (
+          <LocalDiffViewer
+            diff={diff}
+            repoPath={repoPath}
+            view={part}
+            onViewChange={setPart}
+            onHunkAction={(block, shown, lines) => act(shown === "staged" ? "unstage" : "stage", shown, block, lines)}
+            onHunkDiscard={(block, lines) => act("discard", "unstaged", block, lines)}
+            onOpenLink={props.onOpenLink}
+            isHunkActionBusy={props.busy}
+          />
+        )}
+      </section>
+    </>
   );
 }

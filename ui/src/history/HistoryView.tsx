@@ -161,6 +161,8 @@ export function HistoryView(props: HistoryViewProps) {
   );
   const pending = useMemo(() => countRemotePendingCommits(history, currentBranch, upstream, remoteNames), [history, currentBranch, upstream, remoteNames]);
   const graphWidth = layout.graphWidth + REMOTE_LANE_SPACING * remote.remoteLanes.length;
+  // The first column is at least as wide as the longest short hash, whose length Git chooses.
+  const hashChars = useMemo(() => Math.min(40, history.reduce((most, entry) => Math.max(most, entry.shortHash.length), 7)), [history]);
   const rowIndex = useMemo(() => {
     const map = new Map<string, number>();
     history.forEach((entry, index) => map.set(entry.hash, index));
@@ -322,7 +324,7 @@ export function HistoryView(props: HistoryViewProps) {
     <section className="history-view" aria-label="Historial del repositorio" data-tour="history-view">
       <div
         className={`history-list-panel graph-density-${preferences.density}`}
-        style={{ ["--history-graph-width" as string]: `${graphWidth}px` }}
+        style={{ ["--history-graph-width" as string]: `${graphWidth}px`, ["--history-hash-chars" as string]: hashChars }}
       >
         <div className="history-toolbar">
           <div className="history-search">
