@@ -126,7 +126,7 @@ for (let run = 0; run < runs; run++) {
     }
     const perSecond = (t) => ((t * 10) / seconds).toFixed(1);
     console.log(`run ${run + 1}: ${tree.toFixed(1)} ms of CPU per second over ${seconds.toFixed(0)} s (the tree, reaped children included)`);
-    console.log(`  by process: ${[...byProcess].map(([p, t]) => `${p} ${perSecond(t)}`).join(', ')}`);
+    console.log(`  by process (its threads alive at the end): ${[...byProcess].map(([p, t]) => `${p} ${perSecond(t)}`).join(', ')}`);
     if (process.env.IDLE_TRACE) console.log(`  ms of CPU in each second: ${trace.join(' ')}`);
     console.log(`  threads that ran: ${busy.sort((a, b) => b[1] - a[1]).slice(0, 12).map(([k, t]) => `${k.slice(k.indexOf('/') + 1)} ${perSecond(t)}`).join(', ')}`);
   } finally {
