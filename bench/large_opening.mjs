@@ -32,6 +32,11 @@ const cores = process.env.LARGE_CORES ?? '2,3';
 const watchCores = process.env.LARGE_WATCH_CORES ?? '6,7';
 const frames = process.env.LARGE_FRAMES ?? null;
 if (frames) mkdirSync(frames, { recursive: true });
+// Every graphical program's figure comes from the screen captures: without xwd there would be none.
+if (spawnSync('sh', ['-c', 'command -v xwd']).status !== 0) {
+  console.error('bench/large_opening: xwd is missing (apt-get install -y x11-apps)');
+  process.exit(1);
+}
 
 // Ours starts through a stand-in for its executable that pins it to the programs' cores; the
 // test modules read the build folder when they load, so it is set before.
@@ -177,6 +182,11 @@ const firstRow = {
   changes: `return !!document.querySelector('[data-list="unstaged"] .file-row')`,
 };
 
+// The detail panel shows a commit that is the selected row.
+const headDetail = `const id = document.querySelector('.commit-detail .commit-detail-id')?.textContent ?? '';
+  const row = document.querySelector('.history-row.is-selected');
+  return id !== '' && !!row && row.textContent.includes(id.replace('COMMIT: ', ''))`;
+
 // A data folder in which the repository is open in `view` ("commits" or "changes"), so a start
 // restores it.
 async function prepareOurs(dir, view) {
@@ -225,6 +235,8 @@ async function runOurs(env, kind) {
       const inPage = Date.now() - started;
       // What the screen shows when the first row is in the page.
       if (frames) writeFileSync(join(frames, `ours-${kind}-in-page-${Date.now()}.xwd`), spawnSync('xwd', ['-root', '-silent'], { maxBuffer: 64 << 20 }).stdout);
+      // In the history, the head's detail beside the rows (the selection of the opening).
+      const detail = kind === 'history' ? (await waitFor('the head commit detail', () => driver.execute(headDetail), 120000, 20), Date.now() - started) : NaN;
       const visible = (await listOnScreen(watch)) - started;
       const atRest = await rest(() => [pid, ...descendants(pid)]);
       if (process.env.LARGE_EVERY_RUN) {
@@ -239,7 +251,7 @@ async function runOurs(env, kind) {
         console.error(`  shell marks (ms from start): ${shell.join(', ')}`);
       }
       if (process.env.LARGE_EVERY_RUN) console.error(`  page at rest: ${await driver.execute(`return document.getElementsByTagName('*').length + ' elements, ' + document.querySelectorAll('[data-path]').length + ' with a path; animations: ' + document.getAnimations().filter((a) => a.playState === 'running').map((a) => (a.animationName ?? a.constructor.name) + ' on ' + (a.effect?.target?.className?.baseVal ?? a.effect?.target?.className ?? '')).join(', ') + '; focus: ' + document.activeElement?.tagName + '.' + document.activeElement?.className`)}`);
-      return { visible, inPage, ...atRest };
+      return { visible, inPage, detail, ...atRest };
     } finally {
       await driver.quit();
     }
@@ -362,6 +374,7 @@ console.log('program / fixture: list on the screen, median (best) · CPU s to re
 for (const [key, values] of results) {
   const pick = (field) => values.map((v) => v[field]);
   const fmt = (x, digits = 0) => (Number.isNaN(x) ? '—' : x.toFixed(digits));
-  const inPage = key.startsWith('Tarnwick') ? ` · in page ${fmt(median(pick('inPage')) / 1000, 2)} s` : '';
+  const detail = key.startsWith('Tarnwick') && !Number.isNaN(median(pick('detail'))) ? ` · head's detail in page ${fmt(median(pick('detail')) / 1000, 2)} s` : '';
+  const inPage = key.startsWith('Tarnwick') ? ` · in page ${fmt(median(pick('inPage')) / 1000, 2)} s${detail}` : '';
   console.log(`${key}: ${fmt(median(pick('visible')) / 1000, 2)} s (${fmt(Math.min(...pick('visible')) / 1000, 2)} s) · ${fmt(median(pick('cpu')), 1)} CPU s · ${fmt(median(pick('pss')))} MB · ${fmt(median(pick('idle')))} ms/s idle${inPage}`);
 }

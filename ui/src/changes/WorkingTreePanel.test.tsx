@@ -59,4 +59,24 @@ describe("WorkingTreePanel", () => {
       ["stage_file", "c.txt", true],
     ]);
   });
+
+  it("mounts only the rows near the sidebar's scrolled-to part of a long list", () => {
+    const files = Array.from({ length: 3000 }, (_, index) => entry(`d${index % 30}/f${index}.txt`, ".", "M"));
+    render(
+      <ConfirmProvider>
+        <div style={{ overflowY: "auto", height: "600px" }}>
+          <WorkingTreePanel
+            status={repositoryStatus({ name: "r", root: "/r", clean: false, files })}
+            showProgress={() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
+            reloadRepository={() => Promise.resolve()}
+            onOpenDiff={vi.fn()}
+          />
+        </div>
+      </ConfirmProvider>,
+    );
+    expect(screen.getByText("3000 archivos")).toBeTruthy();
+    const other = screen.getByRole("group", { name: "Sin preparar" });
+    expect(within(other).getByText("f0.txt")).toBeTruthy();
+    expect(other.querySelectorAll(".file-row").length).toBeLessThan(200);
+  });
 });

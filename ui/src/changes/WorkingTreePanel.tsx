@@ -1,4 +1,4 @@
-import { useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
@@ -16,6 +16,15 @@ export interface WorkingTreePanelProps {
   commitBox?: ReactNode;
 }
 
+/** The nearest ancestor of `element` that scrolls its content vertically, if any. */
+function scrollAreaOf(element: HTMLElement): HTMLElement | undefined {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return node;
+  }
+  return undefined;
+}
+
 /** The history view's panel of uncommitted changes: each file listed once. */
 export function WorkingTreePanel(props: WorkingTreePanelProps) {
   const { status, showProgress, reloadRepository } = props;
@@ -26,6 +35,10 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
   const stagedTree = useMemo(() => buildFileTree(staged, props.compactPaths), [staged, props.compactPaths]);
   const otherTree = useMemo(() => buildFileTree(other, props.compactPaths), [other, props.compactPaths]);
   const count = status.files.length;
+  // The panel scrolls with the sidebar around it: long lists mount only the rows near its
+  // scrolled-to part, as the changes view's lists do.
+  const [scrollArea, setScrollArea] = useState<HTMLElement | undefined>(undefined);
+  const panel = useCallback((node: HTMLElement | null) => setScrollArea(node ? scrollAreaOf(node) : undefined), []);
   const reloadIgnoringFailure = () => reloadRepository().catch(() => undefined);
 
   const guarded = (key: string, work: () => Promise<void>) =>
@@ -60,7 +73,7 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
   );
 
   return (
-    <section className="working-tree-panel" aria-labelledby="working-tree-title">
+    <section ref={panel} className="working-tree-panel" aria-labelledby="working-tree-title">
       <header>
         <span className="settings-eyebrow">CAMBIOS SIN COMMIT</span>
         <span className="changes-count">{count === 1 ? "1 archivo" : `${count} archivos`}</span>
@@ -79,13 +92,13 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
       {staged.length === 0 ? (
         <p className="changes-empty">Prepara archivos para incluirlos en el commit.</p>
       ) : (
-        <FileTreeList label="Preparados" nodes={stagedTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "staged")} />
+        <FileTreeList label="Preparados" nodes={stagedTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "staged")} scrollElement={scrollArea} />
       )}
       <h4>Sin preparar</h4>
       {other.length === 0 ? (
         <p className="changes-empty">No hay cambios sin preparar.</p>
       ) : (
-        <FileTreeList label="Sin preparar" nodes={otherTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} />
+        <FileTreeList label="Sin preparar" nodes={otherTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} scrollElement={scrollArea} />
       )}
     </section>
   );

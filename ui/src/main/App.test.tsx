@@ -438,6 +438,42 @@ describe("history area", () => {
     });
   });
 
+  // On a history with merges the newest commits are shown before the walk of the whole history
+  // orders them; the head is selected from them, and the walk's answer changes no selection.
+  it.each([
+    ["keeps the head selected and its detail loaded once", null, "merge0001"],
+    ["keeps a commit the user selected meanwhile", 1, "side00001"],
+  ])("selects the head from the newest commits while the full walk runs, and %s", async (_, clicked, kept) => {
+    const newest = [commit("merge0001", ["base00001", "side00001"]), commit("side00001", ["base00001"]), commit("base00001", [])];
+    let releaseWalk!: (value: unknown) => void;
+    const shell = repositoryShell({
+      list_newest_history: () => ({ complete: false, entries: newest }),
+      list_history: () => new Promise((resolve) => (releaseWalk = resolve)),
+      current_head: () => "merge0001",
+      list_branches: () => [],
+      list_remote_branches: () => [],
+      list_stashes: () => [],
+      list_tags: () => [],
+      list_remotes: () => [],
+      list_worktrees: () => [],
+    });
+    await renderApp();
+    expect(releaseWalk).toBeDefined();
+    const selected = () => rows().flatMap((row) => (row.getAttribute("aria-selected") === "true" ? [row.textContent ?? ""] : []));
+    const details = () => calls(shell, "get_commit_detail").map((call) => call.args?.commitHash);
+    expect(selected()).toEqual([expect.stringContaining("merge000")]);
+    expect(details()).toContain("merge0001");
+    if (clicked !== null) {
+      fireEvent.click(rows()[clicked]);
+      await settle();
+    }
+    const before = details();
+    await act(async () => releaseWalk([newest[0], newest[2], newest[1]]));
+    await settle();
+    expect(selected()).toEqual([expect.stringContaining(kept.slice(0, 7))]);
+    expect(details()).toEqual(before);
+  });
+
   it("keeps the commit browser during a first commit whose status turns clean before the history arrives", async () => {
     const staged = { path: "a.txt", oldPath: null, status: "A.", indexStatus: "A", worktreeStatus: ".", kind: "added" };
     let committed = false;

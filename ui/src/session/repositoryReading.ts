@@ -39,11 +39,13 @@ export function createRepositoryReading(core: SessionCore) {
 
   // A first reading shows the newest commits as soon as they are read (and ends the opening's
   // overlay) while the history's walk goes on; a reload keeps the shown list until the final one.
-  async function readData(root: string, at: number, first: boolean, lists: readonly ListScope[]) {
+  // `shown` runs when the first reading's newest commits are on screen.
+  async function readData(root: string, at: number, first: boolean, lists: readonly ListScope[], shown?: () => void) {
     set({ data: first ? { ...emptyData, loading: true } : { ...get().data, loading: true } });
     const early = (reading: ListsReading) => {
       if (at !== generation) return;
       set({ data: { ...applyReading(get().data, lists, reading), loading: true }, loading: null });
+      shown?.();
     };
     const reading = await readLists(root, lists, first ? early : undefined);
     if (at !== generation) return;
@@ -100,13 +102,21 @@ export function createRepositoryReading(core: SessionCore) {
       target = status.root;
       showStatus(status);
       set({ loading: { kind, name: status.name, stage: "workspace" } });
-      await readData(status.root, at, true, ALL_LISTS);
-      if (!status.clean) {
-        set({ selection: { kind: "working-tree" } });
-      } else {
-        const head = await repositoryClient.head(status.root);
-        if (at === generation && head) selectCommit(head);
-      }
+      // The opening selects the changes, or HEAD, as soon as a list holding it is shown: the newest
+      // commits when the history's walk goes on, so the detail loads without waiting for it. Once
+      // something is selected, the final list leaves it alone (no second load of the same detail,
+      // and a commit the user chose meanwhile stays chosen).
+      let head: Promise<string | null> | null = null;
+      const selectOpening = async () => {
+        if (!status.clean) {
+          if (at === generation && get().selection === null) set({ selection: { kind: "working-tree" } });
+          return;
+        }
+        const hash = await (head ??= repositoryClient.head(status.root));
+        if (at === generation && hash && get().selection === null) selectCommit(hash);
+      };
+      await readData(status.root, at, true, ALL_LISTS, () => void selectOpening());
+      await selectOpening();
       return status;
     } finally {
       if (at === generation) set({ loading: null });
