@@ -7,6 +7,7 @@ import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, painted, pressKey, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -17,12 +18,6 @@ const CASES = [
   [1024, 700, 140],
 ];
 
-function commitFile(repo, name, text, message) {
-  writeFileSync(join(repo, name), text);
-  git(repo, 'add', name);
-  git(repo, 'commit', '-q', '-m', message);
-}
-
 const codeLines = (changed) =>
   Array.from({ length: 40 }, (_, i) => (changed && i % 2 === 0 ? `const valor${i} = ${i * 2}; // cambiado` : `const valor${i} = ${i};`)).join('\n') + '\n';
 
@@ -30,27 +25,12 @@ const codeLines = (changed) =>
 // one of its remote's (the graph keeps several lanes), short hashes of nine characters as in a
 // larger repository; in the working tree one file with a long change and a few new files.
 function fixture() {
-  const base = scratchDir('narrow-');
-  const remote = join(base, 'remoto.git');
-  const repo = join(base, 'estrecha');
-  const other = join(base, 'otro');
-  git(base, 'init', '-q', '--bare', '-b', 'main', remote);
-  git(base, 'clone', '-q', `file://${remote}`, repo);
+  const repo = divergedCloneWithMerges(scratchDir('narrow-'), 'estrecha', {
+    first: ['calculo.js', codeLines(false), 'Inicio del proyecto con su estructura básica'],
+    remoteSubject: 'Cambio remoto de la documentación',
+    localSubject: 'Cambio local sin publicar todavía',
+  });
   git(repo, 'config', 'core.abbrev', '9');
-  commitFile(repo, 'calculo.js', codeLines(false), 'Inicio del proyecto con su estructura básica');
-  for (const branch of ['borrador', 'catalogo', 'informes']) {
-    git(repo, 'checkout', '-q', '-b', branch, 'main');
-    commitFile(repo, `${branch}.txt`, `${branch}\n`, `Borrar los archivos temporales de ${branch}`);
-    commitFile(repo, `${branch}-2.txt`, `${branch}\n`, `Añadir la segunda parte de ${branch} al proyecto`);
-  }
-  git(repo, 'checkout', '-q', 'main');
-  for (const branch of ['borrador', 'catalogo', 'informes']) git(repo, 'merge', '-q', '--no-ff', '-m', `Merge branch '${branch}' into main`, branch);
-  git(repo, 'push', '-q', '-u', 'origin', 'main');
-  git(base, 'clone', '-q', `file://${remote}`, other);
-  commitFile(other, 'remoto.txt', 'uno\n', 'Cambio remoto de la documentación');
-  git(other, 'push', '-q', 'origin', 'main');
-  commitFile(repo, 'local.txt', 'uno\n', 'Cambio local sin publicar todavía');
-  git(repo, 'fetch', '-q');
   writeFileSync(join(repo, 'calculo.js'), codeLines(true));
   for (const name of ['logotipo.svg', 'numeros.txt', 'presupuesto.md', 'resumen.txt']) writeFileSync(join(repo, name), `${name}\n`);
   return repo;

@@ -1,45 +1,25 @@
 // The workspace's screens at 1180 × 760 and 1024 × 700, 100 and 140 % zoom.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
 
-function commitFile(repo, name, text, message) {
-  writeFileSync(join(repo, name), text);
-  git(repo, 'add', name);
-  git(repo, 'commit', '-q', '-m', message);
-}
-
 // A bare remote and its clone on main with a history of merged branches and long subjects; the
 // remote has a commit the clone lacks and the clone one the remote lacks (a pull cannot
 // fast-forward); twelve files changed in the working tree.
 function fixture() {
-  const base = scratchDir('screens-');
-  const remote = join(base, 'remoto.git');
-  const repo = join(base, 'pantallas');
-  const other = join(base, 'otro');
-  git(base, 'init', '-q', '--bare', '-b', 'main', remote);
-  git(base, 'clone', '-q', `file://${remote}`, repo);
-  commitFile(repo, 'a.txt', 'inicio\n', 'Inicio del proyecto con su estructura');
-  for (const branch of ['borrador', 'catalogo', 'informes']) {
-    git(repo, 'checkout', '-q', '-b', branch, 'main');
-    commitFile(repo, `${branch}.txt`, `${branch}\n`, `Borrar los archivos temporales de ${branch}`);
-    commitFile(repo, `${branch}-2.txt`, `${branch}\n`, `Añadir la segunda parte de ${branch} al proyecto`);
-  }
-  git(repo, 'checkout', '-q', 'main');
-  for (const branch of ['borrador', 'catalogo', 'informes']) git(repo, 'merge', '-q', '--no-ff', '-m', `Merge branch '${branch}' into main`, branch);
-  git(repo, 'push', '-q', '-u', 'origin', 'main');
-  git(base, 'clone', '-q', `file://${remote}`, other);
-  commitFile(other, 'remoto.txt', 'uno\n', 'Cambio remoto');
-  git(other, 'push', '-q', 'origin', 'main');
-  commitFile(repo, 'local.txt', 'uno\n', 'Cambio local sin publicar');
-  git(repo, 'fetch', '-q');
+  const repo = divergedCloneWithMerges(scratchDir('screens-'), 'pantallas', {
+    first: ['a.txt', 'inicio\n', 'Inicio del proyecto con su estructura'],
+    remoteSubject: 'Cambio remoto',
+    localSubject: 'Cambio local sin publicar',
+  });
   for (let n = 1; n <= 12; n++) writeFileSync(join(repo, `nota-${String(n).padStart(2, '0')}.txt`), `nota ${n}\n`);
   git(repo, 'add', 'nota-12.txt');
   return { repo };
