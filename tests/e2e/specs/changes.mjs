@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -121,8 +121,12 @@ async function stageCommitAndResolve() {
     // repository survives the status refresh of every staging.
     const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
     const summary = 'Primer hunk y una línea';
-    await until(driver, 'the commit box', `return !!document.querySelector(arguments[0])`, [summaryField]);
+    // Typed once the changes view has replaced the history (whose side panel has a box of its
+    // own), and read back once the page has drawn the box again: typed once, it must stay.
+    await until(driver, 'the commit box of the changes view', `
+      return !!document.querySelector('.changes-panel ' + arguments[0]) && !document.querySelector('.working-tree-panel');`, [summaryField]);
     await typeInto(driver, summaryField, summary);
+    await painted(driver);
     assert.equal(await driver.execute(`return document.querySelector(arguments[0]).value`, [summaryField]), summary);
 
     // One added line of b.txt.
