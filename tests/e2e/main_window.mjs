@@ -63,6 +63,24 @@ export async function startMain(env, { introduction = false, extra = {} } = {}) 
 export const until = (driver, what, script, args = [], timeoutMs = undefined) =>
   waitFor(what, () => driver.execute(script, args), { timeoutMs, app: driver });
 
+// Remembers the repository under `name`, reloads the page and opens it from its recent card;
+// answers once the workspace shows it, the opening's overlay gone.
+export async function openRemembered(driver, repo, name) {
+  const remembered = await driver.invoke('remember_repository', { path: repo, name });
+  if (!remembered.ok) throw new Error(`the repository was not remembered: ${remembered.error}`);
+  await driver.execute('location.reload()');
+  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+  await driver.execute(`document.querySelector('.recent-card-main').click()`);
+  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
+}
+
+// Shows the workspace's view whose switch button reads `name` ("Historial", "Cambios").
+export const showView = (driver, name) =>
+  until(driver, `the ${name} view`, `
+    const button = Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim() === arguments[0]);
+    if (button?.getAttribute('aria-pressed') !== 'true') button?.click();
+    return button?.getAttribute('aria-pressed') === 'true';`, [name]);
+
 // The repository tabs as the page shows them.
 export const tabs = (driver) =>
   driver.execute(`return Array.from(document.querySelectorAll('.repo-tab')).map((tab) => ({

@@ -4,7 +4,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { REACHABLE, git, openRemembered, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
 import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
@@ -25,19 +25,7 @@ function fixture() {
   return { repo };
 }
 
-async function openRepository(driver, repo) {
-  assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'pantallas' })).ok);
-  await driver.execute('location.reload()');
-  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
-  await driver.execute(`document.querySelector('.recent-card-main').click()`);
-  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar') && !document.querySelector('.loading-overlay')`);
-}
-
-const showView = (driver, name) =>
-  until(driver, `the ${name} view`, `
-    const button = Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim() === arguments[0]);
-    if (button?.getAttribute('aria-pressed') !== 'true') button?.click();
-    return button?.getAttribute('aria-pressed') === 'true';`, [name]);
+const openRepository = (driver, repo) => openRemembered(driver, repo, 'pantallas');
 
 
 // The history's rows in sight: each subject shows at least 12 characters of its text, and a
