@@ -52,12 +52,17 @@ export async function waitFor(what, fn, bound = {}, everyMs = 100) {
   const limit = timeoutMs === undefined ? WAIT_MS : timeoutMs * TIME_SCALE;
   const every = rest.everyMs ?? everyMs;
   waitStarted(limit);
-  const deadline = Date.now() + limit;
+  const started = Date.now();
+  const deadline = started + limit;
   let last;
   for (;;) {
     try {
       const value = await fn();
-      if (value) return value;
+      if (value) {
+        // A wait that took a good part of its bound is the next flaky failure: the log says so.
+        if (Date.now() - started > limit / 4) console.log(`     slow wait: ${what} took ${Date.now() - started} ms`);
+        return value;
+      }
     } catch (error) {
       if (error instanceof ApplicationExited) throw error;
       last = error;
