@@ -121,12 +121,13 @@ async function stageCommitAndResolve() {
     // repository survives the status refresh of every staging.
     const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
     const summary = 'Primer hunk y una línea';
-    // Typed once the changes view has replaced the history (whose side panel has a box of its
-    // own), and read back once the page has drawn the box again: typed once, it must stay.
+    // The changes view has replaced the history, whose side panel has a box of its own.
     await until(driver, 'the commit box of the changes view', `
       return !!document.querySelector('.changes-panel ' + arguments[0]) && !document.querySelector('.working-tree-panel');`, [summaryField]);
-    // Under a heavy load the freshly shown box has once come back empty after the typing: the
-    // text is typed again then, and the log says how often it had to be.
+    // Typed once the box has been drawn, as a person sees it first. Text typed into the box in the
+    // moments between its mounting and its first frame has come back empty under a heavy load: it
+    // is typed again then, and the log says how often it had to be and into which field.
+    await painted(driver);
     let typed = 0;
     const lost = [];
     await waitFor('the summary kept in the commit box', async () => {
