@@ -1,6 +1,7 @@
 #include "git/rebase_operations/missing_steps.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -34,6 +35,15 @@ bool same_step(const Line& a, const Line& b) {
   if (!a.step) return a.text == b.text;
   if (a.step->command != b.step->command) return false;
   return names_commit(a.step->commit, b.step->commit) || names_commit(b.step->commit, a.step->commit);
+}
+
+// Whether the file `later` was last written after `earlier` (both read to the nanosecond).
+bool written_after(const std::string& later, const std::string& earlier) {
+  struct stat a {
+  }, b{};
+  if (::stat(later.c_str(), &a) != 0 || ::stat(earlier.c_str(), &b) != 0) return false;
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 std::string label_of(const Line& line) { return line.step ? step_label(*line.step) : line.text; }
@@ -75,6 +85,10 @@ Result<StepCheck> restore_missing_steps(std::string_view folder, GitRunner& git)
   const std::vector<Line> todo_lines = lines_of(todo);
   const std::size_t listed = done_lines.size() + todo_lines.size();
   if (listed >= total) return none;
+  // `git rebase --edit-todo` writes its copy of the list as it was before the user's edit and
+  // leaves the count alone until the next continue: a copy written after the count means the
+  // user changed the list since, and a step taken off it was taken off on purpose.
+  if (written_after(*state + "/git-rebase-todo.backup", *state + "/end")) return none;
 
   // The lost step can be put back only when the list Git runs is its copy as it was written,
   // less that one step, right after the steps done. A plan edited before the start (reordered,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "git/rebase_operations/rebase_step_lists.h"
 #include "git/runner.h"
 #include "platform/local_files.h"
 
@@ -55,11 +56,8 @@ std::optional<std::uint32_t> count_list(const std::string& first, const std::str
 
 std::uint32_t count_rebase_steps(std::string_view text) {
   std::uint32_t count = 0;
-  for (std::string_view line : split_lines(text)) {
-    std::string_view step = trim_view(line);
-    if (step.empty() || step.front() == '#') continue;
-    count = saturating_add(count, 1);
-  }
+  for (std::string_view line : split_lines(text))
+    if (is_step_line(line)) count = saturating_add(count, 1);
   return count;
 }
 

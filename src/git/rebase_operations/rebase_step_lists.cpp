@@ -50,12 +50,17 @@ std::optional<ListedStep> parse_step(std::string_view line) {
   return out;
 }
 
+bool is_step_line(std::string_view line) {
+  std::string_view step = trim_view(line);
+  if (step.empty()) return false;
+  const char first = step.front();
+  return (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+}
+
 std::vector<std::string_view> step_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  for (std::string_view line : split_lines(text)) {
-    std::string_view step = trim_view(line);
-    if (!step.empty() && step.front() != '#') lines.push_back(line);
-  }
+  for (std::string_view line : split_lines(text))
+    if (is_step_line(line)) lines.push_back(line);
   return lines;
 }
 

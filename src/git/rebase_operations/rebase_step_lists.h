@@ -23,6 +23,13 @@ struct ListedStep {
 // The step `line` names; none for a blank line, a comment or a command applying no commit.
 std::optional<ListedStep> parse_step(std::string_view line);
 
+// Whether `line` is a step of a list rather than a blank line or a comment. Git starts its
+// comment lines with the comment character of the run that wrote the list (core.commentChar,
+// "auto" included, and the control character of the application's own interactive runs), which
+// may differ from run to run; every step starts with its command's name, so a line whose first
+// character past the indentation is not a letter is a comment, whoever wrote it.
+bool is_step_line(std::string_view line);
+
 // The lines of a list that are steps (neither blank nor comments), each as written.
 std::vector<std::string_view> step_lines(std::string_view text);
 

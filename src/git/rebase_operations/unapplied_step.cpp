@@ -89,8 +89,7 @@ Status move_back(const std::string& state, const std::string& done, const std::s
   }
   std::vector<std::string_view> lines = split_lines(done);
   for (std::size_t i = lines.size(); i-- > 0;) {
-    std::string_view line = trim_view(lines[i]);
-    if (line.empty() || line.front() == '#') continue;
+    if (!is_step_line(lines[i])) continue;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
     break;
   }

@@ -6,10 +6,12 @@
 // never continued over, and the abort gives the branch back whole.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "killed_rebase_support.h"
 #include "pending_rebase_support.h"
+#include "rebase_test_support.h"
 
 namespace tw::rebasetest {
 namespace {
@@ -21,9 +23,10 @@ struct MissingCase {
   Kind kind;
   int hold_at;  // which post-commit run holds Git
   std::vector<std::string> expected;
+  const char* comment_char = nullptr;  // the repository's core.commentChar, when set
 };
 
-class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamInterface<MissingCase> {
+class MissingStepFixture : public RecordedRebaseTest {
  protected:
   void SetUp() override {
     RecordedRebaseTest::SetUp();
@@ -56,7 +59,8 @@ class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamIn
     std::string kept;
     std::size_t step = 0;
     for (std::string line; std::getline(lines, line);) {
-      const bool is_step = !line.empty() && line.front() != '#';
+      const std::size_t first = line.find_first_not_of(" \t");
+      const bool is_step = first != std::string::npos && std::isalpha(static_cast<unsigned char>(line[first]));
       if (is_step && step++ == index) continue;
       kept += line + "\n";
     }
@@ -67,6 +71,7 @@ class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamIn
   std::string kill_between_the_writes(const MissingCase& c, const std::vector<std::string>& hashes,
                                       std::size_t dropped = 0) {
     std::string folder = repo;
+    if (c.comment_char != nullptr) git_out(repo, {"config", "core.commentChar", c.comment_char});
     if (c.kind == Kind::Isolated) {
       RebaseOperation op = record("op-isolated", true);
       folder = *op.temporary_worktree_path;
@@ -127,6 +132,8 @@ class MissingStepTest : public RecordedRebaseTest, public ::testing::WithParamIn
   std::string hooks = dir / "hooks";
 };
 
+class MissingStepTest : public MissingStepFixture, public ::testing::WithParamInterface<MissingCase> {};
+
 TEST_P(MissingStepTest, TheStepGoesBackAndContinueAppliesIt) {
   const MissingCase& c = GetParam();
   const std::vector<std::string> hashes = build();
@@ -153,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(KilledBetweenTheWrites, MissingStepTest,
                          ::testing::Values(MissingCase{"Recorded", Kind::Recorded, 1, kAllSteps},
                                            MissingCase{"RecordedLaterStep", Kind::Recorded, 2, kAllSteps},
                                            MissingCase{"Isolated", Kind::Isolated, 1, kAllSteps},
-                                           MissingCase{"Unrecorded", Kind::Unrecorded, 1, kAllSteps}),
+                                           MissingCase{"Unrecorded", Kind::Unrecorded, 1, kAllSteps},
+                                           MissingCase{"SemicolonComments", Kind::Recorded, 1, kAllSteps, ";"},
+                                           MissingCase{"AutoComments", Kind::Recorded, 2, kAllSteps, "auto"},
+                                           MissingCase{"IsolatedSemicolonComments", Kind::Isolated, 1, kAllSteps, ";"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A plan edited before the start (here a reword) no longer matches Git's copy of the starting
@@ -198,6 +208,80 @@ TEST_F(MissingStepTest, AStepMissingOutOfOrderIsNeverContinuedOver) {
   const std::string before = tip("feature");
   kill_between_the_writes(MissingCase{"Recorded", Kind::Recorded, 1, {}}, hashes, 1);
   expect_only_the_abort(before);
+}
+
+// An interactive rebase the application started with its plan unchanged (every step a pick in
+// Git's order): its own runs write the lists' help lines with a comment character of their
+// own, and a step Git lost is put back all the same, in place and in a temporary worktree.
+class LostPlanStepTest : public MissingStepFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostPlanStepTest, AnUnchangedPlanGetsItsLostStepBack) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const bool isolated = GetParam();
+  const std::vector<std::string> hashes = build();
+  if (!isolated) git_out(repo, {"checkout", "-q", "feature"});
+  CountedHook hook(hooks, "post-commit", dir / "marks");
+  hook.arm();
+  Json args = {{"repoPath", repo}, {"sourceBranch", "feature"}, {"baseBranch", "main"}};
+  args["plan"] = Json::array();
+  for (const std::string& hash : hashes) args["plan"].push_back(plan_item(hash, "pick"));
+  const pid_t runner = start_invoke_group("interactive_rebase", args.dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(kill_runner(runner));
+  const auto records = stored_records();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string folder = isolated ? records[0].temporary_worktree_path.value_or("") : repo;
+  ASSERT_FALSE(folder.empty());
+  drop_todo_line(folder, 0);
+  hook.kill_git();
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
+  const Json detail = found.value()["failureDetail"];
+  EXPECT_TRUE(detail.is_string() && detail.get<std::string>().find("se devolvió") != std::string::npos)
+      << found.value().dump();
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
+  EXPECT_EQ(feature_messages(), kAllSteps);
+  EXPECT_TRUE(stored_records().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlaceAndIsolated, LostPlanStepTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Isolated" : "InPlace"); });
+
+// A user who takes a step off the list with `git rebase --edit-todo` meant it: the step is not
+// taken for one Git lost, and continue goes on without it.
+TEST_F(MissingStepTest, AStepTheUserTookOffWithEditTodoStaysOff) {
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  store(record("op-in-place"));
+  const std::string plan = dir / "plan.txt";
+  write_file(plan,
+             "pick " + hashes[0] + "\nbreak\npick " + hashes[1] + "\npick " + hashes[2] + "\npick " + hashes[3] + "\n");
+  const std::string editor = dir / "sequence-editor.sh";
+  write_file(editor, "#!/bin/sh\ncp '" + plan + "' \"$1\"\n");
+  ::chmod(editor.c_str(), 0755);
+  git_out(repo, {"-c", "sequence.editor=" + editor, "rebase", "-i", "main"});
+  // At the break, the user drops step 2 from what is left.
+  const std::string dropper = dir / "drop-editor.sh";
+  write_file(dropper,
+             "#!/bin/sh\ngrep -v '" + hashes[1].substr(0, 7) + "' \"$1\" > \"$1.new\" && mv \"$1.new\" \"$1\"\n");
+  ::chmod(dropper.c_str(), 0755);
+  git_out(repo, {"-c", "sequence.editor=" + dropper, "rebase", "--edit-todo"});
+
+  auto found = pending();
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
+  EXPECT_TRUE(found.value()["failureDetail"].is_null()) << found.value().dump();
+  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
+  EXPECT_EQ(feature_messages(), (std::vector<std::string>{"Feature step 1", "Feature step 3", "Feature step 4"}));
 }
 
 }  // namespace

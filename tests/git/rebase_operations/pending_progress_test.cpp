@@ -24,6 +24,11 @@ TEST(RebaseSteps, BlankLinesAndCommentsAreNoSteps) {
       {"pick 1a2b3c4 uno\n# a comment\n\n   \npick 5d6e7f8 without a final line feed", 2},
       {"   # indented comment\n\tpick 1a2b3c4 uno\n#\n", 1},
       {"exec make\nbreak\nlabel onto\n", 3},
+      // Git writes its help lines with the run's comment character: core.commentChar, what
+      // "auto" chose, or the control character of the application's interactive runs.
+      {"pick 1a2b3c4 uno\n; Rebase onto 5d6e7f8\n;\n; Commands:\n", 1},
+      {"pick 1a2b3c4 uno\n\x01 Rebase onto 5d6e7f8\n\x01 p, pick <commit> = use commit\n", 1},
+      {"@ Rebase\n  % indented\npick 1a2b3c4 uno\n| c\n", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(count_rebase_steps(c.text), c.steps) << c.text;
 }
