@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -113,14 +114,25 @@ void add_locks_in(const std::string& folder, bool recursive, std::vector<std::st
   }
 }
 
+// The folders of a git folder where Git keeps the state of a rebase, a merge sequence or a
+// cherry-pick under way, with lock files of their own (the todo list's, for one).
+constexpr std::array<std::string_view, 3> kStateFolders = {"rebase-merge", "rebase-apply", "sequencer"};
+
+// The lock files of one worktree's own git folder: its top level, its state folders and, with
+// `references`, the references below it.
+void add_worktree_locks(const std::string& git_dir, bool references, std::vector<std::string>& out) {
+  add_locks_in(git_dir, false, out);
+  for (std::string_view state : kStateFolders) add_locks_in(git_dir + "/" + std::string(state), false, out);
+  if (references) add_locks_in(git_dir + "/refs", true, out);
+}
+
 std::vector<std::string> lock_paths(const RepositoryPlaces& places) {
   std::vector<std::string> paths;
   for (const std::string& dir : places.git_dirs) {
-    add_locks_in(dir, false, paths);
-    add_locks_in(dir + "/refs", true, paths);
+    add_worktree_locks(dir, true, paths);
     std::error_code failed;
     for (const auto& worktree : fs::directory_iterator(dir + "/worktrees", failed))
-      if (worktree.is_directory(failed)) add_locks_in(worktree.path().string(), false, paths);
+      if (worktree.is_directory(failed)) add_worktree_locks(worktree.path().string(), false, paths);
   }
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
@@ -261,6 +273,24 @@ Status refuse_lock_files(std::string_view folder, const std::vector<std::string>
     return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), held));
   }
   return ok_status();
+}
+
+Status refuse_left_locks(std::string_view folder) {
+  const auto git_dir = git_dir_of(folder);
+  if (!git_dir) return ok_status();
+  const std::string common = common_dir_of(*git_dir);
+  std::vector<std::string> paths;
+  add_worktree_locks(*git_dir, true, paths);
+  if (common != *git_dir) {
+    const std::string packed = common + "/packed-refs.lock";
+    if (modified_at(packed)) paths.push_back(packed);
+    for (const char* shared : {"/refs/heads", "/refs/tags", "/refs/remotes"})
+      add_locks_in(common + shared, true, paths);
+  }
+  if (paths.empty()) return ok_status();
+  std::sort(paths.begin(), paths.end());
+  const bool held = lock_is_held_near(paths.front(), folder);
+  return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(paths.front(), folder), held));
 }
 
 Status remove_stale_lock(std::string_view folder, std::string_view name, GitRunner& git) {

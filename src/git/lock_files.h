@@ -57,6 +57,14 @@ Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner
 // packed-refs ("refs/heads/main.lock"), to the folder all worktrees share, exists. Runs no Git.
 Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names);
 
+// Refuses (kind Locked, the sentence above) while any lock file a Git may have left stands where
+// a Git run in the worktree whose top is `folder` would take one: in its own git folder (the
+// index, HEAD, ORIG_HEAD, MERGE_HEAD, CHERRY_PICK_HEAD, REBASE_HEAD and the other "*_HEAD"
+// files, its own references, the state of a rebase, merge or cherry-pick under way) and in the
+// folder all worktrees share (packed-refs, branches, tags and remote branches). Other
+// worktrees' own files are left out. Runs no Git.
+Status refuse_left_locks(std::string_view folder);
+
 // Removes the lock file `name` (as find_lock_files names it) after finding it again, left by us
 // and held by nobody; then forgets the repository's interrupted runs once no lock is left.
 Status remove_stale_lock(std::string_view folder, std::string_view name, GitRunner& git);

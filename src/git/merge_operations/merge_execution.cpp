@@ -14,6 +14,7 @@
 #include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/refused_operations.h"
+#include "git/operations/way_out_gate.h"
 #include "git/operations/worktree_list.h"
 #include "git/remotes/push.h"
 #include "git/repository_state.h"
@@ -251,6 +252,10 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
   auto pending = find_merge_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
+  // A Git still at work, or the lock files a dead one left, refuse the start before Git runs.
+  if (auto open = operations::pass_way_out_gate(request.root, request.root, operations::GateWrites::WorkTree, git);
+      !open)
+    return open.err();
   // The analysis found both branches listed.
   const operations::ListedBranch* target = analysis.value().branches.find(request.target);
   const std::string target_head = target != nullptr ? target->head : std::string();

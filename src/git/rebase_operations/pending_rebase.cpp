@@ -61,8 +61,11 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
           fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
                       operation.branch_to_rewrite, settled.error()));
     }
-    if (auto read = read_rebase_stop(data_dir, operation, folder, git); !read) return read.err();
-    return answer_record(data_dir, operation);
+    auto read = read_rebase_stop(data_dir, operation, folder, git);
+    if (!read) return read.err();
+    auto answer = answer_record(data_dir, operation);
+    if (answer && read.value() && answer.value()) answer.value()->status = std::string(kRebaseInterrupted);
+    return answer;
   }
   auto moved = rebased_branch_moved(repo_path, operation, git);
   if (!moved) return moved.err();
@@ -80,20 +83,19 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
 
 bool rebase_running_in(std::string_view folder, GitRunner& git) { return read_repository_state(folder, git).rebase; }
 
-Status read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder,
-                        GitRunner& git) {
+Result<bool> read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder,
+                              GitRunner& git) {
+  auto checked = restore_unapplied_step(folder, git);
+  if (!checked) return checked.err();
+  const bool only_abort = checked.value().found == UnappliedStep::Interrupted;
+  auto text = finish_step_check(data_dir, operation, folder, std::move(checked).value(), git);
+  if (!text) return text.err();
+  if (!text.value().empty()) operation.failure_detail = std::move(text).value();
   auto conflicts = operations::worktree_has_conflicts(folder, git);
   if (!conflicts) return conflicts.err();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
-  if (!conflicts.value()) {
-    auto checked = restore_unapplied_step(folder, git);
-    if (!checked) return checked.err();
-    auto text = finish_step_check(data_dir, operation, folder, std::move(checked).value(), git);
-    if (!text) return text.err();
-    if (!text.value().empty()) operation.failure_detail = std::move(text).value();
-  }
   update_rebase_progress(operation, folder, git);
-  return ok_status();
+  return only_abort;
 }
 
 Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOperation& operation,

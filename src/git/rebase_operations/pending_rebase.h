@@ -27,6 +27,9 @@ inline constexpr std::string_view kRebaseAborted = "aborted";
 // Only answered, never stored: a Git still works where the rebase runs (left running by a
 // process of the application that was killed), and nothing may be done until it ends.
 inline constexpr std::string_view kRebaseWaiting = "waiting";
+// Only answered, never stored: Git lost a step or left one half applied, and only the abort
+// gets the user out (the failure detail says why); the record keeps the status found on disk.
+inline constexpr std::string_view kRebaseInterrupted = "interrupted";
 
 // Whether Git keeps a rebase in `folder` (the workspace or a linked worktree): its
 // rebase-merge or rebase-apply folder exists, also at an "edit", "break" or "exec" stop where
@@ -34,11 +37,13 @@ inline constexpr std::string_view kRebaseWaiting = "waiting";
 bool rebase_running_in(std::string_view folder, GitRunner& git);
 
 // For a rebase Git still keeps in `folder`: sets the record's status to "conflicted" or
-// "ready-to-continue" by the conflict test and refreshes its progress fields. Without
-// conflicts, the last step Git marked done is looked at first (restore_unapplied_step,
-// finish_step_check) and the failure detail says what was found. The record is not stored.
-// The message is the status reader's, or the step check's.
-Status read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder, GitRunner& git);
+// "ready-to-continue" by the conflict test and refreshes its progress fields. The last step Git
+// marked done is looked at first, with conflicts or without (restore_unapplied_step,
+// finish_step_check: a conflicted index Git never stopped on is a step it left half applied),
+// and the failure detail says what was found. True when only the abort is left. The record is
+// not stored. The message is the status reader's, or the step check's.
+Result<bool> read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, std::string_view folder,
+                              GitRunner& git);
 
 // What a step check leads to for the record: an Unreworded step of an interactive rebase is
 // given its planned message. The sentence for the user ("" when there is nothing to say).

@@ -1,14 +1,14 @@
 #include "git/rebase_operations/rebase_continuation.h"
 
 #include "git/folder_check.h"
-#include "git/lock_files.h"
-#include "git/operations/git_at_work.h"
 #include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
+#include "git/operations/way_out_gate.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
+#include "git/rebase_operations/rebase_abort.h"
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_start.h"
@@ -19,6 +19,9 @@
 #include "git/validators.h"
 
 namespace tw::git::rebases {
+
+using operations::GateWrites;
+
 namespace {
 
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
@@ -37,12 +40,13 @@ std::string with_notice(const std::optional<std::string>& notice, std::string ou
   return output.empty() ? *notice : *notice + "\n" + output;
 }
 
-// Before a continue: a step Git marked done without running it goes back into the todo list,
-// a reword it did not finish gets its planned message (the notice says so); one Git left half
-// done stops the continue, and only an abort is safe. Without a record, a reword is left as Git
-// leaves it.
-Result<std::optional<std::string>> prepare_continue(std::string_view data_dir, const RebaseOperation* operation,
-                                                    std::string_view folder, GitRunner& git) {
+// Before a continue or a skip: a step Git marked done without running it goes back into the
+// todo list, a reword it did not finish gets its planned message (the notice says so); a step
+// Git lost or left half done (conflicts included, when Git never stopped on the step) stops
+// both, and only an abort is safe: a continue would commit half of it or pass over it, a skip
+// would drop it. Without a record, a reword is left as Git leaves it.
+Result<std::optional<std::string>> prepare_next_step(std::string_view data_dir, const RebaseOperation* operation,
+                                                     std::string_view folder, GitRunner& git) {
   auto checked = restore_unapplied_step(folder, git);
   if (!checked) return checked.err();
   if (checked.value().found == UnappliedStep::Interrupted)
@@ -145,28 +149,29 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
-    if (auto free = operations::refuse_while_git_works(root, git); !free) return free.err();
+    if (auto open = operations::pass_way_out_gate(root, root, GateWrites::WorkTree, git); !open) return open.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
+    auto notice = prepare_next_step(data_dir, nullptr, root, git);
+    if (!notice) return notice.err();
     auto conflicts = operations::worktree_has_conflicts(root, git);
     if (!conflicts) return conflicts.err();
     if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
-    auto notice = prepare_continue(data_dir, nullptr, root, git);
-    if (!notice) return notice.err();
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), notice.value(), git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
+  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::WorkTree, git); !open)
+    return open.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
   if (rebase_left_finished(folder.value(), git))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
+  if (!notice) return notice.err();
   auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
   if (!conflicts) return conflicts.err();
   if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
-  auto notice = prepare_continue(data_dir, &operation, folder.value(), git);
-  if (!notice) return notice.err();
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", notice.value(), git);
 }
 
@@ -177,34 +182,24 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, kNothingToSkip);
-    if (auto free = operations::refuse_while_git_works(root, git); !free) return free.err();
+    if (auto open = operations::pass_way_out_gate(root, root, GateWrites::WorkTree, git); !open) return open.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
-    return unrecorded_step(root, {"rebase", "--skip"}, std::nullopt, git);
+    auto notice = prepare_next_step(data_dir, nullptr, root, git);
+    if (!notice) return notice.err();
+    return unrecorded_step(root, {"rebase", "--skip"}, notice.value(), git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
+  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::WorkTree, git); !open)
+    return open.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
   if (rebase_left_finished(folder.value(), git))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", std::nullopt, git);
+  auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
+  if (!notice) return notice.err();
+  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git);
 }
-
-namespace {
-
-// A `git rebase --abort` that cannot put the branch back (its reference, HEAD or the index held
-// by a lock file) says so and still exits 0, leaving the branch where the rebase had taken it:
-// the lock files it needs are refused before it runs.
-Status refuse_abort_locks(const std::string& folder, GitRunner& git) {
-  std::vector<std::string> names = {"index.lock", "HEAD.lock", "packed-refs.lock"};
-  if (auto state = rebase_merge_folder(folder, git))
-    if (auto branch = read_state_line(*state, "head-name"); branch && branch->rfind("refs/heads/", 0) == 0)
-      names.push_back(*branch + ".lock");
-  return refuse_lock_files(folder, names);
-}
-
-}  // namespace
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                    const Result<std::string>& root,
@@ -215,18 +210,23 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!root) return root.err();
     if (!rebase_running_in(root.value(), git))
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
-    if (auto free = operations::refuse_while_git_works(root.value(), git); !free) return free.err();
+    // A `git rebase --abort` that cannot put the branch back (its reference, HEAD or the index
+    // held by a lock file) says so and still exits 0: the gate refuses every lock first.
+    if (auto open = operations::pass_way_out_gate(root.value(), root.value(), GateWrites::WorkTree, git); !open)
+      return open.err();
     // A finished rewrite is never undone: only Git's leftover state goes.
     if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
-    if (auto free = refuse_abort_locks(root.value(), git); !free) return free.err();
-    auto aborted = trim_git_output(run_git(git, root.value(), {"rebase", "--abort"}));
+    auto aborted = abort_git_rebase(root.value(), git);
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free.err();
+  // An isolated rebase moves its branch only when it ends, so its worktree goes whole instead,
+  // whatever a killed Git left there (a stale index.lock stops `git rebase --abort`).
+  const GateWrites writes = operation.isolated ? GateWrites::Nothing : GateWrites::WorkTree;
+  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), writes, git); !open) return open.err();
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
@@ -237,14 +237,9 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     auto moved = rebased_branch_moved(repo_path, operation, git);
     if (moved && moved.value()) return settle_recorded_finished(data_dir, repo_path, "", std::move(operation), git);
   }
-  // A rebase already ended elsewhere (in a terminal) needs no Git run. An isolated one moves
-  // its branch only when it ends, so its worktree goes whole instead, whatever a killed Git left
-  // there (a stale index.lock stops `git rebase --abort`).
-  if (!operation.isolated && running) {
-    if (auto free = refuse_abort_locks(folder.value(), git); !free) return free.err();
-    auto aborted = run_git(git, folder.value(), {"rebase", "--abort"});
-    if (!aborted) return aborted.err();
-  }
+  // A rebase already ended elsewhere (in a terminal) needs no Git run.
+  if (!operation.isolated && running)
+    if (auto aborted = abort_git_rebase(folder.value(), git); !aborted) return aborted.err();
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   (void)remove_rebase_editor(data_dir, operation);
@@ -261,7 +256,8 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   RebaseOperation& operation = *found.value();
   if (auto folder = rebase_folder(data_dir, repo_path, operation); folder)
-    if (auto free = operations::refuse_while_git_works(repo_path, folder.value(), git); !free) return free;
+    if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::Nothing, git); !open)
+      return open;
   // A finished record (completed, aborted) has only leftovers to clean, and so has a rebase Git
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {

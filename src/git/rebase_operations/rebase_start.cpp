@@ -3,6 +3,7 @@
 #include "git/merge_operations/merge_store.h"
 #include "git/operation_files.h"
 #include "git/operations/operation_ids.h"
+#include "git/operations/way_out_gate.h"
 #include "git/rebase_operations/isolated_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_analysis.h"
@@ -125,6 +126,11 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   auto pending = find_rebase_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un rebase pendiente en este repositorio.");
+  // A Git still at work, or the lock files a dead one left, refuse the start before Git runs:
+  // a run that fails halfway on a lock leaves a state of its own (a cherry-pick, a step marked
+  // done) that nothing explains.
+  if (auto open = operations::pass_way_out_gate(root, root, operations::GateWrites::WorkTree, git); !open)
+    return open.err();
 
   const RebaseStartFacts facts = start_facts(root, request, analysed, git);
   if (analysed.preview.requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
