@@ -4,6 +4,7 @@
 
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
+#include "git/lock_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
@@ -60,6 +61,15 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
           data_dir, operation,
           fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
                       operation.branch_to_rewrite, settled.error()));
+    }
+    // The check of the steps writes Git's lists and may amend a commit: with a lock file left
+    // in the way it waits, the record says why, and every way out refuses until it is gone.
+    if (auto free = refuse_left_locks(folder); !free) {
+      auto conflicts = operations::worktree_has_conflicts(folder, git);
+      operation.status = std::string(conflicts && conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
+      operation.failure_detail = free.error();
+      update_rebase_progress(operation, folder, git);
+      return answer_record(data_dir, operation);
     }
     auto read = read_rebase_stop(data_dir, operation, folder, git);
     if (!read) return read.err();

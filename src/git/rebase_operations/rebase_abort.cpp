@@ -32,7 +32,7 @@ std::vector<std::string> blobs_of_rebase(std::string_view folder, const std::str
   std::vector<std::string> blobs;
   GitArgs args = {"log", "--format=", "--raw", "-z", "--no-abbrev", "--no-renames", start};
   if (!onto.empty()) args.push_back("^" + onto);
-  args.insert(args.end(), {"--", ":(literal)" + path});
+  args.insert(args.end(), {"--", path});
   if (auto log = run_git(git, folder, args)) {
     // Each change is ":mode mode blob blob status" then its path, NUL-separated.
     for (std::string_view field : split(log.value(), '\0')) {

@@ -69,6 +69,22 @@ bool change_in_head(std::string_view folder, const std::string& commit, GitRunne
   return static_cast<bool>(run_git(git, check));
 }
 
+// Whether files the commit adds or changes lie in the work tree unknown to the index: Git writes
+// a step's files into the work tree before it writes the index, so a Git killed in between
+// leaves them there while the index is still HEAD's.
+bool step_files_left_in_tree(std::string_view folder, const std::string& commit, GitRunner& git) {
+  auto changed = run_git(
+      git, folder,
+      {"diff-tree", "-r", "-z", "--name-only", "--no-renames", "--no-commit-id", "--root", "--diff-filter=d", commit});
+  if (!changed) return false;
+  GitArgs untracked = {"ls-files", "-z", "--others", "--"};
+  for (std::string_view path : split(changed.value(), '\0'))
+    if (!path.empty()) untracked.emplace_back(path);
+  if (untracked.size() == 4) return false;
+  auto listed = run_git(git, folder, untracked);
+  return listed && !listed.value().empty();
+}
+
 bool is_reword(const ListedStep& step) { return step.command == "reword" || step.command == "r"; }
 
 // HEAD still carries the message of `commit` as it was before the rebase.
@@ -128,7 +144,7 @@ Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) 
             fmt::format("Git aplicó el paso «{}» pero se detuvo antes de cambiar su mensaje.", step_label(*step))};
       return none;
     }
-    if (!index_and_tree_are_head(folder, git))
+    if (!index_and_tree_are_head(folder, git) || step_files_left_in_tree(folder, *commit, git))
       return StepCheck{UnappliedStep::Interrupted,
                        fmt::format("Git empezó a aplicar el paso «{}» y se detuvo sin terminarlo; aborta el "
                                    "rebase para volver al estado anterior.",

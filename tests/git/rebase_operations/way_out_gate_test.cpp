@@ -1,0 +1,327 @@
+// Every way out of a rebase (continue, skip, abort) and every start pass one gate before Git
+// runs: a lock file a dead Git left refuses them with the lock's sentence and changes nothing; a
+// step Git lost or left half applied leaves only the abort, which skip respects too; and the
+// abort gets the user back to the start even where Git had begun writing a step's files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "killed_rebase_support.h"
+#include "rebase_test_support.h"
+
+namespace tw::rebasetest {
+namespace {
+
+class WayOutGateTest : public RebaseTest {
+ protected:
+  void SetUp() override {
+    RebaseTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+  }
+
+  // "feature" with f1 to f4, each adding its own file; main moves on.
+  std::vector<std::string> build() {
+    std::vector<std::string> hashes;
+    for (int i = 1; i <= 4; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      hashes.push_back(commit_on("feature", {{name + ".txt", name + "\n"}}, "Feature step " + std::to_string(i)));
+    }
+    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+    return hashes;
+  }
+
+  Json answer(const std::string& name, const Json& args) { return Json::parse(invoke(name, args.dump())); }
+
+  std::string state_file(const std::string& name) {
+    const std::string path = trimmed(git_out(repo, {"rev-parse", "--git-path", "rebase-merge/" + name}));
+    return path.front() == '/' ? path : repo + "/" + path;
+  }
+
+  // The first step line of the todo list moves to the end of the done list, as Git does
+  // before it runs a step.
+  void mark_next_step_done() {
+    std::istringstream todo(read_file(state_file("git-rebase-todo")));
+    std::string kept, moved;
+    for (std::string line; std::getline(todo, line);) {
+      if (moved.empty() && !line.empty() && std::isalpha(static_cast<unsigned char>(line.front()))) {
+        moved = line;
+        continue;
+      }
+      kept += line + "\n";
+    }
+    write_file(state_file("git-rebase-todo"), kept);
+    write_file(state_file("done"), read_file(state_file("done")) + moved + "\n");
+  }
+
+  // Holds Git in the post-commit hook of the `hold_at`-th step of a rebase of "feature" the
+  // application starts in place, then kills the application and Git.
+  void kill_in_step(int hold_at, const std::string& command, const Json& args) {
+    CountedHook hook(hooks, "post-commit", dir / "marks");
+    hook.arm(hold_at);
+    const pid_t runner = start_invoke_group(command, args.dump());
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(hook.wait_started());
+    ASSERT_TRUE(kill_runner(runner));
+    hook.kill_git();
+    hook.let_go();
+    ASSERT_TRUE(hook.wait_git_gone());
+  }
+
+  // Continue and skip are refused with the pending check's reason; nothing moves.
+  void expect_only_the_abort(const std::string& before) {
+    const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+    ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+    EXPECT_EQ(pending["ok"]["status"], "interrupted") << pending.dump();
+    const std::string reason = pending["ok"]["failureDetail"].get<std::string>();
+    EXPECT_NE(reason.find("aborta el rebase"), std::string::npos) << reason;
+    for (const char* way : {"continue_rebase", "skip_rebase"}) {
+      const Json refused = answer(way, repo_args());
+      ASSERT_TRUE(refused.contains("error")) << way << " " << refused.dump();
+      EXPECT_EQ(refused["error"], reason) << way;
+      EXPECT_EQ(tip("feature"), before) << way;
+    }
+  }
+
+  void expect_aborted_to(const std::string& before) {
+    const Json aborted = answer("abort_rebase", repo_args());
+    ASSERT_TRUE(aborted.contains("ok")) << aborted.dump();
+    EXPECT_EQ(aborted["ok"]["status"], "aborted") << aborted.dump();
+    EXPECT_EQ(tip("feature"), before);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/feature");
+    EXPECT_FALSE(fs::exists(state_file("")));
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=all"}), "?? mine.txt\n");
+    EXPECT_TRUE(stored().empty());
+  }
+
+  std::string hooks = dir / "hooks";
+};
+
+// A step lost out of order (here the second of the todo list) cannot be put back: skip would
+// pass over it as continue would, so both are refused, and the abort gives the branch back.
+TEST_F(WayOutGateTest, SkipNeverPassesOverALostStep) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  Json args = rebase_args("feature", "main");
+  args["plan"] = Json::array();
+  for (const std::string& hash : hashes) args["plan"].push_back(plan_item(hash, "pick"));
+  kill_in_step(1, "interactive_rebase", args);
+  write_file(repo + "/mine.txt", "the user's own\n");
+  // Git loses the step after the next one.
+  std::istringstream todo(read_file(state_file("git-rebase-todo")));
+  std::string kept;
+  int steps = 0;
+  for (std::string line; std::getline(todo, line);) {
+    const bool step = !line.empty() && std::isalpha(static_cast<unsigned char>(line.front()));
+    if (step && steps++ == 1) continue;
+    kept += line + "\n";
+  }
+  write_file(state_file("git-rebase-todo"), kept);
+
+  expect_only_the_abort(before);
+  expect_aborted_to(before);
+  EXPECT_EQ(messages("main", "feature"),
+            (std::vector<std::string>{"Feature step 1", "Feature step 2", "Feature step 3", "Feature step 4"}));
+}
+
+// Git killed while it wrote a step into the work tree: the step is in the done list, its new
+// file in the work tree, the index not yet written and its lock left. Only the abort is offered;
+// it waits for the lock's removal, then removes the file Git wrote (it holds exactly the
+// rebase's own content), keeps the user's, and gives the branch back; a new rebase then works.
+TEST_F(WayOutGateTest, TheAbortUndoesAStepGitLeftHalfWritten) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  kill_in_step(2, "rebase_branches", rebase_args("feature", "main"));
+  write_file(repo + "/mine.txt", "the user's own\n");
+  mark_next_step_done();
+  write_file(repo + "/f3.txt", "f3\n");
+  write_file(repo + "/.git/index.lock", "");
+
+  // The lock is refused first, by every way out, and listed; the user removes it.
+  for (const char* way : {"continue_rebase", "skip_rebase", "abort_rebase"}) {
+    const Json refused = answer(way, repo_args());
+    ASSERT_TRUE(refused.contains("error")) << way << " " << refused.dump();
+    EXPECT_EQ(refused["kind"], "locked") << way << " " << refused.dump();
+    EXPECT_NE(refused["error"].get<std::string>().find(".git/index.lock"), std::string::npos) << refused.dump();
+  }
+  const Json locks = answer("list_lock_files", Json{{"repoPath", repo}});
+  ASSERT_TRUE(locks.contains("ok")) << locks.dump();
+  ASSERT_EQ(locks["ok"].size(), 1u) << locks.dump();
+  EXPECT_EQ(locks["ok"][0]["name"], ".git/index.lock") << locks.dump();
+  fs::remove(repo + "/.git/index.lock");
+
+  const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+  ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+  EXPECT_NE(pending["ok"]["failureDetail"].get<std::string>().find("empezó a aplicar"), std::string::npos)
+      << pending.dump();
+  expect_only_the_abort(before);
+  expect_aborted_to(before);
+  EXPECT_EQ(read_file(repo + "/mine.txt"), "the user's own\n");
+
+  // A rebase starts only from a clean work tree: the user puts their file away first.
+  fs::remove(repo + "/mine.txt");
+  const Json again = answer("rebase_branches", rebase_args("feature", "main"));
+  ASSERT_TRUE(again.contains("ok")) << again.dump();
+  EXPECT_EQ(again["ok"]["status"], "completed") << again.dump();
+}
+
+// A file in the way that is not what the rebase wrote is the user's: the abort leaves it and
+// says why it cannot go on.
+TEST_F(WayOutGateTest, TheAbortNeverRemovesAFileOfTheUsers) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  kill_in_step(2, "rebase_branches", rebase_args("feature", "main"));
+  mark_next_step_done();
+  write_file(repo + "/f3.txt", "the user wrote this meanwhile\n");
+
+  const Json refused = answer("abort_rebase", repo_args());
+  ASSERT_TRUE(refused.contains("error")) << refused.dump();
+  EXPECT_EQ(refused["kind"], "would-overwrite") << refused.dump();
+  EXPECT_EQ(read_file(repo + "/f3.txt"), "the user wrote this meanwhile\n");
+  EXPECT_EQ(tip("feature"), before);
+}
+
+// Git killed inside a conflicting pick before it wrote its stop files: the index holds the
+// conflicts of a step Git never stopped on. The pending check says at once that only the abort
+// is left, before the user resolves anything.
+TEST_F(WayOutGateTest, AConflictGitNeverStoppedOnLeavesOnlyTheAbortFromTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commit_on("feature", {{"f1.txt", "f1\n"}}, "Feature step 1");
+  commit_on("feature", {{"a.txt", "one\nFEATURE\nthree\n"}}, "Feature step 2");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  const Json stopped = answer("rebase_branches", rebase_args("feature", "main"));
+  ASSERT_TRUE(stopped.contains("ok")) << stopped.dump();
+  ASSERT_EQ(stopped["ok"]["status"], "conflicted") << stopped.dump();
+  write_file(repo + "/mine.txt", "the user's own\n");
+  // What Git writes only once the conflicts are in the index.
+  for (const char* name : {"stopped-sha", "message", "patch", "author-script"}) fs::remove(state_file(name));
+  git_out(repo, {"update-ref", "-d", "REBASE_HEAD"});
+
+  expect_only_the_abort(before);
+  expect_aborted_to(before);
+}
+
+// Lock files of every kind a dead Git may leave, planted before a start or a continue: the run
+// is refused before Git runs, names the lock, and leaves nothing behind (no cherry-pick, no
+// step done, the branch where it was); once the lock is gone the same call completes.
+TEST_F(WayOutGateTest, ALeftLockRefusesEveryStartAndContinueBeforeGitRuns) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::vector<std::string> locks = {"index.lock",
+                                          "HEAD.lock",
+                                          "ORIG_HEAD.lock",
+                                          "packed-refs.lock",
+                                          "REBASE_HEAD.lock",
+                                          "MERGE_HEAD.lock",
+                                          "CHERRY_PICK_HEAD.lock",
+                                          "AUTO_MERGE.lock",
+                                          "refs/heads/feature.lock",
+                                          "refs/heads/main.lock"};
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  for (const std::string& lock : locks) {
+    SCOPED_TRACE(lock);
+    const std::string path = repo + "/.git/" + lock;
+    write_file(path, "");
+    Json interactive = rebase_args("feature", "main");
+    interactive["plan"] = Json::array({plan_item(hashes[0], "reword", "Reworded step 1"), plan_item(hashes[1], "pick"),
+                                       plan_item(hashes[2], "pick"), plan_item(hashes[3], "pick")});
+    for (const Json& start : {rebase_args("feature", "main"), interactive}) {
+      const Json refused = answer(start.contains("plan") ? "interactive_rebase" : "rebase_branches", start);
+      ASSERT_TRUE(refused.contains("error")) << refused.dump();
+      EXPECT_EQ(refused["kind"], "locked") << refused.dump();
+      EXPECT_NE(refused["error"].get<std::string>().find(lock), std::string::npos) << refused.dump();
+      EXPECT_EQ(tip("feature"), before);
+      EXPECT_FALSE(fs::exists(state_file(""))) << refused.dump();
+      EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}), 0);
+      EXPECT_TRUE(stored().empty());
+    }
+    const Json merge =
+        answer("merge_branches",
+               Json{{"repoPath", repo}, {"sourceBranch", "main"}, {"targetBranch", "feature"}, {"strategy", "no-ff"}});
+    ASSERT_TRUE(merge.contains("error")) << merge.dump();
+    EXPECT_EQ(merge["kind"], "locked") << merge.dump();
+    EXPECT_EQ(tip("feature"), before);
+    fs::remove(path);
+  }
+  const Json started = answer("rebase_branches", rebase_args("feature", "main"));
+  ASSERT_TRUE(started.contains("ok")) << started.dump();
+  EXPECT_EQ(started["ok"]["status"], "completed") << started.dump();
+}
+
+// A lock left while a rebase waits for its user: continue and skip are refused before Git runs,
+// the pending check repairs nothing meanwhile and says why, and once the lock is gone the
+// continue completes.
+TEST_F(WayOutGateTest, ALeftLockRefusesTheContinueOfAStoppedRebase) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commit_on("feature", {{"a.txt", "one\nFEATURE\nthree\n"}}, "Feature step 1");
+  commit_on("feature", {{"f2.txt", "f2\n"}}, "Feature step 2");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "feature"});
+  const Json stopped = answer("rebase_branches", rebase_args("feature", "main"));
+  ASSERT_TRUE(stopped.contains("ok")) << stopped.dump();
+  ASSERT_EQ(stopped["ok"]["status"], "conflicted") << stopped.dump();
+  write_file(repo + "/a.txt", "one\nBOTH\nthree\n");
+  git_out(repo, {"add", "a.txt"});
+  for (const std::string lock : {"packed-refs.lock", "CHERRY_PICK_HEAD.lock", "rebase-merge/git-rebase-todo.lock"}) {
+    SCOPED_TRACE(lock);
+    const std::string path = repo + "/.git/" + lock;
+    write_file(path, "");
+    const std::string done = read_file(state_file("done"));
+    for (const char* way : {"continue_rebase", "skip_rebase"}) {
+      const Json refused = answer(way, repo_args());
+      ASSERT_TRUE(refused.contains("error")) << refused.dump();
+      EXPECT_EQ(refused["kind"], "locked") << refused.dump();
+    }
+    const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+    EXPECT_NE(pending["ok"]["failureDetail"].get<std::string>().find(lock), std::string::npos) << pending.dump();
+    EXPECT_EQ(read_file(state_file("done")), done);
+    EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}), 0);
+    fs::remove(path);
+  }
+  const Json continued = answer("continue_rebase", repo_args());
+  ASSERT_TRUE(continued.contains("ok")) << continued.dump();
+  EXPECT_EQ(continued["ok"]["status"], "completed") << continued.dump();
+  EXPECT_EQ(messages("main", "feature"), (std::vector<std::string>{"Feature step 1", "Feature step 2"}));
+  EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}), 0);
+}
+
+// A reword Git was killed in before it changed the message, with a lock left: the pending check
+// does not try the amend while the lock stands, and once it is gone the planned message is
+// given: no continue passes the reword with its old message.
+TEST_F(WayOutGateTest, AStoppedRewordGetsItsMessageOnceTheLockIsGone) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  Json args = rebase_args("feature", "main");
+  args["plan"] = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "reword", "Reworded step 2"),
+                              plan_item(hashes[2], "fixup"), plan_item(hashes[3], "squash")});
+  kill_in_step(2, "interactive_rebase", args);
+  write_file(repo + "/.git/index.lock", "");
+
+  const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+  ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+  EXPECT_NE(pending["ok"]["failureDetail"].get<std::string>().find("index.lock"), std::string::npos) << pending.dump();
+  EXPECT_EQ(answer("continue_rebase", repo_args())["kind"], "locked");
+  fs::remove(repo + "/.git/index.lock");
+
+  for (int round = 0; round < 4 && !stored().empty(); ++round) {
+    const Json continued = answer("continue_rebase", repo_args());
+    ASSERT_TRUE(continued.contains("ok")) << continued.dump();
+  }
+  const std::vector<std::string> got = messages("main", "feature");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "Feature step 1");
+  EXPECT_EQ(got[1].rfind("Reworded step 2", 0), 0u) << got[1];
+  EXPECT_NE(got[1].find("Feature step 4"), std::string::npos) << got[1];
+}
+
+}  // namespace
+}  // namespace tw::rebasetest
