@@ -205,6 +205,21 @@ describe("RebaseDialog in resolve mode", () => {
   });
 });
 
+describe("RebaseDialog when Git lost a step or left one half applied", () => {
+  it.each([
+    ["without conflicts", []],
+    ["with the conflicts of a step Git never stopped on", [conflictEntry("a.txt")]],
+  ])("offers only the abort, %s, and invites no resolution", async (_case, files) => {
+    const said = "Git empezó a aplicar el paso «pick 1234567 C» y se detuvo sin terminarlo; aborta el rebase para volver al estado anterior.";
+    render(<Harness client={fakeClient({ pending: async () => operation({ status: "interrupted", failureDetail: said }) })} status={{ rebaseInProgress: true, files }} />);
+    expect(await screen.findByText("Revisión necesaria")).toBeTruthy();
+    expect(screen.getByRole("alert").textContent).toBe(said);
+    expect(screen.queryByRole("list", { name: "Archivos en conflicto" })).toBeNull();
+    for (const name of ["Continuar rebase", "Omitir commit", "Resolver", "Preparar resuelto"]) expect(screen.queryByRole("button", { name })).toBeNull();
+    expect((button("Abortar rebase") as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
 describe("RebaseDialog while a Git left running still rewrites the branch", () => {
   it("says so, offers nothing that starts Git, and checks again until Git has ended", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });

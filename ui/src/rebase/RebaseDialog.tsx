@@ -2,7 +2,7 @@ import { IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
 import { FOCUSABLE_SELECTOR, keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
-import { waitsForGit, type OperationConflictProps } from "../shared/operations";
+import { onlyAbortLeft, waitsForGit, type OperationConflictProps } from "../shared/operations";
 import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { workspaceLine } from "./messages";
 import { planAcceptable } from "./plan";
@@ -71,6 +71,8 @@ export function RebaseDialog(props: RebaseDialogProps) {
   const failed = flow.operation?.status === "failed";
   // A Git left running still rewrites the branch: no step that starts Git is offered.
   const waiting = waitsForGit(flow.operation);
+  // Git lost a step or left one half applied: a continue or a skip would pass over it.
+  const abortOnly = onlyAbortLeft(flow.operation);
   const remaining = props.conflicts.length;
 
   return (
@@ -209,11 +211,13 @@ export function RebaseDialog(props: RebaseDialogProps) {
               <button type="button" className="is-danger" disabled={running} onClick={() => void flow.abortRebase()}>
                 {flow.action === "abort" ? "Abortando…" : "Abortar rebase"}
               </button>
-              <button type="button" disabled={running || failed} onClick={() => void flow.skipRebase()}>
-                {flow.action === "skip" ? "Omitiendo…" : "Omitir commit"}
-              </button>
+              {!abortOnly && (
+                <button type="button" disabled={running || failed} onClick={() => void flow.skipRebase()}>
+                  {flow.action === "skip" ? "Omitiendo…" : "Omitir commit"}
+                </button>
+              )}
               {/* A step Git refused is not offered again from here: the card above says why. */}
-              {(failed || !flow.rebaseError) && (
+              {!abortOnly && (failed || !flow.rebaseError) && (
                 <button type="button" className="button-primary" disabled={running || remaining > 0 || failed} onClick={() => void flow.continueRebase()}>
                   {flow.action === "continue" ? "Continuando…" : "Continuar rebase"}
                 </button>

@@ -1,7 +1,7 @@
 import type { RebaseOperation } from "../shared/backend/clients";
 import { shortHash } from "../shared/commits/format";
 import type { StatusEntry } from "../shared/repository";
-import { waitsForGit } from "../shared/operations";
+import { onlyAbortLeft, waitsForGit } from "../shared/operations";
 import { WAITING_TEXT, type RebaseAction } from "./useRebaseFlow";
 
 export interface RebaseResolvePanelProps {
@@ -34,6 +34,8 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
   const { operation, conflicts, action } = props;
   const failed = operation?.status === "failed";
   const waiting = waitsForGit(operation);
+  // Only the abort is left: nothing invites the user to resolve or continue.
+  const abortOnly = onlyAbortLeft(operation);
   const branch = operation?.branchToRewrite || props.sourceBranch || props.workspaceBranch;
   const base = operation?.baseBranch || props.targetBranch || "base seleccionada";
   const progress =
@@ -44,7 +46,9 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
         <p className="rebase-kicker">Reescribiendo rama</p>
         <div className="rebase-card-head">
           <strong className="rebase-card-branch">{branch}</strong>
-          <span className={`rebase-badge${failed ? " is-error" : conflicts.length > 0 ? " is-warning" : " is-ready"}`}>{badgeOf(failed, waiting, conflicts.length)}</span>
+          <span className={`rebase-badge${failed || abortOnly ? " is-error" : conflicts.length > 0 ? " is-warning" : " is-ready"}`}>
+            {badgeOf(failed || abortOnly, waiting, conflicts.length)}
+          </span>
         </div>
         <p className="rebase-card-base">Sobre la base · {base}</p>
         {operation?.currentCommit && (
@@ -72,6 +76,10 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
             </button>
           </div>
         </section>
+      ) : abortOnly ? (
+        <p className="rebase-note" role="alert">
+          {operation?.failureDetail}
+        </p>
       ) : conflicts.length > 0 ? (
         <section className="rebase-conflicts">
           <p>Resuelve el commit que se está reaplicando, prepara cada archivo y continúa. Si este commit no debe aplicarse, puedes omitirlo.</p>

@@ -14,7 +14,7 @@ import {
   type RebaseTodoAction,
   type RebaseTodoItem,
 } from "../shared/backend/clients";
-import { useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import { onlyAbortLeft, useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
 import { failureOptions } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
@@ -112,6 +112,8 @@ const REBASE: OperationAdapter<RebaseTypes> = {
   pendingNotice: (operation) => {
     if (waitsForGit(operation))
       return { title: "Rebase pendiente", type: "info", text: operation.failureDetail ?? WAITING_TEXT, card: null };
+    if (onlyAbortLeft(operation) && operation.failureDetail)
+      return { title: "Rebase pendiente", type: "error", text: operation.failureDetail, card: null };
     const failed = operation.status === "failed";
     return {
       title: failed ? "Rebase pendiente inválido" : "Rebase pendiente",

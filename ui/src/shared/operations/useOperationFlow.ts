@@ -29,6 +29,11 @@ export const OPERATION_WAITING = "waiting";
 /** Whether the operation waits for a Git that still works on it. */
 export const waitsForGit = (operation: FlowRecord | null | undefined): boolean => operation?.status === OPERATION_WAITING;
 
+/** A pending check's answer, never stored: Git lost a step or left one half applied, and only the abort gets the user out. */
+export const OPERATION_INTERRUPTED = "interrupted";
+
+export const onlyAbortLeft = (operation: FlowRecord | null | undefined): boolean => operation?.status === OPERATION_INTERRUPTED;
+
 /** How often a waiting operation is checked again. */
 export const WAITING_RECHECK_MS = 2000;
 

@@ -68,6 +68,7 @@ export interface RebaseOperation {
   startedAt: number;
   /**
    * "preparing", "rebasing", "conflicted", "ready-to-continue", "completed", "failed" or "aborted";
+   * a pending check answers "interrupted" when Git lost a step or left one half applied (only the abort is left);
    * a pending check answers "waiting" while a Git left running still works on it.
    */
   status: string;
