@@ -110,10 +110,13 @@ Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const Mer
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
   operation.status = std::string(kMergeMerging);
+  // A merge that ends leaves the records as it found them, without a file when there was none.
+  const bool had_file = merge_operations_file_exists(data_dir);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
   // The run has ended: a merge stopped on conflicts is Git's own state from here on.
-  if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
+  if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
+    return removed.err();
   if (!stopped) return stopped.err();
   const WorkspaceMerge& merged = stopped.value();
   if (merged.run.result) {
