@@ -87,8 +87,8 @@ Status settle_in_place_record(std::string_view data_dir, std::string_view repo_p
   return Err(ErrKind::Validation, pending.value()->failure_detail.value_or(kStrandedDetail));
 }
 
-Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view root,
-                                     const MergeOperation& operation, GitRunner& git) {
+Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view root, const MergeOperation& operation,
+                                     GitRunner& git) {
   auto state = in_place_state(root, operation, git);
   if (!state) return state.err();
   if (state.value() == InPlaceState::GitWorking) return Err(ErrKind::Locked, operations::kGitStillWorking);

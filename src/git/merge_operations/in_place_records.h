@@ -35,8 +35,8 @@ Status settle_in_place_record(std::string_view data_dir, std::string_view repo_p
 // Whether the record's merge stopped with its result staged and nothing but the record to
 // explain it (refused, kind Locked, while a Git still works there). When it did not, the record
 // is dropped, and Git's state at `root` is all there is to continue or abort.
-Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view root,
-                                     const MergeOperation& operation, GitRunner& git);
+Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view root, const MergeOperation& operation,
+                                     GitRunner& git);
 
 // The abort of a stranded merge: the index and the files the merge changed go back to the
 // branch's commit at the start (`git reset --merge`), the record goes.

@@ -92,16 +92,15 @@ TEST_P(KilledInPlaceMergeTest, OneMergeCommitAtMostAndAnHonestAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kills, KilledInPlaceMergeTest,
-    ::testing::Values(KilledCase{"KilledAfterTheCommitThenContinue", "post-merge", true, Ending::Continue, true},
-                      KilledCase{"KilledAfterTheCommitThenAbort", "post-merge", true, Ending::Abort, true},
-                      KilledCase{"LetGoDuringTheMessageHookThenContinue", "commit-msg", false, Ending::Continue, true},
-                      KilledCase{"LetGoDuringTheMessageHookThenAbort", "commit-msg", false, Ending::Abort, true},
-                      KilledCase{"KilledBeforeTheCommitThenContinue", "commit-msg", true, Ending::Continue, false},
-                      KilledCase{"KilledBeforeTheCommitThenAbort", "commit-msg", true, Ending::Abort, false},
-                      KilledCase{"LetGoBeforeItStagesMergeStateThenContinue", "pre-merge-commit", false,
-                                 Ending::Continue, true},
-                      KilledCase{"LetGoBeforeItStagesMergeStateThenAbort", "pre-merge-commit", false, Ending::Abort,
-                                 true}),
+    ::testing::Values(
+        KilledCase{"KilledAfterTheCommitThenContinue", "post-merge", true, Ending::Continue, true},
+        KilledCase{"KilledAfterTheCommitThenAbort", "post-merge", true, Ending::Abort, true},
+        KilledCase{"LetGoDuringTheMessageHookThenContinue", "commit-msg", false, Ending::Continue, true},
+        KilledCase{"LetGoDuringTheMessageHookThenAbort", "commit-msg", false, Ending::Abort, true},
+        KilledCase{"KilledBeforeTheCommitThenContinue", "commit-msg", true, Ending::Continue, false},
+        KilledCase{"KilledBeforeTheCommitThenAbort", "commit-msg", true, Ending::Abort, false},
+        KilledCase{"LetGoBeforeItWritesMergeStateThenContinue", "pre-merge-commit", false, Ending::Continue, true},
+        KilledCase{"LetGoBeforeItWritesMergeStateThenAbort", "pre-merge-commit", false, Ending::Abort, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Git held in the pre-merge-commit hook has written the merge's result into the index and the
@@ -155,7 +154,7 @@ class StrandedInPlaceMergeTest : public MergeTest {
 TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheStart) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
-  kill_while_git_waits(hook);
+  ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
   hook.kill_git();
   ASSERT_TRUE(hook.wait_git_gone());
   // What Git left: the merge's result staged, nothing of Git's own to explain it.
@@ -216,7 +215,7 @@ TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
 TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
-  kill_while_git_waits(hook);
+  ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
 
   auto pending = app.call("get_pending_merge", repo_arg());
   ASSERT_TRUE(pending) << pending.error();
