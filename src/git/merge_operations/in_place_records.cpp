@@ -36,9 +36,9 @@ Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation&
   if (!checked_out || checked_out.value() != "refs/heads/" + operation.target_branch) return InPlaceState::Settled;
   auto tip = read_branch_tip(root, operation.target_branch, git);
   if (!tip || tip.value() != operation.target_head_before) return InPlaceState::Settled;
-  // The merge refuses to start over staged changes: an index that differs from HEAD holds what
-  // the merge staged.
-  if (git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"})) return InPlaceState::Settled;
+  // A record is kept only for a merge started on an index that was HEAD's: one that differs
+  // from HEAD now holds what the merge staged.
+  if (index_matches_head(root, git)) return InPlaceState::Settled;
   return InPlaceState::Stranded;
 }
 
@@ -56,6 +56,10 @@ Status drop(std::string_view data_dir, const MergeOperation& operation) {
 }
 
 }  // namespace
+
+bool index_matches_head(std::string_view root, GitRunner& git) {
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+}
 
 Result<std::optional<MergeOperation>> refresh_in_place_record(std::string_view data_dir, std::string_view repo_path,
                                                               MergeOperation operation, GitRunner& git) {

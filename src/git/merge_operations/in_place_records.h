@@ -1,4 +1,5 @@
-// The record of a merge into the workspace's branch. It is stored while its Git runs and
+// The record of a merge into the workspace's branch. It is stored while its Git runs (when the
+// index is HEAD's at the start) and
 // removed once that run has ended, whatever it answered: a merge stopped on conflicts is then
 // Git's own (MERGE_HEAD) and followed from the workspace. A record that outlives its run was
 // left by an application killed while Git merged. What it means is read from the workspace:
@@ -19,6 +20,11 @@
 #include "git/runner.h"
 
 namespace tw::git::merges {
+
+// Whether the index at `root` holds exactly HEAD's tree. A merge is recorded only when it starts
+// so: staged changes of the user's own are never taken for the merge's result (a fast-forward
+// carries them along; any other merge is refused by Git over them).
+bool index_matches_head(std::string_view root, GitRunner& git);
 
 // The pending check of an in-place record (`operation.isolated` is false): "waiting" while a
 // Git still works in the repository, answered and never stored; "failed" with a sentence that

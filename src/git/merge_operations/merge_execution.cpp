@@ -112,11 +112,14 @@ Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const Mer
   operation.status = std::string(kMergeMerging);
   // A merge that ends leaves the records as it found them, without a file when there was none.
   const bool had_file = merge_operations_file_exists(data_dir);
-  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  const bool recorded = index_matches_head(request.root, git);
+  if (recorded)
+    if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
   // The run has ended: a merge stopped on conflicts is Git's own state from here on.
-  if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
-    return removed.err();
+  if (recorded)
+    if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
+      return removed.err();
   if (!stopped) return stopped.err();
   const WorkspaceMerge& merged = stopped.value();
   if (merged.run.result) {
