@@ -4,6 +4,7 @@
 
 #include "git/branch_checks.h"
 #include "git/lock_files.h"
+#include "git/merge_operations/in_place_records.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
@@ -101,11 +102,24 @@ Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view 
   return run_workspace_merge(root, source, strategy, git);
 }
 
-Result<MergeOperationResult> merge_in_place(const MergeRequest& request, const std::string& workspace,
-                                            const std::string& target_head, GitRunner& git) {
+// The merge into the workspace's branch. Its record lives while Git runs (in_place_records.h):
+// an application killed meanwhile leaves it to explain what Git left.
+Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const MergeRequest& request,
+                                            const std::string& workspace, const std::string& target_head,
+                                            GitRunner& git) {
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
+  operation.status = std::string(kMergeMerging);
+  // A merge that ends leaves the records as it found them, without a file when there was none.
+  const bool had_file = merge_operations_file_exists(data_dir);
+  const bool recorded = index_matches_head(request.root, git);
+  if (recorded)
+    if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
+  // The run has ended: a merge stopped on conflicts is Git's own state from here on.
+  if (recorded)
+    if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
+      return removed.err();
   if (!stopped) return stopped.err();
   const WorkspaceMerge& merged = stopped.value();
   if (merged.run.result) {
@@ -251,7 +265,12 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
     if (auto identity = require_commit_identity(request.root, git); !identity) return identity.err();
   auto pending = find_merge_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
-  if (pending.value()) return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
+  if (pending.value() && !pending.value()->isolated) {
+    if (auto settled = settle_in_place_record(data_dir, request.repo_path, std::move(*pending.value()), git); !settled)
+      return settled.err();
+  } else if (pending.value()) {
+    return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
+  }
   // A Git still at work, or the lock files a dead one left, refuse the start before Git runs.
   if (auto open = operations::pass_way_out_gate(request.root, request.root, operations::GateWrites::WorkTree, git);
       !open)
@@ -260,7 +279,7 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
   const operations::ListedBranch* target = analysis.value().branches.find(request.target);
   const std::string target_head = target != nullptr ? target->head : std::string();
   if (preview.workspace_branch == request.target)
-    return merge_in_place(request, preview.workspace_branch, target_head, git);
+    return merge_in_place(data_dir, request, preview.workspace_branch, target_head, git);
   return merge_isolated(data_dir, request, preview.workspace_branch, target_head, git);
 }
 

@@ -1,5 +1,6 @@
 // Running merges. A merge into the branch checked out in the workspace runs there with an
-// ordinary `git merge` and is never recorded. A merge into any other local branch runs
+// ordinary `git merge`, recorded only while that Git runs (in_place_records.h): what a killed
+// run left is then explained. A merge into any other local branch runs
 // isolated: a temporary linked worktree of the target branch is added under the application
 // data folder, the merge runs there and the worktree is removed again, so the workspace's
 // branch, index and files are never touched. An isolated merge is recorded for as long as it

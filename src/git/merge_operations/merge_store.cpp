@@ -1,6 +1,8 @@
 #include "git/merge_operations/merge_store.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "git/operation_files.h"
 #include "git/operations/operation_file.h"
@@ -8,6 +10,7 @@
 
 namespace tw::git::merges {
 
+using operations::data_path;
 using operations::kMergeOperationFile;
 using operations::load_records;
 using operations::lock_operation_file;
@@ -46,14 +49,23 @@ Status store_merge_operation(std::string_view data_dir, MergeOperation operation
   return save_merge_operations(data_dir, list);
 }
 
-Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id) {
+Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id, bool remove_if_empty) {
   auto lock = lock_operation_file(data_dir, kMergeOperationFile);
   if (!lock) return lock.err();
   auto operations = load_merge_operations(data_dir);
   if (!operations) return operations.err();
   auto& list = operations.value();
   std::erase_if(list, [&](const MergeOperation& stored) { return stored.operation_id == operation_id; });
-  return save_merge_operations(data_dir, list);
+  if (!remove_if_empty || !list.empty()) return save_merge_operations(data_dir, list);
+  std::error_code failed;
+  std::filesystem::remove(data_path(data_dir, kMergeOperationFile.name), failed);
+  if (failed) return Err(ErrKind::Io, std::string(kMergeOperationFile.write_failed) + failed.message());
+  return ok_status();
+}
+
+bool merge_operations_file_exists(std::string_view data_dir) {
+  std::error_code failed;
+  return std::filesystem::exists(data_path(data_dir, kMergeOperationFile.name), failed);
 }
 
 Result<bool> pending_merge_uses_branch(std::string_view data_dir, std::string_view repo_path,

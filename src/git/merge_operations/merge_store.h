@@ -36,7 +36,11 @@ Result<std::optional<MergeOperation>> find_merge_operation(std::string_view data
 Status store_merge_operation(std::string_view data_dir, MergeOperation operation);
 
 // Drops every record with that identifier and rewrites the file (also when none was there).
-Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id);
+// With `remove_if_empty`, a file left without records is removed instead.
+Status remove_merge_operation(std::string_view data_dir, std::string_view operation_id, bool remove_if_empty = false);
+
+// Whether the file of records exists.
+bool merge_operations_file_exists(std::string_view data_dir);
 
 // True when a record of the repository whose status is neither "completed" nor "aborted"
 // ("failed" and unknown words count as pending) has one of `names` as its source or target.

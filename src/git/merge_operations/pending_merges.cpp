@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
+#include "git/merge_operations/in_place_records.h"
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
@@ -253,10 +254,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (!found) return found.err();
   if (!found.value()) return std::optional<MergeOperation>{};
   MergeOperation operation = std::move(*found.value());
-  if (!operation.isolated) {
-    if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
-    return std::optional<MergeOperation>{};
-  }
+  if (!operation.isolated) return refresh_in_place_record(data_dir, repo_path, std::move(operation), git);
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
   const std::string repo(repo_path);
@@ -291,6 +289,12 @@ Result<MergeOperationResult> continue_pending_merge(std::string_view data_dir, s
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) return continue_in_place(root, git);
+  if (!found.value()->isolated) {
+    auto stranded = in_place_merge_stranded(data_dir, root, *found.value(), git);
+    if (!stranded) return stranded.err();
+    if (stranded.value()) return Err(ErrKind::Validation, kStrandedNoContinue);
+    return continue_in_place(root, git);
+  }
   return continue_isolated(data_dir, root, std::move(*found.value()), git);
 }
 
@@ -300,6 +304,17 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
   auto found = find_merge_operation(data_dir, repo_path, operation_id);
   if (!found) return found.err();
   if (!found.value()) return abort_in_place(root, git);
+  if (!found.value()->isolated) {
+    // A repository that is gone keeps nothing of the merge to abort.
+    if (!root) {
+      if (auto removed = remove_merge_operation(data_dir, found.value()->operation_id); !removed) return removed.err();
+      return root.err();
+    }
+    auto stranded = in_place_merge_stranded(data_dir, root.value(), *found.value(), git);
+    if (!stranded) return stranded.err();
+    if (stranded.value()) return abort_stranded_merge(data_dir, root.value(), std::move(*found.value()), git);
+    return abort_in_place(root, git);
+  }
   return abort_isolated(data_dir, repo_path, std::move(*found.value()), git);
 }
 
@@ -309,6 +324,15 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   const MergeOperation& operation = *found.value();
+  if (!operation.isolated) {
+    // The record is dropped once the workspace holds nothing of its merge; a merge result it
+    // alone explains is aborted, never left staged without it.
+    auto pending = refresh_in_place_record(data_dir, repo_path, operation, git);
+    if (!pending) return pending.err();
+    if (!pending.value()) return ok_status();
+    if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
+    return Err(ErrKind::Validation, kStrandedNoCleanup);
+  }
   auto folder = owned_merge_worktree(data_dir, operation);
   if (folder)
     if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::Nothing, git); !open)

@@ -1,6 +1,7 @@
 // Merges that stopped and must be finished or given up, possibly after a restart: an
 // isolated merge recorded in the merge operation file, or, when the repository has no such
-// record, a merge in progress in the workspace itself (in-place merges are never recorded).
+// record, a merge in progress in the workspace itself (an in-place merge's record outlives its
+// Git only when the application was killed meanwhile: in_place_records.h reads it).
 // Callers hold the merge coordinator's lock. `repo_path` is the repository argument as the
 // command received it (the record's repository identifier is made from that text).
 #pragma once
@@ -17,7 +18,7 @@ namespace tw::git::merges {
 
 // The repository's recorded isolated merge with its status brought up to date with what Git
 // shows on disk, and stored so; none when there is none (a record of an in-place merge is
-// dropped, a merge that was committed by hand is completed and cleaned up). A vanished
+// read as in_place_records.h says, a merge that was committed by hand is completed and cleaned up). A vanished
 // repository or worktree, a worktree Git no longer lists and a merge Git no longer keeps
 // make the record "failed" with the reason, not an error. While a Git still works in the
 // worktree the record is answered as stored with the status "waiting" and a sentence saying
@@ -43,7 +44,10 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
                                                  const std::optional<std::string>& operation_id, GitRunner& git);
 
 // Discards a "failed" record: its worktree is removed when Git still lists it, Git's
-// worktree list is pruned whenever the repository exists, then the record is dropped.
+// worktree list is pruned whenever the repository exists, then the record is dropped. An
+// in-place merge's record is dropped when the workspace holds nothing of its merge; one whose
+// staged result only it explains is refused with a sentence that points to the abort, as its
+// continue is.
 Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
                             GitRunner& git);
 

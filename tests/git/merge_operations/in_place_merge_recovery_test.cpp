@@ -1,8 +1,13 @@
 // A merge into the workspace's branch left behind by a killed application while Git ran one of
 // the merge's hooks: whatever Git managed before it ended, a continue or an abort gets the user
-// out with one merge commit at most, and never reports as undone a merge that stays.
+// out with one merge commit at most, and never reports as undone a merge that stays. Git held
+// in the pre-merge-commit hook has staged the merge's result but written no MERGE_HEAD: the
+// merge's record explains it, and its abort brings back the start without touching the user's
+// own changes.
 #include <gtest/gtest.h>
 
+#include "../rebase_operations/killed_rebase_support.h"
+#include "git/merge_operations/merge_store.h"
 #include "killed_run_support.h"
 #include "merge_test_support.h"
 
@@ -80,17 +85,166 @@ TEST_P(KilledInPlaceMergeTest, OneMergeCommitAtMostAndAnHonestAnswer) {
   EXPECT_EQ(tip("topic"), topic);
   EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "?? untracked.txt\n");
   EXPECT_EQ(read_file(repo + "/untracked.txt"), "mine\n");
+  auto left = git::merges::load_merge_operations(data_dir);
+  ASSERT_TRUE(left) << left.error();
+  EXPECT_TRUE(left.value().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kills, KilledInPlaceMergeTest,
-    ::testing::Values(KilledCase{"KilledAfterTheCommitThenContinue", "post-merge", true, Ending::Continue, true},
-                      KilledCase{"KilledAfterTheCommitThenAbort", "post-merge", true, Ending::Abort, true},
-                      KilledCase{"LetGoDuringTheMessageHookThenContinue", "commit-msg", false, Ending::Continue, true},
-                      KilledCase{"LetGoDuringTheMessageHookThenAbort", "commit-msg", false, Ending::Abort, true},
-                      KilledCase{"KilledBeforeTheCommitThenContinue", "commit-msg", true, Ending::Continue, false},
-                      KilledCase{"KilledBeforeTheCommitThenAbort", "commit-msg", true, Ending::Abort, false}),
+    ::testing::Values(
+        KilledCase{"KilledAfterTheCommitThenContinue", "post-merge", true, Ending::Continue, true},
+        KilledCase{"KilledAfterTheCommitThenAbort", "post-merge", true, Ending::Abort, true},
+        KilledCase{"LetGoDuringTheMessageHookThenContinue", "commit-msg", false, Ending::Continue, true},
+        KilledCase{"LetGoDuringTheMessageHookThenAbort", "commit-msg", false, Ending::Abort, true},
+        KilledCase{"KilledBeforeTheCommitThenContinue", "commit-msg", true, Ending::Continue, false},
+        KilledCase{"KilledBeforeTheCommitThenAbort", "commit-msg", true, Ending::Abort, false},
+        KilledCase{"LetGoBeforeItWritesMergeStateThenContinue", "pre-merge-commit", false, Ending::Continue, true},
+        KilledCase{"LetGoBeforeItWritesMergeStateThenAbort", "pre-merge-commit", false, Ending::Abort, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Git held in the pre-merge-commit hook has written the merge's result into the index and the
+// work tree, and no MERGE_HEAD yet. The user had an unstaged change of their own and an
+// untracked file before the merge began.
+class StrandedInPlaceMergeTest : public MergeTest {
+ protected:
+  void SetUp() override {
+    MergeTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+    topic = commit_on("topic", {{"t.txt", "t\n"}}, "topic");
+    main_before = commit_files(repo, {{"m.txt", "m\n"}}, "main moves");
+    write_file(repo + "/a.txt", kEdited);
+    write_file(repo + "/untracked.txt", kUntracked);
+  }
+
+  // Starts the merge of "topic" into "main" in an application of its own and kills that
+  // application while Git waits in its pre-merge-commit hook.
+  void kill_while_git_waits(const rebasetest::CountedHook& hook) {
+    hook.arm();
+    const pid_t runner = start_invoke_group("merge_branches", args("topic", "main").dump());
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(hook.wait_started());
+    ASSERT_TRUE(rebasetest::kill_runner(runner));
+  }
+
+  bool merging() { return git_status(repo, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}) == 0; }
+  std::string staged() { return git_out(repo, {"diff", "--cached", "--name-only"}); }
+  std::vector<git::merges::MergeOperation> records() {
+    auto stored = git::merges::load_merge_operations(data_dir);
+    EXPECT_TRUE(stored) << stored.error();
+    return stored ? stored.value() : std::vector<git::merges::MergeOperation>{};
+  }
+  Json repo_arg() const { return Json{{"repoPath", repo}}; }
+
+  // The user's own files, byte for byte as before the merge.
+  void expect_user_files_kept() {
+    EXPECT_EQ(read_file(repo + "/a.txt"), kEdited);
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
+  }
+
+  static constexpr const char* kEdited = "one\nmine, not staged\nthree\n";
+  static constexpr const char* kUntracked = "my own notes\n";
+  static constexpr const char* kStranded =
+      "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para "
+      "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+  std::string hooks = dir / "hooks";
+  std::string topic, main_before;
+};
+
+TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
+  ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
+  hook.kill_git();
+  ASSERT_TRUE(hook.wait_git_gone());
+  // What Git left: the merge's result staged, nothing of Git's own to explain it.
+  ASSERT_FALSE(merging());
+  ASSERT_EQ(tip("main"), main_before);
+  ASSERT_EQ(staged(), "t.txt\n");
+
+  auto pending = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(pending) << pending.error();
+  ASSERT_TRUE(pending.value().is_object()) << pending.value().dump();
+  EXPECT_EQ(pending.value()["status"], "failed") << pending.value().dump();
+  EXPECT_EQ(pending.value()["isolated"], false);
+  EXPECT_EQ(pending.value()["sourceBranch"], "topic");
+  EXPECT_EQ(pending.value()["targetBranch"], "main");
+  EXPECT_EQ(pending.value()["targetHeadBefore"], main_before);
+  EXPECT_EQ(pending.value()["failureDetail"], kStranded);
+  const Json id = pending.value()["operationId"];
+
+  // No continue (Git keeps no merge to commit), no clean-up that leaves the result staged, no
+  // new merge over it: each says to abort, and nothing changes.
+  const Json with_id = {{"repoPath", repo}, {"operationId", id}};
+  const std::vector<std::pair<const char*, Json>> refused = {
+      {"continue_merge", with_id}, {"cleanup_merge_operation", with_id}, {"merge_branches", args("topic", "main")}};
+  for (const auto& [name, arguments] : refused) {
+    auto answer = app.call(name, arguments);
+    ASSERT_FALSE(answer) << name << ": " << answer.value().dump();
+    EXPECT_EQ(answer.error_kind(), ErrKind::Validation) << name << ": " << answer.error();
+    EXPECT_NE(answer.error().find("Aborta el merge para volver al punto de partida"), std::string::npos)
+        << name << ": " << answer.error();
+  }
+  EXPECT_EQ(staged(), "t.txt\n");
+  ASSERT_EQ(records().size(), 1U);
+
+  auto aborted = app.call("abort_merge", with_id);
+  ASSERT_TRUE(aborted) << aborted.error();
+  EXPECT_EQ(aborted.value()["status"], "aborted") << aborted.value().dump();
+  EXPECT_FALSE(merging());
+  EXPECT_EQ(tip("main"), main_before);
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+  EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\n?? untracked.txt\n");
+  EXPECT_FALSE(fs::exists(repo + "/t.txt"));
+  expect_user_files_kept();
+  EXPECT_TRUE(records().empty());
+  auto settled = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(settled) << settled.error();
+  EXPECT_TRUE(settled.value().is_null()) << settled.value().dump();
+
+  // The merge can be made again from the start.
+  auto again = app.call("merge_branches", args("topic", "main"));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again.value()["status"], "completed") << again.value().dump();
+  EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P", "refs/heads/main"})), main_before + " " + topic);
+  EXPECT_EQ(git_out(repo, {"show", "refs/heads/main:t.txt"}), "t\n");
+  expect_user_files_kept();
+  EXPECT_TRUE(records().empty());
+}
+
+TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
+  ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
+
+  auto pending = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(pending) << pending.error();
+  ASSERT_TRUE(pending.value().is_object()) << pending.value().dump();
+  EXPECT_EQ(pending.value()["status"], "waiting") << pending.value().dump();
+  const Json with_id = {{"repoPath", repo}, {"operationId", pending.value()["operationId"]}};
+  const auto before = records();
+  const std::vector<std::pair<const char*, Json>> refused = {{"continue_merge", with_id},
+                                                             {"abort_merge", with_id},
+                                                             {"cleanup_merge_operation", with_id},
+                                                             {"merge_branches", args("topic", "main")}};
+  for (const auto& [name, arguments] : refused) {
+    auto answer = app.call(name, arguments);
+    ASSERT_FALSE(answer) << name << ": " << answer.value().dump();
+    EXPECT_EQ(answer.error_kind(), ErrKind::Locked) << name << ": " << answer.error();
+  }
+  EXPECT_EQ(records(), before);
+  EXPECT_EQ(tip("main"), main_before);
+
+  // Let go, Git makes its merge commit: the record has nothing left to say.
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+  EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P", "refs/heads/main"})), main_before + " " + topic);
+  auto settled = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(settled) << settled.error();
+  EXPECT_TRUE(settled.value().is_null()) << settled.value().dump();
+  EXPECT_TRUE(records().empty());
+  expect_user_files_kept();
+}
 
 }  // namespace
 }  // namespace tw::mergetest

@@ -131,6 +131,19 @@ describe("MergeDialog", () => {
     expect(state.cleanup).toHaveBeenCalled();
   });
 
+  it("offers only the abort for a workspace merge whose result Git staged without keeping its state", () => {
+    const detail =
+      "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+    const state = flow({ operation: { ...operation, isolated: false, temporaryWorktreePath: null, status: "failed", failureDetail: detail } });
+    show(state);
+    expect(screen.getByText(detail)).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Continuar merge" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Limpiar operación" })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Abortar merge" }));
+    expect(state.abortMerge).toHaveBeenCalled();
+    expect(state.cleanup).not.toHaveBeenCalled();
+  });
+
   it("offers nothing that starts Git while a Git left running still works on the merge", () => {
     const said = "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
     show(flow({ operation: { ...operation, status: "waiting", failureDetail: said } }));

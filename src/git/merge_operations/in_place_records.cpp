@@ -1,0 +1,122 @@
+#include "git/merge_operations/in_place_records.h"
+
+#include "git/branch_tip.h"
+#include "git/folder_check.h"
+#include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/merge_log.h"
+#include "git/merge_operations/merge_store.h"
+#include "git/operations/git_at_work.h"
+#include "git/operations/way_out_gate.h"
+#include "git/validators.h"
+
+namespace tw::git::merges {
+
+namespace {
+
+constexpr const char* kGitStillMerging =
+    "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
+constexpr const char* kStrandedDetail =
+    "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para "
+    "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+
+enum class InPlaceState {
+  GitWorking,  // a Git still works in the repository: nothing may be read or done yet
+  Settled,     // Git's merge state, a moved branch or an untouched index: the record adds nothing
+  Stranded,    // the merge's result staged on the branch's start, with nothing else to explain it
+};
+
+// What the record's merge left at `root`, the repository's work tree.
+Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation& operation, GitRunner& git) {
+  if (operations::git_at_work_in(root, git)) return InPlaceState::GitWorking;
+  // Git's own merge state speaks for the merge, as after any merge stopped on conflicts.
+  if (has_merge_head(root, git)) return InPlaceState::Settled;
+  // The branch moved on (the merge committed, or the user went on) or is no longer checked
+  // out: the record's start is nothing to go back to.
+  auto checked_out = trim_git_output(run_git(git, root, {"symbolic-ref", "-q", "HEAD"}));
+  if (!checked_out || checked_out.value() != "refs/heads/" + operation.target_branch) return InPlaceState::Settled;
+  auto tip = read_branch_tip(root, operation.target_branch, git);
+  if (!tip || tip.value() != operation.target_head_before) return InPlaceState::Settled;
+  // A record is kept only for a merge started on an index that was HEAD's: one that differs
+  // from HEAD now holds what the merge staged.
+  if (index_matches_head(root, git)) return InPlaceState::Settled;
+  return InPlaceState::Stranded;
+}
+
+// The repository's work tree, when the folder is still a repository.
+std::optional<std::string> work_tree_of(std::string_view repo_path, GitRunner& git) {
+  if (!is_folder(std::string(repo_path))) return std::nullopt;
+  auto root = resolve_repository_root(repo_path, git);
+  if (!root) return std::nullopt;
+  return std::move(root).value();
+}
+
+Status drop(std::string_view data_dir, const MergeOperation& operation) {
+  log_merge_event(operation, "settled", "nothing left of the merge in the workspace");
+  return remove_merge_operation(data_dir, operation.operation_id);
+}
+
+}  // namespace
+
+bool index_matches_head(std::string_view root, GitRunner& git) {
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+}
+
+Result<std::optional<MergeOperation>> refresh_in_place_record(std::string_view data_dir, std::string_view repo_path,
+                                                              MergeOperation operation, GitRunner& git) {
+  const std::optional<std::string> root = work_tree_of(repo_path, git);
+  // A repository that is gone keeps nothing the record could restore.
+  auto state = root ? in_place_state(*root, operation, git) : Result<InPlaceState>(InPlaceState::Settled);
+  if (!state) return state.err();
+  if (state.value() == InPlaceState::GitWorking) {
+    // Answered, never stored: nothing is read from a merge Git is still writing.
+    operation.status = std::string(kMergeWaiting);
+    operation.failure_detail = kGitStillMerging;
+    return std::optional<MergeOperation>(std::move(operation));
+  }
+  if (state.value() == InPlaceState::Settled) {
+    if (auto dropped = drop(data_dir, operation); !dropped) return dropped.err();
+    return std::optional<MergeOperation>{};
+  }
+  operation.status = std::string(kMergeFailed);
+  operation.failure_detail = kStrandedDetail;
+  if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  return std::optional<MergeOperation>(std::move(operation));
+}
+
+Status settle_in_place_record(std::string_view data_dir, std::string_view repo_path, MergeOperation operation,
+                              GitRunner& git) {
+  auto pending = refresh_in_place_record(data_dir, repo_path, std::move(operation), git);
+  if (!pending) return pending.err();
+  if (!pending.value()) return ok_status();
+  if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
+  return Err(ErrKind::Validation, pending.value()->failure_detail.value_or(kStrandedDetail));
+}
+
+Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view root, const MergeOperation& operation,
+                                     GitRunner& git) {
+  auto state = in_place_state(root, operation, git);
+  if (!state) return state.err();
+  if (state.value() == InPlaceState::GitWorking) return Err(ErrKind::Locked, operations::kGitStillWorking);
+  if (state.value() == InPlaceState::Stranded) return true;
+  if (auto dropped = drop(data_dir, operation); !dropped) return dropped.err();
+  return false;
+}
+
+Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std::string_view root,
+                                                  MergeOperation operation, GitRunner& git) {
+  // `--merge` resets the index and the files whose staged content differs from the start, and
+  // refuses rather than lose a change made to such a file since; the user's other unstaged
+  // changes and untracked files stay as they are.
+  if (auto open = operations::pass_way_out_gate(root, root, operations::GateWrites::WorkTree, git); !open)
+    return open.err();
+  // The start is read back from the record: a hash, never taken for an option or a path.
+  if (auto valid = validate_commit_hash(operation.target_head_before); !valid) return valid.err();
+  auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", operation.target_head_before, "--"}));
+  if (!reset) return reset.err();
+  operation.status = std::string(kMergeAborted);
+  log_merge_event(operation, "aborted", "staged merge result reset to the target's start");
+  if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
+  return MergeOperationResult{operation.status, std::move(reset).value(), std::move(operation)};
+}
+
+}  // namespace tw::git::merges
