@@ -10,6 +10,7 @@
 #include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
+#include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/way_out_gate.h"
@@ -37,6 +38,21 @@ constexpr const char* kGitStillMerging =
 
 Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
   return trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
+}
+
+// A merge the application did not start (a `git merge` run in a terminal, waiting in one of its
+// hooks) while its Git still works: answered as waiting, a record made for the answer and never
+// stored, so that nothing offers a step that would start a second Git on it. None otherwise.
+Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
+  const std::string repo(repo_path);
+  if (!is_folder(repo) || !has_merge_head(repo, git) || !operations::git_at_work_in(repo, git))
+    return std::optional<MergeOperation>{};
+  MergeOperation operation;
+  operation.repository_id = repository_id(repo_path);
+  operation.repository_path = repo;
+  operation.status = std::string(kMergeWaiting);
+  operation.failure_detail = kGitStillMerging;
+  return std::optional<MergeOperation>(std::move(operation));
 }
 
 Result<std::optional<MergeOperation>> answer_record(std::string_view data_dir, MergeOperation& operation) {
@@ -252,7 +268,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
                                                             GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
-  if (!found.value()) return std::optional<MergeOperation>{};
+  if (!found.value()) return unrecorded_waiting(repo_path, git);
   MergeOperation operation = std::move(*found.value());
   if (!operation.isolated) return refresh_in_place_record(data_dir, repo_path, std::move(operation), git);
   auto folder = owned_merge_worktree(data_dir, operation);

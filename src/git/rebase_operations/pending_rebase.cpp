@@ -5,6 +5,7 @@
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/lock_files.h"
+#include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
@@ -33,6 +34,20 @@ std::optional<RebaseOperation> waiting(RebaseOperation operation) {
   operation.status = std::string(kRebaseWaiting);
   operation.failure_detail = kGitStillRebasing;
   return operation;
+}
+
+// A rebase the application did not start (a `git rebase` run in a terminal) while its Git still
+// works: answered as waiting too, so that nothing offers a step that would start a second Git
+// on it. None otherwise: Git's own state speaks for such a rebase.
+std::optional<RebaseOperation> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
+  if (!is_folder(std::string(repo_path)) || !rebase_running_in(repo_path, git) ||
+      !operations::git_at_work_in(repo_path, git))
+    return std::nullopt;
+  RebaseOperation operation;
+  operation.repository_id = repository_id(repo_path);
+  operation.repository_path = std::string(repo_path);
+  operation.branch_to_rewrite = rebased_branch_in(repo_path, git);
+  return waiting(std::move(operation));
 }
 
 Result<std::optional<RebaseOperation>> answer_record(std::string_view data_dir, const RebaseOperation& operation) {
@@ -161,7 +176,7 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
                                                               GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
-  if (!found.value()) return std::optional<RebaseOperation>{};
+  if (!found.value()) return unrecorded_waiting(repo_path, git);
   RebaseOperation operation = std::move(*found.value());
   if (!operation.isolated) {
     if (operations::git_at_work_in(repo_path, git)) return waiting(std::move(operation));

@@ -81,7 +81,9 @@ Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation&
 // repository or worktree, a worktree Git no longer lists and a rebase Git no longer keeps
 // while the branch is unchanged make the record "failed" with the reason, not an error. While a
 // Git still works in the rebase's folder the record is answered as stored, with the status
-// "waiting" and a sentence saying so, and nothing is changed.
+// "waiting" and a sentence saying so, and nothing is changed. Without a record, a rebase Git
+// keeps in the repository folder while a Git still works there (one run in a terminal) is
+// answered the same way, as a record made for the answer (no identifier), never stored.
 Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path,
                                                               GitRunner& git);
 

@@ -323,5 +323,48 @@ TEST_F(WayOutGateTest, AStoppedRewordGetsItsMessageOnceTheLockIsGone) {
   EXPECT_NE(got[1].find("Feature step 4"), std::string::npos) << got[1];
 }
 
+// A rebase started outside the application (in a terminal) while its Git still works, held here
+// in a post-commit hook as a slow hook or an "exec" step holds it: the pending check answers it
+// as waiting, every way out refuses before Git runs, and once Git ends there is nothing pending.
+TEST_F(WayOutGateTest, ARebaseStartedInATerminalWaitsWhileItsGitWorks) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  CountedHook hook(hooks, "post-commit", dir / "marks");
+  hook.arm(2);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, repo.c_str());
+  std::vector<std::string> words = {platform::find_git_executable(), "rebase", "main"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t terminal_git = -1;
+  ASSERT_EQ(::posix_spawn(&terminal_git, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_TRUE(hook.wait_started());
+
+  const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+  ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+  EXPECT_EQ(pending["ok"]["status"], "waiting") << pending.dump();
+  EXPECT_EQ(pending["ok"]["branchToRewrite"], "feature") << pending.dump();
+  for (const char* way : {"continue_rebase", "skip_rebase", "abort_rebase"}) {
+    const Json refused = answer(way, repo_args());
+    ASSERT_TRUE(refused.contains("error")) << way << " " << refused.dump();
+    EXPECT_EQ(refused["kind"], "locked") << way << " " << refused.dump();
+  }
+  EXPECT_TRUE(stored().empty());
+
+  hook.let_go();
+  int status = 0;
+  ASSERT_EQ(::waitpid(terminal_git, &status, 0), terminal_git);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+  EXPECT_EQ(messages("main", "feature"),
+            (std::vector<std::string>{"Feature step 1", "Feature step 2", "Feature step 3", "Feature step 4"}));
+}
+
 }  // namespace
 }  // namespace tw::rebasetest
