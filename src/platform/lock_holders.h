@@ -4,8 +4,10 @@
 // in a repository through its working folder, its own options ("-C", "--git-dir",
 // "--work-tree"), its environment (GIT_DIR, GIT_WORK_TREE, GIT_COMMON_DIR, ...) or the files it
 // keeps open, so all of these are looked at. Only processes whose entries under /proc this user
-// may read are seen; a Git process whose entries cannot be read counts as one that may hold the
-// lock. A process may end at any moment of the look: one that is gone is passed over.
+// may read are seen whole. A Git process of another user whose entries cannot be read is judged
+// by what can be: one whose user may write none of the folders looked at never works in them,
+// one whose command line shows a reader is passed over, and any other counts as one that may
+// hold the lock. A process may end at any moment of the look: one that is gone is passed over.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +27,23 @@ bool file_open_by_a_process(const std::string& path);
 bool git_process_works_in(const std::vector<std::string>& folders,
                           const std::function<bool(const std::vector<std::string>&)>& harmless);
 
-// The same two looks over a folder laid out as /proc is (`proc` is "/proc" above).
+// What is known of a Git process seen at work, for the sentence that says what is waited on.
+struct GitAtWork {
+  std::int64_t pid = 0;
+  std::string user;     // its user's name, or number; "" when unknown
+  std::string command;  // its command line, shortened; "" when it cannot be read
+};
+
+// The first Git process git_process_works_in would count, with what is known of it.
+std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless);
+
+// The same looks over a folder laid out as /proc is (`proc` is "/proc" above).
 bool file_open_by_a_process(const std::string& proc, const std::string& path);
 bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
                           const std::function<bool(const std::vector<std::string>&)>& harmless);
+std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless);
 
 // Where the subcommand of a Git command line (the arguments after the program) stands: the
 // first argument after Git's own options ("-C dir", "-c name=value", "--git-dir dir",

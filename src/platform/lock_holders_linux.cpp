@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,9 +143,48 @@ constexpr std::array<std::string_view, 5> kPlaceVariables = {"GIT_DIR", "GIT_WOR
 struct GitProcess {
   bool gone = false;        // it ended while it was looked at (or only its remains are left)
   bool unreadable = false;  // an entry that could not be read: it may work anywhere
+  bool args_read = false;   // its command line could be read (the arguments below are all of it)
   std::vector<std::string> places;
   std::vector<std::string> args;  // after the program
+  std::string program;
+  std::optional<uid_t> uid;   // the user whose rights it writes files with, when known
+  std::vector<gid_t> groups;  // its group and its supplementary groups
 };
+
+// The user and groups of the process from its "status" entry, which every user may read.
+void read_owner(GitProcess& git, const std::string& process) {
+  std::string status;
+  if (read_entry(process + "/status", status) != Entry::Read) return;
+  std::istringstream lines(status);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "Uid:") {
+      // Real, effective, saved and file-system: files are written with the last.
+      std::vector<long long> ids;
+      for (long long id = 0; words >> id;) ids.push_back(id);
+      if (ids.size() == 4 && ids[3] >= 0) git.uid = static_cast<uid_t>(ids[3]);
+    } else if (key == "Gid:") {
+      std::vector<long long> ids;
+      for (long long id = 0; words >> id;) ids.push_back(id);
+      if (ids.size() == 4 && ids[3] >= 0) git.groups.push_back(static_cast<gid_t>(ids[3]));
+    } else if (key == "Groups:") {
+      for (long long id = 0; words >> id;)
+        if (id >= 0) git.groups.push_back(static_cast<gid_t>(id));
+    }
+  }
+}
+
+// Whether a process of `uid` and `groups` may write into `folder` by its permission bits.
+bool may_write(uid_t uid, const std::vector<gid_t>& groups, const std::string& folder) {
+  if (uid == 0) return true;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return true;  // unknown: it may
+  if (info.st_uid == uid) return (info.st_mode & S_IWUSR) != 0;
+  if (std::find(groups.begin(), groups.end(), info.st_gid) != groups.end()) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
 
 // Adds a folder or file the process names; a relative one is taken from each of `bases` (its
 // working folder now, and the one it was started in when its environment says).
@@ -189,19 +229,27 @@ GitProcess look_at(const std::string& process) {
   GitProcess git;
   std::string cwd, cmdline, environment;
   note(git, read_link(process + "/cwd", cwd));
-  note(git, read_entry(process + "/cmdline", cmdline));
+  const Entry command = read_entry(process + "/cmdline", cmdline);
+  note(git, command);
   note(git, read_entry(process + "/environ", environment));
   if (git.gone) return git;
   // A process whose arguments are empty is a zombie, or one on its way out: it holds nothing.
-  if (!git.unreadable && cmdline.empty()) {
+  if (command == Entry::Read && cmdline.empty()) {
     git.gone = true;
     return git;
   }
+  if (command == Entry::Read) {
+    git.args_read = true;
+    git.args = split_nul(cmdline);
+    if (!git.args.empty()) {
+      git.program = git.args.front();
+      git.args.erase(git.args.begin());
+    }
+  }
+  read_owner(git, process);
   add_open_files(git, process);
   if (git.gone || git.unreadable) return git;
 
-  git.args = split_nul(cmdline);
-  if (!git.args.empty()) git.args.erase(git.args.begin());
   std::vector<std::string> bases = {cwd};
   std::vector<std::pair<std::string, std::string>> variables;
   for (const std::string& pair : split_nul(environment)) {
@@ -226,6 +274,36 @@ GitProcess look_at(const std::string& process) {
     if (separate) ++at;
   }
   return git;
+}
+
+// The user's login name, or the number when the system knows no name for it.
+std::string user_name(uid_t uid) {
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* result = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+      result->pw_name != nullptr)
+    return result->pw_name;
+  return std::to_string(uid);
+}
+
+// A command line as the user reads it: the program's last name and the arguments, cut short.
+std::string command_line(const std::string& program, const std::vector<std::string>& args) {
+  const std::size_t slash = program.rfind('/');
+  std::string line = slash == std::string::npos ? program : program.substr(slash + 1);
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += arg;
+  }
+  constexpr std::size_t kLongest = 120;
+  if (line.size() > kLongest) {
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line = line.substr(0, cut) + "…";
+  }
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return line;
 }
 
 // The start time (field 22 of <proc>/<pid>/stat), read after the program name, which may hold
@@ -261,23 +339,50 @@ bool file_open_by_a_process(const std::string& proc, const std::string& path) {
 
 bool file_open_by_a_process(const std::string& path) { return file_open_by_a_process(kProc, path); }
 
-bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
-                          const std::function<bool(const std::vector<std::string>&)>& harmless) {
+std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless) {
   std::vector<std::string> places;
   for (const std::string& folder : folders)
     if (!folder.empty()) places.push_back(canonical(folder));
   const std::string self = proc == kProc ? std::to_string(::getpid()) : std::string();
-  return any_process(proc, [&](const std::string& pid) {
+  std::optional<GitAtWork> found;
+  any_process(proc, [&](const std::string& pid) {
     const std::string process = proc + "/" + pid;
     if (pid == self || !is_git_program(process)) return false;
     const GitProcess git = look_at(process);
     if (git.gone) return false;
-    if (git.unreadable) return true;
-    bool within = false;
-    for (const std::string& where : git.places)
-      for (const std::string& place : places) within = within || inside(where, place);
-    return within && !harmless(git.args);
+    if (git.unreadable) {
+      // Another user's Git, whose folders cannot be read: one that may write none of these
+      // folders never works in them, and a reader by its command line changes nothing; any
+      // other may.
+      if (git.uid && std::none_of(places.begin(), places.end(),
+                                  [&](const std::string& place) { return may_write(*git.uid, git.groups, place); }))
+        return false;
+      if (git.args_read && harmless(git.args)) return false;
+    } else {
+      bool within = false;
+      for (const std::string& where : git.places)
+        for (const std::string& place : places) within = within || inside(where, place);
+      if (!within || harmless(git.args)) return false;
+    }
+    GitAtWork seen;
+    seen.pid = std::stoll(pid);
+    if (git.uid) seen.user = user_name(*git.uid);
+    seen.command = git.args_read ? command_line(git.program, git.args) : std::string();
+    found = std::move(seen);
+    return true;
   });
+  return found;
+}
+
+bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
+                          const std::function<bool(const std::vector<std::string>&)>& harmless) {
+  return git_process_working_in(proc, folders, harmless).has_value();
+}
+
+std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless) {
+  return git_process_working_in(kProc, folders, harmless);
 }
 
 bool git_process_works_in(const std::vector<std::string>& folders,

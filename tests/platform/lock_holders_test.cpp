@@ -59,6 +59,7 @@ struct FakeProcess {
   std::vector<std::string> open_files;
   std::vector<std::string> unreadable;
   std::vector<std::string> missing;
+  std::string status;  // the "status" entry, when there is one
 };
 
 bool named(const std::vector<std::string>& names, const std::string& name) {
@@ -68,8 +69,9 @@ bool named(const std::vector<std::string>& names, const std::string& name) {
 void lay_out(const std::string& proc, const std::string& pid, const FakeProcess& p) {
   const std::string dir = proc + "/" + pid;
   fs::create_directories(dir);
-  const std::map<std::string, std::string> files = {
+  std::map<std::string, std::string> files = {
       {"comm", p.comm + "\n"}, {"cmdline", joined(p.cmdline)}, {"environ", joined(p.environ)}};
+  if (!p.status.empty()) files["status"] = p.status;
   for (const auto& [name, text] : files) {
     if (named(p.unreadable, name))
       fs::create_directories(dir + "/" + name);
@@ -155,6 +157,56 @@ TEST(LockHolders, AGitOfTheRepositoryIsSeenWhateverItsWorkingFolder) {
     lay_out(proc.path(), "4242", c.process);
     EXPECT_EQ(git_process_works_in(proc.path(), {repo, git_dir}, a_log), c.ours);
     EXPECT_EQ(git_process_works_in(proc.path(), {other, other + "/.git"}, a_log), c.others);
+  }
+}
+
+// Another user's Git whose folders this user cannot read (its working folder, environment and
+// open files): judged by what can be read. Its user's rights on the folders looked at, read from
+// its "status", and a reader's command line pass it over; otherwise it counts, and what is
+// known of it (number, user, command) is given for the sentence that says what is waited on.
+TEST(LockHolders, AnotherUsersGitIsJudgedByWhatCanBeRead) {
+  TempFolder dir;
+  const std::string repo = dir / "repo", git_dir = repo + "/.git", elsewhere = dir / "tmp";
+  for (const std::string& folder : {git_dir, elsewhere}) fs::create_directories(folder);
+  for (const std::string& folder : {repo, git_dir})
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const uid_t owner = ::geteuid();
+  const std::string stranger = "Uid:\t54321\t54321\t54321\t54321\nGid:\t54321\t54321\t54321\t54321\nGroups:\t\n";
+  const std::string same = "Uid:\t" + std::to_string(owner) + "\t" + std::to_string(owner) + "\t" +
+                           std::to_string(owner) + "\t" + std::to_string(owner) + "\nGid:\t0\t0\t0\t0\n";
+  const std::vector<std::string> hidden = {"environ", "fd"};
+  struct Case {
+    const char* name;
+    FakeProcess process;
+    bool counted;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"a user who may not write the repository",
+       {"git", elsewhere, {"git", "gc"}, {}, {}, hidden, {}, stranger},
+       false,
+       ""},
+      {"its user unknown", {"git", elsewhere, {"git", "gc"}, {}, {}, hidden, {}, ""}, true, "git gc"},
+      {"the repository's own user",
+       {"git", elsewhere, {"/usr/bin/git", "rebase", "main"}, {}, {}, hidden, {}, same},
+       true,
+       "git rebase main"},
+      {"a reader by its command line", {"git", elsewhere, {"git", "log"}, {}, {}, hidden, {}, same}, false, ""},
+      {"its command line unreadable too",
+       {"git", elsewhere, {}, {}, {}, {"environ", "fd", "cmdline"}, {}, same},
+       true,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder proc;
+    lay_out(proc.path(), "4242", c.process);
+    const auto seen = git_process_working_in(proc.path(), {repo, git_dir}, a_log);
+    EXPECT_EQ(seen.has_value(), c.counted);
+    if (!seen) continue;
+    EXPECT_EQ(seen->pid, 4242);
+    EXPECT_EQ(seen->command, c.command);
   }
 }
 

@@ -1,7 +1,10 @@
 #include "git/operations/git_at_work.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,25 +31,27 @@ std::vector<std::string> spellings(std::string_view folder) {
 
 }  // namespace
 
-bool git_at_work_in(std::string_view folder, GitRunner& git) {
+namespace {
+
+std::optional<platform::GitAtWork> working_in(std::string_view folder, GitRunner& git) {
   const std::string place(folder);
-  if (place.empty() || !is_folder(place)) return false;
+  if (place.empty() || !is_folder(place)) return std::nullopt;
   std::vector<std::string> folders = {place};
   // The git folder of a linked worktree lies outside it; a main worktree's is inside already.
   auto git_dir = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-dir"}));
   if (git_dir && !git_dir.value().empty()) folders.push_back(git_dir.value());
-  return platform::git_process_works_in(folders, git_process_reads_only);
+  return platform::git_process_working_in(folders, git_process_reads_only);
 }
 
-bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
-  if (git_at_work_in(folder, git)) return true;
+std::optional<platform::GitAtWork> working_in(std::string_view repo, std::string_view folder, GitRunner& git) {
+  if (auto seen = working_in(folder, git)) return seen;
   const std::string top(repo);
-  if (top.empty() || repo == folder || !is_folder(top)) return false;
+  if (top.empty() || repo == folder || !is_folder(top)) return std::nullopt;
   std::vector<std::string> folders = {top};
   auto common = trim_git_output(run_git(git, repo, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
   if (common && !common.value().empty()) folders.push_back(common.value());
   const std::vector<std::string> names = spellings(folder);
-  return platform::git_process_works_in(folders, [&](const std::vector<std::string>& args) {
+  return platform::git_process_working_in(folders, [&](const std::vector<std::string>& args) {
     const bool names_folder = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
       return std::find(names.begin(), names.end(), arg) != names.end();
     });
@@ -54,13 +59,29 @@ bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& g
   });
 }
 
+// The refusal, naming the process waited on, its user and its command as far as they are known.
+Err still_working(const platform::GitAtWork& seen) {
+  std::string who = fmt::format("el proceso {}", seen.pid);
+  if (!seen.user.empty()) who += fmt::format(" de «{}»", seen.user);
+  if (!seen.command.empty()) who += fmt::format(" («{}»)", seen.command);
+  return Err(ErrKind::Locked, fmt::format("{} Se espera a {}.", kGitStillWorking, who));
+}
+
+}  // namespace
+
+bool git_at_work_in(std::string_view folder, GitRunner& git) { return working_in(folder, git).has_value(); }
+
+bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
+  return working_in(repo, folder, git).has_value();
+}
+
 Status refuse_while_git_works(std::string_view folder, GitRunner& git) {
-  if (git_at_work_in(folder, git)) return Err(ErrKind::Locked, kGitStillWorking);
+  if (auto seen = working_in(folder, git)) return still_working(*seen);
   return ok_status();
 }
 
 Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git) {
-  if (git_at_work_in(repo, folder, git)) return Err(ErrKind::Locked, kGitStillWorking);
+  if (auto seen = working_in(repo, folder, git)) return still_working(*seen);
   return ok_status();
 }
 

@@ -26,10 +26,11 @@ bool git_at_work_in(std::string_view folder, GitRunner& git);
 // removes it, runs in the repository, not in the worktree. `repo` may be `folder` itself.
 bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git);
 
-// Refuses (kind Locked, the sentence above) while git_at_work_in(folder).
+// Refuses (kind Locked, the sentence above followed by the process waited on: its number, its
+// user and its command as far as they can be read) while git_at_work_in(folder).
 Status refuse_while_git_works(std::string_view folder, GitRunner& git);
 
-// Refuses (kind Locked, the sentence above) while git_at_work_in(repo, folder).
+// The same while git_at_work_in(repo, folder).
 Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::operations
