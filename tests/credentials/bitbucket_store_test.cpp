@@ -261,10 +261,12 @@ TEST_F(BitbucketStore, ARewriteOnLoadRacingADisconnectLeavesNothingStored) {
     const Status deleted = credentials::delete_stored_bitbucket_credential(store());
     reader.join();
 
-    ASSERT_TRUE(deleted) << deleted.error();
-    // The read saw the sign-in before the disconnect, or nothing at all.
-    EXPECT_TRUE(*loaded) << loaded->error();
-    if (*loaded && loaded->value()) EXPECT_EQ(loaded->value()->token, "acc-1");
+    EXPECT_TRUE(deleted) << deleted.error();
+    // A read that found the sign-in before the disconnect read it whole (one that met an entry
+    // as the disconnect removed it may have answered a failed read).
+    if (*loaded && loaded->value()) {
+      EXPECT_EQ(loaded->value()->token, "acc-1");
+    }
     auto after = credentials::load_stored_bitbucket_credential(store());
     const bool clean = after && !after.value() && store().remove_service(kBit) == Outcome::NoEntry;
     if (!clean) {

@@ -309,6 +309,7 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
   };
   struct Seen {
     bool prompted = false;
+    bool others_answered = false;    // while the prompt waited
     bool disconnect_waited = false;  // still waiting when every other call had answered
     std::vector<std::optional<Result<Json>>> others;
     std::optional<Result<Json>> disconnect, completion;
@@ -317,7 +318,7 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
     Seen out;
     out.others.resize(others.size());
     HeadlessApp app;
-    github::GitHubAuthState& flow = *app.states().find<github::GitHubAuthState>();
+    GitHubAuthState& flow = *app.states().find<GitHubAuthState>();
     if (!github::begin_github_sign_in(flow, "flow-1", broker)) return out;
     // The completion runs as a poll that has left the queue: its store waits on the prompt.
     std::atomic<bool> completed = false;
@@ -338,6 +339,7 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
       return std::all_of(out.others.begin(), out.others.end(), [](const auto& o) { return o.has_value(); });
     };
     app.run_until([&] { return all_answered() || std::chrono::steady_clock::now() > deadline; });
+    out.others_answered = all_answered();
     out.disconnect_waited = all_answered() && !out.disconnect.has_value();
     prompter.close();
     app.run_until([&] { return all_answered() && out.disconnect.has_value() && completed.load(); });
@@ -346,6 +348,7 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
   });
 
   ASSERT_TRUE(seen.prompted) << "the completion never asked for the unlock";
+  EXPECT_TRUE(seen.others_answered) << "the other calls waited for the disconnect";
   for (std::size_t i = 0; i < others.size(); ++i) {
     SCOPED_TRACE(others[i].name);
     ASSERT_TRUE(seen.others[i]) << "waited for the disconnect";

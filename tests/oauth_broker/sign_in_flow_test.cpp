@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tw::oauth_broker {
 namespace {
@@ -68,7 +69,7 @@ struct FakeProvider {
       done.can_create_projects = can_create;
       done.store = [this]() -> Status {
         ++stores;
-        if (during_store) during_store();
+        if (during_store) std::exchange(during_store, nullptr)();
         if (store_fails) return Err("No se pudo guardar la sesión.");
         return ok_status();
       };
@@ -248,10 +249,7 @@ TEST(SignInFlow, CallsWhileTheSignInIsStoredAnswerAndAreKept) {
     ASSERT_TRUE(begin_sign_in(state, OAuthProvider::GitHub, "flow-1", broker.calls()).ok());
     broker.authenticated = true;
     provider.store_fails = c.store_fails;
-    provider.during_store = [&] {
-      provider.during_store = nullptr;
-      c.meanwhile(state, broker, provider);
-    };
+    provider.during_store = [&] { c.meanwhile(state, broker, provider); };
     auto polled = poll_sign_in(state, OAuthProvider::GitHub, "flow-1", provider.completion(), broker.calls());
     if (*c.poll_answer == '\0') {
       EXPECT_TRUE(polled.ok()) << polled.error();
