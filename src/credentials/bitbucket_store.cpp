@@ -1,5 +1,6 @@
 #include "credentials/bitbucket_store.h"
 
+#include <cstdint>
 #include <string>
 
 #include "credentials/bitbucket_chunks.h"
@@ -89,10 +90,12 @@ Loaded load_legacy_bitbucket_session(const SecretStore& store, const LegacyBitbu
   return checked(std::move(credential));
 }
 
-// Rewrites a sign-in read from an older layout in the current one.
-Loaded migrated(const SecretStore& store, Loaded loaded) {
+// Rewrites a sign-in read from an older layout in the current one: a save like the others,
+// refused when a disconnect came after `epoch` was read (before the older entries were).
+Loaded migrated(const SecretStore& store, std::uint64_t epoch, Loaded loaded) {
   if (!loaded) return loaded;
-  Status saved = save_bitbucket_credential(*loaded.value(), store);
+  Status saved = save_if_current(CredentialProvider::Bitbucket, epoch,
+                                 [&] { return save_bitbucket_credential(*loaded.value(), store); });
   if (!saved) return saved.err();
   return loaded;
 }
@@ -105,12 +108,13 @@ void forget_new_chunks(const SecretStore& store, const std::string& generation, 
 
 constexpr int kLoadAttempts = 3;
 
-Loaded load_from_metadata(const SecretStore& store, const std::string& text) {
+// `epoch` was read before `text`.
+Loaded load_from_metadata(const SecretStore& store, std::uint64_t epoch, const std::string& text) {
   const auto version = bitbucket_format_version(text);
   if (version == 1u) {
     auto metadata = parse_legacy_bitbucket_metadata(text);
     if (!metadata) return message(ErrKind::Authentication, kBitbucketFormat);
-    return migrated(store, load_legacy_bitbucket_session(store, *metadata));
+    return migrated(store, epoch, load_legacy_bitbucket_session(store, *metadata));
   }
   if (version == 2u) {
     auto metadata = parse_bitbucket_metadata(text);
@@ -120,7 +124,7 @@ Loaded load_from_metadata(const SecretStore& store, const std::string& text) {
   if (version) return message(ErrKind::Authentication, kBitbucketFormat);
   auto record = parse_format0_bitbucket_record(text);
   if (!record) return message(ErrKind::Authentication, kBitbucketUnreadable);
-  return migrated(store, checked(std::move(*record)));
+  return migrated(store, epoch, checked(std::move(*record)));
 }
 
 // Chunks first, then the metadata that names them, the older per-token entries, and last
@@ -149,14 +153,17 @@ Status delete_bitbucket_entries(const SecretStore& store) {
 }  // namespace
 
 Loaded load_stored_bitbucket_credential(const SecretStore& store) {
+  std::uint64_t epoch = credential_epoch(CredentialProvider::Bitbucket);
   auto stored = read_metadata_text(store);
   if (!stored) return stored.err();
   // A save (a renewal in another call) may switch to new chunks and remove the old ones
-  // between the metadata read and the chunk reads: a failed load reads the metadata again and
-  // starts over when it changed; no metadata any more is no sign-in.
+  // between the metadata read and the chunk reads, and a disconnect may remove what was read
+  // before an older layout is rewritten: a failed load reads the metadata again and starts
+  // over when it changed; no metadata any more is no sign-in.
   for (int attempt = 1; stored.value(); ++attempt) {
-    Loaded loaded = load_from_metadata(store, *stored.value());
+    Loaded loaded = load_from_metadata(store, epoch, *stored.value());
     if (loaded || attempt == kLoadAttempts) return loaded;
+    epoch = credential_epoch(CredentialProvider::Bitbucket);
     auto again = read_metadata_text(store);
     if (!again || again.value() == stored.value()) return loaded;
     stored = std::move(again);

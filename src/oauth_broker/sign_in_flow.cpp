@@ -160,16 +160,34 @@ Result<Json> poll_sign_in(Guarded<OAuthFlowState>& state, OAuthProvider provider
   auto completed = complete(*outcome.value().tokens);
   if (!completed) return completed.err();
   {
+    // The flow is this poll's to finish: taken out of the pending state, so another poll of
+    // it finds nothing to finish while this one stores.
     auto lock = state.lock();
     if (!lock) return message(ErrKind::Other, t.finish_lock);
     OAuthFlowState& flow = **lock;
     if (!flow.flow_id || *flow.flow_id != id || !flow.pending || flow.pending->broker_flow_id != pending.broker_flow_id)
       return message(ErrKind::NotFound, t.cancelled);
-    auto stored = completed.value().store();
-    if (!stored) return stored.err();
-    flow.flow_id.reset();
     flow.pending.reset();
   }
+  // Stored without the flow's lock: the store may wait on the keyring's unlock prompt, and a
+  // cancel, a disconnect or a new begin must not wait for it (a disconnect from now on is
+  // ordered after the store by the provider's epoch).
+  auto stored = completed.value().store();
+  {
+    auto lock = state.lock();
+    if (!lock) return message(ErrKind::Other, t.finish_lock);
+    OAuthFlowState& flow = **lock;
+    // Unless it was cancelled or begun again meanwhile, the flow ends with a stored sign-in,
+    // and stays pending after a failed store: the next poll asks the broker again.
+    if (flow.flow_id && *flow.flow_id == id && !flow.pending) {
+      if (stored) {
+        flow.flow_id.reset();
+      } else {
+        flow.pending = pending;
+      }
+    }
+  }
+  if (!stored) return stored.err();
   Json answer = Json::object();
   answer["status"] = "authenticated";
   answer["user"] = std::move(completed.value().user);

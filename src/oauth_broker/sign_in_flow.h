@@ -2,7 +2,8 @@
 // for a flow and remember it as the active one), poll (ask the broker for the tokens, let the
 // provider complete and store the sign-in) and clearing. Only a flow that is still the
 // active one when its answer arrives may store a sign-in; every late answer reads as
-// cancelled. No lock is held across a broker or provider request.
+// cancelled. No lock is held across a broker or provider request, nor while the sign-in is
+// stored (the keyring may wait on its unlock prompt).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,9 @@
 namespace tw::oauth_broker {
 
 // What a provider makes of the broker's tokens: the account record answered to the
-// interface and the step that stores the new sign-in (run with the flow's lock held).
+// interface and the step that stores the new sign-in (run once the flow is still the active
+// one, with no lock of the flow held: it saves through the provider's epoch, so a disconnect
+// that came meanwhile keeps it out).
 struct CompletedSignIn {
   Json user;
   std::optional<bool> can_create_projects;  // GitLab only: answered after `user`

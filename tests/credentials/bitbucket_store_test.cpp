@@ -1,12 +1,16 @@
 // The stored Bitbucket sign-in: token chunks at their exact sizes, the metadata record, the
-// older layouts and their rewrite, damaged entries with their messages, and the order in
-// which entries are written and removed.
+// older layouts and their rewrite (racing a disconnect included), damaged entries with their
+// messages, and the order in which entries are written and removed.
 #include "credentials/bitbucket_store.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <latch>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "core/json.h"
 #include "credentials/bitbucket_chunks.h"
@@ -231,6 +235,47 @@ TEST_F(BitbucketStore, OlderLayoutsAreRewrittenOnLoad) {
     EXPECT_FALSE(get(kBit, kHost + ":access-token"));
     EXPECT_FALSE(get(kBit, kHost + ":refresh-token"));
   }
+}
+
+// A read that rewrites an older sign-in while the user disconnects: whichever comes first,
+// a disconnect that answered success leaves nothing under the service, and the next read is
+// "not connected". Started together many times to meet the moments where they overlap.
+TEST_F(BitbucketStore, ARewriteOnLoadRacingADisconnectLeavesNothingStored) {
+  const std::string legacy =
+      R"({"formatVersion":1,"authType":"oauth","hasRefreshToken":true,"accessTokenExpiresAt":77,"email":null})";
+  constexpr int kTries = 40;
+  int damaged = 0;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    put(kBit, kHost, legacy);
+    put(kBit, kHost + ":access-token", "acc-1");
+    put(kBit, kHost + ":refresh-token", "ref-1");
+
+    std::latch start(2);
+    std::optional<Result<std::optional<StoredBitbucketCredential>>> loaded;
+    std::thread reader([&] {
+      start.arrive_and_wait();
+      loaded.emplace(credentials::load_stored_bitbucket_credential(store()));
+    });
+    start.arrive_and_wait();
+    const Status deleted = credentials::delete_stored_bitbucket_credential(store());
+    reader.join();
+
+    EXPECT_TRUE(deleted) << deleted.error();
+    // A read that found the sign-in before the disconnect read it whole (one that met an entry
+    // as the disconnect removed it may have answered a failed read).
+    if (*loaded && loaded->value()) {
+      EXPECT_EQ(loaded->value()->token, "acc-1");
+    }
+    auto after = credentials::load_stored_bitbucket_credential(store());
+    const bool clean = after && !after.value() && store().remove_service(kBit) == Outcome::NoEntry;
+    if (!clean) {
+      ++damaged;
+      ADD_FAILURE() << "left behind: " << (after ? (after.value() ? "a sign-in" : "entries") : after.error());
+      clear_provider_services();
+    }
+  }
+  EXPECT_EQ(damaged, 0) << "of " << kTries << " tries";
 }
 
 TEST_F(BitbucketStore, SavesAreValidatedAndRefusedBeforeAnythingIsWritten) {

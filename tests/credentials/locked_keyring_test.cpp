@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "../desktop/desktop_test_support.h"
+#include "../support/loopback_http_server.h"
 #include "../workspace/workspace_test_support.h"
 #include "app/headless_app.h"
 #include "credentials/bitbucket_store.h"
 #include "credentials/stored_sign_ins.h"
+#include "github/auth_state.h"
+#include "github/sign_in.h"
 #include "keyring_fixture.h"
 #include "locked_collection.h"
 #include "silent_prompter.h"
@@ -257,6 +262,107 @@ TEST_F(LockedKeyring, AStoreCallWaitingOnTheUnlockPromptHoldsNoOtherCommand) {
   EXPECT_EQ(seen.disconnect->error(), "No se pudo quitar la sesión de GitHub del almacén seguro del sistema.");
   ASSERT_FALSE(*seen.status);
   EXPECT_EQ(seen.status->error(), "No se pudo leer la credencial de GitLab del almacén seguro.");
+  ASSERT_TRUE(collection_.unlock());
+  auto github = credentials::load_stored_github_credential(store());
+  ASSERT_TRUE(github && github.value()) << (github ? "not stored" : github.error());
+  EXPECT_EQ(*github.value(), kGitHub);
+}
+
+// A sign-in completion storing while the unlock prompt waits holds the provider's lock (saves
+// and deletes of one provider never interleave): a disconnect that comes meanwhile waits for
+// it out of the shared queue, so the commands without a repository behind the disconnect,
+// a cancel of the sign-in flow among them, answer at once. The disconnect then runs after the
+// store, as the order of saves and deletes wants.
+TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
+  ASSERT_TRUE(credentials::save_github_credential(kGitHub, store()));
+  ASSERT_TRUE(collection_.lock());
+  SilentPrompter prompter;
+  if (auto reason = prompter.start()) GTEST_SKIP() << *reason;
+
+  wstest::DataHome data;
+  gittest::TempDir dir;
+  const std::string folder = dir / "proyecto";
+  std::filesystem::create_directories(folder);
+  // GitHub's account lookup, answered by a server of the test's own.
+  testsupport::LoopbackHttpServer github_api([](const testsupport::HttpRequest&) {
+    return testsupport::HttpReply{200, R"({"id":1,"login":"ana"})", {}};
+  });
+  github::GitHubApi api;
+  api.root = github_api.origin() + "/";
+  oauth_broker::FlowBroker broker;
+  broker.start = [](oauth_broker::OAuthProvider) -> Result<oauth_broker::OAuthFlowStart> {
+    return oauth_broker::OAuthFlowStart{"broker-1", "secret-1", "https://github.com/login/oauth/authorize", 900, 5};
+  };
+  broker.poll = [](oauth_broker::OAuthProvider, std::string_view,
+                   std::string_view) -> Result<oauth_broker::OAuthPollOutcome> {
+    return oauth_broker::OAuthPollOutcome{
+        oauth_broker::OAuthTokens{"gho_new", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+  };
+
+  struct Call {
+    std::string name;
+    Json args;
+  };
+  const std::vector<Call> others = {
+      {"remember_repository", {{"path", folder}, {"name", "proyecto"}}},
+      {"github_auth_cancel", {{"flowId", "flow-1"}}},
+  };
+  struct Seen {
+    bool prompted = false;
+    bool others_answered = false;    // while the prompt waited
+    bool disconnect_waited = false;  // still waiting when every other call had answered
+    std::vector<std::optional<Result<Json>>> others;
+    std::optional<Result<Json>> disconnect, completion;
+  };
+  const Seen seen = bounded([&] {
+    Seen out;
+    out.others.resize(others.size());
+    HeadlessApp app;
+    GitHubAuthState& flow = *app.states().find<GitHubAuthState>();
+    if (!github::begin_github_sign_in(flow, "flow-1", broker)) return out;
+    // The completion runs as a poll that has left the queue: its store waits on the prompt.
+    std::atomic<bool> completed = false;
+    std::thread completion([&] {
+      out.completion.emplace(github::poll_github_sign_in(flow, api, "flow-1", broker));
+      completed = true;
+    });
+    app.run_until([&] { return prompter.prompted() || completed.load(); });
+    out.prompted = prompter.prompted();
+    app.start("github_disconnect", Json::object(), std::nullopt,
+              [&out](Result<Json> r) { out.disconnect.emplace(std::move(r)); });
+    for (std::size_t i = 0; i < others.size(); ++i)
+      app.start(others[i].name, others[i].args, std::nullopt,
+                [&out, i](Result<Json> r) { out.others[i].emplace(std::move(r)); });
+    // Only a bound for a failure: the calls answer in milliseconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto all_answered = [&] {
+      return std::all_of(out.others.begin(), out.others.end(), [](const auto& o) { return o.has_value(); });
+    };
+    app.run_until([&] { return all_answered() || std::chrono::steady_clock::now() > deadline; });
+    out.others_answered = all_answered();
+    out.disconnect_waited = all_answered() && !out.disconnect.has_value();
+    prompter.close();
+    app.run_until([&] { return all_answered() && out.disconnect.has_value() && completed.load(); });
+    completion.join();
+    return out;
+  });
+
+  ASSERT_TRUE(seen.prompted) << "the completion never asked for the unlock";
+  EXPECT_TRUE(seen.others_answered) << "the other calls waited for the disconnect";
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(others[i].name);
+    ASSERT_TRUE(seen.others[i]) << "waited for the disconnect";
+    EXPECT_TRUE(*seen.others[i]) << seen.others[i]->error();
+  }
+  EXPECT_TRUE(seen.disconnect_waited) << "the disconnect did not wait for the store it comes after";
+  EXPECT_NE(wstest::read_file(data.file("repositories.json")).find(folder), std::string::npos);
+  // The prompt went unanswered: the store and then the disconnect failed, and the keyring kept
+  // the sign-in it had.
+  ASSERT_TRUE(seen.completion && !*seen.completion);
+  EXPECT_EQ(seen.completion->error(),
+            "GitHub autorizó la cuenta, pero el sistema no pudo guardar la sesión de forma segura.");
+  ASSERT_TRUE(seen.disconnect && !*seen.disconnect);
+  EXPECT_EQ(seen.disconnect->error(), "No se pudo quitar la sesión de GitHub del almacén seguro del sistema.");
   ASSERT_TRUE(collection_.unlock());
   auto github = credentials::load_stored_github_credential(store());
   ASSERT_TRUE(github && github.value()) << (github ? "not stored" : github.error());

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace tw::oauth_broker {
 namespace {
 
@@ -53,6 +58,7 @@ struct FakeProvider {
   bool completion_fails = false;
   bool store_fails = false;
   std::function<void()> during_completion;
+  std::function<void()> during_store;
   CompleteSignIn completion(std::optional<bool> can_create = std::nullopt) {
     return [this, can_create](const OAuthTokens& t) -> Result<CompletedSignIn> {
       EXPECT_EQ(t.access_token, "access");
@@ -63,6 +69,7 @@ struct FakeProvider {
       done.can_create_projects = can_create;
       done.store = [this]() -> Status {
         ++stores;
+        if (during_store) std::exchange(during_store, nullptr)();
         if (store_fails) return Err("No se pudo guardar la sesión.");
         return ok_status();
       };
@@ -194,6 +201,65 @@ TEST(SignInFlow, ACancelOrNewerBeginWhileWaitingWins) {
     ASSERT_TRUE(begin_sign_in(state, OAuthProvider::GitHub, "flow-2", broker.calls()).ok());
     ASSERT_TRUE(clear_sign_in_flow(state, OAuthProvider::GitHub, "flow-1").ok());
     EXPECT_EQ(*(*state.lock())->flow_id, "flow-2");
+  }
+}
+
+// The sign-in is stored with no lock of the flow held (the keyring may wait on its unlock
+// prompt): what comes meanwhile answers at once, and the poll then leaves the flow as it found
+// it, pending again after a failed store only when nothing else took it over.
+TEST(SignInFlow, CallsWhileTheSignInIsStoredAnswerAndAreKept) {
+  struct Case {
+    const char* what;
+    bool store_fails;
+    std::function<void(State&, FakeBroker&, FakeProvider&)> meanwhile;
+    const char* poll_answer;  // the error, or empty for authenticated
+    std::optional<std::string> flow_after;
+    bool pending_after;
+  };
+  const Case cases[] = {
+      {"a cancel", false,
+       [](State& state, FakeBroker&, FakeProvider&) {
+         EXPECT_TRUE(clear_sign_in_flow(state, OAuthProvider::GitHub, "flow-1").ok());
+       },
+       "", std::nullopt, false},
+      {"a cancel, then the store fails", true,
+       [](State& state, FakeBroker&, FakeProvider&) {
+         EXPECT_TRUE(clear_sign_in_flow(state, OAuthProvider::GitHub, "flow-1").ok());
+       },
+       "No se pudo guardar la sesión.", std::nullopt, false},
+      {"a second poll of the flow", false,
+       [](State& state, FakeBroker& broker, FakeProvider& provider) {
+         EXPECT_EQ(poll_sign_in(state, OAuthProvider::GitHub, "flow-1", provider.completion(), broker.calls()).error(),
+                   "No hay una autorización de GitHub pendiente.");
+       },
+       "", std::nullopt, false},
+      {"a new flow, then the store fails", true,
+       [](State& state, FakeBroker& broker, FakeProvider&) {
+         EXPECT_TRUE(begin_sign_in(state, OAuthProvider::GitHub, "flow-2", broker.calls()).ok());
+       },
+       "No se pudo guardar la sesión.", "flow-2", true},
+      {"nothing, then the store fails", true, [](State&, FakeBroker&, FakeProvider&) {},
+       "No se pudo guardar la sesión.", "flow-1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State state;
+    FakeBroker broker;
+    FakeProvider provider;
+    ASSERT_TRUE(begin_sign_in(state, OAuthProvider::GitHub, "flow-1", broker.calls()).ok());
+    broker.authenticated = true;
+    provider.store_fails = c.store_fails;
+    provider.during_store = [&] { c.meanwhile(state, broker, provider); };
+    auto polled = poll_sign_in(state, OAuthProvider::GitHub, "flow-1", provider.completion(), broker.calls());
+    if (*c.poll_answer == '\0') {
+      EXPECT_TRUE(polled.ok()) << polled.error();
+    } else {
+      EXPECT_EQ(polled.ok() ? std::string("(authenticated)") : polled.error(), c.poll_answer);
+    }
+    EXPECT_EQ(provider.stores, 1);
+    auto lock = state.lock();
+    EXPECT_EQ((*lock)->flow_id, c.flow_after);
+    EXPECT_EQ((*lock)->pending.has_value(), c.pending_after);
   }
 }
 
