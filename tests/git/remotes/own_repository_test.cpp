@@ -215,7 +215,7 @@ TEST_F(OwnRepository, AnotherRepositoryReachedTheSameWaysIsStillWritten) {
     SCOPED_TRACE(address);
     git_status(other, {"update-ref", "-d", "refs/heads/topic"});
     git_status(other, {"update-ref", "-d", "refs/tags/v1"});
-    git_out(other, {"update-ref", "refs/heads/keep", first});
+    git_out(repo, {"push", "-q", other, "refs/heads/keep:refs/heads/keep"});
     point_self_at({{"remote.self.url", address}});
     auto published =
         app.call("publish_branch",
