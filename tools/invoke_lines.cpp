@@ -7,16 +7,18 @@
 
 #include "core/json_depth.h"
 #include "core/json_text.h"
+#include "core/strict_json.h"
 
 namespace tw::invoke {
 
 Result<Json> parse_arguments(std::string_view text) {
   if (text.empty()) return Json::object();
-  // Checked before the parser sees it: the library's recursion would overflow the stack.
-  if (!json_depth_within(text)) return Err(ErrKind::Validation, std::string(kJsonTooDeep));
-  Json args = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (args.is_discarded()) return Err(ErrKind::Validation, kBadJson);
-  return args;
+  // A text nested past the limit is refused as such, unparsed: the library's recursion would
+  // overflow the stack.
+  auto args = parse_outside_json(text);
+  if (!args && args.error() == kJsonTooDeep) return args.err();
+  if (!args) return Err(ErrKind::Validation, kBadJson);
+  return std::move(args).value();
 }
 
 Result<Request> parse_request_line(std::string_view line) {

@@ -6,27 +6,37 @@
 
 namespace tw {
 
-std::optional<Json> parse_strict_json(std::string_view text) {
-  // The parser would stop at a NUL byte and skip a byte-order mark; neither is JSON text.
-  if (text.find('\0') != std::string_view::npos || text.rfind("\xEF\xBB\xBF", 0) == 0) return std::nullopt;
-  // The library's values are copied and destroyed by recursion: a text nested past the limit
-  // is unreadable, never parsed.
-  if (!json_depth_within(text)) return std::nullopt;
+Result<Json> parse_outside_json(std::string_view text) {
+  if (!json_depth_within(text)) return Err(ErrKind::Validation, std::string(kJsonTooDeep));
+  if (text.find('\0') != std::string_view::npos) return Err(ErrKind::Validation, "el texto contiene un byte nulo");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+    return Err(ErrKind::Validation, "el texto empieza con una marca de orden de bytes");
   std::vector<std::set<std::string>> open_objects;
-  bool repeated = false;
+  std::optional<std::string> repeated;
   auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
     if (event == Json::parse_event_t::object_start) {
       open_objects.emplace_back();
     } else if (event == Json::parse_event_t::object_end) {
       if (!open_objects.empty()) open_objects.pop_back();
     } else if (event == Json::parse_event_t::key && !open_objects.empty()) {
-      if (!open_objects.back().insert(parsed.get<std::string>()).second) repeated = true;
+      std::string key = parsed.get<std::string>();
+      if (!open_objects.back().insert(key).second && !repeated) repeated = std::move(key);
     }
     return true;
   };
-  Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-  if (repeated || value.is_discarded()) return std::nullopt;
-  return value;
+  try {
+    Json value = Json::parse(text.begin(), text.end(), watch);
+    if (repeated) return Err(ErrKind::Validation, "la clave «" + *repeated + "» aparece dos veces en un objeto");
+    return value;
+  } catch (const Json::exception& error) {
+    return Err(ErrKind::Validation, error.what());
+  }
+}
+
+std::optional<Json> parse_strict_json(std::string_view text) {
+  auto value = parse_outside_json(text);
+  if (!value) return std::nullopt;
+  return std::move(value).value();
 }
 
 std::optional<Json> parse_strict_object(std::string_view text) {

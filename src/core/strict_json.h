@@ -1,9 +1,9 @@
-// Strict reading of JSON that comes from outside (stored records, the sign-in broker, the
-// providers' REST APIs): exactly one value with white space around it at most, no key given
-// twice in any object, no array or object nested deeper than kJsonDepthLimit
-// (core/json_depth.h), and typed fields where a wrong type (a string for a number, a
-// negative or fractional number, an integer beyond 64 bits) makes the record unreadable.
-// Keys a record does not name are skipped.
+// Strict reading of JSON that comes from outside (our own files, the page's messages, the
+// sign-in broker, the providers' REST APIs, the update manifest): exactly one value with white
+// space around it at most, no key given twice in any object, no array or object nested deeper
+// than kJsonDepthLimit (core/json_depth.h), and typed fields where a wrong type (a string for
+// a number, a negative or fractional number, an integer beyond 64 bits) makes the record
+// unreadable. Keys a record does not name are skipped.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,17 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/result.h"
 
 namespace tw {
+
+// Every JSON text the process did not build itself in memory becomes a value here, and only
+// here: the value, or why the text is none. The reasons: kJsonTooDeep for a text nested past
+// the limit (never parsed: the library's values are copied and destroyed by recursion), a NUL
+// byte or a byte-order mark (the parser would stop at the one and skip the other), a key given
+// twice in one object ("la clave «{}» aparece dos veces en un objeto"), or the parser's own
+// words. Kind validation; a caller reading its own file answers it as damaged.
+Result<Json> parse_outside_json(std::string_view text);
 
 // The value, or none when the text is not exactly one JSON value or repeats a key.
 std::optional<Json> parse_strict_json(std::string_view text);

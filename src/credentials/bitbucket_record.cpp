@@ -38,10 +38,10 @@ bool is_valid_bitbucket_generation(std::string_view generation) {
 }
 
 std::optional<std::uint64_t> bitbucket_format_version(std::string_view text) {
-  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  auto it = value.find("formatVersion");
-  if (it == value.end() || !it->is_number_unsigned()) return std::nullopt;
+  auto value = parse_strict_object(text);
+  if (!value) return std::nullopt;
+  auto it = value->find("formatVersion");
+  if (it == value->end() || !it->is_number_unsigned()) return std::nullopt;
   return it->get<std::uint64_t>();
 }
 

@@ -3,17 +3,21 @@
 #include <string>
 
 #include "core/json_depth.h"
+#include "core/strict_json.h"
 
 namespace tw {
 
 Result<Json> read_bridge_message(std::string_view raw) {
-  // The JSON library copies and writes values by recursion: a message nested past the limit
-  // would overflow the stack, and take every window with it.
-  if (!json_depth_within(raw)) return Err(ErrKind::Validation, std::string(kJsonTooDeep));
-  Json call = Json::parse(raw, nullptr, false);
-  if (call.is_discarded() || !call.is_object() || !call.contains("key") || !call["key"].is_string() ||
+  // A message nested past the limit would overflow the stack, and take every window with it:
+  // it is refused as such, unparsed.
+  auto parsed = parse_outside_json(raw);
+  if (!parsed && parsed.error() == kJsonTooDeep) return parsed.err();
+  const Err shape(ErrKind::Validation, "invalid bridge message: expected {cmd, args, key}");
+  if (!parsed) return shape;
+  Json call = std::move(parsed).value();
+  if (!call.is_object() || !call.contains("key") || !call["key"].is_string() ||
       (!call.contains("pull") && !(call.contains("cmd") && call["cmd"].is_string())))
-    return Err(ErrKind::Validation, "invalid bridge message: expected {cmd, args, key}");
+    return shape;
   return call;
 }
 

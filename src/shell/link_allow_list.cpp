@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/percent_decode.h"
 #include "core/text.h"
 
 namespace tw {
@@ -39,7 +40,6 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 bool is_slash(char c) { return c == '/' || c == '\\'; }
 
@@ -57,28 +57,10 @@ struct Address {
   std::optional<std::string> query;  // the text after "?" up to "#"
 };
 
-bool hex_pair_at(std::string_view text, std::size_t i) {
-  return i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2]);
-}
-
-// Percent-decoding of every "%XX"; any other "%" stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && hex_pair_at(text, i)) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // decodeURIComponent: every "%" starts a pair of hex digits and the bytes are UTF-8.
 std::optional<std::string> decode_segment(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '%' && !hex_pair_at(text, i)) return std::nullopt;
+    if (text[i] == '%' && !percent_escape_at(text, i)) return std::nullopt;
   std::string decoded = percent_decode(text);
   if (!tw::is_valid_utf8(decoded)) return std::nullopt;
   return decoded;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "core/json_depth.h"
+#include "core/strict_json.h"
 
 namespace tw::updater {
 namespace {
@@ -77,9 +77,9 @@ std::optional<bool> is_newer_version(std::string_view candidate, std::string_vie
 
 Result<Manifest> parse_manifest(std::string_view text, std::string_view platform) {
   const Err unreadable(ErrKind::Other, "El manifiesto de actualización no es válido.");
-  if (!json_depth_within(text)) return unreadable;
-  Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) return unreadable;
+  auto parsed = parse_strict_object(text);
+  if (!parsed) return unreadable;
+  const Json& root = *parsed;
   Manifest m;
   m.raw = std::string(text);
   m.version = text_field(root, "version");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_depth.h"
+
 namespace tw {
 namespace {
 
@@ -24,6 +26,42 @@ TEST(StrictJson, ExactlyOneValueWithoutRepeatedKeys) {
   };
   for (const auto& [text, readable] : cases) EXPECT_EQ(parse_strict_json(text).has_value(), readable) << text;
   EXPECT_FALSE(parse_strict_object("[1]").has_value());
+}
+
+// The one parse of outside text says why a text is no value, so a file of ours can say how it
+// is damaged; a text nested past the limit is refused unparsed, whatever follows it.
+TEST(StrictJson, OutsideTextIsRefusedWithItsReason) {
+  using namespace std::string_literals;
+  const std::string deep(kJsonTooDeep);
+  const std::string nested = "{\"a\":" + std::string(70'000, '[') + std::string(70'000, ']') + ",\"b\":1}";
+  struct Case {
+    std::string text;
+    std::string reason;  // empty: read; "~x": the parser's words, containing x
+  };
+  const Case cases[] = {
+      {"[1,{\"a\":2}]", ""},
+      {nested, deep},
+      {std::string(300'000, '['), deep},
+      {"{\"a\":1,\"a\":2}", "la clave «a» aparece dos veces en un objeto"},
+      {"[{\"b\":{\"c\":1,\"c\":1}}]", "la clave «c» aparece dos veces en un objeto"},
+      {"{}\0garbage"s, "el texto contiene un byte nulo"},
+      {"\xEF\xBB\xBF{}", "el texto empieza con una marca de orden de bytes"},
+      {"", "~parse error"},
+      {"[] x", "~parse error"},
+  };
+  for (const Case& c : cases) {
+    auto read = parse_outside_json(c.text);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(read) << c.text << ": " << read.error();
+      continue;
+    }
+    ASSERT_FALSE(read) << c.text.substr(0, 40);
+    EXPECT_EQ(read.err().kind, ErrKind::Validation);
+    if (c.reason[0] == '~')
+      EXPECT_NE(read.error().find(c.reason.substr(1)), std::string::npos) << read.error();
+    else
+      EXPECT_EQ(read.error(), c.reason);
+  }
 }
 
 TEST(StrictJson, FieldsRefuseWrongTypesAndTreatNullAsAbsent) {

@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <vector>
-
+#include "core/strict_json.h"
 #include "platform/local_files.h"
 
 namespace tw::git::operations {
@@ -27,34 +26,6 @@ std::string with_cause(std::string_view start, std::string_view cause) {
   return std::string(start) + std::string(cause);
 }
 
-// Parses the whole text, refusing an object that names one key twice (the library would keep
-// the last value silently).
-Result<Json> parse_strict(const std::string& text) {
-  std::vector<std::vector<std::string>> open_objects;
-  std::optional<std::string> duplicate;
-  Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      open_objects.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      if (!open_objects.empty()) open_objects.pop_back();
-    } else if (event == Json::parse_event_t::key && !open_objects.empty()) {
-      std::string key = parsed.get<std::string>();
-      auto& seen = open_objects.back();
-      for (const auto& earlier : seen)
-        if (earlier == key && !duplicate) duplicate = key;
-      seen.push_back(std::move(key));
-    }
-    return true;
-  };
-  try {
-    Json parsed = Json::parse(text, watch);
-    if (duplicate) return Err(ErrKind::Io, "la clave «" + *duplicate + "» aparece dos veces en un objeto");
-    return parsed;
-  } catch (const Json::exception& error) {
-    return Err(ErrKind::Io, error.what());
-  }
-}
-
 }  // namespace
 
 std::string data_path(std::string_view data_dir, std::string_view name) {
@@ -74,7 +45,7 @@ Result<std::optional<Json>> read_operation_array(std::string_view data_dir, cons
   if (::stat(path.c_str(), &info) != 0) return std::optional<Json>{};
   auto bytes = platform::read_whole_file(path);
   if (!bytes) return Err(ErrKind::Io, with_cause(file.read_failed, bytes.error()));
-  auto parsed = parse_strict(bytes.value());
+  auto parsed = parse_outside_json(bytes.value());
   if (!parsed) return operation_file_damaged(file, parsed.error());
   if (!parsed.value().is_array()) return operation_file_damaged(file, "el contenido no es una lista");
   return std::optional<Json>(std::move(parsed).value());

@@ -91,10 +91,13 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   const std::string remote_ref = "refs/heads/" + remote_branch;
   // Full reference names after the end of the options: a branch called "+topic" is never a
   // forced refspec, and a tag of the branch's name is never pushed in its place.
-  GitArgs args = push_command();
-  args.insert(args.end(), {"--force-with-lease=" + remote_ref + ":" + std::string(expected), "--end-of-options", remote,
-                           "refs/heads/" + branch.value() + ":" + remote_ref});
-  return run_transfer(git, root, std::move(args), std::nullopt);
+  auto args = push_arguments(root,
+                             PushSpec{remote,
+                                      {"--force-with-lease=" + remote_ref + ":" + std::string(expected)},
+                                      {"refs/heads/" + branch.value() + ":" + remote_ref}},
+                             git);
+  if (!args) return args.err();
+  return run_transfer(git, root, std::move(args).value(), std::nullopt);
 }
 
 Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path,

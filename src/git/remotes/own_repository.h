@@ -1,6 +1,8 @@
-// Whether a remote is the repository itself: a push URL that is a local path (or a file://
-// URL) leading to this repository's folder, its .git, a link to either, or one of its linked
-// worktrees. A push there moves one of the repository's own branches, as a push to "." would.
+// Whether a remote is the repository itself: a push URL that Git's local transport opens
+// (local_address.h: a path, "~/" or "~user/" paths, a file:// URL) and that leads to this
+// repository's folder, its .git, a link to either, "<folder>.git", or one of its linked
+// worktrees. A push there writes the repository's own branches and tags, as a push to "."
+// would.
 #pragma once
 
 #include <string_view>

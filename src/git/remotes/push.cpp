@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "git/branch_checks.h"
 #include "git/branches/tags.h"
+#include "git/remotes/own_repository.h"
 #include "git/remotes/provider_credentials.h"
 #include "git/remotes/push_destination.h"
 #include "git/remotes/remote_lookup.h"
@@ -24,9 +25,29 @@ Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag
   return ref + ":" + ref;
 }
 
+// A push into the repository itself is refused as the push of a branch without upstream is:
+// that branch is published to a remote first. A tag is already there.
+std::string own_repository_refusal(const PushSpec& spec) {
+  constexpr std::string_view kHeads = "refs/heads/";
+  constexpr std::string_view kTags = "refs/tags/";
+  std::string_view source = spec.refspecs.empty() ? std::string_view() : std::string_view(spec.refspecs.front());
+  source = source.substr(0, source.find(':'));
+  if (starts_with(source, kTags)) return "El remoto " + guillemets(spec.remote) + " es este mismo repositorio.";
+  if (starts_with(source, kHeads)) source.remove_prefix(kHeads.size());
+  return "La rama " + guillemets(source) + " no tiene upstream. Publícala para enviarla a un remoto.";
+}
+
 }  // namespace
 
-GitArgs push_command() { return {"push", "--no-follow-tags", "--recurse-submodules=no"}; }
+Result<GitArgs> push_arguments(std::string_view root, const PushSpec& spec, GitRunner& git) {
+  if (auto present = require_remote(root, spec.remote, git); !present) return present.err();
+  if (remote_is_this_repository(root, spec.remote, git)) return Err(ErrKind::Validation, own_repository_refusal(spec));
+  GitArgs args = {"push", "--no-follow-tags", "--recurse-submodules=no"};
+  args.insert(args.end(), spec.options.begin(), spec.options.end());
+  args.insert(args.end(), {"--end-of-options", spec.remote});
+  args.insert(args.end(), spec.refspecs.begin(), spec.refspecs.end());
+  return args;
+}
 
 Result<std::string> require_current_branch(std::string_view root, GitRunner& git) {
   auto output = run_git(git, root, {"branch", "--show-current"});
@@ -55,10 +76,10 @@ Result<std::string> push_repository(std::string_view root, TransferProgress& pro
   const PushDestination& to = destination.value();
   auto credentials = push_credentials(root, to.remote, git);
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
+  auto args = push_arguments(root, PushSpec{to.remote, {}, {to.refspec}}, git);
+  if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(to.remote, 1);
-  GitArgs args = push_command();
-  args.insert(args.end(), {"--end-of-options", to.remote, to.refspec});
-  return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
+  return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));
 }
 
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
@@ -72,18 +93,21 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   // Full reference names: a branch called "+topic" is never read as a forced push, and a
   // tag of the branch's name is never pushed in its place.
   const std::string source = "refs/heads/" + request.branch;
-  GitArgs args = push_command();
+  PushSpec spec{request.remote, {}, {}};
   if (request.upstream) {
     auto upstream = validate_remote_branch(root, *request.upstream, git);
     if (!upstream) return upstream.err();
     if (upstream.value().first != request.remote)
       return Err(ErrKind::Validation, "El upstream " + guillemets(*request.upstream) + " pertenece a otro remoto.");
-    args.insert(args.end(), {"--end-of-options", request.remote, source + ":refs/heads/" + upstream.value().second});
+    spec.refspecs = {source + ":refs/heads/" + upstream.value().second};
   } else {
     // Both sides named: a remote.<r>.push mapping never sends it under another name.
-    args.insert(args.end(), {"--set-upstream", "--end-of-options", request.remote, source + ":" + source});
+    spec.options = {"--set-upstream"};
+    spec.refspecs = {source + ":" + source};
   }
-  return run_transfer(git, root, std::move(args), credentials);
+  auto args = push_arguments(root, spec, git);
+  if (!args) return args.err();
+  return run_transfer(git, root, std::move(args).value(), credentials);
 }
 
 Result<std::string> publish_branch(std::string_view root, const PublishRequest& request, TransferProgress& progress,
@@ -102,10 +126,10 @@ Result<std::string> push_tag_remote(std::string_view root, std::string_view remo
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
   auto refspec = tag_push_refspec(root, tag, git);
   if (!refspec) return progress.finish(Result<std::string>(refspec.err()));
+  auto args = push_arguments(root, PushSpec{std::string(remote), {}, {refspec.value()}}, git);
+  if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(remote, 1);
-  GitArgs args = push_command();
-  args.insert(args.end(), {"--end-of-options", std::string(remote), refspec.value()});
-  return progress.finish(run_transfer(git, root, std::move(args), credentials.value()));
+  return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));
 }
 
 }  // namespace tw::git

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "git/remotes/transfer.h"
@@ -13,10 +14,25 @@
 
 namespace tw::git {
 
-// "push" with the options every push carries: it sends the refspecs it names and nothing
-// else, neither the tags push.followTags would add nor the submodules push.recurseSubmodules
-// would push first.
-GitArgs push_command();
+// What one push sends: where (a remote's name), the options that shape it (--delete,
+// --set-upstream, a lease) and the refspecs, in full reference names.
+struct PushSpec {
+  std::string remote;
+  GitArgs options;
+  std::vector<std::string> refspecs;
+};
+
+// The Git arguments of a push, and the only place one is built, so that every Git run that
+// writes to a remote passes its checks: the remote must be one of the repository's remotes
+// ("El remoto «{}» no existe.") and must not be the repository itself (own_repository.h), where
+// a push would write the repository's own branches and tags: refused with kind validation, as
+// a branch without upstream is ("La rama «{}» no tiene upstream. Publícala para enviarla a un
+// remoto." naming the branch the first refspec sends, or "El remoto «{}» es este mismo
+// repositorio." for a tag). The arguments are "push" with the options every push carries (it
+// sends the refspecs it names and nothing else, neither the tags push.followTags would add nor
+// the submodules push.recurseSubmodules would push first), the spec's options, then the remote
+// and the refspecs after the end of the options.
+Result<GitArgs> push_arguments(std::string_view root, const PushSpec& spec, GitRunner& git);
 
 // The branch checked out in the root, or "Necesitas estar en una rama activa para
 // fusionar." on a detached HEAD.

@@ -4,7 +4,6 @@
 
 #include "core/text.h"
 #include "git/branch_checks.h"
-#include "git/remotes/own_repository.h"
 #include "git/validators.h"
 
 namespace tw::git {
@@ -58,11 +57,10 @@ Result<PushDestination> current_push_destination(std::string_view root, GitRunne
   std::optional<std::string> remote = config_value(root, "branch." + branch + ".pushRemote", git);
   if (!remote) remote = config_value(root, "remote.pushDefault", git);
   if (!remote) remote = upstream_remote;
-  // "." is the repository itself: a push there would move one of its own branches. So is a
-  // remote whose URL leads back into this repository.
+  // "." is the repository itself: a push there would move one of its own branches. (So is a
+  // remote whose URL leads back into this repository; push_arguments refuses every push there.)
   if (*remote == ".") return no_upstream();
   if (auto checked = validate_remote_name(root, *remote, git); !checked) return checked.err();
-  if (remote_is_this_repository(root, *remote, git)) return no_upstream();
 
   const std::string& target = *remote == *upstream_remote ? merged.value() : branch;
   std::string refspec = std::string(kHeads) + branch + ":" + std::string(kHeads) + target;

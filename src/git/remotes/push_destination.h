@@ -25,9 +25,9 @@ struct PushDestination {
 //   own name, as Git does for such a triangular set-up.
 // "Necesitas estar en una rama activa para hacer Push." on a detached HEAD; "La rama «{}»
 // no tiene upstream. Publícala para enviarla a un remoto." without branch.<b>.remote and
-// branch.<b>.merge, and when the remote chosen is "." or a remote that is this repository
-// itself (an upstream that is another local branch, which a push would move): such a branch
-// is published, never pushed.
+// branch.<b>.merge, and when the remote chosen is "." (an upstream that is another local
+// branch, which a push would move): such a branch is published, never pushed. A remote that is
+// this repository itself gets the same answer from push_arguments (push.h).
 Result<PushDestination> current_push_destination(std::string_view root, GitRunner& git);
 
 }  // namespace tw::git

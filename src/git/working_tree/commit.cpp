@@ -1,16 +1,15 @@
 #include "git/working_tree/commit.h"
 
 #include <array>
-#include <filesystem>
 
 #include "core/text.h"
 #include "git/index_writes.h"
 #include "git/operations/operation_run.h"
 #include "git/runner.h"
 #include "git/validators.h"
+#include "git/working_tree/hook_trace.h"
 #include "git/working_tree/identity.h"
 #include "git/working_tree/text_rules.h"
-#include "platform/git_lookup.h"
 
 namespace tw::git {
 namespace {
@@ -38,35 +37,22 @@ bool names_own_refusal(std::string text) {
   return false;
 }
 
-// Whether the hook `name` would run for a commit in `root`: an executable file where Git looks
-// for it (core.hooksPath or the repository's hooks folder).
-bool hook_runs(std::string_view root, const std::string& name, GitRunner& git) {
-  auto where = run_git(git, root, {"rev-parse", "--git-path", "hooks/" + name});
-  if (!where) return false;
-  std::filesystem::path path = trim(where.value());
-  if (path.is_relative()) path = std::filesystem::path(root) / path;
-  return platform::is_executable_file(path.string());
-}
-
-// A commit Git refused without a word of its own while a hook of the commit would run: the hook
-// refused it. The answer says which hook in a sentence, with what the hook wrote as its detail;
-// with both hooks present either may have refused. Any other failure stays Git's: one Git
-// stopped itself (exit code 128, as for unmerged files), or one whose words are Git's own (what
-// there is to commit, written on standard output, is then the message, not what a passing hook
-// wrote on standard error).
-Err commit_refusal(std::string_view root, const Err& failure, const std::string& output, GitRunner& git) {
+// A commit Git refused without a word of its own, because a hook of the commit refused it: the
+// answer names that hook (as Git's trace tells it) in a sentence, with what the hooks wrote as
+// its detail. Any other failure stays Git's: one Git stopped itself (exit code 128, as for
+// unmerged files), one whose words are Git's own (what there is to commit, written on standard
+// output, is then the message, not what a passing hook wrote on standard error), or one whose
+// trace names no refusing hook.
+Err commit_refusal(const Err& failure, const std::string& output, const HookTrace& trace) {
   if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
   const std::string& told = output;
   if (names_own_refusal(told)) return told == failure.message ? failure : failure.with_message(told);
   // A refusing hook makes Git exit with 1; Git's own fatal errors exit with 128.
   if (failure.exit_code != 1 || names_own_refusal(failure.message) || names_own_refusal(failure.git_stderr))
     return failure;
-  const bool pre_commit = hook_runs(root, "pre-commit", git);
-  const bool commit_msg = hook_runs(root, "commit-msg", git);
-  if (!pre_commit && !commit_msg) return failure;
-  const std::string sentence = pre_commit && commit_msg ? "Un hook (pre-commit o commit-msg) rechazó el commit."
-                               : pre_commit             ? "El hook pre-commit rechazó el commit."
-                                                        : "El hook commit-msg rechazó el commit.";
+  auto hook = trace.refusing_hook();
+  if (!hook) return failure;
+  const std::string sentence = "El hook " + *hook + " rechazó el commit.";
   // A hook that wrote nothing leaves the runner's placeholder as the message: no detail then.
   const std::string detail = trim(failure.git_stderr).empty() ? std::string() : trim(failure.message);
   return failure.explained(sentence, detail);
@@ -89,14 +75,16 @@ Result<std::string> create_commit(std::string_view root, const std::string& mess
   std::string address = trim(email);
   if (auto valid = validate_commit_identity(author, address); !valid) return valid.err();
   IndexWriteTurn turn(root);
+  const HookTrace trace;
+  EnvPairs env = {{"GIT_AUTHOR_NAME", author},
+                  {"GIT_AUTHOR_EMAIL", address},
+                  {"GIT_COMMITTER_NAME", author},
+                  {"GIT_COMMITTER_EMAIL", address}};
+  for (auto& pair : trace.environment()) env.push_back(std::move(pair));
   // Git's standard output kept apart: what there is to commit is told there.
-  auto committed = operations::run_operation(git, GitCall{std::string(root),
-                                                          {"commit", kVerbatim, "-m", text},
-                                                          {{"GIT_AUTHOR_NAME", author},
-                                                           {"GIT_AUTHOR_EMAIL", address},
-                                                           {"GIT_COMMITTER_NAME", author},
-                                                           {"GIT_COMMITTER_EMAIL", address}}});
-  if (!committed.result) return commit_refusal(root, committed.result.err(), committed.output, git);
+  auto committed =
+      operations::run_operation(git, GitCall{std::string(root), {"commit", kVerbatim, "-m", text}, std::move(env)});
+  if (!committed.result) return commit_refusal(committed.result.err(), committed.output, trace);
   return trim_git_output(std::move(committed.result));
 }
 

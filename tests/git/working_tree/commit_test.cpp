@@ -53,8 +53,9 @@ TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
   EXPECT_EQ(last("%s"), ñ500);
 }
 
-// A hook that refuses the commit: the answer names the hook in Spanish, with what the hook wrote
-// as the detail (its own "error:" lines too); Git's own refusals stay Git's text.
+// A hook that refuses the commit: the answer names the hook that refused, as Git's trace of the
+// run tells it (never another hook that ran before it and passed), with what the hooks wrote as
+// the detail (their own "error:" lines too); Git's own refusals stay Git's text.
 TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
   struct Case {
     const char* name;
@@ -85,11 +86,39 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
        false,
        true,
        "error:El hook commit-msg rechazó el commit. | detail:falta el ticket"},
-      {"either may have refused",
+      {"commit-msg refuses after a passing pre-commit",
        {{"pre-commit", "exit 0\n"}, {"commit-msg", "echo no >&2\nexit 1\n"}},
        false,
        true,
-       "error:Un hook (pre-commit o commit-msg) rechazó el commit. | detail:no"},
+       "error:El hook commit-msg rechazó el commit. | detail:no"},
+      {"prepare-commit-msg refuses after a noisy pre-commit",
+       {{"pre-commit", "echo 'pre-commit: todo en orden' >&2\nexit 0\n"},
+        {"prepare-commit-msg", "echo 'sin plantilla' >&2\nexit 1\n"},
+        {"commit-msg", "exit 0\n"}},
+       false,
+       true,
+       "error:El hook prepare-commit-msg rechazó el commit. | detail:pre-commit: todo en orden\nsin plantilla"},
+      {"prepare-commit-msg refuses silently",
+       {{"prepare-commit-msg", "exit 3\n"}},
+       false,
+       true,
+       "error:El hook prepare-commit-msg rechazó el commit."},
+      {"commit-msg refuses after hooks that run Git themselves",
+       {{"pre-commit", "git rev-parse HEAD >/dev/null\ngit status --porcelain >/dev/null\necho revisado >&2\n"},
+        {"prepare-commit-msg", "git log -1 --format=%s >/dev/null\n"},
+        {"commit-msg",
+         "git rev-parse --verify -q refs/heads/no-existe >/dev/null\necho 'falta el ticket' >&2\n"
+         "exit 1\n"}},
+       true,
+       true,
+       "error:El hook commit-msg rechazó el commit. | detail:revisado\nfalta el ticket"},
+      {"pre-commit refuses before a noisy commit-msg could run",
+       {{"pre-commit", "echo 'lint: 1 problema' >&2\nexit 1\n"},
+        {"prepare-commit-msg", "echo 'no debería correr' >&2\n"},
+        {"commit-msg", "echo 'no debería correr' >&2\nexit 1\n"}},
+       false,
+       true,
+       "error:El hook pre-commit rechazó el commit. | detail:lint: 1 problema"},
       {"a passing hook, nothing staged", {{"pre-commit", "exit 0\n"}}, false, false, "~nothing to commit"},
   };
   for (const Case& c : cases) {
