@@ -124,8 +124,10 @@ TEST_F(History, AStoppedRevertOrCherryPickIsAbortedOrConcluded) {
                ? call("revert_commit", {{"repoPath", repo}, {"commitHash", second}, {"mainline", nullptr}})
                : call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
   };
-  auto pending = [&] { return git_status(repo, {"rev-parse", "-q", "--verify", "REVERT_HEAD"}) == 0 ||
-                              git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}) == 0; };
+  auto pending = [&] {
+    return git_status(repo, {"rev-parse", "-q", "--verify", "REVERT_HEAD"}) == 0 ||
+           git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}) == 0;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb + " resolved as " + c.resolution);
     git_out(repo, {"reset", "-q", "--hard", start});

@@ -21,7 +21,8 @@ class SubmoduleDiscard : public WorkingTreeTest {
     git_out(repo, {"config", "submodule.modulo.update", "!touch ../ejecutado"});
   }
   std::string discard() {
-    return call("discard_file", {{"repoPath", repo}, {"filePath", "modulo"}, {"oldPath", nullptr}, {"kind", "modified"}});
+    return call("discard_file",
+                {{"repoPath", repo}, {"filePath", "modulo"}, {"oldPath", nullptr}, {"kind", "modified"}});
   }
   std::string module_head() { return head(repo + "/modulo"); }
   std::string library = dir / "library";
@@ -46,8 +47,7 @@ TEST_F(SubmoduleDiscard, WhatCannotBePutBackIsSaidAndLeftAsItWas) {
     bool at_recorded;
   };
   const Case cases[] = {
-      {"a changed file inside",
-       [](SubmoduleDiscard& t) { write_file(t.repo + "/modulo/a.txt", "mío\n"); },
+      {"a changed file inside", [](SubmoduleDiscard& t) { write_file(t.repo + "/modulo/a.txt", "mío\n"); },
        "error:El submódulo «modulo» tiene cambios o archivos nuevos dentro de su carpeta", true},
       {"a new file inside", [](SubmoduleDiscard& t) { write_file(t.repo + "/modulo/nuevo.txt", "n\n"); },
        "error:El submódulo «modulo» tiene cambios o archivos nuevos dentro de su carpeta", true},
