@@ -42,25 +42,25 @@ TEST_F(SubmoduleDiscard, ASubmoduleAtAnotherCommitGoesBackToTheRecordedOne) {
 TEST_F(SubmoduleDiscard, WhatCannotBePutBackIsSaidAndLeftAsItWas) {
   struct Case {
     const char* name;
-    std::function<void(SubmoduleDiscard&)> change;
+    std::function<void()> change;
     const char* message_start;
     bool at_recorded;
   };
   const Case cases[] = {
-      {"a changed file inside", [](SubmoduleDiscard& t) { write_file(t.repo + "/modulo/a.txt", "mío\n"); },
+      {"a changed file inside", [this] { write_file(repo + "/modulo/a.txt", "mío\n"); },
        "error:El submódulo «modulo» tiene cambios o archivos nuevos dentro de su carpeta", true},
-      {"a new file inside", [](SubmoduleDiscard& t) { write_file(t.repo + "/modulo/nuevo.txt", "n\n"); },
+      {"a new file inside", [this] { write_file(repo + "/modulo/nuevo.txt", "n\n"); },
        "error:El submódulo «modulo» tiene cambios o archivos nuevos dentro de su carpeta", true},
       {"another commit, with a change the checkout would overwrite",
-       [](SubmoduleDiscard& t) {
-         git_out(t.repo + "/modulo", {"checkout", "-q", t.first});
-         write_file(t.repo + "/modulo/a.txt", "mío\n");
+       [this] {
+         git_out(repo + "/modulo", {"checkout", "-q", first});
+         write_file(repo + "/modulo/a.txt", "mío\n");
        },
        "error:No se pudo devolver el submódulo «modulo» a su commit registrado", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.change(*this);
+    c.change();
     std::string before = porcelain(repo + "/modulo");
     std::string answer = discard();
     EXPECT_EQ(answer.rfind(c.message_start, 0), 0u) << answer;
