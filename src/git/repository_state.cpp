@@ -50,6 +50,13 @@ bool cherry_pick_in_progress(std::string_view folder, GitRunner& git) {
   return read_repository_state(folder, git).cherry_pick;
 }
 
+std::optional<std::string> picking_in_progress(std::string_view folder, GitRunner& git) {
+  RepositoryState state = read_repository_state(folder, git);
+  if (state.cherry_pick) return "cherry-pick";
+  if (state.revert) return "revert";
+  return std::nullopt;
+}
+
 std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git) {
   RepositoryState state = read_repository_state(folder, git);
   if (state.merge) return "merge";

@@ -27,6 +27,10 @@ RepositoryState read_repository_state(std::string_view folder, GitRunner& git);
 // CHERRY_PICK_HEAD exists.
 bool cherry_pick_in_progress(std::string_view folder, GitRunner& git);
 
+// The single-commit step Git is stopped in, "cherry-pick" or "revert" (the verb Git
+// continues or aborts it with), or none.
+std::optional<std::string> picking_in_progress(std::string_view folder, GitRunner& git);
+
 // "merge", "rebase", "cherry-pick", "revert" or none, in that order.
 std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git);
 

@@ -151,6 +151,8 @@ void write_head(JsonWriter& json, const RepositoryStatus& status) {
       .boolean(status.rebase_in_progress)
       .key("cherryPickInProgress")
       .boolean(status.cherry_pick_in_progress)
+      .key("revertInProgress")
+      .boolean(status.revert_in_progress)
       .key("upstream")
       .optional_string(status.upstream ? std::optional<std::string_view>(*status.upstream) : std::nullopt)
       .key("upstreamGone")
@@ -194,6 +196,7 @@ void finish_status(RepositoryStatus& status, const RepositoryState& state, std::
   status.merge_in_progress = state.merge;
   status.rebase_in_progress = state.rebase;
   status.cherry_pick_in_progress = state.cherry_pick;
+  status.revert_in_progress = state.revert;
   status.name = repository_name(root);
   status.root = std::string(root);
 }
@@ -308,6 +311,7 @@ Json to_json(const RepositoryStatus& status) {
   out["mergeInProgress"] = status.merge_in_progress;
   out["rebaseInProgress"] = status.rebase_in_progress;
   out["cherryPickInProgress"] = status.cherry_pick_in_progress;
+  out["revertInProgress"] = status.revert_in_progress;
   out["upstream"] = optional_json(status.upstream);
   out["upstreamGone"] = status.upstream_gone;
   Json files = Json::array();

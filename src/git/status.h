@@ -38,6 +38,8 @@ struct RepositoryStatus {
   bool merge_in_progress = false;
   bool rebase_in_progress = false;
   bool cherry_pick_in_progress = false;
+  // REVERT_HEAD exists: a revert stopped, to be continued or aborted like a cherry-pick.
+  bool revert_in_progress = false;
   std::vector<StatusEntry> files;
 };
 

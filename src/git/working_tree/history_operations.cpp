@@ -75,6 +75,13 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash,
   return ok_status();
 }
 
+// The resolution left the index as HEAD has it (the user kept the current version). Git's
+// continue refuses such a step as empty and leaves the operation pending; the step is
+// concluded by its commit all the same, which records that it was taken and changed nothing.
+bool resolution_changes_nothing(const std::string& root, GitRunner& git) {
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+}
+
 }  // namespace
 
 Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
@@ -109,20 +116,26 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
   if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root, git))
-    return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
+  auto verb = picking_in_progress(root, git);
+  if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
-  return trim_git_output(run_git(git, root, {"-c", "core.editor=true", "cherry-pick", "--continue"}));
+  if (resolution_changes_nothing(root, git)) {
+    auto committed = trim_git_output(
+        run_git(git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
+    // A sequence of several commits started elsewhere goes on with its next one.
+    if (!committed || !picking_in_progress(root, git)) return committed;
+  }
+  return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
 }
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
   IndexWriteTurn turn(root);
-  if (!cherry_pick_in_progress(root, git))
-    return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
-  return trim_git_output(run_git(git, root, {"cherry-pick", "--abort"}));
+  auto verb = picking_in_progress(root, git);
+  if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
+  return trim_git_output(run_git(git, root, {*verb, "--abort"}));
 }
 
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,

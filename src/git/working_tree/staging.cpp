@@ -6,6 +6,7 @@
 #include "git/runner.h"
 #include "git/validators.h"
 #include "git/working_tree/file_target.h"
+#include "git/working_tree/submodule_discard.h"
 
 namespace tw::git {
 namespace {
@@ -85,6 +86,8 @@ Status discard_file(const std::string& root, const FileTarget& target, const std
   if (!checked) return checked.err();
   if (!is_known_kind(kind)) return Err(ErrKind::Validation, "El tipo de cambio del archivo no es válido.");
   if (kind == "untracked") return delete_untracked(checked.value(), git);
+  if (checked.value().nested_repository && is_submodule_entry(checked.value().root, checked.value().file_path, git))
+    return discard_submodule(checked.value(), git);
   drop_vanished_old_path(checked.value(), git);
   return run_with_paths(checked.value().root, checked.value().pathspecs(), {"restore", "--worktree"}, git);
 }

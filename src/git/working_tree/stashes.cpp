@@ -29,6 +29,16 @@ Status require_stash_entry(const std::string& root, const std::string& reference
   return ok_status();
 }
 
+// Git refuses, before it changes anything, a stash whose staged part no longer applies to the
+// index ("conflicts in index. Try without --index."): said in the user's words, with Git's
+// text as the detail.
+Err staged_part_refusal(const std::string& reference, const Err& failure) {
+  if (failure.git_stderr.find("conflicts in index") == std::string::npos) return failure;
+  return failure.explained("La parte preparada de " + reference +
+                               " choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.",
+                           failure.message);
+}
+
 // Applying with "--index" can fail after Git has already rewritten the index (for example
 // when a file with staged and unstaged changes is in the way), which drops what was staged.
 // A failure that left no conflict to resolve puts the index back as it was.
@@ -48,7 +58,7 @@ Result<std::string> apply_keeping_index(const std::string& root, const std::stri
     remove_index_copy(*snapshot);
     return run;
   }
-  return put_index_back(*snapshot, index.value(), run.err());
+  return staged_part_refusal(reference, put_index_back(*snapshot, index.value(), run.err()));
 }
 
 }  // namespace

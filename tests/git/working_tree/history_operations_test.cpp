@@ -103,6 +103,60 @@ TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
             "error:No hay un cherry-pick pendiente para continuar.");
 }
 
+// A revert stops on a conflict as a cherry-pick does, and the same continue and abort take
+// it on. Continue concludes the step also when the resolution kept the current version, so
+// that nothing is left to commit: the operation must not stay pending.
+TEST_F(History, AStoppedRevertOrCherryPickIsAbortedOrConcluded) {
+  commit_files(repo, {{"f.txt", "third\n"}}, "third");
+  std::string start = head(repo);
+  std::string pick = conflicting_pick();
+  struct Case {
+    std::string verb;
+    std::string resolution;
+    std::string subject;
+  };
+  const Case cases[] = {{"revert", "merged\n", "Revert \"second\""},
+                        {"revert", "third\n", "Revert \"second\""},
+                        {"cherry-pick", "merged\n", "side change"},
+                        {"cherry-pick", "third\n", "side change"}};
+  auto stop = [&](const Case& c) {
+    return c.verb == "revert"
+               ? call("revert_commit", {{"repoPath", repo}, {"commitHash", second}, {"mainline", nullptr}})
+               : call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
+  };
+  auto pending = [&] {
+    return git_status(repo, {"rev-parse", "-q", "--verify", "REVERT_HEAD"}) == 0 ||
+           git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}) == 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb + " resolved as " + c.resolution);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    EXPECT_EQ(stop(c).rfind("error:", 0), 0u);
+    EXPECT_TRUE(pending());
+    EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}),
+              "error:Todavía hay archivos con conflictos sin resolver.");
+    EXPECT_EQ(call("abort_cherry_pick", {{"repoPath", repo}}), "ok:\"\"");
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(head(repo), start);
+    EXPECT_EQ(porcelain(repo), "");
+
+    EXPECT_EQ(stop(c).rfind("error:", 0), 0u);
+    EXPECT_EQ(call("write_conflict_result", {{"repoPath", repo}, {"filePath", "f.txt"}, {"content", c.resolution}}),
+              "ok:null");
+    EXPECT_EQ(call("stage_file",
+                   {{"repoPath", repo}, {"filePath", "f.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}}),
+              "ok:null");
+    std::string answer = call("continue_cherry_pick", {{"repoPath", repo}});
+    EXPECT_EQ(answer.substr(0, 9), "ok:\"[main") << answer;
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(git_out(repo, {"rev-parse", "HEAD~1"}), start + "\n");
+    EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}).substr(0, c.subject.size() + 1), c.subject + "\n");
+    EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}).find("Conflicts"), std::string::npos);
+    EXPECT_EQ(git_out(repo, {"show", "HEAD:f.txt"}), c.resolution);
+    EXPECT_EQ(porcelain(repo), "");
+  }
+}
+
 TEST_F(History, ResetModes) {
   write_file(repo + "/untracked.txt", "u\n");
   EXPECT_EQ(call("reset_to_commit", {{"repoPath", repo}, {"commitHash", base}, {"mode", "hard"}}),

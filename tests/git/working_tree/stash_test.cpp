@@ -140,6 +140,28 @@ TEST_F(Stashes, PopThatConflictsKeepsTheStashAndAnswersGit) {
   EXPECT_EQ(porcelain(repo), "UU f.txt\n");
 }
 
+// A stash whose staged part no longer applies to the index is refused by Git before it
+// changes anything; the refusal is said in Spanish and the stash stays in the list.
+TEST_F(Stashes, AStagedPartThatConflictsIsRefusedInSpanishAndTheStashKept) {
+  commit_files(repo, {{"comun.txt", "1\n"}}, "comun");
+  write_file(repo + "/comun.txt", "preparado\n");
+  git_out(repo, {"add", "comun.txt"});
+  EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "preparado"}}).substr(0, 4), "ok:\"");
+  commit_files(repo, {{"comun.txt", "otro cambio\n"}}, "otro");
+  for (const char* command : {"apply_stash", "pop_stash"}) {
+    SCOPED_TRACE(command);
+    std::string answer = call(command, ref("stash@{0}"));
+    EXPECT_EQ(answer.rfind("error:La parte preparada de stash@{0} choca con el estado actual del índice y Git no "
+                           "aplicó nada. El stash se conserva. | detail:",
+                           0),
+              0u)
+        << answer;
+    EXPECT_NE(answer.find("conflicts in index"), std::string::npos) << answer;
+    EXPECT_EQ(porcelain(repo), "");
+    EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: preparado"}])");
+  }
+}
+
 // Git refuses to apply over a file with staged and unstaged changes only after rewriting
 // the index; what was staged must survive the refusal.
 TEST_F(Stashes, ARefusedApplyKeepsWhatWasStaged) {

@@ -242,6 +242,25 @@ describe("ChangesPanel conflicts", () => {
     expect(props.onShowHistory).toHaveBeenCalled();
   });
 
+  it.each([
+    ["cherry-pick", { cherryPickInProgress: true }, "Cherry-pick completado.", "Cherry-pick abortado."],
+    ["revert", { revertInProgress: true }, "Revert completado.", "Revert abortado."],
+  ] as const)("continues or aborts a stopped %s with its own texts", async (verb, state, continued, aborted) => {
+    const props = setup([], state);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: `Continuar ${verb}` })));
+    expect(commandCalls("continue_cherry_pick")).toEqual([{ repoPath: "/r" }]);
+    expect(props.showProgress).toHaveBeenCalledWith(`Continuando ${verb}…`, "Creando el commit después de resolver los conflictos.");
+    expect(progress.success).toHaveBeenCalledWith(continued);
+
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: `Abortar ${verb}` })));
+    expect(screen.getByText(`Se cancelará el ${verb} pendiente y Git restaurará la rama al estado anterior.`)).toBeTruthy();
+    const dialog = screen.getByRole("alertdialog");
+    await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: `Abortar ${verb}` })));
+    expect(commandCalls("abort_cherry_pick")).toEqual([{ repoPath: "/r" }]);
+    expect(props.showProgress).toHaveBeenCalledWith(`Abortando ${verb}…`, "Restaurando el estado anterior de la rama.");
+    expect(progress.success).toHaveBeenCalledWith(aborted);
+  });
+
   it("opens the conflict dialog for a conflicted file", () => {
     const props = setup([entry("c.txt", "U", "U", "conflict")]);
     fireEvent.click(screen.getByRole("button", { name: "Resolver" }));

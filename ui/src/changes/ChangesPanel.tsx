@@ -5,7 +5,7 @@ import { repositoryClient, workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
-import type { RepositoryStatus, StatusEntry } from "../shared/repository";
+import { operationInProgress, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { ConflictAlert } from "./ConflictAlert";
 import {
   buildFileTree,
@@ -293,7 +293,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
     }
     const { folder, list } = current;
     const blocked = actionRunning || props.repositoryActionRunning === true;
-    const operation = status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress;
+    const operation = operationInProgress(status);
     return [
       list === "unstaged"
         ? { label: "Preparar carpeta", disabled: blocked, action: () => void folderAction(folder.path, "stage") }

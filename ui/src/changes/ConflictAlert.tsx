@@ -4,7 +4,7 @@ import { errorMessage } from "../shared/backend";
 import { commitClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { failureOptions, type ShowProgress } from "../shared/notify";
-import { conflictEntries, type RepositoryStatus, type StatusEntry } from "../shared/repository";
+import { conflictEntries, pickingInProgress, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { buildFileTree } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
 
@@ -23,15 +23,17 @@ export interface ConflictAlertProps {
   onOpenRebaseResolution?: () => void;
 }
 
-/** The conflicted files with their actions, and the pending cherry-pick's buttons. */
+/** The conflicted files with their actions, and the pending cherry-pick's or revert's buttons. */
 export function ConflictAlert(props: ConflictAlertProps) {
   const { status } = props;
   const confirm = useConfirmAction();
   const [cherryPick, setCherryPick] = useState<"continue" | "abort" | null>(null);
   const conflicts = useMemo(() => conflictEntries(status.files), [status.files]);
   const tree = useMemo(() => buildFileTree(conflicts, props.compactPaths), [conflicts, props.compactPaths]);
+  // Git stops a cherry-pick and a revert alike; the same continue and abort take either on.
+  const picking = pickingInProgress(status);
 
-  if (conflicts.length === 0 && !status.cherryPickInProgress) return null;
+  if (conflicts.length === 0 && !picking) return null;
 
   const reloadIgnoringFailure = async (options?: { selectHead?: boolean }) => {
     try {
@@ -44,12 +46,12 @@ export function ConflictAlert(props: ConflictAlertProps) {
   const continueCherryPick = async () => {
     if (cherryPick) return;
     setCherryPick("continue");
-    const progress = props.showProgress("Continuando cherry-pick…", "Creando el commit después de resolver los conflictos.");
+    const progress = props.showProgress(`Continuando ${picking}…`, "Creando el commit después de resolver los conflictos.");
     try {
       await commitClient.continueCherryPick(status.root);
       await props.reloadRepository({ selectHead: true });
       props.onShowHistory();
-      progress.success("Cherry-pick completado.");
+      progress.success(picking === "revert" ? "Revert completado." : "Cherry-pick completado.");
     } catch (error) {
       await reloadIgnoringFailure();
       progress.error(errorMessage(error), undefined, failureOptions(error));
@@ -61,21 +63,21 @@ export function ConflictAlert(props: ConflictAlertProps) {
   const abortCherryPick = async () => {
     if (cherryPick) return;
     const accepted = await confirm({
-      title: "Abortar cherry-pick",
-      description: "Se cancelará el cherry-pick pendiente y Git restaurará la rama al estado anterior.",
+      title: `Abortar ${picking}`,
+      description: `Se cancelará el ${picking} pendiente y Git restaurará la rama al estado anterior.`,
       consequence: "Se perderán las resoluciones que todavía no hayas guardado en un commit.",
-      confirmLabel: "Abortar cherry-pick",
+      confirmLabel: `Abortar ${picking}`,
       intent: "danger",
       preference: "history",
     });
     if (!accepted) return;
     setCherryPick("abort");
-    const progress = props.showProgress("Abortando cherry-pick…", "Restaurando el estado anterior de la rama.");
+    const progress = props.showProgress(`Abortando ${picking}…`, "Restaurando el estado anterior de la rama.");
     try {
       await commitClient.abortCherryPick(status.root);
       await reloadIgnoringFailure();
       props.onShowHistory();
-      progress.success("Cherry-pick abortado.");
+      progress.success(picking === "revert" ? "Revert abortado." : "Cherry-pick abortado.");
     } catch (error) {
       progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
@@ -126,13 +128,13 @@ export function ConflictAlert(props: ConflictAlertProps) {
             Abrir resolución de rebase
           </button>
         )}
-        {status.cherryPickInProgress && (
+        {picking && (
           <>
             <button type="button" className="button-primary" disabled={cherryPick !== null} onClick={() => void continueCherryPick()}>
-              {cherryPick === "continue" ? "Continuando…" : "Continuar cherry-pick"}
+              {cherryPick === "continue" ? "Continuando…" : `Continuar ${picking}`}
             </button>
             <button type="button" disabled={cherryPick !== null} onClick={() => void abortCherryPick()}>
-              {cherryPick === "abort" ? "Abortando…" : "Abortar cherry-pick"}
+              {cherryPick === "abort" ? "Abortando…" : `Abortar ${picking}`}
             </button>
           </>
         )}

@@ -236,6 +236,27 @@ describe("DiffViewer settings and layout", () => {
     expect(getComputedStyle(cell()).whiteSpace).toBe("pre");
   });
 
+  // A very long changed line, unwrapped: side by side, each half keeps its fixed share of the
+  // width and the line scrolls inside its own cell, so "Después" never goes off-screen.
+  it.each([
+    ["Lado a lado", true, "fixed", "auto"],
+    ["Unificado", false, "auto", "visible"],
+  ] as const)("keeps each half in its place in the mode %s without wrapping", (label, halves, tableLayout, overflowX) => {
+    const long = "x".repeat(15000);
+    const { container } = render(<DiffViewer rawDiff={`@@ -1 +1 @@\n-${long}\n+${long}y\n`} />);
+    fireEvent.click(screen.getByRole("button", { name: label }));
+    fireEvent.click(screen.getByRole("checkbox", { name: "Ajustar líneas" }));
+    const table = container.querySelector(".diff-table") as HTMLElement;
+    expect(table.classList.contains("is-halves")).toBe(halves);
+    expect(getComputedStyle(table).tableLayout || "auto").toBe(tableLayout);
+    const cells = Array.from(container.querySelectorAll<HTMLElement>(".diff-text"));
+    expect(cells.length).toBeGreaterThan(0);
+    for (const cell of cells) {
+      expect(getComputedStyle(cell).whiteSpace).toBe("pre");
+      expect(getComputedStyle(cell).overflowX || "visible").toBe(overflowX);
+    }
+  });
+
   const modalHost = (viewer: ReactNode) => <div className="diff-modal-body">{viewer}</div>;
   const reviewHost = (viewer: ReactNode) => (
     <div className="changes-review">

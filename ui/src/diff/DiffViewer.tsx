@@ -142,7 +142,9 @@ function DiffRows({ rows, layout, block, selection, onToggle }: RowsProps) {
 function DiffTable({ layout, wrap, children }: { layout: DiffLayout; wrap: boolean; children: ReactNode }) {
   return (
     <div className={`diff-table-scroll${wrap ? " is-wrapped" : ""}`}>
-      <table className={`diff-table is-${layout}`}>
+      {/* Side by side without wrapping, each half keeps its width and a long line scrolls
+          within its own side, so that a very long line never pushes the other side away. */}
+      <table className={`diff-table is-${layout}${layout === "split" && !wrap ? " is-halves" : ""}`}>
         {layout === "split" ? (
           <colgroup>
             <col className="diff-col-number" />

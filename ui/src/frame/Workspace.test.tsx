@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { repositoryStatus } from "../shared/testing/fixtures";
-import { sidebarCount, Workspace, type SidebarList, type WorkspaceProps } from "./Workspace";
+import { conflictStripText, sidebarCount, Workspace, type SidebarList, type WorkspaceProps } from "./Workspace";
 import { defaultExpanded } from "./workspaceState";
 
 describe("the badge of a sidebar section", () => {
@@ -14,6 +14,20 @@ describe("the badge of a sidebar section", () => {
     ["a section that asks for no badge", { items: ["#1"], count: null }, false, null],
   ] as const)("%s", (_, list, firstLoad, expected) => {
     expect(sidebarCount(list, firstLoad)).toBe(expected);
+  });
+});
+
+describe("the conflict strip's hint", () => {
+  const conflict = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
+  it.each([
+    ["a merge", { mergeInProgress: true }, false, "Resuélvelos y continúa el merge desde la barra superior."],
+    ["a cherry-pick", { cherryPickInProgress: true }, true, "Resuélvelos y continúa el cherry-pick desde Cambios."],
+    ["a revert, from another view", { revertInProgress: true }, false, "Resuélvelos y continúa el revert desde Cambios."],
+    ["a revert, inside Cambios", { revertInProgress: true }, true, "Resuélvelos y continúa el revert desde Cambios."],
+    ["other conflicts, from another view", {}, false, "Abre Cambios para revisarlos."],
+    ["other conflicts, inside Cambios", {}, true, "Resuélvelos desde la lista de archivos en conflicto."],
+  ] as const)("%s", (_, state, inChanges, hint) => {
+    expect(conflictStripText(repositoryStatus({ ...state, files: [conflict] }), inChanges)).toEqual({ count: "1 conflicto pendiente", hint });
   });
 });
 

@@ -91,7 +91,8 @@ export interface WorkspaceProps {
   };
 }
 
-export function conflictStripText(status: RepositoryStatus): { count: string; hint: string } | null {
+/** The conflict strip's count and hint; `inChanges` when the changes view is the one shown. */
+export function conflictStripText(status: RepositoryStatus, inChanges = false): { count: string; hint: string } | null {
   const count = conflictCount(status);
   if (count === 0) return null;
   const hint = status.mergeInProgress
@@ -100,7 +101,11 @@ export function conflictStripText(status: RepositoryStatus): { count: string; hi
       ? "Resuélvelos y continúa el rebase desde la barra superior."
       : status.cherryPickInProgress
         ? "Resuélvelos y continúa el cherry-pick desde Cambios."
-        : "Abre Cambios para revisarlos.";
+        : status.revertInProgress
+          ? "Resuélvelos y continúa el revert desde Cambios."
+          : inChanges
+            ? "Resuélvelos desde la lista de archivos en conflicto."
+            : "Abre Cambios para revisarlos.";
   return { count: count === 1 ? "1 conflicto pendiente" : `${count} conflictos pendientes`, hint };
 }
 
@@ -129,7 +134,7 @@ const COMMAND_BAR_FIT_LEVELS = 4;
 /** The command bar and the working area of the active repository. */
 export function Workspace(props: WorkspaceProps) {
   const { status, view, slots } = props;
-  const conflicts = conflictStripText(status);
+  const conflicts = conflictStripText(status, view === "changes");
   const integration = props.integration ?? { mergePending: false, rebasePending: false, busy: false };
   const mergeShown = status.mergeInProgress || integration.mergePending;
   const rebaseShown = status.rebaseInProgress || integration.rebasePending;

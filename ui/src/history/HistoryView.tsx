@@ -18,7 +18,7 @@ import { commitLinks } from "../shared/links";
 import { providerOfUrl } from "../shared/identity/commitIdentity";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
 import type { ShowMessage } from "../shared/notify";
-import type { GitBranch, GitRemote, HistoryEntry, RepositoryStatus } from "../shared/repository";
+import { operationInProgress as operationInProgressOf, type GitBranch, type GitRemote, type HistoryEntry, type RepositoryStatus } from "../shared/repository";
 import { AuthorCombobox } from "./AuthorCombobox";
 import { readStoredGraphPreferences } from "./graphPreferences";
 import { DatePicker } from "./DatePicker";
@@ -236,7 +236,7 @@ export function HistoryView(props: HistoryViewProps) {
   const actions = props.actions ?? {};
   const commitActionRunning = !!actions.commitAction;
   const optionCount = visible.length + (dirty ? 1 : 0);
-  const operationInProgress = !!status && (status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress);
+  const operationInProgress = !!status && operationInProgressOf(status);
 
   const menuItems = (entry: HistoryEntry): ContextMenuItem[] => {
     const links = commitLinks(props.remotes, entry.hash);

@@ -263,6 +263,7 @@ function conflictOperation(status: RepositoryStatus, operation: string): string 
   if (status.rebaseInProgress) return "Rebase";
   if (status.mergeInProgress) return "Merge";
   if (status.cherryPickInProgress) return "Cherry-pick";
+  if (status.revertInProgress) return "Revert";
   return operation;
 }
 

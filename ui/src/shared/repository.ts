@@ -22,6 +22,8 @@ export interface RepositoryStatus {
   mergeInProgress: boolean;
   rebaseInProgress: boolean;
   cherryPickInProgress: boolean;
+  /** A revert stopped on a conflict (continued or aborted like a cherry-pick); absent reads as false. */
+  revertInProgress?: boolean;
   /** The current branch's upstream ("remote/branch"); null or absent without one. */
   upstream?: string | null;
   /** The upstream is configured but its branch is gone from the remote: ahead is 0, yet nothing is published. */
@@ -127,6 +129,18 @@ function upstreamOf(record: Record<string, unknown>): string | null {
 }
 
 /** Narrows an `inspect_repository` answer; throws when it is not a status. */
+/** The single-commit operation Git is stopped in ("cherry-pick" or "revert"), continued or aborted alike. */
+export function pickingInProgress(status: RepositoryStatus): "cherry-pick" | "revert" | null {
+  if (status.cherryPickInProgress) return "cherry-pick";
+  if (status.revertInProgress) return "revert";
+  return null;
+}
+
+/** Whether Git is stopped in a merge, a rebase, a cherry-pick or a revert. */
+export function operationInProgress(status: RepositoryStatus): boolean {
+  return status.mergeInProgress || status.rebaseInProgress || pickingInProgress(status) !== null;
+}
+
 export function readRepositoryStatus(value: unknown): RepositoryStatus {
   if (!isRecord(value) || typeof value.root !== "string") {
     throw new Error("La respuesta del estado del repositorio no es válida.");
@@ -141,6 +155,7 @@ export function readRepositoryStatus(value: unknown): RepositoryStatus {
     mergeInProgress: field(value, "mergeInProgress", "boolean"),
     rebaseInProgress: field(value, "rebaseInProgress", "boolean"),
     cherryPickInProgress: field(value, "cherryPickInProgress", "boolean"),
+    revertInProgress: field(value, "revertInProgress", "boolean"),
     upstream: upstreamOf(value),
     upstreamGone: field(value, "upstreamGone", "boolean"),
     files: field(value, "files", "array")

@@ -63,15 +63,26 @@ describe("commit actions", () => {
     expect(progress.success).toHaveBeenCalledWith("Commit revertido con un nuevo commit.");
   });
 
-  it("hands a conflicted cherry-pick to the changes view", async () => {
-    shell.respondWith((cmd) => (cmd === "cherry_pick_commit" ? Promise.reject(new Error("CONFLICT")) : Promise.resolve("")));
-    const conflicted = { ...status, cherryPickInProgress: true, files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] };
-    const { options } = setup(commit(["a"], ""), () => Promise.resolve(conflicted));
+  it.each([
+    ["cherry-pick", "pick", "cherry_pick_commit", "Aplicar commit", { cherryPickInProgress: true }],
+    ["revert", "revert", "revert_commit", "Revertir commit", { revertInProgress: true }],
+  ] as const)("hands a conflicted %s to the changes view instead of Git's own text", async (verb, button, command, confirmLabel, state) => {
+    const gitText = `error: could not ${verb} abcdef0... Arreglo\nhint: run "git ${verb} --continue"`;
+    shell.respondWith((cmd) => (cmd === command ? Promise.reject(new Error(gitText)) : Promise.resolve("")));
+    const conflicted = { ...status, ...state, files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] };
+    const { options, progress } = setup(commit(["a"], ""), () => Promise.resolve(conflicted));
+    await act(async () => fireEvent.click(screen.getByText(button)));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: confirmLabel })));
+    expect(options.onConflicts).toHaveBeenCalledWith("a.txt");
+    expect(options.showMessage).toHaveBeenCalledWith(`El ${verb} tiene conflictos. Resuélvelos y continúa desde Cambios.`, "warning", undefined, undefined, { errorKind: "conflict" });
+    expect(progress.error).not.toHaveBeenCalled();
+    expect(progress.dismiss).toHaveBeenCalled();
+  });
+
+  it("shows the confirmation of a cherry-pick with the short hash for a commit without subject", async () => {
+    setup(commit(["a"], ""));
     await act(async () => fireEvent.click(screen.getByText("pick")));
     expect(screen.getByText("Se aplicará «abcdef0» sobre la rama actual «main».")).toBeTruthy();
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Aplicar commit" })));
-    expect(options.onConflicts).toHaveBeenCalledWith("a.txt");
-    expect(options.showMessage).toHaveBeenCalledWith("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning", undefined, undefined, { errorKind: "conflict" });
   });
 
   it("asks to acknowledge a hard reset and clears the acknowledgement when the mode changes", async () => {

@@ -5,8 +5,8 @@ import { useRef, useState, type ReactNode } from "react";
 import { errorMessage } from "../../shared/backend";
 import { commitClient } from "../../shared/backend/clients";
 import { useConfirmAction } from "../../shared/confirm";
-import { failureOptions, type ShowMessage, type ShowProgress } from "../../shared/notify";
-import type { HistoryEntry, RepositoryStatus } from "../../shared/repository";
+import { failureOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../../shared/notify";
+import { operationInProgress, pickingInProgress, type HistoryEntry, type RepositoryStatus } from "../../shared/repository";
 import { ResetDialog, type ResetMode } from "./ResetDialog";
 
 export interface CommitActionsOptions {
@@ -16,7 +16,7 @@ export interface CommitActionsOptions {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   reloadRepository: (options?: { selectHead?: boolean }) => Promise<RepositoryStatus>;
-  /** A cherry-pick stopped on conflicts: show the changes view and the first conflicted file. */
+  /** A cherry-pick or a revert stopped on conflicts: show the changes view and the first conflicted file. */
   onConflicts: (firstConflictPath: string | null) => void;
   /** A reset moved the branch: close the review pane and any open diff. */
   onReset?: () => void;
@@ -46,7 +46,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
   const [commitAction, setCommitAction] = useState<string | null>(null);
   const [resetTarget, setResetTarget] = useState<HistoryEntry | null>(null);
   const running = useRef(false);
-  const operation = status !== null && (status.mergeInProgress || status.rebaseInProgress || status.cherryPickInProgress);
+  const operation = status !== null && operationInProgress(status);
   const idle = status !== null && commitAction === null && !options.loading;
 
   const exclusive = async (name: string, work: () => Promise<void>) => {
@@ -58,6 +58,25 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
     } finally {
       running.current = false;
       setCommitAction(null);
+    }
+  };
+
+  // A cherry-pick or a revert that Git stopped on conflicts is waiting in Cambios to be
+  // resolved, continued or aborted there; any other failure is shown as it came.
+  const stoppedOrFailed = async (progress: ProgressHandle, error: unknown, verb: "cherry-pick" | "revert") => {
+    let next: RepositoryStatus | null;
+    try {
+      next = await options.reloadRepository();
+    } catch {
+      next = null;
+    }
+    const conflicted = next?.files.find((file) => file.kind === "conflict") ?? null;
+    if (next && (pickingInProgress(next) === verb || conflicted)) {
+      progress.dismiss();
+      options.onConflicts(conflicted?.path ?? null);
+      showMessage(`El ${verb} tiene conflictos. Resuélvelos y continúa desde Cambios.`, "warning", undefined, undefined, { errorKind: "conflict" });
+    } else {
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     }
   };
 
@@ -85,7 +104,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           options.onReverted?.();
           progress.success("Commit revertido con un nuevo commit.");
         } catch (error) {
-          progress.error(errorMessage(error), undefined, failureOptions(error));
+          await stoppedOrFailed(progress, error, "revert");
         }
       });
     })();
@@ -111,20 +130,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           await options.reloadRepository({ selectHead: true });
           progress.success("Cherry-pick aplicado correctamente.");
         } catch (error) {
-          let next: RepositoryStatus | null;
-          try {
-            next = await options.reloadRepository();
-          } catch {
-            next = null;
-          }
-          const conflicted = next?.files.find((file) => file.kind === "conflict") ?? null;
-          if (next && (next.cherryPickInProgress || conflicted)) {
-            progress.dismiss();
-            options.onConflicts(conflicted?.path ?? null);
-            showMessage("El cherry-pick tiene conflictos. Resuélvelos y continúa desde Cambios.", "warning", undefined, undefined, { errorKind: "conflict" });
-          } else {
-            progress.error(errorMessage(error), undefined, failureOptions(error));
-          }
+          await stoppedOrFailed(progress, error, "cherry-pick");
         }
       });
     })();

@@ -13,6 +13,7 @@ export function repositoryStatus(change: Partial<RepositoryStatus> = {}): Reposi
     mergeInProgress: false,
     rebaseInProgress: false,
     cherryPickInProgress: false,
+    revertInProgress: false,
     upstream: null,
     upstreamGone: false,
     files: [],
