@@ -145,9 +145,9 @@ async function statusBarShowsItsItems() {
     const INTERVAL_SHOWN = `const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
       return [select?.value, !!select?.closest('.settings-panel')?.textContent.includes('Cada 1 min')];`;
     const chosen = await driver.execute(`
-      const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
-      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, '1');
-      select.dispatchEvent(new Event('change', { bubbles: true }));
+      const choice = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(choice, '1');
+      choice.dispatchEvent(new Event('change', { bubbles: true }));
       ${INTERVAL_SHOWN}`);
     assert.deepEqual(chosen, ['1', true], 'the interval as the page showed it right after the choice');
     await painted(driver);
