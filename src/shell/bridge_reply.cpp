@@ -2,6 +2,7 @@
 
 #include "core/json_text.h"
 #include "shell/asset_scheme.h"
+#include "shell/main_loop_release.h"
 
 namespace tw {
 
@@ -9,8 +10,12 @@ ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
 
 ScriptReply::~ScriptReply() {
-  webkit_script_message_reply_unref(reply_);
-  g_object_unref(context_);
+  // The last holder of a call may be the worker that ran its command: the reply (answered by
+  // WebKit itself when let go of unanswered) and its context go on the main loop's thread.
+  release_in_main_loop([reply = reply_, context = context_] {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  });
 }
 
 void ScriptReply::text(std::string_view text) {

@@ -108,15 +108,13 @@ export async function typeInPalette(driver, text) {
   );
 }
 
-// Runs the command palette's entry whose text includes `label`.
+// Runs the command palette's entry whose text includes `label`: typed once into the search
+// field, then chosen once the palette shows it first.
 export async function fromPalette(driver, label) {
   await pressKey(driver, 'k', { ctrlKey: true });
-  await until(driver, 'the palette', `return !!document.querySelector('.command-palette')`);
-  await waitFor(`${label} in the palette`, async () => {
-    const found = await driver.execute(`return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
-    if (!found) await typeInPalette(driver, label);
-    return found;
-  });
+  await until(driver, 'the palette', `return !!document.querySelector('.command-palette input[aria-label="Buscar comandos"]')`);
+  await typeInPalette(driver, label);
+  await until(driver, `${label} in the palette`, `return !!document.querySelector('.palette-item.is-active')?.textContent.includes(arguments[0])`, [label]);
   await pressKey(driver, 'Enter');
 }
 
@@ -204,18 +202,22 @@ export async function refuseClone(driver, url, destination) {
     else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
     Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
     return false;`);
-  await until(driver, 'the clone refused', `
+  // The address and the destination, typed once: the dialog keeps them, and its button clones.
+  const typed = await driver.execute(`
     const set = (selector, value) => {
       const field = document.querySelector(selector);
-      if (field.value === value) return;
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
       field.dispatchEvent(new Event('input', { bubbles: true }));
+      return field.value;
     };
-    set('#clone-url', arguments[0]);
-    set('#clone-destination', arguments[1]);
-    if (document.querySelector('.toast-card.is-error')) return true;
-    Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio' && !b.disabled)?.click();
-    return false;`, [url, destination]);
+    return [set('#clone-url', arguments[0]), set('#clone-destination', arguments[1])];`, [url, destination]);
+  if (typed[0] !== url || typed[1] !== destination) throw new Error(`the clone dialog did not keep what was typed: ${typed.join(' | ')}`);
+  await until(driver, 'the clone button', `
+    const button = Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio');
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;`);
+  await until(driver, 'the clone refused', `return !!document.querySelector('.toast-card.is-error')`);
 }
 
 // Page code: reachable(element, name) lists what keeps the element from being used where it is:

@@ -115,33 +115,34 @@ async function stageCommitAndResolve() {
     await saveScreenshot(driver, 'changes-local-diff');
     await driver.execute(`document.querySelector('button[aria-label="Cerrar diferencia"]').click()`);
     await until(driver, 'the window to close', `return !document.querySelector('.diff-modal')`);
-    await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
-
     // The commit summary, typed once before the staging below: the message of the
-    // repository survives the status refresh of every staging.
-    const summaryField = 'input[placeholder="Resumen (obligatorio)"]';
+    // repository survives the status refresh of every staging. It is typed key by key the
+    // moment the changes view shows its box, as by a user who types as soon as the view opens
+    // (the history, whose side panel has a box of its own, gone): the box holds every key at
+    // once, and still once the page has drawn it.
+    const summaryField = '.changes-panel input[placeholder="Resumen (obligatorio)"]';
     const summary = 'Primer hunk y una línea';
-    // The changes view has replaced the history, whose side panel has a box of its own.
-    await until(driver, 'the commit box of the changes view', `
-      return !!document.querySelector('.changes-panel ' + arguments[0]) && !document.querySelector('.working-tree-panel');`, [summaryField]);
-    // Typed once the box has been drawn, as a person sees it first. Text typed into the box in the
-    // moments between its mounting and its first frame has come back empty under a heavy load: it
-    // is typed again then, and the log says how often it had to be and into which field.
+    const shownAtOnce = await driver.executeAsync(`const [field, text, done] = arguments;
+      const typeKeys = (box) => {
+        const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+        for (const key of text) {
+          setValue.call(box, box.value + key);
+          box.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+        done(box.value);
+      };
+      const shown = () => !document.querySelector('.working-tree-panel') && document.querySelector(field);
+      if (shown()) return typeKeys(shown());
+      const observer = new MutationObserver(() => {
+        if (!shown()) return;
+        observer.disconnect();
+        typeKeys(shown());
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
+      Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim() === 'Cambios').click();`, [summaryField, summary]);
+    assert.equal(shownAtOnce, summary);
     await painted(driver);
-    let typed = 0;
-    const lost = [];
-    await waitFor('the summary kept in the commit box', async () => {
-      const [value, same] = await driver.execute(`const field = document.querySelector(arguments[0]);
-        return [field.value, field.dataset.typed === 'yes'];`, [summaryField]);
-      if (value === summary) return true;
-      if (typed > 0) lost.push(same ? 'the same field emptied' : 'a new field');
-      typed++;
-      await typeInto(driver, summaryField, summary);
-      await driver.execute(`document.querySelector(arguments[0]).dataset.typed = 'yes'`, [summaryField]);
-      await painted(driver);
-      return false;
-    });
-    if (typed !== 1) console.log(`     the summary was typed ${typed} times before the commit box kept it (${lost.join(', ')})`);
+    assert.equal(await driver.execute(`return document.querySelector(arguments[0]).value`, [summaryField]), summary);
 
     // One added line of b.txt.
     await until(driver, 'b.txt in the list', `return !!document.querySelector('[role=group][aria-label="Sin preparar"] button[title="b.txt"]')`);

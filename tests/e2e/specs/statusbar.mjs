@@ -140,20 +140,18 @@ async function statusBarShowsItsItems() {
     // The Git button opens the Git settings; there the background fetch runs every minute.
     await driver.execute(`document.querySelector('.statusbar-git').click()`);
     await until(driver, 'the Git settings', `return !!document.querySelector('select[aria-label="Frecuencia de Fetch automático"]')`);
-    // The settings are left only once the page has taken the choice: the select shows it and the
-    // panel's value says it (a choice the page refused would put the select back on its value).
-    await until(driver, 'the interval taken', `
-      const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
-      const panel = select?.closest('.settings-panel');
-      if (select && select.value !== '1') {
-        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, '1');
-        select.dispatchEvent(new Event('change', { bubbles: true }));
-        window.__intervalChoices = (window.__intervalChoices || 0) + 1;
-      }
-      return select?.value === '1' && !!panel?.textContent.includes('Cada 1 min');`);
-    // A choice made more than once means the page dropped one: say so in the log.
-    const choices = await driver.execute('return window.__intervalChoices');
-    if (choices !== 1) console.log(`     the interval was chosen ${choices} times before the page showed it`);
+    // Chosen once, the moment the select is there: the page takes the choice at once (the select
+    // and the panel's value show it) and keeps it once drawn.
+    const INTERVAL_SHOWN = `const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
+      return [select?.value, !!select?.closest('.settings-panel')?.textContent.includes('Cada 1 min')];`;
+    const chosen = await driver.execute(`
+      const choice = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(choice, '1');
+      choice.dispatchEvent(new Event('change', { bubbles: true }));
+      ${INTERVAL_SHOWN}`);
+    assert.deepEqual(chosen, ['1', true], 'the interval as the page showed it right after the choice');
+    await painted(driver);
+    assert.deepEqual(await driver.execute(INTERVAL_SHOWN), ['1', true], 'the interval as the page showed it once drawn');
     await driver.execute(`document.querySelector('.settings-exit').click()`);
     await until(driver, 'the item to show the interval', `return document.querySelector('.statusbar-fetch')?.textContent.trim() === 'Fetch automático: cada 1 min'`).catch(async (error) => {
       // Says what the bar showed instead, and whether the settings kept the choice.

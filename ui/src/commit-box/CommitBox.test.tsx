@@ -1,10 +1,11 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell, type Responder } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { CommitBox } from "./CommitBox";
-import { descriptionLimit, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
+import { descriptionLimit, getCommitMessage, joinMessage, setCommitMessage, splitMessage, summaryLimit } from "./message";
 import { isCommitInProgress, useCommitPushRunning } from "./progress";
 
 describe("commit message parts", () => {
@@ -233,5 +234,76 @@ describe("the message of a box mounted anew", () => {
     expect((screen.getByPlaceholderText("Descripción (opcional)") as HTMLTextAreaElement).value).toBe("Detalle");
     await act(async () => fireEvent.click(button()));
     expect(calls("commit_changes")[0]?.message).toBe("Resumen escrito\n\nDetalle");
+  });
+});
+
+describe("a box typed into as soon as it is shown", () => {
+  // The box drawn by a render of its own, as when the view switches to the changes: not inside
+  // React's test scope, so its subscription to the stored message starts only after it has been
+  // drawn, as in the window.
+  let actEnvironment: unknown;
+  let host: HTMLDivElement;
+  let root: Root;
+  beforeEach(() => {
+    actEnvironment = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT = false;
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+  });
+  afterEach(() => {
+    root.unmount();
+    host.remove();
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+  });
+
+  // Each key as the field takes it: appended to what the field holds, then the input event.
+  function typeKeys(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
+    const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    const setValue = Object.getOwnPropertyDescriptor(proto, "value")?.set;
+    for (const key of text) {
+      setValue?.call(field, field.value + key);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    }
+  }
+
+  it.each([
+    ["Resumen (obligatorio)", "Primer hunk y una línea", "Primer hunk y una línea"],
+    ["Descripción (opcional)", "Detalle", "\n\nDetalle"],
+  ])("keeps every key typed into %s, through the refresh and the new box that follow", async (placeholder, text, message) => {
+    const props = {
+      status: status([entry("a", "M", ".")]),
+      branches: [],
+      remotes: [],
+      pushAfterCommit: false,
+      showMessage: vi.fn(),
+      showProgress: vi.fn(),
+      reloadRepository: vi.fn(() => Promise.resolve()),
+      onOpenProfiles: vi.fn(),
+    };
+    // The keys go in the moment the field is in the page, before anything else runs.
+    let shown = "";
+    const typed = new Promise<void>((resolve) => {
+      const observer = new MutationObserver(() => {
+        const field = host.querySelector<HTMLInputElement | HTMLTextAreaElement>(`[placeholder="${placeholder}"]`);
+        if (!field) return;
+        observer.disconnect();
+        typeKeys(field, text);
+        shown = field.value;
+        resolve();
+      });
+      observer.observe(host, { childList: true, subtree: true });
+    });
+    root.render(<CommitBox {...props} />);
+    await typed;
+    expect(shown).toBe(text);
+    // The status refresh draws the box again; switching views mounts a new one.
+    root.render(<CommitBox {...props} status={status([entry("a", "M", "."), entry("b", "M", ".")])} />);
+    await vi.waitFor(() => expect(host.querySelector(".commit-box-count")?.textContent).toBe("2 preparados"));
+    expect(host.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`)?.value).toBe(text);
+    root.render(<></>);
+    root.render(<CommitBox {...props} />);
+    await vi.waitFor(() => expect(host.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`)?.value).toBe(text));
+    expect(getCommitMessage("/r")).toBe(message);
   });
 });

@@ -1,6 +1,7 @@
 // The commit message as a summary and a description, and the message text
 // shared by every commit box of one repository.
 
+import { useReducer } from "react";
 import { createKeyedStore } from "./keyedStore";
 
 export const MESSAGE_LIMIT = 500;
@@ -46,7 +47,20 @@ export function setCommitMessage(root: string, message: string) {
   messages.set(root, message);
 }
 
-/** The message being written for a repository, the same in every box that shows it. */
+/**
+ * The message being written for a repository, the same in every box that shows it. The box
+ * that changes it draws the change at once, within the input that made it: a box just mounted
+ * hears of the stored message only once its subscription has started, after its first frame,
+ * and until then React puts a field back to the text the box was drawn with as soon as the
+ * input has been handled, so each key typed meanwhile would replace the one before.
+ */
 export function useCommitMessage(root: string): [string, (message: string) => void] {
-  return [messages.useValue(root), (next: string) => setCommitMessage(root, next)];
+  const [, drawAgain] = useReducer((count: number) => count + 1, 0);
+  return [
+    messages.useValue(root),
+    (next: string) => {
+      setCommitMessage(root, next);
+      drawAgain();
+    },
+  ];
 }
