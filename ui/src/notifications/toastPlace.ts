@@ -116,7 +116,10 @@ function placeNow(card: HTMLElement): ToastLayout {
   // The card's whole height, as it was before it showed its title line alone.
   const shown = card.classList.contains("is-title-only") ? fullHeights.get(card) ?? size.height : size.height;
   fullHeights.set(card, shown);
-  const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
+  // One line of the title (a long one wraps in the whole card, never in the title line alone).
+  const titleElement = card.querySelector<HTMLElement>(".toast-title");
+  const oneLine = titleElement ? Number.parseFloat(getComputedStyle(titleElement).lineHeight) * zoom : Number.NaN;
+  const title = Number.isFinite(oneLine) ? oneLine : (titleElement?.getBoundingClientRect().height ?? size.height);
   const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
   const line = lineHeight + 22 * zoom;
   // What the card keeps clear of: the texts, the controls and the boxes that scroll controls;
