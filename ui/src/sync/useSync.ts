@@ -19,6 +19,8 @@ import {
   pullSuccessNotice,
   pushFailureNotice,
   pushSuccessNotice,
+  unbornPushText,
+  DETACHED_HEAD,
   type FollowUp,
   type SyncAction,
   type SyncNotice,
@@ -206,7 +208,9 @@ export function useSync(input: SyncInput) {
         let pushState: RebasePushState | null = null;
         if (action === "push") {
           if (!branchRecord) {
-            start.showMessage("No se pudo determinar la rama actual.", "error");
+            // A branch the status names but no branch record lists has no commit yet (a new repository).
+            if (status.branch !== "" && status.branch !== DETACHED_HEAD) start.showMessage(unbornPushText(status.branch), "error");
+            else start.showMessage("No se pudo determinar la rama actual.", "error");
             return;
           }
           pushState = pushStateRef.current;
