@@ -8,6 +8,7 @@ import {
   pullConflictsNotice,
   pullFailureNotice,
   pullSuccessNotice,
+  publishFailureNotice,
   pushFailureNotice,
   pushSuccessNotice,
 } from "./messages";
@@ -196,5 +197,17 @@ describe("results", () => {
     ["To file:///r.git\n   1a2b..3c4d  main -> main\n", 3, "3 commits enviados", "Los cambios ya están publicados en origin/main."],
   ])("push %#", (output, ahead, title, text) => {
     expect(pushSuccessNotice(output, ahead, "origin/main")).toMatchObject({ title, text, options: { operation: "Push", remote: "origin/main", command: "git push" } });
+  });
+});
+
+describe("publish failures", () => {
+  it.each([
+    [FETCH_FIRST, "non-fast-forward", FETCH_FIRST],
+    [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo."],
+  ] as const)("%#: a Spanish heading over the failure, Git's text kept as the details", (text, kind, shown) => {
+    const notice = publishFailureNotice(failed(text, kind), "origin");
+    expect(notice.title).toBe("No se pudo publicar la rama");
+    expect(notice.text).toBe(shown);
+    expect(notice.options).toMatchObject({ operation: "Push", remote: "origin", details: text, action: { kind: "details", label: "Ver detalles" } });
   });
 });

@@ -212,6 +212,16 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
   return { title: "No se pudo hacer Push", type: "error", text: message, options: record() };
 }
 
+/** A publish that failed: a heading of its own, like the other actions, over the failure's text. */
+export function publishFailureNotice(failure: unknown, remote: string): SyncNotice {
+  return {
+    title: "No se pudo publicar la rama",
+    type: "error",
+    text: presentFailure(failure).text,
+    options: failureOptions(failure, { operation: "Push", remote, command: PUSH_COMMAND, details: failureDetails(failure), action: DETAILS }),
+  };
+}
+
 export function forcePushSuccessNotice(branch: string, destination: string): SyncNotice {
   return {
     title: "Rama remota actualizada",

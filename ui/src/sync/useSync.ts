@@ -19,6 +19,7 @@ import {
   pullSuccessNotice,
   pushFailureNotice,
   pushSuccessNotice,
+  publishFailureNotice,
   unbornPushText,
   DETACHED_HEAD,
   type FollowUp,
@@ -156,7 +157,8 @@ export function useSync(input: SyncInput) {
             await latest.current.reload(active.root);
             showMessage(`Rama «${target.name}» publicada en «${plan.remote}».`, "success", undefined, undefined, { operation: "Push" });
           } catch (error) {
-            showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: "Push" }));
+            const notice = publishFailureNotice(error, plan.remote);
+            showMessage(notice.title, notice.type, notice.text, undefined, notice.options);
           }
         } finally {
           setCard(null);
