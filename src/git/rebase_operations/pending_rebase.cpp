@@ -84,8 +84,12 @@ Status read_rebase_stop(std::string_view data_dir, RebaseOperation& operation, s
                         GitRunner& git) {
   auto conflicts = operations::worktree_has_conflicts(folder, git);
   if (!conflicts) return conflicts.err();
+  const bool was_conflicted = operation.status == kRebaseConflicted;
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   if (!conflicts.value()) {
+    // Git's text of the stop named the conflicts the user has since resolved: it no longer
+    // describes the rebase.
+    if (was_conflicted) operation.failure_detail.reset();
     auto checked = restore_unapplied_step(folder, git);
     if (!checked) return checked.err();
     auto text = finish_step_check(data_dir, operation, folder, std::move(checked).value(), git);
