@@ -204,7 +204,15 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
   std::string message = trim(decode_utf8_lossy(err));
   if (message.empty()) message = trim(decode_utf8_lossy(out));
   if (message.empty()) message = "Git devolvió un error desconocido";
-  return Err::git(std::move(message), exit_code, std::string(err), classify_git_failure(exit_code, err));
+  Err failure = Err::git(message, exit_code, std::string(err), classify_git_failure(exit_code, err));
+  // A Git stopped from outside leaves only what it had written so far (often its progress
+  // lines): the sentence says what happened, and that text stays as the detail.
+  if (killed_by_signal(exit_code))
+    return failure.explained(
+        "Git se cerró antes de terminar: otro programa o el sistema lo detuvo. Revisa el estado del repositorio en "
+        "Tarnwick antes de volver a intentarlo.",
+        std::move(message));
+  return failure;
 }
 
 std::string trim_git_output(std::string text) { return trim(text); }

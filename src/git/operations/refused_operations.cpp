@@ -20,7 +20,10 @@ std::string undone_refusal_sentence(std::string_view operation) {
 
 Err undo_refused_operation(std::string_view folder, std::string_view operation, const Err& refusal, GitRunner& git) {
   auto undone = run_git(git, folder, {std::string(operation), "--abort"});
-  if (undone) return refusal.explained(undone_refusal_sentence(operation), refusal.message);
+  // Git's own text stays the detail, also under a sentence of ours the refusal already had.
+  if (undone)
+    return refusal.explained(undone_refusal_sentence(operation),
+                             refusal.detail.empty() ? refusal.message : refusal.detail);
   return refusal.with_message(
       fmt::format("{}\nNo se pudo deshacer el {}: {}", refusal.message, operation, undone.error()));
 }

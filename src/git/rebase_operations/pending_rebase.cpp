@@ -115,9 +115,12 @@ Result<bool> read_rebase_stop(std::string_view data_dir, RebaseOperation& operat
   const bool only_abort = checked.value().found == UnappliedStep::Interrupted;
   auto text = finish_step_check(data_dir, operation, folder, std::move(checked).value(), git);
   if (!text) return text.err();
-  if (!text.value().empty()) operation.failure_detail = std::move(text).value();
   auto conflicts = operations::worktree_has_conflicts(folder, git);
   if (!conflicts) return conflicts.err();
+  // Git's text of the stop named the conflicts the user has since resolved: it no longer
+  // describes the rebase.
+  if (!conflicts.value() && operation.status == kRebaseConflicted) operation.failure_detail.reset();
+  if (!text.value().empty()) operation.failure_detail = std::move(text).value();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   update_rebase_progress(operation, folder, git);
   return only_abort;

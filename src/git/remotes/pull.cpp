@@ -15,6 +15,27 @@ std::optional<std::string> head_commit(std::string_view root, GitRunner& git) {
   return trim(hash.value());
 }
 
+// Without an upstream there is nothing to pull from, and Git's words for it ("no such branch"
+// on a branch without commits, "no upstream configured") say neither why nor what to do.
+Status require_upstream(std::string_view root, GitRunner& git) {
+  auto upstream = run_git(git, root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
+  if (upstream) return ok_status();
+  auto current = run_git(git, root, {"branch", "--show-current"});
+  const std::string branch = current ? trim(current.value()) : std::string();
+  if (branch.empty())
+    return upstream.err().explained("No estás en ninguna rama: cambia a una rama para hacer Pull.", upstream.error());
+  const std::string named = "«" + branch + "»";
+  if (!head_commit(root, git))
+    return upstream.err().explained("La rama " + named +
+                                        " todavía no tiene commits ni una rama remota de la que traer cambios. Haz "
+                                        "el primer commit y publícala con Push.",
+                                    upstream.error());
+  return upstream.err().explained("La rama " + named +
+                                      " no sigue ninguna rama remota. Publícala con Push, o vincúlala a una rama "
+                                      "remota desde su menú en la lista de ramas.",
+                                  upstream.error());
+}
+
 }  // namespace
 
 Json to_json(const PullOutcome& outcome) {
@@ -31,6 +52,7 @@ Result<PullOutcome> pull_repository(std::string_view root, TransferProgress& pro
     auto fetched = run_transfer(git, root, {"fetch"}, std::nullopt);
     if (!fetched) return progress.finish(Result<PullOutcome>(fetched.err()));
   }
+  if (auto known = require_upstream(root, git); !known) return progress.finish(Result<PullOutcome>(known.err()));
   const std::optional<std::string> before = head_commit(root, git);
   // A large checkout may take long too: the transfer's limit, not a local run's.
   auto merged = run_transfer(git, root, {"merge", "--ff-only", "--no-autostash", "@{upstream}"}, std::nullopt);

@@ -41,9 +41,11 @@ Err staged_part_refusal(const std::string& reference, const Err& failure) {
 
 // Applying with "--index" can fail after Git has already rewritten the index (for example
 // when a file with staged and unstaged changes is in the way), which drops what was staged.
-// A failure that left no conflict to resolve puts the index back as it was.
+// A failure that left no conflict to resolve puts the index back as it was; one that left
+// conflicts is told by `conflicted` (Git's own words only say the index was not restored), with
+// Git's text as the detail.
 Result<std::string> apply_keeping_index(const std::string& root, const std::string& reference, GitArgs args,
-                                        GitRunner& git) {
+                                        std::string_view conflicted, GitRunner& git) {
   if (auto valid = validate_stash_reference(reference); !valid) return valid.err();
   IndexWriteTurn turn(root);
   auto index = repository_index_path(root, git);
@@ -56,6 +58,8 @@ Result<std::string> apply_keeping_index(const std::string& root, const std::stri
   auto unmerged = run_git(git, root, {"ls-files", "-u"});
   if (run || !unmerged || !unmerged.value().empty()) {
     remove_index_copy(*snapshot);
+    if (!run && unmerged && !unmerged.value().empty())
+      return run.err().with_kind(ErrKind::Conflict).explained(std::string(conflicted), run.error());
     return run;
   }
   return staged_part_refusal(reference, put_index_back(*snapshot, index.value(), run.err()));
@@ -118,11 +122,17 @@ Result<std::string> create_stash(const std::string& root, const std::string& mes
 }
 
 Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, stash_command({"apply", "--index"}), git);
+  return apply_keeping_index(root, reference, stash_command({"apply", "--index"}),
+                             "Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». "
+                             "El stash sigue en la lista.",
+                             git);
 }
 
 Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, stash_command({"pop", "--index"}), git);
+  return apply_keeping_index(root, reference, stash_command({"pop", "--index"}),
+                             "Git aplicó el stash con conflictos y lo dejó en la lista: resuelve los archivos en "
+                             "conflicto en «Cambios» y elimina el stash cuando ya no lo necesites.",
+                             git);
 }
 
 // Git answers "Dropped" even for an index past the end of the list (it drops nothing, or

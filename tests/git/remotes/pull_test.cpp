@@ -62,3 +62,47 @@ TEST_F(Pull, AutomaticStashSettingsNeverSetLocalWorkAside) {
 
 }  // namespace
 }  // namespace tw::git
+
+namespace tw::git {
+namespace {
+
+using namespace remotestest;
+
+class PullWithoutUpstream : public RemoteRepo {};
+
+// A branch with nothing to pull from: the answer says why and what to do, Git's words kept as
+// the detail.
+TEST_F(PullWithoutUpstream, SaysWhyInSpanishWithGitsTextAsTheDetail) {
+  const std::string fresh = dir / "fresh";
+  git_out(dir.path(), {"init", "-q", "-b", "main", "fresh"});
+  git_out(fresh, {"remote", "add", "origin", origin_url()});
+  git_out(repo, {"checkout", "-q", "-b", "local-only"});
+  const std::string detached = dir / "detached";
+  git_out(dir.path(), {"clone", "-q", origin_url(), "detached"});
+  git_out(detached, {"checkout", "-q", "--detach", "HEAD"});
+
+  struct Case {
+    std::string name, folder, sentence, git_words;
+  };
+  const Case cases[] = {
+      {"a new repository's branch without commits", fresh,
+       "La rama «main» todavía no tiene commits ni una rama remota de la que traer cambios. Haz el primer commit y "
+       "publícala con Push.",
+       "no such branch"},
+      {"a branch never published", repo,
+       "La rama «local-only» no sigue ninguna rama remota. Publícala con Push, o vincúlala a una rama remota desde "
+       "su menú en la lista de ramas.",
+       "no upstream configured"},
+      {"a detached HEAD", detached, "No estás en ninguna rama: cambia a una rama para hacer Pull.", "HEAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto refused = call("pull_repository", {{"repoPath", c.folder}});
+    ASSERT_FALSE(refused) << refused.value().dump();
+    EXPECT_EQ(refused.error(), c.sentence);
+    EXPECT_NE(refused.err().detail.find(c.git_words), std::string::npos) << refused.err().detail;
+  }
+}
+
+}  // namespace
+}  // namespace tw::git

@@ -130,14 +130,26 @@ TEST_F(Stashes, AStashWithAnEmptySubjectListsAnEmptyMessage) {
   EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":""}])");
 }
 
-TEST_F(Stashes, PopThatConflictsKeepsTheStashAndAnswersGit) {
+// An apply or a pop that conflicts keeps the stash, and its answer says so and what to do.
+TEST_F(Stashes, ApplyOrPopThatConflictsKeepsTheStashAndSaysSo) {
   write_file(repo + "/f.txt", "stashed\n");
   EXPECT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "choque"}}).substr(0, 4), "ok:\"");
   commit_files(repo, {{"f.txt", "committed meanwhile\n"}}, "otro");
-  std::string answer = call("pop_stash", ref("stash@{0}"));
-  EXPECT_EQ(answer, "error:Index was not unstashed.");
-  EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: choque"}])");
-  EXPECT_EQ(porcelain(repo), "UU f.txt\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"apply_stash",
+       "error:Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». El stash sigue en "
+       "la lista."},
+      {"pop_stash",
+       "error:Git aplicó el stash con conflictos y lo dejó en la lista: resuelve los archivos en conflicto en "
+       "«Cambios» y elimina el stash cuando ya no lo necesites."},
+  };
+  for (const auto& [command, said] : cases) {
+    SCOPED_TRACE(command);
+    git_out(repo, {"reset", "-q", "--hard"});
+    EXPECT_EQ(call(command, ref("stash@{0}")), said);
+    EXPECT_EQ(list(), R"(ok:[{"reference":"stash@{0}","message":"On main: choque"}])");
+    EXPECT_EQ(porcelain(repo), "UU f.txt\n");
+  }
 }
 
 // A stash whose staged part no longer applies to the index is refused by Git before it

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { useLayoutEffect } from "react";
 import { describe, expect, it, vi } from "vitest";
 import type { CommitSelection } from "../shared/commits";
 import { fakeShellForEachTest } from "../shared/testing/fakeShell";
@@ -80,6 +81,34 @@ describe("CommitDetailPanel", () => {
     render(<Panel {...panel(selection)} />);
     const region = await screen.findByRole("region", { name: "Detalle del commit" });
     expect(await within(region).findByText(text)).toBeTruthy();
+  });
+
+  it.each([
+    ["a first selection", null],
+    ["another commit", { kind: "commit", hash: "b".repeat(40) } as const],
+  ])("never paints the failure text nor the previous commit while %s loads", async (_, before) => {
+    shell.respondWith(async (_cmd, args) => (String(args?.commitHash).startsWith("b") ? detail("b".repeat(40), []) : new Promise(() => undefined)));
+    const frames: string[] = [];
+    // Reads the page as each render is laid out, before any effect of the panel's state has run.
+    function Frames() {
+      useLayoutEffect(() => {
+        frames.push(document.body.textContent ?? "");
+      });
+      return null;
+    }
+    const shown = (selection: CommitSelection) => (
+      <>
+        <Panel {...panel(selection)} />
+        <Frames />
+      </>
+    );
+    const { rerender } = render(shown(before));
+    if (before) await screen.findByText("COMMIT: bbbbbbb");
+    frames.length = 0;
+    rerender(shown({ kind: "commit", hash: "a".repeat(40) }));
+    expect(await screen.findByRole("status", { name: "Cargando detalle del commit" })).toBeTruthy();
+    expect(frames.length).toBeGreaterThan(0);
+    expect(frames.filter((frame) => frame.includes("No se pudo cargar el detalle del commit.") || frame.includes("COMMIT: bbbbbbb"))).toEqual([]);
   });
 
   it("asks the user to select a commit when none is selected", () => {

@@ -37,6 +37,13 @@ export interface CommitDetailState {
   closeCommitDiff: () => void;
 }
 
+/** A finished load of the detail: the detail, or null when it failed. */
+interface DetailAnswer {
+  repoPath: string;
+  selection: CommitSelection;
+  detail: CommitDetail | null;
+}
+
 export interface CommitDetailStateInput {
   repoPath: string | null;
   /** A new object for every selection, so that choosing the same commit again reloads it. */
@@ -50,8 +57,13 @@ export interface CommitDetailStateInput {
 export function useCommitDetailState(input: CommitDetailStateInput): CommitDetailState {
   const { repoPath, selection, showMessage } = input;
   const selectedHash = selection?.kind === "commit" ? selection.hash : null;
-  const [detail, setDetail] = useState<CommitDetail | null>(null);
-  const [loading, setLoading] = useState(false);
+  // The answer, with the repository and the selection it answers: a render for a newer selection
+  // (its first included, before any effect ran) shows it loading, never the failure text.
+  const [answer, setAnswer] = useState<DetailAnswer | null>(null);
+  const selected = Boolean(repoPath) && selection?.kind === "commit";
+  const answered = answer !== null && answer.repoPath === repoPath && answer.selection === selection;
+  const loading = selected && !answered;
+  const detail = selected && answered ? answer.detail : null;
   const [edit, setEdit] = useState<MessageEdit | null>(null);
   const [commitDiff, setCommitDiff] = useState<CommitDiffState | null>(null);
   const detailRequest = useRef(0);
@@ -64,22 +76,18 @@ export function useCommitDetailState(input: CommitDetailStateInput): CommitDetai
   useEffect(() => {
     const number = ++detailRequest.current;
     if (!repoPath || selection?.kind !== "commit") {
-      setDetail(null);
-      setLoading(false);
+      setAnswer(null);
       return;
     }
-    setLoading(true);
-    setDetail(null);
     commitClient.detail(repoPath, selection.hash).then(
       (value) => {
         if (number !== detailRequest.current) return;
-        setDetail(value);
-        setLoading(false);
+        setAnswer({ repoPath, selection, detail: value });
       },
       (error) => {
         if (number !== detailRequest.current) return;
         showMessage(errorMessage(error), "error", undefined, undefined, { record: false });
-        setLoading(false);
+        setAnswer({ repoPath, selection, detail: null });
       },
     );
     return () => {

@@ -39,6 +39,15 @@ describe("DiffViewer modes", () => {
     expect(pressed()).toBe(start);
   });
 
+  it.each(["Lado a lado", "Unificado"])("says in Spanish that a binary file has no text to compare (%s)", (mode) => {
+    const line = "Binary files a/logo.png and b/logo.png differ";
+    render(<DiffViewer rawDiff={`diff --git a/logo.png b/logo.png\nindex 1111111..2222222 100644\n${line}\n`} filePath="logo.bin" />);
+    fireEvent.click(screen.getByRole("button", { name: mode }));
+    const said = screen.getByText("Archivo binario: no tiene diferencias de texto que mostrar.");
+    expect(said.getAttribute("title")).toBe(line);
+    expect(screen.queryByText(line)).toBeNull();
+  });
+
   it("disables the whole-file mode without texts and shows the empty message", () => {
     render(<DiffViewer rawDiff="" filePath="a.txt" contents={{ before: null, after: null }} emptyMessage="Nada que mostrar." />);
     expect(screen.getByRole("button", { name: "Archivo" }).hasAttribute("disabled")).toBe(true);

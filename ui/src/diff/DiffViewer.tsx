@@ -56,6 +56,11 @@ export function DiffLoading() {
 
 const MINUS = "\u2212";
 
+/** What a line that is neither content nor header reads as: Git's note on a binary file in Spanish, others as they came. */
+function metaText(text: string): string {
+  return text.startsWith("Binary files ") ? "Archivo binario: no tiene diferencias de texto que mostrar." : text;
+}
+
 interface RowsProps {
   rows: readonly DiffRow[];
   layout: DiffLayout;
@@ -97,7 +102,9 @@ function DiffRows({ rows, layout, block, selection, onToggle }: RowsProps) {
         if (!("leftText" in row)) {
           return (
             <tr key={position} className={`diff-row is-${row.kind}`}>
-              <td colSpan={layout === "split" ? 6 : 4}>{row.text}</td>
+              <td colSpan={layout === "split" ? 6 : 4} title={row.text}>
+                {metaText(row.text)}
+              </td>
             </tr>
           );
         }

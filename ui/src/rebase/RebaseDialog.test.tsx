@@ -6,6 +6,7 @@ import { repositoryStatus } from "../shared/testing/fixtures";
 import { CONFIRMATION_KEY, ConfirmProvider, useConfirmAction } from "../shared/confirm";
 import { RebaseBranchSelect } from "./RebaseBranchSelect";
 import { RebaseDialog } from "./RebaseDialog";
+import { RebaseResolvePanel } from "./RebaseResolvePanel";
 import { conflictEntry, fakeClient, flowInput, operation } from "./testDoubles";
 import { useRebaseFlow, type RebaseFlow } from "./useRebaseFlow";
 
@@ -348,5 +349,34 @@ describe("RebaseBranchSelect", () => {
     fireEvent.keyDown(screen.getByLabelText("Buscar rama"), { key: "Escape" });
     expect(screen.queryByLabelText("Buscar rama")).toBeNull();
     expect(document.activeElement).toBe(button("Sobre la base"));
+  });
+});
+
+describe("RebaseResolvePanel once every conflict is prepared", () => {
+  const STOP_TEXT =
+    'Auto-merging a.txt\nCONFLICT (content): Merge conflict in a.txt\nhint: Resolve all conflicts manually, mark them as resolved with\nhint: "git add/rm <conflicted_files>", then run "git rebase --continue".';
+
+  it.each([
+    ["the record of the stop", "conflicted", STOP_TEXT, "El rebase está detenido sin conflictos visibles. Continúa para que Git avance con el siguiente commit."],
+    ["a record read again after an interrupted Git", "ready-to-continue", "El paso se repuso: continúa el rebase.", "El paso se repuso: continúa el rebase."],
+  ])("with %s says what the rebase waits for", (_, status, failureDetail, shown) => {
+    render(
+      <RebaseResolvePanel
+        operation={operation({ status, failureDetail })}
+        sourceBranch="feature"
+        targetBranch="main"
+        workspaceBranch="feature"
+        conflicts={[]}
+        action={null}
+        fileBusy={false}
+        onCleanup={vi.fn()}
+        onReturnToWorkingTree={vi.fn()}
+        onInspect={vi.fn()}
+        onResolve={vi.fn()}
+        onPrepare={vi.fn()}
+      />,
+    );
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect(screen.queryByText(/Auto-merging|git rebase --continue/)).toBeNull();
   });
 });

@@ -102,9 +102,10 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
             ))}
           </ul>
         </section>
-      ) : props.refused ? null : operation?.failureDetail ? (
+      ) : props.refused ? null : operation?.failureDetail && operation.status !== "conflicted" ? (
         // What the check after an interrupted Git found and did with the step (put back, its stop
-        // made again, or only an abort left).
+        // made again, or only an abort left). A record still marked conflicted holds Git's text of
+        // the stop, whose conflicts are all prepared by now: it no longer says what is so.
         <p className="rebase-note" role="status">
           {operation.failureDetail}
         </p>

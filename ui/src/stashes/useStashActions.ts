@@ -4,7 +4,7 @@
 // action-in-progress key per repository, so a running action disables the
 // buttons of every place that shows the repository's stashes.
 
-import { errorMessage } from "../shared/backend";
+import { errorDetail, errorMessage } from "../shared/backend";
 import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
@@ -74,7 +74,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         }
       } catch (error) {
         await reload().catch(() => undefined);
-        progress.error(errorMessage(error), undefined, failureOptions(error));
+        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
       }
     });
   };
@@ -88,7 +88,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         progress.success("Stash aplicado y eliminado de la lista.");
       } catch (error) {
         await reload().catch(() => undefined);
-        progress.error(errorMessage(error), undefined, failureOptions(error));
+        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
       }
     });
   };

@@ -8,6 +8,7 @@ import {
   pullConflictsNotice,
   pullFailureNotice,
   pullSuccessNotice,
+  publishFailureNotice,
   pushFailureNotice,
   pushSuccessNotice,
 } from "./messages";
@@ -32,7 +33,7 @@ const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendErr
 describe("push failures", () => {
   it.each([
     // [text, kind, title, text start, button, recorded action]
-    [FETCH_FIRST, "non-fast-forward", "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. ! [rejected]        main -> main (fetch first)", "Obtener cambios", "fetch"],
+    [FETCH_FIRST, "non-fast-forward", "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. Pulsa «Obtener cambios»", "Obtener cambios", "fetch"],
     // The kind decides, never the words: the same text without the kind is an ordinary refusal.
     [FETCH_FIRST, "git", "No se pudo hacer Push", FETCH_FIRST, undefined, "details"],
     [AUTH, "authentication", "No se pudo autenticar con el remoto.", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles", "details"],
@@ -47,6 +48,12 @@ describe("push failures", () => {
     expect(notice.button?.label).toBe(button);
     expect(notice.options).toMatchObject({ operation: "Push", remote: "origin/main", command: "git push", details: text });
     expect(notice.options.action?.kind).toBe(action);
+  });
+
+  it("says in Spanish what to do with a push refused because the remote moved on, Git's text kept as the details", () => {
+    const notice = pushFailureNotice(failed(FETCH_FIRST, "non-fast-forward"), { destination: "origin/main" });
+    expect(notice.text).toBe("El remoto contiene cambios que todavía no tienes. Pulsa «Obtener cambios», intégralos con Pull y vuelve a hacer Push.");
+    expect(notice.options.details).toBe(FETCH_FIRST);
   });
 
   it("keeps the sentence of a failure of ours before Git ran, whatever its kind", () => {
@@ -190,5 +197,17 @@ describe("results", () => {
     ["To file:///r.git\n   1a2b..3c4d  main -> main\n", 3, "3 commits enviados", "Los cambios ya están publicados en origin/main."],
   ])("push %#", (output, ahead, title, text) => {
     expect(pushSuccessNotice(output, ahead, "origin/main")).toMatchObject({ title, text, options: { operation: "Push", remote: "origin/main", command: "git push" } });
+  });
+});
+
+describe("publish failures", () => {
+  it.each([
+    [FETCH_FIRST, "non-fast-forward", FETCH_FIRST],
+    [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo."],
+  ] as const)("%#: a Spanish heading over the failure, Git's text kept as the details", (text, kind, shown) => {
+    const notice = publishFailureNotice(failed(text, kind), "origin");
+    expect(notice.title).toBe("No se pudo publicar la rama");
+    expect(notice.text).toBe(shown);
+    expect(notice.options).toMatchObject({ operation: "Push", remote: "origin", details: text, action: { kind: "details", label: "Ver detalles" } });
   });
 });

@@ -3,7 +3,7 @@
 // notification centre keeps. Pure, so every rule is tested without a window.
 
 import { errorKind, errorMessage, failedInGit, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
-import { presentFailure, recogniseFailure } from "../shared/backend/failures";
+import { failureDetails, presentFailure, recogniseFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
 import { failureOptions, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
@@ -26,6 +26,9 @@ const PULL_COMMAND = "git pull";
 const FETCH_COMMAND = "git fetch";
 export const PUSH_COMMAND = "git push";
 export const FORCE_PUSH_COMMAND = "git push --force-with-lease";
+
+/** What a push refused because the remote moved on asks of the user. */
+const BEHIND_ADVICE = "Pulsa «Obtener cambios», intégralos con Pull y vuelve a hacer Push.";
 
 const DETAILS = { kind: "details", label: "Ver detalles" } as const satisfies { kind: NotificationActionKind; label: string };
 
@@ -118,7 +121,7 @@ export function pullConflictsNotice(conflicts: number): SyncNotice {
 /** A pull Git refused. */
 export function pullFailureNotice(failure: unknown): SyncNotice {
   const message = errorMessage(failure);
-  const options = failureOptions(failure, { operation: "Pull", command: PULL_COMMAND, details: message, action: DETAILS });
+  const options = failureOptions(failure, { operation: "Pull", command: PULL_COMMAND, details: failureDetails(failure), action: DETAILS });
   if (errorKind(failure) === "would-overwrite") {
     return {
       title: "No se pudo hacer Pull",
@@ -143,6 +146,14 @@ export function pushSuccessNotice(output: string, aheadBefore: number, destinati
   };
 }
 
+/** The branch name the status gives for a detached HEAD. */
+export const DETACHED_HEAD = "HEAD separado";
+
+/** A push asked for on a branch that has no commit yet: nothing exists to send. */
+export function unbornPushText(branch: string): string {
+  return `La rama «${branch}» todavía no tiene commits: haz el primer commit en «Cambios» y después haz Push.`;
+}
+
 /** A push Git refused: the failure's kind chooses the words and the follow-up. */
 export function pushFailureNotice(failure: unknown, input: { destination: string }): SyncNotice {
   const message = errorMessage(failure);
@@ -163,7 +174,8 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
     return {
       title: "No se pudo hacer Push",
       type: "error",
-      text: `El remoto contiene cambios que todavía no tienes. ${summary}`,
+      // Git's line stays in the details: the sentence says what to do here.
+      text: `El remoto contiene cambios que todavía no tienes. ${BEHIND_ADVICE}`,
       button: { label: "Obtener cambios", ariaLabel: "Obtener cambios del remoto", run: "fetch" },
       options: record({ kind: "fetch", label: "Obtener cambios" }),
     };
@@ -198,6 +210,16 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
     };
   }
   return { title: "No se pudo hacer Push", type: "error", text: message, options: record() };
+}
+
+/** A publish that failed: a heading of its own, like the other actions, over the failure's text. */
+export function publishFailureNotice(failure: unknown, remote: string): SyncNotice {
+  return {
+    title: "No se pudo publicar la rama",
+    type: "error",
+    text: presentFailure(failure).text,
+    options: failureOptions(failure, { operation: "Push", remote, command: PUSH_COMMAND, details: failureDetails(failure), action: DETAILS }),
+  };
 }
 
 export function forcePushSuccessNotice(branch: string, destination: string): SyncNotice {

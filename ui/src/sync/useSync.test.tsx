@@ -64,6 +64,17 @@ describe("runSyncAction", () => {
     expect(shown).toMatchObject([{ title: "Todo está publicado", type: "success", message: "No hay commits pendientes de enviar." }]);
   });
 
+  it.each([
+    ["a branch without commits", "main", "La rama «main» todavía no tiene commits: haz el primer commit en «Cambios» y después haz Push."],
+    ["a detached HEAD", "HEAD separado", "No se pudo determinar la rama actual."],
+  ])("a push on %s says why nothing can be sent, without calling Git", async (_, branch, text) => {
+    answer({});
+    const { hook, shown } = setup({ branches: [] }, { branch, ahead: 0 });
+    await act(() => hook.result.current.runSyncAction("push"));
+    expect(transfers()).toEqual([]);
+    expect(shown).toMatchObject([{ title: text, type: "error" }]);
+  });
+
   it("a push shows the card while it runs, ignores a second request, and reports the commits sent", async () => {
     const push = deferred<unknown>();
     answer({ push_repository: () => push.promise });

@@ -19,6 +19,9 @@ import {
   pullSuccessNotice,
   pushFailureNotice,
   pushSuccessNotice,
+  publishFailureNotice,
+  unbornPushText,
+  DETACHED_HEAD,
   type FollowUp,
   type SyncAction,
   type SyncNotice,
@@ -154,7 +157,8 @@ export function useSync(input: SyncInput) {
             await latest.current.reload(active.root);
             showMessage(`Rama «${target.name}» publicada en «${plan.remote}».`, "success", undefined, undefined, { operation: "Push" });
           } catch (error) {
-            showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { operation: "Push" }));
+            const notice = publishFailureNotice(error, plan.remote);
+            showMessage(notice.title, notice.type, notice.text, undefined, notice.options);
           }
         } finally {
           setCard(null);
@@ -206,7 +210,9 @@ export function useSync(input: SyncInput) {
         let pushState: RebasePushState | null = null;
         if (action === "push") {
           if (!branchRecord) {
-            start.showMessage("No se pudo determinar la rama actual.", "error");
+            // A branch the status names but no branch record lists has no commit yet (a new repository).
+            if (status.branch !== "" && status.branch !== DETACHED_HEAD) start.showMessage(unbornPushText(status.branch), "error");
+            else start.showMessage("No se pudo determinar la rama actual.", "error");
             return;
           }
           pushState = pushStateRef.current;

@@ -6,7 +6,7 @@
 // no row recognises is shown as it came. A refusal by a lock file (kind "locked")
 // already comes as the backend's sentence naming the file.
 
-import { errorKind, errorMessage, failedInGit, type ErrorKind } from "./errors";
+import { errorDetail, errorKind, errorMessage, failedInGit, type ErrorKind } from "./errors";
 
 /** The kinds of failure the table recognises. */
 export type FailureKind =
@@ -99,4 +99,9 @@ export function recogniseFailure(failure: unknown): RecognisedFailure | null {
 export function presentFailure(failure: unknown): { text: string; detail?: string } {
   const known = recogniseFailure(failure);
   return known ? { text: known.sentence, detail: known.detail } : { text: typeof failure === "string" ? failure : errorMessage(failure) };
+}
+
+/** The text "Ver detalles" shows: what Git wrote under the backend's own sentence, else the failure's text. */
+export function failureDetails(failure: unknown): string {
+  return errorDetail(failure) ?? (typeof failure === "string" ? failure : errorMessage(failure));
 }

@@ -1,0 +1,41 @@
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../shared/confirm";
+import type { StatusEntry } from "../shared/repository";
+import { repositoryStatus } from "../shared/testing/fixtures";
+import { ConflictAlert } from "./ConflictAlert";
+
+const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
+const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
+
+function alert(files: StatusEntry[]) {
+  return render(
+    <ConfirmProvider>
+      <ConflictAlert
+        status={repositoryStatus({ root: "/r", cherryPickInProgress: true, files })}
+        busyPath={null}
+        disabled={false}
+        showProgress={vi.fn()}
+        reloadRepository={vi.fn(async () => undefined)}
+        onDiff={vi.fn()}
+        onResolve={vi.fn()}
+        onStageResolved={vi.fn()}
+        onShowHistory={vi.fn()}
+      />
+    </ConfirmProvider>,
+  );
+}
+
+afterEach(cleanup);
+
+describe("ConflictAlert during a cherry-pick", () => {
+  it.each([
+    ["a file still conflicted", [conflicted], "Hay archivos que requieren resolución", "a.txt"],
+    ["every conflict prepared", [prepared], "Cherry-pick pendiente", "Los conflictos ya están preparados. Continúa el cherry-pick para crear su commit, o abórtalo."],
+  ])("with %s says what waits", (_, files, heading, text) => {
+    alert(files);
+    expect(screen.getByRole("region", { name: heading })).toBeTruthy();
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Continuar cherry-pick" })).toBeTruthy();
+  });
+});
