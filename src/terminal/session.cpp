@@ -135,11 +135,14 @@ bool TerminalSession::interrupt() {
   const std::uint64_t command = next_sequence_.load();
   // One escalation per command: pressing again while it waits sends the interrupt again only.
   const bool escalate = stopping_command_.exchange(command) != command;
+  // A stop of this command that has not sent its interrupt yet sends it for this press too.
+  if (waiting_stop_.exchange(command) == command && !escalate) return true;
   std::weak_ptr<TerminalSession> weak = weak_from_this();
   try {
     // Finding the command's programs reads /proc: not where the call arrives.
     std::thread([weak, command, escalate] { stop_command(weak, command, escalate); }).detach();
   } catch (const std::system_error&) {
+    waiting_stop_.store(0);
     return false;
   }
   return true;
@@ -154,6 +157,9 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
       let_the_shell_start_its_programs(shell);
       let_the_programs_leave_the_shells_traps(shell, session->start_of(command));
     }
+    // From here a press needs an interrupt of its own.
+    std::uint64_t waiting = command;
+    session->waiting_stop_.compare_exchange_strong(waiting, 0);
     (void)session->signal_command(command, SIGINT, true);
   }
   if (!escalate) return;

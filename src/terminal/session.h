@@ -96,6 +96,8 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   std::string token_;
   // The command (the sequence number the next one will take) whose stop is under way.
   std::atomic<std::uint64_t> stopping_command_{0};
+  // The command a stop is about to send the interrupt to; 0 when none is.
+  std::atomic<std::uint64_t> waiting_stop_{0};
   std::mutex note_mutex_;
   std::string stop_note_;
   std::uint64_t stop_note_command_ = 0;  // the command the note is for

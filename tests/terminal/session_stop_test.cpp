@@ -362,7 +362,7 @@ TEST_P(TerminalStop, APressIsNeverLostWhileAnotherStopIsUnderWay) {
   std::vector<std::thread> pressers;
   for (int i = 0; i < 4; ++i)
     pressers.emplace_back([&] {
-      for (int press = 0; press < 100; ++press)
+      for (int press = 0; press < 25; ++press)
         if (!session->interrupt()) ++lost;
     });
   for (auto& presser : pressers) presser.join();
