@@ -9,6 +9,11 @@
 
 namespace tw::platform {
 
+// Opens an address with the desktop's default application for it; `none_found` is the text of
+// the failure when the desktop says nothing of why. An application started here gets every
+// signal at its default action and none blocked (see child_signals.h).
+Status open_uri_with_default_handler(const std::string& uri, const char* none_found);
+
 // Opens an absolute path with its default application (a folder in the file manager).
 Status open_with_default_handler(const std::string& path);
 

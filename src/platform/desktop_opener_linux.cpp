@@ -1,6 +1,8 @@
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include "platform/child_signals.h"
 #include "platform/desktop_opener.h"
 
 namespace tw::platform {
@@ -16,18 +18,53 @@ Err take_error(GError* error, const char* fallback) {
   return Err(missing ? ErrKind::NotFound : ErrKind::Other, std::move(text));
 }
 
-void start_own_session(gpointer) { ::setsid(); }
+void start_own_session(gpointer) {
+  ::setsid();
+  reset_signals_in_child();
+}
+
+void give_default_signals_in_child(gpointer) { reset_signals_in_child(); }
+
+// The application the desktop opens `uri` with: the one of its scheme, else the one of the
+// file's type.
+GAppInfo* default_handler(const char* uri) {
+  gchar* scheme = g_uri_parse_scheme(uri);
+  GAppInfo* handler = nullptr;
+  if (scheme != nullptr && *scheme != '\0') handler = g_app_info_get_default_for_uri_scheme(scheme);
+  g_free(scheme);
+  if (handler != nullptr) return handler;
+  GFile* file = g_file_new_for_uri(uri);
+  handler = g_file_query_default_handler(file, nullptr, nullptr);
+  g_object_unref(file);
+  return handler;
+}
 
 }  // namespace
+
+Status open_uri_with_default_handler(const std::string& uri, const char* none_found) {
+  GError* error = nullptr;
+  gboolean launched = FALSE;
+  GAppInfo* handler = default_handler(uri.c_str());
+  if (handler != nullptr && G_IS_DESKTOP_APP_INFO(handler)) {
+    // Started here, the application gets the signals as every child does.
+    GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
+    launched =
+        g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(handler), &uris, nullptr, G_SPAWN_SEARCH_PATH,
+                                                  &give_default_signals_in_child, nullptr, nullptr, nullptr, &error);
+  } else {
+    launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+  }
+  if (handler != nullptr) g_object_unref(handler);
+  if (!launched) return take_error(error, none_found);
+  return ok_status();
+}
 
 Status open_with_default_handler(const std::string& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (uri == nullptr) return Err(ErrKind::Validation, "la ruta no es válida");
-  GError* error = nullptr;
-  const gboolean launched = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  const std::string address(uri);
   g_free(uri);
-  if (!launched) return take_error(error, "no hay una aplicación para abrirla");
-  return ok_status();
+  return open_uri_with_default_handler(address, "no hay una aplicación para abrirla");
 }
 
 Status open_with_program(const std::string& program, const std::string& path) {

@@ -1,5 +1,6 @@
 // Child processes: one program started with an argument vector (never a shell line), in
-// its own session or process group, with both outputs drained concurrently until it exits.
+// its own session or process group, with every signal at its default action and none blocked
+// (see child_signals.h), with both outputs drained concurrently until it exits.
 #pragma once
 
 #include <chrono>

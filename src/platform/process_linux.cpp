@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/child_signals.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -168,15 +169,9 @@ int spawn(const ChildSpec& spec, ChildEnds& ends, pid_t& pid) {
   ::posix_spawn_file_actions_adddup2(&actions, ends.out_write.get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(&actions, ends.err_write.get(), STDERR_FILENO);
   ::posix_spawn_file_actions_addchdir_np(&actions, spec.cwd.c_str());
-  sigset_t no_signals, default_signals;
-  sigemptyset(&no_signals);
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
-  ::posix_spawnattr_setsigmask(&attr, &no_signals);
-  ::posix_spawnattr_setsigdefault(&attr, &default_signals);
   ::posix_spawnattr_setpgroup(&attr, 0);
-  ::posix_spawnattr_setflags(&attr, (spec.new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP) |
-                                        POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setflags(&attr, spec.new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP);
+  give_default_signals(attr);
 
   std::vector<std::string> argv_text;
   argv_text.reserve(spec.args.size() + 1);

@@ -23,9 +23,10 @@ std::vector<std::string> usable_shells(const std::string& shells_file, std::opti
 std::vector<std::string> usable_shells();
 
 // A shell started in a session of its own (so it and everything it starts form one process group),
-// with the caller's environment and SIGPIPE and SIGINT at their default actions. It reads its commands as a script from
-// a pipe at descriptor `kShellScriptFd`, named to it as the last argument ("/dev/fd/3"): dash reads a script in blocks,
-// where it reads its standard input one byte at a time (bash reads any pipe a byte at a time). Its
+// with the caller's environment, every signal at its default action and none blocked (see
+// child_signals.h). It reads its commands as a script from a pipe at descriptor
+// `kShellScriptFd`, named to it as the last argument ("/dev/fd/3"): dash reads a script in
+// blocks, where it reads its standard input one byte at a time (bash reads any pipe a byte at a time). Its
 // standard input is /dev/null, so a command that reads input sees its end at once and can never
 // take the commands meant for the shell; its standard output and error share one pipe, so what it
 // writes keeps its order. The shell keeps the script open on a descriptor of its own: the commands

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/child_signals.h"
 #include "platform/shell_processes.h"
 
 extern char** environ;
@@ -89,16 +90,10 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
   ::posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   ::posix_spawn_file_actions_adddup2(&actions, script[0], kShellScriptFd);
   ::posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  sigset_t no_signals, default_signals;
-  sigemptyset(&no_signals);
-  sigemptyset(&default_signals);
-  sigaddset(&default_signals, SIGPIPE);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   // An interrupt must reach the shell and its commands even when this process was started
   // with it ignored (from a script, in the background): ignored at entry, no shell could trap it.
-  sigaddset(&default_signals, SIGINT);
-  ::posix_spawnattr_setsigmask(&attr, &no_signals);
-  ::posix_spawnattr_setsigdefault(&attr, &default_signals);
-  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  give_default_signals(attr);
 
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());

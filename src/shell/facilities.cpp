@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop_opener.h"
 #include "platform/known_folders.h"
 #include "platform/replace_executable.h"
 #include "shell/desktop_app.h"
@@ -22,12 +23,8 @@ std::string string_arg(const Json& args, const char* key) {
 
 // Hands an address to the desktop's default handler.
 Result<Json> launch_uri(const std::string& uri, const std::string& failure) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "error desconocido";
-    if (error) g_error_free(error);
-    return Err(ErrKind::Other, failure + text);
-  }
+  auto launched = platform::open_uri_with_default_handler(uri, "error desconocido");
+  if (!launched) return Err(ErrKind::Other, failure + launched.error());
   return Json(nullptr);
 }
 

@@ -1,14 +1,11 @@
 #include "terminal/session.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "platform/shell_processes.h"
+#include "terminal/command_programs.h"
 #include "terminal/protocol.h"
 
 namespace tw::terminal {
@@ -45,45 +43,6 @@ std::string random_token() {
   return token;
 }
 
-// Whether the process ignores both SIGINT and SIGQUIT ("SigIgn" of /proc/PID/status), as a
-// shell without job control makes its background jobs do; false when it cannot be read. A
-// program that ignores SIGINT alone (by itself, or after the user's `trap '' INT`) is no job.
-bool is_background_job(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigIgn:", 0) != 0) continue;
-    const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-    return ((mask >> (SIGINT - 1)) & 1u) && ((mask >> (SIGQUIT - 1)) & 1u);
-  }
-  return false;
-}
-
-// The processes of group `group` that run the shell's command: every one but its leader (the
-// shell) and the background jobs, of this command or of earlier ones.
-std::vector<pid_t> command_programs(pid_t group) {
-  std::vector<pid_t> members;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return members;
-  while (dirent* entry = ::readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (end == entry->d_name || *end != '\0' || pid <= 0 || pid == group) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0, pgrp = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
-    if (pgrp == group && state != 'Z' && !is_background_job(entry->d_name)) members.push_back(static_cast<pid_t>(pid));
-  }
-  ::closedir(proc);
-  return members;
-}
-
 // Whether the shell `pid` sits waiting for its children ("do_wait" in /proc/PID/wchan): it
 // has then started every program of a pipeline it runs.
 bool shell_waits(pid_t pid) {
@@ -98,6 +57,21 @@ bool shell_waits(pid_t pid) {
 // the pause is bounded.
 void let_the_shell_start_its_programs(pid_t shell) {
   for (int i = 0; i < 100 && !shell_waits(shell); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+bool any_forking(const std::vector<CommandProgram>& programs) {
+  for (const auto& program : programs)
+    if (program.forking) return true;
+  return false;
+}
+
+// Lets each program the shell has just forked set its signals as the program it becomes
+// needs them: until then it catches an interrupt with the shell's trap, which it then drops
+// (a pipeline's reader would go on, read the end of its input and end well). A program that
+// catches both of the shell's stop signals itself keeps the pause bounded.
+void let_the_programs_leave_the_shells_traps(pid_t shell, const CommandStart& start) {
+  for (int i = 0; i < 250 && any_forking(command_programs(shell, start, kStopSignal, kStopAfterProgramSignal)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 }  // namespace
@@ -136,30 +110,39 @@ int TerminalSession::write(std::string_view bytes, std::string_view once) {
 
 void TerminalSession::end_shell() {
   std::lock_guard<std::mutex> lock(process_mutex_);
-  platform::end_process_group(pid_);
-  pid_ = -1;
+  platform::end_process_group(pid_.exchange(-1));
 }
 
 std::uint64_t TerminalSession::take_sequence() {
   std::lock_guard<std::mutex> lock(sequence_mutex_);
+  command_start_ = command_start_now();
   return next_sequence_.fetch_add(1);
 }
 
+void TerminalSession::command_answered(std::uint64_t sequence) { answered_command_.store(sequence + 1); }
+
+CommandStart TerminalSession::start_of(std::uint64_t command) {
+  std::lock_guard<std::mutex> lock(sequence_mutex_);
+  return next_sequence_.load() == command ? command_start_ : CommandStart{};
+}
+
 bool TerminalSession::interrupt() {
-  {
-    std::unique_lock<std::mutex> lock(process_mutex_, std::try_to_lock);
-    if (!lock.owns_lock() || pid_ <= 0) return false;
-  }
+  // Never waits on a stop under way (it holds the process lock while it reads /proc): a press
+  // that came meanwhile would be lost.
+  if (pid_.load() <= 0) return false;
   // Until the definitions come with the first command, nothing runs and nothing is trapped.
   if (!definitions_sent_.load()) return false;
   const std::uint64_t command = next_sequence_.load();
   // One escalation per command: pressing again while it waits sends the interrupt again only.
   const bool escalate = stopping_command_.exchange(command) != command;
+  // A stop of this command that has not sent its interrupt yet sends it for this press too.
+  if (waiting_stop_.exchange(command) == command && !escalate) return true;
   std::weak_ptr<TerminalSession> weak = weak_from_this();
   try {
     // Finding the command's programs reads /proc: not where the call arrives.
     std::thread([weak, command, escalate] { stop_command(weak, command, escalate); }).detach();
   } catch (const std::system_error&) {
+    waiting_stop_.store(0);
     return false;
   }
   return true;
@@ -169,12 +152,14 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
   {
     auto session = weak.lock();
     if (session == nullptr) return;
-    pid_t shell = -1;
-    {
-      std::lock_guard<std::mutex> lock(session->process_mutex_);
-      shell = session->pid_;
+    const pid_t shell = session->pid_.load();
+    if (shell > 0) {
+      let_the_shell_start_its_programs(shell);
+      let_the_programs_leave_the_shells_traps(shell, session->start_of(command));
     }
-    if (shell > 0) let_the_shell_start_its_programs(shell);
+    // From here a press needs an interrupt of its own.
+    std::uint64_t waiting = command;
+    session->waiting_stop_.compare_exchange_strong(waiting, 0);
     (void)session->signal_command(command, SIGINT, true);
   }
   if (!escalate) return;
@@ -191,11 +176,15 @@ bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_
   // The shell is reaped under this lock: while it is held the group's id may not be freed, and
   // no signal can reach another process.
   std::lock_guard<std::mutex> lock(process_mutex_);
-  if (pid_ <= 0) return false;
-  const std::vector<pid_t> programs = command_programs(pid_);
+  const pid_t shell = pid_.load();
+  // The command has ended: what of it is left is its background jobs.
+  if (shell <= 0 || answered_command_.load() == command) return false;
+  std::vector<pid_t> programs;
+  for (const auto& program : command_programs(shell, start_of(command), kStopSignal, kStopAfterProgramSignal))
+    programs.push_back(program.pid);
   // A shell whose command reset the stop's traps would be ended by their signals.
-  const bool shell_traps = to_shell && platform::catches_signal(pid_, kStopSignal) &&
-                           platform::catches_signal(pid_, kStopAfterProgramSignal);
+  const bool shell_traps = to_shell && platform::catches_signal(shell, kStopSignal) &&
+                           platform::catches_signal(shell, kStopAfterProgramSignal);
   std::lock_guard<std::mutex> sending(sequence_mutex_);
   if (next_sequence_.load() != command) return false;
   // The shell first: a program that ends at once must find the shell's stop already pending,
@@ -206,7 +195,7 @@ bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_
     stop_note_ = note;
     stop_note_command_ = command;
   }
-  if (shell_traps) ::kill(pid_, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
+  if (shell_traps) ::kill(shell, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
   // The programs get the signal together, as a terminal's group does: each is held still until
   // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
   // input, a subshell that goes on to its next command once its child is interrupted).

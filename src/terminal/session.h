@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "terminal/command_programs.h"
 #include "terminal/shell_output.h"
 #include "terminal/shells.h"
 
@@ -43,20 +44,24 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // Kills the shell's process group and reaps the shell; later calls do nothing.
   void end_shell();
   // Stops the command the shell runs, as Ctrl+C does in a terminal, and never waits: a
-  // thread of its own sends SIGINT to the command's programs (every process of the shell's
-  // group but the shell and the background jobs, which ignore SIGINT and SIGQUIT) and a stop
-  // signal to the shell (see kStopSignal), which ends the command once its program has, with
-  // that program's status. Programs of the command still running kStopBound later get SIGTERM,
-  // and after another bound SIGKILL, whatever they do with signals, and the command's output
-  // gets a line saying so; pressing again sends the interrupt again. A command sent meanwhile
-  // is never touched. False, sending nothing, when the shell has ended, another caller is
-  // ending it, or no command was sent to it yet.
+  // thread of its own sends SIGINT to the command's programs (see command_programs: not the
+  // shell, nor the background jobs of earlier commands) and a stop signal to the shell (see
+  // kStopSignal), which ends the command once its program has, with that program's status.
+  // Programs of the command still running kStopBound later get SIGTERM, and after another
+  // bound SIGKILL, whatever they do with signals, and the command's output gets a line saying
+  // so; pressing again sends the interrupt again. A command sent meanwhile, or the background
+  // jobs of one already answered, are never touched. False, sending nothing, when the shell
+  // has ended or no command was sent to it yet; a stop under way never makes a press wait or
+  // lose it.
   bool interrupt();
   // The line the last forced stop left for its command's output, once; empty when none.
   std::string take_stop_note();
 
   ShellOutput& output() { return *output_; }
+  // The next command's sequence number, taken just before it is written: it starts now.
   std::uint64_t take_sequence();
+  // The command `sequence` has ended (its status came back): a stop under way leaves it.
+  void command_answered(std::uint64_t sequence);
   // Random text, fixed for the session, that command markers carry so that no output can
   // be mistaken for a marker.
   const std::string& token() const { return token_; }
@@ -71,20 +76,28 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // `note`, when given and a program is there, becomes the command's stop note before any
   // signal goes.
   bool signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note = {});
+  // When `command` (the sequence number the next command will take) started; none once a
+  // newer one was sent.
+  CommandStart start_of(std::uint64_t command);
 
   std::mutex input_mutex_;
   int input_ = -1;
   bool written_ = false;
   std::atomic<bool> definitions_sent_{false};
   std::mutex process_mutex_;
-  pid_t pid_ = -1;
+  std::atomic<pid_t> pid_{-1};  // changed under process_mutex_ only
   std::unique_ptr<ShellOutput> output_;
   // Taking a sequence number waits for a signal being sent to the command before it.
   std::mutex sequence_mutex_;
   std::atomic<std::uint64_t> next_sequence_{1};
+  CommandStart command_start_;  // of the last command sent, under sequence_mutex_
+  // The last command whose status came back (as the sequence number the next one takes).
+  std::atomic<std::uint64_t> answered_command_{0};
   std::string token_;
   // The command (the sequence number the next one will take) whose stop is under way.
   std::atomic<std::uint64_t> stopping_command_{0};
+  // The command a stop is about to send the interrupt to; 0 when none is.
+  std::atomic<std::uint64_t> waiting_stop_{0};
   std::mutex note_mutex_;
   std::string stop_note_;
   std::uint64_t stop_note_command_ = 0;  // the command the note is for

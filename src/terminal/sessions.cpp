@@ -75,6 +75,7 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
 struct RunningCommand {
   std::shared_ptr<TerminalSession> session;
   CommandMarkers markers;
+  std::uint64_t sequence = 0;
   TerminalCommandResult result;
   std::string collected;
   std::optional<std::int32_t> status;
@@ -87,6 +88,7 @@ struct RunningCommand {
   }
 
   TerminalCommandResult finish(bool unless_busy = false) {
+    session->command_answered(sequence);
     session->output().drain(collected, unless_busy);
     extract_output(std::move(collected), markers, result);
     // A command whose programs had to be stopped by force says so after its output.
@@ -119,9 +121,9 @@ Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionSto
   if (!session.output().discard(small_only)) return std::shared_ptr<RunningCommand>();
   // A forced stop's line that came after its command was answered belongs to no later one.
   (void)session.take_stop_note();
-  std::uint64_t sequence = session.take_sequence();
-  running->markers = command_markers(session_id, session.token(), sequence);
-  if (int failure = session.write(posix_wrapper(running->result.command, sequence), definitions); failure != 0)
+  running->sequence = session.take_sequence();
+  running->markers = command_markers(session_id, session.token(), running->sequence);
+  if (int failure = session.write(posix_wrapper(running->result.command, running->sequence), definitions); failure != 0)
     return Err(ErrKind::Io, "No se pudo enviar el comando al terminal: " + platform::system_error_text(failure));
   return running;
 }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/inherited_signals.h"
+
 namespace tw::platform {
 namespace {
 
@@ -192,6 +194,25 @@ TEST(RunChild, SignalledChildHasNonZeroExitCode) {
   auto run = sh("kill -TERM $$");
   ASSERT_EQ(run.failure, ChildFailure::None);
   EXPECT_EQ(run.exit_code, 128 + 15);
+}
+
+// Started from a script's background job, this process ignores SIGINT and SIGQUIT, and a
+// thread may block signals: none of it reaches a child, whatever its session.
+TEST(RunChild, StartsEveryChildWithEverySignalAtItsDefault) {
+  testsupport::InheritedSignals inherited({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE},
+                                          {SIGINT, SIGQUIT, SIGTERM, SIGUSR1});
+  for (bool new_session : {true, false}) {
+    SCOPED_TRACE(new_session);
+    ChildSpec spec;
+    spec.program = "/bin/grep";
+    spec.args = {"^Sig", "/proc/self/status"};
+    spec.cwd = "/";
+    spec.new_session = new_session;
+    auto run = run_child(spec);
+    ASSERT_EQ(run.failure, ChildFailure::None);
+    ASSERT_NE(run.out.find("SigIgn:"), std::string::npos) << run.out;
+    EXPECT_EQ(testsupport::signals_not_at_default(run.out), "") << run.out;
+  }
 }
 
 }  // namespace

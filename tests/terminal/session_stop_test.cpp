@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "../desktop/desktop_test_support.h"
 #include "../support/eventually.h"
+#include "../support/inherited_signals.h"
 #include "session_fixture.h"
 #include "terminal/session.h"
 #include "terminal/sessions.h"
@@ -174,18 +178,27 @@ struct DispositionCase {
   std::string name;
   std::string command;     // makes "started" from the program that then keeps running
   std::int32_t exit_code;  // the program's own status
-  bool forced;             // the output says that the program had to be ended
+  std::string_view note;   // the line saying how the program had to be ended; empty: none
 };
 
 // However the running program takes the interrupt, the stop ends the command (nothing after
 // the program runs), the status shown is the program's own, and the shell goes on.
 TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt) {
   const std::vector<DispositionCase> cases = {
-      {"a program that ignores it", "sh -c 'trap \"\" INT; : > started; exec sleep 300'; echo after", 143, true},
+      {"a program that ignores it", "sh -c 'trap \"\" INT; : > started; exec sleep 300'; echo after", 143,
+       kTerminatedNote},
       {"a program started after the user's own trap", "trap '' INT; sh -c ': > started; exec sleep 300'; echo after",
-       143, true},
+       143, kTerminatedNote},
       {"a program that ends well when interrupted",
-       "sh -c 'trap \"exit 0\" INT; : > started; while :; do sleep 1; done'; echo after", 0, false},
+       "sh -c 'trap \"exit 0\" INT; : > started; while :; do sleep 1; done'; echo after", 0, ""},
+      // As a shell's background job does: the stop tells a program by when it started.
+      {"a program that ignores the interrupt and SIGQUIT",
+       "sh -c 'trap \"\" INT QUIT; : > started; exec sleep 300'; echo after", 143, kTerminatedNote},
+      {"a program that ignores the interrupt and SIGQUIT and ends well when asked to",
+       "sh -c 'trap \"\" INT QUIT; trap \"exit 0\" TERM; : > started; while :; do sleep 1; done'; echo after", 0,
+       kTerminatedNote},
+      {"a program that ignores every signal but the last one",
+       "sh -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; exec sleep 300'; echo after", 137, kKilledNote},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +207,11 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
     ASSERT_TRUE(stopped);
     EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
     EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
-    EXPECT_EQ(stopped->output.find(kTerminatedNote) != std::string::npos, c.forced) << stopped->output;
+    if (c.note.empty()) {
+      EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
+    } else {
+      EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+    }
     auto next = run(id, "echo alive");
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(next.value().output, "alive\n\n");
@@ -204,20 +221,177 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
 
 // A user who types `trap '' INT` changes how the session's programs take an interrupt, never
 // whether the session can stop them: every later command still stops, and the shell goes on.
+struct UserTrapCase {
+  std::string trap;        // the user's command
+  std::int32_t exit_code;  // of a later program, which inherits what the trap ignores
+  std::string_view note;
+};
+
 TEST_P(TerminalStop, TheUsersOwnTrapLeavesTheSessionsStopWorking) {
+  const std::vector<UserTrapCase> cases = {
+      {"trap '' INT", 143, kTerminatedNote},
+      {"trap '' INT QUIT", 143, kTerminatedNote},
+      {"trap '' USR1 USR2 INT QUIT TERM", 137, kKilledNote},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trap);
+    const std::string id = start();
+    auto trapped = run(id, c.trap);
+    ASSERT_TRUE(trapped.ok()) << trapped.error();
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      auto stopped = stop_once_started(id, "sh -c ': > started; exec sleep 300'; echo went-on");
+      ASSERT_TRUE(stopped);
+      EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
+      EXPECT_EQ(stopped->output.find("went-on"), std::string::npos) << stopped->output;
+      EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+      auto next = run(id, "echo alive");
+      ASSERT_TRUE(next.ok()) << next.error();
+      EXPECT_EQ(next.value().exit_code, 0);
+    }
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+  }
+}
+
+// Whether the process `pid` is there and has not ended.
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return false;
+  const char state = line[line.rfind(')') + 2];
+  return state != 'Z' && state != 'X';
+}
+
+// The background jobs of earlier commands are none of a stopped command's programs, whatever
+// they do with signals, and neither are the programs they start later.
+TEST_P(TerminalStop, TheBackgroundJobsOfEarlierCommandsAreNeverStopped) {
   const std::string id = start();
-  auto trapped = run(id, "trap '' INT");
-  ASSERT_TRUE(trapped.ok()) << trapped.error();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    auto stopped = stop_once_started(id, "sh -c ': > started; exec sleep 300'; echo after");
+  // Each takes the interrupt and SIGQUIT at their default actions again.
+  const std::string takes_interrupts = "perl -e '$SIG{INT} = $SIG{QUIT} = \"DEFAULT\"; ";
+  auto job = run(id, takes_interrupts + "sleep 300' >/dev/null 2>&1 & echo $!");
+  ASSERT_TRUE(job.ok()) << job.error();
+  const pid_t job_pid = static_cast<pid_t>(std::stol(job.value().output));
+  // Starts one again and again, each after the stopped command started, and notes how it ended.
+  auto loop = run(id, "while :; do " + takes_interrupts +
+                          "select(undef, undef, undef, 0.05)'; echo $? >> statuses; done >/dev/null 2>&1 &");
+  ASSERT_TRUE(loop.ok()) << loop.error();
+  ASSERT_TRUE(testsupport::eventually([&] { return std::filesystem::exists(repo + "/statuses"); }));
+  for (const auto& c : kStopCases) {
+    SCOPED_TRACE(c.name);
+    auto stopped = stop_once_started(id, c.command);
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(stopped->exit_code, 143) << stopped->output;
-    EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
-    EXPECT_NE(stopped->output.find(kTerminatedNote), std::string::npos) << stopped->output;
-    auto next = run(id, "echo alive");
-    ASSERT_TRUE(next.ok()) << next.error();
-    EXPECT_EQ(next.value().exit_code, 0);
+    EXPECT_EQ(stopped->exit_code, 130) << stopped->output;
+    EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
+  }
+  EXPECT_TRUE(alive(job_pid)) << "the background job was stopped";
+  std::ifstream statuses(repo + "/statuses");
+  int lines = 0;
+  for (std::string line; std::getline(statuses, line); ++lines) EXPECT_EQ(line, "0") << "line " << lines;
+  EXPECT_GT(lines, 0);
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+// Started as a script's background job, the application ignores SIGINT and SIGQUIT (and may
+// block signals on a thread): the shell and what it runs get every signal at its default.
+TEST_P(TerminalStop, EveryProgramStartsWithEverySignalAtItsDefaultWhateverTheApplicationInherited) {
+  testsupport::InheritedSignals inherited({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2},
+                                          {SIGINT, SIGQUIT, SIGTERM, SIGUSR1});
+  const std::string id = start();
+  auto signals = run(id, "grep '^Sig' /proc/self/status");
+  ASSERT_TRUE(signals.ok()) << signals.error();
+  ASSERT_NE(signals.value().output.find("SigIgn:"), std::string::npos) << signals.value().output;
+  EXPECT_EQ(testsupport::signals_not_at_default(signals.value().output), "") << signals.value().output;
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+struct InheritedCase {
+  std::string name;
+  std::vector<int> ignored;  // by the application, from its start
+};
+
+TEST_P(TerminalStop, TheStopWorksInAnApplicationStartedWithInterruptsIgnored) {
+  const std::vector<InheritedCase> inherited_cases = {
+      {"the interrupt and SIGQUIT", {SIGINT, SIGQUIT}},
+      {"SIGQUIT", {SIGQUIT}},
+  };
+  const std::vector<DispositionCase> cases = {
+      {"a program", ": > started; sleep 300; echo after", 130, ""},
+      {"a pipeline", ": > started; sleep 300 | cat; echo after", 130, ""},
+      {"a program that ignores the interrupt", "sh -c 'trap \"\" INT; : > started; exec sleep 300'; echo after", 143,
+       kTerminatedNote},
+  };
+  for (const auto& inherited_case : inherited_cases) {
+    SCOPED_TRACE(inherited_case.name);
+    testsupport::InheritedSignals inherited(inherited_case.ignored, {});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string id = start();
+      auto stopped = stop_once_started(id, c.command);
+      ASSERT_TRUE(stopped);
+      EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
+      EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
+      if (c.note.empty()) {
+        EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
+      } else {
+        EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+      }
+      EXPECT_TRUE(close_terminal_session(store, id).ok());
+    }
+  }
+}
+
+// A press that comes while an earlier stop is under way (reading which programs to signal,
+// or waiting to force them) is never lost: each one is taken.
+TEST_P(TerminalStop, APressIsNeverLostWhileAnotherStopIsUnderWay) {
+  const std::string id = start();
+  std::shared_ptr<TerminalSession> session;
+  {
+    auto sessions = store.lock();
+    ASSERT_TRUE(sessions);
+    session = (*sessions)->sessions.at(id);
+  }
+  std::filesystem::remove(repo + "/started");
+  // Ignores the interrupt: every press finds it and sends again, until it is ended by force.
+  auto running = std::async(std::launch::async, [&] {
+    return run(id, "sh -c 'trap \"\" INT; : > started; while :; do sleep 1; done'", 600s);
+  });
+  ASSERT_TRUE(testsupport::eventually(
+      [&] { return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready; }));
+  ASSERT_TRUE(std::filesystem::exists(repo + "/started"));
+  std::atomic<int> lost{0};
+  std::vector<std::thread> pressers;
+  for (int i = 0; i < 4; ++i)
+    pressers.emplace_back([&] {
+      for (int press = 0; press < 25; ++press)
+        if (!session->interrupt()) ++lost;
+    });
+  for (auto& presser : pressers) presser.join();
+  EXPECT_EQ(lost.load(), 0);
+  auto stopped = running.get();
+  ASSERT_TRUE(stopped.ok()) << stopped.error();
+  EXPECT_EQ(stopped.value().exit_code, 143) << stopped.value().output;
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
+// Pressed as the shell starts a pipeline, the interrupt may come while a program is still the
+// shell's fresh copy, with the shell's trap: it must still end, and the pipeline with 130.
+TEST_P(TerminalStop, EveryInterruptedPipelineEndsWith130) {
+  const std::string id = start();
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    auto running =
+        std::async(std::launch::async, [&] { return run(id, "sleep 300 | cat | cat | cat; echo after", 600s); });
+    if (!testsupport::eventually([&] {
+          EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+          return running.wait_for(20ms) == std::future_status::ready;
+        })) {
+      EXPECT_TRUE(close_terminal_session(store, id).ok());
+      FAIL() << "the interrupt did not end the pipeline";
+    }
+    auto stopped = running.get();
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    ASSERT_EQ(stopped.value().exit_code, 130) << stopped.value().output;
+    EXPECT_EQ(stopped.value().output.find("after"), std::string::npos) << stopped.value().output;
   }
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
