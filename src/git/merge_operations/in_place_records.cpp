@@ -13,8 +13,6 @@ namespace tw::git::merges {
 
 namespace {
 
-constexpr const char* kGitStillMerging =
-    "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
 constexpr const char* kStrandedDetail =
     "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para "
     "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
@@ -70,7 +68,7 @@ Result<std::optional<MergeOperation>> refresh_in_place_record(std::string_view d
   if (state.value() == InPlaceState::GitWorking) {
     // Answered, never stored: nothing is read from a merge Git is still writing.
     operation.status = std::string(kMergeWaiting);
-    operation.failure_detail = kGitStillMerging;
+    operation.failure_detail = operations::still_working_on("merge");
     return std::optional<MergeOperation>(std::move(operation));
   }
   if (state.value() == InPlaceState::Settled) {

@@ -33,8 +33,6 @@ constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kMergeLost = "Git no conserva un merge activo en el worktree temporal.";
 constexpr const char* kConflictsLeft = "Todavía hay archivos con conflictos sin resolver.";
-constexpr const char* kGitStillMerging =
-    "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
 
 Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
   return trim_git_output(run_git(git, folder, {"rev-parse", "--verify", "HEAD"}));
@@ -51,7 +49,7 @@ Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_p
   operation.repository_id = repository_id(repo_path);
   operation.repository_path = repo;
   operation.status = std::string(kMergeWaiting);
-  operation.failure_detail = kGitStillMerging;
+  operation.failure_detail = operations::still_working_on("merge");
   return std::optional<MergeOperation>(std::move(operation));
 }
 
@@ -279,7 +277,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   if (operations::git_at_work_in(repo, folder.value(), git)) {
     // Answered, never stored: nothing is read from a merge Git is still writing.
     operation.status = std::string(kMergeWaiting);
-    operation.failure_detail = kGitStillMerging;
+    operation.failure_detail = operations::still_working_on("merge");
     return std::optional<MergeOperation>(std::move(operation));
   }
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);

@@ -69,6 +69,12 @@ Err still_working(const platform::GitAtWork& seen) {
 
 }  // namespace
 
+std::string still_working_on(std::string_view operation) {
+  return fmt::format(
+      "Git todavía está trabajando en este {}. Espera a que termine; después podrás continuarlo o abortarlo.",
+      operation);
+}
+
 bool git_at_work_in(std::string_view folder, GitRunner& git) { return working_in(folder, git).has_value(); }
 
 bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {

@@ -5,6 +5,7 @@
 // start a second Git on the same state. Found by the scan of live Git processes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/result.h"
@@ -15,6 +16,10 @@ namespace tw::git::operations {
 // The refusal while such a Git works (kind Locked).
 inline constexpr const char* kGitStillWorking =
     "Git todavía está trabajando en este repositorio. Espera a que termine y vuelve a intentarlo.";
+
+// The sentence of a pending merge or rebase (`operation`: "merge" or "rebase") answered as
+// waiting for such a Git.
+std::string still_working_on(std::string_view operation);
 
 // Whether a live Git process that does more than read works in `folder` or its git folder. A
 // folder that does not exist has none.

@@ -26,13 +26,11 @@ constexpr const char* kRepositoryGone = "El repositorio original ya no existe.";
 constexpr const char* kWorktreeGone = "El worktree temporal ya no existe.";
 constexpr const char* kWorktreeUnknown = "Git ya no reconoce el worktree temporal.";
 constexpr const char* kWorktreeRebaseLost = "Git no conserva un rebase activo en el worktree temporal.";
-constexpr const char* kGitStillRebasing =
-    "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo.";
 
 // The record as stored, marked as waiting for the Git that still works in its folder.
 std::optional<RebaseOperation> waiting(RebaseOperation operation) {
   operation.status = std::string(kRebaseWaiting);
-  operation.failure_detail = kGitStillRebasing;
+  operation.failure_detail = operations::still_working_on("rebase");
   return operation;
 }
 

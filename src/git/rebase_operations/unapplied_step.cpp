@@ -23,10 +23,11 @@ bool lists_commit(const std::optional<std::string>& list, const std::string& com
   return false;
 }
 
-// Git stopped on the step: its stop files or REBASE_HEAD name it.
+// Git stopped on the step: its stop files name it. Git writes REBASE_HEAD as it begins a step,
+// before it applies it, so REBASE_HEAD counts only beside the message a stop writes.
 bool stopped_on(std::string_view folder, const std::string& state, const std::string& commit, GitRunner& git) {
   if (auto stopped = read_state_line(state, "stopped-sha"); stopped && commit.starts_with(*stopped)) return true;
-  return commit_named(folder, "REBASE_HEAD", git) == commit;
+  return read_state_file(state, "message").has_value() && commit_named(folder, "REBASE_HEAD", git) == commit;
 }
 
 // A scratch index file of our own, removed with the object.

@@ -200,9 +200,36 @@ TEST_F(WayOutGateTest, AConflictGitNeverStoppedOnLeavesOnlyTheAbortFromTheStart)
   ASSERT_TRUE(stopped.contains("ok")) << stopped.dump();
   ASSERT_EQ(stopped["ok"]["status"], "conflicted") << stopped.dump();
   write_file(repo + "/mine.txt", "the user's own\n");
-  // What Git writes only once the conflicts are in the index.
-  for (const char* name : {"stopped-sha", "message", "patch", "author-script"}) fs::remove(state_file(name));
-  git_out(repo, {"update-ref", "-d", "REBASE_HEAD"});
+  // What Git writes only once the conflicts are in the index; REBASE_HEAD and the author it
+  // wrote as it began the step stay.
+  for (const char* name : {"stopped-sha", "message", "patch"}) fs::remove(state_file(name));
+
+  expect_only_the_abort(before);
+  expect_aborted_to(before);
+}
+
+// Git killed in a squash after it staged the squashed change and before it amended the commit
+// (held in the prepare-commit-msg hook of that amend): continue cannot commit it (Git has no
+// message for it) and skip would drop the squashed commit, so only the abort is left.
+TEST_F(WayOutGateTest, ASquashGitDiedInLeavesOnlyTheAbort) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::vector<std::string> hashes = build();
+  git_out(repo, {"checkout", "-q", "feature"});
+  const std::string before = tip("feature");
+  Json args = rebase_args("feature", "main");
+  args["plan"] = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "squash"),
+                              plan_item(hashes[2], "reword", "Reworded step 3"), plan_item(hashes[3], "pick")});
+  CountedHook hook(hooks, "prepare-commit-msg", dir / "marks");
+  hook.arm(2);
+  const pid_t runner = start_invoke_group("interactive_rebase", args.dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(kill_runner(runner));
+  hook.kill_git();
+  hook.let_go();
+  ASSERT_TRUE(hook.wait_git_gone());
+  write_file(repo + "/mine.txt", "the user's own\n");
+  ASSERT_NE(git_status(repo, {"diff", "--cached", "--quiet"}), 0) << "the squashed change is staged";
 
   expect_only_the_abort(before);
   expect_aborted_to(before);

@@ -7,7 +7,7 @@ import type { GitBranch, RepositoryStatus } from "../shared/repository";
 import { MergeBranchSelect } from "./MergeBranchSelect";
 import { MergeErrorPanel } from "./MergeErrorPanel";
 import { MergePreviewSummary } from "./MergePreviewSummary";
-import { MERGE_WAITING_TEXT, type MergeFlow } from "./useMergeFlow";
+import type { MergeFlow } from "./useMergeFlow";
 
 export interface MergeDialogProps extends OperationConflictProps {
   flow: MergeFlow;
@@ -119,7 +119,7 @@ export function MergeDialog(props: MergeDialogProps) {
         {flow.mergeError && <MergeErrorPanel card={flow.mergeError} />}
         {waiting ? (
           <p className="merge-modal-note" role="status">
-            {operation?.failureDetail || MERGE_WAITING_TEXT}
+            {operation?.failureDetail}
           </p>
         ) : failed ? (
           <>

@@ -10,7 +10,6 @@ import { failureOptions, type MessageOptions } from "../shared/notify";
 import { useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
 
 /** What the dialog says while a Git left running still works on the merge, when the backend gave no sentence. */
-export const MERGE_WAITING_TEXT = "Git todavía está trabajando en este merge. Espera a que termine; después podrás continuarlo o abortarlo.";
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import {
   ABORT_MERGE_COMMAND,
@@ -74,7 +73,7 @@ const MERGE: OperationAdapter<MergeTypes> = {
   adopt: (operation) => ({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch }),
   pendingNotice: (operation) => {
     if (waitsForGit(operation))
-      return { title: "Merge pendiente", type: "info", text: operation.failureDetail || MERGE_WAITING_TEXT, card: null };
+      return { title: "Merge pendiente", type: "info", text: operation.failureDetail ?? "", card: null };
     const failed = operation.status === "failed";
     return {
       title: failed ? "Merge pendiente inválido" : "Merge pendiente",

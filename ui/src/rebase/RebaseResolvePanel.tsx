@@ -2,7 +2,7 @@ import type { RebaseOperation } from "../shared/backend/clients";
 import { shortHash } from "../shared/commits/format";
 import type { StatusEntry } from "../shared/repository";
 import { onlyAbortLeft, waitsForGit } from "../shared/operations";
-import { WAITING_TEXT, type RebaseAction } from "./useRebaseFlow";
+import type { RebaseAction } from "./useRebaseFlow";
 
 export interface RebaseResolvePanelProps {
   operation: RebaseOperation | null;
@@ -59,9 +59,10 @@ export function RebaseResolvePanel(props: RebaseResolvePanelProps) {
         )}
       </section>
       {waiting ? (
-        // Nothing is offered until the Git left running has ended; the dialog checks again.
+        // Nothing is offered until the Git left running has ended; the dialog checks again. The
+        // backend's answer says what is waited on.
         <p className="rebase-note" role="status">
-          {operation?.failureDetail ?? WAITING_TEXT}
+          {operation?.failureDetail}
         </p>
       ) : failed ? (
         <section className="rebase-error" role="alert">

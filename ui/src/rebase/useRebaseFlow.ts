@@ -35,7 +35,6 @@ import { changePlanItem, movePlanItem, planFromCommits } from "./plan";
 export type RebaseAction = "rebase" | "continue" | "abort" | "skip";
 
 /** What the dialog says while a Git left running still rewrites the branch, when the backend gave no sentence. */
-export const WAITING_TEXT = "Git todavía está trabajando en este rebase. Espera a que termine; después podrás continuarlo o abortarlo.";
 
 /** The title of the card a failed cleanup leaves; the dialog shows it over the failed operation's own card. */
 export const CLEANUP_FAILED_TITLE = "No se pudo limpiar la operación";
@@ -111,7 +110,7 @@ const REBASE: OperationAdapter<RebaseTypes> = {
   adopt: adoptRecord,
   pendingNotice: (operation) => {
     if (waitsForGit(operation))
-      return { title: "Rebase pendiente", type: "info", text: operation.failureDetail ?? WAITING_TEXT, card: null };
+      return { title: "Rebase pendiente", type: "info", text: operation.failureDetail ?? "", card: null };
     if (onlyAbortLeft(operation) && operation.failureDetail)
       return { title: "Rebase pendiente", type: "error", text: operation.failureDetail, card: null };
     const failed = operation.status === "failed";
