@@ -49,8 +49,10 @@
 // list_lock_files says it is removable, as the window offers) and calls again, until the way out
 // runs. It counts:
 // - a refusal that changed something (files, index, references or Git's operation state);
-// - a dead end when the way out runs while a lock of its own work tree or a shared one stands,
-//   or refuses without naming a lock that stands, besides the dead ends above.
+// - a lock passed when the way out runs while a lock of its own work tree or a shared one stands,
+//   or refuses without naming a lock that stands. An abort of an isolated operation (its
+//   temporary worktree goes whole) and a clean-up (a record of ours, a temporary worktree) write
+//   nothing of a work tree and may run beside any lock.
 // Locks planted in another work tree's git folder are left to the way out and removed after it.
 // In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
 // Git state left behind is counted apart as well as a dead end.
@@ -539,13 +541,13 @@ function linkedTrees(repo) {
 // shared or stands in the git folder of the work tree where the operation runs (a linked one for
 // an isolated operation, the repository's own otherwise).
 const ownLocks = ['index.lock', 'HEAD.lock', 'ORIG_HEAD.lock', 'MERGE_HEAD.lock', 'CHERRY_PICK_HEAD.lock', 'REBASE_HEAD.lock', 'AUTO_MERGE.lock'];
-function plantLocks(repo, isolated) {
+function plantLocks(repo, isolated, writes) {
   const common = join(repo, '.git');
   const planted = [];
   const plant = (path, concerned) => {
     if (existsSync(path) || !existsSync(dirname(path))) return;
     writeFileSync(path, '');
-    planted.push({ path, concerned });
+    planted.push({ path, concerned: concerned && writes });
   };
   for (const [gitDir, concerned] of [[common, !isolated], ...linkedTrees(repo).map((tree) => [tree.gitDir, isolated])]) {
     for (const name of ownLocks) plant(join(gitDir, name), concerned);
@@ -597,7 +599,8 @@ const lockPath = (repo, name) => (name.startsWith('/') ? name : join(repo, name)
 // Faults go to `watch.touched` (a refusal changed something) and `watch.gate` (the way out ran,
 // or refused otherwise, while a lock that concerns it stood).
 async function throughLocks(repo, isolated, name, args, ask, log, watch) {
-  const planted = plantLocks(repo, isolated);
+  const writes = !name.startsWith('cleanup_') && !(isolated && name.startsWith('abort_'));
+  const planted = plantLocks(repo, isolated, writes);
   const clear = () => planted.forEach((lock) => rmSync(lock.path, { force: true }));
   for (let tries = 0; tries <= planted.length + 2; tries++) {
     const standing = planted.filter((lock) => existsSync(lock.path));
