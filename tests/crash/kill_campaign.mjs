@@ -291,8 +291,9 @@ const wayOutCalls = /^(continue_|skip_|abort_|cleanup_|remove_stale_lock)/;
 const stillWorking = /todavía está trabajando/;
 
 // Runs one command through the dispatcher as the reopened window would, watching the processes
-// in the repository while it runs. Every process there that does not descend from the call is
-// the killed run's (nothing else of ours runs meanwhile). Notes a second Git in `watch.second`.
+// in the repository while it runs. A process there that was there when the call began, or descends
+// from one that was, is the killed run's (nothing else of ours runs meanwhile). Notes a second Git
+// in `watch.second`.
 async function call(name, args, watch) {
   const atStart = processesIn(watch.folders);
   const child = spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -302,9 +303,13 @@ async function call(name, args, watch) {
   child.stderr.on('data', (d) => (err += d));
   let done = false;
   const closed = new Promise((resolve) => child.on('close', () => resolve((done = true))));
+  // The killed run's: a process there at the start, or one it started since. A process whose line
+  // of parents cannot be read to its end (one of them exiting meanwhile) is neither the call's nor
+  // proven theirs, and is left out.
+  const killedRun = (info) => atStart.some((old) => old.pid === info.pid || descendsFrom(info, old.pid));
   while (!done) {
     const now = processesIn(watch.folders);
-    const theirs = now.filter((info) => !descendsFrom(info, child.pid));
+    const theirs = now.filter((info) => !descendsFrom(info, child.pid) && killedRun(info));
     const writer = now.find((info) => descendsFrom(info, child.pid) && writingGit(info));
     if (writer && theirs.length > 0)
       watch.second.push(`${name} started ${describe(writer)} while the killed run's ${theirs.map(describe).join('; ')} worked`);
