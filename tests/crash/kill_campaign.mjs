@@ -545,7 +545,7 @@ function linkedTrees(repo) {
 // packed-refs' and each branch's in the shared one. A lock "concerns" the way out when it is
 // shared or stands in the git folder of the work tree where the operation runs (a linked one for
 // an isolated operation, the repository's own otherwise).
-const ownLocks = ['index.lock', 'HEAD.lock', 'ORIG_HEAD.lock', 'MERGE_HEAD.lock', 'CHERRY_PICK_HEAD.lock', 'REBASE_HEAD.lock', 'AUTO_MERGE.lock'];
+const ownLocks = ['index', 'HEAD', 'ORIG_HEAD', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REBASE_HEAD', 'AUTO_MERGE'].map((file) => `${file}.lock`);
 function plantLocks(repo, isolated, writes) {
   const common = join(repo, '.git');
   const planted = [];
@@ -619,7 +619,10 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
     }
     const after = fingerprint(repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
-    if (changed.length > 0) watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${changed.map((c) => c.split('\n')[0]).join(', ').slice(0, 400)}`);
+    if (changed.length > 0) {
+      const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
+      watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
+    }
     const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
     const lock = named && standing.find((one) => one.path === lockPath(repo, named));
     if (lock) {
