@@ -2,6 +2,7 @@
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
 //   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
+//                                      [--kill-git] [--locks]
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
@@ -33,8 +34,31 @@
 //   reference.
 // It also shows how many killed runs still had a process at work when reopened, and in how many
 // rounds the way out had to wait (a "waiting" answer or a "locked" refusal saying Git works).
+//
+// With --kill-git Git dies with the application, as when a whole session ends: once the run's
+// process group is killed, every process still working in the repository or a worktree of the
+// application (Git, in its own session, and its hooks) is killed too, until none is left.
+//
+// With --locks, before each call of a way out (continue, skip, abort, clean-up) the campaign
+// plants a stale lock file of every kind Git takes where none stands: index.lock, HEAD.lock,
+// ORIG_HEAD.lock, MERGE_HEAD.lock, CHERRY_PICK_HEAD.lock, REBASE_HEAD.lock, AUTO_MERGE.lock and
+// rebase-merge/git-rebase-todo.lock (where a rebase is kept) in the git folder of each work tree,
+// packed-refs.lock and each branch's lock in the folder they share. The way out must refuse with
+// kind "locked" naming one of them and change nothing in the repository or its work trees; the
+// campaign removes the lock named as the user would (by hand, or with remove_stale_lock when
+// list_lock_files says it is removable, as the window offers) and calls again, until the way out
+// runs. It counts:
+// - a refusal that changed something (files, index, references or Git's operation state);
+// - a lock passed when the way out runs while a lock of its own work tree or a shared one stands,
+//   or refuses without naming a lock that stands. An abort of an isolated operation (its
+//   temporary worktree goes whole) and a clean-up (a record of ours, a temporary worktree) write
+//   nothing of a work tree and may run beside any lock.
+// Locks planted in another work tree's git folder are left to the way out and removed after it.
+// In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
+// Git state left behind is counted apart as well as a dead end.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
+import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -42,7 +66,16 @@ import { fileURLToPath } from 'node:url';
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const invokeProgram = join(root, 'build', 'tarnwick-invoke');
 
-const options = { rounds: 100, seed: Date.now() % 100000, hostile: false, only: null, keep: false, reopen: false };
+const options = {
+  rounds: 100,
+  seed: Date.now() % 100000,
+  hostile: false,
+  only: null,
+  keep: false,
+  reopen: false,
+  killGit: false,
+  locks: false,
+};
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
   if (arg === '--rounds') options.rounds = Number(process.argv[++i]);
@@ -51,6 +84,8 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--only') options.only = process.argv[++i];
   else if (arg === '--keep') options.keep = true;
   else if (arg === '--reopen') options.reopen = true;
+  else if (arg === '--kill-git') options.killGit = true;
+  else if (arg === '--locks') options.locks = true;
   else {
     console.error(`unknown argument ${arg}`);
     process.exit(2);
@@ -256,8 +291,9 @@ const wayOutCalls = /^(continue_|skip_|abort_|cleanup_|remove_stale_lock)/;
 const stillWorking = /todavía está trabajando/;
 
 // Runs one command through the dispatcher as the reopened window would, watching the processes
-// in the repository while it runs. Every process there that does not descend from the call is
-// the killed run's (nothing else of ours runs meanwhile). Notes a second Git in `watch.second`.
+// in the repository while it runs. A process there that was there when the call began, or descends
+// from one that was, is the killed run's (nothing else of ours runs meanwhile). Notes a second Git
+// in `watch.second`.
 async function call(name, args, watch) {
   const atStart = processesIn(watch.folders);
   const child = spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -267,9 +303,13 @@ async function call(name, args, watch) {
   child.stderr.on('data', (d) => (err += d));
   let done = false;
   const closed = new Promise((resolve) => child.on('close', () => resolve((done = true))));
+  // The killed run's: a process there at the start, or one it started since. A process whose line
+  // of parents cannot be read to its end (one of them exiting meanwhile) is neither the call's nor
+  // proven theirs, and is left out.
+  const killedRun = (info) => atStart.some((old) => old.pid === info.pid || descendsFrom(info, old.pid));
   while (!done) {
     const now = processesIn(watch.folders);
-    const theirs = now.filter((info) => !descendsFrom(info, child.pid));
+    const theirs = now.filter((info) => !descendsFrom(info, child.pid) && killedRun(info));
     const writer = now.find((info) => descendsFrom(info, child.pid) && writingGit(info));
     if (writer && theirs.length > 0)
       watch.second.push(`${name} started ${describe(writer)} while the killed run's ${theirs.map(describe).join('; ')} worked`);
@@ -292,6 +332,25 @@ async function call(name, args, watch) {
     else if (answer.kind !== 'locked') watch.notes.push(`${name} refused with kind ${answer.kind}, not locked, ${working}`);
   }
   return answer;
+}
+
+// Kills every process working in one of `folders` (Git in its own session, its hooks) until
+// none is left. The number of processes found at first.
+async function killAllIn(folders) {
+  const first = workersIn(folders).length;
+  for (let i = 0; i < 2000; i++) {
+    const pids = workersIn(folders);
+    if (pids.length === 0) return first;
+    for (const pid of pids) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // gone meanwhile
+      }
+    }
+    await pause(5);
+  }
+  throw new Error('a process in the repository outlives SIGKILL');
 }
 
 async function quiet(folders) {
@@ -466,14 +525,140 @@ function leftovers(repo) {
   return found;
 }
 
+// The git folders of the repository's linked work trees, with each one's top.
+function linkedTrees(repo) {
+  const folder = join(repo, '.git', 'worktrees');
+  if (!existsSync(folder)) return [];
+  return readdirSync(folder).map((id) => {
+    const gitDir = join(folder, id);
+    let top = null;
+    try {
+      top = dirname(readFileSync(join(gitDir, 'gitdir'), 'utf8').trim());
+    } catch {
+      // a worktree record without its pointer
+    }
+    return { gitDir, top };
+  });
+}
+
+// Plants a stale lock of every kind where none stands: each work tree's own in its git folder,
+// packed-refs' and each branch's in the shared one. A lock "concerns" the way out when it is
+// shared or stands in the git folder of the work tree where the operation runs (a linked one for
+// an isolated operation, the repository's own otherwise).
+const ownLocks = ['index', 'HEAD', 'ORIG_HEAD', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REBASE_HEAD', 'AUTO_MERGE'].map((file) => `${file}.lock`);
+function plantLocks(repo, isolated, writes) {
+  const common = join(repo, '.git');
+  const planted = [];
+  const plant = (path, concerned) => {
+    if (existsSync(path) || !existsSync(dirname(path))) return;
+    writeFileSync(path, '');
+    planted.push({ path, concerned: concerned && writes });
+  };
+  for (const [gitDir, concerned] of [[common, !isolated], ...linkedTrees(repo).map((tree) => [tree.gitDir, isolated])]) {
+    for (const name of ownLocks) plant(join(gitDir, name), concerned);
+    if (existsSync(join(gitDir, 'rebase-merge', 'git-rebase-todo')))
+      plant(join(gitDir, 'rebase-merge', 'git-rebase-todo.lock'), concerned);
+  }
+  plant(join(common, 'packed-refs.lock'), true);
+  for (const ref of git(repo, ['for-each-ref', '--format=%(refname)', 'refs/heads']).split('\n').filter(Boolean))
+    plant(join(common, `${ref}.lock`), true);
+  return planted;
+}
+
+// What a refused call must leave as it was: every file of the repository and of its linked work
+// trees (Git's objects, logs and lock files left out) and each work tree's index entries.
+function fingerprint(repo) {
+  const entries = [];
+  const walk = (folder, label) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      const name = `${label}/${entry.name}`;
+      if (entry.isDirectory()) {
+        if (!['objects', 'logs'].includes(entry.name) || !label.endsWith('.git')) walk(path, name);
+      } else if (!entry.name.endsWith('.lock') && entry.name !== 'index') {
+        let text = '';
+        try {
+          text = readFileSync(path);
+        } catch {
+          // gone meanwhile
+        }
+        entries.push(`${name} ${createHash('sha1').update(text).digest('hex')}`);
+      }
+    }
+  };
+  const tops = [repo, ...linkedTrees(repo).map((tree) => tree.top).filter((top) => top && existsSync(top))];
+  tops.forEach((top, i) => {
+    walk(top, `tree${i}`);
+    const staged = spawnSync('git', ['ls-files', '-s'], { cwd: top, env: { ...baseEnv, GIT_OPTIONAL_LOCKS: '0' }, encoding: 'utf8' });
+    entries.push(`tree${i} index:\n${staged.stdout}`);
+  });
+  return entries;
+}
+
+const lockNamed = (sentence) => /«([^»]+)»/.exec(sentence)?.[1] ?? null;
+// The path of a lock as a refusal names it (from ".git/" on, or whole).
+const lockPath = (repo, name) => (name.startsWith('/') ? name : join(repo, name));
+
+// A way out called with stale locks planted: each refusal must be of kind "locked", name a lock
+// that stands and change nothing; the lock is removed as the user would and the call made again.
+// Faults go to `watch.touched` (a refusal changed something) and `watch.gate` (the way out ran,
+// or refused otherwise, while a lock that concerns it stood).
+async function throughLocks(repo, isolated, name, args, ask, log, watch) {
+  const writes = !name.startsWith('cleanup_') && !(isolated && name.startsWith('abort_'));
+  const planted = plantLocks(repo, isolated, writes);
+  const clear = () => planted.forEach((lock) => rmSync(lock.path, { force: true }));
+  for (let tries = 0; tries <= planted.length + 2; tries++) {
+    const standing = planted.filter((lock) => existsSync(lock.path));
+    const concerned = standing.filter((lock) => lock.concerned).map((lock) => lock.path.slice(repo.length + 1));
+    const before = fingerprint(repo);
+    const answer = await ask(name, args);
+    if (!answer.error) {
+      if (concerned.length > 0) watch.gate.push(`${name} ran while ${concerned.join(', ')} stood`);
+      clear();
+      return answer;
+    }
+    const after = fingerprint(repo);
+    const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
+    if (changed.length > 0) {
+      const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
+      watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
+    }
+    const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
+    const lock = named && standing.find((one) => one.path === lockPath(repo, named));
+    if (lock) {
+      if (stillWorking.test(answer.error)) log.push(`note: planted ${named} read as held by a Git at work`);
+      const offer = await ask('list_lock_files', { repoPath: repo });
+      const listed = (offer.ok ?? []).find((one) => one.name === named);
+      if (listed?.removable && !listed.held) {
+        const removed = await ask('remove_stale_lock', { repoPath: repo, lockName: named });
+        log.push(`planted ${named}: remove_stale_lock → ${JSON.stringify(removed)}`);
+      }
+      rmSync(lock.path, { force: true });
+      continue;
+    }
+    if (concerned.length > 0) {
+      // Not refused by a lock that stands: what the way out answers without the locks decides.
+      watch.gate.push(`${name} answered ${answer.kind}: ${answer.error.slice(0, 160)} while ${concerned.join(', ')} stood`);
+      clear();
+      return ask(name, args);
+    }
+    clear();
+    return answer;
+  }
+  clear();
+  watch.gate.push(`${name} refused more often than locks were planted`);
+  return ask(name, args);
+}
+
 // The stale-lock offer the refusal carries, when the backend has one.
 const table = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
 const tableNames = new Set((table.commands ?? table).map((row) => row.name));
 
 // `watch`, in the reopen mode: the folders to watch and the second Gits and notes found. A
 // pending operation Git still works on, or a refusal saying so, is asked again, up to two minutes.
-async function wayOut(repo, log, watch = null) {
+async function wayOut(repo, log, watch = null, isolated = false) {
   const ask = (name, args) => (watch ? call(name, args, watch) : Promise.resolve(invokeNow(name, args)));
+  const take = (name, args) => (options.locks ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args));
   let waits = 0;
   let said = '';
   const wait = async (why) => {
@@ -522,9 +707,11 @@ async function wayOut(repo, log, watch = null) {
         step--;
         continue;
       }
-      if (status === 'ready-to-continue') answer = await ask(`continue_${what}`, args);
-      else if (status === 'conflicted' || status === 'rebasing' || status === 'merging') answer = await ask(`abort_${what}`, args);
-      else if (status === 'failed' && id) answer = await ask(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
+      // "interrupted": Git lost a step or left one half applied; only the abort is offered.
+      const aborting = ['conflicted', 'rebasing', 'merging', 'interrupted'];
+      if (status === 'ready-to-continue') answer = await take(`continue_${what}`, args);
+      else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
+      else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
     }
@@ -547,6 +734,13 @@ async function wayOut(repo, log, watch = null) {
           }
           continue;
         }
+        // Not left by a Git of ours, and nobody holds it: the sentence asks the user to remove it.
+        const named = lockNamed(answer.error);
+        if (named && existsSync(lockPath(repo, named))) {
+          log.push(`note: ${named} removed by hand, as the refusal asks`);
+          rmSync(lockPath(repo, named), { force: true });
+          continue;
+        }
       }
       if (racing) {
         // Read while the killed run's Git still worked, and overtaken by it: the window shows
@@ -566,7 +760,9 @@ async function wayOut(repo, log, watch = null) {
 const names = Object.keys(scenarios).filter(
   (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work),
 );
-const figures = Object.fromEntries(names.map((n) => [n, { kills: 0, alive: 0, waited: 0, lost: 0, changed: 0, deadEnds: 0, second: 0 }]));
+const figures = Object.fromEntries(
+  names.map((n) => [n, { kills: 0, alive: 0, waited: 0, lost: 0, changed: 0, deadEnds: 0, stateLeft: 0, second: 0, touched: 0, gate: 0 }]),
+);
 const calibration = {};
 
 // What a branch holds: its shape, and its tip's tree, commit count and messages, so a branch whose
@@ -626,7 +822,9 @@ for (let round = 0; round < options.rounds; round++) {
   const log = [`round ${round} ${name}, killed after ${delay} ms`];
   figures[name].kills++;
   const folders = [repo, join(scratch, 'data')];
-  const watch = options.reopen ? { folders, second: [], notes: [] } : null;
+  const watched = options.reopen || options.killGit || options.locks;
+  const watch = watched ? { folders, second: [], notes: [], touched: [], gate: [] } : null;
+  const isolated = name.includes('isolated');
   let ok = true;
   let alive = 0;
   try {
@@ -634,18 +832,23 @@ for (let round = 0; round < options.rounds; round++) {
       // Reopened at once: the killed run's Git may still be at work.
       alive = processesIn(folders).length;
       if (alive > 0) figures[name].alive++;
-      ok = await wayOut(repo, log, watch);
+      ok = await wayOut(repo, log, watch, isolated);
       // The window reads the pending operations again when the watcher sees Git's last changes.
       await quiet(folders);
-      if (ok) ok = await wayOut(repo, log, watch);
+      if (ok) ok = await wayOut(repo, log, watch, isolated);
     } else {
+      if (options.killGit) {
+        alive = await killAllIn(folders);
+        if (alive > 0) figures[name].alive++;
+      }
       await quiet(folders);
-      ok = await wayOut(repo, log);
+      ok = await wayOut(repo, log, watch, isolated);
     }
     await quiet(folders);
     const left = leftovers(repo);
     if (left.length > 0) {
       log.push(`dead end: left ${left.join(', ')}`);
+      figures[name].stateLeft++;
       ok = false;
     }
   } catch (error) {
@@ -678,20 +881,39 @@ for (let round = 0; round < options.rounds; round++) {
   const second = watch ? watch.second.length > 0 : false;
   if (second) log.push(...watch.second.map((what) => `second Git: ${what}`));
   if (watch) log.push(...watch.notes.map((what) => `note: ${what}`));
+  const touched = watch ? watch.touched.length > 0 : false;
+  const gate = watch ? watch.gate.length > 0 : false;
+  if (touched) log.push(...watch.touched.map((what) => `changed by a refusal: ${what}`));
+  if (gate) log.push(...watch.gate.map((what) => `lock passed: ${what}`));
+  if (touched) figures[name].touched++;
+  if (gate) figures[name].gate++;
   if (!ok) figures[name].deadEnds++;
   if (lost) figures[name].lost++;
   if (changed) figures[name].changed++;
   if (second) figures[name].second++;
   if (watch?.waited) figures[name].waited++;
-  if (!ok || lost || changed || second) console.log(log.join('\n  '));
+  if (!ok || lost || changed || second || touched || gate) console.log(log.join('\n  '));
   else
     console.log(
-      `round ${round} ${name}: killed after ${delay} ms${options.reopen ? `, ${alive} process(es) of it still at work at reopening` : ''}, way out ok`,
+      `round ${round} ${name}: killed after ${delay} ms${
+        options.reopen ? `, ${alive} process(es) of it still at work at reopening` : options.killGit ? `, ${alive} process(es) of it killed too` : ''
+      }, way out ok`,
     );
 }
 
-const columns = ['kills', 'alive', 'waited', 'lost', 'changed', 'deadEnds', 'second'];
-const heads = ['kills', 'Git alive at reopening', 'waited', 'commits lost', 'changed messages', 'dead ends', 'second Git started'];
+const columns = ['kills', 'alive', 'waited', 'lost', 'changed', 'deadEnds', 'stateLeft', 'second', 'touched', 'gate'];
+const heads = [
+  'kills',
+  options.killGit ? 'Git killed too' : 'Git alive at reopening',
+  'waited',
+  'commits lost',
+  'changed messages',
+  'dead ends',
+  'Git state left',
+  'second Git started',
+  'changed by a refusal',
+  'lock passed',
+];
 console.log(`\n${'scenario'.padEnd(28)} ${heads.join(' | ')}`);
 const totals = Object.fromEntries(columns.map((c) => [c, 0]));
 const row = (label, f) =>
@@ -701,6 +923,8 @@ for (const [name, f] of Object.entries(figures)) {
   for (const c of columns) totals[c] += f[c];
 }
 row('all', totals);
-console.log(`(seed ${options.seed}${options.reopen ? ', reopen' : ''}${options.hostile ? ', hostile' : ''})`);
+const modes = [options.reopen && 'reopen', options.killGit && 'Git killed too', options.locks && 'locks planted', options.hostile && 'hostile'];
+console.log(`(seed ${options.seed}${modes.filter(Boolean).map((mode) => `, ${mode}`).join('')})`);
 if (!options.keep) rmSync(scratch, { recursive: true, force: true });
-process.exit(totals.lost === 0 && totals.deadEnds === 0 && totals.changed === 0 && totals.second === 0 ? 0 : 1);
+const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate'];
+process.exit(faults.every((c) => totals[c] === 0) ? 0 : 1);
