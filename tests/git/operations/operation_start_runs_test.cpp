@@ -28,6 +28,8 @@ const GitArgs kReplayedCount = {
     "rev-list", "--count", "--no-merges", "--cherry-pick", "--right-only", "refs/heads/main...refs/heads/tema", "--"};
 const GitArgs kBaseContained = {"merge-base", "--is-ancestor", "refs/heads/main", "refs/heads/tema"};
 const GitArgs kWorktreeList = {"worktree", "list", "--porcelain", "-z"};
+// The gate every start passes: is a Git at work in the repository's git folder?
+const GitArgs kGitDir = {"rev-parse", "--path-format=absolute", "--git-dir"};
 const GitArgs kDistance = {"rev-list", "--left-right", "--count", "refs/heads/main...refs/heads/tema", "--"};
 
 GitArgs names_checked(const char* name) { return {"check-ref-format", "--branch", name}; }
@@ -81,13 +83,15 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
       {"worktree", "prune"}};
   const StartRow rows[] = {
       {"rebase of the checked-out branch", "tema", rebase,
-       joined(names_and_branches, {kStatus, kStateRead, kReplayedCount, kBaseContained, rebase_run(), kStateRead})},
+       joined(names_and_branches,
+              {kStatus, kStateRead, kReplayedCount, kBaseContained, kGitDir, rebase_run(), kStateRead})},
       {"rebase in a temporary worktree", "main", rebase,
        joined(joined(names_and_branches, {kStatus,
                                           kWorktreeList,
                                           kStateRead,
                                           kReplayedCount,
                                           kBaseContained,
+                                          kGitDir,
                                           {"worktree", "add", "<worktree>", "tema"},
                                           {"rev-parse", "--verify", "HEAD"},
                                           {"rev-parse", "--verify", "--end-of-options", "refs/heads/main"},
@@ -95,8 +99,14 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
                                           kStateRead}),
               worktree_removed)},
       {"merge into the checked-out branch", "main", merge,
-       joined(names_and_branches,
-              {kStateRead, kDistance, kStatus, identity, {"rev-parse", "--symbolic-full-name", "tema"}, merge_run})},
+       joined(names_and_branches, {kStateRead,
+                                   kDistance,
+                                   kStatus,
+                                   identity,
+                                   kGitDir,
+                                   {"diff-index", "--cached", "--quiet", "HEAD", "--"},
+                                   {"rev-parse", "--symbolic-full-name", "tema"},
+                                   merge_run})},
       {"merge in a temporary worktree", "tema", merge,
        joined(joined(names_and_branches,
                      {kStateRead,
@@ -104,6 +114,7 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
                       kWorktreeList,
                       kStatus,
                       identity,
+                      kGitDir,
                       {"worktree", "add", "<worktree>", "main"},
                       {"rev-parse", "HEAD"},
                       {"rev-parse", "--symbolic-full-name", "tema"},

@@ -138,10 +138,10 @@ TEST_F(Stashes, ApplyOrPopThatConflictsKeepsTheStashAndSaysSo) {
   const std::pair<const char*, const char*> cases[] = {
       {"apply_stash",
        "error:Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». El stash sigue en "
-       "la lista."},
+       "la lista. | detail:Index was not unstashed."},
       {"pop_stash",
        "error:Git aplicó el stash con conflictos y lo dejó en la lista: resuelve los archivos en conflicto en "
-       "«Cambios» y elimina el stash cuando ya no lo necesites."},
+       "«Cambios» y elimina el stash cuando ya no lo necesites. | detail:Index was not unstashed."},
   };
   for (const auto& [command, said] : cases) {
     SCOPED_TRACE(command);
