@@ -138,11 +138,12 @@ TEST_F(StatusRepo, CleanBranchLevelWithItsUpstream) {
   EXPECT_EQ(status.behind, 0);
   EXPECT_TRUE(status.clean);
   EXPECT_FALSE(status.merge_in_progress || status.rebase_in_progress || status.cherry_pick_in_progress);
-  EXPECT_EQ(to_json(status).dump(),
-            R"({"name":"repo","root":")" + repo() +
-                R"(","branch":"main","ahead":0,"behind":0,"clean":true,"mergeInProgress":false,)"
-                R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"upstream":"origin/main",)"
-                R"("upstreamGone":false,"files":[]})");
+  EXPECT_EQ(
+      to_json(status).dump(),
+      R"({"name":"repo","root":")" + repo() +
+          R"(","branch":"main","ahead":0,"behind":0,"clean":true,"mergeInProgress":false,)"
+          R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"upstream":"origin/main",)"
+          R"("upstreamGone":false,"files":[]})");
 }
 
 TEST_F(StatusRepo, AheadAndBehindAgainstALocalBareRemote) {
