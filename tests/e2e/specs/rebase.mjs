@@ -227,9 +227,9 @@ async function rebaseDialog() {
     await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
     await untilDialogSays(driver, 'Listo para continuar');
     assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': false });
-    // What Git said when it stopped, without the progress it rewrote in place.
+    // Git's text of the stop named the conflicts just resolved: the panel no longer shows it.
     const ready = await driver.execute(`return document.querySelector('.rebase-dialog .rebase-note')?.textContent ?? ''`);
-    assert.ok(ready.includes('could not apply') && !/Rebasing \(|\r/.test(ready), JSON.stringify(ready));
+    assert.ok(!/could not apply|hint:|Rebasing \(|\r/.test(ready), JSON.stringify(ready));
     await saveScreenshot(driver, 'rebase-ready');
     await rememberNotice(driver, 'feature terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
