@@ -22,9 +22,6 @@ const FOCUSABLE =
 export function RepositoryActionModal(props: RepositoryActionModalProps) {
   const { mode, busy, onClose, initialFocusId } = props;
   const dialog = useRef<HTMLDivElement>(null);
-  // Once the user has typed in the form, a click beside the dialog never throws it away: only
-  // the close button and Escape close it then.
-  const typed = useRef(false);
 
   useEffect(() => {
     const target = initialFocusId ? document.getElementById(initialFocusId) : dialog.current?.querySelector<HTMLElement>(FOCUSABLE);
@@ -35,7 +32,7 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
     <div
       className="repository-action-backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget && !busy && !typed.current) onClose();
+        if (event.target === event.currentTarget && !busy) onClose();
       }}
     >
       <div
@@ -45,9 +42,6 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
         aria-modal="true"
         aria-labelledby={`repository-action-${mode}-title`}
         aria-describedby={`repository-action-${mode}-description`}
-        onInput={() => {
-          typed.current = true;
-        }}
         onKeyDown={(event) => {
           if (event.key === "Escape") {
             if (!busy) {
