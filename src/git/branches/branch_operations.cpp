@@ -151,7 +151,7 @@ Result<std::string> delete_remote_branch(std::string_view root, std::string_view
   if (auto checked = validate_remote_name(root, remote_name, git); !checked) return checked.err();
   if (auto checked = validate_branch_name(root, branch_name, git); !checked) return checked.err();
   if (auto known = require_remote(root, remote_name, git); !known) return known.err();
-  auto args = push_arguments(root, PushSpec{std::string(remote_name), {"--delete"}, {heads(branch_name)}}, git);
+  auto args = push_arguments(root, PushOrder{std::string(remote_name), {"--delete"}, {heads(branch_name)}}, git);
   if (!args) return args.err();
   return trim_git_output(run_git(git, root, std::move(args).value()));
 }

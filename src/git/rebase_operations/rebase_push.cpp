@@ -92,9 +92,9 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
   // Full reference names after the end of the options: a branch called "+topic" is never a
   // forced refspec, and a tag of the branch's name is never pushed in its place.
   auto args = push_arguments(root,
-                             PushSpec{remote,
-                                      {"--force-with-lease=" + remote_ref + ":" + std::string(expected)},
-                                      {"refs/heads/" + branch.value() + ":" + remote_ref}},
+                             PushOrder{remote,
+                                       {"--force-with-lease=" + remote_ref + ":" + std::string(expected)},
+                                       {"refs/heads/" + branch.value() + ":" + remote_ref}},
                              git);
   if (!args) return args.err();
   return run_transfer(git, root, std::move(args).value(), std::nullopt);

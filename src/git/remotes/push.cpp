@@ -27,25 +27,26 @@ Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag
 
 // A push into the repository itself is refused as the push of a branch without upstream is:
 // that branch is published to a remote first. A tag is already there.
-std::string own_repository_refusal(const PushSpec& spec) {
+std::string own_repository_refusal(const PushOrder& order) {
   constexpr std::string_view kHeads = "refs/heads/";
   constexpr std::string_view kTags = "refs/tags/";
-  std::string_view source = spec.refspecs.empty() ? std::string_view() : std::string_view(spec.refspecs.front());
+  std::string_view source = order.refspecs.empty() ? std::string_view() : std::string_view(order.refspecs.front());
   source = source.substr(0, source.find(':'));
-  if (starts_with(source, kTags)) return "El remoto " + guillemets(spec.remote) + " es este mismo repositorio.";
+  if (starts_with(source, kTags)) return "El remoto " + guillemets(order.remote) + " es este mismo repositorio.";
   if (starts_with(source, kHeads)) source.remove_prefix(kHeads.size());
   return "La rama " + guillemets(source) + " no tiene upstream. Publícala para enviarla a un remoto.";
 }
 
 }  // namespace
 
-Result<GitArgs> push_arguments(std::string_view root, const PushSpec& spec, GitRunner& git) {
-  if (auto present = require_remote(root, spec.remote, git); !present) return present.err();
-  if (remote_is_this_repository(root, spec.remote, git)) return Err(ErrKind::Validation, own_repository_refusal(spec));
+Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, GitRunner& git) {
+  if (auto present = require_remote(root, order.remote, git); !present) return present.err();
+  if (remote_is_this_repository(root, order.remote, git))
+    return Err(ErrKind::Validation, own_repository_refusal(order));
   GitArgs args = {"push", "--no-follow-tags", "--recurse-submodules=no"};
-  args.insert(args.end(), spec.options.begin(), spec.options.end());
-  args.insert(args.end(), {"--end-of-options", spec.remote});
-  args.insert(args.end(), spec.refspecs.begin(), spec.refspecs.end());
+  args.insert(args.end(), order.options.begin(), order.options.end());
+  args.insert(args.end(), {"--end-of-options", order.remote});
+  args.insert(args.end(), order.refspecs.begin(), order.refspecs.end());
   return args;
 }
 
@@ -76,7 +77,7 @@ Result<std::string> push_repository(std::string_view root, TransferProgress& pro
   const PushDestination& to = destination.value();
   auto credentials = push_credentials(root, to.remote, git);
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
-  auto args = push_arguments(root, PushSpec{to.remote, {}, {to.refspec}}, git);
+  auto args = push_arguments(root, PushOrder{to.remote, {}, {to.refspec}}, git);
   if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(to.remote, 1);
   return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));
@@ -93,19 +94,19 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   // Full reference names: a branch called "+topic" is never read as a forced push, and a
   // tag of the branch's name is never pushed in its place.
   const std::string source = "refs/heads/" + request.branch;
-  PushSpec spec{request.remote, {}, {}};
+  PushOrder order{request.remote, {}, {}};
   if (request.upstream) {
     auto upstream = validate_remote_branch(root, *request.upstream, git);
     if (!upstream) return upstream.err();
     if (upstream.value().first != request.remote)
       return Err(ErrKind::Validation, "El upstream " + guillemets(*request.upstream) + " pertenece a otro remoto.");
-    spec.refspecs = {source + ":refs/heads/" + upstream.value().second};
+    order.refspecs = {source + ":refs/heads/" + upstream.value().second};
   } else {
     // Both sides named: a remote.<r>.push mapping never sends it under another name.
-    spec.options = {"--set-upstream"};
-    spec.refspecs = {source + ":" + source};
+    order.options = {"--set-upstream"};
+    order.refspecs = {source + ":" + source};
   }
-  auto args = push_arguments(root, spec, git);
+  auto args = push_arguments(root, order, git);
   if (!args) return args.err();
   return run_transfer(git, root, std::move(args).value(), credentials);
 }
@@ -126,7 +127,7 @@ Result<std::string> push_tag_remote(std::string_view root, std::string_view remo
   if (!credentials) return progress.finish(Result<std::string>(credentials.err()));
   auto refspec = tag_push_refspec(root, tag, git);
   if (!refspec) return progress.finish(Result<std::string>(refspec.err()));
-  auto args = push_arguments(root, PushSpec{std::string(remote), {}, {refspec.value()}}, git);
+  auto args = push_arguments(root, PushOrder{std::string(remote), {}, {refspec.value()}}, git);
   if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(remote, 1);
   return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));

@@ -16,7 +16,7 @@ namespace tw::git {
 
 // What one push sends: where (a remote's name), the options that shape it (--delete,
 // --set-upstream, a lease) and the refspecs, in full reference names.
-struct PushSpec {
+struct PushOrder {
   std::string remote;
   GitArgs options;
   std::vector<std::string> refspecs;
@@ -30,9 +30,9 @@ struct PushSpec {
 // remoto." naming the branch the first refspec sends, or "El remoto «{}» es este mismo
 // repositorio." for a tag). The arguments are "push" with the options every push carries (it
 // sends the refspecs it names and nothing else, neither the tags push.followTags would add nor
-// the submodules push.recurseSubmodules would push first), the spec's options, then the remote
+// the submodules push.recurseSubmodules would push first), the order's own options, then the remote
 // and the refspecs after the end of the options.
-Result<GitArgs> push_arguments(std::string_view root, const PushSpec& spec, GitRunner& git);
+Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, GitRunner& git);
 
 // The branch checked out in the root, or "Necesitas estar en una rama activa para
 // fusionar." on a detached HEAD.
