@@ -29,4 +29,10 @@ std::optional<std::string> git_dir_of(std::string_view folder) {
   return named.front() == '/' ? named : std::string(folder) + "/" + named;
 }
 
+bool git_state_exists(std::string_view folder, std::string_view name) {
+  const auto git_dir = git_dir_of(folder);
+  std::error_code failed;
+  return git_dir && std::filesystem::exists(*git_dir + "/" + std::string(name), failed);
+}
+
 }  // namespace tw::git

@@ -16,4 +16,9 @@ bool is_folder(std::string_view path);
 // `folder` has neither.
 std::optional<std::string> git_dir_of(std::string_view folder);
 
+// Whether the entry `name` ("MERGE_HEAD", "rebase-merge") exists in the git folder of the
+// worktree whose top is `folder`, found without running Git: a cheap first look before
+// anything dearer is asked.
+bool git_state_exists(std::string_view folder, std::string_view name);
+
 }  // namespace tw::git

@@ -43,7 +43,8 @@ Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
 // stored, so that nothing offers a step that would start a second Git on it. None otherwise.
 Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
   const std::string repo(repo_path);
-  if (!is_folder(repo) || !has_merge_head(repo, git) || !operations::git_at_work_in(repo, git))
+  // Every opening of a repository asks: MERGE_HEAD is looked for on disk before anything dearer.
+  if (!git_state_exists(repo, "MERGE_HEAD") || !operations::git_at_work_in(repo, git))
     return std::optional<MergeOperation>{};
   MergeOperation operation;
   operation.repository_id = repository_id(repo_path);

@@ -36,11 +36,11 @@ std::optional<RebaseOperation> waiting(RebaseOperation operation) {
 
 // A rebase the application did not start (a `git rebase` run in a terminal) while its Git still
 // works: answered as waiting too, so that nothing offers a step that would start a second Git
-// on it. None otherwise: Git's own state speaks for such a rebase.
+// on it. None otherwise: Git's own state speaks for such a rebase. Every opening of a repository
+// asks, so Git's state folders are looked for on disk before any Git runs or processes are read.
 std::optional<RebaseOperation> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
-  if (!is_folder(std::string(repo_path)) || !rebase_running_in(repo_path, git) ||
-      !operations::git_at_work_in(repo_path, git))
-    return std::nullopt;
+  if (!git_state_exists(repo_path, "rebase-merge") && !git_state_exists(repo_path, "rebase-apply")) return std::nullopt;
+  if (!operations::git_at_work_in(repo_path, git)) return std::nullopt;
   RebaseOperation operation;
   operation.repository_id = repository_id(repo_path);
   operation.repository_path = std::string(repo_path);

@@ -35,6 +35,18 @@ class MergeTest : public wttest::WorkingTreeTest {
     return hash;
   }
 
+  // "feature" with f1 to f4, each adding its own file ("Feature step 1" to 4), and main moved
+  // on past where feature started; the feature's hashes, oldest first.
+  std::vector<std::string> four_step_feature() {
+    std::vector<std::string> hashes;
+    for (int i = 1; i <= 4; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      hashes.push_back(commit_on("feature", {{name + ".txt", name + "\n"}}, "Feature step " + std::to_string(i)));
+    }
+    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+    return hashes;
+  }
+
   std::string tip(const std::string& branch) { return trimmed(git_out(repo, {"rev-parse", "refs/heads/" + branch})); }
 
   Json args(const std::string& source, const std::string& target) {

@@ -33,17 +33,6 @@ class MissingStepFixture : public RecordedRebaseTest {
     git_out(repo, {"config", "core.hooksPath", hooks});
   }
 
-  // "feature" with f1 to f4, each adding its own file; main moves on.
-  std::vector<std::string> build() {
-    std::vector<std::string> hashes;
-    for (int i = 1; i <= 4; ++i) {
-      const std::string name = "f" + std::to_string(i);
-      hashes.push_back(commit_on("feature", {{name + ".txt", name + "\n"}}, "Feature step " + std::to_string(i)));
-    }
-    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
-    return hashes;
-  }
-
   std::vector<std::string> feature_messages() {
     std::vector<std::string> out;
     std::istringstream lines(git_out(repo, {"log", "--reverse", "--format=%s", "main..feature"}));
@@ -129,17 +118,8 @@ class MissingStepFixture : public RecordedRebaseTest {
     EXPECT_EQ(tip("feature"), before);
   }
 
-  std::string hooks = dir / "hooks";
-};
-
-class MissingStepTest : public MissingStepFixture, public ::testing::WithParamInterface<MissingCase> {};
-
-TEST_P(MissingStepTest, TheStepGoesBackAndContinueAppliesIt) {
-  const MissingCase& c = GetParam();
-  const std::vector<std::string> hashes = build();
-  kill_between_the_writes(c, hashes);
-
-  if (c.kind != Kind::Unrecorded) {
+  // The pending check says the lost step went back to the list.
+  void expect_put_back() {
     auto found = pending();
     ASSERT_TRUE(found) << found.error();
     EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
@@ -147,11 +127,28 @@ TEST_P(MissingStepTest, TheStepGoesBackAndContinueAppliesIt) {
     EXPECT_TRUE(detail.is_string() && detail.get<std::string>().find("se devolvió") != std::string::npos)
         << found.value().dump();
   }
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(continued) << continued.error();
-  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
-  EXPECT_EQ(feature_messages(), c.expected);
-  EXPECT_TRUE(stored_records().empty());
+
+  // Continue completes the rebase with `expected` and leaves no record.
+  void expect_continued_to(const std::vector<std::string>& expected) {
+    auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
+    ASSERT_TRUE(continued) << continued.error();
+    EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
+    EXPECT_EQ(feature_messages(), expected);
+    EXPECT_TRUE(stored_records().empty());
+  }
+
+  std::string hooks = dir / "hooks";
+};
+
+class MissingStepTest : public MissingStepFixture, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingStepTest, TheStepGoesBackAndContinueAppliesIt) {
+  const MissingCase& c = GetParam();
+  const std::vector<std::string> hashes = four_step_feature();
+  kill_between_the_writes(c, hashes);
+
+  if (c.kind != Kind::Unrecorded) expect_put_back();
+  expect_continued_to(c.expected);
 }
 
 const std::vector<std::string> kAllSteps = {"Feature step 1", "Feature step 2", "Feature step 3", "Feature step 4"};
@@ -170,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(KilledBetweenTheWrites, MissingStepTest,
 // list, which then cannot say how the lost step was to be applied: continue is refused, and the
 // abort gives the branch back whole.
 TEST_F(MissingStepTest, AStepLostFromAnEditedPlanLeavesOnlyTheAbort) {
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   const std::string before = tip("feature");
   kill_between_the_writes(MissingCase{"Interactive", Kind::Interactive, 2, {}}, hashes);
   expect_only_the_abort(before);
@@ -180,7 +177,7 @@ TEST_F(MissingStepTest, AStepLostFromAnEditedPlanLeavesOnlyTheAbort) {
 // lists: they are no loss. A plan stopped at an edit step is continued as planned, and the
 // dropped commit stays out.
 TEST_F(MissingStepTest, StepsThePlanDroppedOrMovedAreNotTakenForLostOnes) {
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   store(record("op-in-place"));
   const std::string plan = dir / "plan.txt";
@@ -204,7 +201,7 @@ TEST_F(MissingStepTest, StepsThePlanDroppedOrMovedAreNotTakenForLostOnes) {
 // put back in its place: continue is refused with the reason, and the abort gives the branch
 // back whole.
 TEST_F(MissingStepTest, AStepMissingOutOfOrderIsNeverContinuedOver) {
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   const std::string before = tip("feature");
   kill_between_the_writes(MissingCase{"Recorded", Kind::Recorded, 1, {}}, hashes, 1);
   expect_only_the_abort(before);
@@ -218,7 +215,7 @@ class LostPlanStepTest : public MissingStepFixture, public ::testing::WithParamI
 TEST_P(LostPlanStepTest, AnUnchangedPlanGetsItsLostStepBack) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   const bool isolated = GetParam();
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   if (!isolated) git_out(repo, {"checkout", "-q", "feature"});
   CountedHook hook(hooks, "post-commit", dir / "marks");
   hook.arm();
@@ -238,17 +235,8 @@ TEST_P(LostPlanStepTest, AnUnchangedPlanGetsItsLostStepBack) {
   hook.let_go();
   ASSERT_TRUE(hook.wait_git_gone());
 
-  auto found = pending();
-  ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
-  const Json detail = found.value()["failureDetail"];
-  EXPECT_TRUE(detail.is_string() && detail.get<std::string>().find("se devolvió") != std::string::npos)
-      << found.value().dump();
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(continued) << continued.error();
-  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
-  EXPECT_EQ(feature_messages(), kAllSteps);
-  EXPECT_TRUE(stored_records().empty());
+  expect_put_back();
+  expect_continued_to(kAllSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(InPlaceAndIsolated, LostPlanStepTest, ::testing::Values(false, true),
@@ -257,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(InPlaceAndIsolated, LostPlanStepTest, ::testing::Values
 // A user who takes a step off the list with `git rebase --edit-todo` meant it: the step is not
 // taken for one Git lost, and continue goes on without it.
 TEST_F(MissingStepTest, AStepTheUserTookOffWithEditTodoStaysOff) {
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   store(record("op-in-place"));
   const std::string plan = dir / "plan.txt";

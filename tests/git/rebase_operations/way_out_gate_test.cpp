@@ -19,17 +19,6 @@ class WayOutGateTest : public RebaseTest {
     git_out(repo, {"config", "core.hooksPath", hooks});
   }
 
-  // "feature" with f1 to f4, each adding its own file; main moves on.
-  std::vector<std::string> build() {
-    std::vector<std::string> hashes;
-    for (int i = 1; i <= 4; ++i) {
-      const std::string name = "f" + std::to_string(i);
-      hashes.push_back(commit_on("feature", {{name + ".txt", name + "\n"}}, "Feature step " + std::to_string(i)));
-    }
-    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
-    return hashes;
-  }
-
   Json answer(const std::string& name, const Json& args) { return Json::parse(invoke(name, args.dump())); }
 
   std::string state_file(const std::string& name) {
@@ -53,10 +42,11 @@ class WayOutGateTest : public RebaseTest {
     write_file(state_file("done"), read_file(state_file("done")) + moved + "\n");
   }
 
-  // Holds Git in the post-commit hook of the `hold_at`-th step of a rebase of "feature" the
-  // application starts in place, then kills the application and Git.
-  void kill_in_step(int hold_at, const std::string& command, const Json& args) {
-    CountedHook hook(hooks, "post-commit", dir / "marks");
+  // Holds Git in the hook `hook_name` at its `hold_at`-th run, in `command` (a rebase of
+  // "feature" the application starts in place), then kills the application and Git.
+  void kill_in_step(int hold_at, const std::string& command, const Json& args,
+                    const std::string& hook_name = "post-commit") {
+    CountedHook hook(hooks, hook_name, dir / "marks");
     hook.arm(hold_at);
     const pid_t runner = start_invoke_group(command, args.dump());
     ASSERT_GT(runner, 0);
@@ -65,6 +55,30 @@ class WayOutGateTest : public RebaseTest {
     hook.kill_git();
     hook.let_go();
     ASSERT_TRUE(hook.wait_git_gone());
+  }
+
+  // Git run as a user runs it in a terminal, in the repository, with this process's settings;
+  // its process number, -1 when it could not start.
+  pid_t start_terminal_git(std::vector<std::string> args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, repo.c_str());
+    args.insert(args.begin(), platform::find_git_executable());
+    std::vector<char*> argv;
+    for (std::string& word : args) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+  }
+
+  // Waits for Git started by start_terminal_git and says whether it ended well by itself.
+  bool ends_well(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   // Continue and skip are refused with the pending check's reason; nothing moves.
@@ -100,7 +114,7 @@ class WayOutGateTest : public RebaseTest {
 // pass over it as continue would, so both are refused, and the abort gives the branch back.
 TEST_F(WayOutGateTest, SkipNeverPassesOverALostStep) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   const std::string before = tip("feature");
   Json args = rebase_args("feature", "main");
@@ -131,7 +145,7 @@ TEST_F(WayOutGateTest, SkipNeverPassesOverALostStep) {
 // rebase's own content), keeps the user's, and gives the branch back; a new rebase then works.
 TEST_F(WayOutGateTest, TheAbortUndoesAStepGitLeftHalfWritten) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  build();
+  four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   const std::string before = tip("feature");
   kill_in_step(2, "rebase_branches", rebase_args("feature", "main"));
@@ -172,7 +186,7 @@ TEST_F(WayOutGateTest, TheAbortUndoesAStepGitLeftHalfWritten) {
 // says why it cannot go on.
 TEST_F(WayOutGateTest, TheAbortNeverRemovesAFileOfTheUsers) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  build();
+  four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   const std::string before = tip("feature");
   kill_in_step(2, "rebase_branches", rebase_args("feature", "main"));
@@ -213,21 +227,13 @@ TEST_F(WayOutGateTest, AConflictGitNeverStoppedOnLeavesOnlyTheAbortFromTheStart)
 // message for it) and skip would drop the squashed commit, so only the abort is left.
 TEST_F(WayOutGateTest, ASquashGitDiedInLeavesOnlyTheAbort) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   const std::string before = tip("feature");
   Json args = rebase_args("feature", "main");
   args["plan"] = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "squash"),
                               plan_item(hashes[2], "reword", "Reworded step 3"), plan_item(hashes[3], "pick")});
-  CountedHook hook(hooks, "prepare-commit-msg", dir / "marks");
-  hook.arm(2);
-  const pid_t runner = start_invoke_group("interactive_rebase", args.dump());
-  ASSERT_GT(runner, 0);
-  ASSERT_TRUE(hook.wait_started());
-  ASSERT_TRUE(kill_runner(runner));
-  hook.kill_git();
-  hook.let_go();
-  ASSERT_TRUE(hook.wait_git_gone());
+  kill_in_step(2, "interactive_rebase", args, "prepare-commit-msg");
   write_file(repo + "/mine.txt", "the user's own\n");
   ASSERT_NE(git_status(repo, {"diff", "--cached", "--quiet"}), 0) << "the squashed change is staged";
 
@@ -250,7 +256,7 @@ TEST_F(WayOutGateTest, ALeftLockRefusesEveryStartAndContinueBeforeGitRuns) {
                                           "AUTO_MERGE.lock",
                                           "refs/heads/feature.lock",
                                           "refs/heads/main.lock"};
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   const std::string before = tip("feature");
   for (const std::string& lock : locks) {
@@ -325,7 +331,7 @@ TEST_F(WayOutGateTest, ALeftLockRefusesTheContinueOfAStoppedRebase) {
 // given: no continue passes the reword with its old message.
 TEST_F(WayOutGateTest, AStoppedRewordGetsItsMessageOnceTheLockIsGone) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const std::vector<std::string> hashes = build();
+  const std::vector<std::string> hashes = four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   Json args = rebase_args("feature", "main");
   args["plan"] = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "reword", "Reworded step 2"),
@@ -355,22 +361,12 @@ TEST_F(WayOutGateTest, AStoppedRewordGetsItsMessageOnceTheLockIsGone) {
 // as waiting, every way out refuses before Git runs, and once Git ends there is nothing pending.
 TEST_F(WayOutGateTest, ARebaseStartedInATerminalWaitsWhileItsGitWorks) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  build();
+  four_step_feature();
   git_out(repo, {"checkout", "-q", "feature"});
   CountedHook hook(hooks, "post-commit", dir / "marks");
   hook.arm(2);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, repo.c_str());
-  std::vector<std::string> words = {platform::find_git_executable(), "rebase", "main"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t terminal_git = -1;
-  ASSERT_EQ(::posix_spawn(&terminal_git, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t terminal_git = start_terminal_git({"rebase", "main"});
+  ASSERT_GT(terminal_git, 0);
   ASSERT_TRUE(hook.wait_started());
 
   const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
@@ -385,12 +381,38 @@ TEST_F(WayOutGateTest, ARebaseStartedInATerminalWaitsWhileItsGitWorks) {
   EXPECT_TRUE(stored().empty());
 
   hook.let_go();
-  int status = 0;
-  ASSERT_EQ(::waitpid(terminal_git, &status, 0), terminal_git);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(ends_well(terminal_git));
   EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
   EXPECT_EQ(messages("main", "feature"),
             (std::vector<std::string>{"Feature step 1", "Feature step 2", "Feature step 3", "Feature step 4"}));
+}
+
+// The same for a merge run in a terminal, held in its prepare-commit-msg hook (its MERGE_HEAD is
+// written by then): waiting, continue and abort refused, and nothing pending once Git ends.
+TEST_F(WayOutGateTest, AMergeStartedInATerminalWaitsWhileItsGitWorks) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  four_step_feature();
+  const std::string before = tip("main");
+  CountedHook hook(hooks, "prepare-commit-msg", dir / "marks");
+  hook.arm();
+  const pid_t terminal_git = start_terminal_git({"merge", "--no-ff", "--no-edit", "feature"});
+  ASSERT_GT(terminal_git, 0);
+  ASSERT_TRUE(hook.wait_started());
+
+  const Json pending = answer("get_pending_merge", Json{{"repoPath", repo}});
+  ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+  EXPECT_EQ(pending["ok"]["status"], "waiting") << pending.dump();
+  for (const char* way : {"continue_merge", "abort_merge"}) {
+    const Json refused = answer(way, repo_args());
+    ASSERT_TRUE(refused.contains("error")) << way << " " << refused.dump();
+    EXPECT_EQ(refused["kind"], "locked") << way << " " << refused.dump();
+  }
+  EXPECT_EQ(tip("main"), before);
+
+  hook.let_go();
+  EXPECT_TRUE(ends_well(terminal_git));
+  EXPECT_EQ(invoke("get_pending_merge", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+  EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P", "main"})), before + " " + tip("feature"));
 }
 
 }  // namespace
