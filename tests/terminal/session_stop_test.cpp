@@ -21,9 +21,13 @@ namespace tw::terminal {
 namespace {
 
 using namespace std::chrono_literals;
+
+struct DispositionCase;
+
 class TerminalStop : public TerminalSessionTest {
  protected:
   std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command);
+  void expect_stopped_as(const std::string& id, const DispositionCase& c);
 };
 
 // Stops a command that makes the file "started" once its program runs, with one press, and
@@ -181,6 +185,20 @@ struct DispositionCase {
   std::string_view note;   // the line saying how the program had to be ended; empty: none
 };
 
+// Stops `c`'s command in the session `id` and checks the answer: the program's own status,
+// nothing after it run, and the line saying how it had to be ended, or none.
+void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCase& c) {
+  auto stopped = stop_once_started(id, c.command);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
+  EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
+  if (c.note.empty()) {
+    EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
+  } else {
+    EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+  }
+}
+
 // However the running program takes the interrupt, the stop ends the command (nothing after
 // the program runs), the status shown is the program's own, and the shell goes on.
 TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt) {
@@ -203,15 +221,7 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = start();
-    auto stopped = stop_once_started(id, c.command);
-    ASSERT_TRUE(stopped);
-    EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
-    EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
-    if (c.note.empty()) {
-      EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
-    } else {
-      EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
-    }
+    expect_stopped_as(id, c);
     auto next = run(id, "echo alive");
     ASSERT_TRUE(next.ok()) << next.error();
     EXPECT_EQ(next.value().output, "alive\n\n");
@@ -326,15 +336,7 @@ TEST_P(TerminalStop, TheStopWorksInAnApplicationStartedWithInterruptsIgnored) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       const std::string id = start();
-      auto stopped = stop_once_started(id, c.command);
-      ASSERT_TRUE(stopped);
-      EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
-      EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
-      if (c.note.empty()) {
-        EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
-      } else {
-        EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
-      }
+      expect_stopped_as(id, c);
       EXPECT_TRUE(close_terminal_session(store, id).ok());
     }
   }
