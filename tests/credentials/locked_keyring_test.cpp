@@ -192,6 +192,27 @@ TEST_F(LockedKeyring, ManyStatusReadsAtOnceAllAnswer) {
 // commands without a repository (which share one queue with the disconnects) and the stop of
 // a terminal command answer meanwhile, and so does a status read once the prompt goes, which
 // ends every store call waiting on it.
+// A command to call while a keyring call waits on the unlock prompt.
+struct Call {
+  std::string name;
+  Json args;
+};
+
+bool answered(const std::vector<std::optional<Result<Json>>>& answers) {
+  return std::all_of(answers.begin(), answers.end(), [](const auto& answer) { return answer.has_value(); });
+}
+
+// Starts every call, its answer going to the same place in `answers` (sized as `calls`), and
+// runs the application until all have answered, within a bound that only a failure reaches:
+// the calls answer in milliseconds.
+void answer_all(HeadlessApp& app, const std::vector<Call>& calls, std::vector<std::optional<Result<Json>>>& answers) {
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    app.start(calls[i].name, calls[i].args, std::nullopt,
+              [&answers, i](Result<Json> r) { answers[i].emplace(std::move(r)); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  app.run_until([&] { return answered(answers) || std::chrono::steady_clock::now() > deadline; });
+}
+
 TEST_F(LockedKeyring, AStoreCallWaitingOnTheUnlockPromptHoldsNoOtherCommand) {
   ASSERT_TRUE(credentials::save_github_credential(kGitHub, store()));
   ASSERT_TRUE(credentials::save_gitlab_credential(kGitLab, store()));
@@ -208,10 +229,6 @@ TEST_F(LockedKeyring, AStoreCallWaitingOnTheUnlockPromptHoldsNoOtherCommand) {
   const std::string folder = dir / "proyecto";
   std::filesystem::create_directories(folder);
 
-  struct Call {
-    std::string name;
-    Json args;
-  };
   const std::vector<Call> others = {
       {"interrupt_terminal_command", {{"sessionId", "terminal-7"}}},
       {"remember_repository", {{"path", folder}, {"name", "proyecto"}}},
@@ -233,15 +250,8 @@ TEST_F(LockedKeyring, AStoreCallWaitingOnTheUnlockPromptHoldsNoOtherCommand) {
     out.prompted = prompter.prompted();
     app.start("gitlab_auth_status", Json::object(), std::nullopt,
               [&out](Result<Json> r) { out.status.emplace(std::move(r)); });
-    for (std::size_t i = 0; i < others.size(); ++i)
-      app.start(others[i].name, others[i].args, std::nullopt,
-                [&out, i](Result<Json> r) { out.others[i].emplace(std::move(r)); });
-    // Only a bound for a failure: the calls answer in milliseconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const auto all_answered = [&] {
-      return std::all_of(out.others.begin(), out.others.end(), [](const auto& o) { return o.has_value(); });
-    };
-    app.run_until([&] { return all_answered() || std::chrono::steady_clock::now() > deadline; });
+    answer_all(app, others, out.others);
+    const auto all_answered = [&] { return answered(out.others); };
     out.disconnect_waited = all_answered() && !out.disconnect.has_value();
     prompter.close();
     app.run_until([&] { return all_answered() && out.disconnect.has_value() && out.status.has_value(); });
@@ -299,10 +309,6 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
         oauth_broker::OAuthTokens{"gho_new", std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
   };
 
-  struct Call {
-    std::string name;
-    Json args;
-  };
   const std::vector<Call> others = {
       {"remember_repository", {{"path", folder}, {"name", "proyecto"}}},
       {"github_auth_cancel", {{"flowId", "flow-1"}}},
@@ -330,15 +336,8 @@ TEST_F(LockedKeyring, ADisconnectBehindAStoringCompletionHoldsNoOtherCommand) {
     out.prompted = prompter.prompted();
     app.start("github_disconnect", Json::object(), std::nullopt,
               [&out](Result<Json> r) { out.disconnect.emplace(std::move(r)); });
-    for (std::size_t i = 0; i < others.size(); ++i)
-      app.start(others[i].name, others[i].args, std::nullopt,
-                [&out, i](Result<Json> r) { out.others[i].emplace(std::move(r)); });
-    // Only a bound for a failure: the calls answer in milliseconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const auto all_answered = [&] {
-      return std::all_of(out.others.begin(), out.others.end(), [](const auto& o) { return o.has_value(); });
-    };
-    app.run_until([&] { return all_answered() || std::chrono::steady_clock::now() > deadline; });
+    answer_all(app, others, out.others);
+    const auto all_answered = [&] { return answered(out.others); };
     out.others_answered = all_answered();
     out.disconnect_waited = all_answered() && !out.disconnect.has_value();
     prompter.close();
