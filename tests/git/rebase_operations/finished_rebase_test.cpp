@@ -41,14 +41,7 @@ TEST_P(FinishedRebaseTest, TheRewriteStaysAndOnlyGitsLeftoversGo) {
   // A file of the user's own beside the rebase, which only an in-place rebase refuses.
   if (c.isolated) write_file(repo + "/untracked.txt", "mine\n");
   CountedHook hook(hooks, "post-rewrite", dir / "marks");
-  hook.arm();
-  const pid_t runner = start_invoke_group("rebase_branches", rebase_args("topic", "main").dump());
-  ASSERT_GT(runner, 0);
-  ASSERT_TRUE(hook.wait_started());
-  ASSERT_TRUE(kill_runner(runner));
-  hook.kill_git();
-  hook.let_go();
-  ASSERT_TRUE(hook.wait_git_gone());
+  ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "rebase_branches", rebase_args("topic", "main").dump()));
   auto records = stored();
   ASSERT_EQ(records.size(), 1u);
   const std::string rewritten = tip("topic");

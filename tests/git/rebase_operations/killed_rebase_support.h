@@ -67,6 +67,21 @@ inline bool kill_runner(pid_t runner) {
   return ::waitpid(runner, &status, 0) == runner && WIFSIGNALED(status);
 }
 
+// Runs `command` through the test command runner, holds its Git in `hook` at the `hold_at`-th run
+// from now on, then kills the runner and Git, and waits until none of Git's processes is left.
+inline ::testing::AssertionResult kill_runner_and_git_in(const CountedHook& hook, int hold_at,
+                                                         const std::string& command, const std::string& args_json) {
+  hook.arm(hold_at);
+  const pid_t runner = gittest::start_invoke_group(command, args_json);
+  if (runner <= 0) return ::testing::AssertionFailure() << "the runner did not start";
+  if (!hook.wait_started()) return ::testing::AssertionFailure() << "the hook never held Git";
+  if (!kill_runner(runner)) return ::testing::AssertionFailure() << "the runner was not killed";
+  hook.kill_git();
+  hook.let_go();
+  if (!hook.wait_git_gone()) return ::testing::AssertionFailure() << "Git's processes stayed";
+  return ::testing::AssertionSuccess();
+}
+
 // What ends a Git run held by its hook: the reading ends of its output pipes close and Git is
 // let go, or Git is killed there.
 enum class HeldEnding { ClosePipes, KillGit };

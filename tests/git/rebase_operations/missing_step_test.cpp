@@ -128,6 +128,14 @@ class MissingStepFixture : public RecordedRebaseTest {
         << found.value().dump();
   }
 
+  // The pending check finds nothing lost and says nothing.
+  void expect_nothing_found() {
+    auto found = pending();
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
+    EXPECT_TRUE(found.value()["failureDetail"].is_null()) << found.value().dump();
+  }
+
   // Continue completes the rebase with `expected` and leaves no record.
   void expect_continued_to(const std::vector<std::string>& expected) {
     auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
@@ -187,14 +195,8 @@ TEST_F(MissingStepTest, StepsThePlanDroppedOrMovedAreNotTakenForLostOnes) {
   ::chmod(editor.c_str(), 0755);
   git_out(repo, {"-c", "sequence.editor=" + editor, "rebase", "-i", "main"});
 
-  auto found = pending();
-  ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
-  EXPECT_TRUE(found.value()["failureDetail"].is_null()) << found.value().dump();
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(continued) << continued.error();
-  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
-  EXPECT_EQ(feature_messages(), (std::vector<std::string>{"Feature step 1", "Feature step 4", "Feature step 3"}));
+  expect_nothing_found();
+  expect_continued_to((std::vector<std::string>{"Feature step 1", "Feature step 4", "Feature step 3"}));
 }
 
 // A step missing behind one still to come (taken off the middle of the todo list) cannot be
@@ -262,14 +264,8 @@ TEST_F(MissingStepTest, AStepTheUserTookOffWithEditTodoStaysOff) {
   ::chmod(dropper.c_str(), 0755);
   git_out(repo, {"-c", "sequence.editor=" + dropper, "rebase", "--edit-todo"});
 
-  auto found = pending();
-  ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(found.value()["status"], "ready-to-continue") << found.value().dump();
-  EXPECT_TRUE(found.value()["failureDetail"].is_null()) << found.value().dump();
-  auto continued = app.call("continue_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}});
-  ASSERT_TRUE(continued) << continued.error();
-  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
-  EXPECT_EQ(feature_messages(), (std::vector<std::string>{"Feature step 1", "Feature step 3", "Feature step 4"}));
+  expect_nothing_found();
+  expect_continued_to((std::vector<std::string>{"Feature step 1", "Feature step 3", "Feature step 4"}));
 }
 
 }  // namespace

@@ -47,14 +47,7 @@ class WayOutGateTest : public RebaseTest {
   void kill_in_step(int hold_at, const std::string& command, const Json& args,
                     const std::string& hook_name = "post-commit") {
     CountedHook hook(hooks, hook_name, dir / "marks");
-    hook.arm(hold_at);
-    const pid_t runner = start_invoke_group(command, args.dump());
-    ASSERT_GT(runner, 0);
-    ASSERT_TRUE(hook.wait_started());
-    ASSERT_TRUE(kill_runner(runner));
-    hook.kill_git();
-    hook.let_go();
-    ASSERT_TRUE(hook.wait_git_gone());
+    ASSERT_TRUE(kill_runner_and_git_in(hook, hold_at, command, args.dump()));
   }
 
   // Git run as a user runs it in a terminal, in the repository, with this process's settings;
