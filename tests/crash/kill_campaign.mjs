@@ -11,6 +11,8 @@
 // does what the window would: it reads the pending merge and rebase and continues a stop that is
 // ready, aborts one with conflicts, cleans up a failed one, and takes the offer to remove a stale
 // lock when a refusal is of kind "locked" and carries it.
+// When nothing is pending but a lock file stands, the user's next operation is refused by it;
+// the campaign then takes that refusal's offer the same way.
 //
 // A round counts a commit lost when a branch is neither where it was before the command nor
 // where the unharmed run left it (same messages, same trees, same number of commits), or when
@@ -690,7 +692,7 @@ async function wayOut(repo, log, watch = null, isolated = false) {
           answer = status;
         } else {
           const what = status.ok.rebaseInProgress ? 'rebase' : status.ok.mergeInProgress ? 'merge' : null;
-          if (!what) return true;
+          if (!what) return nextOperationThroughLocks(repo, ask, log);
           const conflicted = status.ok.files.some((file) => file.kind === 'conflict');
           pending = [what, { status: conflicted ? 'conflicted' : 'ready-to-continue' }];
         }
@@ -754,6 +756,32 @@ async function wayOut(repo, log, watch = null, isolated = false) {
   }
   log.push(waits > 2400 ? 'dead end: still waiting after two minutes' : 'dead end: no end after 8 steps');
   return false;
+}
+
+// Nothing is pending, but a Git killed with the application may have left lock files. The
+// user's next operation that meets one is refused with kind "locked", and the notice offers to
+// remove those a Git of ours left and nobody holds; one that is not ours the sentence asks the
+// user to remove by hand. Either way the offer must leave no lock behind.
+async function nextOperationThroughLocks(repo, ask, log) {
+  const standing = spawnSync('find', [join(repo, '.git'), '-name', '*.lock'], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
+  if (standing.length === 0) return true;
+  const locks = await ask('list_lock_files', { repoPath: repo });
+  if (locks.error) {
+    log.push(`dead end: list_lock_files ${locks.kind}: ${locks.error}`);
+    return false;
+  }
+  for (const lock of locks.ok) {
+    if (lock.held) continue;
+    if (lock.removable) {
+      const removed = await ask('remove_stale_lock', { repoPath: repo, lockName: lock.name });
+      log.push(`next operation refused by ${lock.name}: offered and removed → ${JSON.stringify(removed)}`);
+      if (removed.error) return false;
+    } else {
+      log.push(`note: ${lock.name} removed by hand, as the refusal asks`);
+      rmSync(lockPath(repo, lock.name), { force: true });
+    }
+  }
+  return true;
 }
 
 // The reopen mode kills merges and rebases only.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../support/eventually.h"
+#include "../support/process_gone.h"
 #include "git/run_settings.h"
 #include "git/runner.h"
 #include "git_test_support.h"
@@ -36,15 +37,6 @@ class FakeGitOnPath {
   std::string saved_;
 };
 
-bool process_gone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
 TEST(GitTimeLimit, AGitThatDoesNotAnswerIsStoppedWithItsHelpers) {
   // A reader runs in a process group of its own, anything else in a session of its own:
   // either way the whole group goes.
@@ -62,7 +54,7 @@ TEST(GitTimeLimit, AGitThatDoesNotAnswerIsStoppedWithItsHelpers) {
     EXPECT_LT(took, std::chrono::seconds(120));
 
     const int helper = std::stoi(trimmed(read_file(pid_file)));
-    const bool gone = testsupport::eventually([&] { return process_gone(helper); });
+    const bool gone = testsupport::eventually([&] { return testsupport::process_gone(helper); });
     if (!gone) ::kill(helper, SIGKILL);
     EXPECT_TRUE(gone) << subcommand << ": the fake's helper outlived the limit";
   }

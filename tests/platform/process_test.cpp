@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/eventually.h"
 #include "../support/inherited_signals.h"
+#include "../support/process_gone.h"
 
 namespace tw::platform {
 namespace {
@@ -172,18 +175,26 @@ TEST(RunChild, ArgumentsWithNulBytesAreRefused) {
 
 TEST(RunChild, EndsWithTheChildThoughAProgramItStartedKeepsItsOutputs) {
   // The child leaves a helper behind that holds its outputs until the test lets it go: the run
-  // ends with the child, and what the child wrote is all there.
+  // ends with the child, and what the child wrote is all there. The helper is let go and waited
+  // for before its folder goes, so nothing of the test outlives it.
   char folder[] = "/tmp/tw-process-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   const std::string release = std::string(folder) + "/release";
+  const std::string helper_pid = std::string(folder) + "/helper.pid";
   ChildSpec spec;
   spec.program = "/bin/sh";
-  spec.args = {"-c", "(while [ ! -e '" + release + "' ]; do sleep 0.05; done; echo late) & echo out; echo err >&2"};
+  spec.args = {"-c", "(while [ ! -e '" + release + "' ]; do sleep 0.05; done; echo late) & echo $! > '" + helper_pid +
+                         "'; echo out; echo err >&2"};
   spec.cwd = "/";
   spec.time_limit = std::chrono::minutes(1);
   auto run = run_child(spec);
   std::ofstream(release).put('\n');
+  int helper = 0;
+  std::ifstream(helper_pid) >> helper;
+  const bool helper_ended = helper > 0 && testsupport::eventually([&] { return testsupport::process_gone(helper); });
+  if (helper > 0 && !helper_ended) ::kill(helper, SIGKILL);
   std::filesystem::remove_all(folder);
+  EXPECT_TRUE(helper_ended) << "the helper " << helper << " did not end once let go";
   ASSERT_EQ(run.failure, ChildFailure::None) << run.failure_text;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "out\n");
