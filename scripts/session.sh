@@ -20,12 +20,60 @@ tarnwick_session_run() {
   trap 'rm -rf "$tarnwick_session_scratch"' EXIT
   mkdir -p "$tarnwick_session_scratch/home" "$tarnwick_session_scratch/runtime"
   chmod 700 "$tarnwick_session_scratch/runtime"
-  local status=0
+  local status=0 tmp_before
+  tmp_before=$(tarnwick_tmp_entries)
   env HOME="$tarnwick_session_scratch/home" XDG_RUNTIME_DIR="$tarnwick_session_scratch/runtime" \
     XDG_DATA_HOME="$tarnwick_session_scratch/home/.local/share" \
     "$inside=1" TARNWICK_TEST_SCRATCH="$tarnwick_session_scratch" \
     dbus-run-session -- "$@" || status=$?
+  tarnwick_session_leftovers "$tmp_before" || { [ $status -ne 0 ] || status=1; }
   exit $status
+}
+
+# The entries of /tmp this user owns, one per line.
+tarnwick_tmp_entries() {
+  find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -printf '%f\n' 2>/dev/null | sort
+}
+
+# The processes still carrying the session's scratch folder in their environment: everything
+# the run started inherits it, so whatever of the run is left has it.
+tarnwick_session_processes() {
+  local marker="TARNWICK_TEST_SCRATCH=$tarnwick_session_scratch" environ pid
+  # Only this user's processes can be read; a process that ends meanwhile is just left out.
+  grep -lzxF -- "$marker" /proc/[0-9]*/environ 2>/dev/null | while IFS= read -r environ; do
+    pid=${environ#/proc/}
+    echo "${pid%/environ}"
+  done
+  return 0
+}
+
+# After the run: nothing it started may still run, and nothing it wrote in /tmp may stay (the
+# entries of /tmp that were not there before it, besides its own scratch folder). Waits until
+# the session's last programs have ended as the bus goes, then names and ends what is left and
+# fails. $1: the entries of /tmp before the run.
+tarnwick_session_leftovers() {
+  local before=$1 left pid tries=0 entry entries clean=0
+  left=$(tarnwick_session_processes)
+  while [ -n "$left" ] && [ $tries -lt 300 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+    left=$(tarnwick_session_processes)
+  done
+  if [ -n "$left" ]; then
+    clean=1
+    echo "the run left processes running:" >&2
+    for pid in $left; do
+      echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+    done
+  fi
+  entries=$(comm -13 <(printf '%s\n' "$before") <(tarnwick_tmp_entries) | grep -vxF -- "${tarnwick_session_scratch#/tmp/}" || true)
+  if [ -n "$entries" ]; then
+    clean=1
+    echo "the run left entries in /tmp:" >&2
+    while IFS= read -r entry; do echo "  /tmp/$entry" >&2; done <<<"$entries"
+  fi
+  return $clean
 }
 
 # Inside the session: an unlocked keyring answering on the bus, and a virtual display in
