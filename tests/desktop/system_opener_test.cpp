@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../support/eventually.h"
+#include "../support/process_gone.h"
 #include "core/json.h"
 #include "core/text.h"
 #include "desktop_test_support.h"
@@ -108,7 +109,11 @@ class PrivateBus {
   ~PrivateBus() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    // The daemon removes its socket from the test's folder as it ends: the folder goes only
+    // after it has.
+    if (pid_ > 0 && ::kill(pid_, SIGTERM) == 0 &&
+        !testsupport::eventually([this] { return testsupport::process_gone(pid_); }))
+      ::kill(pid_, SIGKILL);
   }
   bool ready() const { return ready_ && !address_.empty(); }
   const std::string& address() const { return address_; }

@@ -30,7 +30,8 @@ async function longLineSideBySide() {
     await until(driver, 'the diff of largo.txt side by side', `
       const file = document.querySelector('.main-view [title="largo.txt"]');
       const table = document.querySelector('.main-view .diff-table.is-split');
-      if (!table) file?.click();
+      // Opened once: each click on the row reads its diff again.
+      if (!document.querySelector('.main-view .review-pane[aria-label="Revisión de largo.txt"]')) file?.click();
       return !!table && table.textContent.includes('bbbb');`);
     await until(driver, 'the lines unwrapped', `
       const box = Array.from(document.querySelectorAll('.main-view label')).find((l) => l.textContent.trim() === 'Ajustar líneas')?.querySelector('input');
