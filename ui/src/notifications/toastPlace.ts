@@ -1,5 +1,7 @@
-// Where the toast card sits. Without a modal dialog: the bottom corner above the status bar
-// (clear of the top bar and the command bar). With one open: the first corner or edge,
+// Where the toast card sits. Without a modal dialog: the first corner or edge, in a fixed order
+// (the bottom corner above the status bar first), where the card covers none of the workspace's
+// controls and fields that show; where only its title line fits clear of them, that line alone;
+// where nothing fits, held out of sight as beside a large dialog. With one open: the first corner or edge,
 // in a fixed order, where the card hides none of the dialog's heading, description and
 // controls, so a large dialog's title, footer buttons and close button stay in sight and
 // clickable; where only the card's title line fits clear of them, the card shows that line
@@ -40,6 +42,8 @@ export function clearToastPlace(shell: Box, width: number, height: number, zoom:
 }
 
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
+/** What the card leaves clear in the workspace: its controls and fields (not its list rows). */
+const WORKSPACE_CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [contenteditable='true']";
 /** Texts the card must leave readable: headings and the labels of controls. */
 const HEADINGS = "h1, h2, h3, [role='heading'], label";
 
@@ -85,20 +89,37 @@ function scrollingBoxes(modal: HTMLElement): HTMLElement[] {
 const shownBoxes = (elements: readonly HTMLElement[]) =>
   elements.map((element) => element.getBoundingClientRect()).filter((box) => box.width > 0 && box.height > 0);
 
+/**
+ * The workspace's controls and fields the user sees now: those whose centre is their own (or
+ * under the card), not those scrolled out of their list's sight or under another layer.
+ */
+function workspaceControls(shell: HTMLElement, card: HTMLElement): HTMLElement[] {
+  return Array.from(shell.querySelectorAll<HTMLElement>(WORKSPACE_CONTROLS)).filter((control) => {
+    if (card.contains(control)) return false;
+    const box = control.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return false;
+    const hit = document.elementFromPoint?.(box.left + box.width / 2, box.top + box.height / 2) ?? control;
+    return control.contains(hit) || card.contains(hit);
+  });
+}
+
 function placeNow(card: HTMLElement): ToastLayout {
   const modal = topModal();
   const shell = card.closest<HTMLElement>(".app-shell") ?? document.querySelector<HTMLElement>(".app-shell");
-  if (!modal || !shell) return UNPLACED;
+  if (!shell) return UNPLACED;
   const shellBox = shell.getBoundingClientRect();
   const zoom = shell.offsetWidth > 0 ? shellBox.width / shell.offsetWidth : 1;
-  const texts = shownBoxes(dialogTexts(modal));
-  const controls = shownBoxes(Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS)));
-  const scrolling = shownBoxes(scrollingBoxes(modal));
+  const texts = modal ? shownBoxes(dialogTexts(modal)) : [];
+  const controls = shownBoxes(modal ? Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS)) : workspaceControls(shell, card));
+  const scrolling = modal ? shownBoxes(scrollingBoxes(modal)) : [];
   const size = card.getBoundingClientRect();
   // The card's whole height, as it was before it showed its title line alone.
   const shown = card.classList.contains("is-title-only") ? fullHeights.get(card) ?? size.height : size.height;
   fullHeights.set(card, shown);
-  const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
+  // One line of the title (a long one wraps in the whole card, never in the title line alone).
+  const titleElement = card.querySelector<HTMLElement>(".toast-title");
+  const oneLine = titleElement ? Number.parseFloat(getComputedStyle(titleElement).lineHeight) * zoom : Number.NaN;
+  const title = Number.isFinite(oneLine) ? oneLine : (titleElement?.getBoundingClientRect().height ?? size.height);
   const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
   const line = lineHeight + 22 * zoom;
   // What the card keeps clear of: the texts, the controls and the boxes that scroll controls;
