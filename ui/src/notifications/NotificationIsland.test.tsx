@@ -325,6 +325,50 @@ describe("NotificationIsland over the workspace, no dialog open", () => {
   });
 });
 
+describe("NotificationIsland in a workspace with controls everywhere, no dialog open", () => {
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+
+  it("never holds the notice out of sight: its title line goes where it covers the fewest controls", () => {
+    // Two rows of buttons along the top and the bottom, across the whole window; the top one
+    // is a single button, the bottom one three.
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <main>
+          <button type="button">Arriba</button>
+          <button type="button">Abajo 1</button>
+          <button type="button">Abajo 2</button>
+          <button type="button">Abajo 3</button>
+        </main>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      Arriba: { left: 0, top: 0, right: 1024, bottom: 120 },
+      "Abajo 1": { left: 0, top: 560, right: 340, bottom: 700 },
+      "Abajo 2": { left: 340, top: 560, right: 680, bottom: 700 },
+      "Abajo 3": { left: 680, top: 560, right: 1024, bottom: 700 },
+    };
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 420, right: 1008, bottom: 642 });
+      const box = boxes[this.textContent ?? ""];
+      return rect(this.tagName === "BUTTON" && box ? box : { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "El repositorio no existe.", persistent: true }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      const card = region.querySelector(".toast-card") as HTMLElement;
+      expect(card.classList.contains("is-held")).toBe(false);
+      expect(card.classList.contains("is-title-only")).toBe(true);
+      expect(region.classList.contains("is-top-end")).toBe(true);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
 describe("NotificationIsland's title line", () => {
   const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
     ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;

@@ -1,7 +1,7 @@
 // Where the toast card sits. Without a modal dialog: the first corner or edge, in a fixed order
 // (the bottom corner above the status bar first), where the card covers none of the workspace's
 // controls and fields that show; where only its title line fits clear of them, that line alone;
-// where nothing fits, held out of sight as beside a large dialog. With one open: the first corner or edge,
+// where nothing fits, that line where it covers the fewest of them. With one open: the first corner or edge,
 // in a fixed order, where the card hides none of the dialog's heading, description and
 // controls, so a large dialog's title, footer buttons and close button stay in sight and
 // clickable; where only the card's title line fits clear of them, the card shows that line
@@ -39,6 +39,12 @@ const overlap = (a: Box, b: Box) => Math.max(0, Math.min(a.right, b.right) - Mat
 /** The first place whose card covers none of `controls`, or null when every place covers one. */
 export function clearToastPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace | null {
   return TOAST_PLACES.find((place) => !controls.some((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0)) ?? null;
+}
+
+/** The place whose card covers the fewest of `controls` (the first such in the fixed order). */
+export function leastCoveringPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace {
+  const covered = (place: ToastPlace) => controls.filter((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0).length;
+  return TOAST_PLACES.reduce((best, place) => (covered(place) < covered(best) ? place : best));
 }
 
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
@@ -130,6 +136,9 @@ function placeNow(card: HTMLElement): ToastLayout {
     const titleLine = clearToastPlace(shellBox, size.width, line, zoom, avoided);
     if (titleLine) return { place: titleLine, titleOnly: true, held: false };
   }
+  // The workspace never holds a notice out of sight: its title line goes where it covers the
+  // fewest controls, and the whole notice stays in the notification centre.
+  if (!modal) return { place: leastCoveringPlace(shellBox, size.width, line, zoom, controls), titleOnly: true, held: false };
   return { place: TOAST_PLACES[0], titleOnly: false, held: true };
 }
 
