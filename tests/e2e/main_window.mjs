@@ -97,6 +97,24 @@ export const pressKey = (driver, key, init = {}) =>
     [key, init],
   );
 
+// A key pressed and released on the real keyboard, as WebDriver types it (`value`: the key's
+// character or its WebDriver code, as '\uE004' for Tab), with `modifiers` held (codes as well).
+export const typeKey = (driver, value, modifiers = []) =>
+  driver.request('POST', driver.s('/actions'), {
+    actions: [{
+      type: 'key',
+      id: 'keyboard',
+      actions: [
+        ...modifiers.map((m) => ({ type: 'keyDown', value: m })),
+        { type: 'keyDown', value },
+        { type: 'keyUp', value },
+        ...modifiers.map((m) => ({ type: 'keyUp', value: m })),
+      ],
+    }],
+  });
+export const TAB_KEY = '\uE004';
+export const SHIFT_KEY = '\uE008';
+
 // Fills the command palette's search field.
 export async function typeInPalette(driver, text) {
   await driver.execute(

@@ -12,7 +12,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
@@ -152,17 +152,25 @@ const FOCUSED_ITEM_PROBLEMS = `
   const m = menu.getBoundingClientRect();
   const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
   const inside = r.top >= Math.max(m.top, 0) - 1 && r.bottom <= Math.min(m.bottom, innerHeight) + 1;
-  return inside && item.contains(hit) ? [] : ['the focused item "' + item.textContent.trim() + '" is out of sight (' + [r.top, r.bottom].map(Math.round).join('–') + ' in a menu at ' + [m.top, m.bottom].map(Math.round).join('–') + ')'];`;
+  const problems = inside && item.contains(hit) ? [] : ['the focused item "' + item.textContent.trim() + '" is out of sight (' + [r.top, r.bottom].map(Math.round).join('–') + ' in a menu at ' + [m.top, m.bottom].map(Math.round).join('–') + ')'];
+  // Marked: drawn unlike the items without the focus (the arrows after a pointer's opening too).
+  const look = (element) => { const style = getComputedStyle(element); return [style.backgroundColor, style.outlineStyle, style.boxShadow].join(' '); };
+  const others = Array.from(menu.querySelectorAll('[role=menuitem]')).filter((other) => other !== item && !other.disabled && !other.matches(':hover'));
+  if (others.some((other) => look(other) === look(item))) problems.push('the focused item "' + item.textContent.trim() + '" is not marked');
+  return problems;`;
 
 // Opens the sidebar's menu of a branch low in the list and checks it whole, then walks it with the
 // arrows from its first item, up to its last and down through every one.
 async function checkBranchMenu(driver, { shot, at }) {
-  await until(driver, 'the branch menu', `
-    if (document.querySelector('.context-menu')) return true;
+  const opener = await until(driver, 'the branch menu', `
+    const menu = document.querySelector('.context-menu');
+    if (menu) return document.querySelector('[data-menu-opener]')?.dataset.branch ?? 'none';
     const list = document.querySelector('.left-sidebar').getBoundingClientRect();
     const rows = Array.from(document.querySelectorAll('.left-sidebar [data-branch^="tema-"]')).filter((r) => { const b = r.getBoundingClientRect(); return b.height > 0 && b.top >= list.top && b.bottom <= list.bottom; });
     const row = rows[rows.length - 1];
     const box = row?.getBoundingClientRect();
+    document.querySelector('[data-menu-opener]')?.removeAttribute('data-menu-opener');
+    row?.setAttribute('data-menu-opener', '');
     row?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + box.height / 2 }));
     return false;`);
   await painted(driver);
@@ -182,6 +190,9 @@ async function checkBranchMenu(driver, { shot, at }) {
     document.querySelector('.context-menu')?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     return !document.querySelector('.context-menu');`);
+  // The focus is back on the row the menu belongs to, where the next Tab goes on from.
+  const focused = await driver.execute(`return document.activeElement?.closest('[data-branch]')?.dataset.branch ?? document.activeElement?.tagName.toLowerCase()`);
+  assert.equal(focused, opener, `the focus after the branch menu closed at ${at}`);
 }
 
 async function assertNone(driver, what, script, args = []) {
@@ -497,8 +508,130 @@ async function scrollbarsStayUnder() {
   }
 }
 
+// Every dialog and screen the application opens over the workspace, at 1024 × 700 and 140 %: how
+// the user opens it and its root. Each lies inside the window and every control in it, its last
+// one too, can be brought into sight and used. The tags dialog lists three hundred tags.
+const TAG_COUNT = 300;
+const openFromPalette = (label) => (driver) => fromPalette(driver, label);
+const openSettings = (section) => async (driver) => {
+  await until(driver, `the settings section ${section}`, `
+    if (!document.querySelector('.settings-view')) document.querySelector('button[aria-label="Abrir ajustes"]')?.click();
+    const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((l) => l.textContent.trim() === arguments[0]);
+    link?.click();
+    return !!link?.classList.contains('is-active');`, [section]);
+};
+// The branch manager (its list covers the last row's "Eliminar") and the Git page of the settings
+// (its last switch lies below the window) do not keep their last controls in reach at this size
+// yet; they join the table once they do.
+const EVERY_DIALOG = [
+  ['tags', openFromPalette('Abrir tags'), '.tag-dialog'],
+  ['remotes', openFromPalette('Administrar remotos'), '.remote-modal'],
+  ['worktrees', openFromPalette('Administrar worktrees'), '.worktree-modal'],
+  ['stashes', openFromPalette('Abrir stash'), '.stashes-view'],
+  ['merge', (driver) => clickButton(driver, '.command-bar', 'Merge'), '[data-testid="merge-dialog"]'],
+  ['rebase', (driver) => clickButton(driver, '.command-bar-group', 'Rebase'), '.rebase-dialog'],
+  ['palette', (driver) => pressKey(driver, 'k', { ctrlKey: true }), '.command-palette'],
+  ['create', openFromPalette('Crear repositorio'), '.repository-action-modal.create'],
+  ['clone', (driver) => until(driver, 'the clone form', `
+    if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
+    const choice = document.querySelector('.chooser-choice.is-clone');
+    if (choice && !choice.disabled) choice.click();
+    else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
+    Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
+    return false;`), '.repository-action-modal.clone'],
+  ...['Identidad', 'Integraciones', 'Apariencia', 'Herramientas', 'Actualizaciones', 'Guías'].map((section) => [`settings: ${section}`, openSettings(section), '.settings-view']),
+  ['quick guide', async (driver) => {
+    await openSettings('Guías')(driver);
+    await clickButton(driver, '.quick-start-actions', 'Ver guía rápida');
+  }, 'dialog.intro-guide'],
+];
+
+// Closes whatever the last row opened: Escape in its dialogs, the settings' way back, and a new
+// tab's chooser closed, until the workspace of "alcance" shows alone.
+async function backToWorkspace(driver) {
+  await until(driver, 'the workspace alone', `
+    const modal = [...document.querySelectorAll('[aria-modal="true"], dialog[open]')].pop();
+    if (modal) {
+      (modal.querySelector('input, button') ?? modal).dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+      if (modal.tagName === 'DIALOG') Array.from(modal.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Omitir guía')?.click();
+      return false;
+    }
+    document.querySelector('.settings-exit')?.click();
+    const tabs = Array.from(document.querySelectorAll('.repo-tab'));
+    tabs.filter((t) => t.querySelector('.repo-tab-name')?.textContent !== 'alcance').forEach((t) => t.querySelector('.repo-tab-close')?.click());
+    const tab = tabs.find((t) => t.querySelector('.repo-tab-name')?.textContent === 'alcance');
+    if (tab && !tab.classList.contains('is-active')) tab.querySelector('.repo-tab-main')?.click();
+    return tabs.length === 1 && !!tab?.classList.contains('is-active') && !document.querySelector('.settings-view') && !!document.querySelector('.app-shell.is-workspace .command-bar');`);
+}
+
+async function everyDialogReaches() {
+  const { repo } = fixture();
+  const tags = Array.from({ length: TAG_COUNT }, (_, n) => `create refs/tags/v${Math.floor(n / 100)}.${Math.floor(n / 10) % 10}.${n % 10}-${n} HEAD~${n % 40}\n`).join('');
+  execFileSync('git', ['update-ref', '--stdin'], { cwd: repo, input: tags });
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  const found = [];
+  try {
+    await openRepository(driver, repo);
+    await setZoom(driver, 140);
+    await setWindowSize(driver, 1024, 700);
+    await closeToasts(driver);
+    for (const [name, open, root] of EVERY_DIALOG) {
+      await open(driver);
+      await until(driver, `the ${name} dialog`, `return !!document.querySelector(arguments[0])`, [root]);
+      if (name === 'tags') await until(driver, 'every tag listed', `return document.querySelectorAll('.tag-dialog .tag-list .tag-row').length === arguments[0]`, [TAG_COUNT]);
+      await painted(driver);
+      await saveScreenshot(driver, `every-dialog-${name.replace(/[^a-z]+/gi, '-')}-1024x700-140`);
+      let problems = [];
+      try {
+        await until(driver, `the ${name} dialog reached`, `const found = (() => { ${DIALOG_PROBLEMS} })(); return found.length === 0;`, [root], 3000);
+      } catch {
+        problems = await driver.execute(DIALOG_PROBLEMS, [root]);
+      }
+      // The last control, named on its own: the one a dialog taller than the window loses first.
+      const last = await driver.execute(`
+        ${REACHABLE_NAMED}
+        const controls = Array.from(document.querySelector(arguments[0]).querySelectorAll('button, input, select, textarea, a[href]')).filter((c) => c.getBoundingClientRect().height > 0);
+        const control = controls[controls.length - 1];
+        if (!control) return ['no control'];
+        control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        return reachable(control, 'its last control ' + nameOf(control));`, [root]);
+      found.push(...[...new Set([...problems, ...last])].map((problem) => `${name}: ${problem}`));
+      // A modal holds the keyboard: it has the focus as it opens, and Tab and Shift+Tab pressed
+      // more times than it has controls never take it behind the backdrop.
+      const modal = await driver.execute(`const root = document.querySelector(arguments[0]); return root.matches('[aria-modal="true"], dialog') ? root.querySelectorAll('button, input, select, textarea, a[href]').length : -1`, [root]);
+      if (modal >= 0) {
+        const where = `return document.querySelector(arguments[0]).contains(document.activeElement) ? '' : (document.activeElement?.getAttribute('aria-label') || document.activeElement?.textContent.trim().slice(0, 30) || document.activeElement?.tagName)`;
+        const outside = [];
+        try {
+          await until(driver, `the focus in the ${name} dialog`, `return (() => { ${where} })() === ''`, [root], 3000);
+        } catch {
+          outside.push(`the focus is behind it on ${await driver.execute(where, [root])} as it opens`);
+        }
+        for (const [keys, label] of [[[], 'Tab'], [[SHIFT_KEY], 'Shift+Tab']]) {
+          for (let n = 0; n < Math.min(modal, 12) + 2; n++) {
+            await typeKey(driver, TAB_KEY, keys);
+            const at = await driver.execute(where, [root]);
+            if (at) {
+              outside.push(`${label} × ${n + 1} reaches ${at} behind it`);
+              break;
+            }
+          }
+        }
+        found.push(...outside.map((problem) => `${name}: ${problem}`));
+      }
+      await saveScreenshot(driver, `every-dialog-${name.replace(/[^a-z]+/gi, '-')}-1024x700-140-end`);
+      await backToWorkspace(driver);
+      await closeToasts(driver);
+    }
+  } finally {
+    await driver.quit();
+  }
+  assert.deepEqual(found, []);
+}
+
 export const tests = [
   ...[100, 140].map((percent) => [`dialogs reach: branch lists, conflict editor and clone notice at ${percent} % zoom`, () => reachAtZoom(percent), 400000]),
   ['dialogs reach: the scrollbars of the sidebar and the history stay under dialogs and menus', scrollbarsStayUnder, 200000],
   ['dialogs reach: the rebase conflict editor beside the notice of its conflict at 140 % zoom', rebaseConflictEditorBesideNotice, 240000],
+  ['dialogs reach: every dialog inside the window at 1024 × 700 and 140 %, the tags dialog with 300 tags', everyDialogReaches, 400000],
 ];

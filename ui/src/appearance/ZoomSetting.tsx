@@ -10,8 +10,9 @@ export interface ZoomSettingProps {
 /**
  * The zoom's buttons, slider and reset. The zoom scales the whole window, so applying it moves
  * every control but the top-left corner: while the pointer is over the controls, a change is only
- * shown as the value and applied when the pointer leaves them (or the section closes), so that
- * pressing "+" again presses the same button.
+ * shown as the value, so that pressing "+" again presses the same button. It is applied once the
+ * pointer has left them and the next press elsewhere has ended (its click done where it was
+ * aimed, as "Volver a Tarnwick"), or when the section closes.
  */
 export function ZoomSetting({ zoom, onChange }: ZoomSettingProps) {
   const [pending, setPending] = useState<number | null>(null);
@@ -29,17 +30,39 @@ export function ZoomSetting({ zoom, onChange }: ZoomSettingProps) {
     [],
   );
 
+  // The wait for the end of the next press elsewhere, while a change is held.
+  const waiting = useRef<(() => void) | null>(null);
+  const stopWaiting = () => {
+    waiting.current?.();
+    waiting.current = null;
+  };
+  useEffect(() => stopWaiting, []);
+
   const change = (next: number) => {
     const value = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, next));
     if (pointerInside.current) setPending(value === zoom ? null : value);
     else onChange(value);
   };
+  const applyHeld = () => {
+    stopWaiting();
+    const { pending: held, onChange: apply } = latest.current;
+    if (held === null || pointerInside.current) return;
+    setPending(null);
+    apply(held);
+  };
   const leave = () => {
     pointerInside.current = false;
-    if (pending !== null) {
-      setPending(null);
-      onChange(pending);
-    }
+    if (pending === null || waiting.current) return;
+    // Applied after the press ends: its click fires first, on the control under the pointer now.
+    let timer = 0;
+    const ended = () => {
+      timer = window.setTimeout(applyHeld, 0);
+    };
+    document.addEventListener("pointerup", ended, true);
+    waiting.current = () => {
+      document.removeEventListener("pointerup", ended, true);
+      window.clearTimeout(timer);
+    };
   };
 
   return (
@@ -57,6 +80,7 @@ export function ZoomSetting({ zoom, onChange }: ZoomSettingProps) {
         className="zoom-control"
         onPointerEnter={() => {
           pointerInside.current = true;
+          stopWaiting();
         }}
         onPointerLeave={leave}
       >

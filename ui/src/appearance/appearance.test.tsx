@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearanceSection } from "./AppearanceSection";
@@ -94,7 +94,7 @@ describe("AppearanceSection", () => {
     expect(minus.disabled).toBe(true);
   });
 
-  it("keeps the zoom buttons under the pointer: the zoom is applied when the pointer leaves them", () => {
+  it("keeps the zoom buttons under the pointer: the zoom is applied when the pointer has left them and pressed elsewhere", async () => {
     const onChange = vi.fn();
     render(<AppearanceSection appearance={defaultAppearance} onChange={onChange} />);
     const plus = screen.getByRole("button", { name: "Aumentar zoom" });
@@ -104,8 +104,34 @@ describe("AppearanceSection", () => {
     expect(onChange).not.toHaveBeenCalled();
     expect(screen.getByText("120%", { selector: ".settings-panel-value" })).toBeDefined();
     fireEvent.pointerLeave(plus.parentElement as HTMLElement);
-    expect(onChange).toHaveBeenCalledTimes(1);
+    fireEvent.pointerUp(document.body);
+    await waitFor(() => expect(onChange).toHaveBeenCalledTimes(1));
     expect(onChange).toHaveBeenLastCalledWith({ uiZoom: 120 });
+  });
+
+  it("lets the first click after a zoom change land where it was aimed, and applies the zoom after it", async () => {
+    const onChange = vi.fn();
+    const seen: number[] = [];
+    render(
+      <>
+        <button type="button" onClick={() => seen.push(onChange.mock.calls.length)}>
+          Volver a Tarnwick
+        </button>
+        <AppearanceSection appearance={defaultAppearance} onChange={onChange} />
+      </>,
+    );
+    const plus = screen.getByRole("button", { name: "Aumentar zoom" });
+    fireEvent.pointerEnter(plus.parentElement as HTMLElement);
+    fireEvent.click(plus);
+    fireEvent.pointerLeave(plus.parentElement as HTMLElement);
+    // The press on the way back: down and up on the button as it was, then its click.
+    const back = screen.getByRole("button", { name: "Volver a Tarnwick" });
+    fireEvent.pointerDown(back);
+    expect(onChange).not.toHaveBeenCalled();
+    fireEvent.pointerUp(back);
+    fireEvent.click(back);
+    expect(seen).toEqual([0]);
+    await waitFor(() => expect(onChange).toHaveBeenCalledWith({ uiZoom: 110 }));
   });
 
   it("marks the chosen theme card and credits community themes", () => {

@@ -1,6 +1,7 @@
 import { IconArrowRight, IconCheck, IconCloudDownload, IconFolderOpen, IconPlus, IconX } from "@tabler/icons-react";
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Mascot } from "../shared/mascot";
+import { zoomFactor } from "../shared/zoom";
 import { boxChanged, cardPlace, scrimPath, spotlightBox, type Box } from "./spotlight";
 import { BACK_STEPS, tourSequence, type TourStepId } from "./steps";
 import type { RepositoryStartKind } from "./useIntroduction";
@@ -11,6 +12,22 @@ function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
 
+/**
+ * The window's size in the shell's own pixels: the layer lies inside the zoomed shell, where
+ * its boxes are placed, while the window and getBoundingClientRect() count window pixels.
+ */
+function shellView() {
+  const zoom = zoomFactor();
+  return { width: window.innerWidth / zoom, height: window.innerHeight / zoom };
+}
+
+/** An element's box in the shell's own pixels. */
+function shellBox(element: HTMLElement): Box {
+  const zoom = zoomFactor();
+  const box = element.getBoundingClientRect();
+  return { left: box.left / zoom, top: box.top / zoom, width: box.width / zoom, height: box.height / zoom };
+}
+
 /** Follows the target's box: measured again on resizes and scrolls, once per frame at most. */
 function useSpotlight(target: string): Box | null {
   const [spot, setSpot] = useState<Box | null>(null);
@@ -19,8 +36,9 @@ function useSpotlight(target: string): Box | null {
     let frame = 0;
     const measure = () => {
       frame = 0;
-      const found = element?.isConnected ? element.getBoundingClientRect() : null;
-      const next = found && found.width > 0 && found.height > 0 ? spotlightBox(found, window.innerWidth, window.innerHeight) : null;
+      const found = element?.isConnected ? shellBox(element) : null;
+      const view = shellView();
+      const next = found && found.width > 0 && found.height > 0 ? spotlightBox(found, view.width, view.height) : null;
       setSpot((current) => (boxChanged(current, next) ? next : current));
     };
     const schedule = () => {
@@ -60,16 +78,16 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
   const card = useRef<HTMLDivElement>(null);
   const close = useRef<HTMLButtonElement>(null);
   const [cardSize, setCardSize] = useState({ width: CARD_WIDTH, height: 240 });
-  const [view, setView] = useState({ width: window.innerWidth, height: window.innerHeight });
+  const [view, setView] = useState(shellView);
 
   useEffect(() => {
-    const onResize = () => setView({ width: window.innerWidth, height: window.innerHeight });
+    const onResize = () => setView(shellView());
     window.addEventListener("resize", onResize);
     return () => window.removeEventListener("resize", onResize);
   }, []);
 
   useLayoutEffect(() => {
-    const box = card.current?.getBoundingClientRect();
+    const box = card.current ? shellBox(card.current) : undefined;
     if (box && box.height > 0) setCardSize((size) => (Math.abs(size.height - box.height) >= 0.5 || Math.abs(size.width - box.width) >= 0.5 ? { width: box.width, height: box.height } : size));
   }, [id, view]);
 

@@ -23,6 +23,9 @@ describe("spotlight", () => {
     ["below the spotlight", { left: 400, top: 100, width: 200, height: 40 }, { left: 295, top: 156 }],
     ["above when it does not fit below", { left: 400, top: 600, width: 200, height: 100 }, { left: 295, top: 384 }],
     ["kept 16 px from the edge", { left: 0, top: 100, width: 40, height: 40 }, { left: 16, top: 156 }],
+    // A tall box on the right (the commit box): the card goes to its left, not over it.
+    ["beside a box too tall for it above and below", { left: 560, top: 200, width: 420, height: 560 }, { left: 134, top: 380 }],
+    ["beside, to the right, when the left has no room", { left: 20, top: 200, width: 420, height: 560 }, { left: 456, top: 380 }],
     ["centred without a spotlight", null, { left: 295, top: 300 }],
   ])("places the card %s", (_name, spot, expected) => {
     expect(cardPlace(spot, { width: 410, height: 200 }, 1000, 800)).toEqual(expected);

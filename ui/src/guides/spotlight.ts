@@ -24,14 +24,25 @@ export function boxChanged(a: Box | null, b: Box | null): boolean {
   return (["left", "top", "width", "height"] as const).some((key) => Math.abs(a[key] - b[key]) >= 0.5);
 }
 
-/** The card's place: under the spotlight, above it when it does not fit, centred without one. */
+/**
+ * The card's place: under the spotlight, above it when it does not fit, beside it (left, then
+ * right) when it fits neither, centred without one. Only a spotlight that leaves room nowhere
+ * gets the card over it.
+ */
 export function cardPlace(spot: Box | null, card: { width: number; height: number }, viewWidth: number, viewHeight: number): { left: number; top: number } {
   const clampLeft = (left: number) => Math.max(CARD_GAP, Math.min(left, viewWidth - CARD_GAP - card.width));
   if (!spot) return { left: clampLeft((viewWidth - card.width) / 2), top: Math.max(CARD_GAP, (viewHeight - card.height) / 2) };
   const left = clampLeft(spot.left + spot.width / 2 - card.width / 2);
   const below = spot.top + spot.height + CARD_GAP;
   if (below + card.height <= viewHeight - CARD_GAP) return { left, top: below };
-  return { left, top: Math.max(CARD_GAP, spot.top - CARD_GAP - card.height) };
+  const above = spot.top - CARD_GAP - card.height;
+  if (above >= CARD_GAP) return { left, top: above };
+  const top = Math.max(CARD_GAP, Math.min(spot.top + spot.height / 2 - card.height / 2, viewHeight - CARD_GAP - card.height));
+  const before = spot.left - CARD_GAP - card.width;
+  if (before >= CARD_GAP) return { left: before, top };
+  const after = spot.left + spot.width + CARD_GAP;
+  if (after + card.width <= viewWidth - CARD_GAP) return { left: after, top };
+  return { left, top: Math.max(CARD_GAP, above) };
 }
 
 /** The scrim's outline: the whole window with a hole whose corners are arcs of radius 10 at most. */

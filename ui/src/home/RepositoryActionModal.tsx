@@ -22,6 +22,9 @@ const FOCUSABLE =
 export function RepositoryActionModal(props: RepositoryActionModalProps) {
   const { mode, busy, onClose, initialFocusId } = props;
   const dialog = useRef<HTMLDivElement>(null);
+  // Once the user has typed in the form, a click beside the dialog never throws it away: only
+  // the close button and Escape close it then.
+  const typed = useRef(false);
 
   useEffect(() => {
     const target = initialFocusId ? document.getElementById(initialFocusId) : dialog.current?.querySelector<HTMLElement>(FOCUSABLE);
@@ -32,7 +35,7 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
     <div
       className="repository-action-backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget && !busy) onClose();
+        if (event.target === event.currentTarget && !busy && !typed.current) onClose();
       }}
     >
       <div
@@ -42,6 +45,9 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
         aria-modal="true"
         aria-labelledby={`repository-action-${mode}-title`}
         aria-describedby={`repository-action-${mode}-description`}
+        onInput={() => {
+          typed.current = true;
+        }}
         onKeyDown={(event) => {
           if (event.key === "Escape") {
             if (!busy) {

@@ -12,6 +12,7 @@ import { useAppUpdater, useUpdateToast } from "../updates";
 import { isDesktopShell } from "../shared/bridge";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
+import { keepFocusInModals } from "../shared/modalFocus";
 import { useChangesArea } from "./ChangesArea";
 import { useBranchesArea } from "./BranchesArea";
 import { ManagerLayers } from "./ManagerLayers";
@@ -52,6 +53,7 @@ export function App() {
 
   const openExternalLink = useMemo(() => createExternalLinkOpener(showMessage), [showMessage]);
   useEffect(() => interceptExternalLinks(openExternalLink), [openExternalLink]);
+  useEffect(() => keepFocusInModals(), []);
 
   const operations = useOperationFlows({ active, data, store, layers, prefs, setPreference, notifications });
   const remote = useRemoteAction({ store, session, notifications, layers, setPreference, flowBusy: operations.busy });

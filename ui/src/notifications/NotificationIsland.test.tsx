@@ -279,3 +279,132 @@ describe("NotificationIsland beside a modal dialog", () => {
     }
   });
 });
+
+describe("NotificationIsland over the workspace, no dialog open", () => {
+  // A 1024 × 700 window: the shell fills it; the card is 380 × 64 in the bottom corner at first.
+  const shell = { left: 0, top: 0, right: 1024, bottom: 700 };
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+  const stage = { left: 900, top: 600, right: 1000, bottom: 630 };
+  const description = { left: 640, top: 520, right: 1010, bottom: 640 };
+  const pushButton = { left: 900, top: 20, right: 1000, bottom: 50 };
+
+  it.each([
+    // [what the workspace shows where, the card's place]
+    ["a file's Preparar button in the bottom corner", { stage }, "top-end"],
+    ["the commit description in the bottom corner, Push in the top one", { description, pushButton }, "top-start"],
+    ["nothing in the bottom corner", {}, "bottom-end"],
+  ] as const)("puts the card where it covers no control or field: %s", (_, boxes, place) => {
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <main>
+          <button type="button">Preparar</button>
+          <textarea aria-label="Descripción" />
+          <button type="button">Push</button>
+        </main>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const parts = boxes as Partial<Record<"stage" | "description" | "pushButton", { left: number; top: number; right: number; bottom: number }>>;
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 578, right: 1008, bottom: 642 });
+      if (this.textContent === "Preparar" && parts.stage) return rect(parts.stage);
+      if (this.tagName === "TEXTAREA" && parts.description) return rect(parts.description);
+      if (this.textContent === "Push" && parts.pushButton) return rect(parts.pushButton);
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo preparar", message: "El archivo cambió.", persistent: true }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(Array.from(region.classList)).toEqual(["toast-region", `is-${place}`]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
+describe("NotificationIsland in a workspace with controls everywhere, no dialog open", () => {
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+
+  it("never holds the notice out of sight: its title line goes where it covers the fewest controls", () => {
+    // Two rows of buttons along the top and the bottom, across the whole window; the top one
+    // is a single button, the bottom one three.
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <main>
+          <button type="button">Arriba</button>
+          <button type="button">Abajo 1</button>
+          <button type="button">Abajo 2</button>
+          <button type="button">Abajo 3</button>
+        </main>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      Arriba: { left: 0, top: 0, right: 1024, bottom: 120 },
+      "Abajo 1": { left: 0, top: 560, right: 340, bottom: 700 },
+      "Abajo 2": { left: 340, top: 560, right: 680, bottom: 700 },
+      "Abajo 3": { left: 680, top: 560, right: 1024, bottom: 700 },
+    };
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 420, right: 1008, bottom: 642 });
+      const box = boxes[this.textContent ?? ""];
+      return rect(this.tagName === "BUTTON" && box ? box : { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "No se pudo clonar", message: "El repositorio no existe.", persistent: true }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      const card = region.querySelector(".toast-card") as HTMLElement;
+      expect(card.classList.contains("is-held")).toBe(false);
+      expect(card.classList.contains("is-title-only")).toBe(true);
+      expect(region.classList.contains("is-top-end")).toBe(true);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
+describe("NotificationIsland's title line", () => {
+  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+
+  it("takes one line of the title, not the lines a long title wraps to in the whole card", () => {
+    // A dialog whose controls leave a 48 px strip at the window's top: one 18 px line and its
+    // padding fit there; the title wrapped to three lines (60 px) would not.
+    const style = document.createElement("style");
+    style.textContent = ".toast-title { line-height: 18px; }";
+    document.head.appendChild(style);
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          <button type="button">Base actual</button>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 560, right: 1008, bottom: 658 });
+      if (this.classList.contains("toast-title")) return rect({ left: 660, top: 570, right: 960, bottom: 630 });
+      if (this.textContent === "Base actual") return rect({ left: 0, top: 60, right: 1024, bottom: 700 });
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "Conflictos durante el rebase de otra sobre main: resuelve a.txt para seguir", persistent: true }));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      const card = region.querySelector(".toast-card") as HTMLElement;
+      expect(card.classList.contains("is-held")).toBe(false);
+      expect(card.classList.contains("is-title-only")).toBe(true);
+      expect(region.classList.contains("is-top-end")).toBe(true);
+    } finally {
+      spy.mockRestore();
+      style.remove();
+    }
+  });
+});

@@ -1,5 +1,7 @@
-// Where the toast card sits. Without a modal dialog: the bottom corner above the status bar
-// (clear of the top bar and the command bar). With one open: the first corner or edge,
+// Where the toast card sits. Without a modal dialog: the first corner or edge, in a fixed order
+// (the bottom corner above the status bar first), where the card covers none of the workspace's
+// controls and fields that show; where only its title line fits clear of them, that line alone;
+// where nothing fits, that line where it covers the fewest of them. With one open: the first corner or edge,
 // in a fixed order, where the card hides none of the dialog's heading, description and
 // controls, so a large dialog's title, footer buttons and close button stay in sight and
 // clickable; where only the card's title line fits clear of them, the card shows that line
@@ -39,7 +41,15 @@ export function clearToastPlace(shell: Box, width: number, height: number, zoom:
   return TOAST_PLACES.find((place) => !controls.some((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0)) ?? null;
 }
 
+/** The place whose card covers the fewest of `controls` (the first such in the fixed order). */
+export function leastCoveringPlace(shell: Box, width: number, height: number, zoom: number, controls: readonly Box[]): ToastPlace {
+  const covered = (place: ToastPlace) => controls.filter((control) => overlap(placedBox(place, shell, width, height, zoom), control) > 0).length;
+  return TOAST_PLACES.reduce((best, place) => (covered(place) < covered(best) ? place : best));
+}
+
 const CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [tabindex]:not([tabindex='-1'])";
+/** What the card leaves clear in the workspace: its controls and fields (not its list rows). */
+const WORKSPACE_CONTROLS = "button, input, select, textarea, a[href], summary, [role='button'], [role='tab'], [contenteditable='true']";
 /** Texts the card must leave readable: headings and the labels of controls. */
 const HEADINGS = "h1, h2, h3, [role='heading'], label";
 
@@ -85,20 +95,37 @@ function scrollingBoxes(modal: HTMLElement): HTMLElement[] {
 const shownBoxes = (elements: readonly HTMLElement[]) =>
   elements.map((element) => element.getBoundingClientRect()).filter((box) => box.width > 0 && box.height > 0);
 
+/**
+ * The workspace's controls and fields the user sees now: those whose centre is their own (or
+ * under the card), not those scrolled out of their list's sight or under another layer.
+ */
+function workspaceControls(shell: HTMLElement, card: HTMLElement): HTMLElement[] {
+  return Array.from(shell.querySelectorAll<HTMLElement>(WORKSPACE_CONTROLS)).filter((control) => {
+    if (card.contains(control)) return false;
+    const box = control.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return false;
+    const hit = document.elementFromPoint?.(box.left + box.width / 2, box.top + box.height / 2) ?? control;
+    return control.contains(hit) || card.contains(hit);
+  });
+}
+
 function placeNow(card: HTMLElement): ToastLayout {
   const modal = topModal();
   const shell = card.closest<HTMLElement>(".app-shell") ?? document.querySelector<HTMLElement>(".app-shell");
-  if (!modal || !shell) return UNPLACED;
+  if (!shell) return UNPLACED;
   const shellBox = shell.getBoundingClientRect();
   const zoom = shell.offsetWidth > 0 ? shellBox.width / shell.offsetWidth : 1;
-  const texts = shownBoxes(dialogTexts(modal));
-  const controls = shownBoxes(Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS)));
-  const scrolling = shownBoxes(scrollingBoxes(modal));
+  const texts = modal ? shownBoxes(dialogTexts(modal)) : [];
+  const controls = shownBoxes(modal ? Array.from(modal.querySelectorAll<HTMLElement>(CONTROLS)) : workspaceControls(shell, card));
+  const scrolling = modal ? shownBoxes(scrollingBoxes(modal)) : [];
   const size = card.getBoundingClientRect();
   // The card's whole height, as it was before it showed its title line alone.
   const shown = card.classList.contains("is-title-only") ? fullHeights.get(card) ?? size.height : size.height;
   fullHeights.set(card, shown);
-  const title = card.querySelector<HTMLElement>(".toast-title")?.getBoundingClientRect().height ?? size.height;
+  // One line of the title (a long one wraps in the whole card, never in the title line alone).
+  const titleElement = card.querySelector<HTMLElement>(".toast-title");
+  const oneLine = titleElement ? Number.parseFloat(getComputedStyle(titleElement).lineHeight) * zoom : Number.NaN;
+  const title = Number.isFinite(oneLine) ? oneLine : (titleElement?.getBoundingClientRect().height ?? size.height);
   const lineHeight = Math.max(title, ...Array.from(card.querySelectorAll<HTMLElement>("button")).map((button) => button.getBoundingClientRect().height));
   const line = lineHeight + 22 * zoom;
   // What the card keeps clear of: the texts, the controls and the boxes that scroll controls;
@@ -109,6 +136,9 @@ function placeNow(card: HTMLElement): ToastLayout {
     const titleLine = clearToastPlace(shellBox, size.width, line, zoom, avoided);
     if (titleLine) return { place: titleLine, titleOnly: true, held: false };
   }
+  // The workspace never holds a notice out of sight: its title line goes where it covers the
+  // fewest controls, and the whole notice stays in the notification centre.
+  if (!modal) return { place: leastCoveringPlace(shellBox, size.width, line, zoom, controls), titleOnly: true, held: false };
   return { place: TOAST_PLACES[0], titleOnly: false, held: true };
 }
 

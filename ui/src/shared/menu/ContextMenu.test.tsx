@@ -65,3 +65,36 @@ describe("ContextMenu in a short window", () => {
     expect(scrolled).toHaveLength(keys.length);
   });
 });
+
+describe("ContextMenu closing", () => {
+  function Host({ open, onClose }: { open: boolean; onClose: () => void }) {
+    return (
+      <>
+        <button type="button">Antes</button>
+        <button type="button">tema-01</button>
+        {open && <ContextMenu label="tema-01" x={40} y={120} items={ITEMS} onClose={onClose} />}
+      </>
+    );
+  }
+
+  it.each([
+    // [how the menu closes]
+    ["Escape", (menu: HTMLElement) => fireEvent.keyDown(menu, { key: "Escape" })],
+    ["an item", (menu: HTMLElement) => fireEvent.click(menu.querySelectorAll("[role=menuitem]")[6])],
+  ])("gives the focus back to what opened it, closed by %s", (_how, close) => {
+    let open = true;
+    const onClose = vi.fn(() => {
+      open = false;
+    });
+    const { rerender } = render(<Host open={false} onClose={onClose} />);
+    screen.getByRole("button", { name: "tema-01" }).focus();
+    rerender(<Host open={open} onClose={onClose} />);
+    const menu = screen.getByRole("menu");
+    expect(menu.contains(document.activeElement)).toBe(true);
+    close(menu);
+    expect(onClose).toHaveBeenCalled();
+    rerender(<Host open={open} onClose={onClose} />);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "tema-01" }));
+  });
+});

@@ -33,6 +33,15 @@ export function placeInside(x: number, y: number, width: number, height: number,
   };
 }
 
+const OPENERS = "button, a[href], input, select, textarea, [tabindex]";
+
+function menuOpener(x: number, y: number): HTMLElement | null {
+  const pointed = document.elementFromPoint?.(x, y)?.closest<HTMLElement>(OPENERS);
+  if (pointed) return pointed;
+  const focused = document.activeElement;
+  return focused instanceof HTMLElement && focused !== document.body ? focused : null;
+}
+
 /** The one menu component of the interface: the tab menu and every other menu. */
 export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOutsideClick }: ContextMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
@@ -40,6 +49,18 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
   // zoomed window scrolls instead of running past the window's bottom.
   const [position, setPosition] = useState({ left: x, top: y, maxHeight: undefined as number | undefined });
   const enabled = items.map((item, index) => (item.disabled ? -1 : index)).filter((index) => index >= 0);
+  // What opened the menu (the control under the pointer, else what had the focus): closing the
+  // menu gives the focus back there, so the keyboard goes on from where the user was.
+  const [opener] = useState(() => menuOpener(x, y));
+
+  useLayoutEffect(() => {
+    const box = menu.current;
+    return () => {
+      const focused = document.activeElement;
+      const lost = focused === null || focused === document.body || (box?.contains(focused) ?? false);
+      if (lost && opener?.isConnected) opener.focus({ preventScroll: true });
+    };
+  }, [opener]);
 
   useLayoutEffect(() => {
     const place = () => {

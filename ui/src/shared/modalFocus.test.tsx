@@ -1,0 +1,75 @@
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useEffect, useRef } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { keepFocusInModals } from "./modalFocus";
+
+let stop: () => void = () => undefined;
+beforeEach(() => {
+  stop = keepFocusInModals();
+});
+afterEach(() => {
+  stop();
+  cleanup();
+});
+
+function Modal({ focusOwn, autofocus }: { focusOwn?: boolean; autofocus?: boolean }) {
+  const own = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (focusOwn) own.current?.focus();
+  }, [focusOwn]);
+  return (
+    <div role="dialog" aria-modal="true" aria-label="Remotos">
+      <button type="button">Ayuda</button>
+      <input ref={own} aria-label="Nombre" data-autofocus={autofocus ? "" : undefined} />
+      <button type="button">Cerrar remotos</button>
+    </div>
+  );
+}
+
+function Window({ modal }: { modal: React.ReactNode }) {
+  return (
+    <>
+      <button type="button">Cerrar sync</button>
+      <button type="button">Administrar remotos</button>
+      {modal}
+    </>
+  );
+}
+
+describe("keepFocusInModals", () => {
+  it.each([
+    // [the modal, the control that gets the focus as it opens]
+    ["without a choice of its own", <Modal key="m" />, "Ayuda"],
+    ["with a [data-autofocus] control", <Modal key="m" autofocus />, "Nombre"],
+    ["that focuses its own control", <Modal key="m" focusOwn />, "Nombre"],
+  ])("a modal %s takes the focus from the control that opened it", async (_what, modal, focused) => {
+    const { rerender } = render(<Window modal={null} />);
+    screen.getByRole("button", { name: "Administrar remotos" }).focus();
+    rerender(<Window modal={modal} />);
+    await waitFor(() => expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true));
+    expect(document.activeElement).toBe(screen.getByRole(focused === "Nombre" ? "textbox" : "button", { name: focused }));
+  });
+
+  it.each([
+    // [where the focus is, Shift held, where Tab takes it]
+    ["Cerrar sync", false, "Ayuda"],
+    ["Cerrar sync", true, "Cerrar remotos"],
+    ["Cerrar remotos", false, "Ayuda"],
+    ["Ayuda", true, "Cerrar remotos"],
+  ])("Tab from %s (Shift %s) stays inside the modal: %s", async (from, shiftKey, to) => {
+    render(<Window modal={<Modal />} />);
+    await waitFor(() => expect(document.activeElement?.textContent).toBe("Ayuda"));
+    screen.getByRole("button", { name: from }).focus();
+    fireEvent.keyDown(document.activeElement as Element, { key: "Tab", shiftKey });
+    expect(document.activeElement?.textContent || document.activeElement?.getAttribute("aria-label")).toBe(to);
+  });
+
+  it("gives the focus back to what opened the modal when it closes", async () => {
+    const { rerender } = render(<Window modal={null} />);
+    screen.getByRole("button", { name: "Administrar remotos" }).focus();
+    rerender(<Window modal={<Modal />} />);
+    await waitFor(() => expect(document.activeElement?.textContent).toBe("Ayuda"));
+    rerender(<Window modal={null} />);
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Administrar remotos" })));
+  });
+});
