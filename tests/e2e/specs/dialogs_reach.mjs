@@ -520,11 +520,9 @@ const openSettings = (section) => async (driver) => {
     link?.click();
     return !!link?.classList.contains('is-active');`, [section]);
 };
-// The branch manager (its list covers the last row's "Eliminar") and the Git page of the settings
-// (its last switch lies below the window) do not keep their last controls in reach at this size
-// yet; they join the table once they do.
 const EVERY_DIALOG = [
   ['tags', openFromPalette('Abrir tags'), '.tag-dialog'],
+  ['branches', openFromPalette('Administrar ramas'), '.branch-manager'],
   ['remotes', openFromPalette('Administrar remotos'), '.remote-modal'],
   ['worktrees', openFromPalette('Administrar worktrees'), '.worktree-modal'],
   ['stashes', openFromPalette('Abrir stash'), '.stashes-view'],
@@ -539,7 +537,7 @@ const EVERY_DIALOG = [
     else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
     Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
     return false;`), '.repository-action-modal.clone'],
-  ...['Identidad', 'Integraciones', 'Apariencia', 'Herramientas', 'Actualizaciones', 'Guías'].map((section) => [`settings: ${section}`, openSettings(section), '.settings-view']),
+  ...['Identidad', 'Integraciones', 'Apariencia', 'Git', 'Herramientas', 'Actualizaciones', 'Guías'].map((section) => [`settings: ${section}`, openSettings(section), '.settings-view']),
   ['quick guide', async (driver) => {
     await openSettings('Guías')(driver);
     await clickButton(driver, '.quick-start-actions', 'Ver guía rápida');
