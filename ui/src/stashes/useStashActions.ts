@@ -107,7 +107,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
     return stagedPartRefused;
   };
 
-  /** After Git refused the staged part, offers applying every change unstaged, and does it once confirmed. */
+  /** After Git refused the staged part, offers applying the changes unstaged, and does it once confirmed. */
   const applyOfferingWithoutIndex = async (how: Applying, stash: StashEntry) => {
     const refusal = await applyStash(how, stash, true);
     if (refusal === null) return;
