@@ -104,10 +104,6 @@ Result<Args> decode_arguments(const CommandDef& def, const Json& args) {
     const bool optional = spec.type == ArgType::OptString || spec.type == ArgType::OptU8 ||
                           spec.type == ArgType::OptU64 || spec.type == ArgType::OptBool;
     if (value == nullptr || (optional && value->is_null())) {
-      if (spec.type == ArgType::OptBool) {
-        out.set(spec.key, false);
-        continue;
-      }
       if (optional) {
         out.set(spec.key, std::monostate{});
         continue;

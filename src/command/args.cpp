@@ -26,7 +26,13 @@ std::optional<std::string> Args::opt_str(std::string_view key) const {
   return *value;
 }
 
-bool Args::flag(std::string_view key) const { return *find<bool>(key, false); }
+bool Args::flag(std::string_view key) const { return opt_flag(key).value_or(false); }
+
+std::optional<bool> Args::opt_flag(std::string_view key) const {
+  const bool* value = find<bool>(key, true);
+  if (value == nullptr) return std::nullopt;
+  return *value;
+}
 
 std::uint64_t Args::uint(std::string_view key) const { return *find<std::uint64_t>(key, false); }
 

@@ -54,7 +54,7 @@ enum class ArgType : std::uint8_t {
   Repo,       // required absolute folder; the dispatcher resolves it to its repository's root
   OptString,  // string, null or missing
   Bool,       // required boolean
-  OptBool,    // boolean, null or missing; null and missing read as false
+  OptBool,    // boolean, null or missing; `flag` reads null and missing as false, `opt_flag` as no value
   OptU8,      // 0..255, null or missing
   U16,        // required 0..65535
   U64,        // required unsigned 64-bit
@@ -121,6 +121,7 @@ class Args {
   const std::string& str(std::string_view key) const;
   std::optional<std::string> opt_str(std::string_view key) const;
   bool flag(std::string_view key) const;
+  std::optional<bool> opt_flag(std::string_view key) const;
   std::uint64_t uint(std::string_view key) const;
   std::optional<std::uint64_t> opt_uint(std::string_view key) const;
   const Json& json(std::string_view key) const;

@@ -31,6 +31,8 @@ enum class ErrKind : std::uint8_t {
                           // names it)
   BranchNotMerged,        // Git kept a branch whose commits no other branch holds
   Diverged,               // a pull that cannot fast-forward: both sides have commits of their own
+  StashIndexConflict,     // a stash's staged part does not apply to the current index: Git applied nothing (applying
+                          // it without restoring the staged part may still work)
 };
 
 // The kind as the interface reads it: a stable lower-case name.
@@ -68,6 +70,8 @@ constexpr std::string_view kind_name(ErrKind kind) {
       return "branch-not-merged";
     case ErrKind::Diverged:
       return "diverged";
+    case ErrKind::StashIndexConflict:
+      return "stash-index-conflict";
     case ErrKind::Other:
       break;
   }

@@ -107,12 +107,17 @@ Result<Json> cmd_list_stashes(const CommandContext& ctx) {
   return out;
 }
 
+// The staged part is restored unless the call says otherwise.
+bool restores_index(const Args& args) { return args.opt_flag("restoreIndex").value_or(true); }
+
 Result<Json> cmd_apply_stash(const CommandContext& ctx) {
-  return text_answer(apply_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
+  return text_answer(
+      apply_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), restores_index(ctx.args), system_git()));
 }
 
 Result<Json> cmd_pop_stash(const CommandContext& ctx) {
-  return text_answer(pop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
+  return text_answer(
+      pop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), restores_index(ctx.args), system_git()));
 }
 
 Result<Json> cmd_drop_stash(const CommandContext& ctx) {
@@ -200,8 +205,16 @@ constexpr CommandDef kRows[] = {
     {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}}, &cmd_save_global_commit_identity},
     {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &index_writer<&cmd_create_stash>},
     {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
-    {"apply_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &index_writer<&cmd_apply_stash>},
-    {"pop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &index_writer<&cmd_pop_stash>},
+    {"apply_stash",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
+     &index_writer<&cmd_apply_stash>},
+    {"pop_stash",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
+     &index_writer<&cmd_pop_stash>},
     {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash},
     {"revert_commit",
      Sync,

@@ -31,12 +31,19 @@ Status require_stash_entry(const std::string& root, const std::string& reference
 
 // Git refuses, before it changes anything, a stash whose staged part no longer applies to the
 // index ("conflicts in index. Try without --index."): said in the user's words, with Git's
-// text as the detail.
+// text as the detail, under its own kind so the interface can offer applying it without
+// restoring the staged part.
 Err staged_part_refusal(const std::string& reference, const Err& failure) {
   if (failure.git_stderr.find("conflicts in index") == std::string::npos) return failure;
-  return failure.explained("La parte preparada de " + reference +
-                               " choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.",
-                           failure.message);
+  return failure.with_kind(ErrKind::StashIndexConflict)
+      .explained("La parte preparada de " + reference +
+                     " choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.",
+                 failure.message);
+}
+
+// `git stash apply` or `pop`, with "--index" when the staged part is restored.
+GitArgs applying_command(const char* verb, bool restore_index) {
+  return restore_index ? stash_command({verb, "--index"}) : stash_command({verb});
 }
 
 // Applying with "--index" can fail after Git has already rewritten the index (for example
@@ -121,15 +128,17 @@ Result<std::string> create_stash(const std::string& root, const std::string& mes
   return trim_git_output(run_git_with_magic(git, root, {"stash", "push", "--include-untracked", "-m", text}));
 }
 
-Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, stash_command({"apply", "--index"}),
+Result<std::string> apply_stash(const std::string& root, const std::string& reference, bool restore_index,
+                                GitRunner& git) {
+  return apply_keeping_index(root, reference, applying_command("apply", restore_index),
                              "Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». "
                              "El stash sigue en la lista.",
                              git);
 }
 
-Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git) {
-  return apply_keeping_index(root, reference, stash_command({"pop", "--index"}),
+Result<std::string> pop_stash(const std::string& root, const std::string& reference, bool restore_index,
+                              GitRunner& git) {
+  return apply_keeping_index(root, reference, applying_command("pop", restore_index),
                              "Git aplicó el stash con conflictos y lo dejó en la lista: resuelve los archivos en "
                              "conflicto en «Cambios» y elimina el stash cuando ya no lo necesites.",
                              git);

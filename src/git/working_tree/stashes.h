@@ -30,9 +30,13 @@ GitArgs stash_command(std::initializer_list<std::string> rest);
 // In a repository root already resolved (the dispatcher's repository argument).
 Result<std::vector<StashEntry>> list_stashes(const std::string& root, GitRunner& git);
 Result<std::string> create_stash(const std::string& root, const std::string& message, GitRunner& git);
-// "apply", "pop" or "drop" on a validated reference; Git's output trimmed.
-Result<std::string> apply_stash(const std::string& root, const std::string& reference, GitRunner& git);
-Result<std::string> pop_stash(const std::string& root, const std::string& reference, GitRunner& git);
+// "apply", "pop" or "drop" on a validated reference; Git's output trimmed. Apply and pop
+// restore the stash's staged part as staged ("--index") when `restore_index` says so; without
+// it every change lands unstaged. A pop drops the stash only once it applied without conflicts.
+Result<std::string> apply_stash(const std::string& root, const std::string& reference, bool restore_index,
+                                GitRunner& git);
+Result<std::string> pop_stash(const std::string& root, const std::string& reference, bool restore_index,
+                              GitRunner& git);
 Result<std::string> drop_stash(const std::string& root, const std::string& reference, GitRunner& git);
 
 }  // namespace tw::git

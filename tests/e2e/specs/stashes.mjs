@@ -109,4 +109,65 @@ async function sidebarStashes() {
   }
 }
 
-export const tests = [['stashes: sidebar rows and their menu', sidebarStashes, 120000]];
+// A stash whose staged line no longer applies to the index (a commit made since changed a line
+// of its context), with a new file staged beside it.
+function stagedPartConflictRepository() {
+  const repo = join(scratchDir('stash-index-'), 'preparados');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  writeFileSync(join(repo, 'c.txt'), '1\n2\n3\n4\n5\n6\n7\n8\n');
+  git(repo, 'add', 'c.txt');
+  git(repo, 'commit', '-q', '-m', 'Inicio');
+  writeFileSync(join(repo, 'c.txt'), 'preparado\n2\n3\n4\n5\n6\n7\n8\n');
+  writeFileSync(join(repo, 'n.txt'), 'nuevo\n');
+  git(repo, 'add', 'c.txt', 'n.txt');
+  git(repo, 'stash', 'push', '-q', '-m', 'preparado');
+  writeFileSync(join(repo, 'c.txt'), '1\n2\n3\notro\n5\n6\n7\n8\n');
+  git(repo, 'commit', '-q', '-a', '-m', 'Otro');
+  return repo;
+}
+
+// Git refuses to restore the staged part: the refusal is said in Spanish and the window offers
+// applying every change unstaged; confirmed, "Aplicar y quitar" applies it so and drops the stash.
+async function stagedPartRefusedThenAppliedWithoutIt() {
+  const repo = stagedPartConflictRepository();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'preparados' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
+    await until(driver, 'the stashes section open', `
+      const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Stashes'));
+      if (head?.getAttribute('aria-expanded') === 'false') head.click();
+      return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .sidebar-stash').length === 1;`);
+
+    await runFromMenu(driver, 'stash@{0}', 'Aplicar y quitar');
+    await until(driver, 'the offer to apply without the staged part', `
+      const dialog = document.querySelector('.confirm-dialog');
+      return !!dialog && dialog.textContent.includes('Aplicar sin la parte preparada')
+        && dialog.textContent.includes('Git no puede restaurar la parte preparada de stash@{0} sobre el índice actual.')
+        && dialog.textContent.includes('El stash se quitará de la lista solo si se aplica sin conflictos.');`);
+    await until(driver, 'the refusal in Spanish', `return document.body.textContent.includes('La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.')`);
+    assert.equal(read(repo, 'status', '--porcelain'), '', 'nothing applied before the confirmation');
+    assert.equal(stashList(repo).length, 1);
+    await saveScreenshot(driver, 'stashes-without-staged-part');
+    await until(driver, 'the confirm button', `
+      const button = Array.from(document.querySelectorAll('.confirm-dialog button')).find((b) => b.textContent.trim() === 'Aplicar sin preparar' && !b.disabled);
+      button?.click();
+      return !!button;`);
+    await waitFor('the stash applied unstaged and dropped', () => read(repo, 'status', '--porcelain') === ' M c.txt\nA  n.txt\n' && stashList(repo).length === 0);
+    assert.equal(readFileSync(join(repo, 'c.txt'), 'utf8'), 'preparado\n2\n3\notro\n5\n6\n7\n8\n');
+    await until(driver, 'the result notice', `return document.body.textContent.includes('Stash aplicado con sus cambios sin preparar y eliminado de la lista.')`);
+    await until(driver, 'no rows', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 0 && !document.querySelector('.confirm-dialog')`);
+    await saveScreenshot(driver, 'stashes-applied-without-staged-part');
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['stashes: sidebar rows and their menu', sidebarStashes, 120000],
+  ['stashes: a stash whose staged part conflicts is applied without it once confirmed', stagedPartRefusedThenAppliedWithoutIt, 120000],
+];

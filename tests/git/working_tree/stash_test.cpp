@@ -174,6 +174,75 @@ TEST_F(Stashes, AStagedPartThatConflictsIsRefusedInSpanishAndTheStashKept) {
   }
 }
 
+// After that refusal the stash can still be applied without restoring its staged part
+// ("restoreIndex": false): its changes land unstaged (a new file stays added, as Git keeps it
+// tracked); a pop drops the stash only once it applied without conflicts. Left out, null or
+// true, the staged part is restored (and refused).
+TEST_F(Stashes, AStashWhoseStagedPartConflictsAppliesWithoutIt) {
+  commit_files(repo, {{"comun.txt", "1\n2\n3\n4\n5\n6\n7\n8\n"}}, "comun");
+  const std::string base = trimmed(git_out(repo, {"rev-parse", "HEAD"}));
+  const std::string refused =
+      "error:La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se "
+      "conserva. | detail:";
+  const std::string kept = R"(ok:[{"reference":"stash@{0}","message":"On main: preparado"}])";
+  struct Case {
+    const char* command;
+    std::optional<Json> restore_index;  // left out when none
+    bool conflicting;                   // the commit made meanwhile changes the stashed line itself
+    std::string answer;                 // its beginning
+    std::string kind;                   // empty when it succeeded
+    std::string status;
+    std::string list;
+  };
+  const Case cases[] = {
+      {"apply_stash", std::nullopt, false, refused, "stash-index-conflict", "", kept},
+      {"pop_stash", std::nullopt, false, refused, "stash-index-conflict", "", kept},
+      {"apply_stash", Json(nullptr), false, refused, "stash-index-conflict", "", kept},
+      {"pop_stash", Json(true), false, refused, "stash-index-conflict", "", kept},
+      {"apply_stash", Json(false), false, "ok:\"", "", " M comun.txt\nA  nuevo.txt\n", kept},
+      {"pop_stash", Json(false), false, "ok:\"", "", " M comun.txt\nA  nuevo.txt\n", "ok:[]"},
+      {"apply_stash", Json(false), true,
+       "error:Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». El stash sigue en "
+       "la lista.",
+       "conflict", "UU comun.txt\nA  nuevo.txt\n", kept},
+      {"pop_stash", Json(false), true,
+       "error:Git aplicó el stash con conflictos y lo dejó en la lista: resuelve los archivos en conflicto en "
+       "«Cambios» y elimina el stash cuando ya no lo necesites.",
+       "conflict", "UU comun.txt\nA  nuevo.txt\n", kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " restoreIndex=" + (c.restore_index ? c.restore_index->dump() : "none") +
+                 (c.conflicting ? " over the same line" : ""));
+    git_out(repo, {"reset", "-q", "--hard", base});
+    git_out(repo, {"stash", "clear"});
+    write_file(repo + "/comun.txt", "preparado\n2\n3\n4\n5\n6\n7\n8\n");
+    write_file(repo + "/nuevo.txt", "nuevo\n");
+    git_out(repo, {"add", "comun.txt", "nuevo.txt"});
+    ASSERT_EQ(call("create_stash", {{"repoPath", repo}, {"message", "preparado"}}).substr(0, 4), "ok:\"");
+    // Three lines below the stashed one: within the context of its staged patch, apart from it
+    // for a merge of the changes.
+    commit_files(repo, {{"comun.txt", c.conflicting ? "otro\n2\n3\n4\n5\n6\n7\n8\n" : "1\n2\n3\notro\n5\n6\n7\n8\n"}},
+                 "otro");
+    Json args = ref("stash@{0}");
+    if (c.restore_index) args["restoreIndex"] = *c.restore_index;
+    auto answer = app.call(c.command, args);
+    if (answer) {
+      EXPECT_EQ(c.kind, "");
+      EXPECT_EQ(("ok:" + answer.value().dump()).rfind(c.answer, 0), 0u) << answer.value().dump();
+    } else {
+      EXPECT_EQ(kind_name(answer.err().kind), c.kind);
+      std::string said = "error:" + answer.error() + " | detail:" + answer.err().detail;
+      EXPECT_EQ(said.rfind(c.answer, 0), 0u) << said;
+    }
+    EXPECT_EQ(porcelain(repo), c.status);
+    EXPECT_EQ(list(), c.list);
+    if (c.kind.empty()) {
+      EXPECT_EQ(read_file(repo + "/comun.txt"), "preparado\n2\n3\notro\n5\n6\n7\n8\n");
+      EXPECT_EQ(index_of(repo, "comun.txt"), "1\n2\n3\notro\n5\n6\n7\n8\n");
+    }
+  }
+}
+
 // Git refuses to apply over a file with staged and unstaged changes only after rewriting
 // the index; what was staged must survive the refusal.
 TEST_F(Stashes, ARefusedApplyKeepsWhatWasStaged) {

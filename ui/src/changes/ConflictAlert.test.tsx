@@ -8,11 +8,11 @@ import { ConflictAlert } from "./ConflictAlert";
 const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
 const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
 
-function alert(files: StatusEntry[]) {
+function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick") {
   return render(
     <ConfirmProvider>
       <ConflictAlert
-        status={repositoryStatus({ root: "/r", cherryPickInProgress: true, files })}
+        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), files })}
         busyPath={null}
         disabled={false}
         showProgress={vi.fn()}
@@ -37,5 +37,19 @@ describe("ConflictAlert during a cherry-pick", () => {
     expect(screen.getByRole("region", { name: heading })).toBeTruthy();
     expect(screen.getByText(text)).toBeTruthy();
     expect(screen.getByRole("button", { name: "Continuar cherry-pick" })).toBeTruthy();
+  });
+});
+
+describe("ConflictAlert during a revert", () => {
+  it.each([
+    ["a file still conflicted", [conflicted], "Hay archivos que requieren resolución", "a.txt"],
+    ["every conflict prepared", [prepared], "Revert pendiente", "Los conflictos ya están preparados. Continúa el revert para crear su commit, o abórtalo."],
+  ])("with %s names the revert, never a cherry-pick", (_, files, heading, text) => {
+    const { container } = alert(files, "revert");
+    expect(screen.getByRole("region", { name: heading })).toBeTruthy();
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Continuar revert" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Abortar revert" })).toBeTruthy();
+    expect(container.textContent).not.toMatch(/cherry-pick/i);
   });
 });

@@ -89,10 +89,12 @@ export function ConflictAlert(props: ConflictAlertProps) {
     <section className="conflict-alert" role="region" aria-labelledby="conflict-alert-title">
       <header>
         <IconAlertTriangle size={16} aria-hidden="true" />
-        {/* With every conflict prepared, only the cherry-pick waits: no file requires anything. */}
-        <h3 id="conflict-alert-title">{conflicts.length > 0 ? "Hay archivos que requieren resolución" : "Cherry-pick pendiente"}</h3>
+        {/* With every conflict prepared, only the cherry-pick or the revert waits: no file requires anything. */}
+        <h3 id="conflict-alert-title">
+          {conflicts.length > 0 ? "Hay archivos que requieren resolución" : picking === "revert" ? "Revert pendiente" : "Cherry-pick pendiente"}
+        </h3>
       </header>
-      {conflicts.length === 0 && <p>Los conflictos ya están preparados. Continúa el cherry-pick para crear su commit, o abórtalo.</p>}
+      {conflicts.length === 0 && <p>{`Los conflictos ya están preparados. Continúa el ${picking} para crear su commit, o abórtalo.`}</p>}
       {conflicts.length > 0 && (
         <>
           <p>

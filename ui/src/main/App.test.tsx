@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, screen, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { historyEntry } from "../shared/testing/fixtures";
-import { calls, renderApp, settle, shellWith, statusOf, tab, tabNames, toastText, type Handler } from "./appTestHarness";
+import { calls, conflictEntry, renderApp, settle, shellWith, statusOf, tab, tabNames, toastText, type Handler } from "./appTestHarness";
 
 beforeEach(() => {
   localStorage.clear();
@@ -388,6 +388,31 @@ describe("history area", () => {
     expect(dialog.contains(document.activeElement)).toBe(true);
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("dialog", { name: /aaaaaaa.*bbbbbbb/ })).toBeNull();
+  });
+
+  it.each([
+    ["revert", "Revertir commit", "Revertir commit", "revert_commit", { revertInProgress: true }],
+    ["cherry-pick", "Cherry-pick commit", "Aplicar commit", "cherry_pick_commit", { cherryPickInProgress: true }],
+  ])("opens Cambios with the conflict editor on the first conflicted file when a %s stops on conflicts", async (verb, item, confirmLabel, command, state) => {
+    let stopped = false;
+    const conflicted = () => ({ ...statusOf("/w/a"), clean: false, ...state, files: [conflictEntry("f.txt"), conflictEntry("g.txt")] });
+    repositoryShell({
+      inspect_repository: (args) => (stopped ? conflicted() : statusOf(String(args?.path))),
+      [command]: () => {
+        stopped = true;
+        throw { message: `error: could not ${verb} bbbbbbb... Segundo`, kind: "git", fromGit: true };
+      },
+      get_conflict_versions: () => new Promise(() => undefined),
+    });
+    await renderApp();
+    fireEvent.contextMenu(rows()[1]);
+    fireEvent.click(screen.getByRole("menuitem", { name: new RegExp(`^${item}`) }));
+    await settle();
+    await act(async () => fireEvent.click(within(document.querySelector(".confirm-dialog") as HTMLElement).getByRole("button", { name: confirmLabel })));
+    await settle();
+    expect(screen.getByRole("button", { name: /^Cambios/ }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("dialog", { name: "f.txt" })).toBeTruthy();
+    expect(toasts().join(" ")).toContain(`El ${verb} tiene conflictos. Resuélvelos y continúa desde Cambios.`);
   });
 
   describe("commit detail beside the list", () => {

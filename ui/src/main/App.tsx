@@ -135,7 +135,10 @@ export function App() {
     showCommitReferences: prefs.showCommitReferences,
     compactFileTreePaths: prefs.compactFileTreePaths,
     reloadRepository: store.reload,
-    showChanges: actions.showChanges,
+    showConflicts: (firstConflictPath) => {
+      actions.showChanges();
+      if (firstConflictPath !== null) layers.setConflictPath(firstConflictPath);
+    },
     showMessage,
     showProgress,
     clearMessages,

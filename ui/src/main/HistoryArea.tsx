@@ -29,7 +29,8 @@ export interface HistoryAreaInput {
   showCommitReferences: boolean;
   compactFileTreePaths: boolean;
   reloadRepository: (root: string, options: ReloadOptions) => Promise<RepositoryStatus>;
-  showChanges: () => void;
+  /** Shows the changes view with the conflict editor open on `firstConflictPath`, when there is one. */
+  showConflicts: (firstConflictPath: string | null) => void;
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   clearMessages: () => void;
@@ -107,7 +108,7 @@ export function useHistoryArea(latest: HistoryAreaInput): HistoryArea {
     showMessage,
     showProgress: input.showProgress,
     reloadRepository: (options) => reloadRepository(root ?? "", options),
-    onConflicts: () => input.showChanges(),
+    onConflicts: input.showConflicts,
   });
   const commitAction = commitActions.commitAction ?? editing;
 

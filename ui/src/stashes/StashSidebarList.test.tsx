@@ -100,7 +100,7 @@ describe("the sidebar's stash rows", () => {
     const host = renderSidebar();
     const menu = await openMenu(1);
     await act(async () => fireEvent.click(within(menu).getByRole("menuitem", { name: label })));
-    expect(commands(command)).toEqual([{ repoPath: "/r", reference: "stash@{1}" }]);
+    expect(commands(command)).toEqual([{ repoPath: "/r", reference: "stash@{1}", restoreIndex: true }]);
     expect(host.showProgress).toHaveBeenCalledWith(title, "stash@{1}");
     expect(host.reloadRepository).toHaveBeenCalledWith("/r", { operation: "Stashes", lists: ["stashes"] });
     expect(progress.success).toHaveBeenCalledWith(result);

@@ -4,7 +4,7 @@
 // action-in-progress key per repository, so a running action disables the
 // buttons of every place that shows the repository's stashes.
 
-import { errorDetail, errorMessage } from "../shared/backend";
+import { errorDetail, errorKind, errorMessage } from "../shared/backend";
 import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
@@ -12,6 +12,26 @@ import { failureOptions, type ShowProgress } from "../shared/notify";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 
 const running = createRunningKeys();
+
+type Applying = "apply" | "pop";
+
+/** The texts of applying a stash, and of applying and dropping it, with its staged part restored or not. */
+const APPLYING: Record<Applying, { progress: string; done: string; progressWithoutIndex: string; doneWithoutIndex: string; withoutIndex: string }> = {
+  apply: {
+    progress: "Aplicando stash…",
+    done: "Stash aplicado. Sigue disponible en la lista.",
+    progressWithoutIndex: "Aplicando stash sin la parte preparada…",
+    doneWithoutIndex: "Stash aplicado con sus cambios sin preparar. Sigue disponible en la lista.",
+    withoutIndex: "Se aplicarán sus cambios sin preparar (solo los archivos nuevos quedarán añadidos al índice). El stash se conserva.",
+  },
+  pop: {
+    progress: "Aplicando y quitando stash…",
+    done: "Stash aplicado y eliminado de la lista.",
+    progressWithoutIndex: "Aplicando y quitando stash sin la parte preparada…",
+    doneWithoutIndex: "Stash aplicado con sus cambios sin preparar y eliminado de la lista.",
+    withoutIndex: "Se aplicarán sus cambios sin preparar (solo los archivos nuevos quedarán añadidos al índice). El stash se quitará de la lista solo si se aplica sin conflictos.",
+  },
+};
 
 export interface StashActionsHost {
   repoPath: string;
@@ -61,37 +81,48 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
     return saved;
   };
 
-  const apply = async (stash: StashEntry) => {
-    await run(`apply-stash:${stash.reference}`, async () => {
-      const progress = showProgress("Aplicando stash…", stash.reference);
+  /**
+   * Applies the stash, or applies and drops it, restoring its staged part as staged or not;
+   * answers Git's refusal to restore the staged part onto the current index, if that is how it failed.
+   */
+  const applyStash = async (how: Applying, stash: StashEntry, restoreIndex: boolean): Promise<unknown> => {
+    const texts = APPLYING[how];
+    let stagedPartRefused: unknown = null;
+    await run(`${how}-stash:${stash.reference}`, async () => {
+      const progress = showProgress(restoreIndex ? texts.progress : texts.progressWithoutIndex, stash.reference);
       try {
-        await stashClient.apply(repoPath, stash.reference);
+        await stashClient[how](repoPath, stash.reference, restoreIndex);
         const status = await reload();
-        if (conflictCount(status) > 0) {
+        if (how === "apply" && conflictCount(status) > 0) {
           progress.error("Stash aplicado, pero Git detectó conflictos que debes resolver.", undefined, { errorKind: "conflict" });
         } else {
-          progress.success("Stash aplicado. Sigue disponible en la lista.");
+          progress.success(restoreIndex ? texts.done : texts.doneWithoutIndex);
         }
       } catch (error) {
         await reload().catch(() => undefined);
         progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
+        if (restoreIndex && errorKind(error) === "stash-index-conflict") stagedPartRefused = error;
       }
     });
+    return stagedPartRefused;
   };
 
-  const pop = async (stash: StashEntry) => {
-    await run(`pop-stash:${stash.reference}`, async () => {
-      const progress = showProgress("Aplicando y quitando stash…", stash.reference);
-      try {
-        await stashClient.pop(repoPath, stash.reference);
-        await reload();
-        progress.success("Stash aplicado y eliminado de la lista.");
-      } catch (error) {
-        await reload().catch(() => undefined);
-        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
-      }
+  /** After Git refused the staged part, offers applying the changes unstaged, and does it once confirmed. */
+  const applyOfferingWithoutIndex = async (how: Applying, stash: StashEntry) => {
+    const refusal = await applyStash(how, stash, true);
+    if (refusal === null) return;
+    const accepted = await confirm({
+      title: "Aplicar sin la parte preparada",
+      description: `Git no puede restaurar la parte preparada de ${stash.reference} sobre el índice actual. ${APPLYING[how].withoutIndex}`,
+      technicalDetail: errorDetail(refusal),
+      confirmLabel: "Aplicar sin preparar",
+      intent: "warning",
     });
+    if (accepted) await applyStash(how, stash, false);
   };
+
+  const apply = (stash: StashEntry) => applyOfferingWithoutIndex("apply", stash);
+  const pop = (stash: StashEntry) => applyOfferingWithoutIndex("pop", stash);
 
   const drop = async (stash: StashEntry) => {
     if (running.has(repoPath)) return;

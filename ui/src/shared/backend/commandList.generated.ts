@@ -11,7 +11,7 @@ export const commandKeys = {
   abort_rebase: ["repoPath", "operationId"],
   add_remote: ["repoPath", "name", "url", "pushUrl"],
   apply_file_hunk: ["repoPath", "filePath", "oldPath", "patch", "reverse"],
-  apply_stash: ["repoPath", "reference"],
+  apply_stash: ["repoPath", "reference", "restoreIndex"],
   bitbucket_auth_begin: ["flowId"],
   bitbucket_auth_cancel: ["flowId"],
   bitbucket_auth_disconnect: [],
@@ -123,7 +123,7 @@ export const commandKeys = {
   open_repository_file: ["repoPath", "filePath", "showInFolder"],
   open_repository_folder: ["repoPath"],
   open_repository_in_editor: ["repoPath", "editorPath"],
-  pop_stash: ["repoPath", "reference"],
+  pop_stash: ["repoPath", "reference", "restoreIndex"],
   preview_fast_forward_branch: ["repoPath", "sourceBranch", "targetBranch"],
   preview_interactive_rebase: ["repoPath", "sourceBranch", "baseBranch"],
   preview_merge: ["repoPath", "sourceBranch", "targetBranch", "strategy"],
@@ -167,7 +167,7 @@ export interface CommandParameters {
   abort_rebase: [repoPath: string, operationId: string | null];
   add_remote: [repoPath: string, name: string, url: string, pushUrl: string | null];
   apply_file_hunk: [repoPath: string, filePath: string, oldPath: string | null, patch: string, reverse: boolean];
-  apply_stash: [repoPath: string, reference: string];
+  apply_stash: [repoPath: string, reference: string, restoreIndex: boolean | null];
   bitbucket_auth_begin: [flowId: string];
   bitbucket_auth_cancel: [flowId: string];
   bitbucket_auth_disconnect: [];
@@ -279,7 +279,7 @@ export interface CommandParameters {
   open_repository_file: [repoPath: string, filePath: string, showInFolder: boolean];
   open_repository_folder: [repoPath: string];
   open_repository_in_editor: [repoPath: string, editorPath: string];
-  pop_stash: [repoPath: string, reference: string];
+  pop_stash: [repoPath: string, reference: string, restoreIndex: boolean | null];
   preview_fast_forward_branch: [repoPath: string, sourceBranch: string, targetBranch: string];
   preview_interactive_rebase: [repoPath: string, sourceBranch: string, baseBranch: string];
   preview_merge: [repoPath: string, sourceBranch: string, targetBranch: string, strategy: string | null];

@@ -47,6 +47,8 @@ const defaults = {
   get_commit_file_diff: { parentHash: null, oldPath: null },
   get_file_diff: { oldPath: null },
   apply_file_hunk: { reverse: false },
+  apply_stash: { restoreIndex: true },
+  pop_stash: { restoreIndex: true },
   discard_file: { oldPath: null, kind: "modified" },
   revert_commit: { mainline: null },
   stage_file: { oldPath: null, markersConfirmed: false },

@@ -21,6 +21,7 @@ export const ERROR_KIND_NAMES = [
   "operation-in-progress",
   "branch-not-merged",
   "diverged",
+  "stash-index-conflict",
 ] as const;
 
 /** What kind of failure a command answered with, as the backend names it. */

@@ -18,7 +18,11 @@ export function readStashes(value: unknown): StashEntry[] {
 export const stashClient = {
   list: async (repoPath: string): Promise<StashEntry[]> => readStashes(await BackendGateway.listStashes(repoPath)),
   create: async (repoPath: string, message: string): Promise<void> => void (await BackendGateway.createStash(repoPath, message)),
-  apply: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.applyStash(repoPath, reference)),
-  pop: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.popStash(repoPath, reference)),
+  /** `restoreIndex` false applies every change unstaged (Git's apply without "--index"). */
+  apply: async (repoPath: string, reference: string, restoreIndex?: boolean): Promise<void> =>
+    void (await BackendGateway.applyStash(repoPath, reference, restoreIndex)),
+  /** As `apply`; the stash is dropped only once it applied without conflicts. */
+  pop: async (repoPath: string, reference: string, restoreIndex?: boolean): Promise<void> =>
+    void (await BackendGateway.popStash(repoPath, reference, restoreIndex)),
   drop: async (repoPath: string, reference: string): Promise<void> => void (await BackendGateway.dropStash(repoPath, reference)),
 };
