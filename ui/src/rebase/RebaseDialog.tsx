@@ -79,7 +79,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
     <div
       className="rebase-backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) flow.close();
+        if (event.target === event.currentTarget) flow.pressBackdrop();
       }}
     >
       <div
