@@ -1,6 +1,7 @@
 // Narrow and low windows (1180 × 760 and 1024 × 700, at 100 and 140 % zoom): the changes review
 // keeps some lines of its diff beside the open terminal, or says why it is hidden; the history's
-// short hash stays clear of the graph and its subjects keep about sixteen characters in sight.
+// short hash stays clear of the graph, its subjects keep about sixteen characters in sight and
+// its branch labels eight.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -110,9 +111,9 @@ const REVIEW_PROBLEMS = `
   }
   return problems;`;
 
-// The history rows in sight: the short hash whole and left of the graph's cell, and each subject
-// with at least sixteen characters shown.
-const HISTORY_PROBLEMS = `
+// The history rows in sight: the short hash whole and left of the graph's cell, each subject
+// with at least sixteen characters shown and each reference with `labelChars` (or its whole name).
+const historyProblems = (labelChars) => `
   ${SHOWN_CHARS}
   const problems = [];
   const list = document.querySelector('.history-list').getBoundingClientRect();
@@ -135,6 +136,10 @@ const HISTORY_PROBLEMS = `
     const subject = row.querySelector('.history-subject');
     const shown = shownChars(subject);
     if (shown < Math.min(16, subject.textContent.length)) problems.push('the subject "' + subject.textContent + '" shows ' + shown + ' characters');
+    for (const label of row.querySelectorAll('.ref-chip-label')) {
+      const part = shownChars(label);
+      if (part < Math.min(${labelChars}, label.textContent.length)) problems.push('the reference "' + label.textContent + '" shows ' + part + ' characters');
+    }
   }
   return [...new Set(problems)];`;
 
@@ -164,7 +169,9 @@ async function narrowScreens(cases) {
       await until(driver, 'the history rows', `return document.querySelectorAll('.history-row[data-hash]').length > 5`);
       await painted(driver);
       await saveScreenshot(driver, `narrow-history-${name}`);
-      problems.push(...(await problemsOf(driver, `the history at ${at}`, HISTORY_PROBLEMS)));
+      // At 100 % a reference keeps about eight characters in sight; zoomed in, where the subject
+      // takes the room first, it keeps a readable start.
+      problems.push(...(await problemsOf(driver, `the history at ${at}`, historyProblems(percent === 100 ? 8 : 3))));
 
       await showView(driver, 'Cambios');
       await until(driver, 'the review of calculo.js', `

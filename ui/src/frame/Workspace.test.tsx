@@ -87,4 +87,36 @@ describe("the sidebar section heads", () => {
     // frame.css cuts .command-bar-name with an ellipsis.
     expect(button.querySelector(".command-bar-name")?.textContent).toBe(branch);
   });
+
+  describe("the left sidebar's scroll position", () => {
+    const names = (count: number) => Array.from({ length: count }, (_, index) => `rama-${index}`);
+    const sidebarOf = (count: number): SidebarList[] => [{ key: "branches", title: "Ramas", items: names(count), failed: false }];
+
+    // jsdom lays nothing out: the sidebar's height is its rows' (20 px each) and it shows 300 px.
+    function laidOut(sidebar: HTMLElement) {
+      let top = 0;
+      Object.defineProperty(sidebar, "clientHeight", { configurable: true, get: () => 300 });
+      Object.defineProperty(sidebar, "scrollHeight", { configurable: true, get: () => Math.max(300, sidebar.querySelectorAll("li").length * 20 + 128) });
+      Object.defineProperty(sidebar, "scrollTop", {
+        configurable: true,
+        get: () => top,
+        set: (value: number) => (top = Math.max(0, Math.min(value, sidebar.scrollHeight - sidebar.clientHeight))),
+      });
+      return { scrollTo: (value: number) => (top = value) };
+    }
+
+    it.each([
+      ["goes back to the top for another repository", "/w/otro", 10, 0],
+      ["goes back to the top for another repository with as long a list", "/w/otro", 60, 0],
+      ["stays inside a list of the same repository that shrank", "/repo", 10, 28],
+      ["stays where it was in a list of the same repository as long", "/repo", 60, 600],
+    ])("%s", (_, root, after, expected) => {
+      const { rerender } = render(<Workspace {...props(sidebarOf(60))} />);
+      const sidebar = document.querySelector(".left-sidebar") as HTMLElement;
+      // The page was scrolled to its end before the list changed; WebKit keeps such a position.
+      laidOut(sidebar).scrollTo(600);
+      rerender(<Workspace {...props(sidebarOf(after))} status={repositoryStatus({ root })} />);
+      expect(sidebar.scrollTop).toBe(expected);
+    });
+  });
 });

@@ -21,6 +21,7 @@ import { conflictCount, type RepositoryStatus } from "../shared/repository";
 import type { ManagerScreen } from "../shared/screens";
 import { zoomFactor } from "../shared/zoom";
 import { useFitLevel } from "./useFitLevel";
+import { useScrollInside } from "./useScrollInside";
 import { clampWidth, LEFT_WIDTH, RIGHT_WIDTH, type ExpandedSections, type SidebarSection, type WorkspaceView } from "./workspaceState";
 
 export interface SidebarList {
@@ -144,6 +145,14 @@ export function Workspace(props: WorkspaceProps) {
   );
   const bar = useRef<HTMLElement>(null);
   useFitLevel(bar, COMMAND_BAR_FIT_LEVELS);
+  // The left sidebar starts at its top for each repository and never stays scrolled past a list that shrank.
+  const leftSidebar = useRef<HTMLElement>(null);
+  const sidebarContent = [
+    props.leftCollapsed,
+    props.firstLoad,
+    ...props.lists.map((list) => `${list.key}:${props.expanded[list.key] ? "open" : "closed"}:${list.failed ? "failed" : list.items.length}`),
+  ].join("|");
+  useScrollInside(leftSidebar, status.root, sidebarContent);
   const mainView =
     view === "commits" ? slots.history : view === "changes" ? slots.changes : view === "branches" ? slots.branches : view === "stashes" ? slots.stashes : slots.tags;
 
@@ -222,6 +231,7 @@ export function Workspace(props: WorkspaceProps) {
 
       <div className="work-area">
         <aside
+          ref={leftSidebar}
           className={`left-sidebar${props.leftCollapsed ? " is-collapsed" : ""}`}
           style={{ width: props.leftCollapsed ? 54 : props.leftWidth }}
         >

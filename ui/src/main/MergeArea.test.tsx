@@ -66,6 +66,26 @@ describe("the merge flow in the window", () => {
     expect(screen.getByRole("button", { name: /^Cambios/, pressed: true })).toBeDefined();
   });
 
+  it("keeps a recorded merge's dialog that opened on its own through the first press on its backdrop, and closes at the next", async () => {
+    openRepository(
+      { get_pending_merge: () => record },
+      (args) => (args?.path === WORKTREE ? { ...statusOf(WORKTREE, "destino"), clean: false, mergeInProgress: true, files: [conflict("a.txt")] } : statusOf(String(args?.path))),
+    );
+    await renderApp();
+    const press = async () => {
+      const backdrop = document.querySelector(".merge-modal-backdrop") as HTMLElement;
+      await act(async () => {
+        fireEvent.mouseDown(backdrop);
+        fireEvent.click(backdrop);
+      });
+    };
+    // The press was aimed at the window under a dialog that was not there a moment before.
+    await press();
+    expect(screen.getByRole("dialog", { name: "Resolver merge" })).toBeDefined();
+    await press();
+    expect(screen.queryByRole("dialog", { name: "Resolver merge" })).toBeNull();
+  });
+
   it("opens the merge dialog from the conflict notice of a merge in the workspace", async () => {
     openRepository({ get_pending_merge: () => null }, (args) => ({ ...statusOf(String(args?.path)), clean: false, mergeInProgress: true, files: [conflict("b.txt")] }));
     await renderApp();

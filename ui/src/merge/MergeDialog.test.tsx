@@ -37,6 +37,7 @@ function preview(extra: Partial<MergePreview> = {}): MergePreview {
 function flow(change: Partial<MergeFlow> = {}): MergeFlow {
   return {
     isOpen: true,
+    openedOnItsOwn: false,
     preview: preview(),
     previewLoading: false,
     previewError: null,
@@ -51,6 +52,7 @@ function flow(change: Partial<MergeFlow> = {}): MergeFlow {
     open: vi.fn(),
     openWithBranches: vi.fn(),
     close: vi.fn(),
+    pressBackdrop: vi.fn(),
     setSourceBranch: vi.fn(),
     setTargetBranch: vi.fn(),
     swapBranches: vi.fn(),

@@ -246,7 +246,7 @@ export function MergeDialog(props: MergeDialogProps) {
   };
 
   return (
-    <div className="merge-modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && close()}>
+    <div className="merge-modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && !running && flow.pressBackdrop()}>
       <div
         ref={dialog}
         className="merge-modal merge-dialog"

@@ -53,6 +53,8 @@ export interface MergeFlow extends MergeFlowState {
   open: () => void;
   openWithBranches: (source: string, target: string) => void;
   close: () => void;
+  /** A press on the dialog's backdrop: closes it, unless it opened on its own and this is the first press since. */
+  pressBackdrop: () => void;
   setSourceBranch: (name: string) => void;
   setTargetBranch: (name: string) => void;
   swapBranches: () => void;
@@ -382,7 +384,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
     );
   }, [current, finish, handleFailure, latest, reloadQuietly, run, service]);
 
-  const { state, conflictRepoPath, open, openWithBranches, close, cleanup, refreshOperation } = flow;
+  const { state, conflictRepoPath, open, openWithBranches, close, pressBackdrop, cleanup, refreshOperation } = flow;
   return useMemo(() => {
     const { error, ...rest } = state;
     return {
@@ -392,6 +394,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       open,
       openWithBranches,
       close,
+      pressBackdrop,
       setSourceBranch,
       setTargetBranch,
       swapBranches,
@@ -401,5 +404,5 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       cleanup,
       refreshOperation,
     };
-  }, [state, conflictRepoPath, open, openWithBranches, close, setSourceBranch, setTargetBranch, swapBranches, submit, continueMerge, abortMerge, cleanup, refreshOperation]);
+  }, [state, conflictRepoPath, open, openWithBranches, close, pressBackdrop, setSourceBranch, setTargetBranch, swapBranches, submit, continueMerge, abortMerge, cleanup, refreshOperation]);
 }

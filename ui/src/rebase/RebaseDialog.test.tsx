@@ -68,6 +68,16 @@ describe("RebaseDialog in choose mode", () => {
     expect((button("Iniciar rebase") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("says how many changes the workspace holds while another branch is rewritten", async () => {
+    const files = ["a.txt", "b.txt", "c.txt", "d.txt"].map((path) => ({ path, oldPath: null, status: " M", indexStatus: " ", worktreeStatus: "M", kind: "modified" }));
+    render(<Harness client={fakeClient()} status={{ clean: false, files }} start={(flow) => flow.openWithBranches("topic", "main")} />);
+    expect(await screen.findByText("Lista para reescribir")).toBeTruthy();
+    const line = document.querySelector(".rebase-workspace") as HTMLElement;
+    expect(line.textContent).toBe("Workspace feature Workspace actual con 4 cambios");
+    expect(line.title).toBe("Permanecerás en feature. Tus cambios actuales permanecerán sin modificar.");
+    expect(screen.queryByText("Workspace actual sin cambios")).toBeNull();
+  });
+
   it("picking the base closes its list and previews the pair", async () => {
     const client = fakeClient();
     render(<Harness client={client} start={(flow) => flow.open()} />);

@@ -67,7 +67,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
   const preview = flow.preview;
   const acceptable = planAcceptable(flow.interactiveMode, flow.interactivePreview, flow.interactivePlan);
   const canSubmit = !running && !flow.previewLoading && preview !== null && preview.status === "ready" && preview.canRebase && acceptable;
-  const line = workspaceLine(preview, workspaceBranch);
+  const line = workspaceLine(preview, workspaceBranch, repository?.files.length ?? 0);
   const failed = flow.operation?.status === "failed";
   // A Git left running still rewrites the branch: no step that starts Git is offered.
   const waiting = waitsForGit(flow.operation);
@@ -79,7 +79,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
     <div
       className="rebase-backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) flow.close();
+        if (event.target === event.currentTarget) flow.pressBackdrop();
       }}
     >
       <div

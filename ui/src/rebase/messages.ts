@@ -110,11 +110,18 @@ export interface WorkspaceLine {
   tooltip: string;
 }
 
-/** What the rebase does to the workspace's branch, under the form. */
-export function workspaceLine(preview: RebasePreview | null, workspaceBranch: string): WorkspaceLine {
+/**
+ * What the rebase does to the workspace's branch, under the form. `changes` is the number of
+ * changed files the workspace holds now: another branch is rewritten without touching them, and
+ * the line does not call such a workspace one without changes.
+ */
+export function workspaceLine(preview: RebasePreview | null, workspaceBranch: string, changes: number): WorkspaceLine {
   if (!preview) return { text: "Elige ramas para previsualizar", tooltip: "Selecciona la rama a reescribir y la base para calcular el resultado." };
   if (preview.commitsToReapply <= 0) return { text: "Sin cambios por aplicar", tooltip: "No se realizará ningún cambio." };
-  return preview.sourceIsWorkspace
-    ? { text: "Esta rama se reescribirá", tooltip: "Esta operación reescribirá la rama activa." }
-    : { text: "Workspace actual sin cambios", tooltip: `Permanecerás en ${workspaceBranch}.` };
+  if (preview.sourceIsWorkspace) return { text: "Esta rama se reescribirá", tooltip: "Esta operación reescribirá la rama activa." };
+  if (changes <= 0) return { text: "Workspace actual sin cambios", tooltip: `Permanecerás en ${workspaceBranch}.` };
+  return {
+    text: `Workspace actual con ${changes === 1 ? "1 cambio" : `${changes} cambios`}`,
+    tooltip: `Permanecerás en ${workspaceBranch}. Tus cambios actuales permanecerán sin modificar.`,
+  };
 }

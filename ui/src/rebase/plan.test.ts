@@ -95,12 +95,14 @@ describe("rebase texts", () => {
   });
 
   it.each([
-    ["no preview", null, "Elige ramas para previsualizar", "Selecciona la rama a reescribir y la base para calcular el resultado."],
-    ["no commits", readyPreview("feature", "main", { commitsToReapply: 0 }), "Sin cambios por aplicar", "No se realizará ningún cambio."],
-    ["the active branch", readyPreview("feature", "main"), "Esta rama se reescribirá", "Esta operación reescribirá la rama activa."],
-    ["another branch", readyPreview("topic", "main"), "Workspace actual sin cambios", "Permanecerás en feature."],
-  ])("workspace line with %s", (_name, preview, text, tooltip) => {
-    expect(workspaceLine(preview, "feature")).toEqual({ text, tooltip });
+    ["no preview", null, 0, "Elige ramas para previsualizar", "Selecciona la rama a reescribir y la base para calcular el resultado."],
+    ["no commits", readyPreview("feature", "main", { commitsToReapply: 0 }), 0, "Sin cambios por aplicar", "No se realizará ningún cambio."],
+    ["the active branch", readyPreview("feature", "main"), 0, "Esta rama se reescribirá", "Esta operación reescribirá la rama activa."],
+    ["another branch", readyPreview("topic", "main"), 0, "Workspace actual sin cambios", "Permanecerás en feature."],
+    ["another branch and 1 change", readyPreview("topic", "main"), 1, "Workspace actual con 1 cambio", "Permanecerás en feature. Tus cambios actuales permanecerán sin modificar."],
+    ["another branch and 4 changes", readyPreview("topic", "main"), 4, "Workspace actual con 4 cambios", "Permanecerás en feature. Tus cambios actuales permanecerán sin modificar."],
+  ])("workspace line with %s", (_name, preview, changes, text, tooltip) => {
+    expect(workspaceLine(preview, "feature", changes)).toEqual({ text, tooltip });
   });
 });
 

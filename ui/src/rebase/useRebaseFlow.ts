@@ -446,7 +446,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     );
   }, [client, current, latest, run, finish, handleFailure]);
 
-  const { state, conflictRepoPath, open, openWithBranches, close, setSourceBranch, setTargetBranch, cleanup, refreshOperation } = flow;
+  const { state, conflictRepoPath, open, openWithBranches, close, pressBackdrop, setSourceBranch, setTargetBranch, cleanup, refreshOperation } = flow;
   return useMemo(() => {
     const { error, ...rest } = state;
     return {
@@ -456,6 +456,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       open,
       openWithBranches,
       close,
+      pressBackdrop,
       setSourceBranch,
       setTargetBranch,
       setInteractiveMode,
@@ -475,6 +476,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
     open,
     openWithBranches,
     close,
+    pressBackdrop,
     setSourceBranch,
     setTargetBranch,
     setInteractiveMode,

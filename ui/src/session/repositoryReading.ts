@@ -8,7 +8,7 @@ import { repositoryClient } from "../shared/backend/clients";
 import { folderName, sameRepositoryPath, type HistoryEntry, type RepositoryStatus, type RepositoryTab } from "../shared/repository";
 import { upsertTab } from "../shared/tabs";
 import { ALL_LISTS, applyReading, emptyData, readLists, type ListScope, type ListsReading } from "./lists";
-import type { SessionCore } from "./sessionState";
+import type { SessionCore, SessionState } from "./sessionState";
 
 export interface ReloadOptions {
   /** Names the operation in problem notifications. */
@@ -62,9 +62,9 @@ export function createRepositoryReading(core: SessionCore) {
     return true;
   }
 
-  function showStatus(status: RepositoryStatus, operation?: string) {
+  function showStatus(status: RepositoryStatus, operation?: string, change: Partial<Pick<SessionState, "selection">> = {}) {
     core.host().updateProblemNotifications(status, operation);
-    set({ active: status, tabs: upsertTab(get().tabs, repositoryTabOf(status), get().newTabId) });
+    set({ active: status, tabs: upsertTab(get().tabs, repositoryTabOf(status), get().newTabId), ...change });
   }
 
   /**
@@ -100,7 +100,9 @@ export function createRepositoryReading(core: SessionCore) {
       });
       if (at !== generation) return status;
       target = status.root;
-      showStatus(status);
+      // Until now the window still showed the repository being left, and may have chosen for it
+      // (its changes, when it had some): that choice goes with it, and the opening's own follows.
+      showStatus(status, undefined, { selection: null });
       set({ loading: { kind, name: status.name, stage: "workspace" } });
       // The opening selects the changes, or HEAD, as soon as a list holding it is shown: the newest
       // commits when the history's walk goes on, so the detail loads without waiting for it. Once

@@ -87,6 +87,12 @@ export interface OperationTypes {
 /** The state both dialogs share; `error` is the card shown inside the dialog. */
 export interface FlowBaseState<T extends OperationTypes> {
   isOpen: boolean;
+  /**
+   * The pending check opened the dialog on its own, over a window the user may be pressing on
+   * that moment (its toolbar's resolve button, for one): the first press on the backdrop is
+   * taken as aimed at the window under it, not as a wish to close.
+   */
+  openedOnItsOwn: boolean;
   preview: T["preview"] | null;
   previewLoading: boolean;
   /** Why the preview failed, with the kind the backend gave it. */
@@ -164,6 +170,8 @@ export interface OperationFlowCore<T extends OperationTypes> {
   open: () => void;
   openWithBranches: (source: string, target: string) => void;
   close: () => void;
+  /** A press on the dialog's backdrop: closes it, unless it opened on its own and this is the first press since. */
+  pressBackdrop: () => void;
   setSourceBranch: (name: string) => void;
   setTargetBranch: (name: string) => void;
   /** Drops the held operation and closes the dialog once an action ended it. */
@@ -263,7 +271,7 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
         await takeOver(operation);
         patch(adapter.adopt(operation));
         const notice = adapter.pendingNotice(operation);
-        set({ error: notice.card, isOpen: true });
+        set({ error: notice.card, isOpen: true, openedOnItsOwn: !current.current.isOpen });
         latest.current.showMessage(notice.title, notice.type, notice.text, undefined, {
           record: true,
           operation: word,
@@ -336,14 +344,14 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
   const open = useCallback(() => {
     if (resolving()) {
       // Reopened after a refusal, the step may be tried again.
-      set({ isOpen: true, error: null });
+      set({ isOpen: true, openedOnItsOwn: false, error: null });
       void refreshOperation();
       return;
     }
     const { branches, repository } = latest.current;
     clearPreview();
     patch(adapter.freshChoice(latest.current));
-    set({ sourceBranch: adapter.startBranch(repository, branches), targetBranch: "", error: null, isOpen: true });
+    set({ sourceBranch: adapter.startBranch(repository, branches), targetBranch: "", error: null, isOpen: true, openedOnItsOwn: false });
     followsWorkspace.current = true;
   }, [adapter, clearPreview, patch, set, refreshOperation, resolving]);
 
@@ -356,14 +364,19 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
       clearPreview();
       patch(adapter.freshChoice(latest.current));
       followsWorkspace.current = false;
-      set({ sourceBranch: source, targetBranch: target, error: null, isOpen: true });
+      set({ sourceBranch: source, targetBranch: target, error: null, isOpen: true, openedOnItsOwn: false });
     },
     [adapter, clearPreview, open, patch, resolving, set],
   );
 
   const close = useCallback(() => {
-    if (current.current.action === null) set({ isOpen: false });
+    if (current.current.action === null) set({ isOpen: false, openedOnItsOwn: false });
   }, [set]);
+
+  const pressBackdrop = useCallback(() => {
+    if (current.current.openedOnItsOwn) set({ openedOnItsOwn: false });
+    else close();
+  }, [close, set]);
 
   const setSourceBranch = useCallback(
     (name: string) => {
@@ -374,7 +387,7 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
   );
   const setTargetBranch = useCallback((name: string) => set({ targetBranch: name, error: null }), [set]);
 
-  const finish = useCallback(() => set({ operation: null, operationRepository: null, isOpen: false }), [set]);
+  const finish = useCallback(() => set({ operation: null, operationRepository: null, isOpen: false, openedOnItsOwn: false }), [set]);
 
   const run = useCallback(
     async (action: T["action"], progress: [string, string] | null, work: (dismiss: () => void) => Promise<void>, fail: (error: unknown) => Promise<void>) => {
@@ -437,6 +450,7 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
     open,
     openWithBranches,
     close,
+    pressBackdrop,
     setSourceBranch,
     setTargetBranch,
     finish,
@@ -448,6 +462,7 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
 function baseState<T extends OperationTypes>(): FlowBaseState<T> {
   return {
     isOpen: false,
+    openedOnItsOwn: false,
     preview: null,
     previewLoading: false,
     previewError: null,
