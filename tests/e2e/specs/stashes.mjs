@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, openRemembered, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -55,21 +55,21 @@ async function runFromMenu(driver, reference, label) {
     return !!item;`, [label]);
 }
 
+// Opens the sidebar's Stashes section, folded at first, until it lists `count` stashes.
+const openStashesSection = (driver, count) =>
+  until(driver, 'the stashes section open', `
+    const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Stashes'));
+    if (head?.getAttribute('aria-expanded') === 'false') head.click();
+    return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .sidebar-stash').length === arguments[0];`, [count]);
+
 async function sidebarStashes() {
   const repo = fixtureRepository();
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
   try {
-    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'guardados' })).ok);
-    await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
-    await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
+    await openRemembered(driver, repo, 'guardados');
 
     // The section is folded at first; opened, it lists the three stashes.
-    await until(driver, 'the stashes section open', `
-      const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Stashes'));
-      if (head?.getAttribute('aria-expanded') === 'false') head.click();
-      return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .sidebar-stash').length === 3;`);
+    await openStashesSection(driver, 3);
     assert.deepEqual(await sidebarRows(driver), [
       ['stash@{0}', 'Sin mensaje'],
       ['stash@{1}', 'On main: wip'],
@@ -133,15 +133,8 @@ async function stagedPartRefusedThenAppliedWithoutIt() {
   const repo = stagedPartConflictRepository();
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
   try {
-    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'preparados' })).ok);
-    await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
-    await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
-    await until(driver, 'the stashes section open', `
-      const head = Array.from(document.querySelectorAll('.left-sidebar .sidebar-section-head')).find((b) => b.textContent.includes('Stashes'));
-      if (head?.getAttribute('aria-expanded') === 'false') head.click();
-      return head?.getAttribute('aria-expanded') === 'true' && document.querySelectorAll('.left-sidebar .sidebar-stash').length === 1;`);
+    await openRemembered(driver, repo, 'preparados');
+    await openStashesSection(driver, 1);
 
     await runFromMenu(driver, 'stash@{0}', 'Aplicar y quitar');
     await until(driver, 'the offer to apply without the staged part', `
