@@ -68,8 +68,14 @@ const clickButton = (driver, scope, label) =>
     return !!button;`, [scope, label]);
 
 // Page code: the reachable check, and nameOf(element), a control's name in a failure.
+// usedThrough(control): what the pointer uses of a control, its label for a field drawn unseen
+// under it (a segmented choice's radio).
 const REACHABLE_NAMED = REACHABLE + `
-  const nameOf = (element) => element.getAttribute('aria-label') || element.getAttribute('placeholder') || element.textContent.trim().slice(0, 30) || element.tagName.toLowerCase();`;
+  const nameOf = (element) => element.getAttribute('aria-label') || element.getAttribute('placeholder') || element.textContent.trim().slice(0, 30) || element.tagName.toLowerCase();
+  const usedThrough = (control) => {
+    const style = getComputedStyle(control);
+    return (style.opacity === '0' || style.pointerEvents === 'none') && control.labels?.length ? control.labels[0] : control;
+  };`;
 
 // Page code: the open dialog (arguments[0]) lies inside the window, and each of its controls,
 // brought into its scrolling box's sight as the user would scroll to it, can be used there. A
@@ -93,7 +99,7 @@ const DIALOG_PROBLEMS = `
       if (top.top < 0 || top.bottom > innerHeight + 0.5 && top.top + 16 > innerHeight || !control.contains(hit)) problems.push(nameOf(control) + ' cannot be brought into sight');
       continue;
     }
-    problems.push(...reachable(control, nameOf(control)));
+    problems.push(...reachable(usedThrough(control), nameOf(control)));
   }
   return problems;`;
 
@@ -592,7 +598,7 @@ async function everyDialogReaches() {
         const control = controls[controls.length - 1];
         if (!control) return ['no control'];
         control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-        return reachable(control, 'its last control ' + nameOf(control));`, [root]);
+        return reachable(usedThrough(control), 'its last control ' + nameOf(control));`, [root]);
       found.push(...[...new Set([...problems, ...last])].map((problem) => `${name}: ${problem}`));
       // A modal holds the keyboard: it has the focus as it opens, and Tab and Shift+Tab pressed
       // more times than it has controls never take it behind the backdrop.
