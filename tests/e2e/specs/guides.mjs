@@ -5,7 +5,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain } from '../main_window.mjs';
+import { git, openRemembered, painted, pressKey, REACHABLE, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -139,7 +139,62 @@ async function tourFromSettings() {
   }
 }
 
+// Page code: where the tour's ring and card lie, in window pixels, and what of them is amiss:
+// each inside the window, the ring framing a control of the tour's, the card over none of the
+// ring and its buttons usable.
+const TOUR_PROBLEMS = `${REACHABLE}
+  const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+  const inside = (b) => b.left >= -0.5 && b.top >= -0.5 && b.right <= innerWidth + 0.5 && b.bottom <= innerHeight + 0.5;
+  const problems = [];
+  const ringElement = document.querySelector('.tour-ring');
+  const card = box(document.querySelector('.tour-card'));
+  if (!inside(card)) problems.push('the card reaches outside the window: ' + JSON.stringify(card));
+  if (ringElement) {
+    const ring = box(ringElement);
+    if (!inside(ring)) problems.push('the ring reaches outside the window: ' + JSON.stringify(ring));
+    const framed = Array.from(document.querySelectorAll('[data-tour]')).map(box).some((t) =>
+      Math.abs(t.left - ring.left) < 24 && Math.abs(t.top - ring.top) < 24 && Math.abs(t.right - ring.right) < 24 && Math.abs(t.bottom - ring.bottom) < 24);
+    if (!framed) problems.push('the ring frames no control of the tour: ' + JSON.stringify(ring));
+    const overlapX = Math.min(card.right, ring.right) - Math.max(card.left, ring.left);
+    const overlapY = Math.min(card.bottom, ring.bottom) - Math.max(card.top, ring.top);
+    if (overlapX > 1 && overlapY > 1) problems.push('the card covers what the ring shows');
+  }
+  for (const button of document.querySelectorAll('.tour-card button')) problems.push(...reachable(button, button.textContent.trim() || button.getAttribute('aria-label')));
+  return problems;`;
+
+// At 1024 × 700 and 140 % the tour over a repository shows each step where it says, every one
+// of its six looked at.
+async function tourAtZoom() {
+  const repository = fixtureRepository();
+  const driver = await startMain(freshEnv());
+  const found = [];
+  try {
+    await openRemembered(driver, repository, 'notas');
+    await setZoom(driver, 140);
+    await setWindowSize(driver, 1024, 700);
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    for (let step = 1; step <= 6; step += 1) {
+      const count = `RECORRIDO · 0${step} / 06`;
+      await waitFor(`step ${step}`, async () => (await tourCount(driver)) === count);
+      await painted(driver);
+      try {
+        await until(driver, `step ${step} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [], 3000);
+      } catch {
+        found.push(...(await driver.execute(TOUR_PROBLEMS)).map((problem) => `step ${step}: ${problem}`));
+      }
+      await saveScreenshot(driver, `guides-tour-1024x700-140-step-${step}`);
+      assert.ok(await clickText(driver, '.tour-card .button-primary', step === 6 ? '' : 'Siguiente'), `the next button of step ${step}`);
+    }
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+  } finally {
+    await driver.quit();
+  }
+  assert.deepEqual(found, []);
+}
+
 export const tests = [
   ['guides: first start, quick guide and manual', firstStartGuideAndManual, 120000],
   ['guides: tour from the settings', tourFromSettings, 120000],
+  ['guides: the tour at 1024 × 700 and 140 % shows each step where it says', tourAtZoom, 180000],
 ];
