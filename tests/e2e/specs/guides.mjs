@@ -141,7 +141,7 @@ async function tourFromSettings() {
 
 // Page code: where the tour's ring and card lie, in window pixels, and what of them is amiss:
 // each inside the window, the ring framing a control of the tour's, the card over none of the
-// ring and its buttons usable.
+// ring (or, where no side has room, over its lower end only) and its buttons usable.
 const TOUR_PROBLEMS = `${REACHABLE}
   const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
   const inside = (b) => b.left >= -0.5 && b.top >= -0.5 && b.right <= innerWidth + 0.5 && b.bottom <= innerHeight + 0.5;
@@ -152,12 +152,19 @@ const TOUR_PROBLEMS = `${REACHABLE}
   if (ringElement) {
     const ring = box(ringElement);
     if (!inside(ring)) problems.push('the ring reaches outside the window: ' + JSON.stringify(ring));
-    const framed = Array.from(document.querySelectorAll('[data-tour]')).map(box).some((t) =>
-      Math.abs(t.left - ring.left) < 24 && Math.abs(t.top - ring.top) < 24 && Math.abs(t.right - ring.right) < 24 && Math.abs(t.bottom - ring.bottom) < 24);
-    if (!framed) problems.push('the ring frames no control of the tour: ' + JSON.stringify(ring));
+    // A control larger than the window is framed where it shows.
+    const shows = (b) => ({ left: Math.max(b.left, 0), top: Math.max(b.top, 0), right: Math.min(b.right, innerWidth), bottom: Math.min(b.bottom, innerHeight) });
+    // The ring grows a little past its control and may take in a splitter beside it; a zoom
+    // counted twice puts it hundreds of pixels away.
+    const near = 32;
+    const framed = Array.from(document.querySelectorAll('[data-tour]')).map((element) => shows(box(element))).some((t) =>
+      ring.left >= t.left - near && ring.top >= t.top - near && ring.right <= t.right + near && ring.bottom <= t.bottom + near &&
+      t.left >= ring.left - near && t.top >= ring.top - near && t.right <= ring.right + near);
+    if (!framed) problems.push('the ring frames no control of the tour: ' + JSON.stringify(ring) + ' ' + JSON.stringify(Array.from(document.querySelectorAll('[data-tour]')).map((e) => [e.dataset.tour, shows(box(e))].flat())));
     const overlapX = Math.min(card.right, ring.right) - Math.max(card.left, ring.left);
     const overlapY = Math.min(card.bottom, ring.bottom) - Math.max(card.top, ring.top);
-    if (overlapX > 1 && overlapY > 1) problems.push('the card covers what the ring shows');
+    // Where no side has room, the card may lie over the lower end, never over the start.
+    if (overlapX > 1 && overlapY > 1 && Math.min(ring.bottom, innerHeight) - card.bottom > 40) problems.push('the card covers the start of what the ring shows');
   }
   for (const button of document.querySelectorAll('.tour-card button')) problems.push(...reachable(button, button.textContent.trim() || button.getAttribute('aria-label')));
   return problems;`;

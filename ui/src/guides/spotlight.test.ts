@@ -26,6 +26,8 @@ describe("spotlight", () => {
     // A tall box on the right (the commit box): the card goes to its left, not over it.
     ["beside a box too tall for it above and below", { left: 560, top: 200, width: 420, height: 560 }, { left: 134, top: 380 }],
     ["beside, to the right, when the left has no room", { left: 20, top: 200, width: 420, height: 560 }, { left: 456, top: 380 }],
+    // A view as large as the window (the history, the changes): over its lower end, its start in sight.
+    ["over the lower end of a box with no room on any side", { left: 200, top: 100, width: 780, height: 680 }, { left: 385, top: 564 }],
     ["centred without a spotlight", null, { left: 295, top: 300 }],
   ])("places the card %s", (_name, spot, expected) => {
     expect(cardPlace(spot, { width: 410, height: 200 }, 1000, 800)).toEqual(expected);

@@ -42,7 +42,9 @@ export function cardPlace(spot: Box | null, card: { width: number; height: numbe
   if (before >= CARD_GAP) return { left: before, top };
   const after = spot.left + spot.width + CARD_GAP;
   if (after + card.width <= viewWidth - CARD_GAP) return { left: after, top };
-  return { left, top: Math.max(CARD_GAP, above) };
+  // No side has room (a view as large as the window): the card lies over the box's lower end,
+  // where a list or a form ends, and leaves its start in sight.
+  return { left, top: Math.max(CARD_GAP, Math.min(spot.top + spot.height, viewHeight) - CARD_GAP - card.height) };
 }
 
 /** The scrim's outline: the whole window with a hole whose corners are arcs of radius 10 at most. */
