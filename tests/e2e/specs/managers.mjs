@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { fromPalette, git, openRemembered, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -65,11 +65,7 @@ async function remotesAndWorktrees() {
   const { base, repo, mirrorUrl } = fixture();
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
   try {
-    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
-    await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
-    await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
+    await openRemembered(driver, repo, 'proyecto');
 
     // The manager lists origin with its URLs.
     await fromPalette(driver, 'Administrar remotos');
