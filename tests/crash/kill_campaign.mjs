@@ -638,6 +638,15 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
       rmSync(lock.path, { force: true });
       continue;
     }
+    if (named && existsSync(lockPath(repo, named))) {
+      // A lock the killed Git left itself (none was planted where one stood): the refusal names
+      // it rightly; it goes as the user would take it away, and the way out is asked again.
+      const offer = await ask('list_lock_files', { repoPath: repo });
+      const listed = (offer.ok ?? []).find((one) => one.name === named);
+      if (listed?.removable && !listed.held) log.push(`left ${named}: remove_stale_lock → ${JSON.stringify(await ask('remove_stale_lock', { repoPath: repo, lockName: named }))}`);
+      rmSync(lockPath(repo, named), { force: true });
+      continue;
+    }
     if (concerned.length > 0) {
       // Not refused by a lock that stands: what the way out answers without the locks decides.
       watch.gate.push(`${name} answered ${answer.kind}: ${answer.error.slice(0, 160)} while ${concerned.join(', ')} stood`);
