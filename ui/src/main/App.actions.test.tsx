@@ -1,7 +1,7 @@
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred, removeFakeShell } from "../shared/testing/fakeShell";
-import { calls, renderApp, settle, shellWith, statusOf, tab, toastText, type Handler } from "./appTestHarness";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { deferred } from "../shared/testing/fakeShell";
+import { calls, renderApp, settle, shellWith, statusOf, tab, toastText, type Handler, withAppTestLifecycle } from "./appTestHarness";
 
 const conflict = (path: string) => ({ path, oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" });
 const CENTRE_KEY = "mosslantern.notification-center.v1";
@@ -25,16 +25,7 @@ async function runCentreAction(label: string) {
   await settle();
 }
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 describe("notification actions", () => {
   it("Resolver conflictos shows the changes and opens the first conflicted file in the conflict editor", async () => {

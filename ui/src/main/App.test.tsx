@@ -1,19 +1,10 @@
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { type FakeShell } from "../shared/testing/fakeShell";
 import { historyEntry } from "../shared/testing/fixtures";
-import { calls, conflictEntry, renderApp, settle, shellWith, statusOf, tab, tabNames, toastText, type Handler } from "./appTestHarness";
+import { calls, conflictEntry, renderApp, settle, shellWith, statusOf, tab, tabNames, toastText, type Handler, withAppTestLifecycle } from "./appTestHarness";
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 describe("App start", () => {
   it("reports readiness once, after the workspace state and the saved list settled", async () => {

@@ -1,7 +1,6 @@
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { removeFakeShell } from "../shared/testing/fakeShell";
-import { calls, renderApp, settle, shellWith, statusOf, tab, type Handler, conflictEntry, conflictedMergeRecord, MERGE_WORKTREE } from "./appTestHarness";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { calls, renderApp, settle, shellWith, statusOf, tab, type Handler, conflictEntry, conflictedMergeRecord, MERGE_WORKTREE, withAppTestLifecycle } from "./appTestHarness";
 
 const conflict = conflictEntry;
 const WORKTREE = MERGE_WORKTREE;
@@ -28,16 +27,7 @@ const toolbarButton = (label: string) =>
     .getAllByRole("button")
     .find((button) => button.textContent?.trim() === label) as HTMLButtonElement | undefined;
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 describe("the merge flow in the window", () => {
   it("opens a recorded isolated merge at once; the toolbar resolves it, holds the rebase, and the notice reopens it", async () => {

@@ -1,19 +1,9 @@
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { removeFakeShell } from "../shared/testing/fakeShell";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { operation } from "../rebase/testDoubles";
-import { conflictEntry, renderApp, settle, shellWith, statusOf, tab } from "./appTestHarness";
+import { conflictEntry, renderApp, settle, shellWith, statusOf, tab, withAppTestLifecycle } from "./appTestHarness";
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 const toolbarButton = (label: string) =>
   within(screen.getByRole("group", { name: "Integración" }))

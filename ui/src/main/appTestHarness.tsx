@@ -1,9 +1,9 @@
 // The main window rendered over a fake shell, for the window's tests.
-import { act, render } from "@testing-library/react";
+import { act, cleanup, render } from "@testing-library/react";
 import { StrictMode } from "react";
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
-import { installFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
 import { App } from "./App";
 
@@ -77,3 +77,16 @@ export async function settle() {
 export const calls = (shell: FakeShell, cmd: string) => shell.calls.filter((call) => call.cmd === cmd);
 export const tabNames = () => Array.from(document.querySelectorAll(".repo-tab-name")).map((node) => node.textContent);
 export const toastText = () => document.querySelector(".toast-card")?.textContent ?? "";
+
+/** Every App test starts with an empty storage and fake timers, and leaves no page or shell behind. */
+export function withAppTestLifecycle(): void {
+  beforeEach(() => {
+    localStorage.clear();
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    cleanup();
+    removeFakeShell();
+    vi.useRealTimers();
+  });
+}

@@ -1,9 +1,8 @@
 // Every button in the window that marks a conflicted file resolved asks first when the backend
 // refuses because the file still holds conflict markers, and stages it only once confirmed.
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { removeFakeShell } from "../shared/testing/fakeShell";
-import { calls, renderApp, settle, shellWith, statusOf, tab, conflictEntry, conflictedMergeRecord, MERGE_WORKTREE } from "./appTestHarness";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
+import { calls, renderApp, settle, shellWith, statusOf, tab, conflictEntry, conflictedMergeRecord, MERGE_WORKTREE, withAppTestLifecycle } from "./appTestHarness";
 
 const conflict = conflictEntry;
 const WORKTREE = MERGE_WORKTREE;
@@ -57,16 +56,7 @@ const places: Place[] = [
   },
 ];
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 describe("staging a conflicted file that still holds conflict markers", () => {
   it.each(places)("is confirmed from $name", async (place) => {

@@ -1,21 +1,11 @@
 // The selection an opening makes when the repository it leaves had changes: a clean repository
 // opened from the palette, or switched to, shows its head, as one opened from the home view does.
-import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { removeFakeShell } from "../shared/testing/fakeShell";
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { describe, expect, it } from "vitest";
 import { historyEntry } from "../shared/testing/fixtures";
-import { calls, renderApp, settle, shellWith, statusOf, tab } from "./appTestHarness";
+import { calls, renderApp, settle, shellWith, statusOf, tab, withAppTestLifecycle } from "./appTestHarness";
 
-beforeEach(() => {
-  localStorage.clear();
-  vi.useFakeTimers();
-});
-
-afterEach(() => {
-  cleanup();
-  removeFakeShell();
-  vi.useRealTimers();
-});
+withAppTestLifecycle();
 
 const modified = { path: "a.txt", oldPath: null, status: ".M", indexStatus: ".", worktreeStatus: "M", kind: "modified" };
 const cleanHistory = [historyEntry("bbbbbbbbb2", ["bbbbbbbbb1"], { refs: ["HEAD -> main"] }), historyEntry("bbbbbbbbb1", [])];
