@@ -601,6 +601,18 @@ const lockNamed = (sentence) => /«([^»]+)»/.exec(sentence)?.[1] ?? null;
 // The path of a lock as a refusal names it (from ".git/" on, or whole).
 const lockPath = (repo, name) => (name.startsWith('/') ? name : join(repo, name));
 
+// Takes away the lock a refusal named as the user would: through the window's offer where
+// list_lock_files says it may be removed, by hand otherwise. `how`: "planted" or "left".
+async function removeNamedLock(repo, named, how, ask, log) {
+  const offer = await ask('list_lock_files', { repoPath: repo });
+  const listed = (offer.ok ?? []).find((one) => one.name === named);
+  if (listed?.removable && !listed.held) {
+    const removed = await ask('remove_stale_lock', { repoPath: repo, lockName: named });
+    log.push(`${how} ${named}: remove_stale_lock → ${JSON.stringify(removed)}`);
+  }
+  rmSync(lockPath(repo, named), { force: true });
+}
+
 // A way out called with stale locks planted: each refusal must be of kind "locked", name a lock
 // that stands and change nothing; the lock is removed as the user would and the call made again.
 // Faults go to `watch.touched` (a refusal changed something) and `watch.gate` (the way out ran,
@@ -629,22 +641,13 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
     const lock = named && standing.find((one) => one.path === lockPath(repo, named));
     if (lock) {
       if (stillWorking.test(answer.error)) log.push(`note: planted ${named} read as held by a Git at work`);
-      const offer = await ask('list_lock_files', { repoPath: repo });
-      const listed = (offer.ok ?? []).find((one) => one.name === named);
-      if (listed?.removable && !listed.held) {
-        const removed = await ask('remove_stale_lock', { repoPath: repo, lockName: named });
-        log.push(`planted ${named}: remove_stale_lock → ${JSON.stringify(removed)}`);
-      }
-      rmSync(lock.path, { force: true });
+      await removeNamedLock(repo, named, 'planted', ask, log);
       continue;
     }
     if (named && existsSync(lockPath(repo, named))) {
       // A lock the killed Git left itself (none was planted where one stood): the refusal names
       // it rightly; it goes as the user would take it away, and the way out is asked again.
-      const offer = await ask('list_lock_files', { repoPath: repo });
-      const listed = (offer.ok ?? []).find((one) => one.name === named);
-      if (listed?.removable && !listed.held) log.push(`left ${named}: remove_stale_lock → ${JSON.stringify(await ask('remove_stale_lock', { repoPath: repo, lockName: named }))}`);
-      rmSync(lockPath(repo, named), { force: true });
+      await removeNamedLock(repo, named, 'left', ask, log);
       continue;
     }
     if (concerned.length > 0) {
