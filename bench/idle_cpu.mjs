@@ -1,8 +1,10 @@
 // CPU of the process tree at rest: the application restarted with a repository open, left alone
-// until it settles, then the CPU time (utime + stime from /proc) its processes and their threads
-// use over a quiet window, in ms of CPU per second, with the busiest threads named.
+// until it settles, then the CPU time its processes and their threads use over a quiet window
+// (each thread's schedstat, and what children reaped meanwhile cost), in ms of CPU per second,
+// with the busiest threads named. IDLE_PEER measures another program the same way beside it.
 //   node bench/idle_cpu.mjs [runs] [seconds]   (needs an X display and build/; run it inside the
 //   private session of scripts/session.sh, as bench/idle_cpu.sh does)
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 
@@ -17,9 +19,10 @@ const runs = Number(process.argv[2] ?? 3);
 const windowSeconds = Number(process.argv[3] ?? 20);
 const settleMs = Number(process.env.IDLE_SETTLE_MS ?? 10000);
 
-// CPU ticks (1/100 s) of every thread of the processes, by "process/thread" name and id.
-function threadTicks(pids) {
-  const ticks = new Map();
+// The CPU time, in ns, every thread of the processes has run (the kernel's schedstat, exact
+// where /proc's ticks of 10 ms are sampled), by "process pid/thread tid" name.
+function threadNs(pids) {
+  const times = new Map();
   for (const pid of pids) {
     let comm;
     let tids;
@@ -31,28 +34,26 @@ function threadTicks(pids) {
     }
     for (const tid of tids) {
       try {
-        const stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        ticks.set(`${comm} ${pid}/${name} ${tid}`, Number(fields[11]) + Number(fields[12]));
+        const name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
+        const ran = Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        times.set(`${comm} ${pid}/${name} ${tid}`, ran);
       } catch { /* gone */ }
     }
   }
-  return ticks;
+  return times;
 }
 
-// The tree's own CPU, reaped children included, in ticks (what a process that ran and ended in
-// the window cost is in its parent's cutime + cstime).
-function treeTicks(pids) {
+// What the processes' children that ended and were reaped cost, in ms (cutime + cstime, in ticks).
+function reapedMs(pids) {
   let sum = 0;
   for (const pid of pids) {
     try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = fields.slice(fields.lastIndexOf(')') + 2).split(' ');
-      sum += Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]);
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      sum += Number(fields[13]) + Number(fields[14]);
     } catch { /* gone */ }
   }
-  return sum;
+  return sum * 10;
 }
 
 // The repository (IDLE_REPO, or one of 300 commits written here), remembered and opened once in
@@ -93,45 +94,97 @@ try {
   await driver.quit();
 }
 
-const totals = [];
-for (let run = 0; run < runs; run++) {
+// The CPU the process tree `pids()` uses over the quiet window, printed under `label`, in ms of
+// CPU per second (the tree, reaped children included).
+async function measure(label, pids) {
+  // Every thread seen in the window, by its time at the start (0 for one started later) and its
+  // last reading: read each second, a thread that ends loses at most its last second.
+  const first = threadNs(pids());
+  const last = new Map(first);
+  const reapedBefore = reapedMs(pids());
+  const started = Date.now();
+  // The tree's CPU second by second, printed with IDLE_TRACE=1 (a burst, or a steady load).
+  const trace = [];
+  let before = 0;
+  for (let second = 0; second < windowSeconds; second++) {
+    await sleep(1000);
+    const burst = [];
+    for (const [key, ran] of threadNs(pids())) {
+      if (ran - (last.get(key) ?? 0) >= 1e6) burst.push(`${key.slice(key.indexOf('/') + 1)} ${Math.round((ran - (last.get(key) ?? 0)) / 1e6)}`);
+      last.set(key, ran);
+    }
+    if (process.env.IDLE_TRACE && burst.length > 0) console.log(`  second ${second + 1}: ${burst.join(', ')}`);
+    const sum = [...last].reduce((total, [key, ran]) => total + ran - (first.get(key) ?? 0), 0);
+    trace.push(Math.round((sum - before) / 1e6));
+    before = sum;
+  }
+  const seconds = (Date.now() - started) / 1000;
+  const perSecond = (ns) => ns / 1e6 / seconds;
+  const byProcess = new Map();
+  const busy = [];
+  for (const [key, ran] of last) {
+    const used = ran - (first.get(key) ?? 0);
+    const process = key.slice(0, key.indexOf('/'));
+    byProcess.set(process, (byProcess.get(process) ?? 0) + used);
+    if (used > 0) busy.push([key, used]);
+  }
+  const reaped = reapedMs(pids()) - reapedBefore;
+  const tree = perSecond(before) + reaped / seconds;
+  console.log(`${label}: ${tree.toFixed(2)} ms of CPU per second over ${seconds.toFixed(0)} s (every thread of the tree, and ${reaped} ms of children reaped)`);
+  console.log(`  by process: ${[...byProcess].map(([p, t]) => `${p} ${perSecond(t).toFixed(2)}`).join(', ')}`);
+  if (process.env.IDLE_TRACE) console.log(`  ms of CPU in each second: ${trace.join(' ')}`);
+  console.log(`  threads that ran: ${busy.sort((x, y) => y[1] - x[1]).slice(0, 12).map(([k, t]) => `${k.slice(k.indexOf('/') + 1)} ${perSecond(t).toFixed(2)}`).join(', ')}`);
+  return tree;
+}
+
+async function measureOurs(run) {
   const app = launch({ ...env, TARNWICK_STARTUP_TIMING: '1' });
   try {
     await waitFor('the main page ready', () => app.stderrSoFar().includes('tarnwick-timing main ready'), 30000);
     await sleep(settleMs);
-    const pids = () => [app.child.pid, ...descendants(app.child.pid)];
-    const before = threadTicks(pids());
-    const treeBefore = treeTicks(pids());
-    const started = Date.now();
-    // The tree's CPU second by second, printed with IDLE_TRACE=1 (a burst, or a steady load).
-    const trace = [];
-    let last = treeBefore;
-    for (let second = 0; second < windowSeconds; second++) {
-      await sleep(1000);
-      const now = treeTicks(pids());
-      trace.push((now - last) * 10);
-      last = now;
-    }
-    const seconds = (Date.now() - started) / 1000;
-    const after = threadTicks(pids());
-    const tree = ((treeTicks(pids()) - treeBefore) * 10) / seconds;
-    totals.push(tree);
-    const byProcess = new Map();
-    const busy = [];
-    for (const [key, value] of after) {
-      const used = value - (before.get(key) ?? 0);
-      const process = key.slice(0, key.indexOf('/'));
-      byProcess.set(process, (byProcess.get(process) ?? 0) + used);
-      if (used > 0) busy.push([key, used]);
-    }
-    const perSecond = (t) => ((t * 10) / seconds).toFixed(1);
-    console.log(`run ${run + 1}: ${tree.toFixed(1)} ms of CPU per second over ${seconds.toFixed(0)} s (the tree, reaped children included)`);
-    console.log(`  by process (its threads alive at the end): ${[...byProcess].map(([p, t]) => `${p} ${perSecond(t)}`).join(', ')}`);
-    if (process.env.IDLE_TRACE) console.log(`  ms of CPU in each second: ${trace.join(' ')}`);
-    console.log(`  threads that ran: ${busy.sort((a, b) => b[1] - a[1]).slice(0, 12).map(([k, t]) => `${k.slice(k.indexOf('/') + 1)} ${perSecond(t)}`).join(', ')}`);
+    return await measure(`run ${run + 1}`, () => [app.child.pid, ...descendants(app.child.pid)]);
   } finally {
     app.stop();
     await app.ended;
   }
 }
-console.log(`at rest: ${median(totals).toFixed(1)} ms of CPU per second (median of ${runs}; all ${totals.map((t) => t.toFixed(1)).join(', ')})`);
+
+// IDLE_PEER=PROGRAM (gitg, gitk, qgit, git-cola): that program on the same repository, started
+// after each of our runs in the same display, measured the same way once it has shown its
+// window (it has no ready call) and the same settling time has passed.
+const peer = process.env.IDLE_PEER;
+const peerHome = peer ? scratchDir('peer-home-') : null;
+
+// Whether a named top-level window of the display belongs to `pid` (GTK and Qt set _NET_WM_PID).
+function windowShown(pid) {
+  const listing = spawnSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' }).stdout ?? '';
+  return listing.split('\n').filter((line) => /^\s+0x[0-9a-f]+ "/.test(line)).some((line) => {
+    const id = line.trim().split(' ')[0];
+    const out = spawnSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8' }).stdout ?? '';
+    return Number(/= (\d+)/.exec(out)?.[1]) === pid;
+  });
+}
+
+async function measurePeer(run) {
+  const child = spawn(peer, [], { cwd: dir, env: { ...process.env, HOME: peerHome, GIT_CONFIG_NOSYSTEM: '1' }, detached: true, stdio: 'ignore' });
+  const pids = () => [child.pid, ...descendants(child.pid)];
+  try {
+    await waitFor(`${peer}'s window`, () => windowShown(child.pid), 60000, 200);
+    await sleep(settleMs);
+    return await measure(`${peer} run ${run + 1}`, pids);
+  } finally {
+    try { process.kill(-child.pid, 'SIGTERM'); } catch { /* gone */ }
+    await waitFor(`${peer} ended`, () => { try { process.kill(child.pid, 0); return false; } catch { return true; } }, 10000, 100)
+      .catch(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } });
+  }
+}
+
+const totals = [];
+const peerTotals = [];
+for (let run = 0; run < runs; run++) {
+  totals.push(await measureOurs(run));
+  if (peer) peerTotals.push(await measurePeer(run));
+}
+const summary = (xs) => `${median(xs).toFixed(2)} ms of CPU per second (median of ${xs.length}; all ${xs.map((t) => t.toFixed(2)).join(', ')})`;
+console.log(`at rest: ${summary(totals)}`);
+if (peer) console.log(`${peer} at rest: ${summary(peerTotals)}`);

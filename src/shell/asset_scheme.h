@@ -11,6 +11,9 @@ namespace tw {
 
 class DesktopApp;
 
+// How often the page's process measures its own memory, in seconds.
+inline constexpr double kPageMemoryPollSeconds = 120;
+
 WebKitWebContext* create_web_context(DesktopApp& app);
 
 // "tarnwick://localhost/index.html" for "/index.html".
