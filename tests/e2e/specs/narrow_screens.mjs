@@ -1,7 +1,7 @@
 // Narrow and low windows (1180 × 760 and 1024 × 700, at 100 and 140 % zoom): the changes review
-// keeps some lines of its diff beside the open terminal, or says why it is hidden; the history's
-// short hash stays clear of the graph, its subjects keep about sixteen characters in sight and
-// its branch labels eight.
+// keeps some lines of its diff beside the open terminal, or says why it is hidden, and shows them
+// again once the terminal is collapsed; the history's short hash stays clear of the graph, its
+// subjects keep about sixteen characters in sight and its branch labels eight.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -183,6 +183,22 @@ async function narrowScreens(cases) {
       await painted(driver);
       await saveScreenshot(driver, `narrow-review-terminal-${name}`);
       problems.push(...(await problemsOf(driver, `the review beside the terminal at ${at}`, REVIEW_PROBLEMS)));
+      // Collapsed, the terminal gives the review back: no note, and lines of its diff in sight
+      // once the review is scrolled to its end, as the wheel does where it is this low.
+      await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Contraer terminal"]').click()`);
+      await until(driver, `the diff beside the collapsed terminal at ${at}`, `
+        const notice = document.querySelector('.changes-review .review-hidden');
+        const host = document.querySelector('.changes-review');
+        if (!host?.querySelector('.review-pane') || (notice && notice.getClientRects().length > 0)) return false;
+        host.scrollTop = host.scrollHeight;
+        const box = host.getBoundingClientRect();
+        const inSight = Array.from(host.querySelectorAll('.review-pane .diff-row')).filter((row) => {
+          const r = row.getBoundingClientRect();
+          return r.height > 0 && r.top >= box.top - 0.5 && r.bottom <= Math.min(box.bottom, innerHeight) + 0.5;
+        });
+        return inSight.length >= 3;`);
+      await painted(driver);
+      await saveScreenshot(driver, `narrow-review-terminal-collapsed-${name}`);
       await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Cerrar terminal"]').click()`);
       await until(driver, 'the terminal closed', `return !document.querySelector('.terminal-dock')`);
       // Without the terminal the review shows its diff again.
