@@ -17,7 +17,10 @@ import { median } from './proc.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const windowSeconds = Number(process.argv[3] ?? 20);
-const settleMs = Number(process.env.IDLE_SETTLE_MS ?? 10000);
+// The start's own work ends about 20 s after the page is ready (the automatic update check 8 s
+// after the page starts, the collections that follow it and the opening's animations): the window
+// starts after it.
+const settleMs = Number(process.env.IDLE_SETTLE_MS ?? 30000);
 
 // The CPU time, in ns, every thread of the processes has run (the kernel's schedstat, exact
 // where /proc's ticks of 10 ms are sampled), by "process pid/thread tid" name.

@@ -115,15 +115,29 @@ export const typeKey = (driver, value, modifiers = []) =>
 export const TAB_KEY = '\uE004';
 export const SHIFT_KEY = '\uE008';
 
+// Puts `value` in the field `selector` as a key press or a choice does: the value changes and
+// the field's event (`input`, or `change` for a select) follows, in a task of their own. A script
+// WebDriver runs can find microtasks the page queued still waiting, and they run between the
+// event's listeners: a render they start puts back the value the page drew before the page has
+// heard of the new one, which no key press ever meets. Answers the field's value right after
+// its event, or null where there is no such field.
+export const enterValue = (driver, selector, value, event = 'input') =>
+  driver.executeAsync(
+    `const [selector, value, event, done] = arguments;
+     setTimeout(() => {
+       const field = document.querySelector(selector);
+       if (!field) return done(null);
+       Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), 'value').set.call(field, value);
+       field.dispatchEvent(new Event(event, { bubbles: true }));
+       done(field.value);
+     }, 0);`,
+    [selector, value, event],
+  );
+
 // Fills the command palette's search field.
 export async function typeInPalette(driver, text) {
-  await driver.execute(
-    `const field = document.querySelector('input[aria-label="Buscar comandos"]');
-     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-     setter.call(field, arguments[0]);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [text],
-  );
+  const shown = await enterValue(driver, 'input[aria-label="Buscar comandos"]', text);
+  if (shown !== text) throw new Error(`the palette's search did not keep what was typed: ${JSON.stringify(shown)}`);
 }
 
 // Runs the command palette's entry whose text includes `label`: typed once into the search
@@ -221,14 +235,7 @@ export async function refuseClone(driver, url, destination) {
     Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
     return false;`);
   // The address and the destination, typed once: the dialog keeps them, and its button clones.
-  const typed = await driver.execute(`
-    const set = (selector, value) => {
-      const field = document.querySelector(selector);
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value);
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-      return field.value;
-    };
-    return [set('#clone-url', arguments[0]), set('#clone-destination', arguments[1])];`, [url, destination]);
+  const typed = [await enterValue(driver, '#clone-url', url), await enterValue(driver, '#clone-destination', destination)];
   if (typed[0] !== url || typed[1] !== destination) throw new Error(`the clone dialog did not keep what was typed: ${typed.join(' | ')}`);
   await until(driver, 'the clone button', `
     const button = Array.from(document.querySelectorAll('.repository-action-modal.clone button')).find((b) => b.textContent.trim() === 'Clonar repositorio');

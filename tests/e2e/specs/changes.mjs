@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { enterValue, git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -52,15 +52,10 @@ const clickButton = (driver, text, scope = 'body') =>
     [text, scope],
   );
 
-const typeInto = (driver, css, text) =>
-  driver.execute(
-    `const field = document.querySelector(arguments[0]);
-     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
-     field.dispatchEvent(new Event('input', { bubbles: true }));`,
-    [css, text],
-  );
-
+// Types into a field and checks that it kept what was typed.
+async function typeInto(driver, css, text) {
+  assert.equal(await enterValue(driver, css, text), text, `what the field ${css} kept`);
+}
 
 async function stageCommitAndResolve() {
   const { repo, conflicting } = fixtureRepository();

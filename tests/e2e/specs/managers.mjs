@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, openRemembered, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { enterValue, fromPalette, git, openRemembered, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -49,14 +49,11 @@ const clickButton = (driver, scope, text) =>
     button?.click();
     return !!button;`, [scope, text]);
 
-// Types into a field the way React hears it.
-const fill = (driver, selector, value) =>
-  until(driver, `the field ${selector}`, `
-    const field = document.querySelector(arguments[0]);
-    if (!field || field.disabled) return false;
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, arguments[1]);
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    return field.value === arguments[1];`, [selector, value]);
+// Types into a field once it can be typed into, and checks that it kept what was typed.
+async function fill(driver, selector, value) {
+  await until(driver, `the field ${selector}`, `const field = document.querySelector(arguments[0]); return !!field && !field.disabled;`, [selector]);
+  assert.equal(await enterValue(driver, selector, value), value, `what the field ${selector} kept`);
+}
 
 const card = (name) => `.remote-card[data-remote="${name}"]`;
 const confirmWith = (driver, label) => clickButton(driver, '.confirm-dialog', label);

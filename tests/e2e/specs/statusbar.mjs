@@ -8,7 +8,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
+import { enterValue, git, painted, saveScreenshot, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -144,12 +144,7 @@ async function statusBarShowsItsItems() {
     // and the panel's value show it) and keeps it once drawn.
     const INTERVAL_SHOWN = `const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
       return [select?.value, !!select?.closest('.settings-panel')?.textContent.includes('Cada 1 min')];`;
-    const chosen = await driver.execute(`
-      const choice = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
-      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(choice, '1');
-      choice.dispatchEvent(new Event('change', { bubbles: true }));
-      ${INTERVAL_SHOWN}`);
-    assert.deepEqual(chosen, ['1', true], 'the interval as the page showed it right after the choice');
+    assert.equal(await enterValue(driver, 'select[aria-label="Frecuencia de Fetch automático"]', '1', 'change'), '1', 'the interval as the select showed it right after the choice');
     await painted(driver);
     assert.deepEqual(await driver.execute(INTERVAL_SHOWN), ['1', true], 'the interval as the page showed it once drawn');
     await driver.execute(`document.querySelector('.settings-exit').click()`);
