@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "app/app_config.h"
 #include "command/app_paths.h"
 #include "shell/desktop_app.h"
 #include "shell/embedded_assets.h"
+#include "shell/scoped_variable.h"
 
 namespace tw {
 
@@ -67,8 +70,15 @@ WebKitWebContext* create_web_context(DesktopApp& app) {
   // Its limit is still watched, every two minutes.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(memory, kPageMemoryPollSeconds);
+  // The engine's monitor of the system's memory, started with the context, would wake every
+  // few seconds for the window's whole life to read /proc/meminfo a byte at a time; the page's
+  // process watches its own memory instead. The engine reads the switch while the context is
+  // made: set only then, no program we start inherits it. Whoever starts us may still decide.
+  std::optional<ScopedVariable> no_monitor;
+  if (g_getenv(kMemoryMonitorSwitch) == nullptr) no_monitor.emplace(kMemoryMonitorSwitch, "1");
   auto* context = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", memory, nullptr));
+  no_monitor.reset();
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -14,6 +14,9 @@ class DesktopApp;
 // How often the page's process measures its own memory, in seconds.
 inline constexpr double kPageMemoryPollSeconds = 120;
 
+// The engine's switch that keeps its monitor of the system's memory from starting.
+inline constexpr const char* kMemoryMonitorSwitch = "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR";
+
 WebKitWebContext* create_web_context(DesktopApp& app);
 
 // "tarnwick://localhost/index.html" for "/index.html".

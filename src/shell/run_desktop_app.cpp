@@ -72,11 +72,6 @@ void run_desktop_app(int argc, char** argv) {
     unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
   }
 
-  // The web engine's own monitor of the system's memory wakes every few seconds for its whole
-  // life to read /proc/meminfo a byte at a time; the page's process watches its own memory
-  // instead (create_web_context). Whoever starts us may still ask for the monitor.
-  setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
-
   // A second start with the same data folder hands over to the running window and ends.
   if (auto folder = app_data_dir()) {
     options.instance = claim_instance(folder.value(), options.automation);

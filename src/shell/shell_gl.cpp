@@ -3,32 +3,10 @@
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 
-#include <optional>
-#include <string>
+#include "shell/scoped_variable.h"
 
 namespace tw {
 namespace {
-
-// Sets `name` to `value` until the object ends, then puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = g_getenv(name)) old_ = old;
-    g_setenv(name, value, TRUE);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      g_setenv(name_, old_->c_str(), TRUE);
-    else
-      g_unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // GLVND's libEGL reads the list of its drivers ("vendors") once, on the first call that
 // needs them, from __EGL_VENDOR_LIBRARY_FILENAMES when set. Asking for the client extensions
