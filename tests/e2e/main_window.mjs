@@ -119,9 +119,10 @@ export const SHIFT_KEY = '\uE008';
 // the field's event (`input`, or `change` for a select) follows, in a task of their own. A script
 // WebDriver runs can find microtasks the page queued still waiting, and they run between the
 // event's listeners: a render they start puts back the value the page drew before the page has
-// heard of the new one, which no key press ever meets. Answers the field's value right after
-// its event, or null where there is no such field.
-export const enterValue = (driver, selector, value, event = 'input') =>
+// heard of the new one, which no key press ever meets. Answers what `read` (a script body with
+// `field` in scope) returns right after the event, by default the field's value, or null where
+// there is no such field.
+export const enterValue = (driver, selector, value, event = 'input', read = 'return field.value;') =>
   driver.executeAsync(
     `const [selector, value, event, done] = arguments;
      setTimeout(() => {
@@ -129,7 +130,7 @@ export const enterValue = (driver, selector, value, event = 'input') =>
        if (!field) return done(null);
        Object.getOwnPropertyDescriptor(Object.getPrototypeOf(field), 'value').set.call(field, value);
        field.dispatchEvent(new Event(event, { bubbles: true }));
-       done(field.value);
+       done((() => { ${read} })());
      }, 0);`,
     [selector, value, event],
   );

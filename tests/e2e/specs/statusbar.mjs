@@ -142,9 +142,10 @@ async function statusBarShowsItsItems() {
     await until(driver, 'the Git settings', `return !!document.querySelector('select[aria-label="Frecuencia de Fetch automático"]')`);
     // Chosen once, the moment the select is there: the page takes the choice at once (the select
     // and the panel's value show it) and keeps it once drawn.
-    const INTERVAL_SHOWN = `const select = document.querySelector('select[aria-label="Frecuencia de Fetch automático"]');
+    const INTERVAL = 'select[aria-label="Frecuencia de Fetch automático"]';
+    const INTERVAL_SHOWN = `const select = document.querySelector('${INTERVAL}');
       return [select?.value, !!select?.closest('.settings-panel')?.textContent.includes('Cada 1 min')];`;
-    assert.equal(await enterValue(driver, 'select[aria-label="Frecuencia de Fetch automático"]', '1', 'change'), '1', 'the interval as the select showed it right after the choice');
+    assert.deepEqual(await enterValue(driver, INTERVAL, '1', 'change', INTERVAL_SHOWN), ['1', true], 'the interval as the page showed it right after the choice');
     await painted(driver);
     assert.deepEqual(await driver.execute(INTERVAL_SHOWN), ['1', true], 'the interval as the page showed it once drawn');
     await driver.execute(`document.querySelector('.settings-exit').click()`);
