@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,13 @@ std::uint64_t ticks_per_second() {
 bool started_after(long pid, const GroupMember& member, const CommandStart& start) {
   if (member.tick != start.tick) return member.tick > start.tick;
   return start.last_pid < 0 || pid > start.last_pid;
+}
+
+// The program the process `pid` runs; empty when it cannot be read (it has ended).
+std::string program_of(long pid) {
+  std::error_code failure;
+  auto path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", failure);
+  return failure ? std::string() : path.string();
 }
 
 }  // namespace
@@ -76,6 +84,7 @@ std::vector<CommandProgram> command_programs(pid_t group, const CommandStart& st
   }
   ::closedir(proc);
 
+  const std::string shell_program = program_of(group);
   std::vector<CommandProgram> programs;
   for (const auto& [pid, member] : members) {
     // Up the line of ancestors to the one the shell started (or the highest still in the group).
@@ -90,7 +99,7 @@ std::vector<CommandProgram> command_programs(pid_t group, const CommandStart& st
     if (!started_after(top, *top_member, start)) continue;
     const bool forking = platform::catches_signal(static_cast<pid_t>(pid), trap_a) &&
                          platform::catches_signal(static_cast<pid_t>(pid), trap_b);
-    programs.push_back({static_cast<pid_t>(pid), forking});
+    programs.push_back({static_cast<pid_t>(pid), forking, !shell_program.empty() && program_of(pid) == shell_program});
   }
   return programs;
 }

@@ -26,6 +26,8 @@ struct CommandProgram {
   // A fresh fork of the shell that still has the shell's traps (a pipeline's program before
   // it resets its signals and starts the program): a signal caught there is lost.
   bool forking = false;
+  // Runs the shell's own program: a subshell, a fork not yet become its program, a script.
+  bool shell = false;
 };
 
 // The processes of group `group`, led by the shell `group`, that run the command started at

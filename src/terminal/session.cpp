@@ -51,12 +51,23 @@ bool shell_waits(pid_t pid) {
   return std::getline(wchan, where) && where.find("wait") != std::string::npos;
 }
 
-// Lets the shell finish starting the programs of the command (a pipeline is started one
+// Whether the shell and every shell of the command (a subshell, a fork of it that has not yet
+// become its program) sit waiting for their children: each has then started the programs it
+// runs at this point of the command.
+bool shells_wait(pid_t shell, const CommandStart& start) {
+  if (!shell_waits(shell)) return false;
+  for (const auto& program : command_programs(shell, start, kStopSignal, kStopAfterProgramSignal))
+    if (program.shell && !shell_waits(program.pid)) return false;
+  return true;
+}
+
+// Lets the shells of the command finish starting their programs (a pipeline is started one
 // program after another): a program started after the interrupt was sent would run on, and
-// its status, not the interrupt's, would end the command. A loop of built-ins never waits, so
-// the pause is bounded.
-void let_the_shell_start_its_programs(pid_t shell) {
-  for (int i = 0; i < 100 && !shell_waits(shell); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// its status, not the interrupt's, would end the command. Bash's subshell, interrupted after
+// it set its signals and before it started its program, only notes the interrupt, and then
+// waits for that program. A loop of built-ins never waits, so the pause is bounded.
+void let_the_shells_start_their_programs(pid_t shell, const CommandStart& start) {
+  for (int i = 0; i < 100 && !shells_wait(shell, start); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 bool any_forking(const std::vector<CommandProgram>& programs) {
@@ -87,6 +98,32 @@ Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const Discovered
   session->output_ = std::make_unique<ShellOutput>(process->output);
   session->token_ = random_token();
   return session;
+}
+
+CommandTurn& CommandTurn::operator=(CommandTurn&& other) noexcept {
+  if (this != &other) {
+    give_back();
+    session_ = std::exchange(other.session_, nullptr);
+  }
+  return *this;
+}
+
+void CommandTurn::give_back() {
+  TerminalSession* session = std::exchange(session_, nullptr);
+  if (session == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(session->turn_mutex_);
+    session->turn_taken_ = false;
+  }
+  session->turn_given_back_.notify_one();
+}
+
+CommandTurn TerminalSession::take_turn(bool wait) {
+  std::unique_lock<std::mutex> lock(turn_mutex_);
+  if (turn_taken_ && !wait) return CommandTurn();
+  turn_given_back_.wait(lock, [this] { return !turn_taken_; });
+  turn_taken_ = true;
+  return CommandTurn(this);
 }
 
 TerminalSession::~TerminalSession() {
@@ -154,8 +191,9 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
     if (session == nullptr) return;
     const pid_t shell = session->pid_.load();
     if (shell > 0) {
-      let_the_shell_start_its_programs(shell);
-      let_the_programs_leave_the_shells_traps(shell, session->start_of(command));
+      const CommandStart start = session->start_of(command);
+      let_the_shells_start_their_programs(shell, start);
+      let_the_programs_leave_the_shells_traps(shell, start);
     }
     // From here a press needs an interrupt of its own.
     std::uint64_t waiting = command;

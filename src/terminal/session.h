@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/result.h"
 #include "terminal/command_programs.h"
@@ -26,6 +28,27 @@ inline constexpr std::string_view kTerminatedNote =
     "\n[El programa no atendió la interrupción: se le pidió terminar.]\n";
 inline constexpr std::string_view kKilledNote =
     "\n[El programa no atendió la interrupción ni la orden de terminar: se cerró a la fuerza.]\n";
+
+class TerminalSession;
+
+// A session's turn to run a command, from before it is sent until its answer is taken: two
+// commands sent at once would each read the other's output. Given back when let go.
+class CommandTurn {
+ public:
+  CommandTurn() = default;
+  CommandTurn(CommandTurn&& other) noexcept : session_(std::exchange(other.session_, nullptr)) {}
+  CommandTurn& operator=(CommandTurn&& other) noexcept;
+  CommandTurn(const CommandTurn&) = delete;
+  CommandTurn& operator=(const CommandTurn&) = delete;
+  ~CommandTurn() { give_back(); }
+  explicit operator bool() const { return session_ != nullptr; }
+  void give_back();
+
+ private:
+  friend class TerminalSession;
+  explicit CommandTurn(TerminalSession* session) : session_(session) {}
+  TerminalSession* session_ = nullptr;
+};
 
 class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
  public:
@@ -57,6 +80,10 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // The line the last forced stop left for its command's output, once; empty when none.
   std::string take_stop_note();
 
+  // The turn to run the next command: waits for the command that has it to be answered, or,
+  // without `wait`, answers an empty turn when another command has it.
+  CommandTurn take_turn(bool wait);
+
   ShellOutput& output() { return *output_; }
   // The next command's sequence number, taken just before it is written: it starts now.
   std::uint64_t take_sequence();
@@ -67,6 +94,7 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   const std::string& token() const { return token_; }
 
  private:
+  friend class CommandTurn;
   TerminalSession() = default;
   // The stop of `command` (the sequence number the next command will take), on a thread of
   // its own: the interrupt, then, when `escalate`, the forced stop.
@@ -80,6 +108,9 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // newer one was sent.
   CommandStart start_of(std::uint64_t command);
 
+  std::mutex turn_mutex_;
+  std::condition_variable turn_given_back_;
+  bool turn_taken_ = false;
   std::mutex input_mutex_;
   int input_ = -1;
   bool written_ = false;

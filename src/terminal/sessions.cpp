@@ -74,6 +74,7 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
 
 struct RunningCommand {
   std::shared_ptr<TerminalSession> session;
+  CommandTurn turn;  // given back before the session is let go
   CommandMarkers markers;
   std::uint64_t sequence = 0;
   TerminalCommandResult result;
@@ -95,6 +96,7 @@ struct RunningCommand {
     result.exit_code = *status;
     result.output =
         cut_terminal_output(with_editor_hint(std::move(result.output), result.exit_code) + session->take_stop_note());
+    turn.give_back();
     return std::move(result);
   }
 };
@@ -116,8 +118,10 @@ Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionSto
   // the pipe's free space at once: the shell reads each command before it is answered.
   if (small_only && running->result.command.size() + definitions.size() > kQuickScriptLimit)
     return std::shared_ptr<RunningCommand>();
-  // Whatever the shell printed since the previous command was answered is not this one's. A
-  // caller that must not wait leaves a session whose output another command waits on.
+  // A caller that must not wait leaves a session another command runs in.
+  running->turn = session.take_turn(!small_only);
+  if (!running->turn) return std::shared_ptr<RunningCommand>();
+  // Whatever the shell printed since the previous command was answered is not this one's.
   if (!session.output().discard(small_only)) return std::shared_ptr<RunningCommand>();
   // A forced stop's line that came after its command was answered belongs to no later one.
   (void)session.take_stop_note();
@@ -155,6 +159,7 @@ Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running, s
     // shell is alive.
     if (running.status) break;
     session.end_shell();
+    running.turn.give_back();
     if (received == ShellOutput::Wait::Timeout)
       return Err(ErrKind::Timeout, "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.");
     return Err(ErrKind::NotFound, "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");

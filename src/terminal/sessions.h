@@ -26,7 +26,8 @@ Result<Json> start_terminal_session(TerminalSessionStore& store, const std::stri
                                     const std::vector<DiscoveredShell>& shells);
 
 // Runs one command line in a session's shell and answers what it printed, its exit status
-// and the shell's folder afterwards. `wait` bounds each wait for more output.
+// and the shell's folder afterwards. `wait` bounds each wait for more output. The commands of
+// a session run one at a time: a call waits until the one before it is answered.
 Result<TerminalCommandResult> execute_terminal_command(TerminalSessionStore& store, const std::string& session_id,
                                                        const std::string& command,
                                                        std::chrono::milliseconds wait = kCommandWait);
@@ -36,7 +37,8 @@ struct RunningCommand;
 
 // The two halves of execute_terminal_command, for a caller that must not wait long where the
 // call arrives. `send_terminal_command` sends the command; it never blocks when `small_only`
-// is set, answering null (nothing sent) for a command too long to write without blocking.
+// is set, answering null (nothing sent) for a command too long to write without blocking, or
+// while another command of the session runs.
 Result<std::shared_ptr<RunningCommand>> send_terminal_command(TerminalSessionStore& store,
                                                               const std::string& session_id, const std::string& command,
                                                               bool small_only = false);

@@ -2,6 +2,7 @@
 // shell's folder, the bounds on output and waiting, shells that end, and the session ids.
 #include "terminal/sessions.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -97,26 +98,51 @@ TEST_P(TerminalSessions, ACallThatMustNotWaitLeavesLongCommandsAndBusySessionsAl
   ASSERT_TRUE(whole.ok()) << whole.error();
   EXPECT_EQ(whole.value().output, std::string(4096, 'x') + "\n\n");
 
-  // While another command waits on the session's output, nothing is sent either.
+  // While another command runs, nothing is sent either, and it answers its own output alone.
   ASSERT_EQ(::mkfifo((repo + "/gate").c_str(), 0600), 0);
-  std::shared_ptr<TerminalSession> session = (*store.lock())->sessions.at(id);
   auto waiting = std::async(std::launch::async, [&] { return run(id, "cat gate", 120s); });
-  // Between commands the session's output holds nothing, so looking whether it is taken
-  // throws nothing away.
-  ASSERT_TRUE(testsupport::eventually([&] { return !session->output().discard(true); }));
+  // Opening the gate without waiting succeeds once `cat` reads it: the command runs.
+  int gate = -1;
+  ASSERT_TRUE(
+      testsupport::eventually([&] { return (gate = ::open((repo + "/gate").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
   auto busy = send_terminal_command(store, id, "echo late", true);
   ASSERT_TRUE(busy.ok()) << busy.error();
   EXPECT_EQ(busy.value(), nullptr);
-  {
-    std::ofstream gate(repo + "/gate");
-    gate << "opened\n";
-  }
+  ASSERT_EQ(::write(gate, "opened\n", 7), 7);
+  ::close(gate);
   auto opened = waiting.get();
   ASSERT_TRUE(opened.ok()) << opened.error();
   EXPECT_EQ(opened.value().output, "opened\n\n");
   auto after = run(id, "echo after");
   ASSERT_TRUE(after.ok()) << after.error();
   EXPECT_EQ(after.value().output, "after\n\n");
+}
+
+// Calls at once on one session run one after another, each answered with its own output,
+// also when one of them took the quick way.
+TEST_P(TerminalSessions, CommandsSentAtOnceRunOneAfterAnother) {
+  const std::string id = start();
+  // The quick way where the call arrives, and the pool when it sends nothing.
+  const auto quick_or_pool = [&](const std::string& command) -> Result<TerminalCommandResult> {
+    auto sent = send_terminal_command(store, id, command, true);
+    if (!sent) return sent.err();
+    if (sent.value() == nullptr) return run(id, command, 120s);
+    if (auto answer = quick_terminal_answer(*sent.value())) return std::move(*answer);
+    return collect_terminal_answer(*sent.value());
+  };
+  std::vector<std::future<Result<TerminalCommandResult>>> calls;
+  for (int i = 0; i < 6; ++i) {
+    const std::string command = (i % 2 == 0 ? "sleep 0.2; " : "") + std::string("echo call-") + std::to_string(i);
+    calls.push_back(std::async(
+        std::launch::async, [&, i, command] { return i % 3 == 0 ? quick_or_pool(command) : run(id, command, 120s); }));
+  }
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    auto answer = calls[i].get();
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value().output, "call-" + std::to_string(i) + "\n\n");
+    EXPECT_EQ(answer.value().exit_code, 0);
+  }
 }
 
 TEST_P(TerminalSessions, TheFolderFollowsCdAcrossCommands) {
