@@ -58,32 +58,36 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string posix_definitions(std::string_view session_id, std::string_view token) {
-  const std::string end(kEndFunction), run(kRunFunction), running(kRunningFlag), stopped(kStoppedFlag),
+  const std::string end(kEndFunction), run(kRunFunction), idle(kIdleFlag), stopped(kStoppedFlag), leave(kLeaveFlag),
       stop(kStopAction), now(kStopNowAction), after(kStopAfterProgramAction);
-  // The trap action held in `variable` for `signal`: it sets itself again (bash would otherwise
-  // miss the next interrupt of a loop of built-ins once an interrupted child was waited for),
-  // then, while a command runs, does `leave`, which leaves kRunFunction.
-  const auto action = [&](const std::string& variable, std::string_view signal, const std::string& leave) {
-    return "trap \"$" + variable + "\" " + std::string(signal) + "; if [ -n \"$" + running + "\" ]; then " + running +
-           "=; " + leave + "; fi";
+  // `stopped` takes `status` while a command runs and keeps its value otherwise, in the same
+  // assignment that ends the running: a trap that bash runs inside another (a second signal
+  // came while the first one's trap ran) finds the command already ending and changes nothing.
+  const auto take = [&](const std::string& status) {
+    return stopped + "=${" + idle + "-" + status + "}${" + idle + "+$" + stopped + "} ";
   };
-  const std::string with_130 = stopped + "=130; return 130";
-  // The program's status is $? when the trap starts, and only then. Between commands, or after
-  // another stop already left the command, the trap changes nothing.
-  const std::string status(kProgramStatusVariable);
-  const std::string keep =
-      status + "=$?; " + action(after, "USR2", stopped + "=$" + status + "; return \"$" + status + "\"");
+  // The trap action held in `variable` for `signal`: it ends the command with `status` when
+  // one runs, sets itself again (bash would otherwise miss the next interrupt of a loop of
+  // built-ins once an interrupted child was waited for), and then leaves kRunFunction; only the
+  // trap that ended the command leaves it, and never between commands. No `if` here nor in
+  // kEndFunction: a trap that dash runs between a condition and its test leaves its own status
+  // for the test to read.
+  const auto action = [&](const std::string& variable, std::string_view signal, const std::string& status) {
+    return take(status) + leave + "=${" + idle + "-1}${" + idle + "+$" + leave + "} " + idle + "=; trap \"$" +
+           variable + "\" " + std::string(signal) + "; case $" + leave + " in 1) " + leave + "=; return \"$" + stopped +
+           "\";; esac";
+  };
   // Nothing the shell starts keeps the script pipe open: a shell that has gone then shows at
   // the next write.
   return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" +
          // No terminal to edit in: Git's own message says the editor failed, at once.
-         no_editor_lines() + end + "() { if [ -n \"$" + stopped + "\" ]; then set -- \"$1\" \"$" + stopped + "\"; " +
-         stopped + "=; fi; set -- " + shell_quote(marker_prefix(session_id, token)) +
+         no_editor_lines() + idle + "=\n" + end + "() { set -- \"$1\" \"${" + stopped + ":-$2}\"; " + stopped +
+         "=; set -- " + shell_quote(marker_prefix(session_id, token)) +
          "\"$1\" \"$2\"; printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n" +
-         run + "() { trap \"$" + now + "\" USR1; trap \"$" + after + "\" USR2; " + running + "=1; eval \"$" +
-         std::string(kCommandVariable) + "\"; set -- $?; " + running + "=; return \"$1\"; }\n" + stop + "=" +
-         shell_quote(action(stop, "INT", with_130)) + "\n" + now + "=" + shell_quote(action(now, "USR1", with_130)) +
-         "\n" + after + "=" + shell_quote(keep) + "\n" + "trap \"$" + stop + "\" INT\n";
+         run + "() { trap \"$" + now + "\" USR1; trap \"$" + after + "\" USR2; unset " + idle + "; eval \"$" +
+         std::string(kCommandVariable) + "\"; " + take("$?") + idle + "=; return \"$" + stopped + "\"; }\n" + stop +
+         "=" + shell_quote(action(stop, "INT", "130")) + "\n" + now + "=" + shell_quote(action(now, "USR1", "130")) +
+         "\n" + after + "=" + shell_quote(action(after, "USR2", "$?")) + "\n" + "trap \"$" + stop + "\" INT\n";
 }
 
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {

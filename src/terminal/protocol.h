@@ -33,16 +33,23 @@ std::string shell_quote(std::string_view text);
 // the folder go out as one line, which a shell writes at once: the command waiting for them
 // wakes once. Once the end and the folder's line end have come, everything has.
 inline constexpr std::string_view kEndFunction = "__mosslantern_end";
-// The function that runs the command held in kCommandVariable through `eval`, with
-// kRunningFlag set while it runs.
+// The function that runs the command held in kCommandVariable through `eval`, with kIdleFlag
+// unset while it runs.
 inline constexpr std::string_view kRunFunction = "__mosslantern_run";
 inline constexpr std::string_view kCommandVariable = "__mosslantern_command";
-inline constexpr std::string_view kRunningFlag = "__mosslantern_running";
-// Set by a trap that stops a command to the status the command is answered with, and read
-// and cleared by kEndFunction, which passes it on whatever status the shell gives: dash,
-// interrupted in a loop of built-ins, sometimes leaves the function with the loop's status (0)
-// instead of the trap's `return 130`.
+// Set (empty) while no command runs, unset while one does. A trap ends the running state and
+// takes the status in one assignment (which a shell runs whole before any trap): bash runs a
+// trap that comes in while another one runs inside it, and that trap must find the command
+// already ending, never take the status of the first trap's own built-ins.
+inline constexpr std::string_view kIdleFlag = "__mosslantern_idle";
+// The status the command is answered with, set as kRunFunction ends or by the trap that stops
+// it, and read and cleared by kEndFunction, which passes it on whatever status the shell gives:
+// dash, interrupted in a loop of built-ins, sometimes leaves the function with the loop's
+// status (0) instead of the trap's `return 130`.
 inline constexpr std::string_view kStoppedFlag = "__mosslantern_stopped";
+// Set by the trap that ended the command, and cleared by that trap as it leaves kRunFunction:
+// a trap run inside it leaves at most once, and none leaves between commands.
+inline constexpr std::string_view kLeaveFlag = "__mosslantern_leave";
 // The variable holding the shell's SIGINT trap. An interrupt that reaches the shell's whole
 // process group (a program of the command may send one) ends the command's programs, which
 // take the signal's default action; the trap makes the shell leave kRunFunction with status
@@ -62,9 +69,6 @@ inline constexpr std::string_view kStopNowAction = "__mosslantern_stop_now";
 // it and ended well, 143 for one that had to be terminated.
 inline constexpr int kStopAfterProgramSignal = SIGUSR2;
 inline constexpr std::string_view kStopAfterProgramAction = "__mosslantern_stop_after";
-// Where that trap keeps the program's status ($? as the trap starts) while it looks whether a
-// command runs.
-inline constexpr std::string_view kProgramStatusVariable = "__mosslantern_program_status";
 // The editor settings of every command the terminal runs, in a session or alone: an editor
 // that fails at once, since none has a terminal to draw in.
 inline constexpr std::string_view kNoEditorVariables[] = {"GIT_EDITOR", "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL"};

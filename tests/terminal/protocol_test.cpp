@@ -20,25 +20,35 @@ TEST(TerminalProtocol, MarkersNameTheSessionItsTokenAndTheSequence) {
 
 TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
   EXPECT_EQ(shell_quote("it's $HOME"), "'it'\\''s $HOME'");
-  EXPECT_EQ(posix_definitions("terminal-2", "ff"),
-            "exec 3<&-\n"
-            "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
-            "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n"
-            "__mosslantern_end() { if [ -n \"$__mosslantern_stopped\" ]; then "
-            "set -- \"$1\" \"$__mosslantern_stopped\"; __mosslantern_stopped=; fi; "
-            "set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
-            "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n"
-            "__mosslantern_run() { trap \"$__mosslantern_stop_now\" USR1; trap \"$__mosslantern_stop_after\" USR2; "
-            "__mosslantern_running=1; eval \"$__mosslantern_command\"; set -- $?; "
-            "__mosslantern_running=; return \"$1\"; }\n"
-            "__mosslantern_stop='trap \"$__mosslantern_stop\" INT; if [ -n \"$__mosslantern_running\" ]; then "
-            "__mosslantern_running=; __mosslantern_stopped=130; return 130; fi'\n"
-            "__mosslantern_stop_now='trap \"$__mosslantern_stop_now\" USR1; if [ -n \"$__mosslantern_running\" ]; "
-            "then __mosslantern_running=; __mosslantern_stopped=130; return 130; fi'\n"
-            "__mosslantern_stop_after='__mosslantern_program_status=$?; trap \"$__mosslantern_stop_after\" USR2; "
-            "if [ -n \"$__mosslantern_running\" ]; then __mosslantern_running=; "
-            "__mosslantern_stopped=$__mosslantern_program_status; return \"$__mosslantern_program_status\"; fi'\n"
-            "trap \"$__mosslantern_stop\" INT\n");
+  EXPECT_EQ(
+      posix_definitions("terminal-2", "ff"),
+      "exec 3<&-\n"
+      "GIT_EDITOR=false GIT_SEQUENCE_EDITOR=false EDITOR=false VISUAL=false; "
+      "export GIT_EDITOR GIT_SEQUENCE_EDITOR EDITOR VISUAL\n"
+      "__mosslantern_idle=\n"
+      "__mosslantern_end() { set -- \"$1\" \"${__mosslantern_stopped:-$2}\"; __mosslantern_stopped=; "
+      "set -- '__MOSSLANTERN_terminal-2_ff_'\"$1\" \"$2\"; "
+      "printf '%s_STATUS__%s__%s_END____%s_CWD__%s__\\n' \"$1\" \"$2\" \"$1\" \"$1\" \"$PWD\"; }\n"
+      "__mosslantern_run() { trap \"$__mosslantern_stop_now\" USR1; trap \"$__mosslantern_stop_after\" USR2; "
+      "unset __mosslantern_idle; eval \"$__mosslantern_command\"; "
+      "__mosslantern_stopped=${__mosslantern_idle-$?}${__mosslantern_idle+$__mosslantern_stopped} "
+      "__mosslantern_idle=; return \"$__mosslantern_stopped\"; }\n"
+      "__mosslantern_stop='"
+      "__mosslantern_stopped=${__mosslantern_idle-130}${__mosslantern_idle+$__mosslantern_stopped} "
+      "__mosslantern_leave=${__mosslantern_idle-1}${__mosslantern_idle+$__mosslantern_leave} __mosslantern_idle=; "
+      "trap \"$__mosslantern_stop\" INT; "
+      "case $__mosslantern_leave in 1) __mosslantern_leave=; return \"$__mosslantern_stopped\";; esac'\n"
+      "__mosslantern_stop_now='"
+      "__mosslantern_stopped=${__mosslantern_idle-130}${__mosslantern_idle+$__mosslantern_stopped} "
+      "__mosslantern_leave=${__mosslantern_idle-1}${__mosslantern_idle+$__mosslantern_leave} __mosslantern_idle=; "
+      "trap \"$__mosslantern_stop_now\" USR1; "
+      "case $__mosslantern_leave in 1) __mosslantern_leave=; return \"$__mosslantern_stopped\";; esac'\n"
+      "__mosslantern_stop_after='"
+      "__mosslantern_stopped=${__mosslantern_idle-$?}${__mosslantern_idle+$__mosslantern_stopped} "
+      "__mosslantern_leave=${__mosslantern_idle-1}${__mosslantern_idle+$__mosslantern_leave} __mosslantern_idle=; "
+      "trap \"$__mosslantern_stop_after\" USR2; "
+      "case $__mosslantern_leave in 1) __mosslantern_leave=; return \"$__mosslantern_stopped\";; esac'\n"
+      "trap \"$__mosslantern_stop\" INT\n");
   EXPECT_EQ(posix_wrapper("echo 'a'", 7),
             "__mosslantern_command='echo '\\''a'\\'''; __mosslantern_run; __mosslantern_end 7 $?\n");
 }

@@ -398,6 +398,33 @@ TEST_P(TerminalStop, EveryInterruptedPipelineEndsWith130) {
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
+// Two presses close together may send the shell its stop signal again while the first one's
+// trap runs, and bash then runs the trap again inside it. Neither the command's status nor the
+// shell may change: here the program has the shell signalled again and again from its first
+// signal on, and ends with its own status, 7.
+TEST_P(TerminalStop, AStopSignalThatComesWhileTheStopsTrapRunsChangesNothing) {
+  const std::string id = start();
+  const std::string command =
+      "sh -c '(kill -USR2 \"$1\"; : > sent; i=0; while [ $i -lt 300 ]; do kill -USR2 \"$1\"; i=$((i + 1)); done;"
+      " : > done) & while [ ! -e sent ]; do :; done; exit 7' signals $$; echo after";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto stopped = run(id, command);
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_EQ(stopped.value().exit_code, 7) << stopped.value().output;
+    EXPECT_EQ(stopped.value().output.find("after"), std::string::npos) << stopped.value().output;
+    // The next command once the last signal has gone.
+    ASSERT_TRUE(testsupport::eventually([&] { return std::filesystem::exists(repo + "/done"); }));
+    std::filesystem::remove(repo + "/done");
+    std::filesystem::remove(repo + "/sent");
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    ASSERT_EQ(next.value().output, "alive\n\n");
+    EXPECT_EQ(next.value().exit_code, 0);
+  }
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+}
+
 struct EditorCase {
   std::string command;
   std::string message;  // Git's own words, in the output
