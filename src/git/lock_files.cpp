@@ -246,7 +246,10 @@ Err lock_refusal(const Err& failure, std::string_view folder) {
   if (!path) return failure;
   std::string absolute = *path;
   if (!absolute.empty() && absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
-  const bool held = lock_is_held_near(absolute, folder);
+  // A lock that is gone by now was another Git's (a `git status` run beside us takes index.lock
+  // for a moment), which has ended since: it was held, not left behind, and there is nothing to
+  // remove. It is looked for after the holders, as a holder may end while they are looked for.
+  const bool held = lock_is_held_near(absolute, folder) || !modified_at(absolute);
   return failure.with_kind(ErrKind::Locked).with_message(lock_refusal_sentence(lock_display_name(*path, folder), held));
 }
 

@@ -11,6 +11,13 @@ export function git(cwd, ...args) {
   execFileSync('git', ['-c', 'user.name=Tarnwick', '-c', 'user.email=dev@tarnwick.invalid', ...args], { cwd, stdio: 'ignore' });
 }
 
+// A Git command's output, read the way the application reads: without index.lock. A test that
+// looks at `git status` while the application writes would otherwise take that lock for a
+// moment, and the application's Git would be refused by it.
+export function readGit(cwd, ...args) {
+  return execFileSync('git', args, { cwd, encoding: 'utf8', env: { ...process.env, GIT_OPTIONAL_LOCKS: '0' } });
+}
+
 // Starts the application in a driver session with this environment's data and home folders and display
 // (inherited by the driver, then the application), without waiting for any window. `extra` gives
 // it more variables (undefined: none of that name).

@@ -117,6 +117,20 @@ TEST(LockRefusal, EveryLockFileRefusalNamesTheFileAndItsHolder) {
   EXPECT_NE(lock_refusal_sentence(".git/index.lock", false).find("ningún proceso de Git lo tiene"), std::string::npos);
 }
 
+// Another Git (a `git status` run beside the application) held the lock when ours was refused,
+// and has ended and removed it by the time the refusal is told: nobody is sent to remove it.
+TEST(LockRefusal, ALockGoneByTheTimeTheRefusalIsToldWasHeld) {
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  for (const std::string& lock : {repo + "/.git/index.lock", std::string(".git/index.lock")}) {
+    SCOPED_TRACE(lock);
+    const Err refused = lock_refusal(
+        Err::git("Git falló.", 1, "fatal: Unable to create '" + lock + "': File exists.\n\nAnother git process"), repo);
+    EXPECT_EQ(refused.kind, ErrKind::Locked);
+    EXPECT_EQ(refused.message, lock_refusal_sentence(".git/index.lock", true));
+  }
+}
+
 TEST(LockRefusal, ALockNobodyHoldsIsNotWaitedFor) {
   TempDir dir;
   const std::string repo = repository_with_side(dir);

@@ -7,11 +7,11 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { enterValue, git, painted, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { enterValue, git, painted, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const read = readGit;
 
 // Whether the work-tree file still holds conflict markers.
 const hasMarkers = (repo) => readFileSync(join(repo, 'a.txt'), 'utf8').includes('<<<<<<<');

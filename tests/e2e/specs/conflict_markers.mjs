@@ -1,16 +1,15 @@
 // The conflict alert and the conflict editor ask before staging a file that still holds Git's
 // conflict markers: cancelling leaves it unstaged, confirming stages it as it is.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const read = readGit;
 
 // A repository stopped on a conflict in a.txt by cherry-picking `conflicting`.
 function fixtureRepository() {

@@ -2,16 +2,15 @@
 // with the sentence naming the lock, the notice offers its removal, which asks for a
 // confirmation, and the staging goes through afterwards.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const read = readGit;
 
 function fixtureRepository() {
   const repo = join(scratchDir('locks-'), 'bloqueado');

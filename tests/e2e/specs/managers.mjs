@@ -4,17 +4,16 @@
 // closes that tab; a detached worktree with a commit of its own is kept until
 // a branch holds that commit.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { enterValue, fromPalette, git, openRemembered, pressKey, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { enterValue, fromPalette, git, openRemembered, pressKey, readGit, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const read = readGit;
 const remoteNames = (repo) => read(repo, 'remote').trim().split('\n').filter(Boolean);
 const worktreePaths = (repo) =>
   read(repo, 'worktree', 'list', '--porcelain').split('\n').filter((line) => line.startsWith('worktree ')).map((line) => line.slice(9));

@@ -8,11 +8,11 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { fromPalette, git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+const read = (cwd, ...args) => readGit(cwd, ...args).trim();
 const tryRead = (cwd, ...args) => {
   try {
     return read(cwd, ...args);

@@ -8,11 +8,11 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, openRemembered, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, openRemembered, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' });
+const read = readGit;
 const pending = (repo) => {
   try {
     execFileSync('git', ['rev-parse', '-q', '--verify', 'REVERT_HEAD'], { cwd: repo, stdio: 'ignore' });

@@ -3,16 +3,15 @@
 // remote refuses offers "Obtener cambios", and a branch without upstream is
 // published through the remote choice and the confirmation and ends tracked.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
+import { git, pressKey, readGit, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+const read = (cwd, ...args) => readGit(cwd, ...args).trim();
 
 function commitFile(repo, name, text, message) {
   writeFileSync(join(repo, name), text);

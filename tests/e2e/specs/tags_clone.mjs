@@ -4,16 +4,15 @@
 // bare remote, typed as a local path, is refused for a missing folder and then
 // opens in a new tab.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { git, readGit, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
-const read = (cwd, ...args) => execFileSync('git', args, { cwd, encoding: 'utf8' }).trim();
+const read = (cwd, ...args) => readGit(cwd, ...args).trim();
 const localTags = (repo) => read(repo, 'tag', '--list').split('\n').filter(Boolean).sort();
 const remoteTags = (bare) => read(bare, 'for-each-ref', '--format=%(refname)', 'refs/tags').split('\n').filter(Boolean);
 
