@@ -223,6 +223,13 @@ bool lock_is_held_near(const std::string& lock_path, std::string_view folder) {
   return lock_is_held(lock_path, repository_folders(lock_path, folder));
 }
 
+bool lock_left_behind_near(std::string_view lock_path, std::string_view folder) {
+  std::string absolute(lock_path);
+  if (!absolute.empty() && absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
+  if (!modified_at(absolute) || lock_is_held_near(absolute, folder)) return false;
+  return modified_at(absolute).has_value();
+}
+
 std::string lock_refusal_sentence(std::string_view name, bool held) {
   if (held)
     return fmt::format(
@@ -244,12 +251,9 @@ Err lock_refusal(const Err& failure, std::string_view folder) {
     if (trim_view(words).empty() || words.find("index") != std::string::npos) path = index_lock_of(folder);
   }
   if (!path) return failure;
-  std::string absolute = *path;
-  if (!absolute.empty() && absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
-  // A lock that is gone by now was another Git's (a `git status` run beside us takes index.lock
-  // for a moment), which has ended since: it was held, not left behind, and there is nothing to
-  // remove. It is looked for after the holders, as a holder may end while they are looked for.
-  const bool held = lock_is_held_near(absolute, folder) || !modified_at(absolute);
+  // A lock that is gone by now was another Git's, which has ended since: it was held, and there
+  // is nothing to remove.
+  const bool held = !lock_left_behind_near(*path, folder);
   return failure.with_kind(ErrKind::Locked).with_message(lock_refusal_sentence(lock_display_name(*path, folder), held));
 }
 

@@ -28,6 +28,12 @@ bool lock_is_held(const std::string& lock_path, const std::vector<std::string>& 
 // folder and `folder` are where its Git would be.
 bool lock_is_held_near(const std::string& lock_path, std::string_view folder);
 
+// Whether the lock file Git named as `lock_path` (absolute, or relative to `folder`, where its
+// run was) is still there and nobody holds it. A lock its holder removes (a `git status` run
+// beside us takes index.lock for a moment) while the holders are looked for reads as held by
+// nobody, its open file being a deleted one by then: it is looked for again afterwards.
+bool lock_left_behind_near(std::string_view lock_path, std::string_view folder);
+
 // The sentence of a refusal by the lock file `name`, which a process holds or not.
 std::string lock_refusal_sentence(std::string_view name, bool held);
 

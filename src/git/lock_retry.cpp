@@ -1,7 +1,5 @@
 #include "git/lock_retry.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 
@@ -29,16 +27,7 @@ bool killed_by_signal(int exit_code) { return exit_code > 129 && exit_code < 128
 
 bool lock_left_behind(std::string_view standard_error, std::string_view folder) {
   std::optional<std::string> path = refused_lock_file(standard_error);
-  if (!path) return false;
-  std::string absolute = *path;
-  if (absolute.front() != '/') absolute = std::string(folder) + "/" + absolute;
-  struct stat info {};
-  if (::lstat(absolute.c_str(), &info) != 0) return false;
-  if (lock_is_held_near(absolute, folder)) return false;
-  // A lock its holder removed (or renamed into place) while the holders were looked for reads
-  // as held by nobody, its open file being a deleted one by then: it is only left behind if it
-  // is still there afterwards.
-  return ::lstat(absolute.c_str(), &info) == 0;
+  return path && lock_left_behind_near(*path, folder);
 }
 
 bool index_lock_retry_is_safe(const std::vector<std::string>& args) {
