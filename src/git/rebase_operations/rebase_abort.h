@@ -2,11 +2,14 @@
 // step's new files into the work tree before it writes the index, so a Git killed between the
 // two leaves files the index does not know. The abort's reset to the branch's starting commit
 // refuses to overwrite them ("untracked working tree files would be overwritten by reset"),
-// every time. Such a file that holds exactly what one of the rebase's own commits gives it was
-// written by Git; it is removed and the abort runs again. Any other file is the user's and stays:
-// Git's refusal is the answer.
+// every time. Only where the pending check finds such a step (Git left it half applied) are
+// that step's own files taken out of Git's way, and only those identical in bytes and mode to
+// what the step writes: they are moved, never deleted, into a folder of the repository's Git
+// folder that the answer names, and put back when the abort still fails. Any other file in the
+// way is the user's and stays: Git's refusal is the answer, and nothing has changed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/result.h"
@@ -14,8 +17,16 @@
 
 namespace tw::git::rebases {
 
-// Aborts the rebase Git keeps in `folder` (the gate passed: no Git at work, no lock left). Git's
-// output, trimmed.
-Result<std::string> abort_git_rebase(std::string_view folder, GitRunner& git);
+struct AbortedRebase {
+  std::string output;  // Git's output, trimmed
+  std::string notice;  // the sentence naming the folder files were moved into; "" when none were
+};
+
+// Aborts the rebase Git keeps in `folder` (the gate passed: no Git at work, no lock left).
+Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git);
+
+// The folder files in the way of an abort go to: "tarnwick-apartados" in the repository's Git
+// folder (the one its linked worktrees share), which no reset or clean of Git touches.
+inline constexpr const char* kSetAsideFolder = "tarnwick-apartados";
 
 }  // namespace tw::git::rebases

@@ -62,6 +62,11 @@ Result<std::optional<std::string>> prepare_next_step(std::string_view data_dir, 
   return std::optional<std::string>(std::move(text).value());
 }
 
+std::optional<std::string> optional_text(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 // A continue or skip without a record: Git's answer for a rebase the system did not start.
 // A rebase that stopped again is not reported as completed.
 Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args,
@@ -218,7 +223,9 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
     auto aborted = abort_git_rebase(root.value(), git);
     if (!aborted) return aborted.err();
-    return RebaseOperationResult{std::string(kRebaseAborted), std::move(aborted).value(), std::nullopt};
+    return RebaseOperationResult{std::string(kRebaseAborted),
+                                 with_notice(optional_text(aborted.value().notice), aborted.value().output),
+                                 std::nullopt};
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
@@ -237,16 +244,21 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     auto moved = rebased_branch_moved(repo_path, operation, git);
     if (moved && moved.value()) return settle_recorded_finished(data_dir, repo_path, "", std::move(operation), git);
   }
-  // A rebase already ended elsewhere (in a terminal) needs no Git run.
-  if (!operation.isolated && running)
-    if (auto aborted = abort_git_rebase(folder.value(), git); !aborted) return aborted.err();
+  // A rebase already ended elsewhere (in a terminal) needs no Git run. Files moved out of
+  // Git's way are named in the answer.
+  std::string notice;
+  if (!operation.isolated && running) {
+    auto aborted = abort_git_rebase(folder.value(), git);
+    if (!aborted) return aborted.err();
+    notice = std::move(aborted.value().notice);
+  }
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   (void)remove_rebase_editor(data_dir, operation);
   Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return removed.err();
-  return RebaseOperationResult{operation.status, std::string(), operation};
+  return RebaseOperationResult{operation.status, std::move(notice), operation};
 }
 
 Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,

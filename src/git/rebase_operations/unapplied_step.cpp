@@ -115,48 +115,77 @@ Status move_back(const std::string& state, const std::string& done, const std::s
   return ok_status();
 }
 
-// The last step of the done list, when Git marked it done without running it.
-Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) {
-  const StepCheck none;
+// The last step of the done list, with what it is read against.
+struct LastDone {
+  std::string state;  // Git's rebase-merge folder
+  std::string done;
+  std::string todo;
+  ListedStep step;
+  std::string commit;            // the step's commit, whole
+  bool already_in_todo = false;  // a put-back cut short left it first in the todo list too
+};
+
+std::optional<LastDone> last_done_step(std::string_view folder, GitRunner& git) {
   auto state = rebase_merge_folder(folder, git);
-  if (!state) return none;
+  if (!state) return std::nullopt;
   auto done = read_state_file(*state, "done");
-  if (!done || !is_valid_utf8(*done)) return none;
+  if (!done || !is_valid_utf8(*done)) return std::nullopt;
   std::vector<std::string_view> done_steps = step_lines(*done);
-  if (done_steps.empty()) return none;
+  if (done_steps.empty()) return std::nullopt;
   auto step = parse_step(done_steps.back());
-  if (!step) return none;
+  if (!step) return std::nullopt;
   auto commit = commit_named(folder, step->commit, git);
-  if (!commit) return none;
-  const std::string todo = read_state_file(*state, "git-rebase-todo").value_or("");
-  if (!is_valid_utf8(todo)) return none;
+  if (!commit) return std::nullopt;
+  std::string todo = read_state_file(*state, "git-rebase-todo").value_or("");
+  if (!is_valid_utf8(todo)) return std::nullopt;
   std::vector<std::string_view> todo_steps = step_lines(todo);
   const bool already_in_todo = !todo_steps.empty() && trim_view(todo_steps.front()) == step->line;
+  return LastDone{*state, *done, std::move(todo), std::move(*step), std::move(*commit), already_in_todo};
+}
 
-  if (!already_in_todo) {
-    if (stopped_on(folder, *state, *commit, git)) return none;
-    if (lists_commit(read_state_file(*state, "rewritten-list"), *commit) ||
-        lists_commit(read_state_file(*state, "rewritten-pending"), *commit))
-      return none;
-    if (change_in_head(folder, *commit, git)) {
-      if (is_reword(*step) && head_has_message_of(folder, *commit, git))
-        return StepCheck{
-            UnappliedStep::Unreworded,
-            fmt::format("Git aplicó el paso «{}» pero se detuvo antes de cambiar su mensaje.", step_label(*step))};
-      return none;
-    }
-    if (!index_and_tree_are_head(folder, git) || step_files_left_in_tree(folder, *commit, git))
+// What Git did with the last step it marked done: ran it or stopped on it (None), never ran
+// it (PutBack), began it and left it half applied (Interrupted), or made its commit without
+// the new message of a reword (Unreworded). Reads only.
+UnappliedStep judge_last_done(std::string_view folder, const LastDone& last, GitRunner& git) {
+  if (last.already_in_todo) return UnappliedStep::PutBack;
+  if (stopped_on(folder, last.state, last.commit, git)) return UnappliedStep::None;
+  if (lists_commit(read_state_file(last.state, "rewritten-list"), last.commit) ||
+      lists_commit(read_state_file(last.state, "rewritten-pending"), last.commit))
+    return UnappliedStep::None;
+  if (change_in_head(folder, last.commit, git))
+    return is_reword(last.step) && head_has_message_of(folder, last.commit, git) ? UnappliedStep::Unreworded
+                                                                                 : UnappliedStep::None;
+  if (!index_and_tree_are_head(folder, git) || step_files_left_in_tree(folder, last.commit, git))
+    return UnappliedStep::Interrupted;
+  return UnappliedStep::PutBack;
+}
+
+// The last step of the done list, when Git marked it done without running it.
+Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) {
+  auto last = last_done_step(folder, git);
+  if (!last) return StepCheck{};
+  switch (judge_last_done(folder, *last, git)) {
+    case UnappliedStep::None:
+      return StepCheck{};
+    case UnappliedStep::Unreworded:
+      return StepCheck{
+          UnappliedStep::Unreworded,
+          fmt::format("Git aplicó el paso «{}» pero se detuvo antes de cambiar su mensaje.", step_label(last->step))};
+    case UnappliedStep::Interrupted:
       return StepCheck{UnappliedStep::Interrupted,
                        fmt::format("Git empezó a aplicar el paso «{}» y se detuvo sin terminarlo; aborta el "
                                    "rebase para volver al estado anterior.",
-                                   step_label(*step))};
+                                   step_label(last->step))};
+    case UnappliedStep::PutBack:
+      break;
   }
-  if (auto moved = move_back(*state, *done, todo, *step, already_in_todo); !moved) return moved.err();
-  clear_previous_stop(folder, *state, git);
+  if (auto moved = move_back(last->state, last->done, last->todo, last->step, last->already_in_todo); !moved)
+    return moved.err();
+  clear_previous_stop(folder, last->state, git);
   return StepCheck{UnappliedStep::PutBack,
                    fmt::format("Git había marcado el paso «{}» como hecho sin llegar a aplicarlo; se devolvió a la "
                                "lista del rebase y se aplicará al continuar.",
-                               step_label(*step))};
+                               step_label(last->step))};
 }
 
 }  // namespace
@@ -171,6 +200,12 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
   if (missing.value().found == UnappliedStep::Interrupted || last.value().found == UnappliedStep::None) return missing;
   last.value().text += " " + missing.value().text;
   return last;
+}
+
+std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRunner& git) {
+  auto last = last_done_step(folder, git);
+  if (!last || judge_last_done(folder, *last, git) != UnappliedStep::Interrupted) return std::nullopt;
+  return HalfAppliedStep{std::move(last->commit), step_label(last->step)};
 }
 
 Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,17 @@ struct StepCheck {
 // they cannot be, the check answers as for a step left half done, so that no continue ends the
 // rebase without one of its commits.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
+
+// A step Git began and left half applied (Interrupted above): its commit, whole, and how the
+// user reads it.
+struct HalfAppliedStep {
+  std::string commit;
+  std::string label;
+};
+
+// The step the pending check finds Git left half applied in `folder`, the last of its done
+// list; none when there is no such step. Reads only: nothing is moved or written.
+std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRunner& git);
 
 // Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit
 // --amend` with the interactive rebase's message editor (`editor`, which answers by Git's done

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,28 @@ inline ::testing::AssertionResult kill_runner_and_git_in(const CountedHook& hook
   hook.let_go();
   if (!hook.wait_git_gone()) return ::testing::AssertionFailure() << "Git's processes stayed";
   return ::testing::AssertionSuccess();
+}
+
+// The path of a file of Git's rebase state ("rebase-merge/NAME") in the work tree `repo`.
+inline std::string rebase_state_file(const std::string& repo, const std::string& name) {
+  const std::string path = gittest::trimmed(gittest::git_out(repo, {"rev-parse", "--git-path", "rebase-merge/" + name}));
+  return path.front() == '/' ? path : repo + "/" + path;
+}
+
+// The first step line of the todo list moves to the end of the done list, as Git does before
+// it runs a step.
+inline void mark_next_step_done(const std::string& repo) {
+  std::istringstream todo(gittest::read_file(rebase_state_file(repo, "git-rebase-todo")));
+  std::string kept, moved;
+  for (std::string line; std::getline(todo, line);) {
+    if (moved.empty() && !line.empty() && std::isalpha(static_cast<unsigned char>(line.front()))) {
+      moved = line;
+      continue;
+    }
+    kept += line + "\n";
+  }
+  gittest::write_file(rebase_state_file(repo, "git-rebase-todo"), kept);
+  gittest::write_file(rebase_state_file(repo, "done"), gittest::read_file(rebase_state_file(repo, "done")) + moved + "\n");
 }
 
 // What ends a Git run held by its hook: the reading ends of its output pipes close and Git is

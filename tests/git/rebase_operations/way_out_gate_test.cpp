@@ -21,26 +21,8 @@ class WayOutGateTest : public RebaseTest {
 
   Json answer(const std::string& name, const Json& args) { return Json::parse(invoke(name, args.dump())); }
 
-  std::string state_file(const std::string& name) {
-    const std::string path = trimmed(git_out(repo, {"rev-parse", "--git-path", "rebase-merge/" + name}));
-    return path.front() == '/' ? path : repo + "/" + path;
-  }
-
-  // The first step line of the todo list moves to the end of the done list, as Git does
-  // before it runs a step.
-  void mark_next_step_done() {
-    std::istringstream todo(read_file(state_file("git-rebase-todo")));
-    std::string kept, moved;
-    for (std::string line; std::getline(todo, line);) {
-      if (moved.empty() && !line.empty() && std::isalpha(static_cast<unsigned char>(line.front()))) {
-        moved = line;
-        continue;
-      }
-      kept += line + "\n";
-    }
-    write_file(state_file("git-rebase-todo"), kept);
-    write_file(state_file("done"), read_file(state_file("done")) + moved + "\n");
-  }
+  std::string state_file(const std::string& name) { return rebase_state_file(repo, name); }
+  void mark_next_step_done() { rebasetest::mark_next_step_done(repo); }
 
   // Holds Git in the hook `hook_name` at its `hold_at`-th run, in `command` (a rebase of
   // "feature" the application starts in place), then kills the application and Git.
@@ -134,8 +116,8 @@ TEST_F(WayOutGateTest, SkipNeverPassesOverALostStep) {
 
 // Git killed while it wrote a step into the work tree: the step is in the done list, its new
 // file in the work tree, the index not yet written and its lock left. Only the abort is offered;
-// it waits for the lock's removal, then removes the file Git wrote (it holds exactly the
-// rebase's own content), keeps the user's, and gives the branch back; a new rebase then works.
+// it waits for the lock's removal, then moves the file Git wrote aside (it holds exactly what
+// the step writes), keeps the user's, and gives the branch back; a new rebase then works.
 TEST_F(WayOutGateTest, TheAbortUndoesAStepGitLeftHalfWritten) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   four_step_feature();
