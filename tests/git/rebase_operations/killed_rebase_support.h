@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -86,7 +86,8 @@ inline ::testing::AssertionResult kill_runner_and_git_in(const CountedHook& hook
 
 // The path of a file of Git's rebase state ("rebase-merge/NAME") in the work tree `repo`.
 inline std::string rebase_state_file(const std::string& repo, const std::string& name) {
-  const std::string path = gittest::trimmed(gittest::git_out(repo, {"rev-parse", "--git-path", "rebase-merge/" + name}));
+  const std::string path =
+      gittest::trimmed(gittest::git_out(repo, {"rev-parse", "--git-path", "rebase-merge/" + name}));
   return path.front() == '/' ? path : repo + "/" + path;
 }
 
@@ -103,7 +104,8 @@ inline void mark_next_step_done(const std::string& repo) {
     kept += line + "\n";
   }
   gittest::write_file(rebase_state_file(repo, "git-rebase-todo"), kept);
-  gittest::write_file(rebase_state_file(repo, "done"), gittest::read_file(rebase_state_file(repo, "done")) + moved + "\n");
+  gittest::write_file(rebase_state_file(repo, "done"),
+                      gittest::read_file(rebase_state_file(repo, "done")) + moved + "\n");
 }
 
 // What ends a Git run held by its hook: the reading ends of its output pipes close and Git is
