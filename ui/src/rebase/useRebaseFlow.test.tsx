@@ -433,6 +433,13 @@ describe("useRebaseFlow: resolving", () => {
     expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: "La rama feature volvió a su estado anterior.", options: { command: "git rebase --abort" } }]);
   });
 
+  it("abort tells where the files it moved out of Git's way are kept", async () => {
+    const moved = "Git había dejado a medio aplicar el paso «pick 1234567 Two», y los archivos que ya había escrito impedían abortar: se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/rebase-1» (b.txt).";
+    const { hook, shown } = await held({}, { abort: async () => result("aborted", null, moved) });
+    await act(() => hook.result.current.abortRebase());
+    expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: `La rama feature volvió a su estado anterior. ${moved}` }]);
+  });
+
   it.each([
     ["an in-place record", operation({ originalWorkspaceBranch: "feature" }), true],
     ["an isolated record", operation({ isolated: true, temporaryWorktreePath: "/data/wt", branchToRewrite: "topic" }), false],

@@ -431,11 +431,14 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       "abort",
       ["Abortando rebase…", "Restaurando el estado anterior de la rama."],
       async (dismiss) => {
-        await client.abort(rootPath, operation?.operationId ?? null);
+        const result = await client.abort(rootPath, operation?.operationId ?? null);
         dismiss();
         await latest.current.reloadRepository(rootPath, { moved: true }).catch(() => undefined);
         finish();
-        latest.current.showMessage("Rebase abortado", "success", `La rama ${branch !== "" ? branch : "actual"} volvió a su estado anterior.`, undefined, {
+        // The answer names where files a half-applied step left in Git's way were moved.
+        const restored = `La rama ${branch !== "" ? branch : "actual"} volvió a su estado anterior.`;
+        const output = result.output.trim();
+        latest.current.showMessage("Rebase abortado", "success", output === "" ? restored : `${restored} ${output}`, undefined, {
           operation: "Rebase",
           command: ABORT_COMMAND,
           active: false,
