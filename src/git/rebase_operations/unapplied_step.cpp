@@ -23,11 +23,18 @@ bool lists_commit(const std::optional<std::string>& list, const std::string& com
   return false;
 }
 
-// Git stopped on the step: its stop files name it. Git writes REBASE_HEAD as it begins a step,
-// before it applies it, so REBASE_HEAD counts only beside the message a stop writes.
+// Git stopped on the step: its stop files name it, and they are all there. Git writes the
+// author script as it begins a step, then, where it stops, "stopped-sha", REBASE_HEAD, the patch
+// and the message one after the other, and for a commit it made and will amend at the continue
+// (an "edit" stop) "amend", having removed the author script with the commit. A continue reads
+// the message, and the author script unless it amends: a stop written only in part (Git died
+// between those writes) is no stop, but a step Git left half applied. Git writes REBASE_HEAD as
+// it begins a step, before it applies it, so REBASE_HEAD counts only beside the message.
 bool stopped_on(std::string_view folder, const std::string& state, const std::string& commit, GitRunner& git) {
+  if (!read_state_file(state, "message")) return false;
+  if (!read_state_file(state, "author-script") && !read_state_file(state, "amend")) return false;
   if (auto stopped = read_state_line(state, "stopped-sha"); stopped && commit.starts_with(*stopped)) return true;
-  return read_state_file(state, "message").has_value() && commit_named(folder, "REBASE_HEAD", git) == commit;
+  return commit_named(folder, "REBASE_HEAD", git) == commit;
 }
 
 // A scratch index file of our own, removed with the object.

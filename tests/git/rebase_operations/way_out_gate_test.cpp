@@ -197,6 +197,65 @@ TEST_F(WayOutGateTest, AConflictGitNeverStoppedOnLeavesOnlyTheAbortFromTheStart)
   expect_aborted_to(before);
 }
 
+// Git killed between the files of its stop on a conflict: "stopped-sha" written, but not the
+// message, or the author script gone. The stop is not taken for a whole one: before the user
+// resolves anything the pending check says only the abort is left, a continue after the user's
+// resolution is refused with that reason rather than failing in Git on every press, and the
+// abort gives the branch back, in place and in a temporary worktree alike.
+TEST_F(WayOutGateTest, AStopGitWroteOnlyInPartLeavesOnlyTheAbortFromTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commit_on("feature", {{"f1.txt", "f1\n"}}, "Feature step 1");
+  commit_on("feature", {{"a.txt", "one\nFEATURE\nthree\n"}}, "Feature step 2");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main moves");
+  const std::string before = tip("feature");
+  struct Row {
+    const char* what;
+    bool isolated;
+    const char* missing;  // the stop file Git had not written
+  };
+  const Row rows[] = {{"in place, no message", false, "message"},
+                      {"in place, no author script", false, "author-script"},
+                      {"isolated, no message", true, "message"},
+                      {"isolated, no author script", true, "author-script"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"checkout", "-q", row.isolated ? "main" : "feature"});
+    const Json stopped = answer("rebase_branches", rebase_args("feature", "main"));
+    ASSERT_TRUE(stopped.contains("ok")) << stopped.dump();
+    ASSERT_EQ(stopped["ok"]["status"], "conflicted") << stopped.dump();
+    ASSERT_EQ(stored().size(), 1u);
+    const std::string folder = stored()[0].temporary_worktree_path.value_or(repo);
+    ASSERT_TRUE(fs::exists(rebase_state_file(folder, "stopped-sha")));
+    ASSERT_TRUE(fs::remove(rebase_state_file(folder, row.missing)));
+
+    const Json pending = answer("get_pending_rebase", Json{{"repoPath", repo}});
+    ASSERT_TRUE(pending.contains("ok") && pending["ok"].is_object()) << pending.dump();
+    EXPECT_EQ(pending["ok"]["status"], "interrupted") << pending.dump();
+    const std::string reason =
+        pending["ok"]["failureDetail"].is_string() ? pending["ok"]["failureDetail"].get<std::string>() : std::string();
+    EXPECT_NE(reason.find("aborta el rebase"), std::string::npos) << pending.dump();
+    // The user resolves the conflict all the same: no continue takes it, each says why.
+    write_file(folder + "/a.txt", "one\nBOTH\nthree\n");
+    git_out(folder, {"add", "a.txt"});
+    for (int press = 0; press < 2; ++press) {
+      const Json refused = answer("continue_rebase", repo_args());
+      ASSERT_TRUE(refused.contains("error")) << refused.dump();
+      EXPECT_EQ(refused["error"], reason) << refused.dump();
+    }
+    EXPECT_EQ(tip("feature"), before);
+
+    const Json aborted = answer("abort_rebase", repo_args());
+    ASSERT_TRUE(aborted.contains("ok")) << aborted.dump();
+    EXPECT_EQ(aborted["ok"]["status"], "aborted") << aborted.dump();
+    EXPECT_EQ(tip("feature"), before);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_FALSE(fs::exists(rebase_state_file(repo, "")));
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})),
+              row.isolated ? "refs/heads/main" : "refs/heads/feature");
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=all"}), "");
+  }
+}
+
 // Git killed in a squash after it staged the squashed change and before it amended the commit
 // (held in the prepare-commit-msg hook of that amend): continue cannot commit it (Git has no
 // message for it) and skip would drop the squashed commit, so only the abort is left.
