@@ -23,6 +23,13 @@ enum class InPlaceState {
   Stranded,    // the merge's result staged on the branch's start, with nothing else to explain it
 };
 
+// Whether the index at `root` holds exactly `tree` (a hash read back from the record), with no
+// conflicted entries.
+bool index_holds_tree(std::string_view root, const std::string& tree, GitRunner& git) {
+  if (!validate_commit_hash(tree)) return false;
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "--no-ext-diff", tree, "--"});
+}
+
 // What the record's merge left at `root`, the repository's work tree.
 Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation& operation, GitRunner& git) {
   if (operations::git_at_work_in(root, git)) return InPlaceState::GitWorking;
@@ -34,9 +41,11 @@ Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation&
   if (!checked_out || checked_out.value() != "refs/heads/" + operation.target_branch) return InPlaceState::Settled;
   auto tip = read_branch_tip(root, operation.target_branch, git);
   if (!tip || tip.value() != operation.target_head_before) return InPlaceState::Settled;
-  // A record is kept only for a merge started on an index that was HEAD's: one that differs
-  // from HEAD now holds what the merge staged.
+  // A record is kept only for a merge started on an index that was HEAD's. The merge's result
+  // is staged only while the index holds exactly the tree it stages: any other index holds the
+  // user's own work (after a reset, or beside the result), which an abort would lose.
   if (index_matches_head(root, git)) return InPlaceState::Settled;
+  if (!operation.staged_tree || !index_holds_tree(root, *operation.staged_tree, git)) return InPlaceState::Settled;
   return InPlaceState::Stranded;
 }
 
@@ -54,6 +63,15 @@ Status drop(std::string_view data_dir, const MergeOperation& operation) {
 }
 
 }  // namespace
+
+std::optional<std::string> staged_merge_tree(std::string_view root, std::string_view source, GitRunner& git) {
+  const platform::ChildOutcome merged = git.run(GitCall{
+      std::string(root), {"merge-tree", "--write-tree", "--no-messages", "HEAD", "refs/heads/" + std::string(source)}});
+  if (merged.failure != platform::ChildFailure::None || merged.exit_code != 0) return std::nullopt;
+  std::string tree = trim_git_output(merged.out.substr(0, merged.out.find('\n')));
+  if (!validate_commit_hash(tree)) return std::nullopt;
+  return tree;
+}
 
 bool index_matches_head(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});

@@ -3,12 +3,14 @@
 // removed once that run has ended, whatever it answered: a merge stopped on conflicts is then
 // Git's own (MERGE_HEAD) and followed from the workspace. A record that outlives its run was
 // left by an application killed while Git merged. What it means is read from the workspace:
-// a Git still at work there, Git's merge state, the branch moved on (the merge committed) or the
-// index still HEAD's say that the record has nothing to add; otherwise Git stopped after it
-// staged the merge's result and before it wrote MERGE_HEAD (killed in the pre-merge-commit
-// hook), and nothing but the record explains the staged changes. That merge can only be
-// aborted: the branch's start is restored as `git merge --abort` would, keeping the user's own
-// unstaged changes and untracked files. Callers hold the merge coordinator's lock.
+// a Git still at work there, Git's merge state, the branch moved on (the merge committed) or an
+// index other than the one the merge stages (still HEAD's, or the user's work staged since) say
+// that the record has nothing to add; only an index holding exactly the tree the record kept
+// says that Git stopped after it staged the merge's result and before it wrote MERGE_HEAD
+// (killed in the pre-merge-commit hook), with nothing but the record to explain the staged
+// changes. That merge can only be aborted: the branch's start is restored as `git merge --abort`
+// would, keeping the user's own unstaged changes and untracked files. Work the user staged is
+// never reset: the record is dropped instead. Callers hold the merge coordinator's lock.
 #pragma once
 
 #include <optional>
@@ -20,6 +22,11 @@
 #include "git/runner.h"
 
 namespace tw::git::merges {
+
+// The tree a merge of the local branch `source` into HEAD at `root` stages: its clean result,
+// computed without touching the index or the work tree. None when the merge has conflicts (Git
+// then stops with MERGE_HEAD and stages no tree) or Git cannot tell.
+std::optional<std::string> staged_merge_tree(std::string_view root, std::string_view source, GitRunner& git);
 
 // Whether the index at `root` holds exactly HEAD's tree. A merge is recorded only when it starts
 // so: staged changes of the user's own are never taken for the merge's result (a fast-forward

@@ -113,8 +113,10 @@ Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const Mer
   // A merge that ends leaves the records as it found them, without a file when there was none.
   const bool had_file = merge_operations_file_exists(data_dir);
   const bool recorded = index_matches_head(request.root, git);
-  if (recorded)
+  if (recorded) {
+    operation.staged_tree = staged_merge_tree(request.root, request.source, git);
     if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  }
   auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
   // The run has ended: a merge stopped on conflicts is Git's own state from here on.
   if (recorded)

@@ -24,6 +24,7 @@ Json to_json(const MergeOperation& operation) {
   out["targetHeadBefore"] = operation.target_head_before;
   out["isolated"] = operation.isolated;
   out["failureDetail"] = optional_json(operation.failure_detail);
+  out["stagedTree"] = optional_json(operation.staged_tree);
   return out;
 }
 
@@ -43,6 +44,7 @@ Result<MergeOperation> merge_operation_from_json(const Json& object) {
   out.target_head_before = read.text("targetHeadBefore");
   out.isolated = read.boolean("isolated");
   out.failure_detail = read.optional_text("failureDetail");
+  out.staged_tree = read.optional_text("stagedTree");
   if (read.fault()) return Err(ErrKind::Io, *read.fault());
   return out;
 }

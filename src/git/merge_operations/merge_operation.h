@@ -39,6 +39,9 @@ struct MergeOperation {
   std::string target_head_before;
   bool isolated = false;
   std::optional<std::string> failure_detail;
+  // In place: the tree the merge stages, its clean result as computed before Git ran; absent
+  // for an isolated merge and where it was not known (conflicts, or a Git that could not tell).
+  std::optional<std::string> staged_tree;
 
   bool operator==(const MergeOperation&) const = default;
 };

@@ -6,6 +6,8 @@
 // own changes.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "../rebase_operations/killed_rebase_support.h"
 #include "git/merge_operations/merge_store.h"
 #include "killed_run_support.h"
@@ -210,6 +212,70 @@ TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
   EXPECT_EQ(git_out(repo, {"show", "refs/heads/main:t.txt"}), "t\n");
   expect_user_files_kept();
   EXPECT_TRUE(records().empty());
+}
+
+// After the kill the user goes on with their own work and stages it, instead of the merge's
+// result or beside it. The record no longer explains the index: it is dropped, nothing offers
+// an abort, and no way out resets a byte of what the user staged or wrote.
+TEST_F(StrandedInPlaceMergeTest, WorkTheUserStagedAfterTheKillIsNeverReset) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    bool reset_first;  // the user first runs `git reset --hard`
+    std::vector<std::pair<std::string, std::string>> staged;
+  };
+  const Row rows[] = {
+      {"reset, then work of their own staged",
+       true,
+       {{"a.txt", "one\nstaged by the user\nthree\n"}, {"mine.txt", "mine\n"}}},
+      {"work of their own staged beside the merge's result",
+       false,
+       {{"a.txt", "one\nstaged beside\nthree\n"}, {"mine.txt", "mine\n"}}},
+      {"a change of their own staged over a file the merge staged", false, {{"t.txt", "t, changed by the user\n"}}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--hard", main_before});
+    fs::remove(repo + "/mine.txt");
+    write_file(repo + "/a.txt", kEdited);
+    write_file(repo + "/untracked.txt", kUntracked);
+    rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / ("marks-" + std::to_string(++n)));
+    ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
+    hook.kill_git();
+    ASSERT_TRUE(hook.wait_git_gone());
+    ASSERT_EQ(staged(), "t.txt\n");
+    ASSERT_EQ(records().size(), 1U);
+
+    if (row.reset_first) git_out(repo, {"reset", "-q", "--hard"});
+    for (const auto& [path, bytes] : row.staged) {
+      write_file(repo + "/" + path, bytes);
+      git_out(repo, {"add", "--", path});
+    }
+    const std::string index = git_out(repo, {"ls-files", "-s"});
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.is_regular_file()) files[entry.path().filename().string()] = read_file(entry.path());
+
+    auto pending = app.call("get_pending_merge", repo_arg());
+    ASSERT_TRUE(pending) << pending.error();
+    EXPECT_TRUE(pending.value().is_null()) << pending.value().dump();
+    EXPECT_TRUE(records().empty());
+    // What the window would offer, had the check answered the record: nothing is reset.
+    auto aborted = app.call("abort_merge", Json{{"repoPath", repo}, {"operationId", nullptr}});
+    EXPECT_FALSE(aborted) << aborted.value().dump();
+    if (!aborted) {
+      EXPECT_EQ(aborted.error(), "No hay un merge pendiente para abortar.");
+    }
+
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), index);
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(repo))
+      if (entry.is_regular_file()) after[entry.path().filename().string()] = read_file(entry.path());
+    EXPECT_EQ(after, files);
+    EXPECT_EQ(tip("main"), main_before);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+  }
 }
 
 TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {

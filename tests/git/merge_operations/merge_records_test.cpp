@@ -51,7 +51,15 @@ TEST(MergeRecord, WritesEveryKeyInOrderWithNullForAbsentValues) {
                 R"(","repositoryPath":"/r","sourceBranch":"feature/x","targetBranch":"main",)"
                 R"("originalWorkspaceBranch":"dev","temporaryWorktreePath":null,"startedAt":1700000000123,)"
                 R"("status":"conflicted","targetHeadBefore":"0123456789abcdef0123456789abcdef01234567",)"
-                R"("isolated":true,"failureDetail":null})");
+                R"("isolated":true,"failureDetail":null,"stagedTree":null})");
+  // An in-place record keeps the tree its merge stages, and reads it back.
+  MergeOperation in_place = op;
+  in_place.staged_tree = "89abcdef0123456789abcdef0123456789abcdef";
+  const Json written = to_json(in_place);
+  EXPECT_EQ(written["stagedTree"], "89abcdef0123456789abcdef0123456789abcdef");
+  auto read = merge_operation_from_json(written);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read.value(), in_place);
   MergeOperationResult answer{"aborted", "", op};
   EXPECT_EQ(to_json(answer).dump().substr(0, 48), R"({"status":"aborted","output":"","operation":{"op)");
   EXPECT_EQ(to_json(MergeOperationResult{"completed", "x", std::nullopt}).dump(),
@@ -68,6 +76,10 @@ TEST(MergeRecord, ReadsOptionalKeysMissingOrNullAndRefusesFaults) {
   const std::vector<Case> cases = {
       {"worktree missing", [](Json& j) { j.erase("temporaryWorktreePath"); }, std::nullopt},
       {"detail missing", [](Json& j) { j.erase("failureDetail"); }, std::nullopt},
+      {"staged tree missing (a record written before it was kept)", [](Json& j) { j.erase("stagedTree"); },
+       std::nullopt},
+      {"staged tree not text", [](Json& j) { j["stagedTree"] = 7; },
+       "la clave «stagedTree» tiene un valor del tipo equivocado"},
       {"unknown key", [](Json& j) { j["colour"] = "green"; }, std::nullopt},
       {"unknown status", [](Json& j) { j["status"] = "paused"; }, std::nullopt},
       {"status missing", [](Json& j) { j.erase("status"); }, "falta la clave «status»"},
@@ -134,7 +146,8 @@ TEST_F(MergeStore, WritesThePrettyFormByteForByte) {
                 "    \"status\": \"conflicted\",\n"
                 "    \"targetHeadBefore\": \"0123456789abcdef0123456789abcdef01234567\",\n"
                 "    \"isolated\": true,\n"
-                "    \"failureDetail\": null\n"
+                "    \"failureDetail\": null,\n"
+                "    \"stagedTree\": null\n"
                 "  }\n"
                 "]");
   auto loaded = load_merge_operations(data);
