@@ -20,7 +20,30 @@ bool rebase_left_finished(std::string_view folder, GitRunner& git) {
   return tip && head && *tip == *head && *tip != *started_at;
 }
 
+namespace {
+
+// Git ends a rebase by moving the branch, then putting HEAD back onto it, then removing its
+// state: a Git that died between the first two left HEAD detached on the branch's new commit.
+// HEAD goes back onto the branch as Git would have put it, with Git's own reflog message.
+Status attach_head_as_git_would(std::string_view folder, GitRunner& git) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return ok_status();
+  auto branch = read_state_line(*state, "head-name");
+  if (!branch || !branch->starts_with("refs/heads/")) return ok_status();
+  if (git_succeeds(git, folder, {"symbolic-ref", "-q", "HEAD"})) return ok_status();
+  auto tip = commit_named(folder, *branch, git);
+  auto head = commit_named(folder, "HEAD", git);
+  if (!tip || !head || *tip != *head) return ok_status();
+  auto attached =
+      run_git(git, folder, {"symbolic-ref", "-m", "rebase (finish): returning to " + *branch, "HEAD", *branch});
+  if (!attached) return attached.err();
+  return ok_status();
+}
+
+}  // namespace
+
 Status quit_finished_rebase(std::string_view folder, GitRunner& git) {
+  if (auto attached = attach_head_as_git_would(folder, git); !attached) return attached;
   auto quit = run_git(git, folder, {"rebase", "--quit"});
   if (!quit) return quit.err();
   return ok_status();

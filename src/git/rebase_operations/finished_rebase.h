@@ -18,8 +18,9 @@ namespace tw::git::rebases {
 // commit HEAD is at. Any failure to read reads as "no".
 bool rebase_left_finished(std::string_view folder, GitRunner& git);
 
-// Removes Git's leftover state of such a rebase (`git rebase --quit`, which leaves the branch,
-// HEAD, the index and the work tree as they are).
+// Ends such a rebase as Git ends it: HEAD, left detached on the branch's commit by a Git that
+// died before it put HEAD back, goes back onto the branch; then Git's leftover state is removed
+// (`git rebase --quit`, which leaves the branch, HEAD, the index and the work tree as they are).
 Status quit_finished_rebase(std::string_view folder, GitRunner& git);
 
 // The sentence that tells the user the rebase of `branch` had finished and only its clean-up

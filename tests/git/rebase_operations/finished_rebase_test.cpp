@@ -168,5 +168,62 @@ TEST_F(FinishedRebaseTest, AnUnrecordedFinishedRebaseIsNotUndoneByAnAbort) {
   EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
 }
 
+// Git held in its reference-transaction hook once the rewritten branch is written, its last
+// write but one (HEAD goes back onto the branch next), then killed: HEAD is left detached on
+// the branch's new commit. Whatever finds the rebase finished ends it as Git would: HEAD on the
+// branch again, with Git's reflog message, the rewrite kept.
+TEST_F(FinishedRebaseTest, GitKilledBeforeItPutsHeadBackEndsWithHeadOnTheBranch) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    bool in_a_terminal;   // started with `git rebase` rather than by the application
+    const char* command;  // what the reopened window calls
+  };
+  const Row rows[] = {{"started here, the pending check", false, "get_pending_rebase"},
+                      {"started here, continue", false, "continue_rebase"},
+                      {"started here, abort", false, "abort_rebase"},
+                      {"started in a terminal, continue", true, "continue_rebase"},
+                      {"started in a terminal, abort", true, "abort_rebase"}};
+  const std::vector<std::string> start = commits_on("topic", {"A", "B"});
+  const std::string main_tip = commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string branch = "topic-" + std::to_string(++n);
+    git_out(repo, {"checkout", "-q", "-f", "-B", branch, start.back()});
+    const std::string guard = std::string("input=$(cat)\n[ \"$1\" = committed ] || exit 0\n") +
+                              "printf '%s\\n' \"$input\" | grep -q ' refs/heads/" + branch + "$' || exit 0\n";
+    CountedHook hook(hooks, "reference-transaction", dir / ("marks-" + branch), guard);
+    if (row.in_a_terminal) {
+      hook.arm();
+      ASSERT_NE(run_git_until_held(repo, {"rebase", "main"}, hook, HeldEnding::KillGit), -1);
+      ASSERT_TRUE(hook.wait_git_gone());
+    } else {
+      ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "rebase_branches", rebase_args(branch, "main").dump()));
+    }
+    // What Git left: the branch rewritten, HEAD detached on it, its state still there.
+    const std::string rewritten = tip(branch);
+    ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", branch + "~2"})), main_tip);
+    ASSERT_NE(git_status(repo, {"symbolic-ref", "-q", "HEAD"}), 0);
+    ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge"));
+
+    const std::string answer =
+        invoke(row.command,
+               (std::string(row.command) == "get_pending_rebase" ? Json{{"repoPath", repo}} : repo_args()).dump());
+    if (std::string(row.command) == "get_pending_rebase")
+      EXPECT_EQ(answer, R"({"ok":null})");
+    else
+      EXPECT_EQ(ok_of(answer)["status"], "completed") << answer;
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/" + branch);
+    EXPECT_EQ(trimmed(git_out(repo, {"log", "-g", "-1", "--format=%gs", "HEAD"})),
+              "rebase (finish): returning to refs/heads/" + branch);
+    EXPECT_EQ(tip(branch), rewritten);
+    EXPECT_EQ(messages("main", branch), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+  }
+}
+
 }  // namespace
 }  // namespace tw::rebasetest

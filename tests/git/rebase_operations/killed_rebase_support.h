@@ -29,13 +29,16 @@ namespace tw::rebasetest {
 
 class CountedHook {
  public:
-  CountedHook(const std::string& hooks_dir, const std::string& name, const std::string& marks)
+  // `guard`, shell lines run first, ends a run that does not count ("exit 0") before it is
+  // counted.
+  CountedHook(const std::string& hooks_dir, const std::string& name, const std::string& marks,
+              const std::string& guard = "")
       : armed_(marks + "/armed"), started_(marks + "/started"), release_(marks + "/release"), group_(marks + "/group") {
     gittest::fs::create_directories(hooks_dir);
     gittest::fs::create_directories(marks);
     const std::string hook = hooks_dir + "/" + name;
     gittest::write_file(
-        hook, "#!/bin/sh\n[ -e '" + armed_ + "' ] || exit 0\nn=$(cat '" + armed_ +
+        hook, "#!/bin/sh\n" + guard + "[ -e '" + armed_ + "' ] || exit 0\nn=$(cat '" + armed_ +
                   "')\nif [ \"$n\" -gt 1 ]; then echo $((n-1)) > '" + armed_ + "'; exit 0; fi\nrm -f '" + armed_ +
                   "'\nread -r pid comm state ppid pgrp rest < /proc/$$/stat\necho $pgrp > '" + group_ + ".new'\nmv '" +
                   group_ + ".new' '" + group_ + "'\ntouch '" + started_ + "'\ni=0\nwhile [ ! -e '" + release_ +
