@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -116,6 +117,13 @@ bool inside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
+// Whether one of `paths` is one of `folders` or lies inside one.
+bool any_inside(const std::vector<std::string>& paths, const std::vector<std::string>& folders) {
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) { return inside(path, folder); });
+  });
+}
+
 std::vector<std::string> split_nul(const std::string& text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -143,8 +151,13 @@ constexpr std::array<std::string_view, 5> kPlaceVariables = {"GIT_DIR", "GIT_WOR
 struct GitProcess {
   bool gone = false;        // it ended while it was looked at (or only its remains are left)
   bool unreadable = false;  // an entry that could not be read: it may work anywhere
+  bool hidden = false;      // its working folder or its open files could not be read
   bool args_read = false;   // its command line could be read (the arguments below are all of it)
   std::vector<std::string> places;
+  // The folders what could be read names, for a hidden process: its working folder where
+  // readable, the folders its environment points at where readable, every absolute path and
+  // every folder option of its command line.
+  std::vector<std::string> named;
   std::vector<std::string> args;  // after the program
   std::string program;
   std::optional<uid_t> uid;   // the user whose rights it writes files with, when known
@@ -188,13 +201,13 @@ bool may_write(uid_t uid, const std::vector<gid_t>& groups, const std::string& f
 
 // Adds a folder or file the process names; a relative one is taken from each of `bases` (its
 // working folder now, and the one it was started in when its environment says).
-void add_place(GitProcess& git, const std::string& named, const std::vector<std::string>& bases) {
+void add_place(std::vector<std::string>& places, const std::string& named, const std::vector<std::string>& bases) {
   if (named.empty()) return;
   if (named.front() == '/') {
-    git.places.push_back(canonical(named));
+    places.push_back(canonical(named));
     return;
   }
-  for (const std::string& base : bases) git.places.push_back(canonical(base + "/" + named));
+  for (const std::string& base : bases) places.push_back(canonical(base + "/" + named));
 }
 
 void note(GitProcess& git, Entry read) {
@@ -207,7 +220,9 @@ void add_open_files(GitProcess& git, const std::string& process) {
   const std::string fds = process + "/fd";
   DIR* dir = ::opendir(fds.c_str());
   if (dir == nullptr) {
-    note(git, failure_of(errno));
+    const Entry read = failure_of(errno);
+    note(git, read);
+    if (read == Entry::Unreadable) git.hidden = true;
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
@@ -225,14 +240,51 @@ void add_open_files(GitProcess& git, const std::string& process) {
   ::closedir(dir);
 }
 
+// What a hidden process's readable entries name: its working folder when it could be read, the
+// folders its environment points at (and where it was started) when that could be read, and
+// on its command line Git's folder options and every absolute path, an option's value after
+// "=" included. A relative name is taken from the folders known to be its own.
+void add_named(GitProcess& git, const std::optional<std::string>& cwd, const std::optional<std::string>& environment) {
+  std::vector<std::string> bases;
+  if (cwd) bases.push_back(*cwd);
+  std::vector<std::string> values;
+  if (environment) {
+    for (const std::string& pair : split_nul(*environment)) {
+      const std::size_t equals = pair.find('=');
+      if (equals == std::string::npos) continue;
+      const std::string name = pair.substr(0, equals), value = pair.substr(equals + 1);
+      if (name == "PWD" && !value.empty() && value.front() == '/') bases.push_back(value);
+      if (std::find(kPlaceVariables.begin(), kPlaceVariables.end(), name) != kPlaceVariables.end())
+        values.push_back(value);
+    }
+  }
+  for (const std::string& base : bases) git.named.push_back(canonical(base));
+  for (const std::string& value : values) add_place(git.named, value, bases);
+  const std::size_t end = git_subcommand_index(git.args);
+  for (std::size_t at = 0; at < git.args.size(); ++at) {
+    const std::string& arg = git.args[at];
+    if (at < end && (arg == "-C" || arg == "--git-dir" || arg == "--work-tree") && at + 1 < end) {
+      add_place(git.named, git.args[++at], bases);
+      continue;
+    }
+    const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string value = equals == std::string::npos ? arg : arg.substr(equals + 1);
+    const bool folder_option = at < end && (arg.rfind("--git-dir=", 0) == 0 || arg.rfind("--work-tree=", 0) == 0);
+    if (folder_option || (!value.empty() && value.front() == '/')) add_place(git.named, value, bases);
+  }
+}
+
 GitProcess look_at(const std::string& process) {
   GitProcess git;
   std::string cwd, cmdline, environment;
-  note(git, read_link(process + "/cwd", cwd));
+  const Entry folder = read_link(process + "/cwd", cwd);
+  note(git, folder);
   const Entry command = read_entry(process + "/cmdline", cmdline);
   note(git, command);
-  note(git, read_entry(process + "/environ", environment));
+  const Entry environ_read = read_entry(process + "/environ", environment);
+  note(git, environ_read);
   if (git.gone) return git;
+  if (folder == Entry::Unreadable) git.hidden = true;
   // A process whose arguments are empty is a zombie, or one on its way out: it holds nothing.
   if (command == Entry::Read && cmdline.empty()) {
     git.gone = true;
@@ -248,7 +300,11 @@ GitProcess look_at(const std::string& process) {
   }
   read_owner(git, process);
   add_open_files(git, process);
-  if (git.gone || git.unreadable) return git;
+  if (git.gone) return git;
+  if (git.hidden)
+    add_named(git, folder == Entry::Read ? std::optional<std::string>(cwd) : std::nullopt,
+              environ_read == Entry::Read ? std::optional<std::string>(environment) : std::nullopt);
+  if (git.unreadable) return git;
 
   std::vector<std::string> bases = {cwd};
   std::vector<std::pair<std::string, std::string>> variables;
@@ -262,15 +318,15 @@ GitProcess look_at(const std::string& process) {
   }
 
   git.places.push_back(canonical(cwd));
-  for (const auto& [name, value] : variables) add_place(git, value, bases);
+  for (const auto& [name, value] : variables) add_place(git.places, value, bases);
   const std::size_t end = git_subcommand_index(git.args);
   for (std::size_t at = 0; at < end; ++at) {
     const std::string& arg = git.args[at];
     const bool separate = takes_next_argument(arg) && at + 1 < end;
     if (separate && (arg == "-C" || arg == "--git-dir" || arg == "--work-tree"))
-      add_place(git, git.args[at + 1], bases);
+      add_place(git.places, git.args[at + 1], bases);
     for (std::string_view joined : {"--git-dir=", "--work-tree="})
-      if (arg.rfind(joined, 0) == 0) add_place(git, arg.substr(joined.size()), bases);
+      if (arg.rfind(joined, 0) == 0) add_place(git.places, arg.substr(joined.size()), bases);
     if (separate) ++at;
   }
   return git;
@@ -352,18 +408,19 @@ std::optional<GitAtWork> git_process_working_in(const std::string& proc, const s
     const GitProcess git = look_at(process);
     if (git.gone) return false;
     if (git.unreadable) {
-      // Another user's Git, whose folders cannot be read: one that may write none of these
-      // folders never works in them, and a reader by its command line changes nothing; any
-      // other may.
+      // Another user's Git, whose working folder and open files cannot be read, counts only
+      // where what can be read names one of these folders or one inside them: a Git of root at
+      // work in another folder is no Git at work here, and the lock files guard the rest. One
+      // whose working folder and open files were read but whose command line or environment
+      // could not be may point anywhere. One that may write none of these folders never works
+      // in them, and a reader by its command line changes nothing.
+      if (git.hidden && !any_inside(git.named, places)) return false;
       if (git.uid && std::none_of(places.begin(), places.end(),
                                   [&](const std::string& place) { return may_write(*git.uid, git.groups, place); }))
         return false;
       if (git.args_read && harmless(git.args)) return false;
-    } else {
-      bool within = false;
-      for (const std::string& where : git.places)
-        for (const std::string& place : places) within = within || inside(where, place);
-      if (!within || harmless(git.args)) return false;
+    } else if (!any_inside(git.places, places) || harmless(git.args)) {
+      return false;
     }
     GitAtWork seen;
     seen.pid = std::stoll(pid);

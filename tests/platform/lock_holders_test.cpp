@@ -49,8 +49,9 @@ std::string joined(const std::vector<std::string>& words) {
 }
 
 // One process's entries. An entry named in `unreadable` is a folder instead of a file, so
-// opening it works and reading it fails; one named in `missing` is not there, as the entries of
-// a process that ended are not.
+// opening it works and reading it fails ("cwd" and "fd" are files instead of a link and a
+// folder, so they cannot be followed or listed); one named in `missing` is not there, as the
+// entries of a process that ended are not.
 struct FakeProcess {
   std::string comm = "git";
   std::string cwd;
@@ -78,8 +79,15 @@ void lay_out(const std::string& proc, const std::string& pid, const FakeProcess&
     else if (!named(p.missing, name))
       write(dir + "/" + name, text);
   }
-  if (!named(p.missing, "cwd")) fs::create_symlink(p.cwd, dir + "/cwd");
+  if (named(p.unreadable, "cwd"))
+    write(dir + "/cwd", "");
+  else if (!named(p.missing, "cwd"))
+    fs::create_symlink(p.cwd, dir + "/cwd");
   if (named(p.missing, "fd")) return;
+  if (named(p.unreadable, "fd")) {
+    write(dir + "/fd", "");
+    return;
+  }
   fs::create_directories(dir + "/fd");
   int fd = 3;
   for (const std::string& file : p.open_files) fs::create_symlink(file, dir + "/fd/" + std::to_string(fd++));
@@ -160,10 +168,13 @@ TEST(LockHolders, AGitOfTheRepositoryIsSeenWhateverItsWorkingFolder) {
   }
 }
 
-// Another user's Git whose folders this user cannot read (its working folder, environment and
-// open files): judged by what can be read. Its user's rights on the folders looked at, read from
-// its "status", and a reader's command line pass it over; otherwise it counts, and what is
-// known of it (number, user, command) is given for the sentence that says what is waited on.
+// Another user's Git whose working folder and open files this user cannot read: judged by what
+// can be read. It counts only where its command line (Git's folder options, any absolute path)
+// or its environment, where readable, names the repository or a folder inside it; a Git at work
+// in another folder is not waited on, the lock files guard the rest. Its user's rights on the
+// folders looked at, read from its "status", and a reader's command line pass it over too.
+// What is known of one that counts (number, user, command) is given for the sentence that says
+// what is waited on.
 TEST(LockHolders, AnotherUsersGitIsJudgedByWhatCanBeRead) {
   TempFolder dir;
   const std::string repo = dir / "repo", git_dir = repo + "/.git", elsewhere = dir / "tmp";
@@ -175,7 +186,9 @@ TEST(LockHolders, AnotherUsersGitIsJudgedByWhatCanBeRead) {
   const std::string stranger = "Uid:\t54321\t54321\t54321\t54321\nGid:\t54321\t54321\t54321\t54321\nGroups:\t\n";
   const std::string same = "Uid:\t" + std::to_string(owner) + "\t" + std::to_string(owner) + "\t" +
                            std::to_string(owner) + "\t" + std::to_string(owner) + "\nGid:\t0\t0\t0\t0\n";
-  const std::vector<std::string> hidden = {"environ", "fd"};
+  const std::string root = "Uid:\t0\t0\t0\t0\nGid:\t0\t0\t0\t0\nGroups:\t0\n";
+  const std::vector<std::string> hidden = {"cwd", "environ", "fd"};
+  const std::vector<std::string> no_files = {"cwd", "fd"};
   struct Case {
     const char* name;
     FakeProcess process;
@@ -183,19 +196,50 @@ TEST(LockHolders, AnotherUsersGitIsJudgedByWhatCanBeRead) {
     std::string command;
   };
   const Case cases[] = {
-      {"a user who may not write the repository",
-       {"git", elsewhere, {"git", "gc"}, {}, {}, hidden, {}, stranger},
+      {"a user who may not write the repository, naming it",
+       {"git", elsewhere, {"git", "-C", repo, "gc"}, {}, {}, hidden, {}, stranger},
        false,
        ""},
-      {"its user unknown", {"git", elsewhere, {"git", "gc"}, {}, {}, hidden, {}, ""}, true, "git gc"},
-      {"the repository's own user",
+      {"root at work in another folder",
+       {"git", elsewhere, {"git", "commit", "-m", "x"}, {}, {}, hidden, {}, root},
+       false,
+       ""},
+      {"root naming another folder",
+       {"git", elsewhere, {"git", "-C", elsewhere, "gc"}, {}, {}, hidden, {}, root},
+       false,
+       ""},
+      {"root naming the repository with -C",
+       {"git", elsewhere, {"git", "-C", repo, "gc"}, {}, {}, hidden, {}, root},
+       true,
+       "git -C " + repo + " gc"},
+      {"its user unknown, naming nothing", {"git", elsewhere, {"git", "gc"}, {}, {}, hidden, {}, ""}, false, ""},
+      {"its user unknown, naming the git folder",
+       {"git", elsewhere, {"git", "--git-dir=" + git_dir, "gc"}, {}, {}, hidden, {}, ""},
+       true,
+       "git --git-dir=" + git_dir + " gc"},
+      {"the repository's own user, naming nothing",
        {"git", elsewhere, {"/usr/bin/git", "rebase", "main"}, {}, {}, hidden, {}, same},
+       false,
+       ""},
+      {"a path inside the repository among its arguments",
+       {"git", elsewhere, {"/usr/bin/git", "worktree", "add", repo + "/linked"}, {}, {}, hidden, {}, same},
        true,
-       "git rebase main"},
-      {"a reader by its command line", {"git", elsewhere, {"git", "log"}, {}, {}, hidden, {}, same}, false, ""},
+       "git worktree add " + repo + "/linked"},
+      {"its readable environment pointing at the git folder",
+       {"git", elsewhere, {"git", "gc"}, {"GIT_DIR=" + git_dir}, {}, no_files, {}, root},
+       true,
+       "git gc"},
+      {"its readable environment: started inside the repository",
+       {"git", elsewhere, {"git", "gc"}, {"PWD=" + repo}, {}, no_files, {}, root},
+       true,
+       "git gc"},
+      {"a reader by its command line",
+       {"git", elsewhere, {"git", "-C", repo, "log"}, {}, {}, hidden, {}, same},
+       false,
+       ""},
       {"its command line unreadable too",
-       {"git", elsewhere, {}, {}, {}, {"environ", "fd", "cmdline"}, {}, same},
-       true,
+       {"git", elsewhere, {}, {}, {}, {"cwd", "environ", "fd", "cmdline"}, {}, same},
+       false,
        ""},
   };
   for (const Case& c : cases) {
