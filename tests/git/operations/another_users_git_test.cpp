@@ -87,17 +87,18 @@ class AnotherUsersGitTest : public ::testing::Test {
     git_out(repo, {"switch", "-q", "main"});
     commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main moves");
     git_out(repo, {"switch", "-q", "feature"});
-    fs::create_directories(home);
+    fs::create_directories(home + "/tmp");
     give_to(place, uid, gid);
     init_repo(root_repo);
   }
 
   // One command through the test command runner as the user, in their own home.
   Json as_user(const std::string& name, const Json& args) {
-    auto run = run_program(place, "/usr/bin/setpriv",
-                           {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups", "--",
-                            "/usr/bin/env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-                            std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke", name, args.dump()});
+    auto run =
+        run_program(place, "/usr/bin/setpriv",
+                    {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups", "--",
+                     "/usr/bin/env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "TMPDIR=" + home + "/tmp",
+                     std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke", name, args.dump()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return Json::parse(run.out.empty() ? std::string("null") : run.out);
   }
