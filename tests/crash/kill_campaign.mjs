@@ -2,15 +2,16 @@
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
 //   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
-//                                      [--kill-git] [--locks]
+//                                      [--kill-git] [--locks] [--verbose]
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
 // a random pause, within the time the same command took once unharmed. Git, in a session of its
 // own, goes on; the campaign waits until no process works in the repository any more. Then it
 // does what the window would: it reads the pending merge and rebase and continues a stop that is
-// ready, aborts one with conflicts, cleans up a failed one, and takes the offer to remove a stale
-// lock when a refusal is of kind "locked" and carries it.
+// ready (or, in a third of the rounds, aborts it), aborts one with conflicts, cleans up a failed
+// one, and takes the offer to remove a stale lock when a refusal is of kind "locked" and carries
+// it.
 // When nothing is pending but a lock file stands, the user's next operation is refused by it;
 // the campaign then takes that refusal's offer the same way.
 //
@@ -58,8 +59,24 @@
 // Locks planted in another work tree's git folder are left to the way out and removed after it.
 // In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
 // Git state left behind is counted apart as well as a dead end.
+//
+// In every mode the user works beside the operation, and a way out must never take a byte of it:
+// - at the first stop the window shows (any pending operation but one Git still works on), the
+//   user writes files of their own into their work tree: at paths the operation's steps create
+//   that are not there yet (the first with that step's exact content, the second with notes of
+//   their own) and one no step touches. Where Git then refuses because a file of the user's
+//   stands in its way ("untracked working tree files would be overwritten"), the user moves the
+//   files it names out of the repository, as its message asks, and the way out is asked again;
+// - in half the rounds, once Git has ended after the kill, where Git keeps no operation of its
+//   own (no rebase, no MERGE_HEAD) and no index.lock stands, the user stages work of their own (a
+//   new file and a change to base.txt), as after a merge stopped with its result staged.
+// A round counts user bytes lost when one of those files, written or staged, is nowhere to be
+// found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where the
+// user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git folder).
+// It counts HEAD left off its branch when, with no operation left in Git, HEAD is not on the
+// branch that was checked out before the command.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
 import { createHash } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -77,6 +94,7 @@ const options = {
   reopen: false,
   killGit: false,
   locks: false,
+  verbose: false,
 };
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
@@ -88,6 +106,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--reopen') options.reopen = true;
   else if (arg === '--kill-git') options.killGit = true;
   else if (arg === '--locks') options.locks = true;
+  else if (arg === '--verbose') options.verbose = true;
   else {
     console.error(`unknown argument ${arg}`);
     process.exit(2);
@@ -179,8 +198,9 @@ function commitFile(repo, file, text, message) {
 }
 
 // main with two commits of its own after the fork; topic with `count` commits on other files
-// (or, with `clash`, its second commit changing main's file).
-function forked(name, { count = 5, clash = false } = {}) {
+// (or, with `clash`, its second commit changing main's file; with `rewrite`, its last commit
+// changing the file its first one added, so a step's content differs from the tip's).
+function forked(name, { count = 5, clash = false, rewrite = false } = {}) {
   const repo = join(scratch, 'repos', name);
   mkdirSync(repo, { recursive: true });
   git(repo, ['init', '-q', '-b', 'main']);
@@ -191,6 +211,7 @@ function forked(name, { count = 5, clash = false } = {}) {
   git(repo, ['checkout', '-q', 'topic']);
   for (let i = 1; i <= count; i++) {
     if (clash && i === 2) commitFile(repo, 'shared.txt', 'topic\n', `Topic ${i}`);
+    else if (rewrite && i === count) commitFile(repo, 'topic-1.txt', 'topic 1, reescrito\n', `Topic ${i}`);
     else commitFile(repo, `topic-${i}.txt`, `topic ${i}\n`, `Topic ${i}`);
   }
   git(repo, ['checkout', '-q', 'main']);
@@ -290,6 +311,8 @@ const describe = (info) =>
 
 // The calls that change the repository: none may run while the killed run's Git still works.
 const wayOutCalls = /^(continue_|skip_|abort_|cleanup_|remove_stale_lock)/;
+// Git's refusal over untracked files in its way, each named on a line of its own after it.
+const inTheWay = /untracked working tree files would be overwritten/;
 const stillWorking = /todavía está trabajando/;
 
 // Runs one command through the dispatcher as the reopened window would, watching the processes
@@ -326,7 +349,9 @@ async function call(name, args, watch) {
     answer = { error: `no answer: ${out} ${err}`, kind: 'none' };
   }
   const text = JSON.stringify(answer);
-  if (/It has been rescheduled|cannot lock ref/.test(text)) watch.second.push(`${name} answered ${text.slice(0, 300)}`);
+  // A step Git put back because a file of the user's stood in its way is Git's own refusal.
+  if (/cannot lock ref/.test(text) || (/It has been rescheduled/.test(text) && !inTheWay.test(text)))
+    watch.second.push(`${name} answered ${text.slice(0, 300)}`);
   if (wayOutCalls.test(name) && atStart.length > 0) {
     const working = atEnd.length > 0 ? `while the killed run's ${atEnd.map(describe).join('; ')} worked throughout` : `as the killed run's ${atStart.map(describe).join('; ')} ended`;
     if (!answer.error && atEnd.length > 0) watch.second.push(`${name} ran, not refused, ${working}`);
@@ -419,7 +444,7 @@ const scenarios = {
   },
   'rebase-in-place': {
     setup: () => {
-      const repo = forked('r', { count: 5 });
+      const repo = forked('r', { count: 5, rewrite: true });
       git(repo, ['checkout', '-q', 'topic']);
       return repo;
     },
@@ -427,13 +452,13 @@ const scenarios = {
     watch: ['topic'],
   },
   'rebase-isolated': {
-    setup: () => forked('ri', { count: 5 }),
+    setup: () => forked('ri', { count: 5, rewrite: true }),
     command: (repo) => ['rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' }],
     watch: ['topic'],
   },
   'rebase-interactive': {
     setup: () => {
-      const repo = forked('rx', { count: 4 });
+      const repo = forked('rx', { count: 4, rewrite: true });
       git(repo, ['checkout', '-q', 'topic']);
       return repo;
     },
@@ -441,13 +466,13 @@ const scenarios = {
     watch: ['topic'],
   },
   'rebase-interactive-isolated': {
-    setup: () => forked('rxi', { count: 4 }),
+    setup: () => forked('rxi', { count: 4, rewrite: true }),
     command: interactivePlan,
     watch: ['topic'],
   },
   'rebase-continue': {
     setup: () => {
-      const repo = forked('rc', { count: 4, clash: true });
+      const repo = forked('rc', { count: 4, clash: true, rewrite: true });
       git(repo, ['checkout', '-q', 'topic']);
       const started = invokeNow('rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' });
       if (!existsSync(join(repo, '.git', 'rebase-merge'))) throw new Error(`no conflict: ${JSON.stringify(started)}`);
@@ -668,9 +693,133 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
 const table = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
 const tableNames = new Set((table.commands ?? table).map((row) => row.name));
 
+// Git's id of a file's content.
+const blobOf = (bytes) => createHash('sha1').update(Buffer.concat([Buffer.from(`blob ${bytes.length}\0`), bytes])).digest('hex');
+
+// Git's own operation in the work tree at `repo`: a rebase, or a merge.
+const gitOperationIn = (repo) => ['rebase-merge', 'rebase-apply', 'MERGE_HEAD'].some((name) => existsSync(join(repo, '.git', name)));
+
+// The files the steps of the operation add to `branch` after `base`, in the order of the steps,
+// each with the content the step that adds it gives (a later step may change it).
+function stepFiles(repo, base, branch) {
+  const files = [];
+  for (const commit of git(repo, ['rev-list', '--reverse', `${base}..refs/heads/${branch}`]).split('\n').filter(Boolean)) {
+    const added = git(repo, ['diff-tree', '-r', '-z', '--no-commit-id', '--name-only', '--no-renames', '--diff-filter=A', commit]);
+    for (const path of added.split('\0').filter(Boolean))
+      files.push({ path, bytes: spawnSync('git', ['show', `${commit}:${path}`], { cwd: repo, env: baseEnv }).stdout });
+  }
+  return files;
+}
+
+// The user of one round, working beside the operation in their own work tree: the files they
+// write at the first stop and the work they stage after the kill, and where they move files of
+// theirs that Git refuses to overwrite.
+class User {
+  constructor(repo, round, steps) {
+    this.repo = repo;
+    this.round = round;
+    this.steps = steps;
+    this.files = [];
+    this.wroteAtStop = false;
+    this.staged = false;
+    this.movedAny = false;
+    this.abortsReady = false;
+    this.away = join(scratch, 'moved-by-user', String(round));
+  }
+
+  keep(path, text, how) {
+    const bytes = Buffer.from(text);
+    write(join(this.repo, path), bytes);
+    this.files.push({ path, bytes, how });
+  }
+
+  // At the first stop: at paths the steps create that are not there yet, the first with that
+  // step's exact content, the second with notes of the user's; and a file no step touches.
+  writeAtStop(log) {
+    this.wroteAtStop = true;
+    const missing = this.steps.filter((step) => !existsSync(join(this.repo, step.path)));
+    if (missing[0]) this.keep(missing[0].path, missing[0].bytes, "a step's exact content");
+    if (missing[1]) this.keep(missing[1].path, `notas del usuario sobre ${missing[1].path}\n`, 'notes at a step path');
+    this.keep('notas-usuario.txt', `notas propias del usuario, ronda ${this.round}\n`, 'notes');
+    log.push(`user wrote ${this.files.map((file) => `${file.path} (${file.how})`).join(', ')} during the stop`);
+  }
+
+  // After the kill, where Git keeps no operation and no index.lock stands: work of the user's,
+  // staged (a new file, and a change to base.txt unless the scenario's own work holds it).
+  stageWork(log, scenarioWork) {
+    if (this.staged || gitOperationIn(this.repo) || existsSync(join(this.repo, '.git', 'index.lock'))) return;
+    this.staged = true;
+    const paths = ['preparado.txt', ...(scenarioWork ? [] : ['base.txt'])];
+    this.keep('preparado.txt', `trabajo preparado por el usuario, ronda ${this.round}\n`, 'staged');
+    if (!scenarioWork) this.keep('base.txt', `base cambiada por el usuario, ronda ${this.round}\n`, 'staged');
+    const added = spawnSync('git', ['add', '--', ...paths], { cwd: this.repo, env: baseEnv, encoding: 'utf8' });
+    log.push(added.status === 0 ? `user staged ${paths.join(', ')}` : `user could not stage: ${added.stderr.trim()}`);
+  }
+
+  // Git refused because files stand in its way: those of the user's it names go out of the
+  // repository, as its message asks. Whether any was moved.
+  moveNamed(text, log) {
+    const named = [];
+    let listing = false;
+    for (const line of text.split('\n')) {
+      if (inTheWay.test(line)) listing = true;
+      else if (listing && /^\s/.test(line) && line.trim() !== '') named.push(line.trim());
+      else listing = false;
+    }
+    const mine = this.files.filter((file) => named.includes(file.path) && existsSync(join(this.repo, file.path)));
+    for (const file of mine) {
+      mkdirSync(dirname(join(this.away, file.path)), { recursive: true });
+      renameSync(join(this.repo, file.path), join(this.away, file.path));
+    }
+    if (mine.length > 0) log.push(`user moved ${mine.map((file) => file.path).join(', ')} out of Git's way`);
+    if (mine.length > 0) this.movedAny = true;
+    return mine.length > 0;
+  }
+
+  // Whether a way out set files aside in the folder it names.
+  setAside() {
+    return existsSync(join(this.repo, '.git', 'tarnwick-apartados'));
+  }
+
+  // The user's files found nowhere: not in the work tree, the index, HEAD, a branch or a stash,
+  // not where the user moved them, not in a folder a way out set files aside in.
+  lost() {
+    const repo = this.repo;
+    const same = (path, bytes) => existsSync(path) && readFileSync(path).equals(bytes);
+    const aside = join(repo, '.git', 'tarnwick-apartados');
+    const asideFolders = existsSync(aside) ? readdirSync(aside).map((name) => join(aside, name)) : [];
+    const revs = ['HEAD', ...git(repo, ['for-each-ref', '--format=%(refname)', 'refs/heads']).split('\n').filter(Boolean)];
+    for (const stash of git(repo, ['stash', 'list', '--format=%H']).split('\n').filter(Boolean)) revs.push(stash, `${stash}^2`, `${stash}^3`);
+    const inGit = (path, blob) => {
+      const staged = spawnSync('git', ['ls-files', '-s', '--', path], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout;
+      if (staged.includes(` ${blob} `)) return true;
+      return revs.some((rev) => {
+        const listed = spawnSync('git', ['ls-tree', rev, '--', path], { cwd: repo, env: baseEnv, encoding: 'utf8' });
+        return listed.status === 0 && listed.stdout.includes(` ${blob}\t`);
+      });
+    };
+    return this.files.filter(
+      (file) =>
+        !same(join(repo, file.path), file.bytes) &&
+        !same(join(this.away, file.path), file.bytes) &&
+        !asideFolders.some((folder) => same(join(folder, file.path), file.bytes)) &&
+        !inGit(file.path, blobOf(file.bytes)),
+    );
+  }
+}
+
+// The branch HEAD is on, or for a rebase Git keeps, the branch it rewrites; null when detached.
+function headBranch(repo) {
+  const attached = spawnSync('git', ['symbolic-ref', '-q', 'HEAD'], { cwd: repo, env: baseEnv, encoding: 'utf8' });
+  if (attached.status === 0) return attached.stdout.trim();
+  const rewritten = join(repo, '.git', 'rebase-merge', 'head-name');
+  return existsSync(rewritten) ? readFileSync(rewritten, 'utf8').trim() : null;
+}
+
 // `watch`, in the reopen mode: the folders to watch and the second Gits and notes found. A
 // pending operation Git still works on, or a refusal saying so, is asked again, up to two minutes.
-async function wayOut(repo, log, watch = null, isolated = false) {
+// `user` writes files of their own at the first stop and moves those Git refuses to overwrite.
+async function wayOut(repo, log, watch = null, isolated = false, user = null) {
   const ask = (name, args) => (watch ? call(name, args, watch) : Promise.resolve(invokeNow(name, args)));
   const take = (name, args) => (options.locks ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args));
   let waits = 0;
@@ -721,14 +870,23 @@ async function wayOut(repo, log, watch = null, isolated = false) {
         step--;
         continue;
       }
+      // The stop the window shows: the user works beside it (not while the killed run's Git
+      // still writes).
+      if (user && !user.wroteAtStop && !racing) user.writeAtStop(log);
       // "interrupted": Git lost a step or left one half applied; only the abort is offered.
       const aborting = ['conflicted', 'rebasing', 'merging', 'interrupted'];
-      if (status === 'ready-to-continue') answer = await take(`continue_${what}`, args);
+      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) answer = await take(`continue_${what}`, args);
+      else if (status === 'ready-to-continue') answer = await take(`abort_${what}`, args);
       else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
     }
+    // Git refused over files of the user's in its way (as an error, or as a stop it answered):
+    // the user moves them and the way out is asked again.
+    const texts = [answer?.error, answer?.ok?.output, answer?.ok?.operation?.failureDetail].filter((text) => typeof text === 'string');
+    const refusedOver = texts.find((text) => inTheWay.test(text));
+    if (user && refusedOver && user.moveNamed(refusedOver, log)) continue;
     if (answer?.error) {
       if (answer.kind === 'locked' && stillWorking.test(answer.error)) {
         if (!(await wait(answer.error))) break;
@@ -801,7 +959,27 @@ const names = Object.keys(scenarios).filter(
   (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work),
 );
 const figures = Object.fromEntries(
-  names.map((n) => [n, { kills: 0, alive: 0, waited: 0, lost: 0, changed: 0, deadEnds: 0, stateLeft: 0, second: 0, touched: 0, gate: 0 }]),
+  names.map((n) => [
+    n,
+    {
+      kills: 0,
+      alive: 0,
+      waited: 0,
+      wrote: 0,
+      moved: 0,
+      staged: 0,
+      aside: 0,
+      lost: 0,
+      changed: 0,
+      deadEnds: 0,
+      stateLeft: 0,
+      second: 0,
+      touched: 0,
+      gate: 0,
+      userLost: 0,
+      detached: 0,
+    },
+  ]),
 );
 const calibration = {};
 
@@ -848,6 +1026,13 @@ for (let round = 0; round < options.rounds; round++) {
     scenario.watch.map((b) => [b, branchState(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]),
   );
   const workBefore = scenario.work ? workPlaces(repo) : null;
+  const headBefore = headBranch(repo);
+  const user = new User(repo, round, stepFiles(repo, base, 'topic'));
+  // Half the rounds the user stages work after the kill, so that a merge left with its result
+  // staged is also met untouched.
+  const stages = random() < 0.5;
+  // A third of the users abort a stop they could continue, as the window offers both.
+  user.abortsReady = random() < 1 / 3;
   const [command, args] = scenario.command(repo);
   const delay = Math.floor(random() * calibration[name].ms * 1.2);
   const child = invoke(command, args, { group: true });
@@ -872,17 +1057,19 @@ for (let round = 0; round < options.rounds; round++) {
       // Reopened at once: the killed run's Git may still be at work.
       alive = processesIn(folders).length;
       if (alive > 0) figures[name].alive++;
-      ok = await wayOut(repo, log, watch, isolated);
+      ok = await wayOut(repo, log, watch, isolated, user);
       // The window reads the pending operations again when the watcher sees Git's last changes.
       await quiet(folders);
-      if (ok) ok = await wayOut(repo, log, watch, isolated);
+      if (stages) user.stageWork(log, scenario.work);
+      if (ok) ok = await wayOut(repo, log, watch, isolated, user);
     } else {
       if (options.killGit) {
         alive = await killAllIn(folders);
         if (alive > 0) figures[name].alive++;
       }
       await quiet(folders);
-      ok = await wayOut(repo, log, watch, isolated);
+      if (stages) user.stageWork(log, scenario.work);
+      ok = await wayOut(repo, log, watch, isolated, user);
     }
     await quiet(folders);
     const left = leftovers(repo);
@@ -910,6 +1097,11 @@ for (let round = 0; round < options.rounds; round++) {
       log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now.shape}\n  unharmed:\n${unharmed.shape}`);
     }
   }
+  const userLost = user.lost();
+  if (userLost.length > 0) log.push(`user bytes lost: ${userLost.map((file) => `${file.path} (${file.how})`).join(', ')}`);
+  const headNow = gitOperationIn(repo) ? headBefore : headBranch(repo);
+  const detached = headNow !== headBefore;
+  if (detached) log.push(`HEAD left off its branch: ${headNow ?? 'detached'}, was ${headBefore}`);
   if (workBefore) {
     const after = workPlaces(repo);
     const missing = [...workBefore].filter((place) => !after.has(place));
@@ -928,11 +1120,18 @@ for (let round = 0; round < options.rounds; round++) {
   if (touched) figures[name].touched++;
   if (gate) figures[name].gate++;
   if (!ok) figures[name].deadEnds++;
+  if (userLost.length > 0) figures[name].userLost++;
+  if (user.wroteAtStop) figures[name].wrote++;
+  if (user.movedAny) figures[name].moved++;
+  if (user.staged) figures[name].staged++;
+  if (user.setAside()) figures[name].aside++;
+  if (detached) figures[name].detached++;
   if (lost) figures[name].lost++;
   if (changed) figures[name].changed++;
   if (second) figures[name].second++;
   if (watch?.waited) figures[name].waited++;
-  if (!ok || lost || changed || second || touched || gate) console.log(log.join('\n  '));
+  if (!ok || lost || changed || second || touched || gate || userLost.length > 0 || detached || options.verbose)
+    console.log(log.join('\n  '));
   else
     console.log(
       `round ${round} ${name}: killed after ${delay} ms${
@@ -941,11 +1140,32 @@ for (let round = 0; round < options.rounds; round++) {
     );
 }
 
-const columns = ['kills', 'alive', 'waited', 'lost', 'changed', 'deadEnds', 'stateLeft', 'second', 'touched', 'gate'];
+const columns = [
+  'kills',
+  'alive',
+  'waited',
+  'wrote',
+  'moved',
+  'staged',
+  'aside',
+  'lost',
+  'changed',
+  'deadEnds',
+  'stateLeft',
+  'second',
+  'touched',
+  'gate',
+  'userLost',
+  'detached',
+];
 const heads = [
   'kills',
   options.killGit ? 'Git killed too' : 'Git alive at reopening',
   'waited',
+  'user wrote at a stop',
+  'user moved',
+  'user staged',
+  'set aside',
   'commits lost',
   'changed messages',
   'dead ends',
@@ -953,6 +1173,8 @@ const heads = [
   'second Git started',
   'changed by a refusal',
   'lock passed',
+  'user bytes lost',
+  'HEAD detached',
 ];
 console.log(`\n${'scenario'.padEnd(28)} ${heads.join(' | ')}`);
 const totals = Object.fromEntries(columns.map((c) => [c, 0]));
@@ -966,5 +1188,5 @@ row('all', totals);
 const modes = [options.reopen && 'reopen', options.killGit && 'Git killed too', options.locks && 'locks planted', options.hostile && 'hostile'];
 console.log(`(seed ${options.seed}${modes.filter(Boolean).map((mode) => `, ${mode}`).join('')})`);
 if (!options.keep) rmSync(scratch, { recursive: true, force: true });
-const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate'];
+const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate', 'userLost', 'detached'];
 process.exit(faults.every((c) => totals[c] === 0) ? 0 : 1);
