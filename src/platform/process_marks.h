@@ -20,7 +20,10 @@ const std::pair<std::string, std::string>& own_mark();
 // Whether the live process `pid` carries this process's mark.
 bool carries_own_mark(std::int64_t pid);
 
-// The arguments (after the program) of every live process that carries this process's mark.
+// The arguments (after the program) of every live process that carries this process's mark,
+// less those a live process without it has too: a Git an earlier process of the application
+// left running, or one started in a terminal, may run the very command one of ours runs, and
+// must not be passed over with it.
 std::vector<std::vector<std::string>> own_marked_arguments();
 
 // The same looks over a folder laid out as /proc is.

@@ -15,10 +15,14 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "../git/merge_operations/killed_run_support.h"
 #include "../git/working_tree/working_tree_support.h"
 #include "app/dispatcher.h"
+#include "git/runner.h"
+#include "platform/lock_holders.h"
+#include "platform/process_marks.h"
 
 extern char** environ;
 
@@ -302,16 +306,28 @@ class WriteGateTable : public wttest::WorkingTreeTest {
 
   // Git as a user's terminal runs it in `folder`, held in its post-commit hook until let go.
   pid_t start_held_commit(const std::string& folder) {
-    std::vector<std::string> words = {platform::find_git_executable(), "commit", "-q", "--allow-empty", "-m", "held"};
+    return start_git(folder, {"commit", "-q", "--allow-empty", "-m", "held"}, {});
+  }
+
+  // Git run with `args` in `folder`, its environment this process's with `extra` added.
+  static pid_t start_git(const std::string& folder, const std::vector<std::string>& args,
+                         const std::vector<std::string>& extra) {
+    std::vector<std::string> words = {platform::find_git_executable()};
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<std::string> entries(extra);
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
   }
@@ -381,6 +397,79 @@ TEST_F(WriteGateTable, AGitAtWorkBesideRefusesEveryWritingRowWithNothingChanged)
     int status = 0;
     ASSERT_EQ(::waitpid(held, &status, 0), held);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// Only this process's own Git runs are passed over, by the mark in their environment: a Git a
+// killed process of the application left (its mark names that process) and one from a terminal
+// (no mark) refuse a write, and so does a terminal's Git whose command line is the very one a
+// run of ours has, which the look over command lines must not pass over with ours.
+TEST_F(WriteGateTable, OnlyThisProcesssOwnGitRunsArePassedOver) {
+  struct Case {
+    const char* name;
+    bool ours;                         // a Git this process runs, held in its post-commit hook
+    std::optional<std::string> other;  // another Git held beside it, with this mark ("" none)
+    bool refused;
+  };
+  const std::string gone_instance = "TARNWICK_RUN_OWNER=" + std::to_string(::getpid()) + "." +
+                                    std::to_string(platform::current_process().start_ticks + 1);
+  const std::vector<Case> cases = {
+      {"a Git from a terminal", false, "", true},
+      {"a Git a killed process of the application left", false, gone_instance, true},
+      {"a Git this process runs", true, std::nullopt, false},
+      {"a Git this process runs, and a terminal's with the same command line", true, "", true},
+  };
+  const std::string other_hooks = dir / "other-hooks";
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    const std::string marks = dir / ("who-" + std::to_string(round));
+    mergetest::HeldHook own_hook(hooks, "post-commit", marks + "-ours");
+    mergetest::HeldHook other_hook(other_hooks, "post-commit", marks + "-other");
+    const std::vector<std::string> commit = {"commit", "-q", "--allow-empty", "-m", "held " + std::to_string(round)};
+    std::vector<std::string> command = commit;
+    std::optional<std::thread> ours;
+    pid_t other = -1;
+    // Both Gits are let go and waited for however the case ends.
+    struct Ending {
+      std::function<void()> run;
+      ~Ending() { run(); }
+    } ending{[&] {
+      own_hook.let_go();
+      other_hook.let_go();
+      if (ours) ours->join();
+      int status = 0;
+      if (other > 0) {
+        EXPECT_TRUE(::waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+    }};
+    if (c.ours) {
+      own_hook.arm();
+      ours.emplace([&] { (void)git::run_git(git::system_git(), f.repo, commit); });
+      ASSERT_TRUE(own_hook.wait_started());
+      // The command line exactly as the runner gave it (with its settings).
+      for (const auto& args : platform::own_marked_arguments())
+        if (std::find(args.begin(), args.end(), "--allow-empty") != args.end()) command = args;
+      ASSERT_NE(command, commit);
+    }
+    if (c.other) {
+      other_hook.arm();
+      std::vector<std::string> env = {"GIT_CONFIG_COUNT=1", "GIT_CONFIG_KEY_0=core.hooksPath",
+                                      "GIT_CONFIG_VALUE_0=" + other_hooks};
+      if (!c.other->empty()) env.push_back(*c.other);
+      other = start_git(f.repo, command, env);
+      ASSERT_GT(other, 0);
+      ASSERT_TRUE(other_hook.wait_started());
+    }
+    const CommandDef& def = *select_command("create_branch");
+    const Json args = {{"repoPath", f.repo}, {"name", "quien-" + std::to_string(round)}, {"startPoint", nullptr}};
+    if (c.refused) {
+      expect_refused(def, args, "Git todavía está trabajando en este repositorio.");
+    } else {
+      auto made = app.call("create_branch", args);
+      EXPECT_TRUE(made) << made.error();
+    }
   }
 }
 
