@@ -31,9 +31,12 @@ const std::string& repository_of_300_commits() {
       (void)git::run_git(git, dir, {"commit", "-q", "-m", "Cambio " + std::to_string(i)});
     }
     std::ofstream(dir + "/f0.txt") << "editado\n";
-    std::atexit([] { std::filesystem::remove_all(repository_of_300_commits()); });
     return dir;
   }();
+  // Registered once the path is made, so that it runs before the path is destroyed.
+  static const bool removed_at_exit =
+      std::atexit([] { std::filesystem::remove_all(repository_of_300_commits()); }) == 0;
+  (void)removed_at_exit;
   return path;
 }
 

@@ -127,29 +127,29 @@ Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
 }
 
 // Where a way out of a merge writes: the temporary worktree of the isolated merge its record
-// names (as `kIsolated` says), else the repository's own folder (as `kInPlace` says).
-template <Writes kInPlace, Writes kIsolated>
-std::vector<GatePlace> merge_places(const CommandContext& ctx, const std::optional<std::string>& operation_id) {
+// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+std::vector<GatePlace> merge_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
+                                    Writes in_place, Writes isolated) {
   const std::string& root = ctx.args.repo("repoPath");
   if (auto data_dir = app_data_dir()) {
     auto found = find_merge_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
     if (found && found.value() && found.value()->isolated) {
       auto folder = owned_merge_worktree(data_dir.value(), *found.value());
       if (!folder) return {};
-      return {GatePlace{root, folder.value(), kIsolated}};
+      return {GatePlace{root, folder.value(), isolated}};
     }
   }
-  return {GatePlace{root, root, kInPlace}};
+  return {GatePlace{root, root, in_place}};
 }
 
 template <Writes kInPlace, Writes kIsolated>
 std::vector<GatePlace> pending_merge_places(const CommandContext& ctx) {
-  return merge_places<kInPlace, kIsolated>(ctx, ctx.args.opt_str("operationId"));
+  return merge_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
 }
 
 // A cleanup removes an isolated merge's worktree whole, or only the record of one in place.
 std::vector<GatePlace> recorded_merge_places(const CommandContext& ctx) {
-  return merge_places<Writes::Removal, Writes::Removal>(ctx, ctx.args.str("operationId"));
+  return merge_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
 }
 
 // Every merge and rebase command runs on the blocking pool, never on the main thread: a merge of

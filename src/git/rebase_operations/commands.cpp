@@ -120,29 +120,29 @@ Result<Json> cmd_cleanup_rebase_operation(const CommandContext& ctx) {
 // Every merge and rebase command runs on the blocking pool, never on the main thread: a merge of
 // many files or a long rebase would otherwise freeze the window (and its progress) until it ends.
 // Where a way out of a rebase writes: the temporary worktree of the isolated rebase its record
-// names (as `kIsolated` says), else the repository's own folder (as `kInPlace` says).
-template <Writes kInPlace, Writes kIsolated>
-std::vector<GatePlace> rebase_places(const CommandContext& ctx, const std::optional<std::string>& operation_id) {
+// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+std::vector<GatePlace> rebase_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
+                                     Writes in_place, Writes isolated) {
   const std::string& root = ctx.args.repo("repoPath");
   if (auto data_dir = app_data_dir()) {
     auto found = find_rebase_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
     if (found && found.value() && found.value()->isolated) {
       auto folder = owned_rebase_worktree(data_dir.value(), *found.value());
       if (!folder) return {};
-      return {GatePlace{root, folder.value(), kIsolated}};
+      return {GatePlace{root, folder.value(), isolated}};
     }
   }
-  return {GatePlace{root, root, kInPlace}};
+  return {GatePlace{root, root, in_place}};
 }
 
 template <Writes kInPlace, Writes kIsolated>
 std::vector<GatePlace> pending_rebase_places(const CommandContext& ctx) {
-  return rebase_places<kInPlace, kIsolated>(ctx, ctx.args.opt_str("operationId"));
+  return rebase_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
 }
 
 // A cleanup removes an isolated rebase's worktree whole, or only the record of one in place.
 std::vector<GatePlace> recorded_rebase_places(const CommandContext& ctx) {
-  return rebase_places<Writes::Removal, Writes::Removal>(ctx, ctx.args.str("operationId"));
+  return rebase_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
 }
 
 constexpr CommandDef kRows[] = {
