@@ -12,6 +12,8 @@
 #include "background/memory_only.h"
 #include "background/runtime.h"
 #include "core/json_text.h"
+#include "git/operations/way_out_gate.h"
+#include "git/runner.h"
 
 namespace tw {
 
@@ -102,11 +104,43 @@ void resolve_gone_repository(Args& args, std::string_view key) {
       key, [text] { return resolve_repository_argument(text, git::system_git()); }, normal_folder(text));
 }
 
+// The top folder of the command's first repository argument; none when it names a repository
+// that is gone (a pending operation's, whose body answers for it) or there is none.
+std::optional<std::string> first_root(const CommandDef& def, const Args& args) {
+  for (const ArgSpec& spec : def.args) {
+    if (spec.type == ArgType::Repo) return args.repo(spec.key);
+    if (spec.type != ArgType::GoneRepo) continue;
+    auto root = args.resolved_repo(spec.key);
+    if (!root) return std::nullopt;
+    return std::move(root).value();
+  }
+  return std::nullopt;
+}
+
+// The gate the row declares, before the body runs Git: a Git at work, or a lock file a dead
+// one left, where the command writes refuses it with nothing written (git/operations/
+// way_out_gate.h). Where it writes is the repository argument's top folder, unless the row
+// finds its places from the arguments.
+Status pass_row_gate(const CommandDef& def, const CommandContext& ctx) {
+  if (def.gate.writes == Writes::Nothing) return ok_status();
+  std::vector<GatePlace> places;
+  if (def.gate.places != nullptr) {
+    places = def.gate.places(ctx);
+  } else if (auto root = first_root(def, ctx.args)) {
+    places.push_back(GatePlace{*root, *root, def.gate.writes});
+  }
+  for (const GatePlace& place : places)
+    if (auto open = git::operations::pass_write_gate(place.repo, place.folder, place.writes, git::system_git()); !open)
+      return open;
+  return ok_status();
+}
+
 // Resolves the repository arguments (after every argument decoded, on the thread the body
-// runs on), then runs the body, holding the first repository's write turn when the command
-// takes it; a folder that is no repository answers instead of the body.
+// runs on), then passes the row's gate and runs the body, holding the first repository's write
+// turn when the command takes it; a folder that is no repository, or the gate's refusal,
+// answers instead of the body.
 template <class Out, class Body>
-Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
+Result<Out> with_roots(const CommandDef& def, const Args& decoded, AppHandle& app, std::string_view window, Body body) {
   Args args = decoded;
   std::optional<std::string> turn_key;
   for (const ArgSpec& spec : def.args) {
@@ -123,6 +157,7 @@ Result<Out> with_roots(const CommandDef& def, const Args& decoded, Body body) {
   std::optional<KeyedTurn> turn;
   if (turn_key && takes_write_turn(def)) turn.emplace(*turn_key);
   try {
+    if (auto open = pass_row_gate(def, CommandContext{def.name, args, app, window}); !open) return open.err();
     return body(args);
   } catch (const ArgumentMisread& misread) {
     return misread_refusal(def, misread);
@@ -141,7 +176,7 @@ std::string sync_queue_key(const CommandDef& def, const Args& args) {
 }
 
 Result<Json> run_body(const CommandDef& def, AppHandle& app, const Args& decoded, std::string_view window) {
-  return with_roots<Json>(def, decoded, [&](const Args& args) {
+  return with_roots<Json>(def, decoded, app, window, [&](const Args& args) {
     return def.body(CommandContext{def.name, args, app, window});
   });
 }
@@ -182,7 +217,7 @@ void run_text_command(const CommandDef& def, AppHandle& app, CommandRequest& req
   auto decoded = std::make_shared<Args>(std::move(args).value());
   auto part = [&def, &app, decoded, deliver, window = std::move(request.window_label),
                runs = std::move(request.respond_runs)]() -> Result<Json> {
-    (*deliver)(with_roots<std::string>(def, *decoded, [&](const Args& roots) {
+    (*deliver)(with_roots<std::string>(def, *decoded, app, window, [&](const Args& roots) {
       return def.text(CommandContext{def.name, roots, app, window, runs ? &runs : nullptr});
     }));
     return Json(nullptr);

@@ -168,6 +168,45 @@ struct CommandContext {
 
 using CommandBody = Result<Json> (*)(const CommandContext&);
 
+// What a command has Git write in the repository its first repository argument names. Before
+// the body runs, the dispatcher passes the gate for it (git/operations/way_out_gate.h): a Git
+// other than this application's own still at work there, or a lock file a dead Git left where
+// these writes take one, refuses the call (kind Locked) with nothing written. Checks only one
+// operation needs (a step Git lost or left half applied) stay in its body.
+enum class Writes : std::uint8_t {
+  Nothing,   // reads, or writes only the application's own files or a folder it creates
+  Index,     // the index and the work tree's files; HEAD and the references stay as they are
+  Stash,     // the stash reference alone (and its log)
+  Refs,      // references and the configuration: branches, tags, remote branches, HEAD
+  WorkTree,  // everything of a work tree's: its files, the index, HEAD, Git's state files of a
+             // merge, rebase, cherry-pick or revert, and references
+  Removal,   // a linked worktree taken away whole: nothing of Git's in it is written, so only a
+             // Git at work in it (or in its repository, on it) refuses
+};
+
+// A folder the gate covers: `folder`, in the repository at `repo` (`repo` may be `folder`).
+struct GatePlace {
+  std::string repo;
+  std::string folder;
+  Writes writes = Writes::Nothing;
+};
+
+// Where a command writes when that is not only the repository argument's top folder, found
+// from its arguments: a temporary worktree its record names, a linked worktree named by path.
+// It runs after the repository arguments are resolved and before the body; a place it cannot
+// find (a record that is gone, a folder that is no worktree) is left out, for the body to
+// answer.
+using GatePlaces = std::vector<GatePlace> (*)(const CommandContext&);
+
+// A row's gate: what the command writes and, when given, where.
+struct WriteGate {
+  Writes writes = Writes::Nothing;
+  GatePlaces places = nullptr;
+  constexpr WriteGate() = default;
+  constexpr WriteGate(Writes what, GatePlaces where = nullptr)  // NOLINT(google-explicit-constructor)
+      : writes(what), places(where) {}
+};
+
 // A pool command whose answer can be large may write it as JSON text straight from its
 // records, without a Json value: exactly json_text of the value its body gives.
 using TextWriter = Result<std::string> (*)(const CommandContext&);
@@ -187,6 +226,7 @@ struct CommandDef {
   FixedList<StateNeed, 3> states;
   FixedList<ArgSpec, 12> args;
   CommandBody body;
+  WriteGate gate = {};  // what the body writes: nothing unless the row says so
   Runs runs = Runs::Worker;
   TextWriter text = nullptr;  // pool commands only: serves callers taking the answer as text
   QuickPart quick = nullptr;  // pool commands only

@@ -1,5 +1,6 @@
 // The repository-reading commands: their rows of the command table and the bodies they name.
 #include "command/answers.h"
+#include "command/app_paths.h"
 #include "command/command.h"
 #include "git/commit_detail.h"
 #include "git/commit_file_diff.h"
@@ -17,8 +18,15 @@ using enum ArgType;
 using enum Mode;
 using enum Runs;
 
+// The data folder holds the record of a cherry-pick or revert interrupted before its commit,
+// which the status shows as in progress; without one, Git's state is all there is.
+std::string data_dir_or_none() {
+  auto data_dir = app_data_dir();
+  return data_dir ? std::move(data_dir).value() : std::string();
+}
+
 Result<Json> cmd_inspect_repository(const CommandContext& ctx) {
-  return record_answer(read_repository_status(ctx.args.repo("path"), system_git()));
+  return record_answer(read_repository_status(ctx.args.repo("path"), system_git(), data_dir_or_none()));
 }
 
 Result<Json> cmd_current_head(const CommandContext& ctx) {
@@ -97,7 +105,7 @@ Result<std::string> records_text(Result<T> result) {
 Result<std::string> text_inspect_repository(const CommandContext& ctx) {
   EntryRuns runs;
   if (ctx.runs != nullptr) runs = [&ctx](std::string entries) { (*ctx.runs)("files", std::move(entries)); };
-  return read_repository_status_text(ctx.args.repo("path"), runs, system_git());
+  return read_repository_status_text(ctx.args.repo("path"), runs, system_git(), data_dir_or_none());
 }
 
 Result<std::string> text_list_history(const CommandContext& ctx) {
@@ -114,12 +122,13 @@ Result<std::string> text_get_commit_detail(const CommandContext& ctx) {
 
 constexpr CommandDef kRows[] = {
     {"current_head", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_current_head},
-    {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history, Worker, &text_list_history},
+    {"list_history", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_history, {}, Worker, &text_list_history},
     {"list_newest_history",
      AsyncPool,
      {},
      {{"repoPath", Repo}},
      &cmd_list_newest_history,
+     {},
      Worker,
      &text_list_newest_history},
     {"get_file_diff",
@@ -152,9 +161,17 @@ constexpr CommandDef kRows[] = {
      {},
      {{"repoPath", Repo}, {"commitHash", String}},
      &cmd_get_commit_detail,
+     {},
      Worker,
      &text_get_commit_detail},
-    {"inspect_repository", AsyncPool, {}, {{"path", Repo}}, &cmd_inspect_repository, Worker, &text_inspect_repository},
+    {"inspect_repository",
+     AsyncPool,
+     {},
+     {{"path", Repo}},
+     &cmd_inspect_repository,
+     {},
+     Worker,
+     &text_inspect_repository},
     {"get_commit_file_diff",
      Sync,
      {},
@@ -170,6 +187,7 @@ constexpr CommandDef kRows[] = {
      {},
      {{"repoPath", Repo}, {"lockName", String}},
      &cmd_remove_stale_lock,
+     {},  // what it removes is a lock the gate would refuse
      WorkerWrite},
 };
 

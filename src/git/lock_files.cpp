@@ -118,12 +118,21 @@ void add_locks_in(const std::string& folder, bool recursive, std::vector<std::st
 // cherry-pick under way, with lock files of their own (the todo list's, for one).
 constexpr std::array<std::string_view, 3> kStateFolders = {"rebase-merge", "rebase-apply", "sequencer"};
 
+// The lock of the stash's log, which dropping a stash rewrites under a lock of its own.
+void add_stash_log_lock(const std::string& git_dir, std::vector<std::string>& out) {
+  const std::string lock = git_dir + "/logs/refs/stash.lock";
+  std::error_code failed;
+  if (fs::is_regular_file(lock, failed) && !fs::is_symlink(lock, failed)) out.push_back(lock);
+}
+
 // The lock files of one worktree's own git folder: its top level, its state folders and, with
-// `references`, the references below it.
+// `references`, the references below it (and the stash's log).
 void add_worktree_locks(const std::string& git_dir, bool references, std::vector<std::string>& out) {
   add_locks_in(git_dir, false, out);
   for (std::string_view state : kStateFolders) add_locks_in(git_dir + "/" + std::string(state), false, out);
-  if (references) add_locks_in(git_dir + "/refs", true, out);
+  if (!references) return;
+  add_locks_in(git_dir + "/refs", true, out);
+  add_stash_log_lock(git_dir, out);
 }
 
 std::vector<std::string> lock_paths(const RepositoryPlaces& places) {
@@ -282,22 +291,48 @@ Status refuse_lock_files(std::string_view folder, const std::vector<std::string>
   return ok_status();
 }
 
-Status refuse_left_locks(std::string_view folder) {
+Status refuse_left_locks(std::string_view folder, LockSet set, LockHolders refused) {
   const auto git_dir = git_dir_of(folder);
   if (!git_dir) return ok_status();
   const std::string common = common_dir_of(*git_dir);
+  const bool linked = common != *git_dir;
   std::vector<std::string> paths;
-  add_worktree_locks(*git_dir, true, paths);
-  if (common != *git_dir) {
-    const std::string packed = common + "/packed-refs.lock";
-    if (modified_at(packed)) paths.push_back(packed);
-    for (const char* shared : {"/refs/heads", "/refs/tags", "/refs/remotes"})
-      add_locks_in(common + shared, true, paths);
+  const auto add_file = [&](const std::string& path) {
+    if (modified_at(path)) paths.push_back(path);
+  };
+  switch (set) {
+    case LockSet::Index:
+      add_file(*git_dir + "/index.lock");
+      break;
+    case LockSet::Stash:
+      for (const char* name : {"/refs/stash.lock", "/packed-refs.lock"}) add_file(common + name);
+      add_stash_log_lock(common, paths);
+      break;
+    case LockSet::References:
+      add_file(*git_dir + "/HEAD.lock");
+      add_locks_in(*git_dir + "/refs", true, paths);
+      break;
+    case LockSet::All:
+      add_worktree_locks(*git_dir, true, paths);
+      break;
   }
-  if (paths.empty()) return ok_status();
+  // What all worktrees share lives in the main worktree's git folder, which the lines above
+  // have already looked through for the main worktree itself.
+  if (linked && (set == LockSet::References || set == LockSet::All)) {
+    for (const char* name : {"/packed-refs.lock", "/config.lock"}) add_file(common + name);
+    add_locks_in(common + "/refs", true, paths);
+    if (set == LockSet::All) add_stash_log_lock(common, paths);
+  } else if (!linked && set == LockSet::References) {
+    for (const char* name : {"/packed-refs.lock", "/config.lock"}) add_file(common + name);
+  }
   std::sort(paths.begin(), paths.end());
-  const bool held = lock_is_held_near(paths.front(), folder);
-  return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(paths.front(), folder), held));
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  for (const std::string& path : paths) {
+    const bool held = lock_is_held_near(path, folder);
+    if (held && refused == LockHolders::Nobody) continue;
+    return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), held));
+  }
+  return ok_status();
 }
 
 Status remove_stale_lock(std::string_view folder, std::string_view name, GitRunner& git) {

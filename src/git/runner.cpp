@@ -14,6 +14,7 @@
 #include "git/run_settings.h"
 #include "git/runner_failure.h"
 #include "platform/git_lookup.h"
+#include "platform/process_marks.h"
 
 namespace tw::git {
 namespace {
@@ -35,6 +36,9 @@ platform::ChildOutcome start_unjournaled(const GitCall& call) {
   spec.env_set = fixed_environment();
   spec.env_set.insert(spec.env_set.end(), call.env.begin(), call.env.end());
   spec.env_set.emplace_back("GIT_ALLOW_PROTOCOL", kAllowedTransports);
+  // Tells this application's own Git runs, and what they start, from anybody else's
+  // (operations/git_at_work.h).
+  spec.env_set.push_back(platform::own_mark());
   spec.input = call.input;
   spec.time_limit = call.time_limit;
   spec.new_session = !is_local_read(call.args);

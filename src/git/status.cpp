@@ -8,6 +8,7 @@
 #include "git/quoted_path.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
+#include "git/working_tree/pick_records.h"
 
 namespace tw::git {
 namespace {
@@ -153,6 +154,8 @@ void write_head(JsonWriter& json, const RepositoryStatus& status) {
       .boolean(status.cherry_pick_in_progress)
       .key("revertInProgress")
       .boolean(status.revert_in_progress)
+      .key("pickInterrupted")
+      .boolean(status.pick_interrupted)
       .key("upstream")
       .optional_string(status.upstream ? std::optional<std::string_view>(*status.upstream) : std::nullopt)
       .key("upstreamGone")
@@ -191,14 +194,22 @@ struct KeptEntry {
   std::string_view kind() const { return entry.kind; }
 };
 
-// The repository's own fields, once its status run and its operation probe are done.
-void finish_status(RepositoryStatus& status, const RepositoryState& state, std::string_view root) {
+// The repository's own fields, once its status run and its operation probe are done; with a
+// data folder, a pick this application recorded and Git left stranded counts as in progress.
+void finish_status(RepositoryStatus& status, const RepositoryState& state, std::string_view root,
+                   std::string_view data_dir, GitRunner& git) {
   status.merge_in_progress = state.merge;
   status.rebase_in_progress = state.rebase;
   status.cherry_pick_in_progress = state.cherry_pick;
   status.revert_in_progress = state.revert;
   status.name = repository_name(root);
   status.root = std::string(root);
+  if (data_dir.empty() || state.merge || state.rebase || state.cherry_pick || state.revert) return;
+  // A damaged record file is reported by the commands that act on it, not by every status.
+  auto found = find_pick(data_dir, root, git);
+  if (!found || found.value().state != PickState::Stranded) return;
+  status.pick_interrupted = true;
+  (found.value().record->verb == "revert" ? status.revert_in_progress : status.cherry_pick_in_progress) = true;
 }
 
 // The operation probe does not depend on the status: it runs beside it when the runner allows
@@ -239,16 +250,17 @@ Result<RepositoryStatus> read_working_tree_status(std::string_view root, GitRunn
   return status;
 }
 
-Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git) {
+Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git, std::string_view data_dir) {
   auto probe = probe_beside(root, git);
   auto read = read_working_tree_status(root, git);
   RepositoryState state = probe.get();
   if (!read) return read;
-  finish_status(read.value(), state, root);
+  finish_status(read.value(), state, root, data_dir, git);
   return read;
 }
 
-Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git) {
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git,
+                                                std::string_view data_dir) {
   auto probe = probe_beside(root, git);
   // Each entry is written as soon as Git has written its line: when Git ends, only the
   // fields before the files (and the last run of entries) are left to write.
@@ -275,7 +287,7 @@ Result<std::string> read_repository_status_text(std::string_view root, const Ent
   list->end_array();
   RepositoryState state = probe.get();
   if (!run) return run.err();
-  finish_status(status, state, root);
+  finish_status(status, state, root, data_dir, git);
   std::string out;
   out.reserve(256 + status.name.size() + status.root.size() + status.branch.size() + files.size());
   JsonWriter json(out);
@@ -312,6 +324,7 @@ Json to_json(const RepositoryStatus& status) {
   out["rebaseInProgress"] = status.rebase_in_progress;
   out["cherryPickInProgress"] = status.cherry_pick_in_progress;
   out["revertInProgress"] = status.revert_in_progress;
+  out["pickInterrupted"] = status.pick_interrupted;
   out["upstream"] = optional_json(status.upstream);
   out["upstreamGone"] = status.upstream_gone;
   Json files = Json::array();

@@ -40,6 +40,10 @@ struct RepositoryStatus {
   bool cherry_pick_in_progress = false;
   // REVERT_HEAD exists: a revert stopped, to be continued or aborted like a cherry-pick.
   bool revert_in_progress = false;
+  // A cherry-pick or revert this application ran stopped before its commit, its result staged
+  // with nothing of Git's to explain it (working_tree/pick_records.h): the flag of its verb is
+  // set with this one, and only its abort, back to the start, is offered.
+  bool pick_interrupted = false;
   std::vector<StatusEntry> files;
 };
 
@@ -55,8 +59,9 @@ std::string repository_name(std::string_view root);
 // The status run alone: branch, upstream, ahead, behind, clean and files.
 Result<RepositoryStatus> read_working_tree_status(std::string_view root, GitRunner& git);
 
-// The status run, then the probes for a merge, a rebase and a cherry-pick in progress.
-Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git);
+// The status run, then the probes for a merge, a rebase and a cherry-pick in progress; with a
+// data folder, also the record of a cherry-pick or revert interrupted before its commit.
+Result<RepositoryStatus> read_repository_status(std::string_view root, GitRunner& git, std::string_view data_dir = {});
 // Takes runs of a status's entries as JSON array texts, in their order.
 using EntryRuns = std::function<void(std::string entries)>;
 
@@ -65,7 +70,8 @@ using EntryRuns = std::function<void(std::string entries)>;
 // and the answer's "files" holds only the entries after the last run: the runs followed by
 // those make the whole list. A failed read may have sent runs before its error.
 inline constexpr std::size_t kEntryRunBytes = 64 * 1024;
-Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git);
+Result<std::string> read_repository_status_text(std::string_view root, const EntryRuns& runs, GitRunner& git,
+                                                std::string_view data_dir = {});
 
 Json to_json(const StatusEntry& entry);
 Json to_json(const RepositoryStatus& status);

@@ -68,9 +68,9 @@ Result<Json> journaled(const CommandContext& ctx) {
 
 constexpr CommandDef kSyncWrite{
     "sync_write", Mode::Sync, {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled};
-constexpr CommandDef kPoolWrite{"pool_write", Mode::AsyncPool,
-                                {},           {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}},
-                                &journaled,   Runs::WorkerWrite};
+constexpr CommandDef kPoolWrite{
+    "pool_write", Mode::AsyncPool,  {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled,
+    {},           Runs::WorkerWrite};
 constexpr CommandDef kPoolRead{
     "pool_read", Mode::AsyncPool, {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled};
 
@@ -187,8 +187,8 @@ Result<Json> runs_git(const CommandContext& ctx) {
   return Json(git::trim_git_output(top.value()));
 }
 
-constexpr CommandDef kGitInPlace{"git_in_place", Mode::Sync,   {}, {{"folder", ArgType::String}},
-                                 &runs_git,      Runs::InPlace};
+constexpr CommandDef kGitInPlace{"git_in_place", Mode::Sync, {},           {{"folder", ArgType::String}},
+                                 &runs_git,      {},         Runs::InPlace};
 constexpr CommandDef kGitOnWorker{"git_on_worker", Mode::Sync, {}, {{"folder", ArgType::String}}, &runs_git};
 
 Result<Json> call(HeadlessApp& app, const CommandDef& def, Json args) {

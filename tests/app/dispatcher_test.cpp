@@ -74,8 +74,8 @@ Result<Json> reads_as_flag(const CommandContext& ctx) { return Json(ctx.args.fla
 Result<Json> reads_as_repository(const CommandContext& ctx) { return Json(ctx.args.repo("repoPath")); }
 
 constexpr CommandDef kWhereSync{"where_sync", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &where_am_i};
-constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync,   {}, {{"repoPath", ArgType::String}},
-                                   &where_am_i,      Runs::InPlace};
+constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync, {},           {{"repoPath", ArgType::String}},
+                                   &where_am_i,      {},         Runs::InPlace};
 constexpr CommandDef kWherePool{"where_pool", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}}, &where_am_i};
 constexpr CommandDef kWhereTask{"where_task", Mode::AsyncTask, {}, {{"repoPath", ArgType::String}}, &where_am_i};
 constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous};

@@ -179,6 +179,62 @@ TEST(LockRefusal, ALinkedWorktreeLooksForBranchLocksInTheSharedFolder) {
   EXPECT_NE(own.error().find(".git/worktrees/linked/HEAD.lock"), std::string::npos) << own.error();
 }
 
+// The locks a run takes by what it writes: a lock nobody holds refuses it, from the main worktree
+// or from a linked one (whose shared locks are in the main git folder); one a live process
+// holds is left for the run to meet and wait for, unless every holder counts.
+TEST(LockRefusal, EachKindOfWriteLooksForTheLocksItTakes) {
+  struct Case {
+    const char* lock;  // relative to the main git folder
+    std::vector<LockSet> refused_by;
+  };
+  const std::vector<Case> cases = {
+      {"index.lock", {LockSet::Index, LockSet::All}},
+      {"worktrees/linked/index.lock", {}},
+      {"HEAD.lock", {LockSet::References, LockSet::All}},
+      {"refs/heads/side.lock", {LockSet::References, LockSet::All}},
+      {"packed-refs.lock", {LockSet::Stash, LockSet::References, LockSet::All}},
+      {"config.lock", {LockSet::References, LockSet::All}},
+      {"refs/stash.lock", {LockSet::Stash, LockSet::References, LockSet::All}},
+      {"logs/refs/stash.lock", {LockSet::Stash, LockSet::All}},
+      {"MERGE_MSG.lock", {LockSet::All}},
+      {"sequencer/todo.lock", {LockSet::All}},
+  };
+  TempDir dir;
+  const std::string repo = repository_with_side(dir);
+  const std::string linked = dir / "linked";
+  git_out(repo, {"worktree", "add", "-q", "-b", "enlazada", linked});
+  for (const Case& c : cases) {
+    const std::string path = repo + "/.git/" + c.lock;
+    write_file(path, "");
+    for (const LockSet set : {LockSet::Index, LockSet::Stash, LockSet::References, LockSet::All}) {
+      const bool refused = std::find(c.refused_by.begin(), c.refused_by.end(), set) != c.refused_by.end();
+      SCOPED_TRACE(std::string(c.lock) + ", set " + std::to_string(static_cast<int>(set)));
+      auto main = refuse_left_locks(repo, set, LockHolders::Nobody);
+      EXPECT_EQ(main.ok(), !refused);
+      if (!main) {
+        EXPECT_EQ(main.error(), lock_refusal_sentence(".git/" + std::string(c.lock), false));
+      }
+      // From the linked worktree, what all worktrees share refuses alike; the main worktree's
+      // own index and HEAD do not, and its own index would be the linked one's.
+      const bool own_of_main = std::string(c.lock) == "index.lock" || std::string(c.lock) == "HEAD.lock" ||
+                               std::string(c.lock) == "MERGE_MSG.lock" || std::string(c.lock).starts_with("sequencer/");
+      const bool linked_own = std::string(c.lock).starts_with("worktrees/linked/");
+      const bool from_linked = linked_own ? (set == LockSet::Index || set == LockSet::All) : refused && !own_of_main;
+      EXPECT_EQ(refuse_left_locks(linked, set, LockHolders::Nobody).ok(), !from_linked);
+    }
+    {
+      OpenFile holder(path);
+      EXPECT_TRUE(refuse_left_locks(repo, LockSet::All, LockHolders::Nobody)) << "a held lock is the run's to meet";
+      if (!c.refused_by.empty()) {
+        auto any = refuse_left_locks(repo, LockSet::All, LockHolders::Any);
+        ASSERT_FALSE(any);
+        EXPECT_EQ(any.error(), lock_refusal_sentence(".git/" + std::string(c.lock), true));
+      }
+    }
+    fs::remove(path);
+  }
+}
+
 // The lock a killed `git commit` leaves: its run keeps its record, the lock is offered for
 // removal, its removal lets the next commit through, and the record goes with it.
 TEST(StaleLocks, ALockLeftByAKilledGitOfOursCanBeRemoved) {

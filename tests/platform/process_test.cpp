@@ -14,6 +14,7 @@
 #include "../support/eventually.h"
 #include "../support/inherited_signals.h"
 #include "../support/process_gone.h"
+#include "platform/desktop_opener.h"
 
 namespace tw::platform {
 namespace {
@@ -208,22 +209,59 @@ TEST(RunChild, SignalledChildHasNonZeroExitCode) {
 }
 
 // Started from a script's background job, this process ignores SIGINT and SIGQUIT, and a
-// thread may block signals: none of it reaches a child, whatever its session.
-TEST(RunChild, StartsEveryChildWithEverySignalAtItsDefault) {
+// thread may block signals: none of it reaches a program it starts, whichever way it starts it.
+struct Starter {
+  const char* name;
+  // Starts a program that writes its signal lines of /proc/self/status to `out`.
+  Status (*start)(const std::string& out);
+};
+
+Status through_run_child(const std::string& out, bool new_session) {
+  ChildSpec spec;
+  spec.program = "/bin/sh";
+  spec.args = {"-c", "exec grep '^Sig' /proc/self/status > '" + out + "'"};
+  spec.cwd = "/";
+  spec.new_session = new_session;
+  auto run = run_child(spec);
+  if (run.failure != ChildFailure::None || run.exit_code != 0) return Err(ErrKind::Other, run.failure_text + run.err);
+  return ok_status();
+}
+
+const Starter kStarters[] = {
+    {"a child in a session of its own", [](const std::string& out) { return through_run_child(out, true); }},
+    {"a child in a group of its own", [](const std::string& out) { return through_run_child(out, false); }},
+    {"a program the desktop opener starts",
+     [](const std::string& out) {
+       const std::string program = out + ".sh";
+       std::ofstream(program) << "#!/bin/sh\ngrep '^Sig' /proc/$$/status > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+       std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+       return open_with_program(program, out);
+     }},
+};
+
+TEST(RunChild, EveryProgramStartsWithEverySignalAtItsDefault) {
   testsupport::InheritedSignals inherited({SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE},
                                           {SIGINT, SIGQUIT, SIGTERM, SIGUSR1});
-  for (bool new_session : {true, false}) {
-    SCOPED_TRACE(new_session);
-    ChildSpec spec;
-    spec.program = "/bin/grep";
-    spec.args = {"^Sig", "/proc/self/status"};
-    spec.cwd = "/";
-    spec.new_session = new_session;
-    auto run = run_child(spec);
-    ASSERT_EQ(run.failure, ChildFailure::None);
-    ASSERT_NE(run.out.find("SigIgn:"), std::string::npos) << run.out;
-    EXPECT_EQ(testsupport::signals_not_at_default(run.out), "") << run.out;
+  char pattern[] = "/tmp/tw-signals-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  for (const Starter& starter : kStarters) {
+    SCOPED_TRACE(starter.name);
+    const std::string out = folder + "/" + std::to_string(&starter - kStarters);
+    auto started = starter.start(out);
+    ASSERT_TRUE(started) << started.error();
+    ASSERT_TRUE(testsupport::eventually([&] {
+      std::ifstream in(out);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str().find("SigCgt:") != std::string::npos;
+    }));
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_NE(text.str().find("SigIgn:"), std::string::npos) << text.str();
+    EXPECT_EQ(testsupport::signals_not_at_default(text.str()), "") << text.str();
   }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

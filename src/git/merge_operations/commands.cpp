@@ -7,6 +7,7 @@
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/merge_operations/merge_execution.h"
+#include "git/merge_operations/merge_store.h"
 #include "git/merge_operations/pending_merges.h"
 #include "git/working_tree/identity.h"
 
@@ -76,12 +77,17 @@ Result<Json> cmd_fast_forward_branch(const CommandContext& ctx) {
   return start_locked(ctx, request, [&](const MergePreview& p) { return refuse_unless_fast_forward(request, p); });
 }
 
+// A plain merge into the workspace's branch, recorded while its Git runs as the merges of
+// merge_branches are, so under the coordinator's lock (its records are the coordinator's).
 Result<Json> cmd_merge_branch(const CommandContext& ctx) {
   const std::string& root = ctx.args.repo("repoPath");
   if (auto identity = require_commit_identity(root, system_git()); !identity) return identity.err();
-  auto merged = merge_in_workspace(root, ctx.args.str("sourceBranch"), kStrategyAutomatic, system_git());
-  if (!merged) return merged.err();
-  return Json(std::move(merged).value());
+  return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
+    auto merged = merge_in_workspace_recorded(data_dir, ctx.args.str("repoPath"), root, ctx.args.str("sourceBranch"),
+                                              kStrategyAutomatic, system_git());
+    if (!merged) return merged.err();
+    return Json(std::move(merged).value());
+  });
 }
 
 Result<Json> cmd_get_pending_merge(const CommandContext& ctx) {
@@ -120,6 +126,32 @@ Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
   });
 }
 
+// Where a way out of a merge writes: the temporary worktree of the isolated merge its record
+// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+std::vector<GatePlace> merge_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
+                                    Writes in_place, Writes isolated) {
+  const std::string& root = ctx.args.repo("repoPath");
+  if (auto data_dir = app_data_dir()) {
+    auto found = find_merge_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
+    if (found && found.value() && found.value()->isolated) {
+      auto folder = owned_merge_worktree(data_dir.value(), *found.value());
+      if (!folder) return {};
+      return {GatePlace{root, folder.value(), isolated}};
+    }
+  }
+  return {GatePlace{root, root, in_place}};
+}
+
+template <Writes kInPlace, Writes kIsolated>
+std::vector<GatePlace> pending_merge_places(const CommandContext& ctx) {
+  return merge_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
+}
+
+// A cleanup removes an isolated merge's worktree whole, or only the record of one in place.
+std::vector<GatePlace> recorded_merge_places(const CommandContext& ctx) {
+  return merge_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
+}
+
 // Every merge and rebase command runs on the blocking pool, never on the main thread: a merge of
 // many files or a long rebase would otherwise freeze the window (and its progress) until it ends.
 constexpr CommandDef kRows[] = {
@@ -138,18 +170,21 @@ constexpr CommandDef kRows[] = {
      {StateNeed::MergeCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}, {"strategy", OptString}},
      &cmd_merge_branches,
+     Writes::WorkTree,
      Runs::WorkerWrite},
     {"fast_forward_branch",
      AsyncPool,
      {StateNeed::MergeCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}},
      &cmd_fast_forward_branch,
+     Writes::WorkTree,
      Runs::WorkerWrite},
     {"merge_branch",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"sourceBranch", String}},
      &cmd_merge_branch,
+     Writes::WorkTree,
      Runs::WorkerWrite},
     // The repository of a pending merge may be gone, and the operation files name a repository
     // by the path text as received (args.str): these rows take a repository that may be gone.
@@ -159,17 +194,20 @@ constexpr CommandDef kRows[] = {
      {StateNeed::MergeCoordinator},
      {{"repoPath", Repo}, {"operationId", OptString}},
      &cmd_continue_merge,
+     {Writes::WorkTree, &pending_merge_places<Writes::WorkTree, Writes::WorkTree>},
      Runs::WorkerWrite},
     {"abort_merge",
      AsyncPool,
      {StateNeed::MergeCoordinator},
      {{"repoPath", GoneRepo}, {"operationId", OptString}},
-     &cmd_abort_merge},
+     &cmd_abort_merge,
+     {Writes::WorkTree, &pending_merge_places<Writes::WorkTree, Writes::Removal>}},
     {"cleanup_merge_operation",
      AsyncPool,
      {StateNeed::MergeCoordinator},
      {{"repoPath", GoneRepo}, {"operationId", String}},
-     &cmd_cleanup_merge_operation},
+     &cmd_cleanup_merge_operation,
+     {Writes::Removal, &recorded_merge_places}},
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operations/git_at_work.h"
-#include "git/operations/way_out_gate.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -123,8 +122,6 @@ Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std
   // `--merge` resets the index and the files whose staged content differs from the start, and
   // refuses rather than lose a change made to such a file since; the user's other unstaged
   // changes and untracked files stay as they are.
-  if (auto open = operations::pass_way_out_gate(root, root, operations::GateWrites::WorkTree, git); !open)
-    return open.err();
   // The start is read back from the record: a hash, never taken for an option or a path.
   if (auto valid = validate_commit_hash(operation.target_head_before); !valid) return valid.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", operation.target_head_before, "--"}));

@@ -3,10 +3,8 @@
 #include <fmt/format.h>
 
 #include "git/branch_checks.h"
-#include "git/lock_files.h"
 #include "git/merge_operations/in_place_records.h"
 #include "git/merge_operations/merge_analysis.h"
-#include "git/merge_operations/merge_index.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operation_files.h"
@@ -15,7 +13,6 @@
 #include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/refused_operations.h"
-#include "git/operations/way_out_gate.h"
 #include "git/operations/worktree_list.h"
 #include "git/remotes/push.h"
 #include "git/repository_state.h"
@@ -72,7 +69,6 @@ struct WorkspaceMerge {
 // run's.
 Result<WorkspaceMerge> run_workspace_merge(std::string_view root, std::string_view source, std::string_view strategy,
                                            GitRunner& git) {
-  if (auto locked = refuse_locked_merge(root, git); !locked) return locked.err();
   // A user's "merge.autoStash" would set the workspace's changes aside and bring them back
   // over the merge; without it Git refuses to touch them.
   WorkspaceMerge merged{run_operation(git, GitCall{std::string(root),
@@ -85,9 +81,39 @@ Result<WorkspaceMerge> run_workspace_merge(std::string_view root, std::string_vi
   return merged;
 }
 
-// The checks of a merge into the workspace's branch, then the merge.
+// Runs `merge` with `operation` recorded while its Git runs (in_place_records.h): stored only when
+// the index is HEAD's at the start, and removed once the run has ended, whatever it answered,
+// leaving the records as it found them (without a file when there was none).
+template <class Merge>
+Result<WorkspaceMerge> recorded_while_running(std::string_view data_dir, MergeOperation operation,
+                                              std::string_view root, GitRunner& git, Merge merge) {
+  operation.status = std::string(kMergeMerging);
+  const bool had_file = merge_operations_file_exists(data_dir);
+  const bool recorded = index_matches_head(root, git);
+  if (recorded) {
+    // What the merge stages is kept too: the index explains a stranded merge only while it
+    // holds exactly that.
+    operation.staged_tree = staged_merge_tree(root, operation.source_branch, git);
+    if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
+  }
+  Result<WorkspaceMerge> merged = merge();
+  if (recorded)
+    if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
+      return removed.err();
+  return merged;
+}
+
+// Where a merge into the workspace's branch is recorded: the data folder and the repository
+// argument as received.
+struct RecordPlace {
+  std::string_view data_dir;
+  std::string_view repo_path;
+};
+
+// The checks of a merge into the workspace's branch, then the merge, recorded while its Git runs
+// when `record` says where.
 Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
-                                        GitRunner& git) {
+                                        GitRunner& git, const std::optional<RecordPlace>& record = std::nullopt) {
   if (auto valid = validate_merge_strategy(strategy); !valid) return valid.err();
   if (auto valid = validate_branch_name(root, source, git); !valid) return valid.err();
   if (auto operation = operation_in_progress(root, git))
@@ -99,7 +125,20 @@ Result<WorkspaceMerge> run_in_workspace(std::string_view root, std::string_view 
   auto exists = local_branch_exists(root, source, git);
   if (!exists) return exists.err();
   if (!exists.value()) return Err(ErrKind::NotFound, fmt::format("La rama local «{}» no existe.", source));
-  return run_workspace_merge(root, source, strategy, git);
+  if (!record) return run_workspace_merge(root, source, strategy, git);
+  // A merge the user still has to abort, which only its record explains, comes first.
+  auto pending = find_merge_operation(record->data_dir, record->repo_path, std::nullopt);
+  if (!pending) return pending.err();
+  if (pending.value() && !pending.value()->isolated)
+    if (auto settled = settle_in_place_record(record->data_dir, record->repo_path, std::move(*pending.value()), git);
+        !settled)
+      return settled.err();
+  auto head = trim_git_output(run_git(git, root, {"rev-parse", "--verify", "HEAD^{commit}"}));
+  if (!head) return head.err();
+  MergeOperation operation = new_merge_operation(record->repo_path, source, current.value(), current.value(),
+                                                 head.value(), false, std::nullopt);
+  return recorded_while_running(record->data_dir, std::move(operation), root, git,
+                                [&] { return run_workspace_merge(root, source, strategy, git); });
 }
 
 // The merge into the workspace's branch. Its record lives while Git runs (in_place_records.h):
@@ -109,19 +148,9 @@ Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const Mer
                                             GitRunner& git) {
   MergeOperation operation = new_merge_operation(request.repo_path, request.source, request.target, workspace,
                                                  target_head, false, std::nullopt);
-  operation.status = std::string(kMergeMerging);
-  // A merge that ends leaves the records as it found them, without a file when there was none.
-  const bool had_file = merge_operations_file_exists(data_dir);
-  const bool recorded = index_matches_head(request.root, git);
-  if (recorded) {
-    operation.staged_tree = staged_merge_tree(request.root, request.source, git);
-    if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  }
-  auto stopped = run_workspace_merge(request.root, request.source, request.strategy, git);
-  // The run has ended: a merge stopped on conflicts is Git's own state from here on.
-  if (recorded)
-    if (auto removed = remove_merge_operation(data_dir, operation.operation_id, !had_file); !removed)
-      return removed.err();
+  auto stopped = recorded_while_running(data_dir, operation, request.root, git, [&] {
+    return run_workspace_merge(request.root, request.source, request.strategy, git);
+  });
   if (!stopped) return stopped.err();
   const WorkspaceMerge& merged = stopped.value();
   if (merged.run.result) {
@@ -141,6 +170,19 @@ Result<MergeOperationResult> merge_in_place(std::string_view data_dir, const Mer
   return merged.run.result.err();
 }
 
+// The answer of a merge into the workspace's branch: Git's output trimmed, or, for a merge
+// stopped on conflicts, Git's conflict lines (kind Conflict) or rerere's staged resolutions.
+Result<std::string> workspace_answer(const Result<WorkspaceMerge>& merged) {
+  if (!merged) return merged.err();
+  const OperationRun& run = merged.value().run;
+  // A merge stopped on conflicts fails with Git's conflict lines, not with what a hook or
+  // rerere wrote beside them.
+  if (merged.value().stop == StopKind::Conflicts)
+    return run.result.err().with_message(conflict_text(run)).with_kind(ErrKind::Conflict);
+  if (merged.value().stop == StopKind::ResolvedByRerere) return run.result.err().with_message(rerere_text(run));
+  return trim_git_output(run.result);
+}
+
 // Records a failure; the store's own message wins when the store fails.
 Status record_failure(std::string_view data_dir, MergeOperation& operation, std::string detail) {
   operation.status = std::string(kMergeFailed);
@@ -155,10 +197,6 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   const std::string repo_id = repository_id(request.repo_path);
   const std::string folder = merge_worktree_folder(data_dir, repo_id, operation_id);
 
-  // Git would create the worktree and make the merge, then fail on the branch's lock and leave
-  // a record to clean up: a lock left there refuses the merge before anything is made.
-  if (auto locked = refuse_lock_files(request.root, {"refs/heads/" + request.target + ".lock"}); !locked)
-    return locked.err();
   MergeOperation operation =
       new_merge_operation(request.repo_path, request.source, request.target, workspace, target_head, true, folder);
   operation.operation_id = operation_id;
@@ -229,15 +267,13 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
 
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
                                        GitRunner& git) {
-  auto merged = run_in_workspace(root, source, strategy, git);
-  if (!merged) return merged.err();
-  const OperationRun& run = merged.value().run;
-  // A merge stopped on conflicts fails with Git's conflict lines, not with what a hook or
-  // rerere wrote beside them.
-  if (merged.value().stop == StopKind::Conflicts)
-    return run.result.err().with_message(conflict_text(run)).with_kind(ErrKind::Conflict);
-  if (merged.value().stop == StopKind::ResolvedByRerere) return run.result.err().with_message(rerere_text(run));
-  return trim_git_output(run.result);
+  return workspace_answer(run_in_workspace(root, source, strategy, git));
+}
+
+Result<std::string> merge_in_workspace_recorded(std::string_view data_dir, std::string_view repo_path,
+                                                std::string_view root, std::string_view source,
+                                                std::string_view strategy, GitRunner& git) {
+  return workspace_answer(run_in_workspace(root, source, strategy, git, RecordPlace{data_dir, repo_path}));
 }
 
 bool has_merge_head(std::string_view folder, GitRunner& git) {
@@ -273,10 +309,6 @@ Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, co
   } else if (pending.value()) {
     return Err(ErrKind::Validation, "Ya existe un merge aislado pendiente en este repositorio.");
   }
-  // A Git still at work, or the lock files a dead one left, refuse the start before Git runs.
-  if (auto open = operations::pass_way_out_gate(request.root, request.root, operations::GateWrites::WorkTree, git);
-      !open)
-    return open.err();
   // The analysis found both branches listed.
   const operations::ListedBranch* target = analysis.value().branches.find(request.target);
   const std::string target_head = target != nullptr ? target->head : std::string();

@@ -28,6 +28,14 @@ namespace tw::git::merges {
 Result<std::string> merge_in_workspace(std::string_view root, std::string_view source, std::string_view strategy,
                                        GitRunner& git);
 
+// The same, recorded while its Git runs as every merge into the workspace's branch is
+// (in_place_records.h), among the records of `data_dir` under `repo_path` (the repository
+// argument as received), after a pending record of such a merge that still needs the user
+// refused it. Callers hold the merge coordinator's lock.
+Result<std::string> merge_in_workspace_recorded(std::string_view data_dir, std::string_view repo_path,
+                                                std::string_view root, std::string_view source,
+                                                std::string_view strategy, GitRunner& git);
+
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
 bool has_merge_head(std::string_view folder, GitRunner& git);
 

@@ -1,7 +1,6 @@
 #include "git/merge_operations/merge_index.h"
 
 #include "core/text.h"
-#include "git/lock_files.h"
 
 namespace tw::git::merges {
 namespace {
@@ -10,11 +9,6 @@ constexpr const char* kIndexWithoutMerge =
     "El índice no contiene el resultado del merge: Git no llegó a escribirlo. Aborta el merge y vuelve a iniciarlo.";
 
 }  // namespace
-
-Status refuse_locked_merge(std::string_view folder, GitRunner& git) {
-  (void)git;
-  return refuse_lock_files(folder, {"index.lock", "HEAD.lock"});
-}
 
 Status require_merge_in_index(std::string_view folder, GitRunner& git) {
   // Staged changes against HEAD: the index holds something of the merge.

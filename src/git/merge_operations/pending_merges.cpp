@@ -13,14 +13,12 @@
 #include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
-#include "git/operations/way_out_gate.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
 
-using operations::GateWrites;
 using operations::git_knows_worktree;
 using operations::remove_orphaned_worktree;
 using operations::remove_settled_worktree;
@@ -156,10 +154,8 @@ Result<std::string> pending_in_place(std::string_view root, const char* nothing,
 }
 
 Result<MergeOperationResult> continue_in_place(std::string_view root_path, GitRunner& git) {
-  // Asked first: a Git that has written the merge commit and runs its hooks has already taken
-  // the merge state away, and still works there.
-  if (auto open = operations::pass_way_out_gate(root_path, root_path, GateWrites::WorkTree, git); !open)
-    return open.err();
+  // The row's gate has asked first: a Git that has written the merge commit and runs its hooks
+  // has already taken the merge state away, and still works there.
   auto root = pending_in_place(root_path, "No hay un merge pendiente para continuar.", git);
   if (!root) return root.err();
   auto committed_before = merge_already_committed(root.value(), git);
@@ -180,8 +176,6 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
                                                MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto open = operations::pass_way_out_gate(root, folder.value(), GateWrites::WorkTree, git); !open)
-    return open.err();
   auto landed = merge_landed(root, operation, folder.value(), git);
   if (!landed) return landed.err();
   if (landed.value()) return landed_answer(data_dir, root, std::move(operation), git);
@@ -211,8 +205,6 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 
 Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved, GitRunner& git) {
   if (!resolved) return resolved.err();
-  if (auto open = operations::pass_way_out_gate(resolved.value(), resolved.value(), GateWrites::WorkTree, git); !open)
-    return open.err();
   auto root = pending_in_place(resolved.value(), "No hay un merge pendiente para abortar.", git);
   if (!root) return root.err();
   // A committed merge is not undone by `git merge --abort`, which only resets to it.
@@ -228,9 +220,8 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
                                             MergeOperation operation, GitRunner& git) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  // The worktree goes whole: nothing of Git's there needs to be written.
-  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::Nothing, git); !open)
-    return open.err();
+  // The worktree goes whole: nothing of Git's there needs to be written, so the row's gate
+  // asks only that no Git works there.
   if (is_folder(folder.value()) && !has_merge_head(folder.value(), git)) {
     // Git may have finished the merge whole after the application died: its commit cannot be
     // given up; its leftovers can.
@@ -349,9 +340,6 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
     return Err(ErrKind::Validation, kStrandedNoCleanup);
   }
   auto folder = owned_merge_worktree(data_dir, operation);
-  if (folder)
-    if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::Nothing, git); !open)
-      return open;
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting
   // for its user is continued or aborted instead.
   if (operation.status != kMergeFailed && operation.status != kMergeCompleted && operation.status != kMergeAborted)

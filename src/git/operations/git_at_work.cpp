@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "git/folder_check.h"
 #include "git/run_settings.h"
 #include "platform/lock_holders.h"
+#include "platform/process_marks.h"
 
 namespace tw::git::operations {
 namespace {
@@ -29,6 +31,29 @@ std::vector<std::string> spellings(std::string_view folder) {
   return out;
 }
 
+using Harmless = std::function<bool(const std::vector<std::string>&)>;
+
+// The first Git at work in `folders` that is not this application's own: the runs it makes
+// itself are ordered by its write turns and coordinators, and the parts that give up their
+// turn (a fetch, a push) touch neither the index nor the work tree. Only this process's own
+// runs carry its mark; a Git a killed process of the application left, or one from a terminal,
+// never does. One of its own found first hides the others, so the look is made again passing
+// over the command lines only its own runs have (a few times, for runs that start meanwhile);
+// when those changed during the look (a process without the mark took one up), it counts for
+// nothing and the loop goes on from a plain look. Still finding one of its own, it refuses.
+std::optional<platform::GitAtWork> foreign_git_working_in(const std::vector<std::string>& folders,
+                                                          const Harmless& harmless) {
+  std::optional<platform::GitAtWork> seen = platform::git_process_working_in(folders, harmless);
+  for (int look = 0; look < 3 && seen && platform::carries_own_mark(seen->pid); ++look) {
+    const std::vector<std::vector<std::string>> own = platform::own_marked_arguments();
+    seen = platform::git_process_working_in(folders, [&](const std::vector<std::string>& args) {
+      return harmless(args) || std::find(own.begin(), own.end(), args) != own.end();
+    });
+    if (!seen && platform::own_marked_arguments() != own) seen = platform::git_process_working_in(folders, harmless);
+  }
+  return seen;
+}
+
 }  // namespace
 
 namespace {
@@ -38,9 +63,15 @@ std::optional<platform::GitAtWork> working_in(std::string_view folder, GitRunner
   if (place.empty() || !is_folder(place)) return std::nullopt;
   std::vector<std::string> folders = {place};
   // The git folder of a linked worktree lies outside it; a main worktree's is inside already.
-  auto git_dir = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-dir"}));
-  if (git_dir && !git_dir.value().empty()) folders.push_back(git_dir.value());
-  return platform::git_process_working_in(folders, git_process_reads_only);
+  // A worktree's top names it in its ".git" (read without a Git run, as every writing command's
+  // gate asks); Git is asked for any other folder.
+  if (auto named = git_dir_of(folder)) {
+    folders.push_back(*named);
+  } else {
+    auto git_dir = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-dir"}));
+    if (git_dir && !git_dir.value().empty()) folders.push_back(git_dir.value());
+  }
+  return foreign_git_working_in(folders, git_process_reads_only);
 }
 
 std::optional<platform::GitAtWork> working_in(std::string_view repo, std::string_view folder, GitRunner& git) {
@@ -51,7 +82,7 @@ std::optional<platform::GitAtWork> working_in(std::string_view repo, std::string
   auto common = trim_git_output(run_git(git, repo, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
   if (common && !common.value().empty()) folders.push_back(common.value());
   const std::vector<std::string> names = spellings(folder);
-  return platform::git_process_working_in(folders, [&](const std::vector<std::string>& args) {
+  return foreign_git_working_in(folders, [&](const std::vector<std::string>& args) {
     const bool names_folder = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
       return std::find(names.begin(), names.end(), arg) != names.end();
     });

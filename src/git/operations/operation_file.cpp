@@ -15,6 +15,11 @@ const OperationFile kRebaseOperationFile{
     "rebase-operations.json",
     "No se pudo leer el estado de rebases pendientes: ", "El estado de rebases pendientes está dañado: ",
     "No se pudo serializar el estado del rebase: ", "No se pudo guardar el estado del rebase: "};
+const OperationFile kPickOperationFile{"pick-operations.json",
+                                       "No se pudo leer el estado de los cherry-picks y reverts en curso: ",
+                                       "El estado de los cherry-picks y reverts en curso está dañado: ",
+                                       "No se pudo serializar el estado del cherry-pick o revert: ",
+                                       "No se pudo guardar el estado del cherry-pick o revert: "};
 const OperationFile kRebasePushStateFile{
     "rebase-push-states.json",
     "No se pudo leer el estado de Push del rebase: ", "El estado de Push del rebase está dañado: ",

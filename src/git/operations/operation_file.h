@@ -1,4 +1,5 @@
-// The JSON array files of the merge and rebase coordinators in the application data folder.
+// The JSON array files of the merge and rebase coordinators, and of the cherry-picks and reverts
+// under way, in the application data folder.
 // There is no cache: every load reads the whole file anew and every save rewrites it whole.
 // A save writes a temporary file beside the old one, flushes it and renames it over it, so an
 // interrupted save never leaves half a file. A damaged file is reported with the kind's own
@@ -31,6 +32,7 @@ struct OperationFile {
 extern const OperationFile kMergeOperationFile;
 extern const OperationFile kRebaseOperationFile;
 extern const OperationFile kRebasePushStateFile;
+extern const OperationFile kPickOperationFile;
 
 // The data folder joined with `name`.
 std::string data_path(std::string_view data_dir, std::string_view name);

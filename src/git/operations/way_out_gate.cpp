@@ -5,10 +5,23 @@
 
 namespace tw::git::operations {
 
-Status pass_way_out_gate(std::string_view repo, std::string_view folder, GateWrites writes, GitRunner& git) {
+Status pass_write_gate(std::string_view repo, std::string_view folder, Writes writes, GitRunner& git) {
+  if (writes == Writes::Nothing) return ok_status();
   if (auto free = refuse_while_git_works(repo, folder, git); !free) return free;
-  if (writes == GateWrites::Nothing) return ok_status();
-  return refuse_left_locks(folder);
+  switch (writes) {
+    case Writes::Index:
+      return refuse_left_locks(folder, LockSet::Index, LockHolders::Nobody);
+    case Writes::Stash:
+      return refuse_left_locks(folder, LockSet::Stash, LockHolders::Nobody);
+    case Writes::Refs:
+      return refuse_left_locks(folder, LockSet::References, LockHolders::Nobody);
+    case Writes::WorkTree:
+      return refuse_left_locks(folder, LockSet::All, LockHolders::Nobody);
+    case Writes::Nothing:
+    case Writes::Removal:
+      break;
+  }
+  return ok_status();
 }
 
 }  // namespace tw::git::operations

@@ -119,6 +119,32 @@ Result<Json> cmd_cleanup_rebase_operation(const CommandContext& ctx) {
 
 // Every merge and rebase command runs on the blocking pool, never on the main thread: a merge of
 // many files or a long rebase would otherwise freeze the window (and its progress) until it ends.
+// Where a way out of a rebase writes: the temporary worktree of the isolated rebase its record
+// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+std::vector<GatePlace> rebase_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
+                                     Writes in_place, Writes isolated) {
+  const std::string& root = ctx.args.repo("repoPath");
+  if (auto data_dir = app_data_dir()) {
+    auto found = find_rebase_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
+    if (found && found.value() && found.value()->isolated) {
+      auto folder = owned_rebase_worktree(data_dir.value(), *found.value());
+      if (!folder) return {};
+      return {GatePlace{root, folder.value(), isolated}};
+    }
+  }
+  return {GatePlace{root, root, in_place}};
+}
+
+template <Writes kInPlace, Writes kIsolated>
+std::vector<GatePlace> pending_rebase_places(const CommandContext& ctx) {
+  return rebase_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
+}
+
+// A cleanup removes an isolated rebase's worktree whole, or only the record of one in place.
+std::vector<GatePlace> recorded_rebase_places(const CommandContext& ctx) {
+  return rebase_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
+}
+
 constexpr CommandDef kRows[] = {
     {"preview_rebase",
      AsyncPool,
@@ -134,33 +160,39 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
-     &cmd_rebase_branches},
+     &cmd_rebase_branches,
+     Writes::WorkTree},
     {"interactive_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}, {"plan", PlanList}},
-     &cmd_interactive_rebase},
+     &cmd_interactive_rebase,
+     Writes::WorkTree},
     {"continue_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"operationId", OptString}},
-     &cmd_continue_rebase},
+     &cmd_continue_rebase,
+     {Writes::WorkTree, &pending_rebase_places<Writes::WorkTree, Writes::WorkTree>}},
     {"skip_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"operationId", OptString}},
-     &cmd_skip_rebase},
+     &cmd_skip_rebase,
+     {Writes::WorkTree, &pending_rebase_places<Writes::WorkTree, Writes::WorkTree>}},
     // The repository of a recorded rebase may be gone: its path is read as text, not resolved.
     {"abort_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}, {"operationId", OptString}},
-     &cmd_abort_rebase},
+     &cmd_abort_rebase,
+     {Writes::WorkTree, &pending_rebase_places<Writes::WorkTree, Writes::Removal>}},
     {"cleanup_rebase_operation",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}, {"operationId", String}},
-     &cmd_cleanup_rebase_operation},
+     &cmd_cleanup_rebase_operation,
+     {Writes::Removal, &recorded_rebase_places}},
 };
 
 }  // namespace

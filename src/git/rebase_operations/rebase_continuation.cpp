@@ -4,7 +4,6 @@
 #include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
-#include "git/operations/way_out_gate.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/pending_rebase.h"
@@ -19,8 +18,6 @@
 #include "git/validators.h"
 
 namespace tw::git::rebases {
-
-using operations::GateWrites;
 
 namespace {
 
@@ -154,7 +151,6 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, "No hay un rebase pendiente para continuar.");
-    if (auto open = operations::pass_way_out_gate(root, root, GateWrites::WorkTree, git); !open) return open.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto notice = prepare_next_step(data_dir, nullptr, root, git);
     if (!notice) return notice.err();
@@ -166,8 +162,6 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::WorkTree, git); !open)
-    return open.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
   if (rebase_left_finished(folder.value(), git))
@@ -187,7 +181,6 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   if (!found) return found.err();
   if (!found.value()) {
     if (!rebase_running_in(root, git)) return Err(ErrKind::Validation, kNothingToSkip);
-    if (auto open = operations::pass_way_out_gate(root, root, GateWrites::WorkTree, git); !open) return open.err();
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto notice = prepare_next_step(data_dir, nullptr, root, git);
     if (!notice) return notice.err();
@@ -196,8 +189,6 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
-  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::WorkTree, git); !open)
-    return open.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
   if (rebase_left_finished(folder.value(), git))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
@@ -216,9 +207,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!rebase_running_in(root.value(), git))
       return Err(ErrKind::Validation, "No hay un rebase pendiente para abortar.");
     // A `git rebase --abort` that cannot put the branch back (its reference, HEAD or the index
-    // held by a lock file) says so and still exits 0: the gate refuses every lock first.
-    if (auto open = operations::pass_way_out_gate(root.value(), root.value(), GateWrites::WorkTree, git); !open)
-      return open.err();
+    // held by a lock file) says so and still exits 0: the row's gate has refused every lock.
     // A finished rewrite is never undone: only Git's leftover state goes.
     if (auto settled = settle_unrecorded_finished(root.value(), git)) return std::move(*settled);
     auto aborted = abort_git_rebase(root.value(), git);
@@ -231,9 +220,8 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   // An isolated rebase moves its branch only when it ends, so its worktree goes whole instead,
-  // whatever a killed Git left there (a stale index.lock stops `git rebase --abort`).
-  const GateWrites writes = operation.isolated ? GateWrites::Nothing : GateWrites::WorkTree;
-  if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), writes, git); !open) return open.err();
+  // whatever a killed Git left there (a stale index.lock stops `git rebase --abort`): the row's
+  // gate asks only that no Git works there.
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
@@ -267,9 +255,6 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
   RebaseOperation& operation = *found.value();
-  if (auto folder = rebase_folder(data_dir, repo_path, operation); folder)
-    if (auto open = operations::pass_way_out_gate(repo_path, folder.value(), GateWrites::Nothing, git); !open)
-      return open;
   // A finished record (completed, aborted) has only leftovers to clean, and so has a rebase Git
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {

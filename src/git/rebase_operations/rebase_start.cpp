@@ -126,12 +126,6 @@ Result<RebaseOperationResult> start_rebase_operation(std::string_view data_dir, 
   auto pending = find_rebase_operation(data_dir, request.repo_path, std::nullopt);
   if (!pending) return pending.err();
   if (pending.value()) return Err(ErrKind::Validation, "Ya existe un rebase pendiente en este repositorio.");
-  // A Git still at work, or the lock files a dead one left, refuse the start before Git runs:
-  // a run that fails halfway on a lock leaves a state of its own (a cherry-pick, a step marked
-  // done) that nothing explains.
-  if (auto open = operations::pass_way_out_gate(root, root, operations::GateWrites::WorkTree, git); !open)
-    return open.err();
-
   const RebaseStartFacts facts = start_facts(root, request, analysed, git);
   if (analysed.preview.requires_isolated_worktree) return rebase_isolated(data_dir, checked, facts, git);
   return rebase_in_place(data_dir, checked, root, facts, git);

@@ -61,7 +61,7 @@ constexpr CommandDef kRows[] = {
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}},
      &cmd_get_rebase_push_state},
-    {"force_push_rebase", AsyncPool, {}, {{"repoPath", GoneRepo}}, &cmd_force_push_rebase},
+    {"force_push_rebase", AsyncPool, {}, {{"repoPath", GoneRepo}}, &cmd_force_push_rebase, Writes::Refs},
 };
 
 }  // namespace

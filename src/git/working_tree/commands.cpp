@@ -124,21 +124,37 @@ Result<Json> cmd_drop_stash(const CommandContext& ctx) {
   return text_answer(drop_stash(ctx.args.repo("repoPath"), ctx.args.str("reference"), system_git()));
 }
 
+// A revert, a cherry-pick and its ways out keep their record in the data folder (pick_records.h).
+template <class Work>
+Result<Json> picking(Work work) {
+  auto data_dir = app_data_dir();
+  if (!data_dir) return data_dir.err();
+  return text_answer(work(data_dir.value()));
+}
+
 Result<Json> cmd_revert_commit(const CommandContext& ctx) {
-  return text_answer(revert_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline"),
-                                   system_git()));
+  return picking([&](const std::string& data_dir) {
+    return revert_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), ctx.args.opt_uint("mainline"),
+                         system_git(), data_dir);
+  });
 }
 
 Result<Json> cmd_cherry_pick_commit(const CommandContext& ctx) {
-  return text_answer(cherry_pick_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git()));
+  return picking([&](const std::string& data_dir) {
+    return cherry_pick_commit(ctx.args.repo("repoPath"), ctx.args.str("commitHash"), system_git(), data_dir);
+  });
 }
 
 Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
-  return text_answer(continue_cherry_pick(ctx.args.repo("repoPath"), system_git()));
+  return picking([&](const std::string& data_dir) {
+    return continue_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
+  });
 }
 
 Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
-  return text_answer(abort_cherry_pick(ctx.args.repo("repoPath"), system_git()));
+  return picking([&](const std::string& data_dir) {
+    return abort_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
+  });
 }
 
 Result<Json> cmd_reset_to_commit(const CommandContext& ctx) {
@@ -151,88 +167,113 @@ constexpr CommandDef kRows[] = {
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"markersConfirmed", OptBool}},
-     &index_writer<&cmd_stage_file>},
+     &index_writer<&cmd_stage_file>,
+     Writes::Index},
     {"unstage_file",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
-     &index_writer<&cmd_unstage_file>},
-    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_unstage_all_files>},
+     &index_writer<&cmd_unstage_file>,
+     Writes::Index},
+    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_unstage_all_files>, Writes::Index},
     {"discard_file",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"kind", String}},
-     &index_writer<&cmd_discard_file>},
+     &index_writer<&cmd_discard_file>,
+     Writes::Index},
     {"apply_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}, {"reverse", Bool}},
-     &index_writer<&cmd_apply_file_hunk>},
+     &index_writer<&cmd_apply_file_hunk>,
+     Writes::Index},
     {"discard_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}},
-     &index_writer<&cmd_discard_file_hunk>},
+     &index_writer<&cmd_discard_file_hunk>,
+     Writes::Index},
     {"change_repository_folder",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
      &index_writer<&cmd_change_repository_folder>,
+     Writes::WorkTree,
      Runs::WorkerWrite},
     {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}}, &cmd_get_conflict_versions},
     {"resolve_conflict",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"side", String}},
-     &index_writer<&cmd_resolve_conflict>},
+     &index_writer<&cmd_resolve_conflict>,
+     Writes::Index},
     {"write_conflict_result",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"content", String}},
-     &index_writer<&cmd_write_conflict_result>},
+     &index_writer<&cmd_write_conflict_result>,
+     Writes::Index},
     {"commit_changes",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"message", String}, {"identityName", String}, {"identityEmail", String}},
      &index_writer<&cmd_commit_changes>,
+     Writes::WorkTree,
      Runs::WorkerWrite},
     {"edit_commit_message",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"message", String}},
-     &index_writer<&cmd_edit_commit_message>},
+     &index_writer<&cmd_edit_commit_message>,
+     Writes::WorkTree},
     {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
     {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}}, &cmd_save_global_commit_identity},
-    {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &index_writer<&cmd_create_stash>},
+    {"create_stash",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"message", String}},
+     &index_writer<&cmd_create_stash>,
+     Writes::WorkTree},
     {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
     {"apply_stash",
      Sync,
      {},
      {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
-     &index_writer<&cmd_apply_stash>},
+     &index_writer<&cmd_apply_stash>,
+     Writes::WorkTree},
     {"pop_stash",
      Sync,
      {},
      {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
-     &index_writer<&cmd_pop_stash>},
-    {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash},
+     &index_writer<&cmd_pop_stash>,
+     Writes::WorkTree},
+    {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash, Writes::Stash},
     {"revert_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}},
-     &index_writer<&cmd_revert_commit>},
+     &index_writer<&cmd_revert_commit>,
+     Writes::WorkTree},
     {"cherry_pick_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}},
-     &index_writer<&cmd_cherry_pick_commit>},
-    {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_continue_cherry_pick>},
-    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_abort_cherry_pick>},
+     &index_writer<&cmd_cherry_pick_commit>,
+     Writes::WorkTree},
+    {"continue_cherry_pick",
+     Sync,
+     {},
+     {{"repoPath", Repo}},
+     &index_writer<&cmd_continue_cherry_pick>,
+     Writes::WorkTree},
+    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_abort_cherry_pick>, Writes::WorkTree},
     {"reset_to_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}},
-     &index_writer<&cmd_reset_to_commit>},
+     &index_writer<&cmd_reset_to_commit>,
+     Writes::WorkTree},
 };
 
 }  // namespace

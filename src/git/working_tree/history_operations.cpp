@@ -10,6 +10,7 @@
 #include "git/status.h"
 #include "git/validators.h"
 #include "git/working_tree/identity.h"
+#include "git/working_tree/pick_records.h"
 
 namespace tw::git {
 namespace {
@@ -82,57 +83,98 @@ bool resolution_changes_nothing(const std::string& root, GitRunner& git) {
   return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
 }
 
+// The reference Git keeps for the pick `verb` names while it waits.
+std::string pick_head_of(std::string_view verb) { return verb == "revert" ? "REVERT_HEAD" : "CHERRY_PICK_HEAD"; }
+
+// What a record of a pick this application ran in `root` says now (nothing without a data folder).
+Result<FoundPick> recorded_pick_here(std::string_view data_dir, const std::string& root, GitRunner& git) {
+  if (data_dir.empty()) return FoundPick{};
+  return find_pick(data_dir, root, git);
+}
+
+// A new pick waits until a recorded one that still needs the user is taken back or settled.
+Status refuse_recorded_pick(std::string_view data_dir, const std::string& root, GitRunner& git) {
+  auto recorded = recorded_pick_here(data_dir, root, git);
+  if (!recorded) return recorded.err();
+  const FoundPick& found = recorded.value();
+  if (found.state == PickState::Stranded) return Err(ErrKind::Validation, stranded_pick_text(found.record->verb));
+  if (found.state == PickState::Committed)
+    return Err(ErrKind::Validation,
+               "Ya hay un " + found.record->verb + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
+  return ok_status();
+}
+
 }  // namespace
 
 Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
-                                  std::optional<std::uint64_t> mainline, GitRunner& git) {
+                                  std::optional<std::uint64_t> mainline, GitRunner& git, std::string_view data_dir) {
   if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   if (mainline && *mainline == 0) return Err(ErrKind::Validation, "La línea principal del merge no es válida.");
   IndexWriteTurn turn(root);
+  if (auto free = refuse_recorded_pick(data_dir, root, git); !free) return free.err();
   GitArgs args = {"revert", "--no-edit"};
   if (mainline) {
     args.push_back("-m");
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  auto reverted = trim_git_output(run_git(git, root, args));
+  auto reverted = trim_git_output(
+      recorded_pick(data_dir, root, "revert", commit_hash, git, [&] { return run_git(git, root, args); }));
   if (!reverted) return missing_commit_kind(root, commit_hash, reverted.err(), git);
   return reverted;
 }
 
-Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash, GitRunner& git) {
+Result<std::string> cherry_pick_commit(const std::string& root, const std::string& commit_hash, GitRunner& git,
+                                       std::string_view data_dir) {
   if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   if (auto hash = validate_commit_hash(commit_hash); !hash) return hash.err();
   IndexWriteTurn turn(root);
   if (auto operation = operation_in_progress(root, git))
     return Err::busy(*operation,
                      "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
-  auto picked = trim_git_output(run_git(git, root, {"cherry-pick", commit_hash}));
+  if (auto free = refuse_recorded_pick(data_dir, root, git); !free) return free.err();
+  auto picked = trim_git_output(recorded_pick(data_dir, root, "cherry-pick", commit_hash, git, [&] {
+    return run_git(git, root, {"cherry-pick", commit_hash});
+  }));
   if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
   return picked;
 }
 
-Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git) {
+Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
   if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   IndexWriteTurn turn(root);
+  auto recorded = recorded_pick_here(data_dir, root, git);
+  if (!recorded) return recorded.err();
+  if (recorded.value().state == PickState::Committed)
+    return settle_committed_pick(data_dir, root, *recorded.value().record, git);
+  if (recorded.value().state == PickState::Stranded)
+    return Err(ErrKind::Validation, stranded_pick_text(recorded.value().record->verb));
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
-  if (resolution_changes_nothing(root, git)) {
-    auto committed = trim_git_output(
-        run_git(git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
-    // A sequence of several commits started elsewhere goes on with its next one.
-    if (!committed || !picking_in_progress(root, git)) return committed;
-  }
-  return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
+  auto picked = trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", pick_head_of(*verb)}));
+  return recorded_pick(
+      data_dir, root, *verb, picked ? picked.value() : std::string(), git, [&]() -> Result<std::string> {
+        if (resolution_changes_nothing(root, git)) {
+          auto committed = trim_git_output(run_git(
+              git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
+          // A sequence of several commits started elsewhere goes on with its next one.
+          if (!committed || !picking_in_progress(root, git)) return committed;
+        }
+        return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
+      });
 }
 
-Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git) {
+Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
   IndexWriteTurn turn(root);
+  auto recorded = recorded_pick_here(data_dir, root, git);
+  if (!recorded) return recorded.err();
+  if (recorded.value().state == PickState::Committed || recorded.value().state == PickState::Stranded)
+    return undo_recorded_pick(data_dir, root, *recorded.value().record, git);
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(run_git(git, root, {*verb, "--abort"}));

@@ -44,6 +44,12 @@ Result<Json> cmd_remove_worktree(const CommandContext& ctx) {
   return text_answer(remove_worktree(ctx.args.repo("repoPath"), ctx.args.str("path"), system_git()));
 }
 
+// A command on the linked worktree at `path` writes there, in the repository of `repoPath`.
+template <Writes kWrites>
+std::vector<GatePlace> named_worktree(const CommandContext& ctx) {
+  return {GatePlace{ctx.args.repo("repoPath"), ctx.args.str("path"), kWrites}};
+}
+
 Result<Json> cmd_clone_repository(const CommandContext& ctx) {
   CloneRequest request{ctx.args.str("url"),      ctx.args.str("destination"), ctx.args.str("repositoryName"),
                        ctx.args.flag("shallow"), ctx.args.flag("sparse"),     {}};
@@ -56,19 +62,27 @@ constexpr CommandDef kRows[] = {
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"branch", String}, {"startPoint", OptString}, {"createBranch", Bool}},
-     &cmd_create_worktree},
+     &cmd_create_worktree,
+     Writes::Refs},
     {"create_detached_worktree",
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"commitHash", String}},
-     &cmd_create_detached_worktree},
+     &cmd_create_detached_worktree,
+     Writes::Refs},
     {"switch_worktree_branch",
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"branch", String}},
-     &cmd_switch_worktree_branch},
+     &cmd_switch_worktree_branch,
+     {Writes::WorkTree, &named_worktree<Writes::WorkTree>}},
     {"inspect_worktree_removal", AsyncPool, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_inspect_worktree_removal},
-    {"remove_worktree", Sync, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_remove_worktree},
+    {"remove_worktree",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"path", String}},
+     &cmd_remove_worktree,
+     {Writes::Removal, &named_worktree<Writes::Removal>}},
     {"clone_repository",
      AsyncPool,
      {},

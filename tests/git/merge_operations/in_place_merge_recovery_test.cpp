@@ -107,9 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Git held in the pre-merge-commit hook has written the merge's result into the index and the
 // work tree, and no MERGE_HEAD yet. The user had an unstaged change of their own and an
-// untracked file before the merge began.
-class StrandedInPlaceMergeTest : public MergeTest {
+// untracked file before the merge began. Both commands that merge into the workspace's branch
+// record it while their Git runs: the merge of the merge dialog and the plain merge.
+class StrandedInPlaceMergeTest : public MergeTest, public ::testing::WithParamInterface<const char*> {
  protected:
+  // The merge of "topic" into "main" as the parameter's command is called with.
+  Json start_args() {
+    if (std::string(GetParam()) == "merge_branch") return Json{{"repoPath", repo}, {"sourceBranch", "topic"}};
+    return args("topic", "main");
+  }
+
   void SetUp() override {
     MergeTest::SetUp();
     git_out(repo, {"config", "core.hooksPath", hooks});
@@ -123,7 +130,7 @@ class StrandedInPlaceMergeTest : public MergeTest {
   // application while Git waits in its pre-merge-commit hook.
   void kill_while_git_waits(const rebasetest::CountedHook& hook) {
     hook.arm();
-    const pid_t runner = start_invoke_group("merge_branches", args("topic", "main").dump());
+    const pid_t runner = start_invoke_group(GetParam(), start_args().dump());
     ASSERT_GT(runner, 0);
     ASSERT_TRUE(hook.wait_started());
     ASSERT_TRUE(rebasetest::kill_runner(runner));
@@ -153,7 +160,7 @@ class StrandedInPlaceMergeTest : public MergeTest {
   std::string topic, main_before;
 };
 
-TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheStart) {
+TEST_P(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheStart) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
   ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
@@ -179,7 +186,10 @@ TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
   // new merge over it: each says to abort, and nothing changes.
   const Json with_id = {{"repoPath", repo}, {"operationId", id}};
   const std::vector<std::pair<const char*, Json>> refused = {
-      {"continue_merge", with_id}, {"cleanup_merge_operation", with_id}, {"merge_branches", args("topic", "main")}};
+      {"continue_merge", with_id},
+      {"cleanup_merge_operation", with_id},
+      {"merge_branches", args("topic", "main")},
+      {"merge_branch", Json{{"repoPath", repo}, {"sourceBranch", "topic"}}}};
   for (const auto& [name, arguments] : refused) {
     auto answer = app.call(name, arguments);
     ASSERT_FALSE(answer) << name << ": " << answer.value().dump();
@@ -205,9 +215,11 @@ TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
   EXPECT_TRUE(settled.value().is_null()) << settled.value().dump();
 
   // The merge can be made again from the start.
-  auto again = app.call("merge_branches", args("topic", "main"));
+  auto again = app.call(GetParam(), start_args());
   ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(again.value()["status"], "completed") << again.value().dump();
+  if (std::string(GetParam()) == "merge_branches") {
+    EXPECT_EQ(again.value()["status"], "completed") << again.value().dump();
+  }
   EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%P", "refs/heads/main"})), main_before + " " + topic);
   EXPECT_EQ(git_out(repo, {"show", "refs/heads/main:t.txt"}), "t\n");
   expect_user_files_kept();
@@ -217,7 +229,7 @@ TEST_F(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
 // After the kill the user goes on with their own work and stages it, instead of the merge's
 // result or beside it. The record no longer explains the index: it is dropped, nothing offers
 // an abort, and no way out resets a byte of what the user staged or wrote.
-TEST_F(StrandedInPlaceMergeTest, WorkTheUserStagedAfterTheKillIsNeverReset) {
+TEST_P(StrandedInPlaceMergeTest, WorkTheUserStagedAfterTheKillIsNeverReset) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   struct Row {
     const char* what;
@@ -278,7 +290,7 @@ TEST_F(StrandedInPlaceMergeTest, WorkTheUserStagedAfterTheKillIsNeverReset) {
   }
 }
 
-TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {
+TEST_P(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
   ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
@@ -292,7 +304,8 @@ TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeS
   const std::vector<std::pair<const char*, Json>> refused = {{"continue_merge", with_id},
                                                              {"abort_merge", with_id},
                                                              {"cleanup_merge_operation", with_id},
-                                                             {"merge_branches", args("topic", "main")}};
+                                                             {"merge_branches", args("topic", "main")},
+                                                             {"merge_branch", start_args()}};
   for (const auto& [name, arguments] : refused) {
     auto answer = app.call(name, arguments);
     ASSERT_FALSE(answer) << name << ": " << answer.value().dump();
@@ -311,6 +324,9 @@ TEST_F(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeS
   EXPECT_TRUE(records().empty());
   expect_user_files_kept();
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, StrandedInPlaceMergeTest, ::testing::Values("merge_branches", "merge_branch"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tw::mergetest

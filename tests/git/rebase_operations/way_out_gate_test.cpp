@@ -360,6 +360,61 @@ TEST_F(WayOutGateTest, ALeftLockRefusesTheContinueOfAStoppedRebase) {
   EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "CHERRY_PICK_HEAD"}), 0);
 }
 
+// An isolated merge or rebase waits in its temporary worktree, whose branches, tags and
+// packed-refs live in the folder all worktrees share: a lock a dead Git left there refuses its
+// continue (and skip) before Git runs, with nothing done; once it is gone the continue ends it.
+TEST_F(WayOutGateTest, ALockInTheSharedFolderRefusesTheContinueOfAnIsolatedOperation) {
+  struct IsolatedCase {
+    const char* name;
+    const char* start;
+    std::vector<const char*> ways;
+    const char* branch;  // the branch the operation writes when it ends
+  };
+  const std::vector<IsolatedCase> cases = {
+      {"merge", "merge_branches", {"continue_merge"}, "release"},
+      {"rebase", "rebase_branches", {"continue_rebase", "skip_rebase"}, "topic"},
+  };
+  commit_files(repo, {{"base.txt", "base\n"}}, "base");
+  for (const IsolatedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string topic = c.name + std::string("-topic");
+    const std::string other = c.name + std::string("-other");
+    commit_on(topic, {{"base.txt", "topic\n"}}, "topic");
+    commit_on(other, {{"base.txt", "other\n"}}, "other");
+    const Json start = std::string(c.start) == "merge_branches"
+                           ? Json{{"repoPath", repo}, {"sourceBranch", topic}, {"targetBranch", other}}
+                           : rebase_args(topic, other);
+    const Json started = answer(c.start, start);
+    ASSERT_TRUE(started.contains("ok")) << started.dump();
+    ASSERT_EQ(started["ok"]["status"], "conflicted") << started.dump();
+    const std::string folder = started["ok"]["operation"]["temporaryWorktreePath"];
+    write_file(folder + "/base.txt", "resolved\n");
+    git_out(folder, {"add", "base.txt"});
+    const std::string written = std::string(c.name) == "merge" ? other : topic;
+    const std::string before = tip(written);
+    for (const std::string& lock :
+         std::vector<std::string>{"packed-refs.lock", "refs/heads/" + written + ".lock", "config.lock"}) {
+      SCOPED_TRACE(lock);
+      const std::string path = repo + "/.git/" + lock;
+      write_file(path, "");
+      for (const char* way : c.ways) {
+        const Json refused = answer(way, repo_args());
+        ASSERT_TRUE(refused.contains("error")) << way << " " << refused.dump();
+        EXPECT_EQ(refused["kind"], "locked") << way << " " << refused.dump();
+        EXPECT_NE(refused["error"].get<std::string>().find(".git/" + lock), std::string::npos) << refused.dump();
+      }
+      EXPECT_EQ(tip(written), before);
+      EXPECT_EQ(read_file(folder + "/base.txt"), "resolved\n");
+      fs::remove(path);
+    }
+    const Json continued = answer(c.ways.front(), repo_args());
+    ASSERT_TRUE(continued.contains("ok")) << continued.dump();
+    EXPECT_EQ(continued["ok"]["status"], "completed") << continued.dump();
+    EXPECT_NE(tip(written), before);
+    EXPECT_EQ(git_out(repo, {"show", "refs/heads/" + written + ":base.txt"}), "resolved\n");
+  }
+}
+
 // A reword Git was killed in before it changed the message, with a lock left: the pending check
 // does not try the amend while the lock stands, and once it is gone the planned message is
 // given: no continue passes the reword with its old message.

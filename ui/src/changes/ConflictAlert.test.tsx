@@ -8,11 +8,11 @@ import { ConflictAlert } from "./ConflictAlert";
 const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
 const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
 
-function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick") {
+function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false) {
   return render(
     <ConfirmProvider>
       <ConflictAlert
-        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), files })}
+        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, files })}
         busyPath={null}
         disabled={false}
         showProgress={vi.fn()}
@@ -51,5 +51,21 @@ describe("ConflictAlert during a revert", () => {
     expect(screen.getByRole("button", { name: "Continuar revert" })).toBeTruthy();
     expect(screen.getByRole("button", { name: "Abortar revert" })).toBeTruthy();
     expect(container.textContent).not.toMatch(/cherry-pick/i);
+  });
+});
+
+// Killed before its commit, a revert or cherry-pick leaves its result staged and nothing of Git's
+// to continue: the panel says so and offers only the way back to the start.
+describe("ConflictAlert for a pick interrupted before its commit", () => {
+  it.each([
+    ["revert", "Revert interrumpido", "Abortar revert", "Continuar revert"],
+    ["cherry-pick", "Cherry-pick interrumpido", "Abortar cherry-pick", "Continuar cherry-pick"],
+  ] as const)("of a %s offers only its abort", (verb, heading, abort, absent) => {
+    alert([prepared], verb, true);
+    expect(screen.getByRole("region", { name: heading })).toBeTruthy();
+    expect(screen.getByText(/se detuvo antes de crear su commit/)).toBeTruthy();
+    expect(screen.getByRole("button", { name: abort })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: absent })).toBeNull();
+    expect(screen.queryByText(/Los conflictos ya están preparados/)).toBeNull();
   });
 });

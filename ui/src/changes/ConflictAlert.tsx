@@ -4,7 +4,7 @@ import { errorMessage } from "../shared/backend";
 import { commitClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { failureOptions, type ShowProgress } from "../shared/notify";
-import { conflictEntries, pickingInProgress, type RepositoryStatus, type StatusEntry } from "../shared/repository";
+import { conflictEntries, pickingWaysOut, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { buildFileTree } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
 
@@ -30,8 +30,11 @@ export function ConflictAlert(props: ConflictAlertProps) {
   const [cherryPick, setCherryPick] = useState<"continue" | "abort" | null>(null);
   const conflicts = useMemo(() => conflictEntries(status.files), [status.files]);
   const tree = useMemo(() => buildFileTree(conflicts, props.compactPaths), [conflicts, props.compactPaths]);
-  // Git stops a cherry-pick and a revert alike; the same continue and abort take either on.
-  const picking = pickingInProgress(status);
+  // Git stops a cherry-pick and a revert alike; the same continue and abort take either on. One
+  // interrupted before its commit has nothing left to continue: only its way back is offered.
+  const waysOut = pickingWaysOut(status);
+  const picking = waysOut?.picking ?? null;
+  const interrupted = waysOut !== null && !waysOut.canContinue;
 
   if (conflicts.length === 0 && !picking) return null;
 
@@ -91,10 +94,21 @@ export function ConflictAlert(props: ConflictAlertProps) {
         <IconAlertTriangle size={16} aria-hidden="true" />
         {/* With every conflict prepared, only the cherry-pick or the revert waits: no file requires anything. */}
         <h3 id="conflict-alert-title">
-          {conflicts.length > 0 ? "Hay archivos que requieren resolución" : picking === "revert" ? "Revert pendiente" : "Cherry-pick pendiente"}
+          {interrupted
+            ? picking === "revert"
+              ? "Revert interrumpido"
+              : "Cherry-pick interrumpido"
+            : conflicts.length > 0
+              ? "Hay archivos que requieren resolución"
+              : picking === "revert"
+                ? "Revert pendiente"
+                : "Cherry-pick pendiente"}
         </h3>
       </header>
-      {conflicts.length === 0 && <p>{`Los conflictos ya están preparados. Continúa el ${picking} para crear su commit, o abórtalo.`}</p>}
+      {interrupted && (
+        <p>{`El ${picking} se detuvo antes de crear su commit y dejó su resultado preparado. Abórtalo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`}</p>
+      )}
+      {!interrupted && conflicts.length === 0 && <p>{`Los conflictos ya están preparados. Continúa el ${picking} para crear su commit, o abórtalo.`}</p>}
       {conflicts.length > 0 && (
         <>
           <p>
@@ -134,10 +148,12 @@ export function ConflictAlert(props: ConflictAlertProps) {
         )}
         {picking && (
           <>
-            <button type="button" className="button-primary" disabled={cherryPick !== null} onClick={() => void continueCherryPick()}>
-              {cherryPick === "continue" ? "Continuando…" : `Continuar ${picking}`}
-            </button>
-            <button type="button" disabled={cherryPick !== null} onClick={() => void abortCherryPick()}>
+            {!interrupted && (
+              <button type="button" className="button-primary" disabled={cherryPick !== null} onClick={() => void continueCherryPick()}>
+                {cherryPick === "continue" ? "Continuando…" : `Continuar ${picking}`}
+              </button>
+            )}
+            <button type="button" className={interrupted ? "button-primary" : undefined} disabled={cherryPick !== null} onClick={() => void abortCherryPick()}>
               {cherryPick === "abort" ? "Abortando…" : `Abortar ${picking}`}
             </button>
           </>

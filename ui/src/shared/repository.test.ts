@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { liveUpstream, readBranches, readHistory, readRemotes, readRepositoryStatus, readSavedRepositories } from "./repository";
+import { liveUpstream, pickingWaysOut, readBranches, readHistory, readRemotes, readRepositoryStatus, readSavedRepositories } from "./repository";
 import { branchRecord, historyEntry, repositoryStatus } from "./testing/fixtures";
 
 describe("upstream readers", () => {
@@ -55,5 +55,23 @@ describe("repository answer readers", () => {
     ["a saved repository without its opening time", readSavedRepositories, [{ path: "/r", name: "r" }], /"lastOpenedAt" should be a number/],
   ] as [string, (value: unknown) => unknown, unknown, RegExp][])("refuses %s", (_, read, answer, message) => {
     expect(() => read(answer)).toThrow(message);
+  });
+});
+
+// A cherry-pick or revert interrupted before its commit has nothing of Git's left to continue:
+// only the way back to its start is offered for it.
+describe("the ways out of a pending cherry-pick or revert", () => {
+  it.each([
+    ["nothing pending", {}, null],
+    ["a cherry-pick Git stopped", { cherryPickInProgress: true }, { picking: "cherry-pick", canContinue: true }],
+    ["a revert Git stopped", { revertInProgress: true }, { picking: "revert", canContinue: true }],
+    ["a revert interrupted before its commit", { revertInProgress: true, pickInterrupted: true }, { picking: "revert", canContinue: false }],
+    ["a cherry-pick interrupted before its commit", { cherryPickInProgress: true, pickInterrupted: true }, { picking: "cherry-pick", canContinue: false }],
+  ])("with %s", (_name, fields, expected) => {
+    expect(pickingWaysOut(readRepositoryStatus(repositoryStatus({ root: "/r", clean: false, ...fields })))).toEqual(expected);
+  });
+
+  it("reads a status without its interruption as one that can be continued", () => {
+    expect(() => readRepositoryStatus({ ...repositoryStatus({ revertInProgress: true }), pickInterrupted: "yes" })).toThrow(/"pickInterrupted" should be a boolean/);
   });
 });

@@ -24,6 +24,12 @@ export interface RepositoryStatus {
   cherryPickInProgress: boolean;
   /** A revert stopped on a conflict (continued or aborted like a cherry-pick); absent reads as false. */
   revertInProgress?: boolean;
+  /**
+   * The cherry-pick or revert in progress was interrupted before its commit (the application closed while Git
+   * ran): its result is staged with nothing of Git's left to continue it, so only its abort is offered. Absent
+   * reads as false.
+   */
+  pickInterrupted?: boolean;
   /** The current branch's upstream ("remote/branch"); null or absent without one. */
   upstream?: string | null;
   /** The upstream is configured but its branch is gone from the remote: ahead is 0, yet nothing is published. */
@@ -136,6 +142,19 @@ export function pickingInProgress(status: RepositoryStatus): "cherry-pick" | "re
   return null;
 }
 
+/** What the changes panel offers for a pending cherry-pick or revert: both ways out, or only the way back. */
+export interface PickingWaysOut {
+  picking: "cherry-pick" | "revert";
+  /** False for a pick interrupted before its commit: only its abort gets the user back to the start. */
+  canContinue: boolean;
+}
+
+export function pickingWaysOut(status: RepositoryStatus): PickingWaysOut | null {
+  const picking = pickingInProgress(status);
+  if (!picking) return null;
+  return { picking, canContinue: status.pickInterrupted !== true };
+}
+
 /** Whether Git is stopped in a merge, a rebase, a cherry-pick or a revert. */
 export function operationInProgress(status: RepositoryStatus): boolean {
   return status.mergeInProgress || status.rebaseInProgress || pickingInProgress(status) !== null;
@@ -156,6 +175,7 @@ export function readRepositoryStatus(value: unknown): RepositoryStatus {
     rebaseInProgress: field(value, "rebaseInProgress", "boolean"),
     cherryPickInProgress: field(value, "cherryPickInProgress", "boolean"),
     revertInProgress: field(value, "revertInProgress", "boolean"),
+    pickInterrupted: field(value, "pickInterrupted", "boolean"),
     upstream: upstreamOf(value),
     upstreamGone: field(value, "upstreamGone", "boolean"),
     files: field(value, "files", "array")

@@ -14,6 +14,7 @@ export function repositoryStatus(change: Partial<RepositoryStatus> = {}): Reposi
     rebaseInProgress: false,
     cherryPickInProgress: false,
     revertInProgress: false,
+    pickInterrupted: false,
     upstream: null,
     upstreamGone: false,
     files: [],

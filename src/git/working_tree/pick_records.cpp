@@ -1,0 +1,190 @@
+#include "git/working_tree/pick_records.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "git/operations/git_at_work.h"
+#include "git/operations/operation_file.h"
+#include "git/operations/operation_ids.h"
+#include "git/operations/record_fields.h"
+#include "git/validators.h"
+#include "platform/lock_holders.h"
+
+namespace tw::git {
+namespace {
+
+using operations::kPickOperationFile;
+
+Result<PickRecord> pick_record_from_json(const Json& value) {
+  if (!value.is_object()) return Err(ErrKind::Io, "no es un objeto");
+  operations::FieldReader read(value);
+  PickRecord record;
+  record.operation_id = read.text("operationId");
+  record.repository = read.text("repository");
+  record.verb = read.text("verb");
+  record.commit = read.text("commit");
+  record.branch = read.text("branch");
+  record.head_before = read.text("headBefore");
+  record.owner_pid = static_cast<std::int64_t>(read.u64("ownerPid"));
+  record.owner_start = read.u64("ownerStart");
+  if (read.fault()) return Err(ErrKind::Io, *read.fault());
+  if (record.verb != "cherry-pick" && record.verb != "revert") return Err(ErrKind::Io, "«verb» no es válido");
+  return record;
+}
+
+Result<std::vector<PickRecord>> load_picks(std::string_view data_dir) {
+  return operations::load_records<PickRecord>(data_dir, kPickOperationFile, pick_record_from_json);
+}
+
+// Rewrites the file without the records `drop` names, then with `add` when given; a file left
+// without records is removed.
+Status change_picks(std::string_view data_dir, const std::function<bool(const PickRecord&)>& drop,
+                    const std::optional<PickRecord>& add) {
+  auto lock = operations::lock_operation_file(data_dir, kPickOperationFile);
+  if (!lock) return lock.err();
+  auto records = load_picks(data_dir);
+  if (!records) return records.err();
+  std::erase_if(records.value(), drop);
+  if (add) records.value().push_back(*add);
+  if (!records.value().empty()) return operations::save_records(data_dir, kPickOperationFile, records.value());
+  std::error_code failed;
+  std::filesystem::remove(operations::data_path(data_dir, kPickOperationFile.name), failed);
+  if (failed) return Err(ErrKind::Io, std::string(kPickOperationFile.write_failed) + failed.message());
+  return ok_status();
+}
+
+Status drop_pick(std::string_view data_dir, const PickRecord& record) {
+  return change_picks(
+      data_dir, [&](const PickRecord& stored) { return stored.operation_id == record.operation_id; }, std::nullopt);
+}
+
+std::string current_branch(std::string_view root, GitRunner& git) {
+  auto branch = trim_git_output(run_git(git, root, {"symbolic-ref", "-q", "HEAD"}));
+  return branch ? branch.value() : std::string();
+}
+
+std::optional<std::string> commit_of(std::string_view root, const std::string& name, GitRunner& git) {
+  auto hash =
+      trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", "--end-of-options", name + "^{commit}"}));
+  if (!hash || hash.value().empty()) return std::nullopt;
+  return std::move(hash).value();
+}
+
+// Git's own state of the record's pick: the commit its CHERRY_PICK_HEAD or REVERT_HEAD names.
+std::optional<std::string> git_state_of(std::string_view root, const PickRecord& record, GitRunner& git) {
+  return commit_of(root, record.verb == "revert" ? "REVERT_HEAD" : "CHERRY_PICK_HEAD", git);
+}
+
+bool index_is_head(std::string_view root, GitRunner& git) {
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+}
+
+// What the record's pick left at `root`.
+PickState state_of(std::string_view root, const PickRecord& record, GitRunner& git) {
+  platform::ProcessIdentity owner;
+  owner.pid = record.owner_pid;
+  owner.start_ticks = record.owner_start;
+  if (platform::process_alive(owner) || operations::git_at_work_in(root, git)) return PickState::UnderWay;
+  // The branch the pick ran on is no longer checked out: its start is nothing to go back to.
+  if (current_branch(root, git) != record.branch) return PickState::None;
+  const std::optional<std::string> head = commit_of(root, "HEAD", git);
+  if (!head) return PickState::None;
+  const std::optional<std::string> git_state = git_state_of(root, record, git);
+  if (git_state) {
+    // Git's state still names the record's commit while HEAD moved one commit on from the
+    // start: Git made the pick's commit and was killed before it ended (a Git of the user's that
+    // commits the pick removes that state).
+    if (*git_state != record.commit || *head == record.head_before) return PickState::None;
+    const std::optional<std::string> parent = commit_of(root, *head + "^1", git);
+    return parent == record.head_before ? PickState::Committed : PickState::None;
+  }
+  // No state of Git's, the branch where it was, and the index no longer HEAD's (it was at the
+  // start, or Git would have refused the pick): the staged changes are the pick's result.
+  if (*head == record.head_before && !index_is_head(root, git)) return PickState::Stranded;
+  return PickState::None;
+}
+
+}  // namespace
+
+Json to_json(const PickRecord& record) {
+  Json out = Json::object();
+  out["operationId"] = record.operation_id;
+  out["repository"] = record.repository;
+  out["verb"] = record.verb;
+  out["commit"] = record.commit;
+  out["branch"] = record.branch;
+  out["headBefore"] = record.head_before;
+  out["ownerPid"] = record.owner_pid;
+  out["ownerStart"] = record.owner_start;
+  return out;
+}
+
+Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                  std::string_view commit, GitRunner& git,
+                                  const std::function<Result<std::string>()>& pick) {
+  if (data_dir.empty()) return pick();
+  const std::optional<std::string> head = commit_of(root, "HEAD", git);
+  // Without a commit there is no start to go back to, and nothing to record.
+  if (!head) return pick();
+  PickRecord record;
+  record.operation_id = operations::new_pick_operation_id();
+  record.repository = std::string(root);
+  record.verb = std::string(verb);
+  record.commit = std::string(commit);
+  record.branch = current_branch(root, git);
+  record.head_before = *head;
+  const platform::ProcessIdentity self = platform::current_process();
+  record.owner_pid = self.pid;
+  record.owner_start = self.start_ticks;
+  // Older records of this repository have been settled by the caller; none is kept beside it.
+  if (auto stored = change_picks(
+          data_dir, [&](const PickRecord& stored) { return stored.repository == record.repository; }, record);
+      !stored)
+    return stored.err();
+  Result<std::string> picked = pick();
+  if (auto removed = drop_pick(data_dir, record); !removed) return removed.err();
+  return picked;
+}
+
+Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git) {
+  auto records = load_picks(data_dir);
+  if (!records) return records.err();
+  auto found = std::find_if(records.value().rbegin(), records.value().rend(),
+                            [&](const PickRecord& record) { return record.repository == root; });
+  if (found == records.value().rend()) return FoundPick{};
+  FoundPick pick{state_of(root, *found, git), *found};
+  if (pick.state == PickState::None) {
+    if (auto dropped = drop_pick(data_dir, *found); !dropped) return dropped.err();
+    pick.record.reset();
+  }
+  return pick;
+}
+
+Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                       GitRunner& git) {
+  // The start is read back from the record: a hash, never taken for an option or a path.
+  if (auto valid = validate_commit_hash(record.head_before); !valid) return valid.err();
+  auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", record.head_before, "--"}));
+  if (!reset) return reset.err();
+  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  return reset;
+}
+
+Result<std::string> settle_committed_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                          GitRunner& git) {
+  if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
+  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  return fmt::format("El {} ya estaba confirmado; se limpió el estado que Git había dejado pendiente.", record.verb);
+}
+
+std::string stranded_pick_text(std::string_view verb) {
+  return fmt::format(
+      "Git detuvo este {0} antes de crear su commit y no conserva su estado, así que no se puede continuar. Aborta el "
+      "{0} para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.",
+      verb);
+}
+
+}  // namespace tw::git

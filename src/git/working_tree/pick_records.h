@@ -1,0 +1,81 @@
+// The record of a cherry-pick or a revert this application runs in the user's work tree (a start,
+// or the continue of one Git stopped), stored in the data folder while its Git runs and removed
+// once that run has ended, whatever it answered. A record found later names a process of the
+// application that died while its Git ran, and says where the branch stood before: Git may have
+// been killed too, and left either
+// - the pick's result staged on the branch's start with nothing of Git's to explain it (a revert
+//   writes REVERT_HEAD only when it stops on conflicts): stranded, and only the way back to the
+//   start is offered, which keeps the user's unstaged changes and untracked files; or
+// - the pick's commit made and Git's state (CHERRY_PICK_HEAD, REVERT_HEAD) still there, Git
+//   killed in its post-commit hook: committed, so a continue must not commit it again and an
+//   abort must take that commit back, not report an abort while the pick stays.
+// Anything else is Git's own state (a stop on conflicts) or no state at all, and the record
+// has nothing more to say. A record whose process is alive belongs to a run under way, and one
+// whose Git still works (in a hook, after the application died) is read once that Git ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "git/runner.h"
+
+namespace tw::git {
+
+struct PickRecord {
+  std::string operation_id;
+  std::string repository;   // the repository's top folder
+  std::string verb;         // "cherry-pick" or "revert"
+  std::string commit;       // the commit picked or reverted
+  std::string branch;       // the branch checked out at the start; empty on a detached HEAD
+  std::string head_before;  // HEAD's commit at the start
+  std::int64_t owner_pid = 0;
+  std::uint64_t owner_start = 0;  // the owner's start time in clock ticks since boot
+};
+
+Json to_json(const PickRecord& record);
+
+// What a record found for a repository says of it now.
+enum class PickState : std::uint8_t {
+  None,       // no record, or one with nothing more to say (dropped)
+  UnderWay,   // its process is alive, or a Git still works there: nothing can be read yet
+  Stranded,   // the result staged on the start, nothing else to explain it
+  Committed,  // the commit made, Git's state left
+};
+
+struct FoundPick {
+  PickState state = PickState::None;
+  std::optional<PickRecord> record;
+};
+
+// Runs `pick` (Git's run of `verb` on `commit` in the work tree at `root`) with its record stored
+// in `data_dir` while it runs; an empty `data_dir` keeps no record. A record that cannot be stored
+// stops the run before Git starts.
+Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                  std::string_view commit, GitRunner& git,
+                                  const std::function<Result<std::string>()>& pick);
+
+// The record of the repository at `root`, read against the repository as it is now. A record
+// with nothing more to say is dropped.
+Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git);
+
+// The way back of a stranded or committed pick: the index and the files it changed go back to
+// the branch's start (`git reset --merge`, which refuses rather than lose a change made since to
+// such a file, and keeps the user's other unstaged changes and untracked files), Git's state
+// goes with it, and so does the record. Git's output trimmed.
+Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                       GitRunner& git);
+
+// The end of a committed pick: Git's leftover state goes (`git <verb> --quit`, which leaves the
+// branch, the index and the files as they are), and so does the record; the sentence that says so.
+Result<std::string> settle_committed_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                          GitRunner& git);
+
+// Why a stranded pick cannot be continued ("revert" or "cherry-pick").
+std::string stranded_pick_text(std::string_view verb);
+
+}  // namespace tw::git

@@ -1,0 +1,477 @@
+// The gate a command's row declares, held against every served row: each command whose row
+// says it writes a repository is called with arguments that would make it do its work, first
+// beside each kind of lock file a dead Git may leave where those writes take one, then beside a
+// Git still at work, held in one of its hooks; each time it must refuse (kind Locked, naming the
+// lock or saying that Git works) with nothing changed: references, the index, the work tree and
+// Git's state files are compared byte for byte before and after. The rows come from the served
+// table, so a command added later is held to its row without anyone writing a test for it; its
+// arguments are the one thing it needs here, and a writing row without them fails the test, as
+// does a row with a repository argument that neither writes nor is known to only read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "../git/merge_operations/killed_run_support.h"
+#include "../git/working_tree/working_tree_support.h"
+#include "app/dispatcher.h"
+#include "git/runner.h"
+#include "platform/lock_holders.h"
+#include "platform/process_marks.h"
+
+extern char** environ;
+
+namespace tw {
+namespace {
+
+using namespace gittest;
+
+// Where a row's command runs in the fixture.
+enum class At : std::uint8_t {
+  Anywhere,  // the repository argument names the main worktree or, run again, the linked one
+  Linked,    // the command names the linked worktree itself (by its path)
+};
+
+struct Fixture {
+  std::string repo, linked, remote, head, parent, other, scratch;
+};
+
+// What each writing command is called with: arguments that would make it do its work in the
+// worktree at `folder` of the fixture.
+struct RowData {
+  At at = At::Anywhere;
+  std::function<Json(const Fixture&, const std::string& folder)> args;
+};
+
+Json with_repo(const std::string& folder, Json rest) {
+  rest["repoPath"] = folder;
+  return rest;
+}
+
+RowData on(std::function<Json(const Fixture&)> rest) {
+  return {At::Anywhere, [rest](const Fixture& f, const std::string& folder) { return with_repo(folder, rest(f)); }};
+}
+
+RowData plain(Json rest = Json::object()) {
+  return {At::Anywhere, [rest](const Fixture&, const std::string& folder) { return with_repo(folder, rest); }};
+}
+
+const char* const kPatch = "diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-one\n+one, edited\n";
+
+const std::map<std::string, RowData>& row_data() {
+  static const std::map<std::string, RowData> data = {
+      {"stage_file", plain({{"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}})},
+      {"unstage_file", plain({{"filePath", "staged.txt"}, {"oldPath", nullptr}})},
+      {"unstage_all_files", plain()},
+      {"discard_file", plain({{"filePath", "a.txt"}, {"oldPath", nullptr}, {"kind", "modified"}})},
+      {"apply_file_hunk", plain({{"filePath", "a.txt"}, {"oldPath", nullptr}, {"patch", kPatch}, {"reverse", false}})},
+      {"discard_file_hunk", plain({{"filePath", "a.txt"}, {"oldPath", nullptr}, {"patch", kPatch}})},
+      {"change_repository_folder", plain({{"folderPath", "dir"}, {"action", "stash"}})},
+      {"resolve_conflict", plain({{"filePath", "a.txt"}, {"side", "ours"}})},
+      {"write_conflict_result", plain({{"filePath", "a.txt"}, {"content", "resolved\n"}})},
+      {"commit_changes",
+       plain({{"message", "a commit"}, {"identityName", "Ana"}, {"identityEmail", "ana@example.com"}})},
+      {"edit_commit_message", on([](const Fixture& f) {
+         return Json{{"commitHash", f.head}, {"message", "edited"}};
+       })},
+      {"create_stash", plain({{"message", "put away"}})},
+      {"apply_stash", plain({{"reference", "stash@{0}"}, {"restoreIndex", false}})},
+      {"pop_stash", plain({{"reference", "stash@{0}"}, {"restoreIndex", false}})},
+      {"drop_stash", plain({{"reference", "stash@{0}"}})},
+      {"revert_commit", on([](const Fixture& f) {
+         return Json{{"commitHash", f.head}, {"mainline", nullptr}};
+       })},
+      {"cherry_pick_commit", on([](const Fixture& f) {
+         return Json{{"commitHash", f.other}};
+       })},
+      {"continue_cherry_pick", plain()},
+      {"abort_cherry_pick", plain()},
+      {"reset_to_commit", on([](const Fixture& f) {
+         return Json{{"commitHash", f.parent}, {"mode", "mixed"}};
+       })},
+      {"create_branch", plain({{"name", "nueva"}, {"startPoint", nullptr}})},
+      {"rename_branch", plain({{"currentName", "otra"}, {"newName", "renombrada"}})},
+      {"checkout_branch", plain({{"name", "otra"}})},
+      {"checkout_remote_branch", plain({{"remoteBranch", "origin/solo-remota"}})},
+      {"delete_branch", plain({{"name", "otra"}})},
+      {"set_branch_upstream", plain({{"branchName", "otra"}, {"upstream", "origin/main"}})},
+      {"delete_remote_branch", plain({{"remoteName", "origin"}, {"branchName", "solo-remota"}})},
+      {"create_tag", on([](const Fixture& f) {
+         return Json{{"name", "v2"}, {"message", ""}, {"targetCommitHash", f.head}, {"annotated", false}};
+       })},
+      {"delete_tag", plain({{"name", "v1"}})},
+      {"add_remote", on([](const Fixture& f) {
+         return Json{{"name", "otro"}, {"url", f.remote}, {"pushUrl", nullptr}};
+       })},
+      {"update_remote",
+       plain({{"oldName", "origin"}, {"newName", "origen"}, {"fetchUrl", nullptr}, {"pushUrl", nullptr}})},
+      {"delete_remote", plain({{"name", "origin"}})},
+      {"fetch_repository", plain()},
+      {"pull_repository", plain()},
+      {"push_repository", plain()},
+      {"publish_branch", plain({{"remoteName", "origin"}, {"branchName", "otra"}, {"upstream", nullptr}})},
+      {"create_worktree", on([](const Fixture& f) {
+         return Json{
+             {"path", f.scratch + "/nuevo"}, {"branch", "rama-nueva"}, {"startPoint", nullptr}, {"createBranch", true}};
+       })},
+      {"create_detached_worktree", on([](const Fixture& f) {
+         return Json{{"path", f.scratch + "/suelto"}, {"commitHash", f.head}};
+       })},
+      {"switch_worktree_branch",
+       {At::Linked,
+        [](const Fixture& f, const std::string&) {
+          return Json{{"repoPath", f.repo}, {"path", f.linked}, {"branch", "otra"}};
+        }}},
+      {"remove_worktree",
+       {At::Linked,
+        [](const Fixture& f, const std::string&) {
+          return Json{{"repoPath", f.repo}, {"path", f.linked}};
+        }}},
+      {"merge_branches", plain({{"sourceBranch", "otra"}, {"targetBranch", "main"}, {"strategy", "no-ff"}})},
+      {"fast_forward_branch", plain({{"sourceBranch", "main"}, {"targetBranch", "atras"}})},
+      {"merge_branch", plain({{"sourceBranch", "otra"}})},
+      {"continue_merge", plain({{"operationId", nullptr}})},
+      {"abort_merge", plain({{"operationId", nullptr}})},
+      {"cleanup_merge_operation", plain({{"operationId", "merge-1-1-0"}})},
+      {"rebase_branches", plain({{"sourceBranch", "otra"}, {"baseBranch", "main"}})},
+      {"interactive_rebase", plain({{"sourceBranch", "otra"}, {"baseBranch", "main"}, {"plan", Json::array()}})},
+      {"continue_rebase", plain({{"operationId", nullptr}})},
+      {"skip_rebase", plain({{"operationId", nullptr}})},
+      {"abort_rebase", plain({{"operationId", nullptr}})},
+      {"cleanup_rebase_operation", plain({{"operationId", "rebase-1-1-0"}})},
+      {"force_push_rebase", plain()},
+  };
+  return data;
+}
+
+// The rows that take a repository and write nothing of it, each known to: a new command with a
+// repository argument is either here or declares what it writes.
+const std::set<std::string>& known_readers() {
+  static const std::set<std::string> names = {
+      "current_head", "list_history", "list_newest_history", "get_commit_detail", "get_commit_file_diff",
+      "compare_branches", "compare_commits", "get_file_diff", "get_file_preview", "inspect_repository",
+      "list_lock_files", "get_conflict_versions", "list_stashes", "list_branches", "list_remote_branches", "list_tags",
+      "resolve_tag_target", "resolve_commit_tag_target", "list_remotes", "list_worktrees", "inspect_worktree_removal",
+      "preview_merge", "preview_fast_forward_branch", "preview_rebase", "preview_interactive_rebase",
+      "get_rebase_push_state", "start_repository_watcher", "open_repository_file", "open_repository_folder",
+      "open_repository_in_editor", "start_terminal_session", "bitbucket_get_commit_author_profile",
+      // Writes nothing of the local repository: the tag goes to the remote.
+      "push_tag_remote",
+      // The user's own command, which may be the one that removes a lock or waits for a Git.
+      "run_terminal_command",
+      // Removes the lock file the gate would refuse, after its own checks that nobody holds it.
+      "remove_stale_lock",
+      // The pending checks settle their records and check for a Git at work themselves before
+      // they do; a lock left must not keep the window from showing the pending operation.
+      "get_pending_merge", "get_pending_rebase"};
+  return names;
+}
+
+// The lock files each kind of write takes, relative to the git folder: a worktree's own (the
+// index, HEAD, the "*_HEAD" files) or the one all worktrees share.
+const std::vector<std::string> kShared = {"packed-refs.lock",     "config.lock",
+                                          "refs/heads/main.lock", "refs/heads/otra.lock",
+                                          "refs/tags/v1.lock",    "refs/remotes/origin/main.lock",
+                                          "refs/stash.lock",      "logs/refs/stash.lock"};
+
+std::vector<std::string> lock_kinds(Writes writes) {
+  switch (writes) {
+    case Writes::Index:
+      return {"index.lock"};
+    case Writes::Stash:
+      return {"refs/stash.lock", "logs/refs/stash.lock", "packed-refs.lock"};
+    case Writes::Refs:
+      return {"HEAD.lock",
+              "packed-refs.lock",
+              "config.lock",
+              "refs/heads/main.lock",
+              "refs/heads/otra.lock",
+              "refs/tags/v1.lock",
+              "refs/remotes/origin/main.lock",
+              "refs/stash.lock"};
+    case Writes::WorkTree: {
+      std::vector<std::string> all = {"index.lock",
+                                      "HEAD.lock",
+                                      "ORIG_HEAD.lock",
+                                      "MERGE_HEAD.lock",
+                                      "MERGE_MSG.lock",
+                                      "CHERRY_PICK_HEAD.lock",
+                                      "REVERT_HEAD.lock",
+                                      "REBASE_HEAD.lock",
+                                      "AUTO_MERGE.lock",
+                                      "sequencer/todo.lock",
+                                      "rebase-merge/done.lock"};
+      all.insert(all.end(), kShared.begin(), kShared.end());
+      return all;
+    }
+    case Writes::Nothing:
+    case Writes::Removal:
+      break;
+  }
+  return {};
+}
+
+bool shared_kind(const std::string& lock) { return std::find(kShared.begin(), kShared.end(), lock) != kShared.end(); }
+
+// Every file and folder below `root`, with what each holds, for a comparison byte for byte.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+  std::map<std::string, std::string> out;
+  std::error_code failed;
+  for (auto it = fs::recursive_directory_iterator(root, failed); !failed && it != fs::recursive_directory_iterator();
+       it.increment(failed)) {
+    const std::string path = it->path().string();
+    if (it->is_symlink(failed))
+      out[path] = "link:" + fs::read_symlink(it->path(), failed).string();
+    else if (it->is_directory(failed))
+      out[path] = "folder";
+    else
+      out[path] = "file:" + read_file(path);
+  }
+  return out;
+}
+
+class WriteGateTable : public wttest::WorkingTreeTest {
+ protected:
+  void SetUp() override {
+    WorkingTreeTest::SetUp();
+    env.set("XDG_DATA_HOME", dir / "data");
+    f.repo = dir / "repo";
+    f.linked = dir / "linked";
+    f.remote = dir / "remote.git";
+    f.scratch = dir / "scratch";
+    fs::create_directories(f.scratch);
+    init_with_identity(f.repo);
+    f.parent = commit_files(f.repo, {{"a.txt", "one\n"}, {"dir/d.txt", "d\n"}}, "first");
+    git_out(f.repo, {"branch", "atras"});
+    f.head = commit_files(f.repo, {{"b.txt", "b\n"}}, "second");
+    git_out(f.repo, {"tag", "v1"});
+    git_out(f.repo, {"checkout", "-q", "-b", "otra", f.parent});
+    f.other = commit_files(f.repo, {{"c.txt", "c\n"}}, "on otra");
+    git_out(f.repo, {"checkout", "-q", "main"});
+    git_out(f.repo, {"init", "-q", "--bare", f.remote});
+    git_out(f.repo, {"remote", "add", "origin", f.remote});
+    git_out(f.repo, {"push", "-q", "origin", "main", "otra:solo-remota"});
+    git_out(f.repo, {"fetch", "-q", "origin"});
+    git_out(f.repo, {"branch", "-q", "--set-upstream-to", "origin/main", "main"});
+    git_out(f.repo, {"worktree", "add", "-q", "-b", "enlazada", f.linked, f.parent});
+    git_out(f.repo, {"config", "core.hooksPath", hooks});
+    for (const std::string& folder : {f.repo, f.linked}) {
+      write_file(folder + "/dir/d.txt", "d, edited\n");
+      git_out(folder, {"stash", "push", "-q", "-m", "kept", "--", "dir"});
+      write_file(folder + "/staged.txt", "staged\n");
+      git_out(folder, {"add", "staged.txt"});
+      write_file(folder + "/a.txt", "one, edited\n");
+      write_file(folder + "/untracked.txt", "mine\n");
+    }
+  }
+
+  // The git folder where `lock` goes for a command run in `folder`.
+  std::string lock_path(const std::string& folder, const std::string& lock) const {
+    if (folder == f.repo || shared_kind(lock)) return f.repo + "/.git/" + lock;
+    return f.repo + "/.git/worktrees/linked/" + lock;
+  }
+
+  // What the fixture holds: both worktrees (with the git folder) and the remote.
+  std::map<std::string, std::string> everything() const {
+    auto all = snapshot(f.repo);
+    for (const std::string& other : {f.linked, f.remote, f.scratch}) all.merge(snapshot(other));
+    return all;
+  }
+
+  // Calls the command and holds the refusal to the gate's: kind Locked, with `said` in it,
+  // and nothing changed.
+  void expect_refused(const CommandDef& def, const Json& args, const std::string& said) {
+    const auto before = everything();
+    auto answer = app.call(std::string(def.name), args);
+    ASSERT_FALSE(answer) << answer.value().dump();
+    EXPECT_EQ(answer.error_kind(), ErrKind::Locked) << answer.error();
+    EXPECT_NE(answer.error().find(said), std::string::npos) << answer.error();
+    const auto after = everything();
+    EXPECT_TRUE(before == after) << "the refusal changed the repository";
+    if (before != after)
+      for (const auto& [path, held] : after)
+        if (!before.count(path) || before.at(path) != held) ADD_FAILURE() << "changed: " << path;
+  }
+
+  // The folders a row's command runs in: each worktree, or the one it names.
+  std::vector<std::string> folders_of(const RowData& data) const {
+    if (data.at == At::Linked) return {f.linked};
+    return {f.repo, f.linked};
+  }
+
+  // Git as a user's terminal runs it in `folder`, held in its post-commit hook until let go.
+  pid_t start_held_commit(const std::string& folder) {
+    return start_git(folder, {"commit", "-q", "--allow-empty", "-m", "held"}, {});
+  }
+
+  // Git run with `args` in `folder`, its environment this process's with `extra` added.
+  static pid_t start_git(const std::string& folder, const std::vector<std::string>& args,
+                         const std::vector<std::string>& extra) {
+    std::vector<std::string> words = {platform::find_git_executable()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> entries(extra);
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+  }
+
+  std::string hooks = dir / "hooks";
+  Fixture f;
+};
+
+TEST_F(WriteGateTable, EveryWritingRowHasItsArgumentsAndEveryOtherRowOnlyReads) {
+  for (const CommandDef& def : command_table()) {
+    const std::string name(def.name);
+    const bool takes_repository = std::any_of(def.args.begin(), def.args.end(), [](const ArgSpec& spec) {
+      return spec.type == ArgType::Repo || spec.type == ArgType::GoneRepo;
+    });
+    if (def.gate.writes != Writes::Nothing) {
+      EXPECT_TRUE(row_data().count(name)) << name << " writes, and this table gives no arguments for it";
+      EXPECT_TRUE(takes_repository) << name << " declares writes without a repository argument";
+    } else if (takes_repository) {
+      EXPECT_TRUE(known_readers().count(name))
+          << name << " takes a repository, declares no writes and is not a known reader";
+    }
+  }
+  for (const auto& [name, data] : row_data()) {
+    const CommandDef* def = select_command(name);
+    EXPECT_TRUE(def != nullptr && def->gate.writes != Writes::Nothing) << name << " is no writing row";
+  }
+}
+
+TEST_F(WriteGateTable, EveryLockKindAWriteTakesRefusesItWithNothingChanged) {
+  for (const CommandDef& def : command_table()) {
+    if (def.gate.writes == Writes::Nothing) continue;
+    const auto data = row_data().find(std::string(def.name));
+    ASSERT_NE(data, row_data().end()) << def.name;
+    for (const std::string& folder : folders_of(data->second)) {
+      for (const std::string& lock : lock_kinds(def.gate.writes)) {
+        // A worktree's own files are held to the main worktree; what all share, to both.
+        if (folder == f.linked && data->second.at == At::Anywhere && !shared_kind(lock)) continue;
+        SCOPED_TRACE(std::string(def.name) + " in " + folder + " beside " + lock);
+        const std::string path = lock_path(folder, lock);
+        write_file(path, "");
+        expect_refused(def, data->second.args(f, folder), path.substr(path.find(".git/")));
+        fs::remove(path);
+        std::error_code ignored;
+        fs::remove(fs::path(path).parent_path(), ignored);  // a state folder made for the lock, when empty
+      }
+    }
+  }
+}
+
+TEST_F(WriteGateTable, AGitAtWorkBesideRefusesEveryWritingRowWithNothingChanged) {
+  for (const std::string& folder : {f.repo, f.linked}) {
+    SCOPED_TRACE(folder);
+    mergetest::HeldHook hook(hooks, "post-commit", dir / ("marks-" + fs::path(folder).filename().string()));
+    hook.arm();
+    const pid_t held = start_held_commit(folder);
+    ASSERT_GT(held, 0);
+    ASSERT_TRUE(hook.wait_started());
+    for (const CommandDef& def : command_table()) {
+      if (def.gate.writes == Writes::Nothing) continue;
+      const RowData& data = row_data().at(std::string(def.name));
+      const std::vector<std::string> folders = folders_of(data);
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) continue;
+      SCOPED_TRACE(def.name);
+      expect_refused(def, data.args(f, folder), "Git todavía está trabajando en este repositorio.");
+    }
+    hook.let_go();
+    int status = 0;
+    ASSERT_EQ(::waitpid(held, &status, 0), held);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// Only this process's own Git runs are passed over, by the mark in their environment: a Git a
+// killed process of the application left (its mark names that process) and one from a terminal
+// (no mark) refuse a write, and so does a terminal's Git whose command line is the very one a
+// run of ours has, which the look over command lines must not pass over with ours.
+TEST_F(WriteGateTable, OnlyThisProcesssOwnGitRunsArePassedOver) {
+  struct Case {
+    const char* name;
+    bool ours;                         // a Git this process runs, held in its post-commit hook
+    std::optional<std::string> other;  // another Git held beside it, with this mark ("" none)
+    bool refused;
+  };
+  const std::string gone_instance = "TARNWICK_RUN_OWNER=" + std::to_string(::getpid()) + "." +
+                                    std::to_string(platform::current_process().start_ticks + 1);
+  const std::vector<Case> cases = {
+      {"a Git from a terminal", false, "", true},
+      {"a Git a killed process of the application left", false, gone_instance, true},
+      {"a Git this process runs", true, std::nullopt, false},
+      {"a Git this process runs, and a terminal's with the same command line", true, "", true},
+  };
+  const std::string other_hooks = dir / "other-hooks";
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    const std::string marks = dir / ("who-" + std::to_string(round));
+    mergetest::HeldHook own_hook(hooks, "post-commit", marks + "-ours");
+    mergetest::HeldHook other_hook(other_hooks, "post-commit", marks + "-other");
+    const std::vector<std::string> commit = {"commit", "-q", "--allow-empty", "-m", "held " + std::to_string(round)};
+    std::vector<std::string> command = commit;
+    std::optional<std::thread> ours;
+    pid_t other = -1;
+    // Both Gits are let go and waited for however the case ends.
+    struct Ending {
+      std::function<void()> run;
+      ~Ending() { run(); }
+    } ending{[&] {
+      own_hook.let_go();
+      other_hook.let_go();
+      if (ours) ours->join();
+      int status = 0;
+      if (other > 0) {
+        EXPECT_TRUE(::waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+    }};
+    if (c.ours) {
+      own_hook.arm();
+      ours.emplace([&] { (void)git::run_git(git::system_git(), f.repo, commit); });
+      ASSERT_TRUE(own_hook.wait_started());
+      // The command line exactly as the runner gave it (with its settings).
+      for (const auto& args : platform::own_marked_arguments())
+        if (std::find(args.begin(), args.end(), "--allow-empty") != args.end()) command = args;
+      ASSERT_NE(command, commit);
+    }
+    if (c.other) {
+      other_hook.arm();
+      std::vector<std::string> env = {"GIT_CONFIG_COUNT=1", "GIT_CONFIG_KEY_0=core.hooksPath",
+                                      "GIT_CONFIG_VALUE_0=" + other_hooks};
+      if (!c.other->empty()) env.push_back(*c.other);
+      other = start_git(f.repo, command, env);
+      ASSERT_GT(other, 0);
+      ASSERT_TRUE(other_hook.wait_started());
+    }
+    const CommandDef& def = *select_command("create_branch");
+    const Json args = {{"repoPath", f.repo}, {"name", "quien-" + std::to_string(round)}, {"startPoint", nullptr}};
+    if (c.refused) {
+      expect_refused(def, args, "Git todavía está trabajando en este repositorio.");
+    } else {
+      auto made = app.call("create_branch", args);
+      EXPECT_TRUE(made) << made.error();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,201 @@
+// A cherry-pick or a revert the application runs is recorded while its Git runs, so that one
+// left behind by a killed application is understood: the commit Git already made is never made
+// twice and never reported as aborted while it stays, a result staged with nothing of Git's to
+// explain it is shown and taken back to the start, and nothing starts a second Git while the
+// first still works. The user's unstaged change and untracked file come through byte for byte.
+#include <gtest/gtest.h>
+
+#include "../merge_operations/killed_run_support.h"
+#include "../merge_operations/merge_test_support.h"
+#include "../rebase_operations/killed_rebase_support.h"
+
+namespace tw::wttest {
+namespace {
+
+using namespace gittest;
+
+class InterruptedPickTest : public mergetest::MergeTest {
+ protected:
+  void SetUp() override {
+    MergeTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+    picked = commit_on("topic", {{"p.txt", "picked\n"}}, "the picked change");
+    reverted = commit_files(repo, {{"r.txt", "to revert\n"}}, "the change to revert");
+    start = tip("main");
+    write_file(repo + "/a.txt", kEdited);
+    write_file(repo + "/untracked.txt", kUntracked);
+  }
+
+  Json repo_arg() const { return Json{{"repoPath", repo}}; }
+  bool has_state(const char* name) { return git_status(repo, {"rev-parse", "-q", "--verify", name}) == 0; }
+  Json status() {
+    auto inspected = app.call("inspect_repository", Json{{"path", repo}});
+    EXPECT_TRUE(inspected) << inspected.error();
+    return inspected ? inspected.value() : Json();
+  }
+  std::string pick_file() const { return data_dir + "/pick-operations.json"; }
+
+  // Starts `command` in an application of its own, holds its Git in `hook_name` and kills the
+  // application and, with `with_git`, Git.
+  void kill_in(const std::string& hook_name, const std::string& command, const Json& args, bool with_git) {
+    rebasetest::CountedHook hook(hooks, hook_name, dir / ("marks-" + hook_name));
+    if (with_git) {
+      ASSERT_TRUE(rebasetest::kill_runner_and_git_in(hook, 1, command, args.dump()));
+      return;
+    }
+    hook.arm();
+    const pid_t runner = start_invoke_group(command, args.dump());
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(hook.wait_started());
+    ASSERT_TRUE(rebasetest::kill_runner(runner));
+    held.emplace(std::move(hook));
+  }
+
+  void expect_user_files_kept() {
+    EXPECT_EQ(read_file(repo + "/a.txt"), kEdited);
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
+  }
+
+  // Back at the start: the branch checked out where it was, nothing of the pick left but the
+  // user's own files.
+  void expect_at_the_start() {
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    for (const char* name : {"CHERRY_PICK_HEAD", "REVERT_HEAD"}) EXPECT_FALSE(has_state(name)) << name;
+    EXPECT_FALSE(fs::exists(repo + "/.git/MERGE_MSG"));
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\n?? untracked.txt\n");
+    expect_user_files_kept();
+    EXPECT_FALSE(fs::exists(pick_file()));
+  }
+
+  static constexpr const char* kEdited = "one\nmine, not staged\nthree\n";
+  static constexpr const char* kUntracked = "my own notes\n";
+  std::string hooks = dir / "hooks";
+  std::string picked, reverted, start;
+  std::optional<rebasetest::CountedHook> held;
+};
+
+// Git made the pick's commit and was killed in its post-commit hook with the application:
+// CHERRY_PICK_HEAD stays. The continue makes no second commit and says the pick was made.
+TEST_F(InterruptedPickTest, AContinueNeverCommitsAPickGitAlreadyCommitted) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  ASSERT_NO_FATAL_FAILURE(
+      kill_in("post-commit", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, true));
+  ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
+  const std::string made = tip("main");
+  ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", made + "^1"})), start);
+  EXPECT_EQ(status()["cherryPickInProgress"], true);
+
+  auto continued = app.call("continue_cherry_pick", repo_arg());
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_NE(continued.value().get<std::string>().find("ya estaba confirmado"), std::string::npos)
+      << continued.value().dump();
+  EXPECT_EQ(tip("main"), made);
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-list", "--count", start + "..main"})), "1");
+  EXPECT_FALSE(has_state("CHERRY_PICK_HEAD"));
+  EXPECT_EQ(status()["cherryPickInProgress"], false);
+  EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\n?? untracked.txt\n");
+  expect_user_files_kept();
+  EXPECT_FALSE(fs::exists(pick_file()));
+}
+
+// The same left pick, aborted: the abort takes back the commit the record proves Git made for
+// it, instead of answering "aborted" while the pick stays.
+TEST_F(InterruptedPickTest, AnAbortTakesBackAPickGitAlreadyCommitted) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  ASSERT_NO_FATAL_FAILURE(
+      kill_in("post-commit", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, true));
+  ASSERT_NE(tip("main"), start);
+
+  auto aborted = app.call("abort_cherry_pick", repo_arg());
+  ASSERT_TRUE(aborted) << aborted.error();
+  expect_at_the_start();
+  EXPECT_FALSE(fs::exists(repo + "/p.txt"));
+}
+
+// While the first Git still works in its hook, neither way out starts a second one; once it
+// ends, the pick is made once and nothing is left pending.
+TEST_F(InterruptedPickTest, WhileGitStillWorksNeitherWayOutStartsASecondGit) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  ASSERT_NO_FATAL_FAILURE(
+      kill_in("post-commit", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, false));
+  const std::string made = tip("main");
+  for (const char* way : {"continue_cherry_pick", "abort_cherry_pick"}) {
+    auto refused = app.call(way, repo_arg());
+    ASSERT_FALSE(refused) << way << ": " << refused.value().dump();
+    EXPECT_EQ(refused.error_kind(), ErrKind::Locked) << way << ": " << refused.error();
+    EXPECT_EQ(tip("main"), made) << way;
+    EXPECT_TRUE(has_state("CHERRY_PICK_HEAD")) << way;
+  }
+  held->let_go();
+  ASSERT_TRUE(held->wait_git_gone());
+  EXPECT_FALSE(has_state("CHERRY_PICK_HEAD"));
+  const Json after = status();
+  EXPECT_EQ(after["cherryPickInProgress"], false) << after.dump();
+  EXPECT_EQ(after["pickInterrupted"], false) << after.dump();
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-list", "--count", start + "..main"})), "1");
+  EXPECT_FALSE(fs::exists(pick_file()));
+  expect_user_files_kept();
+}
+
+// Git killed in the revert's prepare-commit-msg hook, before the commit: the revert's result is
+// staged and MERGE_MSG written, but no REVERT_HEAD (Git writes it only on a conflict). The
+// record shows it as a revert interrupted before its commit, which only the abort ends: back to
+// the start with the user's own files as they were, after which the revert can be made anew.
+TEST_F(InterruptedPickTest, ARevertKilledBeforeItsCommitIsShownAndTakenBackToTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  ASSERT_NO_FATAL_FAILURE(kill_in("prepare-commit-msg", "revert_commit",
+                                  Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}}, true));
+  ASSERT_FALSE(has_state("REVERT_HEAD"));
+  ASSERT_EQ(tip("main"), start);
+  ASSERT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "r.txt\n");
+  const Json shown = status();
+  EXPECT_EQ(shown["revertInProgress"], true) << shown.dump();
+  EXPECT_EQ(shown["pickInterrupted"], true) << shown.dump();
+  EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+
+  // Neither a continue nor a new revert goes on over it: each says to abort, and nothing moves.
+  const std::vector<std::pair<const char*, Json>> refused = {
+      {"continue_cherry_pick", repo_arg()},
+      {"revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}}}};
+  for (const auto& [name, arguments] : refused) {
+    auto answer = app.call(name, arguments);
+    ASSERT_FALSE(answer) << name << ": " << answer.value().dump();
+    EXPECT_EQ(answer.error_kind(), ErrKind::Validation) << name << ": " << answer.error();
+    EXPECT_NE(answer.error().find("Aborta el revert para volver al punto de partida"), std::string::npos)
+        << name << ": " << answer.error();
+  }
+  EXPECT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "r.txt\n");
+
+  auto aborted = app.call("abort_cherry_pick", repo_arg());
+  ASSERT_TRUE(aborted) << aborted.error();
+  expect_at_the_start();
+  EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  const Json settled = status();
+  EXPECT_EQ(settled["revertInProgress"], false) << settled.dump();
+  EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+
+  auto again = app.call("revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}});
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "main^1"})), start);
+  EXPECT_FALSE(fs::exists(repo + "/r.txt"));
+  expect_user_files_kept();
+  EXPECT_FALSE(fs::exists(pick_file()));
+}
+
+// A pick that ends, whatever it answers, leaves no record behind.
+TEST_F(InterruptedPickTest, APickThatEndsLeavesNoRecord) {
+  auto picked_now = app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}});
+  ASSERT_TRUE(picked_now) << picked_now.error();
+  EXPECT_FALSE(fs::exists(pick_file()));
+  commit_files(repo, {{"r.txt", "changed meanwhile\n"}}, "conflicts with the revert");
+  auto conflicted =
+      app.call("revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}});
+  ASSERT_FALSE(conflicted);
+  EXPECT_TRUE(has_state("REVERT_HEAD"));
+  EXPECT_FALSE(fs::exists(pick_file()));
+  EXPECT_EQ(status()["pickInterrupted"], false);
+}
+
+}  // namespace
+}  // namespace tw::wttest
