@@ -121,7 +121,8 @@ int run_askpass_helper(AskpassProvider provider, const char* prompt, const Askpa
 Result<std::optional<AskpassCredential>> load_stored_askpass_credential(AskpassProvider provider) {
   using Loaded = Result<std::optional<AskpassCredential>>;
   if (provider == AskpassProvider::Bitbucket) {
-    auto stored = credentials::load_stored_bitbucket_credential();
+    // Read only: this process runs beside the window, whose disconnect may be under way.
+    auto stored = credentials::read_stored_bitbucket_credential();
     if (!stored) return Loaded(stored.err());
     if (!stored.value()) return std::optional<AskpassCredential>();
     return std::optional<AskpassCredential>(AskpassCredential{stored.value()->auth_type, stored.value()->token});

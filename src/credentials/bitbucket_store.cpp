@@ -90,10 +90,13 @@ Loaded load_legacy_bitbucket_session(const SecretStore& store, const LegacyBitbu
   return checked(std::move(credential));
 }
 
+// Whether a load rewrites a sign-in it read from an older layout.
+enum class OlderLayout { Rewrite, Keep };
+
 // Rewrites a sign-in read from an older layout in the current one: a save like the others,
 // refused when a disconnect came after `epoch` was read (before the older entries were).
-Loaded migrated(const SecretStore& store, std::uint64_t epoch, Loaded loaded) {
-  if (!loaded) return loaded;
+Loaded migrated(const SecretStore& store, std::uint64_t epoch, OlderLayout older, Loaded loaded) {
+  if (!loaded || older == OlderLayout::Keep) return loaded;
   Status saved = save_if_current(CredentialProvider::Bitbucket, epoch,
                                  [&] { return save_bitbucket_credential(*loaded.value(), store); });
   if (!saved) return saved.err();
@@ -109,12 +112,12 @@ void forget_new_chunks(const SecretStore& store, const std::string& generation, 
 constexpr int kLoadAttempts = 3;
 
 // `epoch` was read before `text`.
-Loaded load_from_metadata(const SecretStore& store, std::uint64_t epoch, const std::string& text) {
+Loaded load_from_metadata(const SecretStore& store, std::uint64_t epoch, OlderLayout older, const std::string& text) {
   const auto version = bitbucket_format_version(text);
   if (version == 1u) {
     auto metadata = parse_legacy_bitbucket_metadata(text);
     if (!metadata) return message(ErrKind::Authentication, kBitbucketFormat);
-    return migrated(store, epoch, load_legacy_bitbucket_session(store, *metadata));
+    return migrated(store, epoch, older, load_legacy_bitbucket_session(store, *metadata));
   }
   if (version == 2u) {
     auto metadata = parse_bitbucket_metadata(text);
@@ -124,7 +127,7 @@ Loaded load_from_metadata(const SecretStore& store, std::uint64_t epoch, const s
   if (version) return message(ErrKind::Authentication, kBitbucketFormat);
   auto record = parse_format0_bitbucket_record(text);
   if (!record) return message(ErrKind::Authentication, kBitbucketUnreadable);
-  return migrated(store, epoch, checked(std::move(*record)));
+  return migrated(store, epoch, older, checked(std::move(*record)));
 }
 
 // Chunks first, then the metadata that names them, the older per-token entries, and last
@@ -150,9 +153,7 @@ Status delete_bitbucket_entries(const SecretStore& store) {
   return delete_service_entries(store, kBitbucketService, kBitbucketDelete);
 }
 
-}  // namespace
-
-Loaded load_stored_bitbucket_credential(const SecretStore& store) {
+Loaded load_bitbucket(const SecretStore& store, OlderLayout older) {
   std::uint64_t epoch = credential_epoch(CredentialProvider::Bitbucket);
   auto stored = read_metadata_text(store);
   if (!stored) return stored.err();
@@ -161,7 +162,7 @@ Loaded load_stored_bitbucket_credential(const SecretStore& store) {
   // before an older layout is rewritten: a failed load reads the metadata again and starts
   // over when it changed; no metadata any more is no sign-in.
   for (int attempt = 1; stored.value(); ++attempt) {
-    Loaded loaded = load_from_metadata(store, epoch, *stored.value());
+    Loaded loaded = load_from_metadata(store, epoch, older, *stored.value());
     if (loaded || attempt == kLoadAttempts) return loaded;
     epoch = credential_epoch(CredentialProvider::Bitbucket);
     auto again = read_metadata_text(store);
@@ -170,6 +171,14 @@ Loaded load_stored_bitbucket_credential(const SecretStore& store) {
   }
   return std::optional<StoredBitbucketCredential>();
 }
+
+}  // namespace
+
+Loaded load_stored_bitbucket_credential(const SecretStore& store) {
+  return load_bitbucket(store, OlderLayout::Rewrite);
+}
+
+Loaded read_stored_bitbucket_credential(const SecretStore& store) { return load_bitbucket(store, OlderLayout::Keep); }
 
 Status save_bitbucket_credential(const StoredBitbucketCredential& credential, const SecretStore& store) {
   Status valid = validate_bitbucket_credential(credential);

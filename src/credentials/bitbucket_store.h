@@ -14,6 +14,12 @@ namespace tw::credentials {
 Result<std::optional<StoredBitbucketCredential>> load_stored_bitbucket_credential(
     const platform::SecretStore& store = platform::system_secret_store());
 
+// The same, writing nothing: a sign-in of an older layout is read as it is stored. For a
+// process beside the window (Git's password prompt): a rewrite there could not be ordered
+// against a disconnect in the window, which only orders its own saves.
+Result<std::optional<StoredBitbucketCredential>> read_stored_bitbucket_credential(
+    const platform::SecretStore& store = platform::system_secret_store());
+
 // Replaces the stored sign-in whole; after a failure the previous sign-in is still the stored one.
 Status save_bitbucket_credential(const StoredBitbucketCredential& credential,
                                  const platform::SecretStore& store = platform::system_secret_store());

@@ -77,6 +77,12 @@ std::string posix_definitions(std::string_view session_id, std::string_view toke
            variable + "\" " + std::string(signal) + "; case $" + leave + " in 1) " + leave + "=; return \"$" + stopped +
            "\";; esac";
   };
+  // The status once the program has ended, the program's own. A `wait` built-in the stop's
+  // signal broke into ends with that signal's status instead (no program ended: the command
+  // waited for its own background jobs), and is answered as the interrupt it was. In the same
+  // assignment as the rest of `take`: nothing may run between reading `$?` and taking it.
+  const std::string own = std::to_string(128 + kStopAfterProgramSignal);
+  const std::string after_status = "$(($?==" + own + "?130:$?))";
   // Nothing the shell starts keeps the script pipe open: a shell that has gone then shows at
   // the next write.
   return "exec " + std::to_string(platform::kShellScriptFd) + "<&-\n" +
@@ -87,7 +93,7 @@ std::string posix_definitions(std::string_view session_id, std::string_view toke
          run + "() { trap \"$" + now + "\" USR1; trap \"$" + after + "\" USR2; unset " + idle + "; eval \"$" +
          std::string(kCommandVariable) + "\"; " + take("$?") + idle + "=; return \"$" + stopped + "\"; }\n" + stop +
          "=" + shell_quote(action(stop, "INT", "130")) + "\n" + now + "=" + shell_quote(action(now, "USR1", "130")) +
-         "\n" + after + "=" + shell_quote(action(after, "USR2", "$?")) + "\n" + "trap \"$" + stop + "\" INT\n";
+         "\n" + after + "=" + shell_quote(action(after, "USR2", after_status)) + "\n" + "trap \"$" + stop + "\" INT\n";
 }
 
 std::string posix_wrapper(std::string_view command, std::uint64_t sequence) {

@@ -66,7 +66,9 @@ inline constexpr int kStopSignal = SIGUSR1;
 inline constexpr std::string_view kStopNowAction = "__mosslantern_stop_now";
 // kStopAfterProgramSignal: once the program that runs has ended (the shell runs a trap only
 // then), with that program's own status: 130 for one the interrupt ended, 0 for one that took
-// it and ended well, 143 for one that had to be terminated.
+// it and ended well, 143 for one that had to be terminated. A `wait` built-in it breaks into
+// (the command waits for background jobs of its own) ends with 130, as the shell does when an
+// interrupt breaks into it.
 inline constexpr int kStopAfterProgramSignal = SIGUSR2;
 inline constexpr std::string_view kStopAfterProgramAction = "__mosslantern_stop_after";
 // The editor settings of every command the terminal runs, in a session or alone: an editor

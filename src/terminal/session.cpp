@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -83,6 +84,37 @@ bool any_forking(const std::vector<CommandProgram>& programs) {
 void let_the_programs_leave_the_shells_traps(pid_t shell, const CommandStart& start) {
   for (int i = 0; i < 250 && any_forking(command_programs(shell, start, kStopSignal, kStopAfterProgramSignal)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Whether the process `pid` is held still by a stop signal, or has ended.
+bool held_or_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'T' || state == 't' || state == 'Z' || state == 'X';
+}
+
+// Holds still every program of the command started at `start` and answers them: the programs
+// found are stopped, and once they have stopped (a fork one of them was making has then made
+// its child) the command's programs are listed again, until a listing finds none that is not
+// held. A program held still starts nothing and sees no other end. A process in an
+// uninterruptible wait stops only once it leaves it: the wait for it is bounded.
+std::vector<pid_t> hold_command_programs(pid_t shell, const CommandStart& start) {
+  std::vector<pid_t> held;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<pid_t> found;
+    for (const auto& program : command_programs(shell, start, kStopSignal, kStopAfterProgramSignal))
+      if (std::find(held.begin(), held.end(), program.pid) == held.end()) found.push_back(program.pid);
+    if (found.empty()) break;
+    for (pid_t pid : found) ::kill(pid, SIGSTOP);
+    held.insert(held.end(), found.begin(), found.end());
+    for (int i = 0; i < 100 && !std::all_of(found.begin(), found.end(), held_or_gone); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return held;
 }
 
 }  // namespace
@@ -217,32 +249,28 @@ bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_
   const pid_t shell = pid_.load();
   // The command has ended: what of it is left is its background jobs.
   if (shell <= 0 || answered_command_.load() == command) return false;
-  std::vector<pid_t> programs;
-  for (const auto& program : command_programs(shell, start_of(command), kStopSignal, kStopAfterProgramSignal))
-    programs.push_back(program.pid);
+  const CommandStart start = start_of(command);
   // A shell whose command reset the stop's traps would be ended by their signals.
   const bool shell_traps = to_shell && platform::catches_signal(shell, kStopSignal) &&
                            platform::catches_signal(shell, kStopAfterProgramSignal);
   std::lock_guard<std::mutex> sending(sequence_mutex_);
   if (next_sequence_.load() != command) return false;
-  // The shell first: a program that ends at once must find the shell's stop already pending,
-  // or the shell could go on to the command's next built-in before it came.
+  // The programs get the signal together, as a terminal's group does: each is held still until
+  // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
+  // input, a subshell that goes on to its next command once its child is interrupted, a shell
+  // script whose program was killed before it).
+  const std::vector<pid_t> programs = hold_command_programs(shell, start);
   // The note is the command's before its programs can end, so it is there when its output is.
   if (!programs.empty() && !note.empty()) {
     std::lock_guard<std::mutex> noting(note_mutex_);
     stop_note_ = note;
     stop_note_command_ = command;
   }
+  // The shell before the programs go on: a program that ends at once must find the shell's stop
+  // already pending, or the shell could go on to the command's next built-in before it came.
   if (shell_traps) ::kill(shell, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
-  // The programs get the signal together, as a terminal's group does: each is held still until
-  // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
-  // input, a subshell that goes on to its next command once its child is interrupted).
-  const bool hold = signal != SIGKILL;
-  if (hold)
-    for (pid_t pid : programs) ::kill(pid, SIGSTOP);
   for (pid_t pid : programs) ::kill(pid, signal);
-  if (hold)
-    for (pid_t pid : programs) ::kill(pid, SIGCONT);
+  for (pid_t pid : programs) ::kill(pid, SIGCONT);
   return !programs.empty();
 }
 

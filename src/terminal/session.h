@@ -99,8 +99,9 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // The stop of `command` (the sequence number the next command will take), on a thread of
   // its own: the interrupt, then, when `escalate`, the forced stop.
   static void stop_command(const std::weak_ptr<TerminalSession>& weak, std::uint64_t command, bool escalate);
-  // Sends `signal` to the programs of `command` while it is still the last one sent, and with
-  // `to_shell` the shell its stop signal; whether any program was there.
+  // Sends `signal` to the programs of `command` while it is still the last one sent, each held
+  // still until every one has it (SIGKILL included: none outlives another), and with `to_shell`
+  // the shell its stop signal; whether any program was there.
   // `note`, when given and a program is there, becomes the command's stop note before any
   // signal goes.
   bool signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note = {});

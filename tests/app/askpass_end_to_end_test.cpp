@@ -2,11 +2,14 @@
 // stored sign-ins, and refusals (status 1, nothing on either stream) for every other host and
 // for plain http, also when a real `git fetch` asks it.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <thread>
 
 #include "../credentials/keyring_fixture.h"
+#include "../credentials/secret_service_calls.h"
 #include "credentials/bitbucket_store.h"
 #include "credentials/stored_sign_ins.h"
 #include "git/runner.h"
@@ -113,12 +117,23 @@ class ChallengingServer {
   std::string credentials_;
 };
 
+// A Bitbucket sign-in in the layout of one entry per token, as an older version stored it.
+const std::string kLegacyBitbucket =
+    R"({"formatVersion":1,"authType":"oauth","hasRefreshToken":true,"accessTokenExpiresAt":77,"email":null})";
+constexpr std::string_view kBitbucketPassword = "Password for 'https://x-token-auth@bitbucket.org': ";
+
 class AskpassEndToEnd : public KeyringTest {
  protected:
   void SetUp() override {
     KeyringTest::SetUp();
     if (IsSkipped()) return;
     if (!std::filesystem::exists(program_path())) GTEST_SKIP() << "build the mosslantern target first";
+  }
+  // kLegacyBitbucket with its two tokens.
+  void put_legacy_bitbucket() const {
+    put(credentials::kBitbucketService, "bitbucket.org", kLegacyBitbucket);
+    put(credentials::kBitbucketService, "bitbucket.org:access-token", "acc-1");
+    put(credentials::kBitbucketService, "bitbucket.org:refresh-token", "ref-1");
   }
 };
 
@@ -215,6 +230,124 @@ TEST_F(AskpassEndToEnd, GitFetchFromAPlainHttpRemoteStartsTheProgramAndGetsARefu
   EXPECT_TRUE(seen.empty() || seen == "oauth2:\n" || seen == "oauth2:\noauth2:\n") << seen;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+// The program in Git's password-prompt mode for Bitbucket, started as Git starts it, with its
+// answer read once it has ended.
+class RunningAskpass {
+ public:
+  RunningAskpass() {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const std::string_view name = text.substr(0, text.find('='));
+      if (name != "TARNWICK_BITBUCKET_ASKPASS" && name != "TARNWICK_GITLAB_ASKPASS" && name != "DISPLAY" &&
+          name != "WAYLAND_DISPLAY")
+        environment.emplace_back(text);
+    }
+    environment.emplace_back("TARNWICK_BITBUCKET_ASKPASS=1");
+    std::vector<char*> env;
+    for (std::string& entry : environment) env.push_back(entry.data());
+    env.push_back(nullptr);
+    std::string program = program_path();
+    std::string prompt(kBitbucketPassword);
+    char* argv[] = {program.data(), prompt.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
+    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, env.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    output_ = out[0];
+  }
+  RunningAskpass(const RunningAskpass&) = delete;
+  RunningAskpass& operator=(const RunningAskpass&) = delete;
+  ~RunningAskpass() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      (void)wait();
+    }
+    if (output_ >= 0) ::close(output_);
+  }
+
+  pid_t pid() const { return pid_; }
+  // Whether it has ended, without waiting.
+  bool ended() {
+    if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return ended_ || pid_ <= 0;
+  }
+  // Waits for it to end: its exit status (-1 when it did not exit) and what it wrote.
+  std::pair<int, std::string> wait() {
+    if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+    std::string written;
+    char buffer[256];
+    for (ssize_t got; output_ >= 0 && (got = ::read(output_, buffer, sizeof buffer)) > 0;)
+      written.append(buffer, static_cast<std::size_t>(got));
+    return {ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1, written};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// Git's prompt is answered from a sign-in of an older layout as it is stored: the process beside
+// the window writes nothing, and the window rewrites the sign-in when it reads it.
+TEST_F(AskpassEndToEnd, AnOlderBitbucketSignInIsReadWithoutRewritingIt) {
+  put_legacy_bitbucket();
+  RunningAskpass asked;
+  ASSERT_GT(asked.pid(), 0);
+  const auto [status, answer] = asked.wait();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(answer, "acc-1\n");
+  EXPECT_EQ(get(credentials::kBitbucketService, "bitbucket.org"), kLegacyBitbucket);
+  EXPECT_EQ(get(credentials::kBitbucketService, "bitbucket.org:access-token"), "acc-1");
+  EXPECT_EQ(get(credentials::kBitbucketService, "bitbucket.org:refresh-token"), "ref-1");
+}
+
+// Git's prompt reading an older sign-in in its own process while the window disconnects the
+// account: the disconnect starts once the prompt's process has made its n-th call to the
+// keyring, n going over every call it makes, so it meets each of them. Afterwards the account
+// reads as not connected and nothing is left under its service, every time.
+TEST_F(AskpassEndToEnd, AnOlderBitbucketSignInReadRacingADisconnectInTheWindowIsLeftNotConnected) {
+  SecretServiceCalls calls;
+  if (auto reason = calls.start()) GTEST_SKIP() << *reason;
+  // More calls than a read and a rewrite of the sign-in make together (23 here: 11 to read it).
+  constexpr int kCallsAtMost = 24;
+  constexpr int kTries = 2 * kCallsAtMost;
+  int damaged = 0;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const int at_call = 1 + attempt % kCallsAtMost;
+    SCOPED_TRACE("try " + std::to_string(attempt) + ", disconnected at call " + std::to_string(at_call));
+    put_legacy_bitbucket();
+    const std::size_t from = calls.seen_so_far();
+    RunningAskpass asked;
+    ASSERT_GT(asked.pid(), 0);
+    (void)calls.wait_for_calls(asked.pid(), from, at_call, [&] { return asked.ended(); });
+    const Status disconnected = credentials::delete_stored_bitbucket_credential(store());
+    const auto [status, answer] = asked.wait();
+
+    EXPECT_TRUE(disconnected) << disconnected.error();
+    // Before the disconnect took its entries, the prompt read the sign-in whole.
+    if (status == 0) {
+      EXPECT_EQ(answer, "acc-1\n");
+    }
+    auto after = credentials::load_stored_bitbucket_credential(store());
+    const bool clean = after && !after.value() &&
+                       store().remove_service(credentials::kBitbucketService) == platform::SecretOutcome::NoEntry;
+    if (!clean) {
+      ++damaged;
+      ADD_FAILURE() << "left behind: " << (after ? (after.value() ? "a sign-in" : "entries") : after.error());
+      clear_provider_services();
+    }
+  }
+  EXPECT_EQ(damaged, 0) << "of " << kTries << " tries";
 }
 
 }  // namespace

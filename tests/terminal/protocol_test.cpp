@@ -44,7 +44,7 @@ TEST(TerminalProtocol, TheCommandTravelsAsOneQuotedWordOnAShortLine) {
       "trap \"$__mosslantern_stop_now\" USR1; "
       "case $__mosslantern_leave in 1) __mosslantern_leave=; return \"$__mosslantern_stopped\";; esac'\n"
       "__mosslantern_stop_after='"
-      "__mosslantern_stopped=${__mosslantern_idle-$?}${__mosslantern_idle+$__mosslantern_stopped} "
+      "__mosslantern_stopped=${__mosslantern_idle-$(($?==140?130:$?))}${__mosslantern_idle+$__mosslantern_stopped} "
       "__mosslantern_leave=${__mosslantern_idle-1}${__mosslantern_idle+$__mosslantern_leave} __mosslantern_idle=; "
       "trap \"$__mosslantern_stop_after\" USR2; "
       "case $__mosslantern_leave in 1) __mosslantern_leave=; return \"$__mosslantern_stopped\";; esac'\n"

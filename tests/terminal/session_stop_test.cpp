@@ -217,6 +217,18 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
        kTerminatedNote},
       {"a program that ignores every signal but the last one",
        "sh -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; exec sleep 300'; echo after", 137, kKilledNote},
+      // Killed with its program, never after it: a script that saw its program killed would go
+      // on to its next command and end well. (Its word is written apart: bash's line naming the
+      // killed command quotes the script.)
+      {"a bash script that ignores every signal but the last one, with its program",
+       "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; sleep 300; echo af\"\"ter'; echo after", 137,
+       kKilledNote},
+      {"a dash script that ignores every signal but the last one, with its program",
+       "dash -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; sleep 300; echo af\"\"ter'; echo after", 137,
+       kKilledNote},
+      // The command's own background job takes no interrupt (a shell starts it ignoring it); the
+      // shell's wait for it is what the interrupt ends, as in a terminal.
+      {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

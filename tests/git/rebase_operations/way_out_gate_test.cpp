@@ -434,10 +434,16 @@ TEST_F(WayOutGateTest, AStoppedRewordGetsItsMessageOnceTheLockIsGone) {
   EXPECT_EQ(answer("continue_rebase", repo_args())["kind"], "locked");
   fs::remove(repo + "/.git/index.lock");
 
-  for (int round = 0; round < 4 && !stored().empty(); ++round) {
-    const Json continued = answer("continue_rebase", repo_args());
-    ASSERT_TRUE(continued.contains("ok")) << continued.dump();
-  }
+  // One continue: it gives the reword its message first, then Git runs the fixup and the squash
+  // (their messages come from the plan's editor, which never stops) and the rebase is done.
+  const Json continued = answer("continue_rebase", repo_args());
+  ASSERT_TRUE(continued.contains("ok")) << continued.dump();
+  EXPECT_EQ(continued["ok"]["status"], "completed") << continued.dump();
+  EXPECT_NE(continued["ok"]["output"].get<std::string>().find(
+                "pero se detuvo antes de cambiar su mensaje. Se le dio el mensaje del plan."),
+            std::string::npos)
+      << continued.dump();
+  EXPECT_TRUE(stored().empty());
   const std::vector<std::string> got = messages("main", "feature");
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], "Feature step 1");

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppearanceSection } from "./AppearanceSection";
@@ -10,7 +10,10 @@ beforeEach(() => {
   localStorage.clear();
   document.documentElement.removeAttribute("data-theme");
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 
 describe("stored appearance", () => {
   it.each([
@@ -94,7 +97,8 @@ describe("AppearanceSection", () => {
     expect(minus.disabled).toBe(true);
   });
 
-  it("keeps the zoom buttons under the pointer: the zoom is applied when the pointer has left them and pressed elsewhere", async () => {
+  it("keeps the zoom buttons under the pointer: the zoom is applied when the pointer has left them and pressed elsewhere", () => {
+    vi.useFakeTimers();
     const onChange = vi.fn();
     render(<AppearanceSection appearance={defaultAppearance} onChange={onChange} />);
     const plus = screen.getByRole("button", { name: "Aumentar zoom" });
@@ -105,11 +109,15 @@ describe("AppearanceSection", () => {
     expect(screen.getByText("120%", { selector: ".settings-panel-value" })).toBeDefined();
     fireEvent.pointerLeave(plus.parentElement as HTMLElement);
     fireEvent.pointerUp(document.body);
-    await waitFor(() => expect(onChange).toHaveBeenCalledTimes(1));
+    // Applied once the press's own click has had its turn.
+    expect(onChange).not.toHaveBeenCalled();
+    act(() => vi.runAllTimers());
+    expect(onChange).toHaveBeenCalledTimes(1);
     expect(onChange).toHaveBeenLastCalledWith({ uiZoom: 120 });
   });
 
-  it("lets the first click after a zoom change land where it was aimed, and applies the zoom after it", async () => {
+  it("lets the first click after a zoom change land where it was aimed, and applies the zoom after it", () => {
+    vi.useFakeTimers();
     const onChange = vi.fn();
     const seen: number[] = [];
     render(
@@ -131,7 +139,9 @@ describe("AppearanceSection", () => {
     fireEvent.pointerUp(back);
     fireEvent.click(back);
     expect(seen).toEqual([0]);
-    await waitFor(() => expect(onChange).toHaveBeenCalledWith({ uiZoom: 110 }));
+    act(() => vi.runAllTimers());
+    expect(onChange).toHaveBeenCalledTimes(1);
+    expect(onChange).toHaveBeenCalledWith({ uiZoom: 110 });
   });
 
   it("marks the chosen theme card and credits community themes", () => {

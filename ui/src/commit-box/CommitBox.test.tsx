@@ -257,6 +257,17 @@ describe("a box typed into as soon as it is shown", () => {
     (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT = actEnvironment;
   });
 
+  // Draws `element` in React's test scope, which returns once React has drawn it and run what
+  // drawing it started (effects, and the renders they asked for).
+  async function drawWhole(element: React.ReactNode) {
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT = true;
+    try {
+      await act(async () => root.render(element));
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: unknown }).IS_REACT_ACT_ENVIRONMENT = false;
+    }
+  }
+
   // Each key as the field takes it: appended to what the field holds, then the input event.
   function typeKeys(field: HTMLInputElement | HTMLTextAreaElement, text: string) {
     const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
@@ -298,12 +309,13 @@ describe("a box typed into as soon as it is shown", () => {
     await typed;
     expect(shown).toBe(text);
     // The status refresh draws the box again; switching views mounts a new one.
-    root.render(<CommitBox {...props} status={status([entry("a", "M", "."), entry("b", "M", ".")])} />);
-    await vi.waitFor(() => expect(host.querySelector(".commit-box-count")?.textContent).toBe("2 preparados"));
+    await drawWhole(<CommitBox {...props} status={status([entry("a", "M", "."), entry("b", "M", ".")])} />);
+    expect(host.querySelector(".commit-box-count")?.textContent).toBe("2 preparados");
     expect(host.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`)?.value).toBe(text);
-    root.render(<></>);
-    root.render(<CommitBox {...props} />);
-    await vi.waitFor(() => expect(host.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`)?.value).toBe(text));
+    await drawWhole(<></>);
+    expect(host.querySelector(`[placeholder="${placeholder}"]`)).toBeNull();
+    await drawWhole(<CommitBox {...props} />);
+    expect(host.querySelector<HTMLInputElement>(`[placeholder="${placeholder}"]`)?.value).toBe(text);
     expect(getCommitMessage("/r")).toBe(message);
   });
 });

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useEffect, useRef } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { keepFocusInModals } from "./modalFocus";
@@ -11,6 +11,10 @@ afterEach(() => {
   stop();
   cleanup();
 });
+
+// The watcher reads a change of the page in its mutation observer's callback, a microtask the
+// change itself queued: it has run once the microtasks queued before this call have.
+const watcherRan = () => Promise.resolve();
 
 function Modal({ focusOwn, autofocus }: { focusOwn?: boolean; autofocus?: boolean }) {
   const own = useRef<HTMLInputElement>(null);
@@ -46,7 +50,7 @@ describe("keepFocusInModals", () => {
     const { rerender } = render(<Window modal={null} />);
     screen.getByRole("button", { name: "Administrar remotos" }).focus();
     rerender(<Window modal={modal} />);
-    await waitFor(() => expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true));
+    await watcherRan();
     expect(document.activeElement).toBe(screen.getByRole(focused === "Nombre" ? "textbox" : "button", { name: focused }));
   });
 
@@ -58,7 +62,8 @@ describe("keepFocusInModals", () => {
     ["Ayuda", true, "Cerrar remotos"],
   ])("Tab from %s (Shift %s) stays inside the modal: %s", async (from, shiftKey, to) => {
     render(<Window modal={<Modal />} />);
-    await waitFor(() => expect(document.activeElement?.textContent).toBe("Ayuda"));
+    await watcherRan();
+    expect(document.activeElement?.textContent).toBe("Ayuda");
     screen.getByRole("button", { name: from }).focus();
     fireEvent.keyDown(document.activeElement as Element, { key: "Tab", shiftKey });
     expect(document.activeElement?.textContent || document.activeElement?.getAttribute("aria-label")).toBe(to);
@@ -68,8 +73,10 @@ describe("keepFocusInModals", () => {
     const { rerender } = render(<Window modal={null} />);
     screen.getByRole("button", { name: "Administrar remotos" }).focus();
     rerender(<Window modal={<Modal />} />);
-    await waitFor(() => expect(document.activeElement?.textContent).toBe("Ayuda"));
+    await watcherRan();
+    expect(document.activeElement?.textContent).toBe("Ayuda");
     rerender(<Window modal={null} />);
-    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Administrar remotos" })));
+    await watcherRan();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Administrar remotos" }));
   });
 });
