@@ -19,6 +19,27 @@ function ToastIcon({ type }: { type: Toast["type"] }) {
   }
 }
 
+/**
+ * Git's own text under the card's sentence, folded behind "Ver detalles". Unfolded, the card
+ * stays until it is closed, and the text is drawn only then (so the card's place is measured again).
+ */
+function ToastDetails({ text, onOpen }: { text: string; onOpen: () => void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details
+      className="toast-details"
+      onToggle={(event) => {
+        const unfolded = event.currentTarget.open;
+        setOpen(unfolded);
+        if (unfolded) onOpen();
+      }}
+    >
+      <summary>Ver detalles</summary>
+      {open && <pre>{text}</pre>}
+    </details>
+  );
+}
+
 function sizeOf(toast: Toast): "expanded" | "normal" | "compact" {
   if (toast.type === "progress" || toast.type === "error" || toast.action) return "expanded";
   return toast.message ? "normal" : "compact";
@@ -70,7 +91,8 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
     return <div className={`${REGION_CLASS} is-bottom-end`} />;
   }
   const isError = toast.type === "error";
-  const pauses = toast.action !== undefined;
+  // A card with something to press or unfold waits while the pointer or the focus is on it.
+  const pauses = toast.action !== undefined || toast.details !== undefined;
   return (
     <div className={`${REGION_CLASS} is-${place}`}>
       <div
@@ -103,6 +125,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
               {toast.message}
             </p>
           )}
+          {toast.details && <ToastDetails text={toast.details} onOpen={() => store.update(toast.id, { persistent: true })} />}
         </div>
         {toast.action && (
           <button
