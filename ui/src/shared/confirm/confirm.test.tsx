@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ConfirmProvider, useConfirmAction, useConfirmationPreferences, type ConfirmRequest } from "./ConfirmProvider";
+import { ConfirmLayer, ConfirmProvider, useConfirmAction, useConfirmationPreferences, type ConfirmRequest } from "./ConfirmProvider";
 import { CONFIRMATION_KEY, parseConfirmationPreferences } from "./preferences";
 
 beforeEach(() => localStorage.clear());
@@ -115,5 +115,25 @@ describe("ConfirmProvider", () => {
     await act(async () => fireEvent.click(screen.getByText("Pedir")));
     expect(onResult).toHaveBeenCalledWith(false);
     expect(screen.getAllByRole("alertdialog")).toHaveLength(1);
+  });
+});
+
+describe("ConfirmLayer", () => {
+  it("draws the dialog where the layer stands, inside the element that carries the zoom, and still answers", async () => {
+    const onResult = vi.fn();
+    render(
+      <ConfirmProvider>
+        <Harness request={discard} onResult={onResult} />
+        <div className="app-shell" data-testid="shell">
+          <ConfirmLayer />
+        </div>
+      </ConfirmProvider>,
+    );
+    await act(async () => fireEvent.click(screen.getByText("Pedir")));
+    const dialog = screen.getByRole("alertdialog", { name: "Descartar cambios del archivo" });
+    expect(dialog.closest(".confirm-layer")?.parentElement).toBe(screen.getByTestId("shell"));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
+    expect(onResult).toHaveBeenCalledWith(true);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 });
