@@ -23,7 +23,7 @@ function ToastIcon({ type }: { type: Toast["type"] }) {
  * Git's own text under the card's sentence, folded behind "Ver detalles". Unfolded, the card
  * stays until it is closed, and the text is drawn only then (so the card's place is measured again).
  */
-function ToastDetails({ text, onOpen }: { text: string; onOpen: () => void }) {
+function ToastDetails({ text, onToggle }: { text: string; onToggle: (unfolded: boolean) => void }) {
   const [open, setOpen] = useState(false);
   return (
     <details
@@ -31,7 +31,7 @@ function ToastDetails({ text, onOpen }: { text: string; onOpen: () => void }) {
       onToggle={(event) => {
         const unfolded = event.currentTarget.open;
         setOpen(unfolded);
-        if (unfolded) onOpen();
+        onToggle(unfolded);
       }}
     >
       <summary>Ver detalles</summary>
@@ -63,6 +63,9 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   );
   const [leaving, setLeaving] = useState<Toast | null>(null);
   const [last, setLast] = useState<Toast | null>(null);
+  // The card whose details the user unfolded: it keeps its whole text where a card would otherwise
+  // show its title line alone (the text the user asked for, until the card is closed or folded).
+  const [unfolded, setUnfolded] = useState<number | null>(null);
 
   if (shown !== last) {
     if (!shown && last) setLeaving(last);
@@ -98,7 +101,7 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly && unfolded !== toast.id ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}
@@ -125,7 +128,15 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
               {toast.message}
             </p>
           )}
-          {toast.details && <ToastDetails text={toast.details} onOpen={() => store.update(toast.id, { persistent: true })} />}
+          {toast.details && (
+            <ToastDetails
+              text={toast.details}
+              onToggle={(open) => {
+                setUnfolded(open ? toast.id : null);
+                if (open) store.update(toast.id, { persistent: true });
+              }}
+            />
+          )}
         </div>
         {toast.action && (
           <button

@@ -4,9 +4,15 @@ import { BackendError } from "../shared/backend/errors";
 import { presentFailure } from "../shared/backend/failures";
 import { failureWithDetails, type MessageOptions, type ToastAction } from "../shared/notify";
 import { NotificationIsland } from "./NotificationIsland";
+import type { ToastLayout } from "./toastPlace";
 import { useNotifications } from "./useNotifications";
 
+// The card's place as the page's layout would give it: here, told by each test.
+const layout = vi.hoisted(() => ({ current: { place: "bottom-end", titleOnly: false, held: false } as ToastLayout }));
+vi.mock("./toastPlace", async (original) => ({ ...(await original<typeof import("./toastPlace")>()), useToastPlace: () => layout.current }));
+
 beforeEach(() => {
+  layout.current = { place: "bottom-end", titleOnly: false, held: false };
   localStorage.clear();
   vi.useFakeTimers();
 });
@@ -111,6 +117,27 @@ describe("a failure's card", () => {
     expect(screen.getByText(STAGED_PART.message)).toBeTruthy();
     act(() => fireEvent.click(screen.getByRole("button", { name: "Cerrar notificación" })));
     expect(result.current.store.current()).toBeNull();
+  });
+
+  // Unfolded, the card grows taller than the clear place beside the view's controls: it keeps
+  // the text the user asked for instead of falling back to its title line, until folded again.
+  it("keeps its whole text once unfolded where it would otherwise show its title line alone", () => {
+    const { result } = renderHook(() => useNotifications(null));
+    render(<NotificationIsland store={result.current.store} hideProgress={false} />);
+    act(() => result.current.showMessage(STAGED_PART.message, "error", undefined, undefined, failureWithDetails(STAGED_PART)));
+    const card = document.querySelector(".toast-card") as HTMLElement;
+    const details = card.querySelector(".toast-details") as HTMLDetailsElement;
+    const toggle = (open: boolean) =>
+      act(() => {
+        layout.current = { place: "bottom-end", titleOnly: true, held: false };
+        details.open = open;
+        fireEvent(details, new Event("toggle"));
+      });
+    toggle(true);
+    expect(card.classList.contains("is-title-only")).toBe(false);
+    expect(details.querySelector("pre")?.textContent).toBe(STAGED_PART.detail);
+    toggle(false);
+    expect(card.classList.contains("is-title-only")).toBe(true);
   });
 
   it("closes by itself when left folded, and a new title drops the details of the old one", () => {
