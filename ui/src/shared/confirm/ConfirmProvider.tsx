@@ -1,6 +1,7 @@
 import { IconAlertTriangle, IconInfoCircle, IconTrash, IconX } from "@tabler/icons-react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { isTabKey } from "../focusTrap";
 import {
   readConfirmationPreferences,
   writeConfirmationPreferences,
@@ -127,7 +128,7 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
         pending.settle(false);
         return;
       }
-      if (event.key !== "Tab" || !dialog.current) return;
+      if (!isTabKey(event) || !dialog.current) return;
       const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(FOCUSABLE));
       if (items.length === 0) {
         event.preventDefault();
