@@ -8,6 +8,7 @@ import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
 import { fromPalette, git, openRemembered, refuseClone, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { commitFile } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 // "detalles" on main; "para-cherry" with a commit main lacks; a stash whose staged part changed
@@ -19,13 +20,9 @@ function fixture() {
   git(repo, 'init', '-q', '-b', 'main');
   git(repo, 'config', 'user.name', 'Ana Prueba');
   git(repo, 'config', 'user.email', 'ana@example.invalid');
-  writeFileSync(join(repo, 'c.txt'), 'uno\n');
-  git(repo, 'add', '.');
-  git(repo, 'commit', '-q', '-m', 'Inicio');
+  commitFile(repo, 'c.txt', 'uno\n', 'Inicio');
   git(repo, 'checkout', '-q', '-b', 'para-cherry');
-  writeFileSync(join(repo, 'd.txt'), 'propio\n');
-  git(repo, 'add', '.');
-  git(repo, 'commit', '-q', '-m', 'Commit propio');
+  commitFile(repo, 'd.txt', 'propio\n', 'Commit propio');
   git(repo, 'checkout', '-q', 'main');
   writeFileSync(join(repo, 'c.txt'), 'dos\n');
   git(repo, 'add', 'c.txt');
