@@ -12,7 +12,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
+import { fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, showView, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
@@ -515,8 +515,9 @@ async function scrollbarsStayUnder() {
 }
 
 // Every dialog and screen the application opens over the workspace, at 1024 × 700 and 140 %: how
-// the user opens it and its root. Each lies inside the window and every control in it, its last
-// one too, can be brought into sight and used. The tags dialog lists three hundred tags.
+// the user opens it and its root. Each is drawn at the interface's zoom and lies inside the
+// window, and every control in it, its last one too, can be brought into sight and used. The tags
+// dialog lists three hundred tags; the confirmations follow (CONFIRMATIONS).
 const TAG_COUNT = 300;
 const openFromPalette = (label) => (driver) => fromPalette(driver, label);
 const openSettings = (section) => async (driver) => {
@@ -526,6 +527,61 @@ const openSettings = (section) => async (driver) => {
     link?.click();
     return !!link?.classList.contains('is-active');`, [section]);
 };
+// Opens the menu of the first row `row` matches, with the pointer at the row's start, and presses
+// its item `item`.
+const fromMenu = (row, item) => (driver) =>
+  until(driver, `${item} in the menu of ${row}`, `
+    const menu = document.querySelector('.context-menu');
+    if (!menu) {
+      const target = document.querySelector(arguments[0]);
+      const box = target?.getBoundingClientRect();
+      target?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + box.height / 2 }));
+      return false;
+    }
+    const button = Array.from(menu.querySelectorAll('[role=menuitem]')).find((b) => b.textContent.trim() === arguments[1] && !b.disabled);
+    button?.click();
+    return !!button;`, [row, item]);
+// The menu of the history's row of main's last commit, and its item `item`.
+const fromHistoryMenu = (item) => async (driver) => {
+  await showView(driver, 'Historial');
+  await until(driver, 'the row of main', `
+    const row = Array.from(document.querySelectorAll('.history-row[data-hash]')).find((r) => r.querySelector('.history-subject')?.textContent === 'Paso 60 del registro de cambios');
+    document.querySelector('[data-confirm-row]')?.removeAttribute('data-confirm-row');
+    row?.setAttribute('data-confirm-row', '');
+    return !!row;`);
+  await fromMenu('.history-row[data-confirm-row]', item)(driver);
+};
+// The stash's menu in the stashes view, and its item `item`.
+const fromStashMenu = (item) => async (driver) => {
+  await fromPalette(driver, 'Abrir stash');
+  await until(driver, `${item} in the stash's menu`, `
+    const menu = document.querySelector('.context-menu');
+    if (!menu) {
+      document.querySelector('.stashes-view .stash-row button[aria-label="Más acciones"]')?.click();
+      return false;
+    }
+    const button = Array.from(menu.querySelectorAll('[role=menuitem]')).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+    button?.click();
+    return !!button;`, [item]);
+};
+// A cherry-pick of "otra" stopped on its conflict, and the changes view's "Abortar cherry-pick".
+const abortStoppedCherryPick = (repo, conflicting) => async (driver) => {
+  assert.ok((await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting })).error, 'the cherry-pick stops on the conflict');
+  await showView(driver, 'Cambios');
+  await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert .conflict-alert-actions button')`, [], 20000);
+  await clickButton(driver, '.conflict-alert-actions', 'Abortar cherry-pick');
+};
+// The confirmations, each asked as the user asks for it (and cancelled by backToWorkspace).
+const CONFIRMATIONS = (repo, conflicting) => [
+  ['confirmation: revert', fromHistoryMenu('Revertir commit')],
+  ['confirmation: cherry-pick', fromHistoryMenu('Cherry-pick commit')],
+  ['confirmation: stash', fromStashMenu('Eliminar stash')],
+  ['confirmation: branch delete', fromMenu('.left-sidebar [data-branch="tema-01"]', 'Eliminar rama')],
+  ['confirmation: publish', fromMenu('.left-sidebar [data-branch="tema-01"]', 'Publicar en origin')],
+  // Last: it leaves the cherry-pick stopped.
+  ['confirmation: abort', abortStoppedCherryPick(repo, conflicting)],
+].map(([name, open]) => [name, open, '.confirm-dialog']);
+
 const EVERY_DIALOG = [
   ['tags', openFromPalette('Abrir tags'), '.tag-dialog'],
   ['branches', openFromPalette('Administrar ramas'), '.branch-manager'],
@@ -568,10 +624,16 @@ async function backToWorkspace(driver) {
     return tabs.length === 1 && !!tab?.classList.contains('is-active') && !document.querySelector('.settings-view') && !!document.querySelector('.app-shell.is-workspace .command-bar');`);
 }
 
+// Page code: how much the element arguments[0] is scaled on screen, its drawn width to its own.
+const DRAWN_ZOOM = `const root = document.querySelector(arguments[0]); return root.getBoundingClientRect().width / root.offsetWidth;`;
+
 async function everyDialogReaches() {
-  const { repo } = fixture();
+  const { repo, conflicting } = fixture();
   const tags = Array.from({ length: TAG_COUNT }, (_, n) => `create refs/tags/v${Math.floor(n / 100)}.${Math.floor(n / 10) % 10}.${n % 10}-${n} HEAD~${n % 40}\n`).join('');
   execFileSync('git', ['update-ref', '--stdin'], { cwd: repo, input: tags });
+  // A stash, for the confirmation of its deletion.
+  writeFileSync(join(repo, 'b.txt'), 'a medias\n');
+  git(repo, 'stash', 'push', '-q', '-m', 'Notas a medias');
   const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
   const found = [];
   try {
@@ -579,11 +641,14 @@ async function everyDialogReaches() {
     await setZoom(driver, 140);
     await setWindowSize(driver, 1024, 700);
     await closeToasts(driver);
-    for (const [name, open, root] of EVERY_DIALOG) {
+    for (const [name, open, root] of [...EVERY_DIALOG, ...CONFIRMATIONS(repo, conflicting)]) {
       await open(driver);
       await until(driver, `the ${name} dialog`, `return !!document.querySelector(arguments[0])`, [root]);
       if (name === 'tags') await until(driver, 'every tag listed', `return document.querySelectorAll('.tag-dialog .tag-list .tag-row').length === arguments[0]`, [TAG_COUNT]);
       await painted(driver);
+      // One zoom for the whole interface: every dialog is drawn at the interface's 140 %.
+      const zoom = await driver.execute(DRAWN_ZOOM, [root]);
+      if (Math.abs(zoom - 1.4) > 0.01) found.push(`${name}: drawn at ${Math.round(zoom * 100)} %, not at the interface's 140 %`);
       await saveScreenshot(driver, `every-dialog-${name.replace(/[^a-z]+/gi, '-')}-1024x700-140`);
       let problems = [];
       try {

@@ -69,7 +69,7 @@ describe("checkouts", () => {
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
 
-  it("reports a switch whose post-checkout hook failed as a warning with the hook's text and reloads", async () => {
+  it("reports a switch whose post-checkout hook failed as a warning with the hook's text as its details and reloads", async () => {
     const notice = { branch: "feature/a", message: "Switched to branch 'feature/a'\nhook: la verificación falló" };
     shell.respondWith((cmd, args) => {
       shell.emit("branch-switch-hook-notice", { repoPath: "/r", branch: "other", message: "otra rama" });
@@ -83,7 +83,9 @@ describe("checkouts", () => {
     expect(host.showMessage).toHaveBeenCalledWith(
       "Ahora estás en «feature/a».",
       "warning",
-      "Git cambió de rama, pero un hook falló después: Switched to branch 'feature/a'\nhook: la verificación falló",
+      "Git cambió de rama, pero un hook falló después.",
+      undefined,
+      { details: "Switched to branch 'feature/a'\nhook: la verificación falló" },
     );
     // A later switch without a notice is a plain success again.
     shell.respondWith(() => Promise.resolve(null));
@@ -188,7 +190,7 @@ describe("deletions and linking", () => {
     expect(shell.calls).toHaveLength(1);
   });
 
-  it("says in Spanish why Git kept an unmerged branch, with Git's text as the detail", async () => {
+  it("says in Spanish why Git kept an unmerged branch, with Git's text as the details, not the message", async () => {
     // git 2.39.5, `git branch -d feature/a` on a branch with commits of its own.
     const text = "error: The branch 'feature/a' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D feature/a'.";
     shell.respondWith(() => Promise.reject({ message: text, kind: "branch-not-merged", fromGit: true }));
@@ -196,7 +198,8 @@ describe("deletions and linking", () => {
     await actions.remove("feature/a");
     expect(progress.error).toHaveBeenCalledWith(
       "La rama «feature/a» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.",
-      text,
+      undefined,
+      { repositoryPath: "/r", details: text, errorKind: "branch-not-merged" },
     );
   });
 

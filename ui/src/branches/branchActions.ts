@@ -8,7 +8,7 @@ import { errorMessage, presentFailure } from "../shared/backend";
 import { branchClient, type GitBranch } from "../shared/backend/clients/branches";
 import type { ConfirmAction } from "../shared/confirm";
 import { shownRevision } from "../shared/commits/format";
-import { failureOptions, type MessageOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../shared/notify";
+import { failureOptions, failureWithDetails, type MessageOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { anyBranchActivity, branchActionState, type BranchActionState } from "./actionState";
 import { splitRemoteName } from "./branchTree";
 
@@ -50,10 +50,10 @@ export function createBranchActions(host: BranchActionsHost) {
     if (repoPath !== null) branchActionState.update(repoPath, change);
   };
   const failed = (error: unknown) => host.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
-  /** Reports a switch that is done: a success, or a warning carrying the text of a hook that failed after it. */
+  /** Reports a switch that is done: a success, or a warning with the text of a hook that failed after it behind "Ver detalles". */
   const switched = (progress: ProgressHandle, title: string, notice: string | null, options?: MessageOptions) => {
     if (notice === null) progress.success(title, undefined, options);
-    else host.showMessage(title, "warning", `Git cambió de rama, pero un hook falló después: ${notice}`);
+    else host.showMessage(title, "warning", "Git cambió de rama, pero un hook falló después.", undefined, { details: notice });
   };
 
   /** Runs the checkout `work` under the guard, the overlay and `keyChange`, then clears them. */
@@ -180,8 +180,7 @@ export function createBranchActions(host: BranchActionsHost) {
         await host.reload("branch");
         progress.success(`Rama «${name}» eliminada.`);
       } catch (error) {
-        const shown = presentFailure(error);
-        progress.error(shown.text, shown.detail);
+        progress.error(presentFailure(error).text, undefined, failureWithDetails(error));
       }
     });
   };

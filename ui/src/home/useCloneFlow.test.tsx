@@ -6,7 +6,7 @@ import { useCloneFlow, type CloneFlowHost } from "./useCloneFlow";
 afterEach(() => removeFakeShell());
 
 describe("useCloneFlow", () => {
-  it("says in Spanish that the repository is not there, with Git's text as the detail", async () => {
+  it("says in Spanish that the repository is not there, with Git's text as the details, not the message", async () => {
     // git 2.39.5, `git clone /tmp/cap/nope y`.
     const text = "Cloning into 'y'...\nfatal: repository '/tmp/cap/nope' does not exist";
     installFakeShell({ respond: () => Promise.reject({ message: text, kind: "repository-unavailable" }) });
@@ -26,7 +26,8 @@ describe("useCloneFlow", () => {
       await result.current.run(request).catch((error: unknown) => (failure = error));
     });
     const sentence = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
-    expect(progress.error).toHaveBeenCalledWith(sentence, text, {
+    expect(progress.error).toHaveBeenCalledWith(sentence, undefined, {
+      details: text,
       operation: "Clonar",
       repositoryPath: "/tmp/cap/y",
       repositoryName: "y",

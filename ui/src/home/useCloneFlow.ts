@@ -5,7 +5,7 @@ import { useCallback, useRef, useState } from "react";
 import { presentFailure } from "../shared/backend";
 import { cloneClient } from "../shared/backend/clients/clone";
 import type { CloneOptions } from "../shared/backend/types";
-import { failureOptions, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
+import { failureWithDetails, type MessageOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { cloneCredentials, type CloneProvider } from "./cloneForm";
 import { cloneRequestError, cloneTargetPath, isValidRepositoryName } from "./cloneRequest";
@@ -83,7 +83,7 @@ export function useCloneFlow(host: CloneFlowHost) {
       await openInTab(root, true);
     } catch (error) {
       const shown = presentFailure(error);
-      progress.error(shown.text, shown.detail, failureOptions(error, cloneNoticeOptions(request)));
+      progress.error(shown.text, undefined, failureWithDetails(error, cloneNoticeOptions(request)));
       throw new Error(shown.text, { cause: error });
     } finally {
       running.current = false;

@@ -399,6 +399,8 @@ describe("history area", () => {
     fireEvent.contextMenu(rows()[1]);
     fireEvent.click(screen.getByRole("menuitem", { name: new RegExp(`^${item}`) }));
     await settle();
+    // Asked inside the shell, which carries the interface zoom, as every other dialog.
+    expect(document.querySelector(".confirm-dialog")?.closest(".app-shell")).not.toBeNull();
     await act(async () => fireEvent.click(within(document.querySelector(".confirm-dialog") as HTMLElement).getByRole("button", { name: confirmLabel })));
     await settle();
     expect(screen.getByRole("button", { name: /^Cambios/ }).getAttribute("aria-pressed")).toBe("true");

@@ -11,6 +11,7 @@ import { SettingsView } from "../settings";
 import { useAppUpdater, useUpdateToast } from "../updates";
 import { isDesktopShell } from "../shared/bridge";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
+import { ConfirmLayer } from "../shared/confirm";
 import { createExternalLinkOpener, interceptExternalLinks } from "../shared/links";
 import { keepFocusInModals } from "../shared/modalFocus";
 import { useChangesArea } from "./ChangesArea";
@@ -295,6 +296,7 @@ export function App() {
       <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}
       {cloneFlow.cloning && !session.loading && <RepositoryLoadingOverlay state={{ kind: "clone", name: cloneFlow.cloning.name, stage: "receive" }} />}
+      <ConfirmLayer />
     </div>
   );
 }

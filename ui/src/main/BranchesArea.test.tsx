@@ -109,4 +109,21 @@ describe("the branch area in the window", () => {
     render(<>{hook.result.current.area.overlays}</>);
     expect(screen.getByRole<HTMLButtonElement>("menuitem", { name: label }).disabled).toBe(disabled);
   });
+
+  it("draws no row's tooltip over the branch menu opened on it, and gives the rows their tooltips back once it closes", () => {
+    const { hook } = branchArea([]);
+    render(<ul>{hook.result.current.area.localRows}</ul>);
+    const row = screen.getByText("b").closest("button") as HTMLButtonElement;
+    expect(row.title).toBe("Cambiar a b · clic derecho para opciones");
+    act(() => fireEvent.contextMenu(row));
+    const layers = render(<>{hook.result.current.area.overlays}</>);
+    const menu = screen.getByRole("menu");
+    const titled = () => Array.from(document.querySelectorAll("[title]")).filter((element) => !menu.contains(element));
+    expect(titled()).toEqual([]);
+    act(() => void fireEvent.keyDown(window, { key: "Escape" }));
+    layers.rerender(<>{hook.result.current.area.overlays}</>);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(row.title).toBe("Cambiar a b · clic derecho para opciones");
+    expect(screen.getByText("main").closest("button")?.title).toBe("main · rama actual · clic derecho para opciones");
+  });
 });

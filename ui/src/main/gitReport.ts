@@ -1,9 +1,9 @@
 // Checks the Git installation again and tells the user how it stands; the
 // follow-up of a notification about Git.
 
-import { errorMessage } from "../shared/backend";
+import { presentFailure } from "../shared/backend";
 import { settingsClient } from "../shared/backend/clients";
-import type { ShowMessage } from "../shared/notify";
+import { failureWithDetails, type ShowMessage } from "../shared/notify";
 
 export const GIT_CHECK_FAILED = "No se pudo comprobar Git. Abre Ajustes > Git.";
 
@@ -16,6 +16,6 @@ export async function recheckGitAndReport(showMessage: ShowMessage): Promise<voi
     }
     showMessage(environment.error?.trim() || GIT_CHECK_FAILED, "error");
   } catch (error) {
-    showMessage(GIT_CHECK_FAILED, "error", errorMessage(error));
+    showMessage(GIT_CHECK_FAILED, "error", presentFailure(error).text, undefined, failureWithDetails(error));
   }
 }

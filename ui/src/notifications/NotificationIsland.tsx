@@ -19,6 +19,27 @@ function ToastIcon({ type }: { type: Toast["type"] }) {
   }
 }
 
+/**
+ * Git's own text under the card's sentence, folded behind "Ver detalles". Unfolded, the card
+ * stays until it is closed, and the text is drawn only then (so the card's place is measured again).
+ */
+function ToastDetails({ text, onToggle }: { text: string; onToggle: (unfolded: boolean) => void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details
+      className="toast-details"
+      onToggle={(event) => {
+        const unfolded = event.currentTarget.open;
+        setOpen(unfolded);
+        onToggle(unfolded);
+      }}
+    >
+      <summary>Ver detalles</summary>
+      {open && <pre>{text}</pre>}
+    </details>
+  );
+}
+
 function sizeOf(toast: Toast): "expanded" | "normal" | "compact" {
   if (toast.type === "progress" || toast.type === "error" || toast.action) return "expanded";
   return toast.message ? "normal" : "compact";
@@ -42,6 +63,9 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   );
   const [leaving, setLeaving] = useState<Toast | null>(null);
   const [last, setLast] = useState<Toast | null>(null);
+  // The card whose details the user unfolded: it keeps its whole text where a card would otherwise
+  // show its title line alone (the text the user asked for, until the card is closed or folded).
+  const [unfolded, setUnfolded] = useState<number | null>(null);
 
   if (shown !== last) {
     if (!shown && last) setLeaving(last);
@@ -70,13 +94,14 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
     return <div className={`${REGION_CLASS} is-bottom-end`} />;
   }
   const isError = toast.type === "error";
-  const pauses = toast.action !== undefined;
+  // A card with something to press or unfold waits while the pointer or the focus is on it.
+  const pauses = toast.action !== undefined || toast.details !== undefined;
   return (
     <div className={`${REGION_CLASS} is-${place}`}>
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly && unfolded !== toast.id ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}
@@ -102,6 +127,15 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
             <p className="toast-message" title={toast.message}>
               {toast.message}
             </p>
+          )}
+          {toast.details && (
+            <ToastDetails
+              text={toast.details}
+              onToggle={(open) => {
+                setUnfolded(open ? toast.id : null);
+                if (open) store.update(toast.id, { persistent: true });
+              }}
+            />
           )}
         </div>
         {toast.action && (

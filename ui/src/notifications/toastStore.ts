@@ -15,6 +15,8 @@ export interface ToastInput {
   groupKey?: string;
   /** The message is shown whole, never cut to its first lines. */
   whole?: boolean;
+  /** Technical text (what Git wrote) the card keeps folded behind "Ver detalles". */
+  details?: string;
 }
 
 export interface Toast extends ToastInput {
@@ -109,6 +111,7 @@ export class ToastStore {
       duration: input.duration,
       groupKey: input.groupKey,
       whole: input.whole,
+      details: input.details,
       repeatCount: 1,
     };
     if (this.shown === null) {
@@ -196,6 +199,8 @@ export class ToastStore {
     if (change.action !== undefined) toast.action = change.action;
     if (change.duration !== undefined) toast.duration = change.duration;
     if (change.whole !== undefined) toast.whole = change.whole;
+    // The details belong to the text they explain: a new title takes its own, or none.
+    if (change.details !== undefined || change.title !== undefined) toast.details = change.details;
     if (change.persistent !== undefined) {
       toast.persistent = change.persistent;
     } else if (typeChanged || change.action !== undefined) {

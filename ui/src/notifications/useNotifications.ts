@@ -38,6 +38,18 @@ export type FailureFollowUp = (
 ) => Promise<ToastAction | undefined>;
 
 /**
+ * The technical text a notice's card keeps behind "Ver detalles": the notice's details, unless
+ * the card already shows them as its title or message, or has an action of its own that leads to
+ * them (a dialog, an information notice).
+ */
+export function cardDetails(title: string, message: string | undefined, action: ToastAction | undefined, details: string | undefined): string | undefined {
+  if (action !== undefined || details === undefined) return undefined;
+  const text = details.trim();
+  if (text === "" || text === title.trim() || text === message?.trim()) return undefined;
+  return details;
+}
+
+/**
  * The main window's reporting: one toast store, the centre's list read once
  * and written after every change, and the operations handed to every screen.
  * `activeRepository` fills in the context of recorded messages.
@@ -86,18 +98,19 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
       }
       const persistent = action !== undefined || options.advice === true;
       const whole = options.advice === true;
+      const details = cardDetails(title, message, action, options.details);
       const shown = store.current();
       const handle = progress.current;
       let toastId: number;
       if (handle && shown?.id === handle.id && shown.type === "progress") {
-        handle.update({ type, title, message: message ?? "", action, persistent, whole });
+        handle.update({ type, title, message: message ?? "", action, persistent, whole, details });
         progress.current = null;
         toastId = handle.id;
       } else if (shown?.type === "progress" && shown.groupKey === OPERATION_GROUP) {
-        toastId = store.show({ type, title, message: message ?? "", action, persistent, whole, groupKey: OPERATION_GROUP }).id;
+        toastId = store.show({ type, title, message: message ?? "", action, persistent, whole, details, groupKey: OPERATION_GROUP }).id;
       } else {
         progress.current = null;
-        toastId = store.show({ type, title, message, action, persistent, whole }).id;
+        toastId = store.show({ type, title, message, action, persistent, whole, details }).id;
       }
       const ask = followUpRef.current;
       const repositoryPath = options.repositoryPath ?? repository.current?.root;

@@ -4,6 +4,15 @@
 export const FOCUSABLE_SELECTOR =
   "button:not(:disabled), select:not(:disabled), input:not(:disabled), textarea:not(:disabled), [tabindex='0']";
 
+/**
+ * Whether a key event read from the page itself (not through React, which names the key from its
+ * code) is Tab: WebKitGTK names Shift+Tab, which the system sends as its own key, "Unidentified",
+ * with Tab's key code.
+ */
+export function isTabKey(event: KeyboardEvent): boolean {
+  return event.key === "Tab" || (event.key === "Unidentified" && event.keyCode === 9);
+}
+
 export function keepTabInside(
   event: { key: string; shiftKey: boolean; preventDefault(): void },
   container: HTMLElement | null,

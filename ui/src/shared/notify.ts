@@ -1,6 +1,7 @@
 // The reporting operations every screen receives from the main window.
 
-import { BackendError, errorKind, type ErrorKind } from "./backend/errors";
+import { BackendError, errorDetail, errorKind, type ErrorKind } from "./backend/errors";
+import { recogniseFailure } from "./backend/failures";
 
 export type MessageType = "success" | "info" | "warning" | "error";
 
@@ -30,6 +31,10 @@ export interface ToastAction {
 export interface MessageOptions {
   record?: boolean;
   message?: string;
+  /**
+   * The technical text (what Git, a hook or the desktop wrote): kept in the centre, and behind
+   * "Ver detalles" on the card when the card shows it nowhere else and has no action of its own.
+   */
   details?: string;
   repositoryPath?: string;
   repositoryName?: string;
@@ -74,4 +79,15 @@ export { errorMessage as errorText } from "./backend/errors";
 export function failureOptions(failure: unknown, options: MessageOptions = {}): MessageOptions {
   const repositoryPath = failure instanceof BackendError ? failure.repositoryPath : undefined;
   return { ...(repositoryPath !== undefined ? { repositoryPath } : {}), ...options, errorKind: errorKind(failure) };
+}
+
+/**
+ * `failureOptions`, with what Git (or a hook, or the desktop) wrote as the notice's details,
+ * which its card keeps behind "Ver detalles": the text the backend's sentence explains, else the
+ * original text of a failure the shared table words as a sentence (`presentFailure`). The
+ * notice shows the sentence; Git's words are never its visible message.
+ */
+export function failureWithDetails(failure: unknown, options: MessageOptions = {}): MessageOptions {
+  const details = errorDetail(failure) ?? recogniseFailure(failure)?.detail;
+  return failureOptions(failure, details === undefined ? options : { details, ...options });
 }

@@ -86,7 +86,12 @@ describe("StashesView", () => {
     const { progress, props } = await setup();
     refuseFirstCall(STAGED_PART_REFUSED);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: label })));
-    expect(progress.error).toHaveBeenCalledWith(STAGED_PART_REFUSED.message, STAGED_PART_REFUSED.detail, { repositoryPath: "/r", errorKind: "stash-index-conflict" });
+    // The sentence is the notice; Git's text is its details, never its visible message.
+    expect(progress.error).toHaveBeenCalledWith(STAGED_PART_REFUSED.message, undefined, {
+      repositoryPath: "/r",
+      details: STAGED_PART_REFUSED.detail,
+      errorKind: "stash-index-conflict",
+    });
     const dialog = confirmDialog();
     expect(dialog).not.toBeNull();
     expect(within(dialog as HTMLElement).getByText("Aplicar sin la parte preparada")).toBeTruthy();

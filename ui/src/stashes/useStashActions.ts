@@ -8,7 +8,7 @@ import { errorDetail, errorKind, errorMessage } from "../shared/backend";
 import { stashClient, type StashEntry } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
-import { failureOptions, type ShowProgress } from "../shared/notify";
+import { failureWithDetails, type ShowProgress } from "../shared/notify";
 import { conflictCount, type RepositoryStatus } from "../shared/repository";
 
 const running = createRunningKeys();
@@ -75,7 +75,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         saved = true;
         progress.success("Cambios guardados en un stash local.");
       } catch (error) {
-        progress.error(errorMessage(error), undefined, failureOptions(error));
+        progress.error(errorMessage(error), undefined, failureWithDetails(error));
       }
     });
     return saved;
@@ -100,7 +100,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         }
       } catch (error) {
         await reload().catch(() => undefined);
-        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
+        progress.error(errorMessage(error), undefined, failureWithDetails(error));
         if (restoreIndex && errorKind(error) === "stash-index-conflict") stagedPartRefused = error;
       }
     });
@@ -142,7 +142,7 @@ export function useStashActions({ repoPath, showProgress, reloadRepository: relo
         await reload();
         progress.success("Stash eliminado.");
       } catch (error) {
-        progress.error(errorMessage(error), undefined, failureOptions(error));
+        progress.error(errorMessage(error), undefined, failureWithDetails(error));
       }
     });
   };

@@ -1,5 +1,7 @@
 import { IconAlertTriangle, IconInfoCircle, IconTrash, IconX } from "@tabler/icons-react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { isTabKey } from "../focusTrap";
 import {
   readConfirmationPreferences,
   writeConfirmationPreferences,
@@ -26,6 +28,18 @@ interface ConfirmContextValue {
 }
 
 const ConfirmContext = createContext<ConfirmContextValue | null>(null);
+/** Registers the element the dialog is drawn in (null: none). */
+const LayerContext = createContext<((element: HTMLElement | null) => void) | null>(null);
+
+/**
+ * Where the confirmation dialog is drawn: placed inside the element that carries the interface
+ * zoom, the dialog is zoomed with the rest of the interface. Without one, the provider draws it
+ * where it stands.
+ */
+export function ConfirmLayer() {
+  const register = useContext(LayerContext);
+  return <div className="confirm-layer" ref={register} />;
+}
 
 export function useConfirmAction(): ConfirmAction {
   const context = useContext(ConfirmContext);
@@ -57,6 +71,7 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
   const returnFocus = useRef<HTMLElement | null>(null);
   const dialog = useRef<HTMLDivElement>(null);
   const cancelButton = useRef<HTMLButtonElement>(null);
+  const [layer, setLayer] = useState<HTMLElement | null>(null);
 
   const confirmAction = useCallback<ConfirmAction>((request) => {
     if (request.preference && !preferencesRef.current[request.preference]) {
@@ -113,7 +128,7 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
         pending.settle(false);
         return;
       }
-      if (event.key !== "Tab" || !dialog.current) return;
+      if (!isTabKey(event) || !dialog.current) return;
       const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(FOCUSABLE));
       if (items.length === 0) {
         event.preventDefault();
@@ -141,61 +156,65 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
   const request = pending?.request;
   const intent = request?.intent ?? "warning";
 
+  const drawn = pending && request && (
+    <div
+      className="confirm-backdrop"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) pending.settle(false);
+      }}
+    >
+      <div
+        ref={dialog}
+        className={`confirm-dialog is-${intent}`}
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="confirm-dialog-title"
+        aria-describedby="confirm-dialog-description"
+      >
+        <header className="confirm-header">
+          <span className="confirm-icon" aria-hidden="true">
+            {intent === "danger" ? <IconTrash size={20} /> : intent === "info" ? <IconInfoCircle size={20} /> : <IconAlertTriangle size={20} />}
+          </span>
+          <div>
+            <p className="settings-eyebrow">Confirmación</p>
+            <h2 id="confirm-dialog-title">{request.title}</h2>
+          </div>
+          <button type="button" className="icon-button" aria-label="Cancelar" onClick={() => pending.settle(false)}>
+            <IconX size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="confirm-body">
+          <p id="confirm-dialog-description">{request.description}</p>
+          {request.consequence && (
+            <p className="confirm-consequence">
+              <strong>Qué ocurrirá</strong> {request.consequence}
+            </p>
+          )}
+          {request.technicalDetail && (
+            <details className="confirm-details">
+              <summary>Ver detalles</summary>
+              <pre>{request.technicalDetail}</pre>
+            </details>
+          )}
+        </div>
+        <footer className="confirm-footer">
+          <button type="button" ref={cancelButton} onClick={() => pending.settle(false)}>
+            Cancelar
+          </button>
+          <button type="button" className={`confirm-accept is-${intent}`} onClick={() => pending.settle(true)}>
+            {request.confirmLabel ?? "Confirmar"}
+          </button>
+        </footer>
+      </div>
+    </div>
+  );
+
   return (
     <ConfirmContext.Provider value={value}>
-      {children}
-      {pending && request && (
-        <div
-          className="confirm-backdrop"
-          onMouseDown={(event) => {
-            if (event.target === event.currentTarget) pending.settle(false);
-          }}
-        >
-          <div
-            ref={dialog}
-            className={`confirm-dialog is-${intent}`}
-            role="alertdialog"
-            aria-modal="true"
-            aria-labelledby="confirm-dialog-title"
-            aria-describedby="confirm-dialog-description"
-          >
-            <header className="confirm-header">
-              <span className="confirm-icon" aria-hidden="true">
-                {intent === "danger" ? <IconTrash size={20} /> : intent === "info" ? <IconInfoCircle size={20} /> : <IconAlertTriangle size={20} />}
-              </span>
-              <div>
-                <p className="settings-eyebrow">Confirmación</p>
-                <h2 id="confirm-dialog-title">{request.title}</h2>
-              </div>
-              <button type="button" className="icon-button" aria-label="Cancelar" onClick={() => pending.settle(false)}>
-                <IconX size={16} aria-hidden="true" />
-              </button>
-            </header>
-            <div className="confirm-body">
-              <p id="confirm-dialog-description">{request.description}</p>
-              {request.consequence && (
-                <p className="confirm-consequence">
-                  <strong>Qué ocurrirá</strong> {request.consequence}
-                </p>
-              )}
-              {request.technicalDetail && (
-                <details className="confirm-details">
-                  <summary>Ver detalles</summary>
-                  <pre>{request.technicalDetail}</pre>
-                </details>
-              )}
-            </div>
-            <footer className="confirm-footer">
-              <button type="button" ref={cancelButton} onClick={() => pending.settle(false)}>
-                Cancelar
-              </button>
-              <button type="button" className={`confirm-accept is-${intent}`} onClick={() => pending.settle(true)}>
-                {request.confirmLabel ?? "Confirmar"}
-              </button>
-            </footer>
-          </div>
-        </div>
-      )}
+      <LayerContext.Provider value={setLayer}>
+        {children}
+        {drawn && (layer ? createPortal(drawn, layer) : drawn)}
+      </LayerContext.Provider>
     </ConfirmContext.Provider>
   );
 }

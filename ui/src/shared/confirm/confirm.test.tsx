@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ConfirmProvider, useConfirmAction, useConfirmationPreferences, type ConfirmRequest } from "./ConfirmProvider";
+import { ConfirmLayer, ConfirmProvider, useConfirmAction, useConfirmationPreferences, type ConfirmRequest } from "./ConfirmProvider";
 import { CONFIRMATION_KEY, parseConfirmationPreferences } from "./preferences";
 
 beforeEach(() => localStorage.clear());
@@ -109,11 +109,47 @@ describe("ConfirmProvider", () => {
     expect(onResult).not.toHaveBeenCalled();
   });
 
+  // WebKitGTK names Shift+Tab "Unidentified" (with Tab's key code) in the page's own events.
+  it.each([
+    ["Tab", { key: "Tab" }],
+    ["Shift+Tab as WebKitGTK names it", { key: "Unidentified", keyCode: 9 }],
+  ])("keeps Shift+Tab from the first control inside the dialog: %s", async (_, key) => {
+    setup();
+    await act(async () => fireEvent.click(screen.getByText("Pedir")));
+    const dialog = screen.getByRole("alertdialog");
+    const controls = Array.from(dialog.querySelectorAll("button"));
+    // The dialog gives the focus to its Cancelar first; then the focus goes to its first control.
+    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getAllByRole("button", { name: "Cancelar" }).at(-1)));
+    controls[0].focus();
+    await act(async () => fireEvent.keyDown(controls[0], { ...key, shiftKey: true }));
+    expect(document.activeElement).toBe(controls[controls.length - 1]);
+  });
+
   it("settles a replaced request with false", async () => {
     const onResult = setup();
     await act(async () => fireEvent.click(screen.getByText("Pedir")));
     await act(async () => fireEvent.click(screen.getByText("Pedir")));
     expect(onResult).toHaveBeenCalledWith(false);
     expect(screen.getAllByRole("alertdialog")).toHaveLength(1);
+  });
+});
+
+describe("ConfirmLayer", () => {
+  it("draws the dialog where the layer stands, inside the element that carries the zoom, and still answers", async () => {
+    const onResult = vi.fn();
+    render(
+      <ConfirmProvider>
+        <Harness request={discard} onResult={onResult} />
+        <div className="app-shell" data-testid="shell">
+          <ConfirmLayer />
+        </div>
+      </ConfirmProvider>,
+    );
+    await act(async () => fireEvent.click(screen.getByText("Pedir")));
+    const dialog = screen.getByRole("alertdialog", { name: "Descartar cambios del archivo" });
+    expect(dialog.closest(".confirm-layer")?.parentElement).toBe(screen.getByTestId("shell"));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Descartar cambios" })));
+    expect(onResult).toHaveBeenCalledWith(true);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 });

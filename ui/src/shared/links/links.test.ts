@@ -189,7 +189,17 @@ describe("openExternalLink", () => {
       { record: false },
     );
     await createExternalLinkOpener(show, () => Promise.reject("sin navegador"))("https://github.com/o/r", "Repositorio de GitHub");
-    expect(show).toHaveBeenLastCalledWith("No se pudo abrir Repositorio de GitHub.", "error", "sin navegador");
+    expect(show).toHaveBeenLastCalledWith("No se pudo abrir Repositorio de GitHub.", "error", "sin navegador", undefined, { errorKind: "other" });
+    // The desktop's own words read as the shared sentence, kept behind "Ver detalles".
+    const words = "Failed to find default application for content type 'x-scheme-handler/https'";
+    await createExternalLinkOpener(show, () => Promise.reject(new Error(words)))("https://github.com/o/r", "Repositorio de GitHub");
+    expect(show).toHaveBeenLastCalledWith(
+      "No se pudo abrir Repositorio de GitHub.",
+      "error",
+      "No hay ninguna aplicación instalada para abrir este tipo de archivo.",
+      undefined,
+      { details: words, errorKind: "other" },
+    );
   });
 });
 

@@ -1,6 +1,6 @@
-import { errorMessage } from "../backend/errors";
+import { presentFailure } from "../backend/failures";
 import { openUrl } from "../bridge";
-import type { ShowMessage } from "../notify";
+import { failureWithDetails, type ShowMessage } from "../notify";
 import { isAllowedExternalUrl } from "./allowList";
 
 export type OpenExternalLink = (url: string, label: string) => Promise<void>;
@@ -22,7 +22,7 @@ export function createExternalLinkOpener(
       await open(url);
       showMessage(`${label} abierto en tu navegador.`, "success", url, undefined, { record: false });
     } catch (error) {
-      showMessage(`No se pudo abrir ${label}.`, "error", errorMessage(error));
+      showMessage(`No se pudo abrir ${label}.`, "error", presentFailure(error).text, undefined, failureWithDetails(error));
     }
   };
 }

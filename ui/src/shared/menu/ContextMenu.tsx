@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { zoomFactor } from "../zoom";
+import { quietTitlesOutside } from "./quietTitles";
 
 export interface ContextMenuItem {
   label: string;
@@ -61,6 +62,9 @@ export function ContextMenu({ label, subtitle, x, y, items, onClose, closeOnOuts
       if (lost && opener?.isConnected) opener.focus({ preventScroll: true });
     };
   }, [opener]);
+
+  // No tooltip of the row under the pointer (or any other) is drawn over the open menu.
+  useLayoutEffect(() => (menu.current ? quietTitlesOutside(menu.current) : undefined), []);
 
   useLayoutEffect(() => {
     const place = () => {

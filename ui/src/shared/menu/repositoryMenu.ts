@@ -4,9 +4,9 @@
 
 import { useEffect, useState } from "react";
 import { repositoryClient } from "../backend/clients";
-import { errorMessage } from "../backend/errors";
+import { presentFailure } from "../backend/failures";
 import { repositoryLinks, type OpenExternalLink, type RemoteLink } from "../links";
-import type { ShowMessage } from "../notify";
+import { failureWithDetails, type ShowMessage } from "../notify";
 import { readStoredText } from "../storage";
 import type { ContextMenuItem } from "./ContextMenu";
 
@@ -75,7 +75,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
       action: () => {
         repositoryClient.openFolder(repoPath).then(
           () => showMessage("Carpeta del repositorio abierta.", "success", repoPath, undefined, { record: false }),
-          (error) => showMessage("No se pudo abrir la carpeta del repositorio.", "error", errorMessage(error)),
+          (error) => showMessage("No se pudo abrir la carpeta del repositorio.", "error", presentFailure(error).text, undefined, failureWithDetails(error)),
         );
       },
     },
@@ -85,7 +85,7 @@ export function repositoryMenuItems(context: RepositoryMenuContext): ContextMenu
           action: () => {
             repositoryClient.openInEditor(repoPath, editor.path).then(
               () => showMessage(`Repositorio abierto en ${editor.label}.`, "success", repoPath, undefined, { record: false }),
-              (error) => showMessage("No se pudo abrir el repositorio en el IDE.", "error", errorMessage(error)),
+              (error) => showMessage("No se pudo abrir el repositorio en el IDE.", "error", presentFailure(error).text, undefined, failureWithDetails(error)),
             );
           },
         }
