@@ -7,6 +7,10 @@ import { useNotifications } from "./useNotifications";
 
 afterEach(cleanup);
 
+/** A box as getBoundingClientRect answers it. */
+const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+  ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+
 describe("NotificationIsland placement", () => {
   it.each([
     ["success", undefined],
@@ -30,8 +34,6 @@ describe("NotificationIsland beside a modal dialog", () => {
   const footer = { left: 900, top: 650, right: 1150, bottom: 700 };
   const close = { left: 1110, top: 40, right: 1140, bottom: 70 };
   const headerTools = { left: 30, top: 40, right: 400, bottom: 70 };
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it.each([
     ["no dialog controls", [], "bottom-end"],
@@ -283,8 +285,6 @@ describe("NotificationIsland beside a modal dialog", () => {
 
 describe("NotificationIsland beside a dialog's texts", () => {
   const shell = { left: 0, top: 0, right: 1180, bottom: 760 };
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
   // Under the card's first place, the bottom corner.
   const corner = { left: 700, top: 560, right: 1170, bottom: 730 };
 
@@ -349,8 +349,6 @@ describe("NotificationIsland while the conflict editor is open", () => {
 describe("NotificationIsland over the workspace, no dialog open", () => {
   // A 1024 × 700 window: the shell fills it; the card is 380 × 64 in the bottom corner at first.
   const shell = { left: 0, top: 0, right: 1024, bottom: 700 };
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
   const stage = { left: 900, top: 600, right: 1000, bottom: 630 };
   const description = { left: 640, top: 520, right: 1010, bottom: 640 };
   const pushButton = { left: 900, top: 20, right: 1000, bottom: 50 };
@@ -392,8 +390,6 @@ describe("NotificationIsland over the workspace, no dialog open", () => {
 });
 
 describe("NotificationIsland in a workspace with controls everywhere, no dialog open", () => {
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it("never holds the notice out of sight: its title line goes where it covers the fewest controls", () => {
     // Two rows of buttons along the top and the bottom, across the whole window; the top one
@@ -436,8 +432,6 @@ describe("NotificationIsland in a workspace with controls everywhere, no dialog 
 });
 
 describe("NotificationIsland over the workspace's rows", () => {
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it.each([
     // [the notice, whether it stays until dismissed and so takes room of its own]
@@ -496,8 +490,6 @@ describe("NotificationIsland over the workspace's rows", () => {
 });
 
 describe("NotificationIsland's title line", () => {
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it("takes one line of the title, not the lines a long title wraps to in the whole card", () => {
     // A dialog whose controls leave a 48 px strip at the window's top: one 18 px line and its
