@@ -351,7 +351,8 @@ async function conflictCardWaits(driver, { title, at, reopen, shot }) {
   await waitFor(`the card "${title}" back once the editor closed at ${at}`, () => cardOnPage(driver, title));
   await saveScreenshot(driver, `${shot}-closed`);
   await reopen();
-  await until(driver, 'the conflict editor again', `return !!document.querySelector('.conflict-dialog textarea')`);
+  // Its versions read again: the conflicted file as Git left it in the result field.
+  await until(driver, 'the conflict editor again', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
   await painted(driver);
   await saveScreenshot(driver, `${shot}-reopened`);
   assert.equal(await cardOnPage(driver, title), false, `the card "${title}" is on the page over the editor opened again at ${at}`);
@@ -361,15 +362,15 @@ async function conflictCardWaits(driver, { title, at, reopen, shot }) {
 // its card "Conflictos detectados", and opens the conflict editor from the dialog's "Resolver".
 async function mergeUntilConflictEditor(driver) {
   await clickButton(driver, '.command-bar', 'Merge');
-    for (const [label, name] of [['Origen', 'otra'], ['Destino', 'main']]) {
-      await until(driver, `${name} as ${label}`, `
-        const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':'));
-        if (button?.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]) return true;
-        const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[1] && o.getAttribute('aria-disabled') !== 'true');
-        if (option) option.click();
-        else if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
-        return false;`, [label, name]);
-    }
+  for (const [label, name] of [['Origen', 'otra'], ['Destino', 'main']]) {
+    await until(driver, `${name} as ${label}`, `
+      const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':'));
+      if (button?.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]) return true;
+      const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[1] && o.getAttribute('aria-disabled') !== 'true');
+      if (option) option.click();
+      else if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
+      return false;`, [label, name]);
+  }
   await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
   await until(driver, 'the stop on the conflict and its card', `
     return !!document.querySelector('[data-testid="merge-dialog"] .merge-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent === 'Conflictos detectados');`, [], 30000);
