@@ -269,3 +269,32 @@ export const REACHABLE = `const reachable = (element, name) => {
     }
     return [];
   };`;
+
+// Page code: what lies over a pane of the conflict editor (arguments[1], a selector inside it)
+// where the pane shows now, probed with elementFromPoint across the part of it inside the window
+// and the editor's scrolled box. With arguments[0], the pane must show at least in part.
+export const EDITOR_PANE_COVERED = `
+  const dialog = document.querySelector('.conflict-dialog');
+  const pane = dialog?.querySelector(arguments[1]);
+  if (!pane) return ['no pane ' + arguments[1]];
+  const name = pane.getAttribute('aria-label');
+  const f = pane.getBoundingClientRect();
+  const d = dialog.getBoundingClientRect();
+  // The dialog's inside is measured in the shell's pixels, its box in the zoomed window's.
+  const zoom = d.width / dialog.offsetWidth;
+  // Clear of the rounded corners, the dialog's border and its scrollbar.
+  const left = Math.max(f.left, d.left + dialog.clientLeft * zoom, 0) + 8;
+  const right = Math.min(f.right, d.left + (dialog.clientLeft + dialog.clientWidth) * zoom, innerWidth) - 8;
+  const top = Math.max(f.top, d.top + dialog.clientTop * zoom, 0) + 8;
+  const bottom = Math.min(f.bottom, d.top + (dialog.clientTop + dialog.clientHeight) * zoom, innerHeight) - 8;
+  if (right <= left || bottom <= top) return arguments[0] ? ['«' + name + '» is out of sight'] : [];
+  const covers = new Set();
+  for (let i = 0; i <= 10; i++) {
+    for (let j = 0; j <= 10; j++) {
+      const hit = document.elementFromPoint(left + ((right - left) * i) / 10, top + ((bottom - top) * j) / 10);
+      if (pane.contains(hit)) continue;
+      const card = hit?.closest('.toast-card');
+      covers.add(card ? 'the card "' + card.querySelector('.toast-title')?.textContent + '"' : hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing');
+    }
+  }
+  return [...covers].map((what) => '«' + name + '» is covered by ' + what);`;

@@ -2,8 +2,9 @@
 // 140 % zoom: the merge and rebase dialogs with a branch list open (at least six whole options in
 // sight), the sidebar's branch menu (every item in the window, the arrows keeping the focused one in
 // sight), the three-way conflict editor, and the clone dialog beside the toast of its failure.
-// The rebase's conflict editor beside the notice of the conflict: the card never lies over the
-// result field, wherever the dialog is scrolled.
+// The rebase's and the merge's conflict editor beside the notice of the conflict: the card that
+// offers to open the editor waits while it is open, and nothing lies over the result field or
+// any other pane, wherever the editor is scrolled.
 // And the scrollbars of the sidebar and the history, drawn without the compositor, stay under
 // the dialogs and menus opened over them.
 import assert from 'node:assert/strict';
@@ -12,8 +13,9 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, showView, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
+import { EDITOR_PANE_COVERED, fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, showView, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
+import { waitFor } from '../webdriver.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
 const BRANCHES = Array.from({ length: 24 }, (_, n) => `tema-${String(n + 1).padStart(2, '0')}`);
@@ -324,37 +326,102 @@ async function reachAtZoom(percent) {
   }
 }
 
-// Page code: what lies over the conflict editor's result field where it shows now, probed with
-// elementFromPoint across the part of it inside the window and the dialog's scrolled box. With
+// Page code: what lies over the conflict editor's result field where it shows now. With
 // arguments[0], the field must show at least in part.
-const RESULT_FIELD_COVERED = `
-  const dialog = document.querySelector('.conflict-dialog');
-  const field = dialog?.querySelector('[aria-label="Versión final editable"]');
-  if (!field) return ['no result field'];
-  const f = field.getBoundingClientRect();
-  const d = dialog.getBoundingClientRect();
-  // The dialog's inside is measured in the shell's pixels, its box in the zoomed window's.
-  const zoom = d.width / dialog.offsetWidth;
-  // Clear of the rounded corners, the dialog's border and its scrollbar.
-  const left = Math.max(f.left, d.left + dialog.clientLeft * zoom, 0) + 8;
-  const right = Math.min(f.right, d.left + (dialog.clientLeft + dialog.clientWidth) * zoom, innerWidth) - 8;
-  const top = Math.max(f.top, d.top + dialog.clientTop * zoom, 0) + 8;
-  const bottom = Math.min(f.bottom, d.top + (dialog.clientTop + dialog.clientHeight) * zoom, innerHeight) - 8;
-  if (right <= left || bottom <= top) return arguments[0] ? ['the result field is out of sight'] : [];
-  const covers = new Set();
-  for (let i = 0; i <= 10; i++) {
-    for (let j = 0; j <= 10; j++) {
-      const hit = document.elementFromPoint(left + ((right - left) * i) / 10, top + ((bottom - top) * j) / 10);
-      if (field.contains(hit)) continue;
-      const card = hit?.closest('.toast-card');
-      covers.add(card ? 'the card "' + card.querySelector('.toast-title')?.textContent + '"' : hit ? hit.tagName.toLowerCase() + '.' + String(hit.className).split(' ')[0] : 'nothing');
-    }
+const RESULT_FIELD_COVERED = `return (function () { ${EDITOR_PANE_COVERED} })(arguments[0], '[aria-label="Versión final editable"]');`;
+
+// The conflict editor's four panes.
+const PANES = ['.conflict-pane.is-base', '.conflict-pane.is-ours', '.conflict-pane.is-theirs', '.conflict-pane.is-result'];
+
+// Whether a card whose title starts with `title` is on the page (held out of sight or not).
+const cardOnPage = (driver, title) =>
+  driver.execute(`return Array.from(document.querySelectorAll('.toast-card:not(.is-leaving) .toast-title')).some((t) => t.textContent.startsWith(arguments[0]))`, [title]);
+
+// The card `title` offers to open the conflict editor: while the editor is open it waits, off
+// the page; the editor closed, the card is back; the editor opened again (`reopen`), it waits
+// again.
+async function conflictCardWaits(driver, { title, at, reopen, shot }) {
+  assert.equal(await cardOnPage(driver, title), false, `the card "${title}" is on the page over the open editor at ${at}`);
+  // An edit not saved is given up when the editor asks.
+  await until(driver, 'the editor closed', `
+    const discard = Array.from(document.querySelectorAll('.confirm-dialog button')).find((b) => b.textContent.trim() === 'Cerrar sin guardar');
+    if (discard) discard.click();
+    else document.querySelector('.conflict-dialog .conflict-header button[aria-label="Cerrar"]:not([disabled])')?.click();
+    return !document.querySelector('.conflict-dialog');`);
+  await waitFor(`the card "${title}" back once the editor closed at ${at}`, () => cardOnPage(driver, title));
+  await saveScreenshot(driver, `${shot}-closed`);
+  await reopen();
+  // Its versions read again: the conflicted file as Git left it in the result field.
+  await until(driver, 'the conflict editor again', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+  await painted(driver);
+  await saveScreenshot(driver, `${shot}-reopened`);
+  assert.equal(await cardOnPage(driver, title), false, `the card "${title}" is on the page over the editor opened again at ${at}`);
+}
+
+// Merges "otra" into main from the merge dialog until it stops on the conflict in a.txt, with
+// its card "Conflictos detectados", and opens the conflict editor from the dialog's "Resolver".
+async function mergeUntilConflictEditor(driver) {
+  await clickButton(driver, '.command-bar', 'Merge');
+  for (const [label, name] of [['Origen', 'otra'], ['Destino', 'main']]) {
+    await until(driver, `${name} as ${label}`, `
+      const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':'));
+      if (button?.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]) return true;
+      const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[1] && o.getAttribute('aria-disabled') !== 'true');
+      if (option) option.click();
+      else if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
+      return false;`, [label, name]);
   }
-  return [...covers].map((what) => 'the result field is covered by ' + what);`;
+  await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
+  await until(driver, 'the stop on the conflict and its card', `
+    return !!document.querySelector('[data-testid="merge-dialog"] .merge-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent === 'Conflictos detectados');`, [], 30000);
+  await reopenMergeConflict(driver);
+  await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+}
+
+const reopenMergeConflict = (driver) => clickButton(driver, '[data-testid="merge-dialog"] .merge-conflicts', 'Resolver');
+
+// The open conflict editor beside the card of its merge: the card is not on the page, and nothing
+// lies over the editor's panes where they show.
+async function editorPanesClear(driver, what) {
+  assert.equal(await cardOnPage(driver, 'Conflictos detectados'), false, `the card over ${what}`);
+  for (const pane of PANES) await assertNone(driver, `${pane} of ${what}`, EDITOR_PANE_COVERED, [false, pane]);
+}
+
+// A merge of "otra" into main stopped on the conflict in a.txt, its card "Conflictos detectados"
+// offering to open the conflict editor; the merge dialog's "Resolver" opens it. At 1180 × 760 and
+// 1024 × 700, 140 %, wherever the editor is scrolled, the card is not on the page and nothing
+// lies over the editor's panes; closed and opened again, the same.
+async function mergeConflictCardWaitsWhileEditorOpen() {
+  const { repo } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    await openRepository(driver, repo);
+    await setZoom(driver, 140);
+    await closeToasts(driver);
+    await mergeUntilConflictEditor(driver);
+    for (const [width, height] of SIZES) {
+      const at = `${width}×${height} at 140 %`;
+      await setWindowSize(driver, width, height);
+      for (const [where, scroll] of [['top', 0], ['middle', 0.5], ['end', 1]]) {
+        await driver.execute(`const editor = document.querySelector('.conflict-dialog'); editor.scrollTop = (editor.scrollHeight - editor.clientHeight) * arguments[0];`, [scroll]);
+        await painted(driver);
+        await saveScreenshot(driver, `reach-merge-conflict-${where}-${width}x${height}-140`);
+        await editorPanesClear(driver, `the editor scrolled to its ${where} at ${at}`);
+      }
+      await conflictCardWaits(driver, { title: 'Conflictos detectados', at, reopen: () => reopenMergeConflict(driver), shot: `reach-merge-conflict-${width}x${height}-140` });
+    }
+  } catch (error) {
+    await saveScreenshot(driver, 'reach-merge-conflict-failure');
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
 
 // An interactive rebase of "otra" onto main stopped on the conflict in a.txt, its notice shown;
 // "Resolver" opens the conflict editor. Wherever the editor is scrolled, before and after its
-// "Usar cambio en resultado" is pressed, the notice's card lies over no part of the result field.
+// "Usar cambio en resultado" is pressed, no card lies over the result field: the notice, which
+// offers to open the editor, waits until the editor closes.
 async function rebaseConflictEditorBesideNotice() {
   const { repo } = fixture();
   git(repo, 'checkout', '-q', 'otra');
@@ -406,10 +473,12 @@ async function rebaseConflictEditorBesideNotice() {
       await driver.execute(`document.querySelector('.conflict-dialog').scrollTop = 0`);
       await saveScreenshot(driver, `reach-rebase-conflict-back-${name}`);
       await assertNone(driver, `the result field scrolled back at ${at}`, RESULT_FIELD_COVERED, [false]);
-      assert.ok(
-        await driver.execute(`return Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent.startsWith('Conflictos durante el rebase'))`),
-        'the notice of the conflict is still there',
-      );
+      await conflictCardWaits(driver, {
+        title: 'Conflictos durante el rebase',
+        at,
+        reopen: () => clickButton(driver, '.rebase-conflicts', 'Resolver'),
+        shot: `reach-rebase-conflict-${name}`,
+      });
     }
   } catch (error) {
     await saveScreenshot(driver, 'reach-rebase-conflict-failure');
@@ -515,9 +584,10 @@ async function scrollbarsStayUnder() {
 }
 
 // Every dialog and screen the application opens over the workspace, at 1024 × 700 and 140 %: how
-// the user opens it and its root. Each is drawn at the interface's zoom and lies inside the
-// window, and every control in it, its last one too, can be brought into sight and used. The tags
-// dialog lists three hundred tags; the confirmations follow (CONFIRMATIONS).
+// the user opens it, its root, and what else is checked beside it. Each is drawn at the
+// interface's zoom and lies inside the window, and every control in it, its last one too, can be
+// brought into sight and used. The tags dialog lists three hundred tags; the conflict editor comes
+// with the card of its merge; the confirmations follow (CONFIRMATIONS).
 const TAG_COUNT = 300;
 const openFromPalette = (label) => (driver) => fromPalette(driver, label);
 const openSettings = (section) => async (driver) => {
@@ -604,16 +674,21 @@ const EVERY_DIALOG = [
     await openSettings('Guías')(driver);
     await clickButton(driver, '.quick-start-actions', 'Ver guía rápida');
   }, 'dialog.intro-guide'],
+  // Last: the merge it stops is left pending. Its card waits while the editor is open.
+  ['conflict editor', mergeUntilConflictEditor, '.conflict-dialog', (driver) => editorPanesClear(driver, 'the conflict editor at 1024 × 700 and 140 %')],
 ];
 
-// Closes whatever the last row opened: Escape in its dialogs, the settings' way back, and a new
-// tab's chooser closed, until the workspace of "alcance" shows alone.
+// Closes whatever the last row opened: Escape in its dialogs (the conflict editor's close
+// button), the settings' way back, and a new tab's chooser closed, until the workspace of
+// "alcance" shows alone.
 async function backToWorkspace(driver) {
   await until(driver, 'the workspace alone', `
     const modal = [...document.querySelectorAll('[aria-modal="true"], dialog[open]')].pop();
     if (modal) {
       (modal.querySelector('input, button') ?? modal).dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
       if (modal.tagName === 'DIALOG') Array.from(modal.querySelectorAll('button')).find((b) => b.textContent.trim() === 'Omitir guía')?.click();
+      // The conflict editor closes by its own button.
+      if (modal.classList.contains('conflict-dialog')) modal.querySelector('.conflict-header button[aria-label="Cerrar"]')?.click();
       return false;
     }
     document.querySelector('.settings-exit')?.click();
@@ -641,7 +716,7 @@ async function everyDialogReaches() {
     await setZoom(driver, 140);
     await setWindowSize(driver, 1024, 700);
     await closeToasts(driver);
-    for (const [name, open, root] of [...EVERY_DIALOG, ...CONFIRMATIONS(repo, conflicting)]) {
+    for (const [name, open, root, beside] of [...EVERY_DIALOG, ...CONFIRMATIONS(repo, conflicting)]) {
       await open(driver);
       await until(driver, `the ${name} dialog`, `return !!document.querySelector(arguments[0])`, [root]);
       if (name === 'tags') await until(driver, 'every tag listed', `return document.querySelectorAll('.tag-dialog .tag-list .tag-row').length === arguments[0]`, [TAG_COUNT]);
@@ -665,6 +740,7 @@ async function everyDialogReaches() {
         control.scrollIntoView({ block: 'nearest', inline: 'nearest' });
         return reachable(usedThrough(control), 'its last control ' + nameOf(control));`, [root]);
       found.push(...[...new Set([...problems, ...last])].map((problem) => `${name}: ${problem}`));
+      if (beside) await beside(driver).catch((error) => found.push(`${name}: ${error.message}`));
       // A modal holds the keyboard: it has the focus as it opens, and Tab and Shift+Tab pressed
       // more times than it has controls never take it behind the backdrop.
       const modal = await driver.execute(`const root = document.querySelector(arguments[0]); return root.matches('[aria-modal="true"], dialog') ? root.querySelectorAll('button, input, select, textarea, a[href]').length : -1`, [root]);
@@ -702,5 +778,6 @@ export const tests = [
   ...[100, 140].map((percent) => [`dialogs reach: branch lists, conflict editor and clone notice at ${percent} % zoom`, () => reachAtZoom(percent), 400000]),
   ['dialogs reach: the scrollbars of the sidebar and the history stay under dialogs and menus', scrollbarsStayUnder, 200000],
   ['dialogs reach: the rebase conflict editor beside the notice of its conflict at 140 % zoom', rebaseConflictEditorBesideNotice, 240000],
+  ['dialogs reach: the merge conflict card waits while the conflict editor is open at 140 % zoom', mergeConflictCardWaitsWhileEditorOpen, 240000],
   ['dialogs reach: every dialog inside the window at 1024 × 700 and 140 %, the tags dialog with 300 tags', everyDialogReaches, 400000],
 ];

@@ -139,9 +139,16 @@ async function tourFromSettings() {
   }
 }
 
+// What a step's text names, which its card leaves in sight: the changes step's two lists and
+// the commit's description.
+const NAMED = {
+  changes: ['.changes-list[data-list="unstaged"] header', '.changes-list[data-list="staged"] header', '.commit-box textarea[aria-label="Descripción (opcional)"]'],
+};
+
 // Page code: where the tour's ring and card lie, in window pixels, and what of them is amiss:
 // each inside the window, the ring framing a control of the tour's, the card over none of the
-// ring (or, where no side has room, over its lower end only) and its buttons usable.
+// ring (or, where no side has room, over its lower end only, never over its middle), over none
+// of what the step's text names, and its buttons usable.
 const TOUR_PROBLEMS = `${REACHABLE}
   const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
   const inside = (b) => b.left >= -0.5 && b.top >= -0.5 && b.right <= innerWidth + 0.5 && b.bottom <= innerHeight + 0.5;
@@ -165,6 +172,18 @@ const TOUR_PROBLEMS = `${REACHABLE}
     const overlapY = Math.min(card.bottom, ring.bottom) - Math.max(card.top, ring.top);
     // Where no side has room, the card may lie over the lower end, never over the start.
     if (overlapX > 1 && overlapY > 1 && Math.min(ring.bottom, innerHeight) - card.bottom > 40) problems.push('the card covers the start of what the ring shows');
+    // The middle of what the ring shows: the middle half of its width and of its height.
+    const x = (card.left + card.right) / 2;
+    const y = (card.top + card.bottom) / 2;
+    const shown = shows(ring);
+    const middle = (at, from, to) => at > from + (to - from) / 4 && at < to - (to - from) / 4;
+    if (overlapX > 1 && overlapY > 1 && middle(x, shown.left, shown.right) && middle(y, shown.top, shown.bottom)) problems.push('the card lies in the middle of what the ring shows');
+  }
+  for (const selector of arguments[0][document.querySelector('.tour-layer')?.dataset.step] ?? []) {
+    const element = document.querySelector(selector);
+    if (!element) { problems.push('no ' + selector + ' in sight'); continue; }
+    const r = box(element);
+    if (Math.min(card.right, r.right) - Math.max(card.left, r.left) > 0.5 && Math.min(card.bottom, r.bottom) - Math.max(card.top, r.top) > 0.5) problems.push('the card covers ' + selector);
   }
   for (const button of document.querySelectorAll('.tour-card button')) problems.push(...reachable(button, button.textContent.trim() || button.getAttribute('aria-label')));
   return problems;`;
@@ -186,9 +205,9 @@ async function tourAtZoom() {
       await waitFor(`step ${step}`, async () => (await tourCount(driver)) === count);
       await painted(driver);
       try {
-        await until(driver, `step ${step} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [], 3000);
+        await until(driver, `step ${step} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [NAMED], 3000);
       } catch {
-        found.push(...(await driver.execute(TOUR_PROBLEMS)).map((problem) => `step ${step}: ${problem}`));
+        found.push(...(await driver.execute(TOUR_PROBLEMS, [NAMED])).map((problem) => `step ${step}: ${problem}`));
       }
       await saveScreenshot(driver, `guides-tour-1024x700-140-step-${step}`);
       assert.ok(await clickText(driver, '.tour-card .button-primary', step === 6 ? '' : 'Siguiente'), `the next button of step ${step}`);

@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, openRemembered, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { EDITOR_PANE_COVERED, git, openRemembered, painted, readGit, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -140,4 +140,33 @@ async function revertStoppedOnAConflict() {
   }
 }
 
-export const tests = [['revert: a revert stopped on a conflict is concluded or aborted from Cambios', revertStoppedOnAConflict, 150000]];
+// At 1024 × 700 and 140 %, the notice of the stopped revert lies over none of the conflict
+// editor's panes, wherever the editor is scrolled (it waits out of sight where the editor
+// leaves no place clear of them).
+async function revertNoticeBesideTheEditor() {
+  const repo = fixtureRepository();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  try {
+    await openRemembered(driver, repo, 'revertir');
+    await setZoom(driver, 140);
+    await setWindowSize(driver, 1024, 700);
+    await revertDosUntilItStops(driver, repo, 'at 140 %');
+    const found = [];
+    for (const [where, scroll] of [['top', 0], ['middle', 0.5], ['end', 1]]) {
+      await driver.execute(`const editor = document.querySelector('.conflict-dialog'); editor.scrollTop = (editor.scrollHeight - editor.clientHeight) * arguments[0];`, [scroll]);
+      await painted(driver);
+      await saveScreenshot(driver, `revert-notice-editor-${where}-1024x700-140`);
+      for (const pane of ['.conflict-pane.is-base', '.conflict-pane.is-ours', '.conflict-pane.is-theirs', '.conflict-pane.is-result']) {
+        found.push(...(await driver.execute(EDITOR_PANE_COVERED, [false, pane])).map((problem) => `scrolled to its ${where}: ${problem}`));
+      }
+    }
+    assert.deepEqual(found, []);
+  } finally {
+    await driver.quit();
+  }
+}
+
+export const tests = [
+  ['revert: a revert stopped on a conflict is concluded or aborted from Cambios', revertStoppedOnAConflict, 150000],
+  ['revert: the notice of a stopped revert beside the conflict editor at 1024 × 700 and 140 %', revertNoticeBesideTheEditor, 150000],
+];

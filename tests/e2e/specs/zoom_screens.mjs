@@ -1,10 +1,11 @@
-// The workspace's screens at 1180 × 760 and 1024 × 700, 100 and 140 % zoom.
+// The workspace's screens at 1180 × 760 and 1024 × 700, 100 and 140 % zoom, the home view and
+// the worktree dialog.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { REACHABLE, git, openRemembered, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
+import { REACHABLE, fromPalette, git, openRemembered, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
 import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
@@ -28,8 +29,9 @@ function fixture() {
 const openRepository = (driver, repo) => openRemembered(driver, repo, 'pantallas');
 
 
-// The history's rows in sight: each subject shows at least 12 characters of its text, and a
-// date is either whole or not shown at all (never cut mid-glyph).
+// The history's rows in sight: each subject shows at least 12 characters of its text, a branch
+// name as short as "main" is read whole, and a date is either whole or not shown at all (never
+// cut mid-glyph).
 const HISTORY_PROBLEMS = `
   ${REACHABLE}
   const problems = [];
@@ -49,6 +51,9 @@ const HISTORY_PROBLEMS = `
     probe.remove();
     const shown = subject.getBoundingClientRect().width;
     if (shown + 0.5 < needed) problems.push('the subject "' + subject.textContent + '" is ' + Math.round(shown) + ' px wide, less than its first 12 characters (' + Math.round(needed) + ' px)');
+    for (const label of row.querySelectorAll('.ref-chip-label')) {
+      if (label.textContent.length <= 4 && label.scrollWidth > label.clientWidth + 0.5) problems.push('the branch label "' + label.textContent + '" is cut');
+    }
     const meta = row.querySelector('.history-meta').getBoundingClientRect();
     for (const time of row.querySelectorAll('.history-meta time')) {
       const t = time.getBoundingClientRect();
@@ -74,8 +79,9 @@ const CHANGES_PROBLEMS = `
   else problems.push(...reachable(commit, '"Crear commit"'));
   return problems;`;
 
-// What the toast card covers of the open dialog: its heading, its description, its controls.
-// A card held out of sight, where the dialog leaves no place clear, covers nothing.
+// What the toast card covers of the open dialog: its heading, its description, its texts (its
+// paragraphs, its own error line) and its controls. A card held out of sight, where the dialog
+// leaves no place clear, covers nothing.
 const TOAST_OVER_DIALOG = `
   const card = document.querySelector('.toast-card');
   const modals = document.querySelectorAll('[aria-modal="true"]');
@@ -84,12 +90,25 @@ const TOAST_OVER_DIALOG = `
   if (card.classList.contains('is-held')) return getComputedStyle(card).visibility === 'hidden' ? [] : ['a held card in sight'];
   const c = card.getBoundingClientRect();
   const named = ['aria-labelledby', 'aria-describedby'].map((key) => document.getElementById(modal.getAttribute(key) ?? '')).filter(Boolean);
-  return [...named, ...modal.querySelectorAll('h1, h2, h3, label, button, input, select, textarea, a[href]')]
+  return [...named, ...modal.querySelectorAll('h1, h2, h3, label, p, pre, [role=alert], [role=status], button, input, select, textarea, a[href]')]
     .filter((element) => {
       const r = element.getBoundingClientRect();
       return r.width > 0 && r.height > 0 && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top;
     })
     .map((element) => element.getAttribute('aria-label') || element.textContent.trim().slice(0, 40));`;
+
+// The history's rows in sight that the toast card lies over.
+const ROWS_UNDER_CARD = `
+  const card = document.querySelector('.toast-card');
+  if (!card) return ['no toast'];
+  const c = card.getBoundingClientRect();
+  const list = document.querySelector('.history-list').getBoundingClientRect();
+  return Array.from(document.querySelectorAll('.history-row[data-hash]')).filter((row) => {
+    const r = row.getBoundingClientRect();
+    const top = Math.max(r.top, list.top);
+    const bottom = Math.min(r.bottom, list.bottom);
+    return bottom - top > 1 && r.left < c.right && r.right > c.left && top < c.bottom && bottom > c.top;
+  }).map((row) => 'the card lies over the row «' + row.querySelector('.history-subject').textContent + '»');`;
 
 // The toast's message cut short, or the card outside the window.
 const TOAST_CUT = `
@@ -125,6 +144,22 @@ async function screensAtZoom(percent) {
       await until(driver, 'the history rows', `return document.querySelectorAll('.history-row[data-hash]').length > 5`);
       await saveScreenshot(driver, `history-${width}x${height}-${percent}`);
       await assertNone(driver, `the history at ${at}`, HISTORY_PROBLEMS);
+
+      // A push the remote refuses: its advice is read whole, over none of the history's rows.
+      await until(driver, 'the push refused', `
+        const card = document.querySelector('.toast-card');
+        if (card?.querySelector('.toast-title')?.textContent === 'No se pudo hacer Push') return true;
+        const push = Array.from(document.querySelectorAll('.sync-bar button')).find((b) => b.textContent.trim().startsWith('Push'));
+        if (!card && push && !push.disabled) push.click();
+        card?.querySelector('.toast-close')?.click();
+        return false;`);
+      await painted(driver);
+      await saveScreenshot(driver, `push-refused-${width}x${height}-${percent}`);
+      await assertNone(driver, `the push's toast at ${at}`, TOAST_CUT);
+      await assertNone(driver, `the history's rows beside the push's toast at ${at}`, ROWS_UNDER_CARD);
+      await until(driver, 'the toasts closed', `
+        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+        return !document.querySelector('.toast-card');`);
 
       await showView(driver, 'Cambios');
       // A summary for the staged file, so that "Crear commit" can be pressed.
@@ -176,6 +211,15 @@ async function screensAtZoom(percent) {
       await painted(driver);
       await saveScreenshot(driver, `clone-toast-${width}x${height}-${percent}`);
       await assertNone(driver, `the clone's toast at ${at}`, TOAST_OVER_DIALOG);
+      // Its form scrolled down to its own error line and back: the card keeps off what shows.
+      for (const [where, scroll] of [['middle', 0.5], ['end', 1], ['top', 0]]) {
+        await driver.execute(`
+          for (const box of document.querySelectorAll('.repository-action-modal.clone *'))
+            if (box.scrollHeight > box.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(box).overflowY)) box.scrollTop = (box.scrollHeight - box.clientHeight) * arguments[0];`, [scroll]);
+        await painted(driver);
+        await saveScreenshot(driver, `clone-toast-${where}-${width}x${height}-${percent}`);
+        await assertNone(driver, `the clone's toast with the form scrolled to its ${where} at ${at}`, TOAST_OVER_DIALOG);
+      }
       // Its dialog closed, the failure's card is in sight, held or not before.
       await until(driver, 'the clone dialog closed, its toast in sight', `
         document.querySelector('.repository-action-modal.clone button[aria-label="Cerrar"]')?.click();
@@ -197,4 +241,67 @@ async function screensAtZoom(percent) {
   }
 }
 
-export const tests = [100, 140].map((percent) => [`screens: history, changes and notices at ${percent} % zoom`, () => screensAtZoom(percent), 300000]);
+// The home view's texts and button, and what of them the mascot at the hero's lower right covers.
+const HOME_PROBLEMS = `
+  const peek = document.querySelector('.home-hero .home-peek');
+  if (!peek) return ['no mascot in the home view'];
+  const m = peek.getBoundingClientRect();
+  const problems = [];
+  if (m.height < 40) problems.push('the mascot is ' + Math.round(m.height) + ' px high');
+  for (const element of document.querySelectorAll('.home-hero .home-kicker, .home-hero h1, .home-hero .home-lead, .home-hero .home-open')) {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const boxes = element.tagName === 'BUTTON' ? [element.getBoundingClientRect()] : Array.from(range.getClientRects());
+    if (boxes.some((r) => r.left < m.right && r.right > m.left && r.top < m.bottom && r.bottom > m.top)) problems.push('the mascot covers "' + element.textContent.trim().slice(0, 40) + '"');
+  }
+  return problems;`;
+
+// The home view at 1180 × 760 and 1024 × 700, 100 and 140 %, and the worktree dialog at both
+// sizes and 140 %: the mascot beside the home view's texts, never over them; the worktree
+// dialog's top where it was when the form grows with "Crear rama nueva", where a click aimed at
+// it still lands.
+async function homeAndWorktreeDialog() {
+  const { repo } = fixture();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  const found = [];
+  try {
+    for (const percent of [100, 140]) {
+      await setZoom(driver, percent);
+      for (const [width, height] of SIZES) {
+        await setWindowSize(driver, width, height);
+        await until(driver, 'the mascot risen', `return document.querySelector('.home-hero .home-peek')?.getAnimations().every((a) => a.playState !== 'running')`);
+        await saveScreenshot(driver, `home-${width}x${height}-${percent}`);
+        found.push(...(await driver.execute(HOME_PROBLEMS)).map((problem) => `home view at ${width}×${height}, ${percent} %: ${problem}`));
+      }
+    }
+    // At 140 % still (the zoom only grows here).
+    await openRepository(driver, repo);
+    for (const percent of [140]) {
+      for (const [width, height] of SIZES) {
+        const at = `${width}×${height} at ${percent} %`;
+        await setWindowSize(driver, width, height);
+        await fromPalette(driver, 'Administrar worktrees');
+        await until(driver, 'the worktree dialog', `return !!document.querySelector('.worktree-modal input[type=radio][value=new]')`);
+        await painted(driver);
+        const before = await driver.execute(`return document.querySelector('.worktree-modal').getBoundingClientRect().top`);
+        await driver.execute(`document.querySelector('.worktree-modal input[type=radio][value=new]').click()`);
+        await until(driver, 'the new branch field', `return !!document.querySelector('#worktree-new-branch')`);
+        await painted(driver);
+        await saveScreenshot(driver, `worktree-new-branch-${width}x${height}-${percent}`);
+        const after = await driver.execute(`return document.querySelector('.worktree-modal').getBoundingClientRect().top`);
+        if (Math.abs(after - before) > 1) found.push(`the worktree dialog at ${at} moved ${Math.round(after - before)} px when "Crear rama nueva" was chosen`);
+        await until(driver, 'the worktree dialog closed', `
+          document.querySelector('button[aria-label="Cerrar worktrees"]')?.click();
+          return !document.querySelector('.worktree-modal');`);
+      }
+    }
+  } finally {
+    await driver.quit();
+  }
+  assert.deepEqual(found, []);
+}
+
+export const tests = [
+  ...[100, 140].map((percent) => [`screens: history, changes and notices at ${percent} % zoom`, () => screensAtZoom(percent), 300000]),
+  ['screens: the home view\'s mascot at both sizes and zooms, the worktree dialog at 140 %', homeAndWorktreeDialog, 200000],
+];

@@ -434,7 +434,8 @@ function ChangeListSection({ list, title, count, bulkLabel, bulkDisabled, onBulk
   const titleId = `changes-${list}-title`;
   return (
     <section className="changes-list" data-list={list} aria-labelledby={titleId}>
-      <header>
+      {/* The tour's card about the changes names both lists: it leaves their headers in sight. */}
+      <header data-tour-keep="changes">
         <h3 id={titleId}>{title}</h3>
         <span className="changes-count">{count}</span>
         <button type="button" disabled={bulkDisabled} onClick={onBulk}>

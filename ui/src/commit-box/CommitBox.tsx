@@ -198,7 +198,7 @@ export function CommitBox(props: CommitBoxProps) {
   const heading = showRun && run.phase !== "saving" ? counted(run.fileCount, "guardado", "guardados") : counted(staged, "preparado", "preparados");
 
   return (
-    <section className="commit-box" aria-labelledby="commit-box-title" data-tour="commit-box">
+    <section className="commit-box" aria-labelledby="commit-box-title" data-tour="commit-box" data-tour-keep="changes">
       <header className="commit-box-header">
         <h3 id="commit-box-title">Commit</h3>
         <span className="commit-box-count">{heading}</span>

@@ -136,6 +136,18 @@ describe("ConflictDialog", () => {
     expect(props.onClose).toHaveBeenCalled();
   });
 
+  it("keeps Tab and Shift+Tab among its controls, wrapping at either end", async () => {
+    setup();
+    await loaded();
+    const controls = Array.from(document.querySelectorAll<HTMLElement>(".conflict-dialog button:not(:disabled), .conflict-dialog textarea"));
+    const [first, last] = [controls[0], controls[controls.length - 1]];
+    first.focus();
+    expect(fireEvent.keyDown(first, { key: "Tab", shiftKey: true })).toBe(false);
+    expect(document.activeElement).toBe(last);
+    expect(fireEvent.keyDown(last, { key: "Tab" })).toBe(false);
+    expect(document.activeElement).toBe(first);
+  });
+
   it("labels the sides of a rebase", async () => {
     setup([conflicted("a.txt")], { kind: "rebase", branch: "feat", base: "main", currentBranch: "main", isolated: true, commit: "abcdef123", applied: 1, total: 3 });
     expect(await screen.findByText("Cambio que se está reaplicando")).toBeTruthy();

@@ -4,6 +4,7 @@ import { errorMessage } from "../shared/backend";
 import { conflictClient, type ConflictClient, type ConflictVersions } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { stageResolved } from "../shared/conflicts/stageResolved";
+import { keepTabInside } from "../shared/focusTrap";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { ConflictPanes, type ConflictSide } from "./ConflictPanes";
@@ -47,6 +48,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
   const [busy, setBusy] = useState<"save" | "check" | "stage" | "choose" | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const request = useRef(0);
+  const dialog = useRef<HTMLDivElement>(null);
   const { onClose, showMessage } = props;
 
   const loaded = versions?.result ?? "";
@@ -224,7 +226,15 @@ export function ConflictDialog(props: ConflictDialogProps) {
         if (event.target === event.currentTarget && busy === null) void close();
       }}
     >
-      <div className="conflict-dialog" role="dialog" aria-modal="true" aria-labelledby="conflict-dialog-title">
+      <div
+        ref={dialog}
+        className="conflict-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="conflict-dialog-title"
+        // Tab and Shift+Tab stay among the editor's controls, as in every other dialog.
+        onKeyDown={(event) => keepTabInside(event, dialog.current)}
+      >
         <header className="conflict-header">
           <div>
             <p className="settings-eyebrow">Resolución visual · tres vías</p>

@@ -28,9 +28,14 @@ function shellBox(element: HTMLElement): Box {
   return { left: box.left / zoom, top: box.top / zoom, width: box.width / zoom, height: box.height / zoom };
 }
 
-/** Follows the target's box: measured again on resizes and scrolls, once per frame at most. */
-function useSpotlight(target: string): Box | null {
+/**
+ * Follows the target's box, and the boxes of what the step's card must leave in sight (the
+ * elements marked `data-tour-keep` with the step's name): measured again on resizes and scrolls,
+ * once per frame at most.
+ */
+function useSpotlight(target: string, step: TourStepId): { spot: Box | null; keep: readonly Box[] } {
   const [spot, setSpot] = useState<Box | null>(null);
+  const [keep, setKeep] = useState<readonly Box[]>([]);
   useLayoutEffect(() => {
     const element = document.querySelector<HTMLElement>(`[data-tour="${target}"]`);
     let frame = 0;
@@ -40,6 +45,8 @@ function useSpotlight(target: string): Box | null {
       const view = shellView();
       const next = found && found.width > 0 && found.height > 0 ? spotlightBox(found, view.width, view.height) : null;
       setSpot((current) => (boxChanged(current, next) ? next : current));
+      const parts = Array.from(document.querySelectorAll<HTMLElement>(`[data-tour-keep~="${step}"]`), shellBox).filter((box) => box.width > 0 && box.height > 0);
+      setKeep((current) => (current.length === parts.length && current.every((box, index) => !boxChanged(box, parts[index])) ? current : parts));
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(measure);
@@ -56,8 +63,8 @@ function useSpotlight(target: string): Box | null {
       window.removeEventListener("resize", schedule);
       window.removeEventListener("scroll", schedule, true);
     };
-  }, [target]);
-  return spot;
+  }, [target, step]);
+  return { spot, keep };
 }
 
 export interface TourLayerProps {
@@ -74,7 +81,7 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
   const sequence = tourSequence(withHome);
   const position = Math.max(0, sequence.findIndex((entry) => entry.id === id));
   const step = sequence[position];
-  const spot = useSpotlight(step.target);
+  const { spot, keep } = useSpotlight(step.target, step.id);
   const card = useRef<HTMLDivElement>(null);
   const close = useRef<HTMLButtonElement>(null);
   const [cardSize, setCardSize] = useState({ width: CARD_WIDTH, height: 240 });
@@ -116,7 +123,7 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
     return () => window.removeEventListener("keydown", onKey, true);
   }, [onFinish]);
 
-  const place = cardPlace(spot, cardSize, view.width, view.height);
+  const place = cardPlace(spot, cardSize, view.width, view.height, keep);
   const number = String(position + 1).padStart(2, "0");
   const total = String(sequence.length).padStart(2, "0");
   const footer = (

@@ -26,11 +26,22 @@ describe("spotlight", () => {
     // A tall box on the right (the commit box): the card goes to its left, not over it.
     ["beside a box too tall for it above and below", { left: 560, top: 200, width: 420, height: 560 }, { left: 134, top: 380 }],
     ["beside, to the right, when the left has no room", { left: 20, top: 200, width: 420, height: 560 }, { left: 456, top: 380 }],
-    // A view as large as the window (the history, the changes): over its lower end, its start in sight.
-    ["over the lower end of a box with no room on any side", { left: 200, top: 100, width: 780, height: 680 }, { left: 385, top: 564 }],
+    // A view as large as the window (the history, the changes): at the window's lower edge, the
+    // view's start in sight, where the card covers the least of the view, never its middle.
+    ["over the lower end of a box with no room on any side, at the edge where it covers least of it", { left: 200, top: 100, width: 780, height: 680 }, { left: 16, top: 584 }],
+    ["over a view with the window's right part beside it, at the right edge", { left: 100, top: 100, width: 500, height: 680 }, { left: 574, top: 584 }],
     ["centred without a spotlight", null, { left: 295, top: 300 }],
   ])("places the card %s", (_name, spot, expected) => {
     expect(cardPlace(spot, { width: 410, height: 200 }, 1000, 800)).toEqual(expected);
+  });
+
+  it.each([
+    // [what the step names, where it is, the card's place]
+    ["nothing", [], { left: 16, top: 584 }],
+    ["a list's header in the lower left", [{ left: 200, top: 600, width: 100, height: 40 }], { left: 574, top: 584 }],
+    ["parts under every place: the card covers the least of them", [{ left: 200, top: 600, width: 100, height: 40 }, { left: 700, top: 600, width: 200, height: 40 }, { left: 400, top: 600, width: 20, height: 20 }], { left: 385, top: 584 }],
+  ])("leaves in sight what the step's text names over a view with no room on any side: %s", (_name, keep, expected) => {
+    expect(cardPlace({ left: 200, top: 100, width: 780, height: 680 }, { width: 410, height: 200 }, 1000, 800, keep)).toEqual(expected);
   });
 
   it("cuts a hole with rounded corners no larger than half the hole", () => {

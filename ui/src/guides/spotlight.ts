@@ -24,12 +24,27 @@ export function boxChanged(a: Box | null, b: Box | null): boolean {
   return (["left", "top", "width", "height"] as const).some((key) => Math.abs(a[key] - b[key]) >= 0.5);
 }
 
+/** The area two boxes share. */
+function shared(a: Box, b: Box): number {
+  const width = Math.min(a.left + a.width, b.left + b.width) - Math.max(a.left, b.left);
+  const height = Math.min(a.top + a.height, b.top + b.height) - Math.max(a.top, b.top);
+  return Math.max(0, width) * Math.max(0, height);
+}
+
 /**
  * The card's place: under the spotlight, above it when it does not fit, beside it (left, then
  * right) when it fits neither, centred without one. Only a spotlight that leaves room nowhere
- * gets the card over it.
+ * (a view as large as the window) gets the card over it: at the window's lower edge, so that the
+ * view's start stays in sight, centred on it or at the window's left or right edge, wherever the
+ * card covers none of `keep` (what the step's text names) and the least of the view.
  */
-export function cardPlace(spot: Box | null, card: { width: number; height: number }, viewWidth: number, viewHeight: number): { left: number; top: number } {
+export function cardPlace(
+  spot: Box | null,
+  card: { width: number; height: number },
+  viewWidth: number,
+  viewHeight: number,
+  keep: readonly Box[] = [],
+): { left: number; top: number } {
   const clampLeft = (left: number) => Math.max(CARD_GAP, Math.min(left, viewWidth - CARD_GAP - card.width));
   if (!spot) return { left: clampLeft((viewWidth - card.width) / 2), top: Math.max(CARD_GAP, (viewHeight - card.height) / 2) };
   const left = clampLeft(spot.left + spot.width / 2 - card.width / 2);
@@ -42,9 +57,18 @@ export function cardPlace(spot: Box | null, card: { width: number; height: numbe
   if (before >= CARD_GAP) return { left: before, top };
   const after = spot.left + spot.width + CARD_GAP;
   if (after + card.width <= viewWidth - CARD_GAP) return { left: after, top };
-  // No side has room (a view as large as the window): the card lies over the box's lower end,
-  // where a list or a form ends, and leaves its start in sight.
-  return { left, top: Math.max(CARD_GAP, Math.min(spot.top + spot.height, viewHeight) - CARD_GAP - card.height) };
+  // No side has room: over the lower end, where a list or a form ends.
+  const lower = Math.max(CARD_GAP, viewHeight - CARD_GAP - card.height);
+  const places = [left, CARD_GAP, viewWidth - CARD_GAP - card.width].map((at) => ({ left: clampLeft(at), top: lower }));
+  const cost = (place: { left: number; top: number }) => {
+    const box = { ...place, width: card.width, height: card.height };
+    return [keep.reduce((sum, part) => sum + shared(box, part), 0), shared(box, spot)];
+  };
+  return places.reduce((best, place) => {
+    const [keepBest, spotBest] = cost(best);
+    const [keepHere, spotHere] = cost(place);
+    return keepHere < keepBest || (keepHere === keepBest && spotHere < spotBest) ? place : best;
+  });
 }
 
 /** The scrim's outline: the whole window with a hole whose corners are arcs of radius 10 at most. */

@@ -84,22 +84,25 @@ export function HomeView(props: HomeViewProps) {
     <div className="home-view">
       <div className="home-grid">
         <section className="home-hero">
-          {props.mascotSlot}
           <p className="home-kicker">Git local · bajo tu control</p>
           <h1>Tu Git, claro desde el primer clic.</h1>
           <p className="home-lead">
             Gestiona tus repositorios, ramas y cambios de forma simple y visual. Todo en tu equipo, sin depender de la nube.
           </p>
-          <button
-            type="button"
-            className="button-primary home-open"
-            data-tour="home-open"
-            disabled={switching}
-            onClick={props.onOpenRepository}
-          >
-            <IconFolderOpen size={18} aria-hidden="true" />
-            {switching ? "Abriendo…" : "Abrir repositorio"}
-          </button>
+          {/* The button, and the mascot in the lower right corner beside it, under the texts. */}
+          <div className="home-hero-foot">
+            <button
+              type="button"
+              className="button-primary home-open"
+              data-tour="home-open"
+              disabled={switching}
+              onClick={props.onOpenRepository}
+            >
+              <IconFolderOpen size={18} aria-hidden="true" />
+              {switching ? "Abriendo…" : "Abrir repositorio"}
+            </button>
+            {props.mascotSlot}
+          </div>
         </section>
         <aside className="home-side">
           <p className="home-caption">WORKSPACE LOCAL</p>

@@ -293,7 +293,11 @@ export function App() {
       )}
       <IntroductionLayers introduction={introduction} />
       <CommandPalette open={layers.paletteOpen} entries={paletteEntries} close={() => layers.setPaletteOpen(false)} />
-      <NotificationIsland store={notifications.store} hideProgress={switching || session.loading !== null || remote.cardShown} />
+      <NotificationIsland
+        store={notifications.store}
+        hideProgress={switching || session.loading !== null || remote.cardShown}
+        conflictEditorOpen={operations.editing || (active !== null && layers.conflictPath !== null)}
+      />
       {session.loading && <RepositoryLoadingOverlay state={session.loading} />}
       {cloneFlow.cloning && !session.loading && <RepositoryLoadingOverlay state={{ kind: "clone", name: cloneFlow.cloning.name, stage: "receive" }} />}
       <ConfirmLayer />

@@ -25,6 +25,8 @@ export interface OperationFlow {
   busy: boolean;
   /** True while the flow holds a pending operation of its own. */
   pending: boolean;
+  /** True while the flow's conflict editor is open. */
+  editing: boolean;
   /** The flow's dialogs, drawn above the window. */
   overlay: ReactNode;
 }
@@ -32,5 +34,5 @@ export interface OperationFlow {
 /** A flow that is not drawn yet: every entry point tells the user so. */
 export function unavailableFlow(showMessage: OperationFlowInput["notifications"]["showMessage"], text: string): OperationFlow {
   const say = () => showMessage(text, "error");
-  return { open: say, openWithBranches: say, busy: false, pending: false, overlay: null };
+  return { open: say, openWithBranches: say, busy: false, pending: false, editing: false, overlay: null };
 }

@@ -33,5 +33,5 @@ export function useOperationArea(input: OperationFlowInput, flow: AreaFlow, targ
       {layer.windows}
     </>
   );
-  return { open: flow.open, openWithBranches: flow.openWithBranches, busy: flow.action !== null, pending: flow.operation !== null, overlay };
+  return { open: flow.open, openWithBranches: flow.openWithBranches, busy: flow.action !== null, pending: flow.operation !== null, editing: layer.editing, overlay };
 }

@@ -10,6 +10,8 @@ export interface OperationFlows {
   rebase: RebaseArea;
   /** True while a merge or rebase action of the flows runs. */
   busy: boolean;
+  /** True while the conflict editor of either flow is open. */
+  editing: boolean;
   overlays: ReactNode;
 }
 
@@ -20,6 +22,7 @@ export function useOperationFlows(input: OperationFlowInput): OperationFlows {
     merge,
     rebase,
     busy: merge.busy || rebase.busy,
+    editing: merge.editing || rebase.editing,
     overlays: (
       <>
         {merge.overlay}

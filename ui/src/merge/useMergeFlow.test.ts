@@ -179,7 +179,7 @@ describe("useMergeFlow", () => {
     expect(result.current.operationRepository?.files.map((file) => file.path)).toEqual(["a.txt"]);
     const [title, kind, text, button, options] = showMessage.mock.calls[0];
     expect([title, kind, text]).toEqual(["Conflictos detectados", "error", "1 archivo requiere resolución."]);
-    expect(button?.ariaLabel).toBe("Resolver conflictos del merge aislado");
+    expect(button).toMatchObject({ ariaLabel: "Resolver conflictos del merge aislado", opensConflictEditor: true });
     expect(options).toMatchObject({
       command: "git merge --no-ff feature  # destino: topic",
       action: { kind: "resolve-merge", label: "Resolver merge" },

@@ -127,7 +127,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         title,
         "error",
         rejection ? `${rejection} ${sentence}` : sentence,
-        first ? { label: "Resolver conflictos", ariaLabel, run: () => latest.current.onResolveConflicts(first, folder) } : undefined,
+        first ? { label: "Resolver conflictos", ariaLabel, run: () => latest.current.onResolveConflicts(first, folder), opensConflictEditor: true } : undefined,
         { errorKind: "conflict", ...options },
       );
     },

@@ -2,9 +2,14 @@ import { act, cleanup, render, renderHook, screen } from "@testing-library/react
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NotificationIsland } from "./NotificationIsland";
 import { clearToastPlace, placedBox } from "./toastPlace";
+import type { ToastHandle } from "./toastStore";
 import { useNotifications } from "./useNotifications";
 
 afterEach(cleanup);
+
+/** A box as getBoundingClientRect answers it. */
+const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
+  ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
 describe("NotificationIsland placement", () => {
   it.each([
@@ -29,8 +34,6 @@ describe("NotificationIsland beside a modal dialog", () => {
   const footer = { left: 900, top: 650, right: 1150, bottom: 700 };
   const close = { left: 1110, top: 40, right: 1140, bottom: 70 };
   const headerTools = { left: 30, top: 40, right: 400, bottom: 70 };
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it.each([
     ["no dialog controls", [], "bottom-end"],
@@ -280,11 +283,72 @@ describe("NotificationIsland beside a modal dialog", () => {
   });
 });
 
+describe("NotificationIsland beside a dialog's texts", () => {
+  const shell = { left: 0, top: 0, right: 1180, bottom: 760 };
+  // Under the card's first place, the bottom corner.
+  const corner = { left: 700, top: 560, right: 1170, bottom: 730 };
+
+  it.each([
+    ["a paragraph (the credentials' note)", <p data-box="corner">Git usará las credenciales configuradas en tu equipo.</p>],
+    ["its own error line", <div role="alert" data-box="corner">No se pudo clonar el repositorio.</div>],
+    ["a pane's text (the common ancestor's version)", <pre data-box="corner">{"uno\ndos\ntres\n"}</pre>],
+  ])("keeps the card off %s", (_what, text) => {
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          {text}
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shell);
+      if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
+      if (this.dataset.box === "corner") return rect(corner);
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "warning", title: "El revert tiene conflictos." }));
+      expect(Array.from((container.querySelector(".toast-region") as HTMLElement).classList)).toEqual(["toast-region", "is-top-end"]);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
+describe("NotificationIsland while the conflict editor is open", () => {
+  it("holds back the card that offers to open the editor and shows the others; the card comes back once the editor closes", () => {
+    vi.useFakeTimers();
+    const { result } = renderHook(() => useNotifications(null));
+    const Window = ({ editing }: { editing: boolean }) => <NotificationIsland store={result.current.store} hideProgress={false} conflictEditorOpen={editing} />;
+    const { rerender } = render(<Window editing={false} />);
+    const resolve = { label: "Resolver conflictos", run: () => undefined, opensConflictEditor: true };
+    const titles = () => Array.from(document.querySelectorAll(".toast-card:not(.is-leaving) .toast-title")).map((title) => title.textContent);
+    try {
+      act(() => result.current.showMessage("Conflictos detectados", "error", "1 archivo requiere resolución.", resolve));
+      expect(titles()).toEqual(["Conflictos detectados"]);
+      rerender(<Window editing />);
+      expect(titles()).toEqual([]);
+      // The editor's own notices show meanwhile.
+      act(() => result.current.showMessage("Guarda el resultado antes de preparar el archivo.", "warning"));
+      expect(titles()).toEqual(["Guarda el resultado antes de preparar el archivo."]);
+      act(() => vi.advanceTimersByTime(5000));
+      expect(titles()).toEqual([]);
+      rerender(<Window editing={false} />);
+      expect(titles()).toEqual(["Conflictos detectados"]);
+      // Opened again, the editor holds it back again.
+      rerender(<Window editing />);
+      expect(titles()).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
 describe("NotificationIsland over the workspace, no dialog open", () => {
   // A 1024 × 700 window: the shell fills it; the card is 380 × 64 in the bottom corner at first.
   const shell = { left: 0, top: 0, right: 1024, bottom: 700 };
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
   const stage = { left: 900, top: 600, right: 1000, bottom: 630 };
   const description = { left: 640, top: 520, right: 1010, bottom: 640 };
   const pushButton = { left: 900, top: 20, right: 1000, bottom: 50 };
@@ -326,8 +390,6 @@ describe("NotificationIsland over the workspace, no dialog open", () => {
 });
 
 describe("NotificationIsland in a workspace with controls everywhere, no dialog open", () => {
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it("never holds the notice out of sight: its title line goes where it covers the fewest controls", () => {
     // Two rows of buttons along the top and the bottom, across the whole window; the top one
@@ -369,9 +431,65 @@ describe("NotificationIsland in a workspace with controls everywhere, no dialog 
   });
 });
 
+describe("NotificationIsland over the workspace's rows", () => {
+
+  it.each([
+    // [the notice, whether it stays until dismissed and so takes room of its own]
+    ["a refused push that says what to do", true, { type: "error", title: "No se pudo hacer Push", message: "El remoto contiene cambios que todavía no tienes.", persistent: true, whole: true }],
+    ["a failure that offers its next step", true, { type: "error", title: "No se pudo hacer Push", action: { label: "Obtener cambios", run: () => undefined } }],
+    ["a passing notice", false, { type: "success", title: "Rama creada" }],
+  ] as const)("%s over the history's rows takes room of its own above the status bar: %s", (_what, room, toast) => {
+    vi.useFakeTimers();
+    // A 1024 × 700 workspace: the history's rows fill the middle of the window, controls are
+    // along its top.
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      push: { left: 420, top: 80, right: 470, bottom: 110 },
+      settings: { left: 960, top: 10, right: 1000, bottom: 40 },
+      row: { left: 290, top: 150, right: 1024, bottom: 660 },
+    };
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell is-workspace">
+        <button type="button" data-box="push">
+          Push
+        </button>
+        <button type="button" data-box="settings">
+          Ajustes
+        </button>
+        <div role="listbox">
+          <div role="option" aria-selected={false} data-box="row">
+            Cambio remoto
+          </div>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const shell = container.querySelector(".app-shell") as HTMLElement;
+    Object.defineProperty(shell, "offsetWidth", { configurable: true, value: 1024 });
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
+      if (this.classList.contains("toast-card")) return rect({ left: 628, top: 530, right: 1008, bottom: 658 });
+      return rect(boxes[this.dataset.box ?? ""] ?? { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      let handle: ToastHandle | null = null;
+      act(() => void (handle = result.current.store.show(toast)));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      expect(region.classList.contains("is-bottom-end")).toBe(true);
+      // The card's 128 px and 12 px above it and below it.
+      expect(shell.style.getPropertyValue("--mlq-toast-room")).toBe(room ? "152px" : "");
+      act(() => handle?.dismiss());
+      act(() => vi.advanceTimersByTime(500));
+      expect(container.querySelector(".toast-card")).toBeNull();
+      expect(shell.style.getPropertyValue("--mlq-toast-room")).toBe("");
+    } finally {
+      spy.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+});
+
 describe("NotificationIsland's title line", () => {
-  const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
-    ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
 
   it("takes one line of the title, not the lines a long title wraps to in the whole card", () => {
     // A dialog whose controls leave a 48 px strip at the window's top: one 18 px line and its

@@ -1,5 +1,5 @@
 import { IconAlertTriangle, IconCheck, IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
-import { useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import type { Toast, ToastStore } from "./toastStore";
 import { useToastPlace } from "./toastPlace";
 
@@ -49,14 +49,23 @@ export interface NotificationIslandProps {
   store: ToastStore;
   /** Progress toasts stay hidden while another progress display is on screen. */
   hideProgress: boolean;
+  /** The conflict editor is open: a card offering to open it waits until it closes. */
+  conflictEditorOpen?: boolean;
 }
+
+const opensConflictEditor = (toast: Toast) => toast.action?.opensConflictEditor === true;
 
 /**
  * The single toast card, in the bottom corner above the status bar, where it covers none of the
  * top bar's or the command bar's controls; while a modal dialog is open, where it covers none of
  * the dialog's heading and controls, or out of sight until such a place clears (toastPlace.ts). Only the card takes the pointer; its region lets every click through.
+ * A card offering to open the conflict editor waits in the queue while the editor is open.
  */
-export function NotificationIsland({ store, hideProgress }: NotificationIslandProps) {
+export function NotificationIsland({ store, hideProgress, conflictEditorOpen = false }: NotificationIslandProps) {
+  // Before the page is painted, so that the card never shows over the editor for a frame.
+  useLayoutEffect(() => {
+    store.holdBack(conflictEditorOpen ? opensConflictEditor : null);
+  }, [store, conflictEditorOpen]);
   const shown = useSyncExternalStore(
     (listener) => store.subscribe(listener),
     () => store.current(),
@@ -82,7 +91,9 @@ export function NotificationIsland({ store, hideProgress }: NotificationIslandPr
   const toast = shown ?? leaving;
   const hidden = !toast || (toast.type === "progress" && hideProgress);
   const card = useRef<HTMLDivElement>(null);
-  const { place, titleOnly, held } = useToastPlace(card, hidden ? null : String(toast.id));
+  // A card that stays until it is dismissed may take room of its own in the workspace.
+  const stays = !hidden && toast.persistent && toast.type !== "progress";
+  const { place, titleOnly, held } = useToastPlace(card, hidden ? null : String(toast.id), stays);
   // A card held out of sight does not run out unseen: its timer waits until it shows.
   const heldId = held && shown ? shown.id : null;
   useEffect(() => {

@@ -126,4 +126,65 @@ describe("ToastStore", () => {
     expect(store.current()).not.toBe(before);
     expect(store.current()?.message).toBe("b");
   });
+
+  describe("holding back the cards that offer to open what is open", () => {
+    const resolve = { label: "Resolver conflictos", run: () => undefined, opensConflictEditor: true };
+    const held = (toast: { action?: { opensConflictEditor?: boolean } }) => toast.action?.opensConflictEditor === true;
+
+    it.each([
+      // [what is shown before the hold, the toasts queued, what shows while held, what shows once released]
+      ["the card alone", [], null, "Conflictos detectados"],
+      ["the card, a warning behind it", [{ type: "warning" as const, title: "Guarda el resultado" }], "Guarda el resultado", "Conflictos detectados"],
+    ])("puts %s back in the queue and shows what is not held", (_what, queued, whileHeld, released) => {
+      const { timers, advance } = manualTimers();
+      const store = new ToastStore(timers);
+      store.show({ type: "error", title: "Conflictos detectados", action: resolve });
+      for (const toast of queued) store.show(toast);
+      store.holdBack(held);
+      expect(store.current()?.title ?? null).toBe(whileHeld);
+      // The warning runs out while the card waits; the card is still there after.
+      advance(60_000);
+      expect(store.current()).toBeNull();
+      store.holdBack(null);
+      expect(store.current()?.title).toBe(released);
+    });
+
+    it("queues a held card that comes while the hold lasts, and lets others through before it", () => {
+      const { timers, advance } = manualTimers();
+      const store = new ToastStore(timers);
+      store.holdBack(held);
+      store.show({ type: "error", title: "Conflictos detectados", action: resolve });
+      expect(store.current()).toBeNull();
+      store.show({ type: "info", title: "Versión aplicada" });
+      expect(store.current()?.title).toBe("Versión aplicada");
+      store.holdBack(null);
+      expect(store.current()?.title).toBe("Versión aplicada");
+      advance(2600);
+      expect(store.current()?.title).toBe("Conflictos detectados");
+    });
+
+    it("stops a held toast's timer and gives it its whole time when it shows again", () => {
+      const { timers, advance } = manualTimers();
+      const store = new ToastStore(timers);
+      store.show({ type: "warning", title: "Conflictos", action: { ...resolve }, persistent: false });
+      advance(4000);
+      store.holdBack(held);
+      advance(60_000);
+      store.holdBack(null);
+      advance(4399);
+      expect(store.current()?.title).toBe("Conflictos");
+      advance(1);
+      expect(store.current()).toBeNull();
+    });
+
+    it("holds back a shown toast whose action changes to one that opens what is held", () => {
+      const store = new ToastStore(manualTimers().timers);
+      store.holdBack(held);
+      const handle = store.show({ type: "error", title: "Merge detenido" });
+      expect(store.current()?.title).toBe("Merge detenido");
+      handle.update({ action: resolve });
+      expect(store.current()).toBeNull();
+      expect(store.queued().map((toast) => toast.title)).toEqual(["Merge detenido"]);
+    });
+  });
 });

@@ -1,5 +1,6 @@
 // The toast queue: one shown toast, a first-in first-out queue behind it,
-// and the close timer of the shown one.
+// and the close timer of the shown one. Toasts held back (a card offering to open what is
+// already open) wait in the queue, unseen and without a timer, while the others show.
 
 import type { ToastAction } from "../shared/notify";
 
@@ -71,6 +72,7 @@ export class ToastStore {
   private timer: unknown = null;
   private deadline = 0;
   private pausedRemaining: number | null = null;
+  private heldBack: ((toast: Toast) => boolean) | null = null;
   private readonly listeners = new Set<(toast: Toast | null) => void>();
   private readonly timers: Timers;
 
@@ -114,7 +116,7 @@ export class ToastStore {
       details: input.details,
       repeatCount: 1,
     };
-    if (this.shown === null) {
+    if (this.shown === null && !this.isHeld(toast)) {
       this.shown = toast;
       this.startTimer();
     } else {
@@ -137,7 +139,7 @@ export class ToastStore {
     if (this.shown?.id === id) {
       this.stopTimer();
       this.pausedRemaining = null;
-      this.shown = this.queue.shift() ?? null;
+      this.shown = this.takeNext();
       this.startTimer();
       this.notify();
       return;
@@ -174,12 +176,48 @@ export class ToastStore {
     this.startTimer(remaining);
   }
 
+  /**
+   * Holds back the toasts `match` picks (null: none): the shown one among them goes back to the
+   * queue's front, its timer stopped, and the first toast not held shows in its place. Once the
+   * hold is lifted, a held toast shows when its turn comes, with its whole time.
+   */
+  holdBack(match: ((toast: Toast) => boolean) | null): void {
+    this.heldBack = match;
+    if (this.settle()) this.notify();
+  }
+
+  /** Puts the shown toast back if it is held, and shows the next one not held; true if that changed the shown one. */
+  private settle(): boolean {
+    const shown = this.shown;
+    if (shown !== null && !this.isHeld(shown)) return false;
+    if (shown !== null) {
+      this.stopTimer();
+      this.pausedRemaining = null;
+      this.queue.unshift(shown);
+    }
+    this.shown = this.takeNext();
+    if (this.shown === shown) return false;
+    this.startTimer();
+    return true;
+  }
+
+  private isHeld(toast: Toast): boolean {
+    return this.heldBack?.(toast) ?? false;
+  }
+
+  /** Takes the first queued toast not held back out of the queue. */
+  private takeNext(): Toast | null {
+    const index = this.queue.findIndex((toast) => !this.isHeld(toast));
+    return index < 0 ? null : (this.queue.splice(index, 1)[0] ?? null);
+  }
+
   /** After a toast changed: the shown one's timer starts again. */
   private changed(toast: Toast): void {
     if (toast === this.shown) {
       this.pausedRemaining = null;
       this.startTimer();
     }
+    this.settle();
     this.notify();
   }
 

@@ -257,7 +257,7 @@ describe("useRebaseFlow: starting", () => {
         title: "Conflictos durante el rebase",
         type: "error",
         message: "2 archivos requieren resolución.",
-        action: { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del rebase" },
+        action: { label: "Resolver conflictos", ariaLabel: "Resolver conflictos del rebase", opensConflictEditor: true },
         options: { record: true, operation: "Rebase", command: "git rebase main topic", action: { kind: "resolve-rebase", label: "Resolver rebase" }, active: true },
       },
     ]);

@@ -190,6 +190,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
           run: () => {
             if (first) latest.current.onResolveConflicts(first, folder);
           },
+          opensConflictEditor: true,
         },
         {
           record: true,

@@ -26,6 +26,8 @@ export interface ToastAction {
   label: string;
   ariaLabel?: string;
   run: () => unknown;
+  /** The action opens the conflict editor: its card waits, unseen, while the editor is open. */
+  opensConflictEditor?: boolean;
 }
 
 export interface MessageOptions {

@@ -54,6 +54,8 @@ describe("push failures", () => {
     const notice = pushFailureNotice(failed(FETCH_FIRST, "non-fast-forward"), { destination: "origin/main" });
     expect(notice.text).toBe("El remoto contiene cambios que todavía no tienes. Pulsa «Obtener cambios», intégralos con Pull y vuelve a hacer Push.");
     expect(notice.options.details).toBe(FETCH_FIRST);
+    // What to do is read whole, never cut to its first lines.
+    expect(notice.options.advice).toBe(true);
   });
 
   it("keeps the sentence of a failure of ours before Git ran, whatever its kind", () => {

@@ -177,7 +177,8 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
       // Git's line stays in the details: the sentence says what to do here.
       text: `El remoto contiene cambios que todavía no tienes. ${BEHIND_ADVICE}`,
       button: { label: "Obtener cambios", ariaLabel: "Obtener cambios del remoto", run: "fetch" },
-      options: record({ kind: "fetch", label: "Obtener cambios" }),
+      // The sentence says what to do: it is read whole until dismissed.
+      options: { ...record({ kind: "fetch", label: "Obtener cambios" }), advice: true },
     };
   }
   if (kind === "authentication" && fromGit) {

@@ -173,7 +173,8 @@ describe("runSyncAction", () => {
     const conflicted = setup({}, { behind: 1 });
     conflicted.after.current = repositoryStatus({ root: "/r", mergeInProgress: true, files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] });
     await act(() => conflicted.hook.result.current.runSyncAction("pull"));
-    expect(conflicted.shown[0]).toMatchObject({ title: "Conflictos detectados", message: "1 archivo requiere resolución.", options: { record: false } });
+    // Its button opens the conflict editor: the card waits while the editor is open.
+    expect(conflicted.shown[0]).toMatchObject({ title: "Conflictos detectados", message: "1 archivo requiere resolución.", action: { opensConflictEditor: true }, options: { record: false } });
     conflicted.shown[0].action?.run();
     expect(conflicted.input.resolveConflicts).toHaveBeenCalled();
     conflicted.hook.unmount();

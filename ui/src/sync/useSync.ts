@@ -119,6 +119,7 @@ export function useSync(input: SyncInput) {
       label: button.label,
       ariaLabel: button.ariaLabel,
       run: () => followUps.current[button.run](detail),
+      ...(button.run === "resolve-conflicts" && { opensConflictEditor: true }),
     };
     showMessage(notice.title, notice.type, notice.text, action, notice.options);
   }, []);
