@@ -77,7 +77,7 @@ class OwnRepository : public WorkingTreeTest {
     git_out(repo, {"worktree", "add", "-q", dir / "linked", "-b", "linked", first});
     fs::create_directory_symlink(repo, dir / "enlace");
     fs::create_directory_symlink(repo, dir / "alias.git");
-    fs::create_directory_symlink(repo, dir / "enlace ");
+    fs::create_directory_symlink(repo, dir / "blanco ");
     fs::create_directory_symlink(repo, repo + "/ yo");
     // Git folders of their own whose references are this repository's: the reference folders,
     // the branch and tag folders, or a folder below them, are links into it.
@@ -206,10 +206,10 @@ TEST_F(OwnRepository, NoCommandWritesIntoTheRepositoryThroughAnyAddressOfIt) {
       {"a linked worktree's .git file", {{"remote.self.url", home + "/linked/.git"}}},
       {"a rewritten address", {{"remote.self.url", "mine:repo"}, {"url." + home + "/.pushInsteadOf", "mine:"}}},
       {"its push URL only", {{"remote.self.url", home + "/otro.git"}, {"remote.self.pushurl", "~/repo"}}},
-      {"a link whose name ends with a blank", {{"remote.self.url", home + "/enlace "}}},
+      {"a link whose name ends with a blank", {{"remote.self.url", home + "/blanco "}}},
       {"a relative path beginning with a blank", {{"remote.self.url", " yo"}}},
       {"a push URL ending with a blank",
-       {{"remote.self.url", home + "/otro.git"}, {"remote.self.pushurl", home + "/enlace "}}},
+       {{"remote.self.url", home + "/otro.git"}, {"remote.self.pushurl", home + "/blanco "}}},
       {"a Git folder whose refs and objects are links into it", {{"remote.self.url", home + "/falso"}}},
       {"a Git folder whose branch and tag folders are links into it", {{"remote.self.url", home + "/ramas"}}},
       {"a Git folder with a branch folder linked into it", {{"remote.self.url", home + "/carpeta"}}},
