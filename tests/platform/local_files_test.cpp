@@ -4,7 +4,6 @@
 #include "platform/local_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,28 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "../support/temp_folder.h"
+
 namespace tw::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tw-local-files-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& child) const { return path_ + "/" + child; }
-
- private:
-  std::string path_;
-};
 
 // A file of `size` bytes that takes no room on disk.
 void sparse_file(const std::string& path, std::size_t size) {
@@ -46,7 +29,7 @@ constexpr const char* kLink = "es un enlace simbólico, no un archivo regular";
 constexpr const char* kTooLong = "ocupa más de 64 MiB, más que cualquier archivo que escriba Tarnwick";
 
 TEST(WholeReads, WhatIsNoRegularFileOrIsTooLongIsRefusedAtOnce) {
-  TempFolder dir;
+  testsupport::TempFolder dir("tw-local-files");
   std::ofstream(dir / "plain", std::ios::binary) << "[1]";
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "zero");

@@ -236,46 +236,39 @@ TEST_F(OwnRepository, NoCommandWritesIntoTheRepositoryThroughAnyAddressOfIt) {
 }
 
 // The same commands through the same address forms reach another repository: "~/otro.git",
-// a link to it, a file URL.
+// a link to it, a file URL. So does a repository kept inside this one's Git folder (as a
+// submodule's is): its references live in its own folder.
 TEST_F(OwnRepository, AnotherRepositoryReachedTheSameWaysIsStillWritten) {
   fs::create_directory_symlink(dir / "otro.git", dir / "otro-enlace");
   const std::string other = dir / "otro.git";
-  for (const std::string& address :
-       {std::string("~/otro.git"), dir / "otro-enlace", "file://" + other, std::string("~/otro")}) {
+  const std::string kept_inside = repo + "/.git/modules/lib";
+  git_out(repo, {"init", "-q", "--bare", kept_inside});
+  const std::pair<std::string, std::string> targets[] = {{"~/otro.git", other},
+                                                         {dir / "otro-enlace", other},
+                                                         {"file://" + other, other},
+                                                         {"~/otro", other},
+                                                         {kept_inside, kept_inside}};
+  for (const auto& [address, target] : targets) {
     SCOPED_TRACE(address);
-    git_status(other, {"update-ref", "-d", "refs/heads/topic"});
-    git_status(other, {"update-ref", "-d", "refs/tags/v1"});
-    git_out(repo, {"push", "-q", other, "refs/heads/keep:refs/heads/keep"});
+    git_status(target, {"update-ref", "-d", "refs/heads/topic"});
+    git_status(target, {"update-ref", "-d", "refs/tags/v1"});
+    git_out(repo, {"push", "-q", target, "refs/heads/keep:refs/heads/keep"});
     point_self_at({{"remote.self.url", address}});
     auto published =
         app.call("publish_branch",
                  Json{{"repoPath", repo}, {"remoteName", "self"}, {"branchName", "topic"}, {"upstream", nullptr}});
     ASSERT_TRUE(published) << published.error();
-    EXPECT_EQ(trimmed(git_out(other, {"rev-parse", "refs/heads/topic"})),
+    EXPECT_EQ(trimmed(git_out(target, {"rev-parse", "refs/heads/topic"})),
               trimmed(git_out(repo, {"rev-parse", "refs/heads/topic"})));
     auto tagged = app.call("push_tag_remote", Json{{"repoPath", repo}, {"remoteName", "self"}, {"tagName", "v1"}});
     ASSERT_TRUE(tagged) << tagged.error();
-    EXPECT_EQ(trimmed(git_out(other, {"rev-parse", "refs/tags/v1"})), first);
+    EXPECT_EQ(trimmed(git_out(target, {"rev-parse", "refs/tags/v1"})), first);
     auto deleted =
         app.call("delete_remote_branch", Json{{"repoPath", repo}, {"remoteName", "self"}, {"branchName", "keep"}});
     ASSERT_TRUE(deleted) << deleted.error();
-    EXPECT_NE(git_status(other, {"rev-parse", "--verify", "-q", "refs/heads/keep"}), 0);
+    EXPECT_NE(git_status(target, {"rev-parse", "--verify", "-q", "refs/heads/keep"}), 0);
     EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/keep"})), kept);
   }
-}
-
-// A repository kept inside this one's Git folder (as a submodule's is) keeps its references in
-// its own folder: it is another repository, and a push writes it.
-TEST_F(OwnRepository, ARepositoryKeptInsideItsGitFolderIsAnother) {
-  const std::string kept_inside = repo + "/.git/modules/lib";
-  git_out(repo, {"init", "-q", "--bare", kept_inside});
-  point_self_at({{"remote.self.url", kept_inside}});
-  auto published =
-      app.call("publish_branch",
-               Json{{"repoPath", repo}, {"remoteName", "self"}, {"branchName", "topic"}, {"upstream", nullptr}});
-  ASSERT_TRUE(published) << published.error();
-  EXPECT_EQ(trimmed(git_out(kept_inside, {"rev-parse", "refs/heads/topic"})),
-            trimmed(git_out(repo, {"rev-parse", "refs/heads/topic"})));
 }
 
 }  // namespace
