@@ -76,6 +76,8 @@ Result<std::string> read_whole_file(const std::string& path, WholeRead how) {
   };
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
+    // A folder is told as the system tells it, as a blocking read of it would have.
+    if (S_ISDIR(info.st_mode)) return io_error(EISDIR);
     return Err(ErrKind::Io, "no es un archivo regular");
   }
   if (static_cast<std::uint64_t>(info.st_size) > how.max_bytes) return too_long();

@@ -51,7 +51,7 @@ TEST(WholeReads, WhatIsNoRegularFileOrIsTooLongIsRefusedAtOnce) {
       {"urandom", kOwnFile, std::string("error:") + kLink},
       {"fifo-link", kOwnFile, std::string("error:") + kLink},
       {"plain-link", kOwnFile, std::string("error:") + kLink},
-      {"folder", kOwnFile, std::string("error:") + kNotRegular},
+      {"folder", kOwnFile, "error:Is a directory"},
       {"too-long", kOwnFile, std::string("error:") + kTooLong},
       {"missing", kOwnFile, "error:No such file or directory"},
       // Another program's file: links followed, any length, still a regular file only.
@@ -60,7 +60,7 @@ TEST(WholeReads, WhatIsNoRegularFileOrIsTooLongIsRefusedAtOnce) {
       {"zero", kAnyRegularFile, std::string("error:") + kNotRegular},
       {"urandom", kAnyRegularFile, std::string("error:") + kNotRegular},
       {"fifo-link", kAnyRegularFile, std::string("error:") + kNotRegular},
-      {"folder", kAnyRegularFile, std::string("error:") + kNotRegular},
+      {"folder", kAnyRegularFile, "error:Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + (c.how.follow_link ? " (any regular file)" : " (own file)"));

@@ -114,6 +114,20 @@ TEST_F(DamagedFiles, ADamagedSavedListIsReportedWithACopyByEveryCommandAndLeftAs
             (std::vector<std::string>{"repositories.damaged.json", "repositories.json", "repositories.json.lock"}));
 }
 
+// A damaged database may be longer than any file the application writes itself: its copy is
+// still recognised when the same contents are kept again, so no second copy is made.
+TEST_F(DamagedFiles, ContentsLongerThanOurOwnFilesAreKeptOnce) {
+  fs::create_directories(home.app_dir());
+  const std::string contents(platform::kLargestOwnFile + 1, 'x');
+  auto first = keep_damaged_copy(home.app_dir(), "mosslantern", "sqlite3", contents);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first.value(), home.file("mosslantern.damaged.sqlite3"));
+  auto again = keep_damaged_copy(home.app_dir(), "mosslantern", "sqlite3", contents);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again.value(), first.value());
+  EXPECT_EQ(entries_of(home.app_dir()), (std::vector<std::string>{"mosslantern.damaged.sqlite3"}));
+}
+
 TEST_F(DamagedFiles, ACopyThatCannotBeKeptIsSaidSo) {
   write_file(home.file("repositories.json"), "[");
   fs::create_directory(home.file("repositories.damaged.json"));  // taken by a folder...
