@@ -22,7 +22,7 @@ std::optional<std::string> git_dir_of(std::string_view folder) {
   std::error_code failed;
   if (std::filesystem::is_directory(git_dir, failed)) return git_dir;
   if (!std::filesystem::is_regular_file(git_dir, failed)) return std::nullopt;
-  auto text = platform::read_whole_file(git_dir);
+  auto text = platform::read_whole_file(git_dir, platform::kAnyRegularFile);
   if (!text || text.value().rfind("gitdir: ", 0) != 0) return std::nullopt;
   const std::string named(trim_view(std::string_view(text.value()).substr(8)));
   if (named.empty()) return std::nullopt;

@@ -173,7 +173,7 @@ LockFile inspect(const std::string& path, const RepositoryPlaces& places, const 
 // The folder a linked worktree's git folder shares with the others (its "commondir" file names
 // it, relative to the git folder); the git folder itself otherwise.
 std::string common_dir_of(const std::string& git_dir) {
-  auto text = platform::read_whole_file(git_dir + "/commondir");
+  auto text = platform::read_whole_file(git_dir + "/commondir", platform::kAnyRegularFile);
   if (!text) return git_dir;
   const std::string named(trim_view(text.value()));
   if (named.empty()) return git_dir;

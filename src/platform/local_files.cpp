@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <system_error>
 
 namespace tw::platform {
@@ -49,11 +51,39 @@ Status ensure_private_folder(const std::string& folder) {
   return ok_status();
 }
 
-Result<std::string> read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_error(errno);
+Result<std::string> read_whole_file(const std::string& path, WholeRead how) {
+  // Non-blocking, so that opening a FIFO never waits for a writer; the file is checked to be a
+  // regular one before a byte is read.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (how.follow_link ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    const int code = errno;
+    struct stat link {};
+    if (code == ELOOP && !how.follow_link && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return Err(ErrKind::Io, "es un enlace simbólico, no un archivo regular");
+    return io_error(code);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return io_error(code);
+  }
+  const auto too_long = [&] {
+    ::close(fd);
+    return Err(ErrKind::Io, "ocupa más de " + std::to_string(how.max_bytes >> 20) +
+                                " MiB, más que cualquier archivo que escriba Tarnwick");
+  };
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    // A folder is told as the system tells it, as a blocking read of it would have.
+    if (S_ISDIR(info.st_mode)) return io_error(EISDIR);
+    return Err(ErrKind::Io, "no es un archivo regular");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > how.max_bytes) return too_long();
   std::string out;
-  char buffer[16 * 1024];
+  out.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[64 * 1024];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
@@ -63,6 +93,8 @@ Result<std::string> read_whole_file(const std::string& path) {
       return io_error(code);
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (static_cast<std::size_t>(n) > how.max_bytes - out.size()) return too_long();
     out.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);

@@ -2,6 +2,8 @@
 // reads, and writes that replace a file only once the new contents are safely on disk.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,28 @@ Status ensure_private_folder(const std::string& folder);
 // The folder part of a file path ("." when there is none).
 std::string parent_folder(const std::string& file);
 
-// Whole file as bytes; the error is the operating system's description.
-Result<std::string> read_whole_file(const std::string& path);
+// The largest file of its own the application writes and reads back: the rebase records with
+// an interactive plan (every step with its commit's whole message) are the largest by far, and
+// this holds a plan of well over 100,000 steps. A longer record is never written.
+inline constexpr std::size_t kLargestOwnFile = std::size_t{64} << 20;
+
+// How a whole read takes the file at its path.
+struct WholeRead {
+  bool follow_link = false;  // a link at the path itself is refused when false
+  std::size_t max_bytes = kLargestOwnFile;
+};
+
+// One of the application's own files: never through a link (its writes replace a link, so one
+// there was put by someone else), at most kLargestOwnFile bytes.
+inline constexpr WholeRead kOwnFile{};
+// A file another program writes (Git's state of a rebase, a reflog; the database file SQLite
+// keeps for us): links followed as that program follows them, any length.
+inline constexpr WholeRead kAnyRegularFile{true, std::numeric_limits<std::size_t>::max()};
+
+// Whole file as bytes. Only a regular file is read: a FIFO, a device (a link to /dev/zero) or
+// a folder is refused at once, never waited on, and so is a file longer than `how` allows.
+// The error (kind io) is the operating system's description, or says which of those it is.
+Result<std::string> read_whole_file(const std::string& path, WholeRead how = kOwnFile);
 
 // The temporary files of the two writes below are named "{path}.tmp.XXXXXX"; one left by
 // an interrupted save can be recognised and removed at the next start.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "command/app_paths.h"
+#include "git/hook_trace.h"
 #include "git/run_journal.h"
 #include "shell/compositing.h"
 #include "shell/desktop_app.h"
@@ -82,6 +83,8 @@ void run_desktop_app(int argc, char** argv) {
     }
     // The Git runs that may write a repository leave a record there while they run.
     git::set_run_journal_folder(folder.value() + "/git-runs");
+    // Hook traces of commits and pushes whose process was killed while Git ran.
+    git::remove_leftover_hook_traces(folder.value());
   }
 
   std::unique_ptr<AppConfig> config = build_config();

@@ -53,7 +53,9 @@ Result<std::string> keep_damaged_copy(const std::string& folder, std::string_vie
     const std::string path = folder + "/" + copy_name(stem, extension, number);
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {
-      auto kept = platform::read_whole_file(path);
+      // A copy of a damaged database may be longer than our own files; one longer than the
+      // contents cannot hold them and is not read past their length.
+      auto kept = platform::read_whole_file(path, platform::WholeRead{false, contents.size()});
       if (kept && kept.value() == contents) return path;
       continue;
     }

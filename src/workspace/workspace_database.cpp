@@ -86,7 +86,7 @@ bool is_damaged_database(sqlite3* db) {
 }
 
 std::string damaged_database(const std::string& path, const std::string& message) {
-  auto bytes = platform::read_whole_file(path);
+  auto bytes = platform::read_whole_file(path, platform::kAnyRegularFile);
   Result<std::string> copy =
       bytes ? keep_damaged_copy(platform::parent_folder(path), "mosslantern", "sqlite3", bytes.value())
             : Result<std::string>(bytes.err());

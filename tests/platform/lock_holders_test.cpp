@@ -13,28 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
+
 namespace tw::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// A folder of the test's own, laid out as /proc or holding a repository's locks.
+class TempFolder : public testsupport::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tw-holders-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& child) const { return path_ + "/" + child; }
-
- private:
-  std::string path_;
+  TempFolder() : testsupport::TempFolder("tw-holders") {}
 };
 
 void write(const std::string& path, const std::string& bytes) {

@@ -153,7 +153,7 @@ Result<std::string> delete_remote_branch(std::string_view root, std::string_view
   if (auto known = require_remote(root, remote_name, git); !known) return known.err();
   auto args = push_arguments(root, PushOrder{std::string(remote_name), {"--delete"}, {heads(branch_name)}}, git);
   if (!args) return args.err();
-  return trim_git_output(run_git(git, root, std::move(args).value()));
+  return run_push(git, root, std::move(args).value(), std::nullopt, kLocalGitTimeLimit);
 }
 
 }  // namespace tw::git

@@ -74,6 +74,11 @@ Status write_operation_array(std::string_view data_dir, const OperationFile& fil
   } catch (const Json::exception& error) {
     return Err(ErrKind::Io, with_cause(file.serialise_failed, error.what()));
   }
+  // Never a file longer than a read of it takes: the operation would be left without its record.
+  if (text.size() > platform::kLargestOwnFile)
+    return Err(ErrKind::Io,
+               with_cause(file.write_failed, "ocuparía más de " + std::to_string(platform::kLargestOwnFile >> 20) +
+                                                 " MiB, más que cualquier archivo que lea Tarnwick"));
   if (auto written = platform::replace_file_atomically(data_path(data_dir, file.name), text); !written)
     return Err(ErrKind::Io, with_cause(file.write_failed, written.error()));
   return ok_status();

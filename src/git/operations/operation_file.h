@@ -46,7 +46,9 @@ Result<std::optional<Json>> read_operation_array(std::string_view data_dir, cons
 Err operation_file_damaged(const OperationFile& file, std::string_view fault);
 
 // Creates the data folder (mode 0700 for new folders), then replaces the file with the array
-// pretty-printed with a two-space indent, non-ASCII text as UTF-8 and no final newline.
+// pretty-printed with a two-space indent, non-ASCII text as UTF-8 and no final newline. An
+// array longer than platform::kLargestOwnFile is refused with the kind's write message, as a
+// read would refuse the file.
 Status write_operation_array(std::string_view data_dir, const OperationFile& file, const Json& array);
 
 // Creates the data folder like a write, then waits for the file's lock (platform::FileLock).

@@ -56,7 +56,8 @@ std::string without_progress(std::string_view text) {
 OperationRun run_operation(GitRunner& git, const GitCall& call) {
   KeepingRunner keeping(git);
   Result<std::string> result = run_git(keeping, call);
-  return OperationRun{std::move(result), trim(decode_utf8_lossy(keeping.last.out))};
+  return OperationRun{std::move(result), trim(decode_utf8_lossy(keeping.last.out)),
+                      trim(without_progress(decode_utf8_lossy(keeping.last.err)))};
 }
 
 std::string conflict_text(const OperationRun& run) {

@@ -14,6 +14,7 @@ namespace tw::git::operations {
 struct OperationRun {
   Result<std::string> result;  // as run_git answers
   std::string output;          // Git's standard output, decoded and trimmed
+  std::string errors;          // Git's standard error, decoded, without progress lines, trimmed
 };
 
 OperationRun run_operation(GitRunner& git, const GitCall& call);

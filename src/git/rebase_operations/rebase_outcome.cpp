@@ -1,5 +1,7 @@
 #include "git/rebase_operations/rebase_outcome.h"
 
+#include "core/text.h"
+#include "git/hook_trace.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/refused_operations.h"
 #include "git/rebase_operations/finished_rebase.h"
@@ -47,23 +49,38 @@ Result<std::optional<EnvPairs>> rebase_editor_for(std::string_view data_dir, con
   return std::optional<EnvPairs>(std::move(editor).value());
 }
 
-operations::OperationRun run_started_rebase(std::string_view folder, const RebaseOperation& operation,
-                                            const std::optional<EnvPairs>& editor, GitRunner& git) {
+StartedRebaseRun run_started_rebase(std::string_view folder, const RebaseOperation& operation,
+                                    const std::optional<EnvPairs>& editor, GitRunner& git) {
   const std::string base = "refs/heads/" + operation.base_branch;
-  if (!editor)
-    return operations::run_operation(git,
-                                     GitCall{std::string(folder), rebase_git_args({"rebase", "--no-autostash", base})});
-  // A commit that the base's changes leave empty is dropped, as a plain rebase does, rather
-  // than stopped at as if it were an "edit" step.
-  return operations::run_operation(
-      git, GitCall{std::string(folder),
-                   rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base}), *editor});
+  const HookTrace trace;
+  GitCall call{std::string(folder), rebase_git_args({"rebase", "--no-autostash", base}), trace.environment()};
+  if (editor) {
+    // A commit that the base's changes leave empty is dropped, as a plain rebase does, rather
+    // than stopped at as if it were an "edit" step.
+    call.args = rebase_git_args({"rebase", "--interactive", "--empty=drop", "--no-autostash", base});
+    call.env.insert(call.env.end(), editor->begin(), editor->end());
+  }
+  StartedRebaseRun started;
+  started.run = operations::run_operation(git, call);
+  if (auto failed = trace.failed_hook("post-checkout")) {
+    std::string notice =
+        "El hook post-checkout falló (código " + std::to_string(failed->code) + ") y Git siguió con el rebase.";
+    const std::string& told = started.run.result ? started.run.errors : started.run.result.err().git_stderr;
+    if (!trim(told).empty()) notice += "\n" + trim(told);
+    started.hook_notice = std::move(notice);
+  }
+  return started;
 }
 
 Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, std::string_view repo_path,
                                                     std::string_view folder, RebaseOperation& operation,
-                                                    const operations::OperationRun& operation_run, GitRunner& git) {
+                                                    const StartedRebaseRun& started, GitRunner& git) {
+  const operations::OperationRun& operation_run = started.run;
   const Result<std::string>& run = operation_run.result;
+  const auto told = [&](std::string output) {
+    if (!started.hook_notice) return output;
+    return output.empty() ? *started.hook_notice : output + "\n" + *started.hook_notice;
+  };
   const bool running = rebase_running_in(folder, git);
   // Git killed after it rewrote the branch (in its post-rewrite hook) failed, but the rebase is
   // done: it is completed, never aborted.
@@ -76,13 +93,13 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
     // Only the interactive rebase in place answers with Git's output as it is.
     std::string output = operation.interactive && !operation.isolated ? run.value() : trim_git_output(run.value());
-    return RebaseOperationResult{operation.status, std::move(output), operation};
+    return RebaseOperationResult{operation.status, told(std::move(output)), operation};
   }
   if (run) {
     operation.status = std::string(kRebaseReadyToContinue);
     update_rebase_progress(operation, folder, git);
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-    return RebaseOperationResult{operation.status, trim_git_output(run.value()), operation};
+    return RebaseOperationResult{operation.status, told(trim_git_output(run.value())), operation};
   }
   const auto stop = running ? operations::stop_kind(folder, run.err(), git) : operations::StopKind::Refused;
   if (stop != operations::StopKind::Refused) {
@@ -94,7 +111,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
     if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
     log_rebase_event(operation, "conflicted",
                      operation.isolated ? "Git retained an isolated rebase" : "Git retained an active rebase");
-    return RebaseOperationResult{operation.status, *operation.failure_detail, operation};
+    return RebaseOperationResult{operation.status, told(*operation.failure_detail), operation};
   }
   return give_up_started_rebase(data_dir, repo_path, folder, operation, run.err(), running, git);
 }

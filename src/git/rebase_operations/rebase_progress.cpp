@@ -45,7 +45,7 @@ std::vector<std::string> list_file_paths(std::string_view folder, GitRunner& git
 std::optional<std::uint32_t> count_list(const std::string& first, const std::string& second) {
   for (const std::string* path : {&first, &second}) {
     if (path->empty()) continue;
-    auto text = platform::read_whole_file(*path);
+    auto text = platform::read_whole_file(*path, platform::kAnyRegularFile);
     if (!text || !is_valid_utf8(text.value())) continue;
     return count_rebase_steps(text.value());
   }

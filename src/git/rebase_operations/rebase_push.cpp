@@ -97,7 +97,7 @@ Result<std::string> push_with_lease(std::string_view root, std::string_view upst
                                        {"refs/heads/" + branch.value() + ":" + remote_ref}},
                              git);
   if (!args) return args.err();
-  return run_transfer(git, root, std::move(args).value(), std::nullopt);
+  return run_push(git, root, std::move(args).value(), std::nullopt);
 }
 
 Result<std::string> force_push_rebased_branch(std::string_view data_dir, std::string_view repo_path,

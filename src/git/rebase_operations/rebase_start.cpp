@@ -55,7 +55,7 @@ Result<RebaseOperationResult> rebase_in_place(std::string_view data_dir, const R
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
   log_rebase_event(operation, "start", "rewriting the active workspace branch");
 
-  operations::OperationRun rebased{std::string(), std::string()};
+  StartedRebaseRun rebased;
   if (operation.interactive) {
     // A failed editor preparation is the answer; the record stays "rebasing".
     auto editor = rebase_editor_for(data_dir, operation);

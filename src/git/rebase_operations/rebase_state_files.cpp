@@ -20,7 +20,7 @@ std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunne
 }
 
 std::optional<std::string> read_state_file(const std::string& state_folder, std::string_view name) {
-  auto text = platform::read_whole_file(state_folder + "/" + std::string(name));
+  auto text = platform::read_whole_file(state_folder + "/" + std::string(name), platform::kAnyRegularFile);
   if (!text) return std::nullopt;
   return std::move(text).value();
 }

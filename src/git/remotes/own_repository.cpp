@@ -52,6 +52,38 @@ std::optional<fs::path> opened_common_dir(std::string_view root, const std::stri
   return std::nullopt;
 }
 
+// `path` is `folder` or lies inside it (both real paths).
+bool lies_in(const fs::path& path, const fs::path& folder) {
+  auto inside = folder.begin();
+  for (auto part = path.begin(); inside != folder.end(); ++part, ++inside)
+    if (part == path.end() || *part != *inside) return false;
+  return true;
+}
+
+// Whether a push into the repository whose common Git folder is `opened` writes the references
+// of the repository whose common Git folder is `own`: the same folder, or one whose reference
+// folders (refs, refs/heads, refs/tags, or a folder below the last two) lead out of it through a
+// link into `own`. Git writes a reference by renaming its lock file inside the folder the link
+// leads to. (A repository kept inside `own`, as a submodule's is, keeps its references in its
+// own folder.)
+bool writes_references_of(const fs::path& opened, const fs::path& own) {
+  if (opened == own) return true;
+  const auto leads_into_own = [&](const fs::path& folder) {
+    auto real = real_path(folder);
+    return real && !lies_in(*real, opened) && lies_in(*real, own);
+  };
+  for (const char* folder : {"refs", "refs/heads", "refs/tags"})
+    if (leads_into_own(opened / folder)) return true;
+  for (const char* folder : {"refs/heads", "refs/tags"}) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(opened / folder, error), end; !error && it != end; it.increment(error)) {
+      std::error_code ignored;
+      if (it->is_symlink(ignored) && it->is_directory(ignored) && leads_into_own(it->path())) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool remote_is_this_repository(std::string_view root, std::string_view remote, GitRunner& git) {
@@ -63,7 +95,8 @@ bool remote_is_this_repository(std::string_view root, std::string_view remote, G
     if (!folder) continue;
     if (!own) own = common_dir(common_dir_call(root), git);
     if (!own) return false;
-    if (opened_common_dir(root, *folder, git) == own) return true;
+    auto opened = opened_common_dir(root, *folder, git);
+    if (opened && writes_references_of(*opened, *own)) return true;
   }
   return false;
 }

@@ -1,10 +1,13 @@
 #include "git/remotes/push.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text.h"
 #include "git/branch_checks.h"
 #include "git/branches/tags.h"
+#include "git/hook_trace.h"
+#include "git/operations/operation_run.h"
 #include "git/remotes/own_repository.h"
 #include "git/remotes/provider_credentials.h"
 #include "git/remotes/push_destination.h"
@@ -26,13 +29,16 @@ Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag
 }
 
 // A push into the repository itself is refused as the push of a branch without upstream is:
-// that branch is published to a remote first. A tag is already there.
+// that branch is published to a remote first. A tag is already there, and a branch to delete
+// there is the local one: both are told that the remote is this repository.
 std::string own_repository_refusal(const PushOrder& order) {
   constexpr std::string_view kHeads = "refs/heads/";
   constexpr std::string_view kTags = "refs/tags/";
   std::string_view source = order.refspecs.empty() ? std::string_view() : std::string_view(order.refspecs.front());
   source = source.substr(0, source.find(':'));
-  if (starts_with(source, kTags)) return "El remoto " + guillemets(order.remote) + " es este mismo repositorio.";
+  const bool deletes = std::find(order.options.begin(), order.options.end(), "--delete") != order.options.end();
+  if (deletes || starts_with(source, kTags))
+    return "El remoto " + guillemets(order.remote) + " es este mismo repositorio.";
   if (starts_with(source, kHeads)) source.remove_prefix(kHeads.size());
   return "La rama " + guillemets(source) + " no tiene upstream. Publícala para enviarla a un remoto.";
 }
@@ -48,6 +54,24 @@ Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, Gi
   args.insert(args.end(), {"--end-of-options", order.remote});
   args.insert(args.end(), order.refspecs.begin(), order.refspecs.end());
   return args;
+}
+
+Result<std::string> run_push(GitRunner& git, std::string_view root, GitArgs args,
+                             const std::optional<EnvPairs>& credentials, std::chrono::milliseconds time_limit) {
+  const HookTrace trace;
+  GitCall call = transfer_call(root, std::move(args), credentials);
+  call.time_limit = time_limit;
+  for (auto& pair : trace.environment()) call.env.push_back(std::move(pair));
+  auto pushed = operations::run_operation(git, call);
+  if (pushed.result) return trim_git_output(std::move(pushed.result));
+  const Err& failure = pushed.result.err();
+  // Git says nothing of its own hook: the trace tells that the hook ended the push, and the
+  // hook's standard output, which Git passes on to its own, stays with the detail.
+  if (!failure.from_git || !trace.failed_hook("pre-push")) return failure;
+  std::string detail = pushed.output;
+  if (const std::string errors = trim(failure.git_stderr); !errors.empty())
+    detail += (detail.empty() ? "" : "\n") + errors;
+  return failure.explained("El hook pre-push rechazó el Push.", detail);
 }
 
 Result<std::string> require_current_branch(std::string_view root, GitRunner& git) {
@@ -80,7 +104,7 @@ Result<std::string> push_repository(std::string_view root, TransferProgress& pro
   auto args = push_arguments(root, PushOrder{to.remote, {}, {to.refspec}}, git);
   if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(to.remote, 1);
-  return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));
+  return progress.finish(run_push(git, root, std::move(args).value(), credentials.value()));
 }
 
 Result<std::string> publish_branch_with_env(std::string_view root, const PublishRequest& request,
@@ -108,7 +132,7 @@ Result<std::string> publish_branch_with_env(std::string_view root, const Publish
   }
   auto args = push_arguments(root, order, git);
   if (!args) return args.err();
-  return run_transfer(git, root, std::move(args).value(), credentials);
+  return run_push(git, root, std::move(args).value(), credentials);
 }
 
 Result<std::string> publish_branch(std::string_view root, const PublishRequest& request, TransferProgress& progress,
@@ -130,7 +154,7 @@ Result<std::string> push_tag_remote(std::string_view root, std::string_view remo
   auto args = push_arguments(root, PushOrder{std::string(remote), {}, {refspec.value()}}, git);
   if (!args) return progress.finish(Result<std::string>(args.err()));
   progress.remote(remote, 1);
-  return progress.finish(run_transfer(git, root, std::move(args).value(), credentials.value()));
+  return progress.finish(run_push(git, root, std::move(args).value(), credentials.value()));
 }
 
 }  // namespace tw::git

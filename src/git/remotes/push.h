@@ -3,6 +3,7 @@
 // the provider seam whether the remote's push URLs get a stored sign-in before Git runs.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +29,19 @@ struct PushOrder {
 // a push would write the repository's own branches and tags: refused with kind validation, as
 // a branch without upstream is ("La rama «{}» no tiene upstream. Publícala para enviarla a un
 // remoto." naming the branch the first refspec sends, or "El remoto «{}» es este mismo
-// repositorio." for a tag). The arguments are "push" with the options every push carries (it
-// sends the refspecs it names and nothing else, neither the tags push.followTags would add nor
-// the submodules push.recurseSubmodules would push first), the order's own options, then the remote
-// and the refspecs after the end of the options.
+// repositorio." for a tag and for the deletion of a branch). The arguments are "push" with the
+// options every push carries (it sends the refspecs it names and nothing else, neither the
+// tags push.followTags would add nor the submodules push.recurseSubmodules would push first),
+// the order's own options, then the remote and the refspecs after the end of the options.
 Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, GitRunner& git);
+
+// Runs a push whose arguments push_arguments built, as a transfer (transfer_call) with the given
+// time limit; Git's output trimmed. A push Git's pre-push hook refused answers "El hook pre-push
+// rechazó el Push." with what was written (the hook's standard output, then Git's standard
+// error with the hook's) as its detail.
+Result<std::string> run_push(GitRunner& git, std::string_view root, GitArgs args,
+                             const std::optional<EnvPairs>& credentials,
+                             std::chrono::milliseconds time_limit = kTransferTimeLimit);
 
 // The branch checked out in the root, or "Necesitas estar en una rama activa para
 // fusionar." on a detached HEAD.

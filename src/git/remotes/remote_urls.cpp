@@ -11,11 +11,11 @@ Result<std::vector<std::string>> read_remote_urls(std::string_view root, std::st
   args.insert(args.end(), {"--all", "--end-of-options", std::string(name)});
   auto output = run_git(git, root, args);
   if (!output) return output.err();
+  // Git prints each URL as its configuration holds it, then a newline: a blank or a carriage
+  // return at either end is part of the address Git opens.
   std::vector<std::string> urls;
-  for (std::string_view line : split_lines(output.value())) {
-    std::string_view url = trim_view(line);
+  for (std::string_view url : split(output.value(), '\n'))
     if (!url.empty()) urls.emplace_back(url);
-  }
   return urls;
 }
 

@@ -14,8 +14,9 @@ namespace tw::git {
 
 enum class RemoteSide { Fetch, Push };
 
-// Every configured URL of one side: `git remote get-url [--push] --all`, lines trimmed,
-// empty ones skipped. Git's message on failure.
+// Every configured URL of one side as Git uses it: `git remote get-url [--push] --all`, one a
+// line, never trimmed (a blank at an end is part of the address), empty ones skipped. Git's
+// message on failure.
 Result<std::vector<std::string>> read_remote_urls(std::string_view root, std::string_view name, RemoteSide side,
                                                   GitRunner& git);
 

@@ -24,14 +24,18 @@ void TransferProgress::send(std::string_view phase, std::optional<std::string_vi
   sink_(payload);
 }
 
-Result<std::string> run_transfer(GitRunner& git, std::string_view root, GitArgs args,
-                                 const std::optional<EnvPairs>& credentials) {
+GitCall transfer_call(std::string_view root, GitArgs args, const std::optional<EnvPairs>& credentials) {
   GitCall call{std::string(root), std::move(args), {}, std::nullopt, kTransferTimeLimit};
   if (credentials) {
     call.args.insert(call.args.begin(), {"-c", "submodule.recurse=false"});
     call.env = *credentials;
   }
-  return trim_git_output(run_git(git, call));
+  return call;
+}
+
+Result<std::string> run_transfer(GitRunner& git, std::string_view root, GitArgs args,
+                                 const std::optional<EnvPairs>& credentials) {
+  return trim_git_output(run_git(git, transfer_call(root, std::move(args), credentials)));
 }
 
 }  // namespace tw::git

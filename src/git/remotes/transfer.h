@@ -47,9 +47,11 @@ class TransferProgress {
   std::size_t steps_ = 0;
 };
 
-// One transfer run in `root`: the extra pairs of a stored sign-in (which also turn off
-// submodule recursion, so a submodule's server never sees the sign-in), no short limit,
-// Git's output trimmed.
+// The call of one transfer run in `root`: the extra pairs of a stored sign-in (which also turn
+// off submodule recursion, so a submodule's server never sees the sign-in), no short limit.
+GitCall transfer_call(std::string_view root, GitArgs args, const std::optional<EnvPairs>& credentials);
+
+// One transfer run (transfer_call), Git's output trimmed.
 Result<std::string> run_transfer(GitRunner& git, std::string_view root, GitArgs args,
                                  const std::optional<EnvPairs>& credentials);
 

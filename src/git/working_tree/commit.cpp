@@ -3,11 +3,11 @@
 #include <array>
 
 #include "core/text.h"
+#include "git/hook_trace.h"
 #include "git/index_writes.h"
 #include "git/operations/operation_run.h"
 #include "git/runner.h"
 #include "git/validators.h"
-#include "git/working_tree/hook_trace.h"
 #include "git/working_tree/identity.h"
 #include "git/working_tree/text_rules.h"
 
@@ -111,8 +111,12 @@ Result<std::string> edit_commit_message(const std::string& root, const std::stri
   // Verbatim keeps the text as it comes: the message ends with its line's newline, as Git's
   // own messages do.
   const std::string input = text + "\n";
-  return trim_git_output(
-      run_git(git, GitCall{std::string(root), {"commit", "--amend", "--only", kVerbatim, "-F", "-"}, {}, input}));
+  const HookTrace trace;
+  auto amended = operations::run_operation(
+      git,
+      GitCall{std::string(root), {"commit", "--amend", "--only", kVerbatim, "-F", "-"}, trace.environment(), input});
+  if (!amended.result) return commit_refusal(amended.result.err(), amended.output, trace);
+  return trim_git_output(std::move(amended.result));
 }
 
 }  // namespace tw::git

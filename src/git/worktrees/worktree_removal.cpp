@@ -69,7 +69,7 @@ Result<std::vector<std::string>> head_reflog_commits(std::string_view folder, Gi
   auto path = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-path", "logs/HEAD"}));
   if (!path) return path.err();
   std::vector<std::string> commits;
-  auto text = platform::read_whole_file(path.value());
+  auto text = platform::read_whole_file(path.value(), platform::kAnyRegularFile);
   if (!text) return commits;
   std::vector<std::string> replaced;
   // Each entry is "<old> <new> <who> <when>\t<message>".
@@ -103,7 +103,7 @@ Result<std::vector<std::string>> branch_reflog_commits(std::string_view folder, 
   const std::filesystem::path logs = std::filesystem::path(common.value()) / "logs" / "refs" / "heads";
   for (std::filesystem::recursive_directory_iterator it(logs, error), end; !error && it != end; it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
-    auto text = platform::read_whole_file(it->path().string());
+    auto text = platform::read_whole_file(it->path().string(), platform::kAnyRegularFile);
     if (!text) continue;
     for (std::string_view line : split_lines(text.value())) {
       // "<old> <new> ...": both commits were on the branch.

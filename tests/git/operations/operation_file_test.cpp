@@ -1,11 +1,15 @@
 // The operation files in the data folder are read as text from outside: a file nested far past
 // the depth limit is answered as damaged, kind io, through the real dispatcher in a process of
-// its own (so a stack overflow would show as a crash, not take the tests with it).
+// its own (so a stack overflow would show as a crash, not take the tests with it). No file is
+// written longer than a read takes.
+#include "git/operations/operation_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../working_tree/working_tree_support.h"
+#include "platform/local_files.h"
 
 namespace tw::git {
 namespace {
@@ -48,6 +52,24 @@ TEST_F(OperationFiles, AFileNestedFarPastTheLimitIsDamagedNotACrash) {
     fs::remove(data_dir + "/" + c.file);
     EXPECT_EQ(invoke(c.command, args), "{\"ok\":null}") << "the file gone, nothing is pending";
   }
+}
+
+TEST_F(OperationFiles, ARecordListLongerThanAReadTakesIsNeverWritten) {
+  using operations::kRebaseOperationFile;
+  const std::string path = data_dir + "/" + std::string(kRebaseOperationFile.name);
+  write_file(path, "[]");
+  // Pretty-printed, the one text takes its quotes, the brackets and the indent besides.
+  const Json longest = Json::array({std::string(platform::kLargestOwnFile - 8, 'x')});
+  ASSERT_TRUE(operations::write_operation_array(data_dir, kRebaseOperationFile, longest));
+  EXPECT_EQ(fs::file_size(path), platform::kLargestOwnFile);
+  const Json longer = Json::array({std::string(platform::kLargestOwnFile - 7, 'x')});
+  auto refused = operations::write_operation_array(data_dir, kRebaseOperationFile, longer);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(
+      refused.error(),
+      "No se pudo guardar el estado del rebase: ocuparía más de 64 MiB, más que cualquier archivo que lea Tarnwick");
+  EXPECT_EQ(refused.err().kind, ErrKind::Io);
+  EXPECT_EQ(fs::file_size(path), platform::kLargestOwnFile) << "the file stays as it was";
 }
 
 }  // namespace

@@ -118,6 +118,47 @@ TEST_F(RebaseRunTest, ARefusingHookAnswersItsTextAndLeavesNoRecord) {
   EXPECT_EQ(call("get_pending_rebase", Json{{"repoPath", repo}}), "ok:null");
 }
 
+// Git checks out the base at a rebase's start and runs the post-checkout hook there, then goes
+// on whatever the hook answers: a hook that failed is said in the answer's output, with what it
+// wrote, and the rebase completes as Git completed it, in place or isolated, plain or
+// interactive. (The hook lets the worktree's first checkout pass, so the isolated rebase starts.)
+TEST_F(RebaseRunTest, AFailingPostCheckoutHookIsSaidInTheAnswer) {
+  auto hashes = topic_behind_main({"t1", "t2"});
+  const std::string topic_before = tip("topic");
+  hook("post-checkout",
+       "[ \"$1\" = 0000000000000000000000000000000000000000 ] && exit 0\n"
+       "echo 'post-checkout: índice sin regenerar' >&2\nexit 5\n");
+  const std::string notice = "El hook post-checkout falló (código 5) y Git siguió con el rebase.";
+  for (const bool in_place : {true, false}) {
+    for (const bool interactive : {false, true}) {
+      SCOPED_TRACE(std::string(in_place ? "in place" : "isolated") + (interactive ? ", interactive" : ""));
+      git_out(repo, {"-c", "core.hooksPath=/dev/null", "checkout", "-q", in_place ? "topic" : "main"});
+      Json args = rebase_args("topic", "main");
+      if (interactive) {
+        args["plan"] = Json::array();
+        for (const std::string& hash : hashes) args["plan"].push_back(plan_item(hash, "pick"));
+      }
+      auto answer = app.call(interactive ? "interactive_rebase" : "rebase_branches", args);
+      ASSERT_TRUE(answer) << answer.error();
+      EXPECT_EQ(answer.value()["status"], "completed");
+      const std::string output = answer.value()["output"];
+      EXPECT_NE(output.find(notice + "\n"), std::string::npos) << output;
+      EXPECT_NE(output.find("post-checkout: índice sin regenerar"), std::string::npos) << output;
+      EXPECT_EQ(parent(first_of_topic()), main_tip);
+      EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"t1", "t2"}));
+      EXPECT_TRUE(stored().empty());
+      git_out(repo, {"-c", "core.hooksPath=/dev/null", "checkout", "-q", "main"});
+      git_out(repo, {"branch", "-f", "topic", topic_before});
+    }
+  }
+  // A hook that passes says nothing. (The test's own checkouts run no hook.)
+  hook("post-checkout", "exit 0\n");
+  git_out(repo, {"-c", "core.hooksPath=/dev/null", "checkout", "-q", "topic"});
+  auto quiet = app.call("rebase_branches", rebase_args("topic", "main"));
+  ASSERT_TRUE(quiet) << quiet.error();
+  EXPECT_EQ(quiet.value()["output"].get<std::string>().find("post-checkout"), std::string::npos);
+}
+
 TEST_F(RebaseRunTest, OtherBranchesNeverMoveWithTheRebasedOne) {
   auto hashes = topic_behind_main({"t1", "t2"});
   git_out(repo, {"branch", "marker", hashes[0]});

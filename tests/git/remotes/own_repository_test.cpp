@@ -77,7 +77,30 @@ class OwnRepository : public WorkingTreeTest {
     git_out(repo, {"worktree", "add", "-q", dir / "linked", "-b", "linked", first});
     fs::create_directory_symlink(repo, dir / "enlace");
     fs::create_directory_symlink(repo, dir / "alias.git");
+    fs::create_directory_symlink(repo, dir / "blanco ");
+    fs::create_directory_symlink(repo, repo + "/ yo");
+    // Git folders of their own whose references are this repository's: the reference folders,
+    // the branch and tag folders, or a folder below them, are links into it.
+    const std::string git_dir = repo + "/.git";
+    fake_git_folder("falso", {{"refs", git_dir + "/refs"}, {"objects", git_dir + "/objects"}});
+    fake_git_folder("ramas", {{"refs/heads", git_dir + "/refs/heads"},
+                              {"refs/tags", git_dir + "/refs/tags"},
+                              {"objects", git_dir + "/objects"}});
+    fake_git_folder("carpeta", {{"refs/heads/equipo", git_dir + "/refs/heads"}, {"objects", git_dir + "/objects"}});
     git_out(dir.path(), {"init", "-q", "--bare", "otro.git"});
+  }
+
+  // A Git folder "<name>" beside the repository with a HEAD and the given links (path in the
+  // folder, target); the other folders Git needs are its own.
+  void fake_git_folder(const std::string& name, const std::vector<std::pair<std::string, std::string>>& links) {
+    const std::string folder = dir / name;
+    fs::create_directories(folder + "/refs/heads");
+    fs::create_directories(folder + "/refs/tags");
+    write_file(folder + "/HEAD", "ref: refs/heads/main\n");
+    for (const auto& [path, target] : links) {
+      fs::remove_all(folder + "/" + path);
+      fs::create_directory_symlink(target, folder + "/" + path);
+    }
   }
 
   // The address keys of "self": its URL (and push URL), with the rewriting rules they need.
@@ -143,7 +166,7 @@ std::vector<Command> writing_commands() {
        [](const std::string& r) {
          return Json{{"repoPath", r}, {"remoteName", "self"}, {"branchName", "keep"}};
        },
-       "La rama «keep» " + no_upstream},
+       "El remoto «self» es este mismo repositorio."},
       {"force push after a rebase", "force_push_rebase",
        [](const std::string& r) {
          return Json{{"repoPath", r}};
@@ -183,6 +206,13 @@ TEST_F(OwnRepository, NoCommandWritesIntoTheRepositoryThroughAnyAddressOfIt) {
       {"a linked worktree's .git file", {{"remote.self.url", home + "/linked/.git"}}},
       {"a rewritten address", {{"remote.self.url", "mine:repo"}, {"url." + home + "/.pushInsteadOf", "mine:"}}},
       {"its push URL only", {{"remote.self.url", home + "/otro.git"}, {"remote.self.pushurl", "~/repo"}}},
+      {"a link whose name ends with a blank", {{"remote.self.url", home + "/blanco "}}},
+      {"a relative path beginning with a blank", {{"remote.self.url", " yo"}}},
+      {"a push URL ending with a blank",
+       {{"remote.self.url", home + "/otro.git"}, {"remote.self.pushurl", home + "/blanco "}}},
+      {"a Git folder whose refs and objects are links into it", {{"remote.self.url", home + "/falso"}}},
+      {"a Git folder whose branch and tag folders are links into it", {{"remote.self.url", home + "/ramas"}}},
+      {"a Git folder with a branch folder linked into it", {{"remote.self.url", home + "/carpeta"}}},
   };
   if (user_home.ok())
     forms.push_back({"a user's home folder", {{"remote.self.url", user_home.address() + "/repo"}}});
@@ -206,30 +236,37 @@ TEST_F(OwnRepository, NoCommandWritesIntoTheRepositoryThroughAnyAddressOfIt) {
 }
 
 // The same commands through the same address forms reach another repository: "~/otro.git",
-// a link to it, a file URL.
+// a link to it, a file URL. So does a repository kept inside this one's Git folder (as a
+// submodule's is): its references live in its own folder.
 TEST_F(OwnRepository, AnotherRepositoryReachedTheSameWaysIsStillWritten) {
   fs::create_directory_symlink(dir / "otro.git", dir / "otro-enlace");
   const std::string other = dir / "otro.git";
-  for (const std::string& address :
-       {std::string("~/otro.git"), dir / "otro-enlace", "file://" + other, std::string("~/otro")}) {
+  const std::string kept_inside = repo + "/.git/modules/lib";
+  git_out(repo, {"init", "-q", "--bare", kept_inside});
+  const std::pair<std::string, std::string> targets[] = {{"~/otro.git", other},
+                                                         {dir / "otro-enlace", other},
+                                                         {"file://" + other, other},
+                                                         {"~/otro", other},
+                                                         {kept_inside, kept_inside}};
+  for (const auto& [address, target] : targets) {
     SCOPED_TRACE(address);
-    git_status(other, {"update-ref", "-d", "refs/heads/topic"});
-    git_status(other, {"update-ref", "-d", "refs/tags/v1"});
-    git_out(repo, {"push", "-q", other, "refs/heads/keep:refs/heads/keep"});
+    git_status(target, {"update-ref", "-d", "refs/heads/topic"});
+    git_status(target, {"update-ref", "-d", "refs/tags/v1"});
+    git_out(repo, {"push", "-q", target, "refs/heads/keep:refs/heads/keep"});
     point_self_at({{"remote.self.url", address}});
     auto published =
         app.call("publish_branch",
                  Json{{"repoPath", repo}, {"remoteName", "self"}, {"branchName", "topic"}, {"upstream", nullptr}});
     ASSERT_TRUE(published) << published.error();
-    EXPECT_EQ(trimmed(git_out(other, {"rev-parse", "refs/heads/topic"})),
+    EXPECT_EQ(trimmed(git_out(target, {"rev-parse", "refs/heads/topic"})),
               trimmed(git_out(repo, {"rev-parse", "refs/heads/topic"})));
     auto tagged = app.call("push_tag_remote", Json{{"repoPath", repo}, {"remoteName", "self"}, {"tagName", "v1"}});
     ASSERT_TRUE(tagged) << tagged.error();
-    EXPECT_EQ(trimmed(git_out(other, {"rev-parse", "refs/tags/v1"})), first);
+    EXPECT_EQ(trimmed(git_out(target, {"rev-parse", "refs/tags/v1"})), first);
     auto deleted =
         app.call("delete_remote_branch", Json{{"repoPath", repo}, {"remoteName", "self"}, {"branchName", "keep"}});
     ASSERT_TRUE(deleted) << deleted.error();
-    EXPECT_NE(git_status(other, {"rev-parse", "--verify", "-q", "refs/heads/keep"}), 0);
+    EXPECT_NE(git_status(target, {"rev-parse", "--verify", "-q", "refs/heads/keep"}), 0);
     EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/keep"})), kept);
   }
 }

@@ -1,6 +1,9 @@
 // Push, publish and tag push on real repositories with a local bare repository as remote.
 #include "git/remotes/push.h"
 
+#include "command/app_paths.h"
+#include "git/operation_files.h"
+#include "git/rebase_operations/rebase_store.h"
 #include "git/remotes/provider_credentials.h"
 #include "remote_test_support.h"
 
@@ -187,6 +190,48 @@ TEST_F(Push, TagPushSendsOneTagAndReportsADeletedOne) {
   }
 }
 
+// A push that Git's pre-push hook refused, by any command that pushes: the answer says so in a
+// sentence, with what the hook wrote on its standard output and on standard error (and Git's
+// own line after it) as the detail; the remote stays as it was.
+TEST_F(Push, APushThePrePushHookRefusedSaysSoWithWhatTheHookWrote) {
+  git_out(repo, {"branch", "tema"});
+  git_out(repo, {"tag", "v1"});
+  git_out(repo, {"push", "-q", "origin", "main:refs/heads/viejo"});
+  const std::string ahead = commit_files(repo, {{"b.txt", "dos\n"}}, "segundo");
+  auto data_dir = app_data_dir();
+  ASSERT_TRUE(data_dir) << data_dir.error();
+  const auto recorded = rebases::record_rebase_push_state(
+      data_dir.value(),
+      rebases::RebasePushState{repository_id(repo), repo, "main", "origin/main", first, ahead, 1, 1700000000000});
+  ASSERT_TRUE(recorded) << recorded.error();
+  write_file(repo + "/.git/hooks/pre-push",
+             "#!/bin/sh\necho 'pre-push: faltan pruebas'\necho 'pre-push: rechazado' >&2\nexit 1\n");
+  fs::permissions(repo + "/.git/hooks/pre-push", fs::perms::owner_all);
+  const std::string before = refs_of(dir / "origin.git");
+  const std::pair<const char*, Json> pushes[] = {
+      {"push_repository", {{"repoPath", repo}}},
+      {"publish_branch", {{"repoPath", repo}, {"remoteName", "origin"}, {"branchName", "tema"}, {"upstream", nullptr}}},
+      {"push_tag_remote", {{"repoPath", repo}, {"remoteName", "origin"}, {"tagName", "v1"}}},
+      {"delete_remote_branch", {{"repoPath", repo}, {"remoteName", "origin"}, {"branchName", "viejo"}}},
+      {"force_push_rebase", {{"repoPath", repo}}},
+  };
+  for (const auto& [command, args] : pushes) {
+    SCOPED_TRACE(command);
+    auto answer = call(command, args);
+    ASSERT_FALSE(answer) << answer.value().dump();
+    EXPECT_EQ(answer.error(), "El hook pre-push rechazó el Push.");
+    EXPECT_EQ(
+        answer.err().detail,
+        "pre-push: faltan pruebas\npre-push: rechazado\nerror: failed to push some refs to '" + origin_url() + "'");
+    EXPECT_EQ(answer.err().kind, ErrKind::Git);
+    EXPECT_EQ(refs_of(dir / "origin.git"), before);
+  }
+  // Without the hook, the same push goes through.
+  fs::remove(repo + "/.git/hooks/pre-push");
+  EXPECT_EQ(answer_text(call("push_repository", {{"repoPath", repo}})), "ok:\"\"");
+  EXPECT_EQ(remote_head("main"), ahead);
+}
+
 class SignedIn final : public ProviderCredentials {
  public:
   CredentialEnvironment fetch_environment(const GitRemote&) override { return std::optional<EnvPairs>{}; }
@@ -210,7 +255,10 @@ TEST_F(Push, ASignedInPushNamesItsTargetAndLeavesSubmodulesAlone) {
   EXPECT_EQ(pushes[0].args,
             (GitArgs{"-c", "submodule.recurse=false", "push", "--no-follow-tags", "--recurse-submodules=no",
                      "--end-of-options", "origin", "refs/heads/main:refs/heads/main"}));
-  EXPECT_EQ(pushes[0].env, (EnvPairs{{"TARNWICK_BITBUCKET_ASKPASS", "1"}}));
+  // The sign-in's pairs, then only the trace that tells a refusing pre-push hook.
+  ASSERT_EQ(pushes[0].env.size(), 2u);
+  EXPECT_EQ(pushes[0].env[0], (std::pair<std::string, std::string>{"TARNWICK_BITBUCKET_ASKPASS", "1"}));
+  EXPECT_EQ(pushes[0].env[1].first, "GIT_TRACE2_EVENT");
   EXPECT_EQ(pushes[0].time_limit, kTransferTimeLimit);
   EXPECT_EQ(provider.asked, (std::vector<std::vector<std::string>>{{origin_url()}}));
 

@@ -1,4 +1,6 @@
 // New commits with the chosen identity, and rewriting the newest commit's message.
+#include "../merge_operations/killed_run_support.h"
+#include "git/hook_trace.h"
 #include "working_tree_support.h"
 
 namespace tw::git {
@@ -53,9 +55,10 @@ TEST_F(Commits, MessageAndIdentityChecksComeBeforeGit) {
   EXPECT_EQ(last("%s"), ñ500);
 }
 
-// A hook that refuses the commit: the answer names the hook that refused, as Git's trace of the
-// run tells it (never another hook that ran before it and passed), with what the hooks wrote as
-// the detail (their own "error:" lines too); Git's own refusals stay Git's text.
+// A hook that refuses the commit, or the rewrite of the newest commit's message: the answer
+// names the hook that refused, as Git's trace of the run tells it (never another hook that ran
+// before it and passed), with what the hooks wrote as the detail (their own "error:" lines
+// too); Git's own refusals stay Git's text.
 TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
   struct Case {
     const char* name;
@@ -140,6 +143,13 @@ TEST_F(Commits, AHookRefusalIsNamedBeforeTheHooksOutput) {
     else
       EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(head(repo), first);
+    // The same hooks refuse the rewrite of the newest commit's message the same way.
+    if (c.answer[0] != '~') {
+      EXPECT_EQ(call("edit_commit_message", {{"repoPath", repo}, {"commitHash", first}, {"message", "reescrito"}}),
+                c.answer)
+          << "edit_commit_message";
+      EXPECT_EQ(head(repo), first);
+    }
     for (const auto& [hook, body] : c.hooks) fs::remove(hooks + "/" + hook);
     if (c.hooks_path) git_out(repo, {"config", "--unset", "core.hooksPath"});
     git_out(repo, {"reset", "-q", "--hard"});
@@ -287,6 +297,41 @@ TEST_F(Commits, MessagesAreStoredAsTypedWhateverTheCleanupSettings) {
     ASSERT_EQ(answer.substr(0, 4), "ok:\"") << answer;
     EXPECT_EQ(git_out(repo, {"log", "-1", "--format=%B"}), edited + "\n\n");
   }
+}
+
+// The trace that tells which hook refused a commit is a file of the application's own: a commit
+// whose application was killed while its hook ran leaves it in the data folder's trace folder,
+// never in the user's temporary folder, and the next start removes it.
+TEST_F(Commits, AKilledCommitLeavesItsHookTraceOnlyInTheDataFolderUntilTheNextStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string data_dir = dir / "data/com.mosslantern.app";
+  const std::string temporary = dir / "tmp";
+  fs::create_directories(temporary);
+  env.set("XDG_DATA_HOME", dir / "data");
+  env.set("TMPDIR", temporary);
+  mergetest::HeldHook hook(repo + "/.git/hooks", "pre-commit", dir / "marks");
+  hook.arm();
+  write_file(repo + "/f.txt", "2\n");
+  git_out(repo, {"add", "f.txt"});
+  const pid_t runner = gittest::start_invoke_group("commit_changes", commit("interrumpido").dump());
+  ASSERT_GT(runner, 0);
+  ASSERT_TRUE(hook.wait_started());
+  ASSERT_TRUE(mergetest::kill_application(runner, hook, false));
+  const auto entries = [](const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+    return names;
+  };
+  EXPECT_EQ(entries(temporary), std::vector<std::string>{});
+  const std::string traces = hook_trace_folder(data_dir);
+  EXPECT_EQ(entries(traces).size(), 1u);
+  EXPECT_EQ(fs::status(traces).permissions() & fs::perms::all, fs::perms::owner_all);
+  // A trace of a process still running (this one's) stays; the killed one's goes.
+  const HookTrace running;
+  remove_leftover_hook_traces(data_dir);
+  ASSERT_EQ(entries(traces).size(), 1u);
+  EXPECT_EQ(running.environment(), (EnvPairs{{"GIT_TRACE2_EVENT", traces + "/" + entries(traces).front()}}));
 }
 
 }  // namespace
