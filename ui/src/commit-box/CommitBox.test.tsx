@@ -136,7 +136,7 @@ describe("CommitBox", () => {
 
   it.each([
     [
-      "a hook's refusal: the backend's sentence, the hook's output as its detail",
+      "a hook's refusal: the backend's sentence, the hook's output behind its details",
       { message: "El hook pre-commit rechazó el commit.", detail: "lint: 2 problemas\nerror: espacio al final", kind: "git", fromGit: true },
       ["El hook pre-commit rechazó el commit.", "lint: 2 problemas\nerror: espacio al final"],
     ],
@@ -150,7 +150,7 @@ describe("CommitBox", () => {
     const { progress } = setup([entry("a", "M", ".")]);
     fireEvent.change(screen.getByPlaceholderText("Resumen (obligatorio)"), { target: { value: "Fix" } });
     await act(async () => fireEvent.click(button()));
-    expect(progress.error).toHaveBeenCalledWith(title, detail, { repositoryPath: "/r", errorKind: "git" });
+    expect(progress.error).toHaveBeenCalledWith(title, undefined, { repositoryPath: "/r", errorKind: "git", ...(detail === undefined ? {} : { details: detail }) });
   });
 
   it("reports a failed push after a created commit", async () => {

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { errorDetail, errorMessage } from "../shared/backend";
+import { errorMessage } from "../shared/backend";
 import { commitClient, repositoryClient } from "../shared/backend/clients";
 import {
   initialsOf,
@@ -7,7 +7,7 @@ import {
   resolveCommitIdentity,
   type ResolvedCommitIdentity,
 } from "../shared/identity/commitIdentity";
-import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
+import { failureOptions, failureWithDetails, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { conflictCount, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import { isStaged } from "../shared/workingTree";
 import {
@@ -154,8 +154,9 @@ export function CommitBox(props: CommitBoxProps) {
       try {
         await commitClient.commit(startedIn, message.trim(), { name: chosen.name, email: chosen.email });
       } catch (error) {
-        // A hook's refusal comes as the backend's sentence, with the hook's output as its detail.
-        progress.error(errorMessage(error), errorDetail(error), failureOptions(error));
+        // A hook's refusal comes as the backend's sentence; the hook's output stays behind the
+        // card's "Ver detalles".
+        progress.error(errorMessage(error), undefined, failureWithDetails(error));
         setRun(null);
         return;
       }
