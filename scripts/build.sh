@@ -6,6 +6,8 @@ cd "$root"
 
 # shellcheck source=scripts/node.sh
 . "$root/scripts/node.sh"
+# shellcheck source=scripts/phases.sh
+. "$root/scripts/phases.sh"
 
 packages=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates
@@ -15,6 +17,7 @@ packages=(
   xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools clang-format
 )
 
+tarnwick_phase packages
 # A package whose triggers are still pending (a machine busy with its automatic updates) is
 # installed and usable all the same.
 missing=()
@@ -57,6 +60,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get_waiting "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+tarnwick_phase Node
 # Node for the interface: the system's when it is recent enough, otherwise one brought into build/node.
 mkdir -p build
 if tarnwick_node_suitable && command -v npm >/dev/null 2>&1; then
@@ -68,6 +72,7 @@ fi
 tarnwick_use_node "$root"
 
 # The interface's packages.
+tarnwick_phase "interface packages"
 (
   cd ui
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
@@ -78,11 +83,13 @@ tarnwick_use_node "$root"
 # The interface's command list is generated from the backend's rows by the test command
 # runner, which needs no interface: it comes first, then the interface, then the executable
 # that embeds the interface.
+tarnwick_phase "command list"
 generator=()
 [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target command-list
 
+tarnwick_phase "interface build"
 (
   cd ui
   stamp=../build/ui.stamp
@@ -98,4 +105,6 @@ cmake --build build -j"$(nproc)" --target command-list
 )
 
 # The executable, the test command runner and the tests.
+tarnwick_phase "backend build"
 cmake --build build -j"$(nproc)"
+tarnwick_phase
