@@ -9,13 +9,19 @@ cd "$root"
 # shellcheck source=scripts/phases.sh
 . "$root/scripts/phases.sh"
 
+# What the build and the tests use, and nothing else: the compilers and build tools (curl
+# brings Node when the system's is too old), the libraries, and for the tests WebKitWebDriver,
+# Xvfb, the session bus and its keyring, secret-tool, ImageMagick's convert (a picture's pixels)
+# and clang-format. run.sh adds what only the running application wants.
 packages=(
-  build-essential cmake ninja-build pkg-config git curl ca-certificates
-  libwebkit2gtk-4.1-dev webkit2gtk-driver gstreamer1.0-libav
+  g++ cmake ninja-build pkg-config git curl ca-certificates
+  libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libfmt-dev libbrotli-dev libsqlite3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libx11-dev
-  xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  xvfb imagemagick dbus gnome-keyring libsecret-tools clang-format
 )
+# With TARNWICK_RUN_PACKAGES, also what the application plays audio and video previews with.
+[ -z "${TARNWICK_RUN_PACKAGES:-}" ] || packages+=(gstreamer1.0-libav)
 
 tarnwick_phase packages
 # A package whose triggers are still pending (a machine busy with its automatic updates) is
