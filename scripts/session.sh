@@ -10,7 +10,10 @@
 # The first part runs the script again in a scratch folder with its own HOME, XDG_RUNTIME_DIR,
 # XDG_DATA_HOME and TMPDIR, inside a private D-Bus session, and removes the folder when it ends;
 # the second, inside, unlocks a keyring and starts a virtual display, stopped when the script
-# ends.
+# ends. tarnwick_session_nested runs a program in a further session of the same kind, beside
+# the first one (the end-to-end tests run on two displays at once).
+
+tarnwick_session_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/session.sh
 
 # Runs command $3... inside a private D-Bus session with variable $1 set to 1 and a scratch
 # folder named after $2 (TARNWICK_TEST_SCRATCH, removed afterwards), then exits with its status.
@@ -117,3 +120,16 @@ tarnwick_session_start() {
   done
 }
 
+# Runs command $2... in a session of its own inside the running one, and answers its status:
+# a private D-Bus session with an unlocked keyring and a virtual display, with HOME,
+# XDG_RUNTIME_DIR and XDG_DATA_HOME in the folder $1 of the scratch folder. What it leaves is
+# checked with the rest of the run.
+tarnwick_session_nested() {
+  local folder=$TARNWICK_TEST_SCRATCH/$1
+  shift
+  mkdir -p "$folder/home" "$folder/runtime"
+  chmod 700 "$folder/runtime"
+  # shellcheck disable=SC2016
+  env HOME="$folder/home" XDG_RUNTIME_DIR="$folder/runtime" XDG_DATA_HOME="$folder/home/.local/share" \
+    dbus-run-session -- bash -c '. "$0" && tarnwick_session_start && "$@"' "$tarnwick_session_script" "$@"
+}

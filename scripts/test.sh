@@ -60,7 +60,11 @@ tarnwick_phase "interface tests"
 (cd ui && npx vitest run) || status=1
 echo "== end-to-end tests"
 tarnwick_phase "end-to-end tests"
-node tests/e2e/run.mjs || status=1
+# Two workers, each with its own virtual display, keyring and session bus, where there are two
+# cores for them.
+e2e_workers=1
+[ "$(nproc)" -lt 2 ] || e2e_workers=2
+node tests/e2e/run.mjs --workers "$e2e_workers" || status=1
 tarnwick_phase
 
 [ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
