@@ -6,15 +6,24 @@ cd "$root"
 
 # shellcheck source=scripts/node.sh
 . "$root/scripts/node.sh"
+# shellcheck source=scripts/phases.sh
+. "$root/scripts/phases.sh"
 
+# What the build and the tests use, and nothing else: the compilers and build tools (curl
+# brings Node when the system's is too old), the libraries, and for the tests WebKitWebDriver,
+# Xvfb, the session bus and its keyring, secret-tool, ImageMagick's convert (a picture's pixels)
+# and clang-format. run.sh adds what only the running application wants.
 packages=(
-  build-essential cmake ninja-build pkg-config git curl ca-certificates
-  libwebkit2gtk-4.1-dev webkit2gtk-driver gstreamer1.0-libav
+  g++ cmake ninja-build pkg-config git curl ca-certificates
+  libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libfmt-dev libbrotli-dev libsqlite3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libx11-dev
-  xvfb xauth x11-utils imagemagick dbus gnome-keyring libsecret-tools clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  xvfb imagemagick dbus gnome-keyring libsecret-tools clang-format
 )
+# With TARNWICK_RUN_PACKAGES, also what the application plays audio and video previews with.
+[ -z "${TARNWICK_RUN_PACKAGES:-}" ] || packages+=(gstreamer1.0-libav)
 
+tarnwick_phase packages
 # A package whose triggers are still pending (a machine busy with its automatic updates) is
 # installed and usable all the same.
 missing=()
@@ -57,6 +66,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_get_waiting "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+tarnwick_phase Node
 # Node for the interface: the system's when it is recent enough, otherwise one brought into build/node.
 mkdir -p build
 if tarnwick_node_suitable && command -v npm >/dev/null 2>&1; then
@@ -68,6 +78,7 @@ fi
 tarnwick_use_node "$root"
 
 # The interface's packages.
+tarnwick_phase "interface packages"
 (
   cd ui
   if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
@@ -78,11 +89,13 @@ tarnwick_use_node "$root"
 # The interface's command list is generated from the backend's rows by the test command
 # runner, which needs no interface: it comes first, then the interface, then the executable
 # that embeds the interface.
+tarnwick_phase "command list"
 generator=()
 [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target command-list
 
+tarnwick_phase "interface build"
 (
   cd ui
   stamp=../build/ui.stamp
@@ -98,4 +111,6 @@ cmake --build build -j"$(nproc)" --target command-list
 )
 
 # The executable, the test command runner and the tests.
+tarnwick_phase "backend build"
 cmake --build build -j"$(nproc)"
+tarnwick_phase

@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/node.sh"
 # shellcheck source=scripts/session.sh
 . "$root/scripts/session.sh"
+# shellcheck source=scripts/phases.sh
+. "$root/scripts/phases.sh"
 
 # What the checkout holds beside its commit: the files Git sees changed or new, and the text of
 # every change.
@@ -23,6 +25,7 @@ if [ "${TARNWICK_TEST_INSIDE:-}" != 1 ]; then
   in_git=false
   git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=true
   $in_git && before=$(checkout_changes)
+  tarnwick_phase build
   "$root/scripts/build.sh"
   if $in_git && [ "$(checkout_changes)" != "$before" ]; then
     echo "test: the build wrote files that differ from the commit:" >&2
@@ -30,7 +33,12 @@ if [ "${TARNWICK_TEST_INSIDE:-}" != 1 ]; then
     echo "test: a generated file must be committed as the build writes it (git add them, then commit)" >&2
     exit 1
   fi
-  tarnwick_session_run TARNWICK_TEST_INSIDE tarnwick-test "$0" "$@"
+  tarnwick_phase tests
+  status=0
+  (tarnwick_session_run TARNWICK_TEST_INSIDE tarnwick-test "$0" "$@") || status=$?
+  tarnwick_phase
+  tarnwick_phase_whole
+  exit $status
 fi
 
 cd "$root"
@@ -41,14 +49,23 @@ tarnwick_session_start
 
 status=0
 echo "== checks"
+tarnwick_phase checks
 (cd ui && npm run --silent lint) || status=1
 ./scripts/check-format.sh || status=1
 echo "== C++ tests"
+tarnwick_phase "C++ tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 echo "== interface tests"
+tarnwick_phase "interface tests"
 (cd ui && npx vitest run) || status=1
 echo "== end-to-end tests"
-node tests/e2e/run.mjs || status=1
+tarnwick_phase "end-to-end tests"
+# Two workers, each with its own virtual display, keyring and session bus, where there are two
+# cores for them.
+e2e_workers=1
+[ "$(nproc)" -lt 2 ] || e2e_workers=2
+node tests/e2e/run.mjs --workers "$e2e_workers" || status=1
+tarnwick_phase
 
 [ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
 exit $status

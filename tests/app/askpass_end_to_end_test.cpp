@@ -182,8 +182,8 @@ TEST_F(AskpassEndToEnd, AnswersGitsPromptsFromTheStoredSignInsAndRefusesEveryOth
 
 TEST_F(AskpassEndToEnd, GitFetchFromAPlainHttpRemoteStartsTheProgramAndGetsARefusal) {
   ASSERT_TRUE(credentials::save_gitlab_credential({"glpat-secreto", std::nullopt, std::nullopt, {}}, store()));
-  char folder_pattern[] = "/tmp/tw-askpass-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder_pattern), nullptr);
+  std::string folder_pattern = (std::filesystem::temp_directory_path() / "tw-askpass-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder_pattern.data()), nullptr);
   const std::string folder = folder_pattern;
   ASSERT_TRUE(git::run_git(git::system_git(), folder, {"init", "-q"}));
   ChallengingServer server;

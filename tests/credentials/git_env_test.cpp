@@ -89,8 +89,8 @@ TEST(GitCredentialEnvironment, PointsGitAtTheRunningExecutable) {
 class GitCredentialEnvironmentWithGit : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tw-git-env-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "tw-git-env-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     fs::create_directories(root_ / "home");
     std::ofstream(root_ / "home" / ".gitconfig")

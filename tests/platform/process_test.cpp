@@ -178,8 +178,8 @@ TEST(RunChild, EndsWithTheChildThoughAProgramItStartedKeepsItsOutputs) {
   // The child leaves a helper behind that holds its outputs until the test lets it go: the run
   // ends with the child, and what the child wrote is all there. The helper is let go and waited
   // for before its folder goes, so nothing of the test outlives it.
-  char folder[] = "/tmp/tw-process-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
+  std::string folder = (std::filesystem::temp_directory_path() / "tw-process-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string release = std::string(folder) + "/release";
   const std::string helper_pid = std::string(folder) + "/helper.pid";
   ChildSpec spec;

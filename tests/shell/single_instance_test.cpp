@@ -18,8 +18,8 @@ namespace {
 struct ScratchFolder {
   std::string path;
   ScratchFolder() {
-    char pattern[] = "/tmp/tarnwick-instance.XXXXXX";
-    path = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-instance.XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
   }
   ~ScratchFolder() { std::filesystem::remove_all(path); }
 };

@@ -37,8 +37,8 @@ std::string elf(const std::string& text) {
 class UpdaterInstall : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tarnwick-updater-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "tarnwick-updater-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     target_ = folder_ / "mosslantern";
     std::ofstream(target_, std::ios::binary) << old_program_;
