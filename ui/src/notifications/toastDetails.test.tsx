@@ -8,11 +8,11 @@ import type { ToastLayout } from "./toastPlace";
 import { useNotifications } from "./useNotifications";
 
 // The card's place as the page's layout would give it: here, told by each test.
-const layout = vi.hoisted(() => ({ current: { place: "bottom-end", titleOnly: false, held: false } as ToastLayout }));
+const layout = vi.hoisted(() => ({ current: { place: "bottom-end", titleOnly: false, held: false, docked: false } as ToastLayout }));
 vi.mock("./toastPlace", async (original) => ({ ...(await original<typeof import("./toastPlace")>()), useToastPlace: () => layout.current }));
 
 beforeEach(() => {
-  layout.current = { place: "bottom-end", titleOnly: false, held: false };
+  layout.current = { place: "bottom-end", titleOnly: false, held: false, docked: false };
   localStorage.clear();
   vi.useFakeTimers();
 });
@@ -129,7 +129,7 @@ describe("a failure's card", () => {
     const details = card.querySelector(".toast-details") as HTMLDetailsElement;
     const toggle = (open: boolean) =>
       act(() => {
-        layout.current = { place: "bottom-end", titleOnly: true, held: false };
+        layout.current = { place: "bottom-end", titleOnly: true, held: false, docked: false };
         details.open = open;
         fireEvent(details, new Event("toggle"));
       });
