@@ -74,6 +74,22 @@ describe("ConflictDialog", () => {
     expect((screen.getByLabelText("Resultado") as HTMLTextAreaElement).value).toBe(onDisk);
   });
 
+  it("says nothing of a version before the versions are read", async () => {
+    let answerNow!: () => void;
+    shell.respondWith((cmd, args) =>
+      cmd === "get_conflict_versions"
+        ? new Promise((resolve) => (answerNow = () => resolve({ path: args?.filePath, base: null, ours: "ours\n", theirs: null, result: onDisk, isText: true })))
+        : Promise.resolve(null),
+    );
+    setup();
+    await waitFor(() => expect(shell.calls.some((call) => call.cmd === "get_conflict_versions")).toBe(true));
+    expect(screen.queryByText("Git no tiene una base para esta versión.")).toBeNull();
+    expect(screen.queryByText("Esta versión no contiene el archivo.")).toBeNull();
+    await act(async () => answerNow());
+    expect(screen.getByText("Git no tiene una base para esta versión.")).toBeTruthy();
+    expect(screen.getByText("Esta versión no contiene el archivo.")).toBeTruthy();
+  });
+
   it("takes a side into the editor, blocks preparing until saved, then writes the text byte for byte", async () => {
     setup();
     await screen.findByText("Esta versión no contiene el archivo.");

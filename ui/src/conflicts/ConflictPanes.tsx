@@ -1,6 +1,7 @@
 // The four panes of the conflict dialog: base, the two sides and the result.
 // A file that is not UTF-8 text shows no texts (they lost bytes on the way)
 // and no editor: each side can only be taken whole into the work tree.
+// Until the versions are read, the panes say nothing of them.
 
 import type { ConflictContext } from "./labels";
 import { sideLabels } from "./labels";
@@ -34,7 +35,9 @@ export function ConflictPanes(props: ConflictPanesProps) {
       <section className={`conflict-pane is-${key}`} aria-label={labels[key].title}>
         <p className="settings-eyebrow">{labels[key].eyebrow}</p>
         <h3>{labels[key].title}</h3>
-        {value === null ? (
+        {versions === null ? (
+          <pre aria-busy="true" />
+        ) : value === null ? (
           <p className="conflict-missing">Esta versión no contiene el archivo.</p>
         ) : isText ? (
           <pre>{value}</pre>
@@ -59,7 +62,9 @@ export function ConflictPanes(props: ConflictPanesProps) {
       <section className="conflict-pane is-base" aria-label="Base antes de las dos modificaciones">
         <p className="settings-eyebrow">Ancestro común</p>
         <h3>Base antes de las dos modificaciones</h3>
-        {versions?.base == null ? (
+        {versions === null ? (
+          <pre aria-busy="true" />
+        ) : versions.base == null ? (
           <p className="conflict-missing">Git no tiene una base para esta versión.</p>
         ) : isText ? (
           <pre>{versions.base}</pre>
