@@ -28,8 +28,6 @@ const GitArgs kReplayedCount = {
     "rev-list", "--count", "--no-merges", "--cherry-pick", "--right-only", "refs/heads/main...refs/heads/tema", "--"};
 const GitArgs kBaseContained = {"merge-base", "--is-ancestor", "refs/heads/main", "refs/heads/tema"};
 const GitArgs kWorktreeList = {"worktree", "list", "--porcelain", "-z"};
-// The gate every start passes: is a Git at work in the repository's git folder?
-const GitArgs kGitDir = {"rev-parse", "--path-format=absolute", "--git-dir"};
 const GitArgs kDistance = {"rev-list", "--left-right", "--count", "refs/heads/main...refs/heads/tema", "--"};
 
 GitArgs names_checked(const char* name) { return {"check-ref-format", "--branch", name}; }
@@ -81,17 +79,16 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
       {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"},
       {"worktree", "remove", "--force", "--force", "<worktree>"},
       {"worktree", "prune"}};
+  // The bodies' own runs: the write gate is the dispatcher's, run before a body from its row.
   const StartRow rows[] = {
       {"rebase of the checked-out branch", "tema", rebase,
-       joined(names_and_branches,
-              {kStatus, kStateRead, kReplayedCount, kBaseContained, kGitDir, rebase_run(), kStateRead})},
+       joined(names_and_branches, {kStatus, kStateRead, kReplayedCount, kBaseContained, rebase_run(), kStateRead})},
       {"rebase in a temporary worktree", "main", rebase,
        joined(joined(names_and_branches, {kStatus,
                                           kWorktreeList,
                                           kStateRead,
                                           kReplayedCount,
                                           kBaseContained,
-                                          kGitDir,
                                           {"worktree", "add", "<worktree>", "tema"},
                                           {"rev-parse", "--verify", "HEAD"},
                                           {"rev-parse", "--verify", "--end-of-options", "refs/heads/main"},
@@ -103,8 +100,8 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
                                    kDistance,
                                    kStatus,
                                    identity,
-                                   kGitDir,
                                    {"diff-index", "--cached", "--quiet", "HEAD", "--"},
+                                   {"merge-tree", "--write-tree", "--no-messages", "HEAD", "refs/heads/tema"},
                                    {"rev-parse", "--symbolic-full-name", "tema"},
                                    merge_run})},
       {"merge in a temporary worktree", "tema", merge,
@@ -114,7 +111,6 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
                       kWorktreeList,
                       kStatus,
                       identity,
-                      kGitDir,
                       {"worktree", "add", "<worktree>", "main"},
                       {"rev-parse", "HEAD"},
                       {"rev-parse", "--symbolic-full-name", "tema"},
