@@ -19,8 +19,11 @@ namespace fs = std::filesystem;
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tw-git-XXXXXX").string();
+  TempDir() : TempDir(fs::temp_directory_path()) {}
+  // A folder in `parent`, for a test whose folder must be reached from outside the temporary
+  // folder the run gives it (another user's process, say).
+  explicit TempDir(const fs::path& parent) {
+    std::string pattern = (parent / "tw-git-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
   ~TempDir() {

@@ -105,7 +105,9 @@ class AnotherUsersGitTest : public ::testing::Test {
   Json pending() { return as_user("get_pending_rebase", Json{{"repoPath", repo}}); }
   Json abort() { return as_user("abort_rebase", Json{{"repoPath", repo}, {"operationId", nullptr}}); }
 
-  TempDir dir;
+  // The user must reach their place: it lies under /tmp, not inside the run's own temporary
+  // folder, which is root's alone.
+  TempDir dir{"/tmp"};
   std::string place = dir / "user", home = place + "/home", repo = place + "/repo", root_repo = dir / "root-repo";
   uid_t uid = 0;
   gid_t gid = 0;
