@@ -3,7 +3,7 @@
 //
 //   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
 //                                      [--kill-git | --kill-git-share F] [--locks] [--verbose]
-//                                      [--calibration FILE]
+//                                      [--calibration FILE] [--minutes M]
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
@@ -120,6 +120,7 @@ const options = {
   locks: false,
   verbose: false,
   calibration: null,
+  minutes: null,
 };
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
@@ -134,6 +135,7 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--locks') options.locks = true;
   else if (arg === '--verbose') options.verbose = true;
   else if (arg === '--calibration') options.calibration = process.argv[++i];
+  else if (arg === '--minutes') options.minutes = Number(process.argv[++i]);
   else {
     console.error(`unknown argument ${arg}`);
     process.exit(2);
@@ -211,8 +213,9 @@ function write(path, text) {
   writeFileSync(path, text);
 }
 
-// Hooks that keep Git busy a little and write to standard error after each step. Each run of a
-// hook is noted in `runs` of the hook folder; when `hold` names it and the number of its run
+// Hooks that keep Git busy a little and write to standard error after each step (those Git runs
+// for every reference or index it writes only when held, so that a rebase does not crawl). Each
+// run of a hook is noted in `runs` of the hook folder; when `hold` names it and the number of its run
 // ("post-commit 2"), it writes `held` and waits there until `let-go` appears (the application
 // killed), then goes on as the others do.
 const hookNames = [
@@ -233,8 +236,9 @@ const hookFolder = (repo) => join(scratch, 'hooks', repo.split('/').pop());
 function hooks(repo) {
   const dir = hookFolder(repo);
   for (const file of ['runs', 'hold', 'held', 'let-go']) rmSync(join(dir, file), { force: true });
+  const sleepers = ['pre-commit', 'commit-msg', 'post-commit', 'post-merge', 'post-rewrite', 'post-checkout'];
   for (const name of hookNames) {
-    const pause = options.reopen ? '0.$(( $$ % 3 + 1 ))' : '0.0$(( $$ % 5 + 1 ))';
+    const pause = !sleepers.includes(name) ? '0' : options.reopen ? '0.$(( $$ % 3 + 1 ))' : '0.0$(( $$ % 5 + 1 ))';
     // Git writes what the reference-transaction and pre-push hooks read on their input.
     const input = ['reference-transaction', 'pre-push'].includes(name) ? 'cat >/dev/null\n' : '';
     write(
@@ -1523,7 +1527,9 @@ function holdPoint(runs) {
   return byHook[hook][Math.floor(random() * byHook[hook].length)];
 }
 
-for (let round = 0; round < options.rounds; round++) {
+// With --minutes M no round starts once M minutes have passed since the first.
+const stopAt = options.minutes ? Date.now() + options.minutes * 60000 : Infinity;
+for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   const name = names[Math.floor(random() * names.length)];
   const scenario = scenarios[name];
   const repo = prepare(name);
