@@ -427,7 +427,8 @@ async function call(name, args, watch) {
     answer = { error: `no answer: ${out} ${err}`, kind: 'none' };
   }
   const text = JSON.stringify(answer);
-  if (before && answer.error && processesIn(watch.folders).length === 0) {
+  // Git's own stop over a file of the user's in its way moves its step back, as Git does.
+  if (before && answer.error && !inTheWay.test(answer.error) && processesIn(watch.folders).length === 0) {
     const after = fingerprint(watch.repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
     if (changed.length > 0)
@@ -1241,7 +1242,16 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       if (user && !user.wroteAtStop && !racing) user.writeAtStop(log);
       // "interrupted": Git lost a step or left one half applied; only the abort is offered.
       const aborting = ['conflicted', 'rebasing', 'merging', 'interrupted'];
-      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) answer = await take(`continue_${what}`, args);
+      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) {
+        answer = await take(`continue_${what}`, args);
+        // A continue refused for what Git left (not a lock, not a file of the user's in the way):
+        // the window offers the abort beside it, and the user takes it.
+        const refusal = answer.error && answer.kind !== 'locked' && !inTheWay.test(answer.error);
+        if (refusal) {
+          log.push(`ready-to-continue → ${JSON.stringify(answer).slice(0, 200)}; aborting instead`);
+          answer = await take(`abort_${what}`, args);
+        }
+      }
       else if (status === 'ready-to-continue') answer = await take(`abort_${what}`, args);
       else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
