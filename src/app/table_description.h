@@ -18,7 +18,8 @@ std::string_view arg_type_name(ArgType type);
 // One object per served command, in the table's order: {"name", "mode" ("sync", "async
 // pool", "async task"), "runs" ("worker", "worker write", "in place"), "args" [{"key",
 // "type"}], "state" (the calling window and managed states it takes, e.g. "calling window",
-// "auth: GitHubAuthState"), "textWriter", "quickPart"}.
+// "auth: GitHubAuthState"), "writes" (what the row says its body writes, which the gate is passed
+// for: "nothing", "index", "stash", "refs", "work tree" or "removal"), "textWriter", "quickPart"}.
 Json describe_command_table();
 
 // The name of every failure kind, as answers carry it (kind_name), in the enumeration's order.

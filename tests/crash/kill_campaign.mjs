@@ -2,7 +2,8 @@
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
 //   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
-//                                      [--kill-git] [--locks] [--verbose]
+//                                      [--kill-git | --kill-git-share F] [--locks] [--verbose]
+//                                      [--calibration FILE] [--minutes M]
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
@@ -74,7 +75,29 @@
 // found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where the
 // user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git folder).
 // It counts HEAD left off its branch when, with no operation left in Git, HEAD is not on the
-// branch that was checked out before the command.
+// branch that was checked out before the command (nor on the one the unharmed run leaves).
+//
+// The commands come from the command table (`tarnwick-invoke --table`): every row that says it
+// writes is killed, each with a repository state and arguments that make it write (the
+// scenarios below, by name, and `commandScenarios`, one per command). A writing row with no
+// scenario stops the campaign before its first round, naming it, so a command added later is
+// not forgotten. Git's hooks note each run in a file of the campaign's; the unharmed run of a
+// scenario shows which hooks its command has Git run, and in three rounds of four the campaign
+// holds Git in one of them (a hook and its n-th run, chosen at random) and kills the application
+// there; otherwise, or when the command runs no hook, after a random pause. In a share of the
+// rounds (--kill-git-share, a quarter unless told; all with --kill-git, none with --reopen) Git
+// and its hooks are killed with it. Besides the counts above, every mode counts:
+// - a false "ready" or "completed": a pending check answering "ready-to-continue" or
+//   "completed" while the killed run's Git works throughout the call, or a way out answering
+//   that it aborted or continued while Git's state of that operation stays once all is quiet;
+// - a refusal that changed something: a call answering an error, with no process of the killed
+//   run at work, that changed files, the index, references or Git's state files;
+// - a commit lost also when a commit (by message and tree) that a branch, a tag or a stash held
+//   before the command is held by none afterwards, unless the unharmed run drops it too (a
+//   branch deleted, a stash dropped).
+// A branch, HEAD, a worktree and the user's work may each end as before the command, as the
+// unharmed run leaves them, or, where that run stops in an operation of Git's, as its way out
+// leaves them.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
 import { createHash } from 'node:crypto';
@@ -93,8 +116,11 @@ const options = {
   keep: false,
   reopen: false,
   killGit: false,
+  killGitShare: 0.25,
   locks: false,
   verbose: false,
+  calibration: null,
+  minutes: null,
 };
 for (let i = 2; i < process.argv.length; i++) {
   const arg = process.argv[i];
@@ -105,8 +131,11 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--keep') options.keep = true;
   else if (arg === '--reopen') options.reopen = true;
   else if (arg === '--kill-git') options.killGit = true;
+  else if (arg === '--kill-git-share') options.killGitShare = Number(process.argv[++i]);
   else if (arg === '--locks') options.locks = true;
   else if (arg === '--verbose') options.verbose = true;
+  else if (arg === '--calibration') options.calibration = process.argv[++i];
+  else if (arg === '--minutes') options.minutes = Number(process.argv[++i]);
   else {
     console.error(`unknown argument ${arg}`);
     process.exit(2);
@@ -167,28 +196,75 @@ const baseEnv = {
   LC_ALL: 'C.UTF-8',
 };
 mkdirSync(baseEnv.HOME, { recursive: true });
+// The campaign's own Git (building repositories, reading them, the user's): its hooks neither
+// sleep nor note their runs, and the commits it makes have fixed dates, so a scenario's
+// repository holds the same commits in every round.
+const ownEnv = { ...baseEnv, KILLS_OWN_GIT: '1', GIT_AUTHOR_DATE: '1700000000 +0000', GIT_COMMITTER_DATE: '1700000000 +0000' };
 
 function git(cwd, args, input) {
-  const run = spawnSync('git', args, { cwd, env: baseEnv, input, encoding: 'utf8' });
+  const run = spawnSync('git', args, { cwd, env: ownEnv, input, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`git ${args.join(' ')} in ${cwd}: ${run.stderr}`);
   return run.stdout;
 }
-const gitOk = (cwd, args) => spawnSync('git', args, { cwd, env: baseEnv, encoding: 'utf8' }).status === 0;
+const gitOk = (cwd, args) => spawnSync('git', args, { cwd, env: ownEnv, encoding: 'utf8' }).status === 0;
 
 function write(path, text) {
   mkdirSync(dirname(path), { recursive: true });
   writeFileSync(path, text);
 }
 
-// Hooks that keep Git busy a little and write to standard error after each step.
+// Hooks that keep Git busy a little and write to standard error after each step (those Git runs
+// for every reference or index it writes only when held, so that a rebase does not crawl). Each
+// run of a hook is noted in `runs` of the hook folder; when `hold` names it and the number of its run
+// ("post-commit 2"), it writes `held` and waits there until `let-go` appears (the application
+// killed), then goes on as the others do.
+const hookNames = [
+  'pre-commit',
+  'prepare-commit-msg',
+  'commit-msg',
+  'post-commit',
+  'pre-merge-commit',
+  'post-merge',
+  'pre-rebase',
+  'post-rewrite',
+  'post-checkout',
+  'reference-transaction',
+  'post-index-change',
+  'pre-push',
+];
+const hookFolder = (repo) => join(scratch, 'hooks', repo.split('/').pop());
 function hooks(repo) {
-  const dir = join(scratch, 'hooks', repo.split('/').pop());
-  for (const name of ['pre-commit', 'commit-msg', 'post-commit', 'post-merge', 'post-rewrite', 'post-checkout']) {
-    const pause = options.reopen ? '0.$(( $$ % 3 + 1 ))' : '0.0$(( $$ % 5 + 1 ))';
-    write(join(dir, name), `#!/bin/sh\necho "hook $0 $*" >&2\nsleep ${pause}\nexit 0\n`);
+  const dir = hookFolder(repo);
+  for (const file of ['runs', 'hold', 'held', 'let-go']) rmSync(join(dir, file), { force: true });
+  const sleepers = ['pre-commit', 'commit-msg', 'post-commit', 'post-merge', 'post-rewrite', 'post-checkout'];
+  for (const name of hookNames) {
+    const pause = !sleepers.includes(name) ? '0' : options.reopen ? '0.$(( $$ % 3 + 1 ))' : '0.0$(( $$ % 5 + 1 ))';
+    // Git writes what the reference-transaction and pre-push hooks read on their input.
+    const input = ['reference-transaction', 'pre-push'].includes(name) ? 'cat >/dev/null\n' : '';
+    write(
+      join(dir, name),
+      `#!/bin/sh\n${input}[ -n "$KILLS_OWN_GIT" ] && exit 0\necho "hook $0 $*" >&2\n` +
+        `echo ${name} >> '${dir}/runs'\nrun=$(grep -cx ${name} '${dir}/runs')\n` +
+        `if [ "$(cat '${dir}/hold' 2>/dev/null)" = "${name} $run" ]; then\n  : > '${dir}/held'\n` +
+        `  while [ ! -e '${dir}/let-go' ]; do sleep 0.01; done\nfi\nsleep ${pause}\nexit 0\n`,
+    );
     chmodSync(join(dir, name), 0o755);
   }
   git(repo, ['config', 'core.hooksPath', dir]);
+}
+
+// The hooks Git ran since the last call, each with the number of its run: "post-commit 1", ...
+function hookRuns(repo) {
+  const path = join(hookFolder(repo), 'runs');
+  const names = existsSync(path) ? readFileSync(path, 'utf8').split('\n').filter(Boolean) : [];
+  const seen = {};
+  return names.map((name) => `${name} ${(seen[name] = (seen[name] ?? 0) + 1)}`);
+}
+function resetHookRuns(repo, hold = null) {
+  const dir = hookFolder(repo);
+  for (const file of ['runs', 'held', 'let-go']) rmSync(join(dir, file), { force: true });
+  if (hold) writeFileSync(join(dir, 'hold'), hold);
+  else rmSync(join(dir, 'hold'), { force: true });
 }
 
 function commitFile(repo, file, text, message) {
@@ -321,6 +397,8 @@ const stillWorking = /todavía está trabajando/;
 // in `watch.second`.
 async function call(name, args, watch) {
   const atStart = processesIn(watch.folders);
+  // With no process of the killed run left, a refusal must change nothing.
+  const before = atStart.length === 0 ? fingerprint(watch.repo) : null;
   const child = spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
@@ -349,6 +427,16 @@ async function call(name, args, watch) {
     answer = { error: `no answer: ${out} ${err}`, kind: 'none' };
   }
   const text = JSON.stringify(answer);
+  // Git's own stop over a file of the user's in its way moves its step back, as Git does.
+  if (before && answer.error && !inTheWay.test(answer.error) && processesIn(watch.folders).length === 0) {
+    const after = fingerprint(watch.repo);
+    const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
+    if (changed.length > 0)
+      watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${changed.map((e) => e.split('\n')[0]).join(', ').slice(0, 400)}`);
+  }
+  const status = answer.ok?.status ?? answer.ok?.operation?.status;
+  if (/^get_pending_/.test(name) && atEnd.length > 0 && ['ready-to-continue', 'completed'].includes(status))
+    watch.falseDone.push(`${name} answered ${status} while the killed run's ${atEnd.map(describe).join('; ')} worked throughout`);
   // A step Git put back because a file of the user's stood in its way is Git's own refusal.
   if (/cannot lock ref/.test(text) || (/It has been rescheduled/.test(text) && !inTheWay.test(text)))
     watch.second.push(`${name} answered ${text.slice(0, 300)}`);
@@ -392,9 +480,18 @@ async function quiet(folders) {
 // `base` (exclusive) to the tip, and the number of parents of the tip.
 // Sorted, since the order of commits made within one second depends on the clock.
 function shape(repo, rev, base) {
-  const log = git(repo, ['log', '--format=%B%x01%T%x01%P%x02', `${base}..${rev}`]).replace(/[0-9a-f]{40}/g, (hash) =>
-    git(repo, ['rev-parse', `${hash}^{tree}`]).trim(),
+  const raw = git(repo, ['log', '--format=%B%x01%T%x01%P%x02', `${base}..${rev}`]);
+  // Each parent by its tree, read in one run of Git.
+  const parents = [...new Set(raw.split('\x02').flatMap((entry) => (entry.split('\x01')[2] ?? '').split(/\s+/).filter(Boolean)))];
+  const trees = new Map(
+    parents.length === 0
+      ? []
+      : git(repo, ['log', '--no-walk=unsorted', '--format=%H %T', ...parents])
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => line.split(' ')),
   );
+  const log = raw.replace(/[0-9a-f]{40}/g, (hash) => trees.get(hash) ?? hash);
   return log
     .split('\x02')
     .map((entry) => entry.trim())
@@ -513,23 +610,277 @@ const scenarios = {
   },
 };
 
+// The commands the scenarios above run, by scenario.
+const namedCommands = {
+  'merge-in-place': 'merge_branches',
+  'merge-isolated': 'merge_branches',
+  'merge-continue': 'continue_merge',
+  'rebase-in-place': 'rebase_branches',
+  'rebase-isolated': 'rebase_branches',
+  'rebase-interactive': 'interactive_rebase',
+  'rebase-interactive-isolated': 'interactive_rebase',
+  'rebase-continue': 'continue_rebase',
+  commit: 'commit_changes',
+  stash: 'create_stash',
+};
+
+// The repository of a command's scenario: `forked`'s main and topic, main with a folder of its
+// own ("dir"), "atras" one commit behind main, "otra" one behind topic, "choca" adding shared.txt
+// as main does with other content (a conflict with main), the tag v1 on main~1; if asked, a
+// remote ("origin", holding main and otra as solo-remota, main's upstream), a linked worktree on
+// "enlazada", a stash. `f` gives the hashes and paths the arguments need.
+function commandRepo(name, { remote = false, linked = false, stashed = false } = {}) {
+  const repo = forked(name, { count: 3 });
+  commitFile(repo, 'dir/d.txt', 'd\n', 'Main carpeta');
+  git(repo, ['branch', 'atras', 'main~1']);
+  git(repo, ['branch', 'otra', 'topic~1']);
+  git(repo, ['tag', 'v1', 'main~1']);
+  git(repo, ['checkout', '-q', '-b', 'choca', 'main~3']);
+  commitFile(repo, 'shared.txt', 'choca\n', 'Choca compartido');
+  git(repo, ['checkout', '-q', 'main']);
+  const f = { repo, remote: `${repo}-remote.git`, linked: `${repo}-enlazada`, fresh: `${repo}-nuevo` };
+  if (remote) {
+    git(repo, ['init', '-q', '--bare', f.remote]);
+    git(repo, ['remote', 'add', 'origin', f.remote]);
+    git(repo, ['push', '-q', 'origin', 'main', 'otra:solo-remota']);
+    git(repo, ['fetch', '-q', 'origin']);
+    git(repo, ['branch', '-q', '--set-upstream-to', 'origin/main', 'main']);
+  }
+  if (linked) git(repo, ['worktree', 'add', '-q', '-b', 'enlazada', f.linked, 'main~1']);
+  if (stashed) {
+    write(join(repo, 'base.txt'), 'base, guardada\n');
+    write(join(repo, 'guardado.txt'), 'guardado\n');
+    git(repo, ['add', '--', 'guardado.txt']);
+    git(repo, ['stash', 'push', '-q', '-m', 'guardado']);
+  }
+  f.head = git(repo, ['rev-parse', 'main']).trim();
+  f.parent = git(repo, ['rev-parse', 'main~1']).trim();
+  f.topic = git(repo, ['rev-parse', 'topic']).trim();
+  return f;
+}
+
+const hunk = 'diff --git a/base.txt b/base.txt\n--- a/base.txt\n+++ b/base.txt\n@@ -1 +1 @@\n-base\n+base, editada\n';
+const editBase = (f) => write(join(f.repo, 'base.txt'), 'base, editada\n');
+// Git stopped on a conflict in shared.txt: a merge of choca, or a cherry-pick of it.
+const gitStops = (f, args) => {
+  if (gitOk(f.repo, args)) throw new Error(`git ${args.join(' ')} did not stop`);
+  return f;
+};
+// An operation of the application's, stopped on its conflict.
+const appStops = (f, name, args, folder) => {
+  const answer = invokeNow(name, { repoPath: f.repo, ...args });
+  if (!existsSync(join(f.repo, '.git', folder))) throw new Error(`${name} did not stop: ${JSON.stringify(answer)}`);
+  return f;
+};
+
+// One scenario for every command of the table that writes and that no scenario above runs:
+// `repo` builds its repository (commandRepo's, with what the command needs), `args` its
+// arguments. Ours: the records of isolated operations a killed run left ("failed").
+const commandScenarios = {
+  stage_file: { repo: (f) => editBase(f), args: () => ({ filePath: 'base.txt', oldPath: null, markersConfirmed: false }) },
+  unstage_file: {
+    repo: (f) => {
+      write(join(f.repo, 'nuevo.txt'), 'nuevo\n');
+      git(f.repo, ['add', '--', 'nuevo.txt']);
+    },
+    args: () => ({ filePath: 'nuevo.txt', oldPath: null }),
+  },
+  unstage_all_files: {
+    repo: (f) => {
+      editBase(f);
+      write(join(f.repo, 'nuevo.txt'), 'nuevo\n');
+      git(f.repo, ['add', '--', 'nuevo.txt', 'base.txt']);
+    },
+    args: () => ({}),
+  },
+  discard_file: { repo: editBase, args: () => ({ filePath: 'base.txt', oldPath: null, kind: 'modified' }) },
+  apply_file_hunk: { repo: editBase, args: () => ({ filePath: 'base.txt', oldPath: null, patch: hunk, reverse: false }) },
+  discard_file_hunk: { repo: editBase, args: () => ({ filePath: 'base.txt', oldPath: null, patch: hunk }) },
+  change_repository_folder: {
+    repo: (f) => write(join(f.repo, 'dir', 'd.txt'), 'd, editado\n'),
+    args: () => ({ folderPath: 'dir', action: 'stash' }),
+  },
+  resolve_conflict: {
+    repo: (f) => gitStops(f, ['merge', '-q', 'choca']),
+    args: () => ({ filePath: 'shared.txt', side: 'ours' }),
+  },
+  write_conflict_result: {
+    repo: (f) => gitStops(f, ['merge', '-q', 'choca']),
+    args: () => ({ filePath: 'shared.txt', content: 'resuelto\n' }),
+  },
+  edit_commit_message: { args: (f) => ({ commitHash: f.head, message: 'Main carpeta, editado' }) },
+  apply_stash: { stashed: true, args: () => ({ reference: 'stash@{0}', restoreIndex: false }) },
+  pop_stash: { stashed: true, args: () => ({ reference: 'stash@{0}', restoreIndex: true }) },
+  drop_stash: { stashed: true, args: () => ({ reference: 'stash@{0}' }) },
+  revert_commit: { args: (f) => ({ commitHash: f.head, mainline: null }) },
+  cherry_pick_commit: { args: (f) => ({ commitHash: f.topic }) },
+  continue_cherry_pick: {
+    repo: (f) => {
+      gitStops(f, ['cherry-pick', 'choca']);
+      write(join(f.repo, 'shared.txt'), 'resuelto\n');
+      git(f.repo, ['add', '--', 'shared.txt']);
+    },
+    args: () => ({}),
+  },
+  abort_cherry_pick: { repo: (f) => gitStops(f, ['cherry-pick', 'choca']), args: () => ({}) },
+  reset_to_commit: { repo: editBase, args: (f) => ({ commitHash: f.parent, mode: 'mixed' }) },
+  create_branch: { args: () => ({ name: 'nueva', startPoint: null }) },
+  rename_branch: { args: () => ({ currentName: 'otra', newName: 'renombrada' }) },
+  checkout_branch: { args: () => ({ name: 'otra' }) },
+  checkout_remote_branch: { remote: true, args: () => ({ remoteBranch: 'origin/solo-remota' }) },
+  delete_branch: { args: () => ({ name: 'atras' }) },
+  set_branch_upstream: { remote: true, args: () => ({ branchName: 'otra', upstream: 'origin/main' }) },
+  delete_remote_branch: { remote: true, args: () => ({ remoteName: 'origin', branchName: 'solo-remota' }) },
+  create_tag: { args: (f) => ({ name: 'v2', message: 'Versión dos', targetCommitHash: f.head, annotated: true }) },
+  delete_tag: { args: () => ({ name: 'v1' }) },
+  add_remote: { remote: true, args: (f) => ({ name: 'otro', url: f.remote, pushUrl: null }) },
+  update_remote: { remote: true, args: () => ({ oldName: 'origin', newName: 'origen', fetchUrl: null, pushUrl: null }) },
+  delete_remote: { remote: true, args: () => ({ name: 'origin' }) },
+  fetch_repository: {
+    remote: true,
+    repo: (f) => {
+      git(f.repo, ['push', '-q', 'origin', 'topic:nueva-remota', 'main~1:refs/heads/main', '--force']);
+    },
+    args: () => ({}),
+  },
+  pull_repository: {
+    remote: true,
+    repo: (f) => {
+      // origin's main one commit ahead of ours.
+      const tree = git(f.repo, ['rev-parse', 'topic^{tree}']).trim();
+      const ahead = git(f.repo, ['commit-tree', tree, '-p', 'main', '-m', 'Remota adelante']).trim();
+      git(f.repo, ['push', '-q', 'origin', `${ahead}:refs/heads/main`]);
+    },
+    args: () => ({}),
+  },
+  push_repository: {
+    remote: true,
+    repo: (f) => commitFile(f.repo, 'local.txt', 'local\n', 'Local adelante'),
+    args: () => ({}),
+  },
+  publish_branch: { remote: true, args: () => ({ remoteName: 'origin', branchName: 'otra', upstream: null }) },
+  create_worktree: { args: (f) => ({ path: f.fresh, branch: 'rama-nueva', startPoint: null, createBranch: true }) },
+  create_detached_worktree: { args: (f) => ({ path: f.fresh, commitHash: f.head }) },
+  switch_worktree_branch: { linked: true, args: (f) => ({ path: f.linked, branch: 'otra' }) },
+  remove_worktree: { linked: true, args: (f) => ({ path: f.linked }) },
+  fast_forward_branch: { args: () => ({ sourceBranch: 'main', targetBranch: 'atras' }) },
+  merge_branch: { args: () => ({ sourceBranch: 'topic' }) },
+  abort_merge: {
+    repo: (f) => appStops(f, 'merge_branches', { sourceBranch: 'choca', targetBranch: 'main' }, 'MERGE_HEAD'),
+    args: () => ({ operationId: null }),
+  },
+  skip_rebase: {
+    repo: (f) => {
+      git(f.repo, ['checkout', '-q', '-b', 'choca-larga', 'choca']);
+      commitFile(f.repo, 'choca-2.txt', 'choca 2\n', 'Choca dos');
+      appStops(f, 'rebase_branches', { sourceBranch: 'choca-larga', baseBranch: 'main' }, 'rebase-merge');
+    },
+    args: () => ({ operationId: null }),
+  },
+  abort_rebase: {
+    repo: (f) => {
+      git(f.repo, ['checkout', '-q', 'choca']);
+      appStops(f, 'rebase_branches', { sourceBranch: 'choca', baseBranch: 'main' }, 'rebase-merge');
+    },
+    args: () => ({ operationId: null }),
+  },
+  cleanup_merge_operation: { repo: (f) => failedOperation(f, 'merge'), args: (f) => ({ operationId: f.operationId }) },
+  cleanup_rebase_operation: { repo: (f) => failedOperation(f, 'rebase'), args: (f) => ({ operationId: f.operationId }) },
+  force_push_rebase: {
+    remote: true,
+    repo: (f) => {
+      git(f.repo, ['push', '-q', '--set-upstream', 'origin', 'topic']);
+      git(f.repo, ['checkout', '-q', 'topic']);
+      const rebased = invokeNow('rebase_branches', { repoPath: f.repo, sourceBranch: 'topic', baseBranch: 'main' });
+      if (rebased.error) throw new Error(`rebase before the push: ${JSON.stringify(rebased)}`);
+    },
+    args: () => ({}),
+  },
+};
+
+// An isolated merge or rebase of topic the application started and a kill left "failed": the
+// run killed (Git with it) in a hook before its first commit, its temporary worktree then taken away.
+function failedOperation(f, what) {
+  const name = what === 'merge' ? 'merge_branches' : 'rebase_branches';
+  const args = what === 'merge' ? { sourceBranch: 'topic', targetBranch: 'atras' } : { sourceBranch: 'topic', baseBranch: 'main' };
+  resetHookRuns(f.repo, what === 'merge' ? 'pre-merge-commit 1' : 'pre-rebase 1');
+  const killed = spawnSync('sh', ['-c', `"$0" --journal ${name} '${JSON.stringify({ repoPath: f.repo, ...args })}' & pid=$!; ` +
+    `while [ ! -e '${hookFolder(f.repo)}/held' ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -9 $pid`, invokeProgram], { env: baseEnv });
+  if (killed.error) throw killed.error;
+  for (const pid of workersIn([f.repo, join(scratch, 'data')])) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // gone meanwhile
+    }
+  }
+  resetHookRuns(f.repo);
+  const pending = invokeNow(`get_pending_${what}`, { repoPath: f.repo });
+  const operation = pending.ok?.operation ?? pending.ok;
+  f.operationId = operation?.operationId;
+  if (!f.operationId) throw new Error(`no ${what} left: ${JSON.stringify(pending)}`);
+  if (operation.status !== 'failed') {
+    // Its worktree gone by hand: the record alone is left, and it turns "failed".
+    for (const tree of linkedTrees(f.repo)) if (tree.top) rmSync(tree.top, { recursive: true, force: true });
+    const again = invokeNow(`get_pending_${what}`, { repoPath: f.repo });
+    const status = (again.ok?.operation ?? again.ok)?.status;
+    if (status !== 'failed') throw new Error(`the ${what} left is not failed: ${JSON.stringify(again)}`);
+  }
+  return f;
+}
+
+for (const [command, scenario] of Object.entries(commandScenarios)) {
+  scenarios[command] = {
+    setup: () => {
+      const f = commandRepo(command.replaceAll('_', '-'), scenario);
+      scenario.repo?.(f);
+      scenarios[command].f = f;
+      return f.repo;
+    },
+    command: (repo) => [command, { repoPath: repo, ...scenario.args(scenarios[command].f) }],
+    // Every branch, and the stash.
+    watch: null,
+    base: (repo) => git(repo, ['rev-list', '--max-parents=0', 'main']).trim(),
+    work: true,
+    table: true,
+  };
+  namedCommands[command] = command;
+}
+
+// The served command table. Every command it says writes must have a scenario here.
+const tableRows = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
+{
+  const rows = tableRows;
+  const covered = new Set(Object.values(namedCommands));
+  const writing = rows.filter((row) => row.writes === undefined || row.writes !== 'nothing').map((row) => row.name);
+  const missing = writing.filter((name) => !covered.has(name));
+  if (rows.some((row) => row.writes === undefined)) {
+    console.error('the command table does not say what its rows write (tarnwick-invoke --table gives no "writes")');
+    process.exit(2);
+  }
+  if (missing.length > 0) {
+    console.error(`writing commands with no scenario in the kill campaign: ${missing.join(', ')}`);
+    process.exit(2);
+  }
+}
+
 // The work in flight, as a content fingerprint: the index and work tree blobs of every path,
 // plus the stashes' trees (work is kept if it is in any of them, or in HEAD).
 function workPlaces(repo) {
   const places = new Set();
   const add = (text) => places.add(text);
-  for (const file of ['a.txt', 'b.txt', 'c.txt', 'base.txt', 'nuevo.txt']) {
+  for (const file of ['a.txt', 'b.txt', 'c.txt', 'base.txt', 'nuevo.txt', 'guardado.txt', 'shared.txt', 'dir/d.txt']) {
     const path = join(repo, file);
-    if (existsSync(path)) add(`${file}:${spawnSync('git', ['hash-object', '--', file], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout.trim()}`);
+    if (existsSync(path)) add(`${file}:${blobOf(readFileSync(path))}`);
   }
-  const indexed = spawnSync('git', ['ls-files', '-s'], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout;
+  const indexed = spawnSync('git', ['ls-files', '-s'], { cwd: repo, env: ownEnv, encoding: 'utf8' }).stdout;
   for (const line of indexed.split('\n').filter(Boolean)) {
     const [meta, file] = line.split('\t');
     add(`${file}:${meta.split(' ')[1]}`);
   }
   for (const rev of ['HEAD', ...git(repo, ['stash', 'list', '--format=%H']).split('\n').filter(Boolean)]) {
     for (const tree of [rev, `${rev}^2`, `${rev}^3`]) {
-      const listing = spawnSync('git', ['ls-tree', '-r', tree], { cwd: repo, env: baseEnv, encoding: 'utf8' });
+      const listing = spawnSync('git', ['ls-tree', '-r', tree], { cwd: repo, env: ownEnv, encoding: 'utf8' });
       if (listing.status !== 0) continue;
       for (const line of listing.stdout.split('\n').filter(Boolean)) {
         const [meta, file] = line.split('\t');
@@ -540,15 +891,18 @@ function workPlaces(repo) {
   return places;
 }
 
-function leftovers(repo) {
+// Git's state left in the repository: an operation's files, lock files, and more worktrees than
+// `trees` (the main one and those the scenario keeps).
+function leftovers(repo, trees = 1) {
   const found = [];
   const gitDir = join(repo, '.git');
-  for (const name of ['rebase-merge', 'rebase-apply', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REVERT_HEAD'])
+  const states = ['rebase-merge', 'rebase-apply', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REVERT_HEAD', 'sequencer', 'MERGE_MSG', 'REBASE_HEAD'];
+  for (const name of states)
     if (existsSync(join(gitDir, name))) found.push(name);
   const locks = spawnSync('find', [gitDir, '-name', '*.lock'], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
   found.push(...locks.map((path) => path.slice(repo.length + 1)));
   const worktrees = git(repo, ['worktree', 'list', '--porcelain']).split('\n').filter((l) => l.startsWith('worktree '));
-  if (worktrees.length > 1) found.push(`${worktrees.length - 1} worktree(s)`);
+  if (worktrees.length > trees) found.push(`${worktrees.length - trees} worktree(s)`);
   return found;
 }
 
@@ -616,7 +970,7 @@ function fingerprint(repo) {
   const tops = [repo, ...linkedTrees(repo).map((tree) => tree.top).filter((top) => top && existsSync(top))];
   tops.forEach((top, i) => {
     walk(top, `tree${i}`);
-    const staged = spawnSync('git', ['ls-files', '-s'], { cwd: top, env: { ...baseEnv, GIT_OPTIONAL_LOCKS: '0' }, encoding: 'utf8' });
+    const staged = spawnSync('git', ['ls-files', '-s'], { cwd: top, env: { ...ownEnv, GIT_OPTIONAL_LOCKS: '0' }, encoding: 'utf8' });
     entries.push(`tree${i} index:\n${staged.stdout}`);
   });
   return entries;
@@ -690,8 +1044,7 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
 }
 
 // The stale-lock offer the refusal carries, when the backend has one.
-const table = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
-const tableNames = new Set((table.commands ?? table).map((row) => row.name));
+const tableNames = new Set(tableRows.map((row) => row.name));
 
 // Git's id of a file's content.
 const blobOf = (bytes) => createHash('sha1').update(Buffer.concat([Buffer.from(`blob ${bytes.length}\0`), bytes])).digest('hex');
@@ -706,7 +1059,7 @@ function stepFiles(repo, base, branch) {
   for (const commit of git(repo, ['rev-list', '--reverse', `${base}..refs/heads/${branch}`]).split('\n').filter(Boolean)) {
     const added = git(repo, ['diff-tree', '-r', '-z', '--no-commit-id', '--name-only', '--no-renames', '--diff-filter=A', commit]);
     for (const path of added.split('\0').filter(Boolean))
-      files.push({ path, bytes: spawnSync('git', ['show', `${commit}:${path}`], { cwd: repo, env: baseEnv }).stdout });
+      files.push({ path, bytes: spawnSync('git', ['show', `${commit}:${path}`], { cwd: repo, env: ownEnv }).stdout });
   }
   return files;
 }
@@ -752,7 +1105,7 @@ class User {
     const paths = ['preparado.txt', ...(scenarioWork ? [] : ['base.txt'])];
     this.keep('preparado.txt', `trabajo preparado por el usuario, ronda ${this.round}\n`, 'staged');
     if (!scenarioWork) this.keep('base.txt', `base cambiada por el usuario, ronda ${this.round}\n`, 'staged');
-    const added = spawnSync('git', ['add', '--', ...paths], { cwd: this.repo, env: baseEnv, encoding: 'utf8' });
+    const added = spawnSync('git', ['add', '--', ...paths], { cwd: this.repo, env: ownEnv, encoding: 'utf8' });
     log.push(added.status === 0 ? `user staged ${paths.join(', ')}` : `user could not stage: ${added.stderr.trim()}`);
   }
 
@@ -790,13 +1143,24 @@ class User {
     const asideFolders = existsSync(aside) ? readdirSync(aside).map((name) => join(aside, name)) : [];
     const revs = ['HEAD', ...git(repo, ['for-each-ref', '--format=%(refname)', 'refs/heads']).split('\n').filter(Boolean)];
     for (const stash of git(repo, ['stash', 'list', '--format=%H']).split('\n').filter(Boolean)) revs.push(stash, `${stash}^2`, `${stash}^3`);
+    // Every path and blob the index and those commits hold, read once when first asked.
+    let held = null;
+    const note = (text, blobAt) => {
+      for (const line of text.split('\n').filter(Boolean)) {
+        const [meta, path] = line.split('\t');
+        held.add(`${path}:${meta.split(' ')[blobAt]}`);
+      }
+    };
     const inGit = (path, blob) => {
-      const staged = spawnSync('git', ['ls-files', '-s', '--', path], { cwd: repo, env: baseEnv, encoding: 'utf8' }).stdout;
-      if (staged.includes(` ${blob} `)) return true;
-      return revs.some((rev) => {
-        const listed = spawnSync('git', ['ls-tree', rev, '--', path], { cwd: repo, env: baseEnv, encoding: 'utf8' });
-        return listed.status === 0 && listed.stdout.includes(` ${blob}\t`);
-      });
+      if (!held) {
+        held = new Set();
+        note(spawnSync('git', ['ls-files', '-s'], { cwd: repo, env: ownEnv, encoding: 'utf8' }).stdout, 1);
+        for (const rev of revs) {
+          const listed = spawnSync('git', ['ls-tree', '-r', rev], { cwd: repo, env: ownEnv, encoding: 'utf8' });
+          if (listed.status === 0) note(listed.stdout, 2);
+        }
+      }
+      return held.has(`${path}:${blob}`);
     };
     return this.files.filter(
       (file) =>
@@ -810,7 +1174,7 @@ class User {
 
 // The branch HEAD is on, or for a rebase Git keeps, the branch it rewrites; null when detached.
 function headBranch(repo) {
-  const attached = spawnSync('git', ['symbolic-ref', '-q', 'HEAD'], { cwd: repo, env: baseEnv, encoding: 'utf8' });
+  const attached = spawnSync('git', ['symbolic-ref', '-q', 'HEAD'], { cwd: repo, env: ownEnv, encoding: 'utf8' });
   if (attached.status === 0) return attached.stdout.trim();
   const rewritten = join(repo, '.git', 'rebase-merge', 'head-name');
   return existsSync(rewritten) ? readFileSync(rewritten, 'utf8').trim() : null;
@@ -852,9 +1216,12 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
         if (status.error) {
           answer = status;
         } else {
-          const what = status.ok.rebaseInProgress ? 'rebase' : status.ok.mergeInProgress ? 'merge' : null;
+          // A cherry-pick or a revert stopped: both continued and aborted as a cherry-pick, and
+          // one interrupted before its commit only aborted.
+          const picking = status.ok.cherryPickInProgress || status.ok.revertInProgress;
+          const what = status.ok.rebaseInProgress ? 'rebase' : status.ok.mergeInProgress ? 'merge' : picking ? 'cherry_pick' : null;
           if (!what) return nextOperationThroughLocks(repo, ask, log);
-          const conflicted = status.ok.files.some((file) => file.kind === 'conflict');
+          const conflicted = status.ok.files.some((file) => file.kind === 'conflict') || (picking && status.ok.pickInterrupted === true);
           pending = [what, { status: conflicted ? 'conflicted' : 'ready-to-continue' }];
         }
       }
@@ -875,12 +1242,30 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       if (user && !user.wroteAtStop && !racing) user.writeAtStop(log);
       // "interrupted": Git lost a step or left one half applied; only the abort is offered.
       const aborting = ['conflicted', 'rebasing', 'merging', 'interrupted'];
-      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) answer = await take(`continue_${what}`, args);
+      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) {
+        answer = await take(`continue_${what}`, args);
+        // A continue refused for what Git left (not a lock, not a file of the user's in the way):
+        // the window offers the abort beside it, and the user takes it.
+        const refusal = answer.error && answer.kind !== 'locked' && !inTheWay.test(answer.error);
+        if (refusal) {
+          log.push(`ready-to-continue → ${JSON.stringify(answer).slice(0, 200)}; aborting instead`);
+          answer = await take(`abort_${what}`, args);
+        }
+      }
       else if (status === 'ready-to-continue') answer = await take(`abort_${what}`, args);
       else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
+      // An abort, or a cherry-pick's continue, that answers done must leave none of Git's state of
+      // its operation (read once no process of the killed run is left to change it).
+      const ended = aborting.includes(status) || (status === 'ready-to-continue' && user?.abortsReady) || what === 'cherry_pick';
+      if (watch && !answer.error && ended && !isolated && processesIn(watch.folders).length === 0) {
+        const kept = { merge: ['MERGE_HEAD'], rebase: ['rebase-merge', 'rebase-apply'], cherry_pick: ['CHERRY_PICK_HEAD', 'REVERT_HEAD'] }[what].filter(
+          (file) => existsSync(join(repo, '.git', file)),
+        );
+        if (kept.length > 0) watch.falseDone.push(`${status} ${what} answered ${JSON.stringify(answer).slice(0, 160)} and ${kept.join(', ')} stays`);
+      }
     }
     // Git refused over files of the user's in its way (as an error, or as a stop it answered):
     // the user moves them and the way out is asked again.
@@ -954,15 +1339,17 @@ async function nextOperationThroughLocks(repo, ask, log) {
   return true;
 }
 
-// The reopen mode kills merges and rebases only.
+// The reopen mode kills merges, rebases and the table's commands, not the commit and the stash.
 const names = Object.keys(scenarios).filter(
-  (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work),
+  (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work || scenarios[name].table),
 );
 const figures = Object.fromEntries(
   names.map((n) => [
     n,
     {
       kills: 0,
+      inHook: 0,
+      gitKilled: 0,
       alive: 0,
       waited: 0,
       wrote: 0,
@@ -976,6 +1363,7 @@ const figures = Object.fromEntries(
       second: 0,
       touched: 0,
       gate: 0,
+      falseDone: 0,
       userLost: 0,
       detached: 0,
     },
@@ -994,65 +1382,223 @@ function branchState(repo, rev, base) {
   };
 }
 
-// One unharmed run of each scenario: how long it takes and what it leaves.
-for (const name of names) {
+// Whether Git keeps an operation of its own in the work tree at `repo` (a pick's state too).
+const gitStateIn = (repo) => gitOperationIn(repo) || ['CHERRY_PICK_HEAD', 'REVERT_HEAD'].some((name) => existsSync(join(repo, '.git', name)));
+
+// What a command's scenario may leave, read whole: each branch's shape (and the stash's, as
+// "stash"), the commits (by tree and message) the branches, tags and stashes hold, the branch
+// HEAD is on, the worktrees, and the work in flight.
+function endState(repo, base) {
+  // Every commit the branches, tags and stashes reach, read in one run of Git.
+  const stashes = git(repo, ['stash', 'list', '--format=%H%x01%T%x01%B%x02']).split('\x02').map((e) => e.trim()).filter(Boolean);
+  const stashHashes = stashes.map((entry) => entry.split('\x01')[0]);
+  const commits = new Map();
+  for (const entry of git(repo, ['log', '--format=%H%x01%T%x01%P%x01%B%x02', '--branches', '--tags', ...stashHashes]).split('\x02')) {
+    const [hash, tree, parents, message] = entry.replace(/^\n/, '').split('\x01');
+    if (hash) commits.set(hash, { tree, parents: parents.split(' ').filter(Boolean), message: message.trim() });
+  }
+  const treeOf = (hash) => commits.get(hash)?.tree ?? hash;
+  // A branch's shape as `shape` gives it: message, tree and parents' trees of each commit from
+  // `base` (exclusive) to the tip, sorted.
+  const shapeOf = (tip) => {
+    const entries = [];
+    const seen = new Set([base]);
+    const todo = [tip];
+    while (todo.length > 0) {
+      const hash = todo.pop();
+      if (seen.has(hash) || !commits.has(hash)) continue;
+      seen.add(hash);
+      const commit = commits.get(hash);
+      entries.push(`${commit.message}\x01${commit.tree}\x01${commit.parents.map(treeOf).join(' ')}`.trim());
+      todo.push(...commit.parents);
+    }
+    return entries.sort().join('\n--\n');
+  };
+  const branches = {};
+  for (const line of git(repo, ['for-each-ref', '--format=%(refname:short) %(objectname)', 'refs/heads']).split('\n').filter(Boolean)) {
+    const [ref, hash] = line.split(' ');
+    branches[ref] = shapeOf(hash);
+  }
+  branches.stash = stashes.map((entry) => entry.split('\x01').slice(1).reverse().join('\x01')).join('\n');
+  const held = new Set([...commits.values()].map((commit) => `${commit.tree}\x01${commit.message}`));
+  const worktrees = git(repo, ['worktree', 'list', '--porcelain']).split('\n').filter((l) => l.startsWith('worktree ')).length;
+  const work = workPlaces(repo);
+  // The work in flight: what the index, the work tree and the stashes hold that HEAD does not.
+  const committed = new Set();
+  for (const line of git(repo, ['ls-tree', '-r', 'HEAD']).split('\n').filter(Boolean)) {
+    const [meta, file] = line.split('\t');
+    committed.add(`${file}:${meta.split(' ')[2]}`);
+  }
+  const uncommitted = new Set([...work].filter((place) => !committed.has(place)));
+  return { branches, commits: held, head: gitOperationIn(repo) ? undefined : headBranch(repo), worktrees, work, uncommitted };
+}
+
+// The faults of a table scenario's end: branches as neither before nor as an unharmed end,
+// commits held before that nothing holds now and no unharmed end dropped, and work in flight so.
+function judgeEnd(now, before, ends) {
+  const faults = [];
+  const names = new Set([...Object.keys(now.branches), ...Object.keys(before.branches), ...ends.flatMap((end) => Object.keys(end.branches))]);
+  for (const name of names) {
+    const held = now.branches[name] ?? null;
+    if ([before, ...ends].some((state) => (state.branches[name] ?? null) === held)) continue;
+    faults.push(`branch ${name} is neither as before nor as an unharmed run leaves it:\n${held}\n  before:\n${before.branches[name] ?? null}`);
+  }
+  const dropped = [...before.commits].filter((commit) => ends.some((end) => !end.commits.has(commit)));
+  const lost = [...before.commits].filter((commit) => !now.commits.has(commit) && !dropped.includes(commit));
+  if (lost.length > 0) faults.push(`commits held by nothing now: ${lost.map((c) => (c.split('\x01')[1] ?? '').split('\n')[0]).join(', ')}`);
+  const gone = [...before.uncommitted].filter((place) => !now.work.has(place) && ends.every((end) => end.work.has(place)));
+  if (gone.length > 0) faults.push(`lost work: ${gone.join(', ')}`);
+  return faults;
+}
+
+// A scenario's repository (and the application's data folder) as its setup leaves them: built
+// once, then copied into place for each round (the same paths, so the worktrees and remotes the
+// repository names stay valid).
+const templates = {};
+function prepare(name) {
+  for (const folder of ['repos', 'data']) rmSync(join(scratch, folder), { recursive: true, force: true });
+  const kept = join(scratch, 'templates', name);
+  if (!templates[name]) {
+    templates[name] = scenarios[name].setup();
+    mkdirSync(kept, { recursive: true });
+    for (const folder of ['repos', 'data'])
+      if (existsSync(join(scratch, folder))) spawnSync('cp', ['-a', join(scratch, folder), join(kept, folder)]);
+    return templates[name];
+  }
+  for (const folder of ['repos', 'data'])
+    if (existsSync(join(kept, folder))) spawnSync('cp', ['-a', join(kept, folder), join(scratch, folder)]);
+  return templates[name];
+}
+
+// One unharmed run of each scenario: how long it takes, the hooks its Git runs and what it
+// leaves. Where it stops in an operation of Git's, what the way out leaves is an end too, both
+// continued and aborted.
+const scenarioBase = (scenario, repo) => (scenario.base ? scenario.base(repo) : git(repo, ['rev-parse', 'main~2']).trim());
+async function unharmed(name, aborts) {
   const scenario = scenarios[name];
-  const repo = scenario.setup();
-  const base = git(repo, ['rev-parse', 'main~2']).trim();
+  const repo = prepare(name);
+  const base = scenarioBase(scenario, repo);
   const [command, args] = scenario.command(repo);
+  resetHookRuns(repo);
   const started = Date.now();
   const child = invoke(command, args);
   let out = '';
   child.stdout.on('data', (d) => (out += d));
   await finished(child);
   await quiet([repo, join(scratch, 'data')]);
-  calibration[name] = {
-    ms: Date.now() - started,
-    states: Object.fromEntries(scenario.watch.map((b) => [b, branchState(repo, `refs/heads/${b}`, base)])),
-  };
-  console.log(`${name}: unharmed run ${calibration[name].ms} ms ${out.trim().slice(0, 120)}`);
-  rmSync(join(scratch, 'repos'), { recursive: true, force: true });
-  rmSync(join(scratch, 'data'), { recursive: true, force: true });
+  const ms = Date.now() - started;
+  // A scenario whose command is refused unharmed does not make it write.
+  if (scenario.table && /^\{"error"/.test(out.trim().split('\n').pop() ?? '')) throw new Error(`${name}: the scenario's command writes nothing: ${out}`);
+  const hooksRun = hookRuns(repo);
+  const states = scenario.watch ? Object.fromEntries(scenario.watch.map((b) => [b, branchState(repo, `refs/heads/${b}`, base)])) : null;
+  const ends = [];
+  let stopped = false;
+  if (scenario.table) {
+    ends.push(endState(repo, base));
+    stopped = gitStateIn(repo);
+    if (stopped) {
+      const log = [];
+      const user = { abortsReady: aborts, wroteAtStop: true, moveNamed: () => false };
+      if (!(await wayOut(repo, log, null, false, user))) throw new Error(`${name}: the unharmed run's way out fails: ${log.join('\n')}`);
+      ends.push(endState(repo, base));
+    }
+  }
+  return { ms, hooksRun, states, ends, stopped, out };
+}
+// With --calibration FILE the unharmed runs are read from FILE when it holds them (written by an
+// earlier campaign of the same mode), and written there otherwise.
+const saved = options.calibration && existsSync(options.calibration) ? JSON.parse(readFileSync(options.calibration, 'utf8')) : {};
+const revive = (end) => ({ ...end, commits: new Set(end.commits), work: new Set(end.work), uncommitted: new Set(end.uncommitted) });
+for (const name of names) {
+  if (saved[name]) {
+    calibration[name] = { ...saved[name], ends: saved[name].ends.map(revive) };
+    continue;
+  }
+  const first = await unharmed(name, false);
+  calibration[name] = { ms: first.ms, hooks: first.hooksRun, states: first.states, ends: first.ends };
+  if (first.stopped) calibration[name].ends.push(...(await unharmed(name, true)).ends.slice(1));
+  console.log(`${name}: unharmed run ${first.ms} ms, hooks ${[...new Set(first.hooksRun.map((h) => h.split(' ')[0]))].join(' ') || 'none'}: ${first.out.trim().slice(0, 100)}`);
 }
 
-for (let round = 0; round < options.rounds; round++) {
+if (options.calibration) {
+  const flat = (end) => ({ ...end, commits: [...end.commits], work: [...end.work], uncommitted: [...end.uncommitted] });
+  const all = { ...saved, ...Object.fromEntries(names.map((name) => [name, { ...calibration[name], ends: calibration[name].ends.map(flat) }])) };
+  writeFileSync(options.calibration, JSON.stringify(all));
+}
+
+const beforeRounds = {};
+
+// A hook's run to hold Git in, chosen at random: a hook the command runs, then one of its runs.
+function holdPoint(runs) {
+  const byHook = {};
+  for (const run of runs) (byHook[run.split(' ')[0]] ??= []).push(run);
+  const hooksRun = Object.keys(byHook);
+  const hook = hooksRun[Math.floor(random() * hooksRun.length)];
+  return byHook[hook][Math.floor(random() * byHook[hook].length)];
+}
+
+// With --minutes M no round starts once M minutes have passed since the first.
+const stopAt = options.minutes ? Date.now() + options.minutes * 60000 : Infinity;
+for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   const name = names[Math.floor(random() * names.length)];
   const scenario = scenarios[name];
-  rmSync(join(scratch, 'repos'), { recursive: true, force: true });
-  rmSync(join(scratch, 'data'), { recursive: true, force: true });
-  const repo = scenario.setup();
-  const base = git(repo, ['rev-parse', 'main~2']).trim();
-  const before = Object.fromEntries(
-    scenario.watch.map((b) => [b, branchState(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]),
-  );
-  const workBefore = scenario.work ? workPlaces(repo) : null;
-  const headBefore = headBranch(repo);
-  const user = new User(repo, round, stepFiles(repo, base, 'topic'));
+  const repo = prepare(name);
+  // The repository is the same in every round of the scenario: what it holds is read once.
+  if (!beforeRounds[name]) {
+    const base = scenarioBase(scenario, repo);
+    beforeRounds[name] = {
+      base,
+      before: scenario.watch
+        ? Object.fromEntries(scenario.watch.map((b) => [b, branchState(repo, scenario.before ? scenario.before(repo) : `refs/heads/${b}`, base)]))
+        : null,
+      stateBefore: scenario.table ? endState(repo, base) : null,
+      workBefore: scenario.work && !scenario.table ? workPlaces(repo) : null,
+      headBefore: headBranch(repo),
+      steps: stepFiles(repo, base, 'topic'),
+    };
+  }
+  const { base, before, stateBefore, workBefore, headBefore, steps } = beforeRounds[name];
+  const user = new User(repo, round, steps);
   // Half the rounds the user stages work after the kill, so that a merge left with its result
   // staged is also met untouched.
   const stages = random() < 0.5;
   // A third of the users abort a stop they could continue, as the window offers both.
   user.abortsReady = random() < 1 / 3;
   const [command, args] = scenario.command(repo);
+  const hold = calibration[name].hooks.length > 0 && random() < 0.75 ? holdPoint(calibration[name].hooks) : null;
+  const killGit = !options.reopen && (options.killGit || random() < options.killGitShare);
   const delay = Math.floor(random() * calibration[name].ms * 1.2);
+  resetHookRuns(repo, hold);
   const child = invoke(command, args, { group: true });
-  const exited = finished(child);
-  await pause(delay);
+  let ended = false;
+  const exited = finished(child).then(() => (ended = true));
+  let reached = false;
+  if (hold) {
+    const held = join(hookFolder(repo), 'held');
+    for (let i = 0; i < 12000 && !ended && !(reached = existsSync(held)); i++) await pause(5);
+  } else {
+    await pause(delay);
+  }
   try {
     process.kill(-child.pid, 'SIGKILL');
   } catch {
     // it had ended already
   }
   await exited;
-  const log = [`round ${round} ${name}, killed after ${delay} ms`];
-  figures[name].kills++;
   const folders = [repo, join(scratch, 'data')];
-  const watched = options.reopen || options.killGit || options.locks;
-  const watch = watched ? { folders, second: [], notes: [], touched: [], gate: [] } : null;
+  const log = [`round ${round} ${name}, killed ${hold ? (reached ? `in ${hold}` : `after its end (${hold} not reached)`) : `after ${delay} ms`}`];
+  figures[name].kills++;
+  if (hold && reached) figures[name].inHook++;
+  const watch = { repo, folders, second: [], notes: [], touched: [], gate: [], falseDone: [] };
   const isolated = name.includes('isolated');
   let ok = true;
   let alive = 0;
   try {
+    if (killGit) {
+      alive = await killAllIn(folders);
+      figures[name].gitKilled++;
+    }
+    writeFileSync(join(hookFolder(repo), 'let-go'), '');
     if (options.reopen) {
       // Reopened at once: the killed run's Git may still be at work.
       alive = processesIn(folders).length;
@@ -1063,16 +1609,13 @@ for (let round = 0; round < options.rounds; round++) {
       if (stages) user.stageWork(log, scenario.work);
       if (ok) ok = await wayOut(repo, log, watch, isolated, user);
     } else {
-      if (options.killGit) {
-        alive = await killAllIn(folders);
-        if (alive > 0) figures[name].alive++;
-      }
+      if (killGit && alive > 0) figures[name].alive++;
       await quiet(folders);
       if (stages) user.stageWork(log, scenario.work);
       ok = await wayOut(repo, log, watch, isolated, user);
     }
     await quiet(folders);
-    const left = leftovers(repo);
+    const left = leftovers(repo, scenario.table ? Math.max(stateBefore.worktrees, ...calibration[name].ends.map((end) => end.worktrees)) : 1);
     if (left.length > 0) {
       log.push(`dead end: left ${left.join(', ')}`);
       figures[name].stateLeft++;
@@ -1084,23 +1627,33 @@ for (let round = 0; round < options.rounds; round++) {
   }
   let lost = false;
   let changed = false;
-  for (const branch of scenario.watch) {
+  for (const branch of scenario.watch ?? []) {
     const now = branchState(repo, `refs/heads/${branch}`, base);
-    const unharmed = calibration[name].states[branch];
-    if (now.shape === before[branch].shape || now.shape === unharmed.shape) continue;
-    const kept = [before[branch], unharmed].find((state) => state.tree === now.tree && state.count === now.count);
+    const unharmedState = calibration[name].states[branch];
+    if (now.shape === before[branch].shape || now.shape === unharmedState.shape) continue;
+    const kept = [before[branch], unharmedState].find((state) => state.tree === now.tree && state.count === now.count);
     if (kept && kept.messages !== now.messages) {
       changed = true;
-      log.push(`changed message: ${branch} holds\n${now.messages}\n  unharmed:\n${unharmed.messages}`);
+      log.push(`changed message: ${branch} holds\n${now.messages}\n  unharmed:\n${unharmedState.messages}`);
     } else {
       lost = true;
-      log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now.shape}\n  unharmed:\n${unharmed.shape}`);
+      log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now.shape}\n  unharmed:\n${unharmedState.shape}`);
+    }
+  }
+  let stateNow = null;
+  if (scenario.table) {
+    stateNow = endState(repo, base);
+    const faults = judgeEnd(stateNow, stateBefore, calibration[name].ends);
+    if (faults.length > 0) {
+      lost = true;
+      log.push(...faults.map((fault) => `lost: ${fault}`));
     }
   }
   const userLost = user.lost();
   if (userLost.length > 0) log.push(`user bytes lost: ${userLost.map((file) => `${file.path} (${file.how})`).join(', ')}`);
   const headNow = gitOperationIn(repo) ? headBefore : headBranch(repo);
-  const detached = headNow !== headBefore;
+  const heads = [headBefore, ...(calibration[name].ends ?? []).map((end) => end.head).filter((head) => head !== undefined)];
+  const detached = !heads.includes(headNow);
   if (detached) log.push(`HEAD left off its branch: ${headNow ?? 'detached'}, was ${headBefore}`);
   if (workBefore) {
     const after = workPlaces(repo);
@@ -1110,15 +1663,18 @@ for (let round = 0; round < options.rounds; round++) {
       log.push(`lost work: ${missing.join(', ')}`);
     }
   }
-  const second = watch ? watch.second.length > 0 : false;
+  const second = watch.second.length > 0;
   if (second) log.push(...watch.second.map((what) => `second Git: ${what}`));
-  if (watch) log.push(...watch.notes.map((what) => `note: ${what}`));
-  const touched = watch ? watch.touched.length > 0 : false;
-  const gate = watch ? watch.gate.length > 0 : false;
+  log.push(...watch.notes.map((what) => `note: ${what}`));
+  const touched = watch.touched.length > 0;
+  const gate = watch.gate.length > 0;
+  const falseDone = watch.falseDone.length > 0;
   if (touched) log.push(...watch.touched.map((what) => `changed by a refusal: ${what}`));
   if (gate) log.push(...watch.gate.map((what) => `lock passed: ${what}`));
+  if (falseDone) log.push(...watch.falseDone.map((what) => `false ready or completed: ${what}`));
   if (touched) figures[name].touched++;
   if (gate) figures[name].gate++;
+  if (falseDone) figures[name].falseDone++;
   if (!ok) figures[name].deadEnds++;
   if (userLost.length > 0) figures[name].userLost++;
   if (user.wroteAtStop) figures[name].wrote++;
@@ -1129,19 +1685,21 @@ for (let round = 0; round < options.rounds; round++) {
   if (lost) figures[name].lost++;
   if (changed) figures[name].changed++;
   if (second) figures[name].second++;
-  if (watch?.waited) figures[name].waited++;
-  if (!ok || lost || changed || second || touched || gate || userLost.length > 0 || detached || options.verbose)
+  if (watch.waited) figures[name].waited++;
+  if (!ok || lost || changed || second || touched || gate || falseDone || userLost.length > 0 || detached || options.verbose)
     console.log(log.join('\n  '));
   else
     console.log(
-      `round ${round} ${name}: killed after ${delay} ms${
-        options.reopen ? `, ${alive} process(es) of it still at work at reopening` : options.killGit ? `, ${alive} process(es) of it killed too` : ''
+      `round ${round} ${name}: killed ${hold && reached ? `in ${hold}` : `after ${delay} ms`}${
+        options.reopen ? `, ${alive} process(es) of it still at work at reopening` : killGit ? `, ${alive} process(es) of it killed too` : ''
       }, way out ok`,
     );
 }
 
 const columns = [
   'kills',
+  'inHook',
+  'gitKilled',
   'alive',
   'waited',
   'wrote',
@@ -1155,12 +1713,15 @@ const columns = [
   'second',
   'touched',
   'gate',
+  'falseDone',
   'userLost',
   'detached',
 ];
 const heads = [
   'kills',
-  options.killGit ? 'Git killed too' : 'Git alive at reopening',
+  'in a hook',
+  'Git killed too',
+  options.reopen ? 'Git alive at reopening' : 'Git at work killed',
   'waited',
   'user wrote at a stop',
   'user moved',
@@ -1173,6 +1734,7 @@ const heads = [
   'second Git started',
   'changed by a refusal',
   'lock passed',
+  'false ready/completed',
   'user bytes lost',
   'HEAD detached',
 ];
@@ -1185,8 +1747,13 @@ for (const [name, f] of Object.entries(figures)) {
   for (const c of columns) totals[c] += f[c];
 }
 row('all', totals);
-const modes = [options.reopen && 'reopen', options.killGit && 'Git killed too', options.locks && 'locks planted', options.hostile && 'hostile'];
+const modes = [
+  options.reopen && 'reopen',
+  !options.reopen && (options.killGit ? 'Git killed too' : `Git killed too in a share of ${options.killGitShare}`),
+  options.locks && 'locks planted',
+  options.hostile && 'hostile',
+];
 console.log(`(seed ${options.seed}${modes.filter(Boolean).map((mode) => `, ${mode}`).join('')})`);
 if (!options.keep) rmSync(scratch, { recursive: true, force: true });
-const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate', 'userLost', 'detached'];
+const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate', 'falseDone', 'userLost', 'detached'];
 process.exit(faults.every((c) => totals[c] === 0) ? 0 : 1);

@@ -128,6 +128,27 @@ TEST_F(InvokeTable, SaysWhereEachBodyRunsAndWhichRowsHaveTextWritersOrQuickParts
   EXPECT_EQ(quick_parts, 1);
 }
 
+// What each row writes, as the gate reads it, so tools driven from the table (the kill campaign)
+// find every command that writes without a list of their own.
+TEST_F(InvokeTable, SaysWhatEachRowWrites) {
+  const std::map<std::string, std::string> cases = {{"list_history", "nothing"},
+                                                    {"stage_file", "index"},
+                                                    {"drop_stash", "stash"},
+                                                    {"create_branch", "refs"},
+                                                    {"merge_branches", "work tree"},
+                                                    {"cherry_pick_commit", "work tree"},
+                                                    {"remove_worktree", "removal"},
+                                                    {"cleanup_merge_operation", "removal"},
+                                                    {"oauth_broker_configured", "nothing"}};
+  for (const auto& [name, writes] : cases) {
+    const Json* row = row_named(table, name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ((*row)["writes"], writes) << name;
+  }
+  const std::set<std::string> known = {"nothing", "index", "stash", "refs", "work tree", "removal"};
+  for (const Json& row : table) EXPECT_TRUE(known.contains(row.value("writes", ""))) << row.dump();
+}
+
 TEST_F(InvokeTable, TakesNoOtherArguments) {
   std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
   auto run = gittest::run_program(TARNWICK_BINARY_DIR, program, {"--table", "list_history"});
