@@ -171,7 +171,8 @@ async function stageCommitAndResolve() {
     // before the stagings.
     await until(driver, 'two staged files', `return document.querySelector('.commit-box-count')?.textContent === '2 preparados'`);
     assert.equal(await driver.execute(`return document.querySelector(arguments[0])?.value`, [summaryField]), summary);
-    // A pre-commit hook that refuses: the notice is titled in Spanish, the hook's words under it.
+    // A pre-commit hook that refuses: the notice is titled in Spanish, the hook's words behind its
+    // "Ver detalles".
     const hook = join(repo, '.git', 'hooks', 'pre-commit');
     mkdirSync(join(repo, '.git', 'hooks'), { recursive: true });
     writeFileSync(hook, "#!/bin/sh\necho 'lint: espacio al final' >&2\nexit 1\n", { mode: 0o755 });
@@ -179,7 +180,12 @@ async function stageCommitAndResolve() {
     await until(driver, "the hook's refusal", `
       const card = document.querySelector('.toast-card.is-error');
       return card?.querySelector('.toast-title')?.textContent === 'El hook pre-commit rechazó el commit.'
-        && card.querySelector('.toast-message')?.textContent === 'lint: espacio al final';`);
+        && !card.querySelector('.toast-message')
+        && card.querySelector('.toast-details summary')?.textContent === 'Ver detalles';`);
+    await until(driver, "the hook's words once unfolded", `
+      const details = document.querySelector('.toast-card.is-error .toast-details');
+      if (!details.open) details.querySelector('summary').click();
+      return details.querySelector('pre')?.textContent === 'lint: espacio al final';`);
     rmSync(hook);
     await until(driver, 'the toasts closed', `
       document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());

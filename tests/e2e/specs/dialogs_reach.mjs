@@ -648,7 +648,7 @@ const CONFIRMATIONS = (repo, conflicting) => [
   ['confirmation: stash', fromStashMenu('Eliminar stash')],
   ['confirmation: branch delete', fromMenu('.left-sidebar [data-branch="tema-01"]', 'Eliminar rama')],
   ['confirmation: publish', fromMenu('.left-sidebar [data-branch="tema-01"]', 'Publicar en origin')],
-  // Last: it leaves the cherry-pick stopped.
+  // Last: the cherry-pick it stops is aborted once its confirmation was cancelled (see after).
   ['confirmation: abort', abortStoppedCherryPick(repo, conflicting)],
 ].map(([name, open]) => [name, open, '.confirm-dialog']);
 
@@ -716,7 +716,11 @@ async function everyDialogReaches() {
     await setZoom(driver, 140);
     await setWindowSize(driver, 1024, 700);
     await closeToasts(driver);
-    for (const [name, open, root, beside] of [...EVERY_DIALOG, ...CONFIRMATIONS(repo, conflicting)]) {
+    // The conflict editor's row stays last: the merge it stops is left pending, and neither a
+    // cherry-pick nor a revert can start beside it.
+    const rows = [...EVERY_DIALOG.slice(0, -1), ...CONFIRMATIONS(repo, conflicting), EVERY_DIALOG.at(-1)];
+    assert.equal(EVERY_DIALOG.at(-1)[0], 'conflict editor');
+    for (const [name, open, root, beside] of rows) {
       await open(driver);
       await until(driver, `the ${name} dialog`, `return !!document.querySelector(arguments[0])`, [root]);
       if (name === 'tags') await until(driver, 'every tag listed', `return document.querySelectorAll('.tag-dialog .tag-list .tag-row').length === arguments[0]`, [TAG_COUNT]);
@@ -766,6 +770,8 @@ async function everyDialogReaches() {
       }
       await saveScreenshot(driver, `every-dialog-${name.replace(/[^a-z]+/gi, '-')}-1024x700-140-end`);
       await backToWorkspace(driver);
+      // The confirmation of the abort was cancelled: the cherry-pick it would abort ends here.
+      if (name === 'confirmation: abort') assert.equal((await driver.invoke('abort_cherry_pick', { repoPath: repo })).error, undefined, 'the stopped cherry-pick is aborted');
       await closeToasts(driver);
     }
   } finally {

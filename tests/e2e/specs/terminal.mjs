@@ -108,7 +108,7 @@ async function openTerminal(driver, repo, zoom) {
   await driver.execute(`location.reload()`);
   await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
   await driver.execute(`document.querySelector('.recent-card-main').click()`);
-  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+  await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
   // The interface zoom, as the appearance settings apply it.
   await driver.execute(`document.querySelector('.app-shell').style.setProperty('--mlq-ui-zoom', arguments[0])`, [String(zoom / 100)]);
   await driver.execute(`document.activeElement?.blur()`);
@@ -133,35 +133,35 @@ async function stopAndCloseWhileRunning() {
       await openTerminal(driver, repo, zoom);
       await typeCommand(driver, `sleep 30${ENTER}`);
       await until(driver, 'the stop button', `return !!Array.from(document.querySelectorAll('.terminal-stop')).find((b) => b.textContent === 'Detener')`);
-      await waitFor('the sleep running', () => processesIn(repo).length >= 2, 15000);
+      await waitFor('the sleep running', () => processesIn(repo).length >= 2);
       await saveScreenshot(driver, `terminal-running-${zoom}`);
       await driver.execute(`document.querySelector('.terminal-stop').click()`);
-      await until(driver, 'the stopped entry', `return document.querySelector('.terminal-entry:last-child')?.textContent.includes('Comando detenido.')`, [], 15000);
+      await until(driver, 'the stopped entry', `return document.querySelector('.terminal-entry:last-child')?.textContent.includes('Comando detenido.')`);
       assert.equal(processesIn(repo).length, 1, 'only the shell is left');
 
       // Git cannot wait on an editor: it fails at once with its own message.
       await typeCommand(driver, `git -c user.name=Ana -c user.email=ana@example.com commit --allow-empty${ENTER}`);
-      await until(driver, 'the editor refusal', `return document.querySelectorAll('.terminal-entry').length === 2 && !document.querySelector('.terminal-stop')`, [], 15000);
+      await until(driver, 'the editor refusal', `return document.querySelectorAll('.terminal-entry').length === 2 && !document.querySelector('.terminal-stop')`);
       assert.match((await lastEntry(driver)).text, /There was a problem with the editor 'false'/);
 
       // Ctrl+C in the command line stops the next one.
       await typeCommand(driver, `while :; do sleep 1; done${ENTER}`);
       await until(driver, 'the loop running', `return !!document.querySelector('.terminal-stop')`);
-      await waitFor('the loop sleeping', () => processesIn(repo).length >= 2, 15000);
+      await waitFor('the loop sleeping', () => processesIn(repo).length >= 2);
       await pressKey(driver, 'c', { ctrlKey: true });
-      await until(driver, 'the loop stopped', `return document.querySelectorAll('.terminal-entry').length === 3 && !document.querySelector('.terminal-stop')`, [], 15000);
+      await until(driver, 'the loop stopped', `return document.querySelectorAll('.terminal-entry').length === 3 && !document.querySelector('.terminal-stop')`);
       assert.match((await lastEntry(driver)).text, /Comando detenido\./);
       await typeCommand(driver, `echo sigue${ENTER}`);
-      await until(driver, 'the next command', `return document.querySelectorAll('.terminal-entry').length === 4`, [], 15000);
+      await until(driver, 'the next command', `return document.querySelectorAll('.terminal-entry').length === 4`);
       assert.match((await lastEntry(driver)).text, /sigue/);
       await saveScreenshot(driver, `terminal-stopped-${zoom}`);
 
       // Cerrar while a command runs ends the session and its processes.
       await typeCommand(driver, `sleep 60${ENTER}`);
-      await waitFor('the sleep running again', () => processesIn(repo).length >= 2, 15000);
+      await waitFor('the sleep running again', () => processesIn(repo).length >= 2);
       await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Cerrar terminal"]').click()`);
       await until(driver, 'the dock gone', `return !document.querySelector('.terminal-dock')`);
-      await waitFor('the processes ended', () => processesIn(repo).length === 0, 15000);
+      await waitFor('the processes ended', () => processesIn(repo).length === 0);
     } finally {
       await driver.quit();
     }
