@@ -38,12 +38,21 @@ struct GitAtWork {
 std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
                                                 const std::function<bool(const std::vector<std::string>&)>& harmless);
 
+// The same, passing over every process `passed_over` takes by its id (this application's own
+// runs, say).
+std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless,
+                                                const std::function<bool(std::int64_t)>& passed_over);
+
 // The same looks over a folder laid out as /proc is (`proc` is "/proc" above).
 bool file_open_by_a_process(const std::string& proc, const std::string& path);
 bool git_process_works_in(const std::string& proc, const std::vector<std::string>& folders,
                           const std::function<bool(const std::vector<std::string>&)>& harmless);
 std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
                                                 const std::function<bool(const std::vector<std::string>&)>& harmless);
+std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless,
+                                                const std::function<bool(std::int64_t)>& passed_over);
 
 // Where the subcommand of a Git command line (the arguments after the program) stands: the
 // first argument after Git's own options ("-C dir", "-c name=value", "--git-dir dir",

@@ -397,6 +397,12 @@ bool file_open_by_a_process(const std::string& path) { return file_open_by_a_pro
 
 std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
                                                 const std::function<bool(const std::vector<std::string>&)>& harmless) {
+  return git_process_working_in(proc, folders, harmless, nullptr);
+}
+
+std::optional<GitAtWork> git_process_working_in(const std::string& proc, const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless,
+                                                const std::function<bool(std::int64_t)>& passed_over) {
   std::vector<std::string> places;
   for (const std::string& folder : folders)
     if (!folder.empty()) places.push_back(canonical(folder));
@@ -405,6 +411,7 @@ std::optional<GitAtWork> git_process_working_in(const std::string& proc, const s
   any_process(proc, [&](const std::string& pid) {
     const std::string process = proc + "/" + pid;
     if (pid == self || !is_git_program(process)) return false;
+    if (passed_over && passed_over(std::stoll(pid))) return false;
     const GitProcess git = look_at(process);
     if (git.gone) return false;
     if (git.unreadable) {
@@ -440,6 +447,12 @@ bool git_process_works_in(const std::string& proc, const std::vector<std::string
 std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
                                                 const std::function<bool(const std::vector<std::string>&)>& harmless) {
   return git_process_working_in(kProc, folders, harmless);
+}
+
+std::optional<GitAtWork> git_process_working_in(const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::vector<std::string>&)>& harmless,
+                                                const std::function<bool(std::int64_t)>& passed_over) {
+  return git_process_working_in(kProc, folders, harmless, passed_over);
 }
 
 bool git_process_works_in(const std::vector<std::string>& folders,

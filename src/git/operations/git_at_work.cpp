@@ -36,22 +36,13 @@ using Harmless = std::function<bool(const std::vector<std::string>&)>;
 // The first Git at work in `folders` that is not this application's own: the runs it makes
 // itself are ordered by its write turns and coordinators, and the parts that give up their
 // turn (a fetch, a push) touch neither the index nor the work tree. Only this process's own
-// runs carry its mark; a Git a killed process of the application left, or one from a terminal,
-// never does. One of its own found first hides the others, so the look is made again passing
-// over the command lines only its own runs have (a few times, for runs that start meanwhile);
-// when those changed during the look (a process without the mark took one up), it counts for
-// nothing and the loop goes on from a plain look. Still finding one of its own, it refuses.
+// runs (and what they start) carry its mark; a Git a killed process of the application left,
+// one from a terminal or one of another process running the same command line never does, so
+// each process is judged by its own mark, never by its command line.
 std::optional<platform::GitAtWork> foreign_git_working_in(const std::vector<std::string>& folders,
                                                           const Harmless& harmless) {
-  std::optional<platform::GitAtWork> seen = platform::git_process_working_in(folders, harmless);
-  for (int look = 0; look < 3 && seen && platform::carries_own_mark(seen->pid); ++look) {
-    const std::vector<std::vector<std::string>> own = platform::own_marked_arguments();
-    seen = platform::git_process_working_in(folders, [&](const std::vector<std::string>& args) {
-      return harmless(args) || std::find(own.begin(), own.end(), args) != own.end();
-    });
-    if (!seen && platform::own_marked_arguments() != own) seen = platform::git_process_working_in(folders, harmless);
-  }
-  return seen;
+  return platform::git_process_working_in(folders, harmless,
+                                          [](std::int64_t pid) { return platform::carries_own_mark(pid); });
 }
 
 }  // namespace
