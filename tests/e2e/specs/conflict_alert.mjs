@@ -72,7 +72,7 @@ async function alertAtZoom(percent) {
     await setZoom(driver, percent);
     assert.ok((await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting })).error, 'the cherry-pick stops on the conflicts');
     await showView(driver, 'Cambios');
-    await until(driver, 'both files in the conflict alert', `return document.querySelectorAll('.conflict-alert .file-row').length === arguments[0]`, [FILES.length], 20000);
+    await until(driver, 'both files in the conflict alert', `return document.querySelectorAll('.conflict-alert .file-row').length === arguments[0]`, [FILES.length]);
     const found = [];
     for (const [width, height] of SIZES) {
       await setWindowSize(driver, width, height);

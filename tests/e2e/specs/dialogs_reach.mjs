@@ -352,7 +352,7 @@ async function conflictCardWaits(driver, { title, at, reopen, shot }) {
   await saveScreenshot(driver, `${shot}-closed`);
   await reopen();
   // Its versions read again: the conflicted file as Git left it in the result field.
-  await until(driver, 'the conflict editor again', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+  await until(driver, 'the conflict editor again', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
   await painted(driver);
   await saveScreenshot(driver, `${shot}-reopened`);
   assert.equal(await cardOnPage(driver, title), false, `the card "${title}" is on the page over the editor opened again at ${at}`);
@@ -373,9 +373,9 @@ async function mergeUntilConflictEditor(driver) {
   }
   await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
   await until(driver, 'the stop on the conflict and its card', `
-    return !!document.querySelector('[data-testid="merge-dialog"] .merge-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent === 'Conflictos detectados');`, [], 30000);
+    return !!document.querySelector('[data-testid="merge-dialog"] .merge-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent === 'Conflictos detectados');`);
   await reopenMergeConflict(driver);
-  await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+  await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
 }
 
 const reopenMergeConflict = (driver) => clickButton(driver, '[data-testid="merge-dialog"] .merge-conflicts', 'Resolver');
@@ -638,7 +638,7 @@ const fromStashMenu = (item) => async (driver) => {
 const abortStoppedCherryPick = (repo, conflicting) => async (driver) => {
   assert.ok((await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting })).error, 'the cherry-pick stops on the conflict');
   await showView(driver, 'Cambios');
-  await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert .conflict-alert-actions button')`, [], 20000);
+  await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert .conflict-alert-actions button')`);
   await clickButton(driver, '.conflict-alert-actions', 'Abortar cherry-pick');
 };
 // The confirmations, each asked as the user asks for it (and cancelled by backToWorkspace).

@@ -205,7 +205,7 @@ async function tourAtZoom() {
       await waitFor(`step ${step}`, async () => (await tourCount(driver)) === count);
       await painted(driver);
       try {
-        await until(driver, `step ${step} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [NAMED], 3000);
+        await until(driver, `step ${step} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [NAMED]);
       } catch {
         found.push(...(await driver.execute(TOUR_PROBLEMS, [NAMED])).map((problem) => `step ${step}: ${problem}`));
       }

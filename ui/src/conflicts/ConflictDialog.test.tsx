@@ -82,7 +82,7 @@ describe("ConflictDialog", () => {
         : Promise.resolve(null),
     );
     setup();
-    await waitFor(() => expect(shell.calls.some((call) => call.cmd === "get_conflict_versions")).toBe(true));
+    expect(shell.calls.some((call) => call.cmd === "get_conflict_versions")).toBe(true);
     expect(screen.queryByText("Git no tiene una base para esta versión.")).toBeNull();
     expect(screen.queryByText("Esta versión no contiene el archivo.")).toBeNull();
     await act(async () => answerNow());

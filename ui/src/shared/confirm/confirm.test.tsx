@@ -114,15 +114,22 @@ describe("ConfirmProvider", () => {
     ["Tab", { key: "Tab" }],
     ["Shift+Tab as WebKitGTK names it", { key: "Unidentified", keyCode: 9 }],
   ])("keeps Shift+Tab from the first control inside the dialog: %s", async (_, key) => {
-    setup();
-    await act(async () => fireEvent.click(screen.getByText("Pedir")));
-    const dialog = screen.getByRole("alertdialog");
-    const controls = Array.from(dialog.querySelectorAll("button"));
-    // The dialog gives the focus to its Cancelar first; then the focus goes to its first control.
-    await vi.waitFor(() => expect(document.activeElement).toBe(screen.getAllByRole("button", { name: "Cancelar" }).at(-1)));
-    controls[0].focus();
-    await act(async () => fireEvent.keyDown(controls[0], { ...key, shiftKey: true }));
-    expect(document.activeElement).toBe(controls[controls.length - 1]);
+    vi.useFakeTimers();
+    try {
+      setup();
+      await act(async () => fireEvent.click(screen.getByText("Pedir")));
+      const dialog = screen.getByRole("alertdialog");
+      const controls = Array.from(dialog.querySelectorAll("button"));
+      // The dialog gives the focus to its Cancelar on the next frame; then the focus goes to its
+      // first control.
+      await act(async () => vi.advanceTimersToNextFrame());
+      expect(document.activeElement).toBe(screen.getAllByRole("button", { name: "Cancelar" }).at(-1));
+      controls[0].focus();
+      await act(async () => fireEvent.keyDown(controls[0], { ...key, shiftKey: true }));
+      expect(document.activeElement).toBe(controls[controls.length - 1]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("settles a replaced request with false", async () => {
