@@ -4,6 +4,7 @@
 #include "command/app_paths.h"
 #include "command/command.h"
 #include "command/coordinator_lock.h"
+#include "command/operation_places.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_coordinator.h"
 #include "git/merge_operations/merge_execution.h"
@@ -126,20 +127,10 @@ Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
   });
 }
 
-// Where a way out of a merge writes: the temporary worktree of the isolated merge its record
-// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+// Where a way out of a merge writes, from its record.
 std::vector<GatePlace> merge_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
                                     Writes in_place, Writes isolated) {
-  const std::string& root = ctx.args.repo("repoPath");
-  if (auto data_dir = app_data_dir()) {
-    auto found = find_merge_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
-    if (found && found.value() && found.value()->isolated) {
-      auto folder = owned_merge_worktree(data_dir.value(), *found.value());
-      if (!folder) return {};
-      return {GatePlace{root, folder.value(), isolated}};
-    }
-  }
-  return {GatePlace{root, root, in_place}};
+  return recorded_operation_places(ctx, operation_id, in_place, isolated, find_merge_operation, owned_merge_worktree);
 }
 
 template <Writes kInPlace, Writes kIsolated>

@@ -4,6 +4,7 @@
 #include "command/app_paths.h"
 #include "command/command.h"
 #include "command/coordinator_lock.h"
+#include "command/operation_places.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/rebase_operations/rebase_analysis.h"
 #include "git/rebase_operations/rebase_continuation.h"
@@ -119,20 +120,10 @@ Result<Json> cmd_cleanup_rebase_operation(const CommandContext& ctx) {
 
 // Every merge and rebase command runs on the blocking pool, never on the main thread: a merge of
 // many files or a long rebase would otherwise freeze the window (and its progress) until it ends.
-// Where a way out of a rebase writes: the temporary worktree of the isolated rebase its record
-// names (as `isolated` says), else the repository's own folder (as `in_place` says).
+// Where a way out of a rebase writes, from its record.
 std::vector<GatePlace> rebase_places(const CommandContext& ctx, const std::optional<std::string>& operation_id,
                                      Writes in_place, Writes isolated) {
-  const std::string& root = ctx.args.repo("repoPath");
-  if (auto data_dir = app_data_dir()) {
-    auto found = find_rebase_operation(data_dir.value(), ctx.args.str("repoPath"), operation_id);
-    if (found && found.value() && found.value()->isolated) {
-      auto folder = owned_rebase_worktree(data_dir.value(), *found.value());
-      if (!folder) return {};
-      return {GatePlace{root, folder.value(), isolated}};
-    }
-  }
-  return {GatePlace{root, root, in_place}};
+  return recorded_operation_places(ctx, operation_id, in_place, isolated, find_rebase_operation, owned_rebase_worktree);
 }
 
 template <Writes kInPlace, Writes kIsolated>
