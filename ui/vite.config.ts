@@ -84,10 +84,6 @@ export default defineConfig({
     // One worker per core: by default Vitest leaves one core to itself, which on a two-core
     // machine halves the run although the main process sits idle once the workers start.
     maxWorkers: availableParallelism(),
-    // Each test file still runs alone in a fresh worker with its own environment, but a worker
-    // thread starts for much less than a child process: on two busy cores a fifth less processor
-    // time for the same files.
-    pool: "threads",
     hookTimeout: 60_000,
     provide: { asyncWaitMs: 20_000 },
   },
