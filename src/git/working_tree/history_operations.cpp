@@ -182,7 +182,12 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   if (!recorded) return recorded.err();
   if (recorded.value().state == PickState::Committed || recorded.value().state == PickState::Stranded)
     return undo_recorded_pick(data_dir, root, *recorded.value().record, git);
-  // An abort interrupted before is run again: Git's abort finishes it as it would have.
+  if (recorded.value().state == PickState::AbortInterrupted) {
+    auto finished = finish_interrupted_abort(data_dir, root, *recorded.value().record, git);
+    if (!finished) return finished.err();
+    if (finished.value()) return std::string();
+  }
+  // An abort interrupted before its reset is run again: Git's abort finishes it as it would have.
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
   return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {

@@ -34,6 +34,7 @@ Result<PickRecord> pick_record_from_json(const Json& value) {
   record.owner_start = read.u64("ownerStart");
   record.aborting = read.defaulted_boolean("aborting", false);
   record.message_hash = read.defaulted_text("messageHash", "");
+  record.index_hash = read.defaulted_text("indexHash", "");
   if (read.fault()) return Err(ErrKind::Io, *read.fault());
   if (record.verb != "cherry-pick" && record.verb != "revert") return Err(ErrKind::Io, "«verb» no es válido");
   return record;
@@ -86,11 +87,16 @@ bool index_is_head(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
 }
 
-// Where Git keeps the message of the commit it is making in the work tree at `root`.
-std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
-  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "MERGE_MSG"}));
+// Where Git keeps `name` (MERGE_MSG, the message of the commit it is making; index) for the work
+// tree at `root`.
+std::optional<std::string> git_file_path(std::string_view root, const char* name, GitRunner& git) {
+  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", name}));
   if (!path || path.value().empty()) return std::nullopt;
   return std::move(path).value();
+}
+
+std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
+  return git_file_path(root, "MERGE_MSG", git);
 }
 
 // The bytes of a regular file, or none when there is none to read.
@@ -194,6 +200,7 @@ Json to_json(const PickRecord& record) {
   out["ownerStart"] = record.owner_start;
   out["aborting"] = record.aborting;
   out["messageHash"] = record.message_hash;
+  out["indexHash"] = record.index_hash;
   return out;
 }
 
@@ -219,6 +226,10 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
   if (aborting)
     if (const std::optional<std::string> path = merge_message_path(root, git))
       record.message_hash = bytes_hash(root, *path, git).value_or(std::string());
+  // And the index as it stands, to tell later whether the abort's Git rewrote it.
+  if (aborting)
+    if (const std::optional<std::string> path = git_file_path(root, "index", git))
+      record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
   const platform::ProcessIdentity self = platform::current_process();
   record.owner_pid = self.pid;
   record.owner_start = self.start_ticks;
@@ -291,6 +302,22 @@ Result<std::string> settle_committed_pick(std::string_view data_dir, std::string
   if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
   if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
   return fmt::format("El {} ya estaba confirmado; se limpió el estado que Git había dejado pendiente.", record.verb);
+}
+
+Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                      GitRunner& git) {
+  // Git's abort resets the index and the files in one write, which leaves no conflict; until it
+  // has, the index is the one the abort started from (the same bytes), and the abort runs again.
+  auto unmerged = run_git(git, root, {"ls-files", "--unmerged", "-z"});
+  if (!unmerged) return unmerged.err();
+  if (!unmerged.value().empty() || record.index_hash.empty()) return false;
+  const std::optional<std::string> index = git_file_path(root, "index", git);
+  if (!index || bytes_hash(root, *index, git) == record.index_hash) return false;
+  // The reset is done; what is staged now was staged since, by the user. Only Git's state of the
+  // pick is left to go, as the abort's last step removes it.
+  if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
+  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  return true;
 }
 
 std::string stranded_pick_text(std::string_view verb) {

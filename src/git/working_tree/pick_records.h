@@ -44,6 +44,7 @@ struct PickRecord {
   std::string head_before;   // HEAD's commit at the start
   bool aborting = false;     // the run is the abort of the pick Git stopped, not the pick
   std::string message_hash;  // an abort's: the object name of Git's message file at its start
+  std::string index_hash;    // an abort's: the object name of the index file's bytes at its start
   std::int64_t owner_pid = 0;
   std::uint64_t owner_start = 0;  // the owner's start time in clock ticks since boot
 };
@@ -94,6 +95,13 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
 // branch, the index and the files as they are), and so does the record; the sentence that says so.
 Result<std::string> settle_committed_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                           GitRunner& git);
+
+// The end of an abort interrupted after its Git reset the index and the files (no conflict left,
+// the index no longer the bytes it started from): only Git's state of the pick goes (`git <verb>
+// --quit`), so that what the user staged since stays, and the record goes; true. False, with
+// nothing done, when the reset had not been written: the abort is to run again.
+Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                      GitRunner& git);
 
 // Why a stranded pick cannot be continued ("revert" or "cherry-pick").
 std::string stranded_pick_text(std::string_view verb);

@@ -267,9 +267,10 @@ TEST_F(InterruptedPickTest, AMessageFileThatIsNotThePicksIsKept) {
 // The abort of a cherry-pick Git stopped on a conflict, killed with its Git at each of its steps.
 // Where Git's state stays, the index may already be reset to HEAD with nothing of the pick staged:
 // the window offers only the abort, a continue refuses (it would commit nothing but the pick's
-// message) and the abort finishes the way back. Where Git removed its state and was killed before
-// its message file went, reading the repository finishes it. Either way it ends as Git's abort
-// ends, with the user's own files as they were.
+// message) and the abort finishes the way back, keeping what the user staged after the reset.
+// Where Git removed its state and was killed before its message file went, reading the
+// repository finishes it. Either way it ends as Git's abort ends, with the user's own files as
+// they were.
 TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   struct Row {
@@ -294,6 +295,10 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
     ASSERT_EQ(has_state("CHERRY_PICK_HEAD"), row.git_state_stays);
     ASSERT_TRUE(fs::exists(merge_message()));
 
+    // The user stages work of their own before taking the way out.
+    write_file(repo + "/mine.txt", "staged by me\n");
+    git_out(repo, {"add", "--", "mine.txt"});
+
     const Json shown = status();
     EXPECT_EQ(shown["cherryPickInProgress"], row.git_state_stays) << shown.dump();
     EXPECT_EQ(shown["pickInterrupted"], row.git_state_stays) << shown.dump();
@@ -307,6 +312,11 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
       auto aborted = app.call("abort_cherry_pick", repo_arg());
       ASSERT_TRUE(aborted) << aborted.error();
     }
+    // Staged after the abort's reset, the user's work is no part of what the abort takes back.
+    EXPECT_EQ(read_file(repo + "/mine.txt"), "staged by me\n");
+    EXPECT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "mine.txt\n");
+    git_out(repo, {"rm", "-q", "--cached", "--", "mine.txt"});
+    fs::remove(repo + "/mine.txt");
     expect_at_the_start();
     EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
     const Json settled = status();
