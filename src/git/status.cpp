@@ -204,10 +204,18 @@ void finish_status(RepositoryStatus& status, const RepositoryState& state, std::
   status.revert_in_progress = state.revert;
   status.name = repository_name(root);
   status.root = std::string(root);
-  if (data_dir.empty() || state.merge || state.rebase || state.cherry_pick || state.revert) return;
+  if (data_dir.empty() || state.merge || state.rebase) return;
   // A damaged record file is reported by the commands that act on it, not by every status.
   auto found = find_pick(data_dir, root, git);
-  if (!found || found.value().state != PickState::Stranded) return;
+  if (!found) return;
+  const PickState pick = found.value().state;
+  // Git's own stopped pick is shown as Git keeps it, unless an abort of it was interrupted: then
+  // only the abort is offered again.
+  if (state.cherry_pick || state.revert) {
+    status.pick_interrupted = pick == PickState::AbortInterrupted;
+    return;
+  }
+  if (pick != PickState::Stranded) return;
   status.pick_interrupted = true;
   (found.value().record->verb == "revert" ? status.revert_in_progress : status.cherry_pick_in_progress) = true;
 }

@@ -86,6 +86,12 @@ bool resolution_changes_nothing(const std::string& root, GitRunner& git) {
 // The reference Git keeps for the pick `verb` names while it waits.
 std::string pick_head_of(std::string_view verb) { return verb == "revert" ? "REVERT_HEAD" : "CHERRY_PICK_HEAD"; }
 
+// The commit Git's state of the pick `verb` names, empty without one.
+std::string pick_head_commit(const std::string& root, std::string_view verb, GitRunner& git) {
+  auto picked = trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", pick_head_of(verb)}));
+  return picked ? std::move(picked).value() : std::string();
+}
+
 // What a record of a pick this application ran in `root` says now (nothing without a data folder).
 Result<FoundPick> recorded_pick_here(std::string_view data_dir, const std::string& root, GitRunner& git) {
   if (data_dir.empty()) return FoundPick{};
@@ -98,7 +104,7 @@ Status refuse_recorded_pick(std::string_view data_dir, const std::string& root, 
   if (!recorded) return recorded.err();
   const FoundPick& found = recorded.value();
   if (found.state == PickState::Stranded) return Err(ErrKind::Validation, stranded_pick_text(found.record->verb));
-  if (found.state == PickState::Committed)
+  if (found.state == PickState::Committed || found.state == PickState::AbortInterrupted)
     return Err(ErrKind::Validation,
                "Ya hay un " + found.record->verb + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   return ok_status();
@@ -150,23 +156,24 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
     return settle_committed_pick(data_dir, root, *recorded.value().record, git);
   if (recorded.value().state == PickState::Stranded)
     return Err(ErrKind::Validation, stranded_pick_text(recorded.value().record->verb));
+  // What is staged may be the abort's reset, not the user's resolution: nothing to commit.
+  if (recorded.value().state == PickState::AbortInterrupted)
+    return Err(ErrKind::Validation, interrupted_abort_text(recorded.value().record->verb));
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para continuar.");
   auto status = read_working_tree_status(root, git);
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
-  auto picked = trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", pick_head_of(*verb)}));
-  return recorded_pick(
-      data_dir, root, *verb, picked ? picked.value() : std::string(), git, [&]() -> Result<std::string> {
-        if (resolution_changes_nothing(root, git)) {
-          auto committed = trim_git_output(run_git(
-              git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
-          // A sequence of several commits started elsewhere goes on with its next one.
-          if (!committed || !picking_in_progress(root, git)) return committed;
-        }
-        return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
-      });
+  return recorded_pick(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&]() -> Result<std::string> {
+    if (resolution_changes_nothing(root, git)) {
+      auto committed = trim_git_output(
+          run_git(git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
+      // A sequence of several commits started elsewhere goes on with its next one.
+      if (!committed || !picking_in_progress(root, git)) return committed;
+    }
+    return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
+  });
 }
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
@@ -175,9 +182,17 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   if (!recorded) return recorded.err();
   if (recorded.value().state == PickState::Committed || recorded.value().state == PickState::Stranded)
     return undo_recorded_pick(data_dir, root, *recorded.value().record, git);
+  if (recorded.value().state == PickState::AbortInterrupted) {
+    auto finished = finish_interrupted_abort(data_dir, root, *recorded.value().record, git);
+    if (!finished) return finished.err();
+    if (finished.value()) return std::string();
+  }
+  // An abort interrupted before its reset is run again: Git's abort finishes it as it would have.
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
-  return trim_git_output(run_git(git, root, {*verb, "--abort"}));
+  return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
+    return run_git(git, root, {*verb, "--abort"});
+  }));
 }
 
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "git/operations/git_at_work.h"
@@ -30,6 +32,9 @@ Result<PickRecord> pick_record_from_json(const Json& value) {
   record.head_before = read.text("headBefore");
   record.owner_pid = static_cast<std::int64_t>(read.u64("ownerPid"));
   record.owner_start = read.u64("ownerStart");
+  record.aborting = read.defaulted_boolean("aborting", false);
+  record.message_hash = read.defaulted_text("messageHash", "");
+  record.index_hash = read.defaulted_text("indexHash", "");
   if (read.fault()) return Err(ErrKind::Io, *read.fault());
   if (record.verb != "cherry-pick" && record.verb != "revert") return Err(ErrKind::Io, "«verb» no es válido");
   return record;
@@ -82,6 +87,73 @@ bool index_is_head(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
 }
 
+// Where Git keeps `name` (MERGE_MSG, the message of the commit it is making; index) for the work
+// tree at `root`.
+std::optional<std::string> git_file_path(std::string_view root, const char* name, GitRunner& git) {
+  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", name}));
+  if (!path || path.value().empty()) return std::nullopt;
+  return std::move(path).value();
+}
+
+std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
+  return git_file_path(root, "MERGE_MSG", git);
+}
+
+// The bytes of a regular file, or none when there is none to read.
+std::optional<std::string> file_bytes(const std::string& path) {
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed))) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The object name of a regular file's bytes as they are (no filter of the work tree's), or none.
+std::optional<std::string> bytes_hash(std::string_view root, const std::string& path, GitRunner& git) {
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed))) return std::nullopt;
+  auto hash = trim_git_output(run_git(git, root, {"hash-object", "--no-filters", "--", path}));
+  if (!hash || hash.value().empty()) return std::nullopt;
+  return std::move(hash).value();
+}
+
+// The message of `commit` as Git stored it (what follows the headers' blank line).
+std::optional<std::string> message_of(std::string_view root, const std::string& commit, GitRunner& git) {
+  auto object = run_git(git, root, {"cat-file", "commit", commit});
+  if (!object) return std::nullopt;
+  const std::size_t end = object.value().find("\n\n");
+  if (end == std::string::npos) return std::nullopt;
+  return object.value().substr(end + 2);
+}
+
+// The message file Git left behind once the record's run ended, which Git would have removed
+// itself: for a pick, the file holding the message of HEAD's commit (as it is, or as the commit
+// cleaned it) when that commit is one on from the start (Git writes the file before the commit
+// and removes it once the commit is made); for an abort, the file with exactly the bytes it had
+// when the abort started (the stop's message, which the abort removes). Anything else is not
+// the run's.
+std::optional<std::string> left_message(std::string_view root, const PickRecord& record, GitRunner& git) {
+  if (record.aborting && record.message_hash.empty()) return std::nullopt;
+  const std::optional<std::string> path = merge_message_path(root, git);
+  if (!path) return std::nullopt;
+  if (record.aborting) return bytes_hash(root, *path, git) == record.message_hash ? path : std::nullopt;
+  const std::optional<std::string> head = commit_of(root, "HEAD", git);
+  if (!head || *head == record.head_before || commit_of(root, *head + "^1", git) != record.head_before)
+    return std::nullopt;
+  const std::optional<std::string> left = file_bytes(*path);
+  const std::optional<std::string> message = message_of(root, *head, git);
+  if (!left || left->empty() || !message) return std::nullopt;
+  if (*left == *message) return path;
+  // A stop's message carries its conflicts as comments, which the commit of its continue strips.
+  GitCall strip{std::string(root), {"stripspace", "--strip-comments"}};
+  strip.input = *left;
+  auto stripped = run_git(git, strip);
+  if (stripped && stripped.value() == *message) return path;
+  return std::nullopt;
+}
+
 // What the record's pick left at `root`.
 PickState state_of(std::string_view root, const PickRecord& record, GitRunner& git) {
   platform::ProcessIdentity owner;
@@ -93,6 +165,13 @@ PickState state_of(std::string_view root, const PickRecord& record, GitRunner& g
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
   if (!head) return PickState::None;
   const std::optional<std::string> git_state = git_state_of(root, record, git);
+  // An abort ends with Git's state of the pick gone; while it stays (and still names the pick
+  // the abort was run on), the abort did not finish.
+  if (record.aborting && git_state) return git_state == record.commit ? PickState::AbortInterrupted : PickState::None;
+  // The run ended, Git's state of it gone, and Git was killed in its last steps with only its
+  // message file left.
+  if (!git_state && left_message(root, record, git)) return PickState::Finished;
+  if (record.aborting) return PickState::None;
   if (git_state) {
     // Git's state still names the record's commit while HEAD moved one commit on from the
     // start: Git made the pick's commit and was killed before it ended (a Git of the user's that
@@ -119,16 +198,22 @@ Json to_json(const PickRecord& record) {
   out["headBefore"] = record.head_before;
   out["ownerPid"] = record.owner_pid;
   out["ownerStart"] = record.owner_start;
+  out["aborting"] = record.aborting;
+  out["messageHash"] = record.message_hash;
+  out["indexHash"] = record.index_hash;
   return out;
 }
 
-Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
-                                  std::string_view commit, GitRunner& git,
-                                  const std::function<Result<std::string>()>& pick) {
-  if (data_dir.empty()) return pick();
+namespace {
+
+// Runs `run` with the record of the pick or abort it is stored in `data_dir` while it runs.
+Result<std::string> recorded_run(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                 std::string_view commit, bool aborting, GitRunner& git,
+                                 const std::function<Result<std::string>()>& run) {
+  if (data_dir.empty()) return run();
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
   // Without a commit there is no start to go back to, and nothing to record.
-  if (!head) return pick();
+  if (!head) return run();
   PickRecord record;
   record.operation_id = operations::new_pick_operation_id();
   record.repository = std::string(root);
@@ -136,6 +221,15 @@ Result<std::string> recorded_pick(std::string_view data_dir, std::string_view ro
   record.commit = std::string(commit);
   record.branch = current_branch(root, git);
   record.head_before = *head;
+  record.aborting = aborting;
+  // What an abort is to remove of the stop: its message file as it stands now.
+  if (aborting)
+    if (const std::optional<std::string> path = merge_message_path(root, git))
+      record.message_hash = bytes_hash(root, *path, git).value_or(std::string());
+  // And the index as it stands, to tell later whether the abort's Git rewrote it.
+  if (aborting)
+    if (const std::optional<std::string> path = git_file_path(root, "index", git))
+      record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
   const platform::ProcessIdentity self = platform::current_process();
   record.owner_pid = self.pid;
   record.owner_start = self.start_ticks;
@@ -144,9 +238,35 @@ Result<std::string> recorded_pick(std::string_view data_dir, std::string_view ro
           data_dir, [&](const PickRecord& stored) { return stored.repository == record.repository; }, record);
       !stored)
     return stored.err();
-  Result<std::string> picked = pick();
+  Result<std::string> ran = run();
   if (auto removed = drop_pick(data_dir, record); !removed) return removed.err();
-  return picked;
+  return ran;
+}
+
+// Removes the message file Git left for the finished run, while it still holds what the run
+// left there, then the record.
+Status settle_finished_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                            GitRunner& git) {
+  if (const std::optional<std::string> path = left_message(root, record, git)) {
+    std::error_code failed;
+    std::filesystem::remove(*path, failed);
+    if (failed) return Err(ErrKind::Io, fmt::format("No se pudo eliminar «{}»: {}", *path, failed.message()));
+  }
+  return drop_pick(data_dir, record);
+}
+
+}  // namespace
+
+Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                  std::string_view commit, GitRunner& git,
+                                  const std::function<Result<std::string>()>& pick) {
+  return recorded_run(data_dir, root, verb, commit, false, git, pick);
+}
+
+Result<std::string> recorded_abort(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                   std::string_view commit, GitRunner& git,
+                                   const std::function<Result<std::string>()>& abort) {
+  return recorded_run(data_dir, root, verb, commit, true, git, abort);
 }
 
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git) {
@@ -156,6 +276,10 @@ Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, Gi
                             [&](const PickRecord& record) { return record.repository == root; });
   if (found == records.value().rend()) return FoundPick{};
   FoundPick pick{state_of(root, *found, git), *found};
+  if (pick.state == PickState::Finished) {
+    if (auto settled = settle_finished_pick(data_dir, root, *found, git); !settled) return settled.err();
+    return FoundPick{};
+  }
   if (pick.state == PickState::None) {
     if (auto dropped = drop_pick(data_dir, *found); !dropped) return dropped.err();
     pick.record.reset();
@@ -180,10 +304,33 @@ Result<std::string> settle_committed_pick(std::string_view data_dir, std::string
   return fmt::format("El {} ya estaba confirmado; se limpió el estado que Git había dejado pendiente.", record.verb);
 }
 
+Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                      GitRunner& git) {
+  // Git's abort resets the index and the files in one write, which leaves no conflict; until it
+  // has, the index is the one the abort started from (the same bytes), and the abort runs again.
+  auto unmerged = run_git(git, root, {"ls-files", "--unmerged", "-z"});
+  if (!unmerged) return unmerged.err();
+  if (!unmerged.value().empty() || record.index_hash.empty()) return false;
+  const std::optional<std::string> index = git_file_path(root, "index", git);
+  if (!index || bytes_hash(root, *index, git) == record.index_hash) return false;
+  // The reset is done; what is staged now was staged since, by the user. Only Git's state of the
+  // pick is left to go, as the abort's last step removes it.
+  if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
+  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  return true;
+}
+
 std::string stranded_pick_text(std::string_view verb) {
   return fmt::format(
       "Git detuvo este {0} antes de crear su commit y no conserva su estado, así que no se puede continuar. Aborta el "
       "{0} para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.",
+      verb);
+}
+
+std::string interrupted_abort_text(std::string_view verb) {
+  return fmt::format(
+      "Git se detuvo mientras abortaba este {0}, así que no se puede continuar. Aborta el {0} de nuevo para volver al "
+      "punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.",
       verb);
 }
 

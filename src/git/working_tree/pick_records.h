@@ -8,7 +8,16 @@
 //   start is offered, which keeps the user's unstaged changes and untracked files; or
 // - the pick's commit made and Git's state (CHERRY_PICK_HEAD, REVERT_HEAD) still there, Git
 //   killed in its post-commit hook: committed, so a continue must not commit it again and an
-//   abort must take that commit back, not report an abort while the pick stays.
+//   abort must take that commit back, not report an abort while the pick stays; or
+// - the pick's commit made on the branch's start and Git's state gone, but its message file
+//   (MERGE_MSG) left with that commit's message, Git killed in the last steps after its commit:
+//   finished, and settled as it is read, as Git would have ended (the message file goes, so no
+//   later commit takes the pick's message).
+// The abort of a pick Git stopped is recorded too (`aborting`): found with Git's state of that
+// pick still there, Git was killed on its way back (the index and files perhaps already reset,
+// so that nothing of the pick is staged any more), and only the abort, run again, finishes it;
+// found with Git's state gone but the stop's message file left as the abort found it, the abort
+// is finished and settled as it is read, as a finished pick is.
 // Anything else is Git's own state (a stop on conflicts) or no state at all, and the record
 // has nothing more to say. A record whose process is alive belongs to a run under way, and one
 // whose Git still works (in a hook, after the application died) is read once that Git ends.
@@ -28,11 +37,14 @@ namespace tw::git {
 
 struct PickRecord {
   std::string operation_id;
-  std::string repository;   // the repository's top folder
-  std::string verb;         // "cherry-pick" or "revert"
-  std::string commit;       // the commit picked or reverted
-  std::string branch;       // the branch checked out at the start; empty on a detached HEAD
-  std::string head_before;  // HEAD's commit at the start
+  std::string repository;    // the repository's top folder
+  std::string verb;          // "cherry-pick" or "revert"
+  std::string commit;        // the commit picked or reverted
+  std::string branch;        // the branch checked out at the start; empty on a detached HEAD
+  std::string head_before;   // HEAD's commit at the start
+  bool aborting = false;     // the run is the abort of the pick Git stopped, not the pick
+  std::string message_hash;  // an abort's: the object name of Git's message file at its start
+  std::string index_hash;    // an abort's: the object name of the index file's bytes at its start
   std::int64_t owner_pid = 0;
   std::uint64_t owner_start = 0;  // the owner's start time in clock ticks since boot
 };
@@ -41,10 +53,12 @@ Json to_json(const PickRecord& record);
 
 // What a record found for a repository says of it now.
 enum class PickState : std::uint8_t {
-  None,       // no record, or one with nothing more to say (dropped)
-  UnderWay,   // its process is alive, or a Git still works there: nothing can be read yet
-  Stranded,   // the result staged on the start, nothing else to explain it
-  Committed,  // the commit made, Git's state left
+  None,              // no record, or one with nothing more to say (dropped)
+  UnderWay,          // its process is alive, or a Git still works there: nothing can be read yet
+  Stranded,          // the result staged on the start, nothing else to explain it
+  Committed,         // the commit made, Git's state left
+  Finished,          // the commit made and Git's state gone, its message file left (settled as read)
+  AbortInterrupted,  // the abort of Git's stopped pick killed before it removed Git's state
 };
 
 struct FoundPick {
@@ -59,8 +73,15 @@ Result<std::string> recorded_pick(std::string_view data_dir, std::string_view ro
                                   std::string_view commit, GitRunner& git,
                                   const std::function<Result<std::string>()>& pick);
 
+// Runs `abort` (Git's abort of the `verb` it stopped on `commit` at `root`) with its record stored
+// in `data_dir` while it runs, as recorded_pick does.
+Result<std::string> recorded_abort(std::string_view data_dir, std::string_view root, std::string_view verb,
+                                   std::string_view commit, GitRunner& git,
+                                   const std::function<Result<std::string>()>& abort);
+
 // The record of the repository at `root`, read against the repository as it is now. A record
-// with nothing more to say is dropped.
+// with nothing more to say is dropped; a finished one is settled (the message file Git left for
+// that very commit removed, then the record) and then has nothing more to say either.
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git);
 
 // The way back of a stranded or committed pick: the index and the files it changed go back to
@@ -75,7 +96,17 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
 Result<std::string> settle_committed_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                           GitRunner& git);
 
+// The end of an abort interrupted after its Git reset the index and the files (no conflict left,
+// the index no longer the bytes it started from): only Git's state of the pick goes (`git <verb>
+// --quit`), so that what the user staged since stays, and the record goes; true. False, with
+// nothing done, when the reset had not been written: the abort is to run again.
+Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                      GitRunner& git);
+
 // Why a stranded pick cannot be continued ("revert" or "cherry-pick").
 std::string stranded_pick_text(std::string_view verb);
+
+// Why a pick whose abort was interrupted cannot be continued.
+std::string interrupted_abort_text(std::string_view verb);
 
 }  // namespace tw::git

@@ -1,8 +1,10 @@
 // A cherry-pick or a revert the application runs is recorded while its Git runs, so that one
 // left behind by a killed application is understood: the commit Git already made is never made
 // twice and never reported as aborted while it stays, a result staged with nothing of Git's to
-// explain it is shown and taken back to the start, and nothing starts a second Git while the
-// first still works. The user's unstaged change and untracked file come through byte for byte.
+// explain it is shown and taken back to the start, what Git left of one it finished goes as Git
+// would have removed it, an abort killed on its way back is only finished, never continued into
+// a commit, and nothing starts a second Git while the first still works. The user's unstaged
+// change and untracked file come through byte for byte.
 #include <gtest/gtest.h>
 
 #include "../merge_operations/killed_run_support.h"
@@ -20,7 +22,9 @@ class InterruptedPickTest : public mergetest::MergeTest {
     MergeTest::SetUp();
     git_out(repo, {"config", "core.hooksPath", hooks});
     picked = commit_on("topic", {{"p.txt", "picked\n"}}, "the picked change");
+    conflicting = commit_on("topic", {{"c.txt", "theirs\n"}}, "the conflicting change");
     reverted = commit_files(repo, {{"r.txt", "to revert\n"}}, "the change to revert");
+    commit_files(repo, {{"c.txt", "ours\n"}}, "ours");
     start = tip("main");
     write_file(repo + "/a.txt", kEdited);
     write_file(repo + "/untracked.txt", kUntracked);
@@ -35,12 +39,14 @@ class InterruptedPickTest : public mergetest::MergeTest {
   }
   std::string pick_file() const { return data_dir + "/pick-operations.json"; }
 
-  // Starts `command` in an application of its own, holds its Git in `hook_name` and kills the
-  // application and, with `with_git`, Git.
-  void kill_in(const std::string& hook_name, const std::string& command, const Json& args, bool with_git) {
-    rebasetest::CountedHook hook(hooks, hook_name, dir / ("marks-" + hook_name));
+  // Starts `command` in an application of its own, holds its Git in `hook_name` (at the
+  // `hold_at`-th run that `guard` lets count) and kills the application and, with `with_git`, Git.
+  void kill_in(const std::string& hook_name, const std::string& command, const Json& args, bool with_git,
+               const std::string& guard = "", int hold_at = 1) {
+    // Marks of their own for every kill: a test may kill several runs in turn.
+    rebasetest::CountedHook hook(hooks, hook_name, dir / ("marks-" + std::to_string(++kills)), guard);
     if (with_git) {
-      ASSERT_TRUE(rebasetest::kill_runner_and_git_in(hook, 1, command, args.dump()));
+      ASSERT_TRUE(rebasetest::kill_runner_and_git_in(hook, hold_at, command, args.dump()));
       return;
     }
     hook.arm();
@@ -71,7 +77,15 @@ class InterruptedPickTest : public mergetest::MergeTest {
   static constexpr const char* kEdited = "one\nmine, not staged\nthree\n";
   static constexpr const char* kUntracked = "my own notes\n";
   std::string hooks = dir / "hooks";
-  std::string picked, reverted, start;
+  std::string merge_message() const { return repo + "/.git/MERGE_MSG"; }
+
+  // A reference-transaction hook's guard: only the phase `phase` of an update of `ref` counts.
+  static std::string transaction_of(const std::string& phase, const std::string& ref) {
+    return "[ \"$1\" = " + phase + " ] || exit 0\ncase \"$(cat)\" in *' " + ref + "'*) ;; *) exit 0 ;; esac\n";
+  }
+
+  std::string picked, conflicting, reverted, start;
+  int kills = 0;
   std::optional<rebasetest::CountedHook> held;
 };
 
@@ -181,6 +195,134 @@ TEST_F(InterruptedPickTest, ARevertKilledBeforeItsCommitIsShownAndTakenBackToThe
   EXPECT_FALSE(fs::exists(repo + "/r.txt"));
   expect_user_files_kept();
   EXPECT_FALSE(fs::exists(pick_file()));
+}
+
+// Git made the pick's commit, moved the branch onto it and removed its own state, and was killed
+// in its last steps (application and Git) with its message file still there. Reading the
+// repository as the window does settles it as Git would have ended: the message file goes (the
+// next commit must not take the pick's message), the commit stays, nothing is offered.
+TEST_F(InterruptedPickTest, APickKilledAfterItsCommitLeavesNoMessageBehind) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* command;
+    std::string guard;
+    int hold_at;
+  };
+  // The continue's commit strips the conflicts its stop noted as comments in the message file.
+  const Row rows[] = {
+      {"revert, the branch's update", "revert_commit", transaction_of("committed", "refs/heads/main"), 1},
+      {"revert, Git's state removed", "revert_commit", transaction_of("committed", "CHERRY_PICK_HEAD"), 1},
+      {"cherry-pick, Git's state removed", "cherry_pick_commit", transaction_of("committed", "CHERRY_PICK_HEAD"), 2},
+      {"continue of a stop, Git's state removed", "continue_cherry_pick",
+       transaction_of("committed", "CHERRY_PICK_HEAD"), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--keep", start});
+    const std::string command = row.command;
+    Json arguments = repo_arg();
+    if (command == "revert_commit")
+      arguments = Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}};
+    if (command == "cherry_pick_commit") arguments = Json{{"repoPath", repo}, {"commitHash", picked}};
+    if (command == "continue_cherry_pick") {
+      ASSERT_FALSE(app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", conflicting}}));
+      write_file(repo + "/c.txt", "merged\n");
+      git_out(repo, {"add", "--", "c.txt"});
+      ASSERT_NE(read_file(merge_message()).find("# Conflicts:"), std::string::npos);
+    }
+    ASSERT_NO_FATAL_FAILURE(kill_in("reference-transaction", row.command, arguments, true, row.guard, row.hold_at));
+    const std::string made = tip("main");
+    ASSERT_NE(made, start);
+    ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", made + "^1"})), start);
+    ASSERT_TRUE(fs::exists(merge_message()));
+    ASSERT_FALSE(has_state("CHERRY_PICK_HEAD"));
+
+    const Json shown = status();
+    EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    EXPECT_FALSE(fs::exists(merge_message()));
+    EXPECT_FALSE(fs::exists(pick_file()));
+    EXPECT_EQ(tip("main"), made);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\n?? untracked.txt\n");
+    expect_user_files_kept();
+  }
+}
+
+// A message file that no longer holds the commit's message is not the finished pick's: reading
+// the repository leaves it byte for byte and only forgets the record.
+TEST_F(InterruptedPickTest, AMessageFileThatIsNotThePicksIsKept) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  ASSERT_NO_FATAL_FAILURE(kill_in("reference-transaction", "revert_commit",
+                                  Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}}, true,
+                                  transaction_of("committed", "refs/heads/main")));
+  write_file(merge_message(), "a message of my own\n");
+  status();
+  EXPECT_EQ(read_file(merge_message()), "a message of my own\n");
+  EXPECT_FALSE(fs::exists(pick_file()));
+}
+
+// The abort of a cherry-pick Git stopped on a conflict, killed with its Git at each of its steps.
+// Where Git's state stays, the index may already be reset to HEAD with nothing of the pick staged:
+// the window offers only the abort, a continue refuses (it would commit nothing but the pick's
+// message) and the abort finishes the way back, keeping what the user staged after the reset.
+// Where Git removed its state and was killed before its message file went, reading the
+// repository finishes it. Either way it ends as Git's abort ends, with the user's own files as
+// they were.
+TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+    bool git_state_stays;
+  };
+  const Row rows[] = {
+      {"the index reset", "post-index-change", "", true},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD"), true},
+      {"the branch rewritten", "reference-transaction", transaction_of("committed", "refs/heads/main"), true},
+      {"Git's state removed", "reference-transaction", transaction_of("committed", "CHERRY_PICK_HEAD"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto stopped = app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", conflicting}});
+    ASSERT_FALSE(stopped);
+    ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
+    ASSERT_EQ(tip("main"), start);
+    ASSERT_EQ(has_state("CHERRY_PICK_HEAD"), row.git_state_stays);
+    ASSERT_TRUE(fs::exists(merge_message()));
+
+    // The user stages work of their own before taking the way out.
+    write_file(repo + "/mine.txt", "staged by me\n");
+    git_out(repo, {"add", "--", "mine.txt"});
+
+    const Json shown = status();
+    EXPECT_EQ(shown["cherryPickInProgress"], row.git_state_stays) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], row.git_state_stays) << shown.dump();
+    if (row.git_state_stays) {
+      auto continued = app.call("continue_cherry_pick", repo_arg());
+      ASSERT_FALSE(continued) << continued.value().dump();
+      EXPECT_EQ(continued.error_kind(), ErrKind::Validation) << continued.error();
+      EXPECT_NE(continued.error().find("Aborta el cherry-pick de nuevo"), std::string::npos) << continued.error();
+      EXPECT_EQ(tip("main"), start);
+      EXPECT_TRUE(has_state("CHERRY_PICK_HEAD"));
+      auto aborted = app.call("abort_cherry_pick", repo_arg());
+      ASSERT_TRUE(aborted) << aborted.error();
+    }
+    // Staged after the abort's reset, the user's work is no part of what the abort takes back.
+    EXPECT_EQ(read_file(repo + "/mine.txt"), "staged by me\n");
+    EXPECT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "mine.txt\n");
+    git_out(repo, {"rm", "-q", "--cached", "--", "mine.txt"});
+    fs::remove(repo + "/mine.txt");
+    expect_at_the_start();
+    EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
+    const Json settled = status();
+    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
+    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+  }
 }
 
 // A pick that ends, whatever it answers, leaves no record behind.
