@@ -119,8 +119,8 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  auto reverted = trim_git_output(
-      recorded_pick(data_dir, root, "revert", commit_hash, git, [&] { return run_git(git, root, args); }));
+  const PickRun run{"revert", commit_hash, true, mainline};
+  auto reverted = trim_git_output(recorded_pick(data_dir, root, run, git, [&] { return run_git(git, root, args); }));
   if (!reverted) return missing_commit_kind(root, commit_hash, reverted.err(), git);
   return reverted;
 }
@@ -134,7 +134,8 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
     return Err::busy(*operation,
                      "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   if (auto free = refuse_recorded_pick(data_dir, root, git); !free) return free.err();
-  auto picked = trim_git_output(recorded_pick(data_dir, root, "cherry-pick", commit_hash, git, [&] {
+  const PickRun run{"cherry-pick", commit_hash, true, std::nullopt};
+  auto picked = trim_git_output(recorded_pick(data_dir, root, run, git, [&] {
     return run_git(git, root, {"cherry-pick", commit_hash});
   }));
   if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
@@ -157,8 +158,9 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
   auto picked = trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", pick_head_of(*verb)}));
+  const std::string picked_commit = picked ? picked.value() : std::string();
   return recorded_pick(
-      data_dir, root, *verb, picked ? picked.value() : std::string(), git, [&]() -> Result<std::string> {
+      data_dir, root, PickRun{*verb, picked_commit, false, std::nullopt}, git, [&]() -> Result<std::string> {
         if (resolution_changes_nothing(root, git)) {
           auto committed = trim_git_output(run_git(
               git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
