@@ -69,8 +69,10 @@
 //   stands in its way ("untracked working tree files would be overwritten"), the user moves the
 //   files it names out of the repository, as its message asks, and the way out is asked again;
 // - in half the rounds, once Git has ended after the kill, where Git keeps no operation of its
-//   own (no rebase, no MERGE_HEAD) and no index.lock stands, the user stages work of their own (a
-//   new file and a change to base.txt), as after a merge stopped with its result staged.
+//   own (no rebase, no MERGE_HEAD, CHERRY_PICK_HEAD or REVERT_HEAD) and no index.lock stands, the
+//   user stages work of their own (a new file and a change to base.txt), as after a merge stopped
+//   with its result staged. Where Git keeps one, what is staged belongs to it, and its abort
+//   (Git's `--abort`, or the way back of a pick Git committed) takes it back as Git would.
 // A round counts user bytes lost when one of those files, written or staged, is nowhere to be
 // found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where the
 // user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git folder).
@@ -1097,10 +1099,11 @@ class User {
     log.push(`user wrote ${this.files.map((file) => `${file.path} (${file.how})`).join(', ')} during the stop`);
   }
 
-  // After the kill, where Git keeps no operation and no index.lock stands: work of the user's,
-  // staged (a new file, and a change to base.txt unless the scenario's own work holds it).
+  // After the kill, where Git keeps no operation (a pick's state included) and no index.lock
+  // stands: work of the user's, staged (a new file, and a change to base.txt unless the
+  // scenario's own work holds it).
   stageWork(log, scenarioWork) {
-    if (this.staged || gitOperationIn(this.repo) || existsSync(join(this.repo, '.git', 'index.lock'))) return;
+    if (this.staged || gitStateIn(this.repo) || existsSync(join(this.repo, '.git', 'index.lock'))) return;
     this.staged = true;
     const paths = ['preparado.txt', ...(scenarioWork ? [] : ['base.txt'])];
     this.keep('preparado.txt', `trabajo preparado por el usuario, ronda ${this.round}\n`, 'staged');

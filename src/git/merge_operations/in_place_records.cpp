@@ -22,13 +22,6 @@ enum class InPlaceState {
   Stranded,    // the merge's result staged on the branch's start, with nothing else to explain it
 };
 
-// Whether the index at `root` holds exactly `tree` (a hash read back from the record), with no
-// conflicted entries.
-bool index_holds_tree(std::string_view root, const std::string& tree, GitRunner& git) {
-  if (!validate_commit_hash(tree)) return false;
-  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "--no-ext-diff", tree, "--"});
-}
-
 // What the record's merge left at `root`, the repository's work tree.
 Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation& operation, GitRunner& git) {
   if (operations::git_at_work_in(root, git)) return InPlaceState::GitWorking;
@@ -74,6 +67,11 @@ std::optional<std::string> staged_merge_tree(std::string_view root, std::string_
 
 bool index_matches_head(std::string_view root, GitRunner& git) {
   return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+}
+
+bool index_holds_tree(std::string_view root, const std::string& tree, GitRunner& git) {
+  if (!validate_commit_hash(tree)) return false;
+  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "--no-ext-diff", tree, "--"});
 }
 
 Result<std::optional<MergeOperation>> refresh_in_place_record(std::string_view data_dir, std::string_view repo_path,

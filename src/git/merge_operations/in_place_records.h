@@ -33,6 +33,10 @@ std::optional<std::string> staged_merge_tree(std::string_view root, std::string_
 // carries them along; any other merge is refused by Git over them).
 bool index_matches_head(std::string_view root, GitRunner& git);
 
+// Whether the index at `root` holds exactly `tree` (a hash read back from a record), with no
+// conflicted entries.
+bool index_holds_tree(std::string_view root, const std::string& tree, GitRunner& git);
+
 // The pending check of an in-place record (`operation.isolated` is false): "waiting" while a
 // Git still works in the repository, answered and never stored; "failed" with a sentence that
 // points to the abort, stored, when only the record explains what the merge left; otherwise

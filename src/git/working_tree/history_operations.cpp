@@ -125,8 +125,8 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
     args.push_back(std::to_string(*mainline));
   }
   args.push_back(commit_hash);
-  auto reverted = trim_git_output(
-      recorded_pick(data_dir, root, "revert", commit_hash, git, [&] { return run_git(git, root, args); }));
+  const PickRun run{"revert", commit_hash, true, mainline};
+  auto reverted = trim_git_output(recorded_pick(data_dir, root, run, git, [&] { return run_git(git, root, args); }));
   if (!reverted) return missing_commit_kind(root, commit_hash, reverted.err(), git);
   return reverted;
 }
@@ -140,7 +140,8 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
     return Err::busy(*operation,
                      "Ya hay un " + *operation + " pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   if (auto free = refuse_recorded_pick(data_dir, root, git); !free) return free.err();
-  auto picked = trim_git_output(recorded_pick(data_dir, root, "cherry-pick", commit_hash, git, [&] {
+  const PickRun run{"cherry-pick", commit_hash, true, std::nullopt};
+  auto picked = trim_git_output(recorded_pick(data_dir, root, run, git, [&] {
     return run_git(git, root, {"cherry-pick", commit_hash});
   }));
   if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
@@ -165,15 +166,17 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
   if (!status) return status.err();
   for (const StatusEntry& entry : status.value().files)
     if (entry.kind == "conflict") return Err(ErrKind::Conflict, "Todavía hay archivos con conflictos sin resolver.");
-  return recorded_pick(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&]() -> Result<std::string> {
-    if (resolution_changes_nothing(root, git)) {
-      auto committed = trim_git_output(
-          run_git(git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
-      // A sequence of several commits started elsewhere goes on with its next one.
-      if (!committed || !picking_in_progress(root, git)) return committed;
-    }
-    return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
-  });
+  const std::string picked_commit = pick_head_commit(root, *verb, git);
+  return recorded_pick(
+      data_dir, root, PickRun{*verb, picked_commit, false, std::nullopt}, git, [&]() -> Result<std::string> {
+        if (resolution_changes_nothing(root, git)) {
+          auto committed = trim_git_output(run_git(
+              git, root, {"-c", "core.editor=true", "commit", "--allow-empty", "--no-edit", "--cleanup=strip"}));
+          // A sequence of several commits started elsewhere goes on with its next one.
+          if (!committed || !picking_in_progress(root, git)) return committed;
+        }
+        return trim_git_output(run_git(git, root, {"-c", "core.editor=true", *verb, "--continue"}));
+      });
 }
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {

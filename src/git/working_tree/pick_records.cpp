@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "git/merge_operations/in_place_records.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
@@ -30,6 +31,7 @@ Result<PickRecord> pick_record_from_json(const Json& value) {
   record.commit = read.text("commit");
   record.branch = read.text("branch");
   record.head_before = read.text("headBefore");
+  record.staged_tree = read.optional_text("stagedTree");
   record.owner_pid = static_cast<std::int64_t>(read.u64("ownerPid"));
   record.owner_start = read.u64("ownerStart");
   record.aborting = read.defaulted_boolean("aborting", false);
@@ -83,8 +85,30 @@ std::optional<std::string> git_state_of(std::string_view root, const PickRecord&
   return commit_of(root, record.verb == "revert" ? "REVERT_HEAD" : "CHERRY_PICK_HEAD", git);
 }
 
-bool index_is_head(std::string_view root, GitRunner& git) {
-  return git_succeeds(git, root, {"diff-index", "--cached", "--quiet", "HEAD", "--"});
+// The tree of `name`, a commit.
+std::optional<std::string> tree_of(std::string_view root, const std::string& name, GitRunner& git) {
+  auto tree =
+      trim_git_output(run_git(git, root, {"rev-parse", "-q", "--verify", "--end-of-options", name + "^{tree}"}));
+  if (!tree || !validate_commit_hash(tree.value())) return std::nullopt;
+  return std::move(tree).value();
+}
+
+// A commit of `tree` on `parent` that stands in for one side of the pick's merge. Its names and
+// dates are fixed, so the same sides always give the same commit, and nothing refers to it.
+std::optional<std::string> stand_in(std::string_view root, const std::string& tree,
+                                    const std::optional<std::string>& parent, GitRunner& git) {
+  GitCall call{std::string(root), {"commit-tree", "--no-gpg-sign", "-m", "tarnwick"}};
+  if (parent) call.args.insert(call.args.end(), {"-p", *parent});
+  call.args.push_back(tree);
+  for (const char* who : {"AUTHOR", "COMMITTER"}) {
+    const std::string prefix = std::string("GIT_") + who;
+    call.env.insert(call.env.end(), {{prefix + "_NAME", "Tarnwick"},
+                                     {prefix + "_EMAIL", "tarnwick@localhost"},
+                                     {prefix + "_DATE", "1000000000 +0000"}});
+  }
+  auto commit = trim_git_output(run_git(git, call));
+  if (!commit || !validate_commit_hash(commit.value())) return std::nullopt;
+  return std::move(commit).value();
 }
 
 // Where Git keeps `name` (MERGE_MSG, the message of the commit it is making; index) for the work
@@ -180,10 +204,14 @@ PickState state_of(std::string_view root, const PickRecord& record, GitRunner& g
     const std::optional<std::string> parent = commit_of(root, *head + "^1", git);
     return parent == record.head_before ? PickState::Committed : PickState::None;
   }
-  // No state of Git's, the branch where it was, and the index no longer HEAD's (it was at the
-  // start, or Git would have refused the pick): the staged changes are the pick's result.
-  if (*head == record.head_before && !index_is_head(root, git)) return PickState::Stranded;
-  return PickState::None;
+  // No state of Git's, the branch where it was, and the index holding exactly the tree the pick
+  // stages (it was HEAD's at the start, or Git would have refused the pick): the staged changes
+  // are the pick's result. Any other index holds the user's own work, which the way back would
+  // reset: the record has nothing more to say.
+  if (*head != record.head_before || !record.staged_tree) return PickState::None;
+  if (merges::index_matches_head(root, git) || !merges::index_holds_tree(root, *record.staged_tree, git))
+    return PickState::None;
+  return PickState::Stranded;
 }
 
 }  // namespace
@@ -196,6 +224,7 @@ Json to_json(const PickRecord& record) {
   out["commit"] = record.commit;
   out["branch"] = record.branch;
   out["headBefore"] = record.head_before;
+  out["stagedTree"] = optional_json(record.staged_tree);
   out["ownerPid"] = record.owner_pid;
   out["ownerStart"] = record.owner_start;
   out["aborting"] = record.aborting;
@@ -204,21 +233,44 @@ Json to_json(const PickRecord& record) {
   return out;
 }
 
+std::optional<std::string> picked_tree(std::string_view root, const PickRun& run, GitRunner& git) {
+  if (!run.fresh || !validate_commit_hash(run.commit)) return std::nullopt;
+  const std::string commit(run.commit);
+  // A root commit has no parent to take the change from: Git's merge then starts from an empty
+  // tree, which is not computed here.
+  const std::optional<std::string> parent_tree =
+      tree_of(root, commit + "^" + std::to_string(run.mainline.value_or(1)), git);
+  const std::optional<std::string> commit_tree = tree_of(root, commit, git);
+  const std::optional<std::string> head_tree = tree_of(root, "HEAD", git);
+  if (!parent_tree || !commit_tree || !head_tree) return std::nullopt;
+  const bool revert = run.verb == "revert";
+  const std::optional<std::string> base = stand_in(root, revert ? *commit_tree : *parent_tree, std::nullopt, git);
+  if (!base) return std::nullopt;
+  const std::optional<std::string> ours = stand_in(root, *head_tree, base, git);
+  const std::optional<std::string> theirs = stand_in(root, revert ? *parent_tree : *commit_tree, base, git);
+  if (!ours || !theirs) return std::nullopt;
+  const platform::ChildOutcome merged =
+      git.run(GitCall{std::string(root), {"merge-tree", "--write-tree", "--no-messages", *ours, *theirs}});
+  if (merged.failure != platform::ChildFailure::None || merged.exit_code != 0) return std::nullopt;
+  std::string tree = trim_git_output(merged.out.substr(0, merged.out.find('\n')));
+  if (!validate_commit_hash(tree)) return std::nullopt;
+  return tree;
+}
+
 namespace {
 
-// Runs `run` with the record of the pick or abort it is stored in `data_dir` while it runs.
-Result<std::string> recorded_run(std::string_view data_dir, std::string_view root, std::string_view verb,
-                                 std::string_view commit, bool aborting, GitRunner& git,
-                                 const std::function<Result<std::string>()>& run) {
-  if (data_dir.empty()) return run();
+// Runs `body` with the record of the pick or abort `run` is stored in `data_dir` while it runs.
+Result<std::string> recorded_run(std::string_view data_dir, std::string_view root, const PickRun& run, bool aborting,
+                                 GitRunner& git, const std::function<Result<std::string>()>& body) {
+  if (data_dir.empty()) return body();
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
   // Without a commit there is no start to go back to, and nothing to record.
-  if (!head) return run();
+  if (!head) return body();
   PickRecord record;
   record.operation_id = operations::new_pick_operation_id();
   record.repository = std::string(root);
-  record.verb = std::string(verb);
-  record.commit = std::string(commit);
+  record.verb = std::string(run.verb);
+  record.commit = std::string(run.commit);
   record.branch = current_branch(root, git);
   record.head_before = *head;
   record.aborting = aborting;
@@ -230,6 +282,7 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
   if (aborting)
     if (const std::optional<std::string> path = git_file_path(root, "index", git))
       record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
+  record.staged_tree = picked_tree(root, run, git);
   const platform::ProcessIdentity self = platform::current_process();
   record.owner_pid = self.pid;
   record.owner_start = self.start_ticks;
@@ -238,7 +291,7 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
           data_dir, [&](const PickRecord& stored) { return stored.repository == record.repository; }, record);
       !stored)
     return stored.err();
-  Result<std::string> ran = run();
+  Result<std::string> ran = body();
   if (auto removed = drop_pick(data_dir, record); !removed) return removed.err();
   return ran;
 }
@@ -257,16 +310,15 @@ Status settle_finished_pick(std::string_view data_dir, std::string_view root, co
 
 }  // namespace
 
-Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
-                                  std::string_view commit, GitRunner& git,
+Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, const PickRun& run, GitRunner& git,
                                   const std::function<Result<std::string>()>& pick) {
-  return recorded_run(data_dir, root, verb, commit, false, git, pick);
+  return recorded_run(data_dir, root, run, false, git, pick);
 }
 
 Result<std::string> recorded_abort(std::string_view data_dir, std::string_view root, std::string_view verb,
                                    std::string_view commit, GitRunner& git,
                                    const std::function<Result<std::string>()>& abort) {
-  return recorded_run(data_dir, root, verb, commit, true, git, abort);
+  return recorded_run(data_dir, root, PickRun{verb, commit}, true, git, abort);
 }
 
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git) {

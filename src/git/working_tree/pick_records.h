@@ -5,7 +5,10 @@
 // been killed too, and left either
 // - the pick's result staged on the branch's start with nothing of Git's to explain it (a revert
 //   writes REVERT_HEAD only when it stops on conflicts): stranded, and only the way back to the
-//   start is offered, which keeps the user's unstaged changes and untracked files; or
+//   start is offered, which keeps the user's unstaged changes and untracked files. That is so only
+//   while the index holds exactly the tree the record kept, the one the pick stages: any other
+//   index holds work the user staged since (beside the result, or after a reset), which the way
+//   back would lose, and the record is dropped instead; or
 // - the pick's commit made and Git's state (CHERRY_PICK_HEAD, REVERT_HEAD) still there, Git
 //   killed in its post-commit hook: committed, so a continue must not commit it again and an
 //   abort must take that commit back, not report an abort while the pick stays; or
@@ -37,11 +40,15 @@ namespace tw::git {
 
 struct PickRecord {
   std::string operation_id;
-  std::string repository;    // the repository's top folder
-  std::string verb;          // "cherry-pick" or "revert"
-  std::string commit;        // the commit picked or reverted
-  std::string branch;        // the branch checked out at the start; empty on a detached HEAD
-  std::string head_before;   // HEAD's commit at the start
+  std::string repository;   // the repository's top folder
+  std::string verb;         // "cherry-pick" or "revert"
+  std::string commit;       // the commit picked or reverted
+  std::string branch;       // the branch checked out at the start; empty on a detached HEAD
+  std::string head_before;  // HEAD's commit at the start
+  // The tree the pick stages on that start when it ends without conflicts, computed before Git
+  // ran; none for a continue (Git commits the index the user resolved), an abort, or when it has
+  // conflicts.
+  std::optional<std::string> staged_tree;
   bool aborting = false;     // the run is the abort of the pick Git stopped, not the pick
   std::string message_hash;  // an abort's: the object name of Git's message file at its start
   std::string index_hash;    // an abort's: the object name of the index file's bytes at its start
@@ -66,11 +73,26 @@ struct FoundPick {
   std::optional<PickRecord> record;
 };
 
-// Runs `pick` (Git's run of `verb` on `commit` in the work tree at `root`) with its record stored
-// in `data_dir` while it runs; an empty `data_dir` keeps no record. A record that cannot be stored
-// stops the run before Git starts.
-Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, std::string_view verb,
-                                  std::string_view commit, GitRunner& git,
+// A run of Git's `verb` ("cherry-pick" or "revert") on `commit`: `fresh` when Git starts it (it
+// then stages its result on HEAD; a merge's revert goes back to the parent `mainline` names), not
+// when it continues one Git stopped.
+struct PickRun {
+  std::string_view verb;
+  std::string_view commit;
+  bool fresh = false;
+  std::optional<std::uint64_t> mainline;
+};
+
+// The tree a fresh `run` stages on HEAD at `root` when it ends without conflicts: the same
+// three-way merge (from the commit's parent to the commit for a cherry-pick, the other way for a
+// revert), computed by `merge-tree` between stand-in commits that share that base, so that
+// neither the index nor the work tree is touched. None when it has conflicts or Git cannot tell.
+std::optional<std::string> picked_tree(std::string_view root, const PickRun& run, GitRunner& git);
+
+// Runs `pick` (Git's `run` in the work tree at `root`) with its record stored in `data_dir` while
+// it runs; an empty `data_dir` keeps no record. A record that cannot be stored stops the run
+// before Git starts.
+Result<std::string> recorded_pick(std::string_view data_dir, std::string_view root, const PickRun& run, GitRunner& git,
                                   const std::function<Result<std::string>()>& pick);
 
 // Runs `abort` (Git's abort of the `verb` it stopped on `commit` at `root`) with its record stored

@@ -325,6 +325,59 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
   }
 }
 
+// A pick stranded by a kill (its result staged with nothing of Git's to explain it), after which
+// the user stages work of their own beside it: a change to a.txt and a new file. The index is no
+// longer what the pick left, so the record has nothing more to say: nothing shows the pick as
+// interrupted, and an abort refuses without touching the user's staged work, the pick's staged
+// result or the user's untracked file. One row per pick Git leaves so.
+TEST_F(InterruptedPickTest, WorkTheUserStagedBesideAStrandedPickIsNeverTakenBack) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* hook;  // where Git is killed: after it staged the result, before any state of its own
+    const char* command;
+    Json args;
+    const char* staged_by_pick;  // the pick's result, as `git status` shows it
+  };
+  const std::vector<Row> rows = {
+      {"post-index-change", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, "A  p.txt\n"},
+      {"prepare-commit-msg", "revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}},
+       "D  r.txt\n"},
+  };
+  constexpr const char* kStagedEdit = "one\nmine, staged\nthree\n";
+  constexpr const char* kStagedFile = "my own staged file\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    fs::remove(repo + "/mine.txt");
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true));
+    ASSERT_EQ(tip("main"), start);
+    ASSERT_EQ(status()["pickInterrupted"], true);
+
+    write_file(repo + "/a.txt", kStagedEdit);
+    write_file(repo + "/mine.txt", kStagedFile);
+    git_out(repo, {"add", "--", "a.txt", "mine.txt"});
+    const std::string staged = git_out(repo, {"ls-files", "-s"});
+    const std::string shown_by_git = "M  a.txt\nA  mine.txt\n" + std::string(row.staged_by_pick) + "?? untracked.txt\n";
+    ASSERT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+
+    const Json shown = status();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
+    auto aborted = app.call("abort_cherry_pick", repo_arg());
+    ASSERT_FALSE(aborted) << aborted.value().dump();
+    EXPECT_EQ(aborted.error_kind(), ErrKind::Validation) << aborted.error();
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), staged);
+    EXPECT_EQ(read_file(repo + "/a.txt"), kStagedEdit);
+    EXPECT_EQ(read_file(repo + "/mine.txt"), kStagedFile);
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+    EXPECT_FALSE(fs::exists(pick_file()));
+  }
+}
+
 // A pick that ends, whatever it answers, leaves no record behind.
 TEST_F(InterruptedPickTest, APickThatEndsLeavesNoRecord) {
   auto picked_now = app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}});
