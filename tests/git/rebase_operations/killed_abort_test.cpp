@@ -109,5 +109,54 @@ TEST_F(KilledAbortTest, AnAbortGitRefusesLeavesTheRebaseFreeToContinue) {
   EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B"}));
 }
 
+// A step killed with its Git while Git holds the lock of HEAD to move it onto the step's commit
+// (in its reference-transaction hook): the step is staged, its commit not on HEAD, and the lock
+// left. Behind the lock the pending check still reads that the step was left half applied and
+// offers only the abort; once the user removed the lock, continue refuses and the abort ends
+// where the rebase began.
+TEST_F(KilledAbortTest, AStepKilledAtItsHeadUpdateOffersOnlyTheAbort) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string base = tip("main");
+  for (const bool isolated : {false, true}) {
+    SCOPED_TRACE(isolated ? "isolated" : "in place");
+    const std::string branch = isolated ? "topic-isolated" : "topic-in-place";
+    git_out(repo, {"checkout", "-q", "-f", "-B", branch, base});
+    commit_on(branch, {{"t1.txt", "1\n"}}, "A");
+    commit_on(branch, {{"t2.txt", "2\n"}}, "B");
+    const std::string start = tip(branch);
+    git_out(repo, {"checkout", "-q", "-f", "-B", "main-" + branch, base});
+    commit_files(repo, {{"m.txt", branch + "\n"}}, "main moves");
+    git_out(repo, {"checkout", "-q", isolated ? "main-" + branch : branch});
+    // The rebase's own Git, at HEAD's update: first onto the base, then onto the first step.
+    const std::string guard =
+        "input=$(cat)\n[ \"$1\" = prepared ] || exit 0\nprintf '%s\\n' \"$input\" | grep -q ' HEAD$' || exit 0\n"
+        "tr '\\0' ' ' < /proc/$PPID/cmdline | grep -q -e ' rebase ' || exit 0\n";
+    CountedHook hook(hooks, "reference-transaction", dir / ("marks-" + branch), guard);
+    ASSERT_TRUE(kill_runner_and_git_in(hook, 2, "rebase_branches", rebase_args(branch, "main-" + branch).dump()));
+    fs::remove(hooks + "/reference-transaction");
+    auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    const std::string folder = records[0].temporary_worktree_path.value_or(repo);
+    const std::string lock =
+        trimmed(git_out(folder, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"}));
+    ASSERT_TRUE(fs::exists(lock));
+
+    const Json pending = Json::parse(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()));
+    EXPECT_EQ(pending["ok"]["status"], "interrupted") << pending.dump();
+    fs::remove(lock);
+    const std::string before = repository_state(folder);
+    const Json refused = Json::parse(invoke("continue_rebase", repo_args().dump()));
+    EXPECT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_EQ(repository_state(folder), before);
+    const Json aborted = Json::parse(invoke("abort_rebase", repo_args().dump()));
+    EXPECT_EQ(aborted["ok"]["status"], "aborted") << aborted.dump();
+    EXPECT_EQ(tip(branch), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/" + (isolated ? "main-" + branch : branch));
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
+  }
+}
+
 }  // namespace
 }  // namespace tw::rebasetest
