@@ -12,6 +12,7 @@
 #include "git/rebase_operations/rebase_outcome.h"
 #include "git/rebase_operations/rebase_progress.h"
 #include "git/rebase_operations/rebase_push.h"
+#include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_store.h"
 #include "git/rebase_operations/unapplied_step.h"
 #include "git/repository_state.h"
@@ -60,6 +61,13 @@ Result<std::optional<RebaseOperation>> answer_failed(std::string_view data_dir, 
   return answer_record(data_dir, operation);
 }
 
+// Whether the rebase Git keeps in `folder` may only be aborted, by what can be read without
+// writing: an abort Git began, or a step it left half applied.
+bool only_abort_left(std::string_view folder, GitRunner& git) {
+  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state)) return true;
+  return half_applied_step(folder, git).has_value();
+}
+
 // Where the rebase of `folder` stands: still stopped there (the record is brought up to
 // date and stored), finished (completed and removed: none), or gone with the branch left
 // where it was ("failed" with `lost`).
@@ -77,12 +85,17 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
     }
     // The check of the steps writes Git's lists and may amend a commit: with a lock file left
     // in the way it waits, the record says why, and every way out refuses until it is gone.
+    // What only reads is still asked: an abort Git began, or a step it left half applied, leaves
+    // only the abort once the lock is gone, never a continue.
     if (auto free = refuse_left_locks(folder); !free) {
       auto conflicts = operations::worktree_has_conflicts(folder, git);
       operation.status = std::string(conflicts && conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
       operation.failure_detail = free.error();
       update_rebase_progress(operation, folder, git);
-      return answer_record(data_dir, operation);
+      auto answer = answer_record(data_dir, operation);
+      if (answer && answer.value() && only_abort_left(folder, git))
+        answer.value()->status = std::string(kRebaseInterrupted);
+      return answer;
     }
     auto read = read_rebase_stop(data_dir, operation, folder, git);
     if (!read) return read.err();

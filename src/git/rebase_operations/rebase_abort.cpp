@@ -217,14 +217,37 @@ std::optional<Result<AbortedRebase>> abort_past_step_files(std::string_view fold
                   step->label, aside.folder(), listed(aside.moved()))});
 }
 
-}  // namespace
+// What tells whether Git wrote the index of `folder`: its file's identity, size and time (Git
+// replaces the file whole); none when it cannot be read.
+std::optional<std::string> index_signature(std::string_view folder, GitRunner& git) {
+  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-path", "index"}));
+  if (!located || located.value().empty()) return std::nullopt;
+  struct stat info {};
+  if (::lstat(located.value().c_str(), &info) != 0) return std::nullopt;
+  return fmt::format("{} {} {} {}.{}", info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
+                     info.st_mtim.tv_nsec);
+}
 
-Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git) {
+Result<AbortedRebase> run_abort(std::string_view folder, GitRunner& git) {
   auto aborted = trim_git_output(run_git(git, folder, {"rebase", "--abort"}));
   if (aborted) return AbortedRebase{std::move(aborted).value(), std::string()};
   if (aborted.err().kind == ErrKind::WouldOverwrite)
     if (auto past = abort_past_step_files(folder, git)) return std::move(*past);
   return aborted.err();
+}
+
+}  // namespace
+
+Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git) {
+  // The mark goes first: from Git's reset on, the rebase must never be continued.
+  const auto index_before = index_signature(folder, git);
+  if (!mark_abort_begun(folder, git))
+    return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
+  auto aborted = run_abort(folder, git);
+  // A refusal that wrote nothing leaves the rebase as it was, free to be continued; one after
+  // Git reset the index keeps the mark.
+  if (!aborted && index_before && index_signature(folder, git) == index_before) clear_abort_mark(folder, git);
+  return aborted;
 }
 
 }  // namespace tw::git::rebases

@@ -22,7 +22,9 @@ struct AbortedRebase {
   std::string notice;  // the sentence naming the folder files were moved into; "" when none were
 };
 
-// Aborts the rebase Git keeps in `folder` (the gate passed: no Git at work, no lock left).
+// Aborts the rebase Git keeps in `folder` (the gate passed: no Git at work, no lock left). The
+// mark of an abort begun (kAbortBegunMark) is left in Git's rebase folder before Git runs, so
+// that a Git killed after its reset leaves a rebase only the abort is offered for.
 Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git);
 
 // The folder files in the way of an abort go to: "tarnwick-apartados" in the repository's Git

@@ -235,6 +235,10 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A rebase already ended elsewhere (in a terminal) needs no Git run. Files moved out of
   // Git's way are named in the answer.
   std::string notice;
+  // The worktree of an isolated rebase is removed file by file: a process killed meanwhile
+  // leaves its rebase with files missing, which only the abort may finish.
+  if (operation.isolated && running && !mark_abort_begun(folder.value(), git))
+    return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
   if (!operation.isolated && running) {
     auto aborted = abort_git_rebase(folder.value(), git);
     if (!aborted) return aborted.err();

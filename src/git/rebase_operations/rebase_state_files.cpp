@@ -1,6 +1,7 @@
 #include "git/rebase_operations/rebase_state_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -31,6 +32,21 @@ std::optional<std::string> read_state_line(const std::string& state_folder, std:
   std::string line = trim(*text);
   if (line.empty()) return std::nullopt;
   return line;
+}
+
+bool abort_begun(const std::string& state_folder) {
+  struct stat info {};
+  return ::lstat((state_folder + "/" + kAbortBegunMark).c_str(), &info) == 0;
+}
+
+bool mark_abort_begun(std::string_view folder, GitRunner& git) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return true;
+  return static_cast<bool>(platform::replace_file_atomically(*state + "/" + kAbortBegunMark, ""));
+}
+
+void clear_abort_mark(std::string_view folder, GitRunner& git) {
+  if (auto state = rebase_merge_folder(folder, git)) (void)::unlink((*state + "/" + kAbortBegunMark).c_str());
 }
 
 std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git) {

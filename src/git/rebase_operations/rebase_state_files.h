@@ -21,6 +21,22 @@ std::optional<std::string> read_state_file(const std::string& state_folder, std:
 // A one-line file trimmed; none when missing or empty.
 std::optional<std::string> read_state_line(const std::string& state_folder, std::string_view name);
 
+// The mark the application leaves in that folder before it runs `git rebase --abort`. Git resets
+// the index and the work tree to the start first and removes the folder last, so a Git that dies
+// in between leaves its rebase looking stopped, with the start's files staged: a continue would
+// commit them as the step. While the mark stands, only the abort is offered. Git removes it with
+// the folder; the abort removes it itself when Git refused without writing anything.
+inline constexpr const char* kAbortBegunMark = "tarnwick-abort-begun";
+
+// Whether the mark stands in the "rebase-merge" folder `state_folder`.
+bool abort_begun(const std::string& state_folder);
+
+// Leaves the mark in the rebase-merge folder of `folder` (false only when the folder is there and
+// the mark cannot be written: without the folder, as for the apply backend, there is nothing to
+// mark), or removes it.
+bool mark_abort_begun(std::string_view folder, GitRunner& git);
+void clear_abort_mark(std::string_view folder, GitRunner& git);
+
 // The full hash `revision` names as a commit in `folder`; none when it names none.
 std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git);
 

@@ -198,6 +198,12 @@ Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) 
 }  // namespace
 
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
+  // An abort Git began and never finished has already put the start's files in place: nothing
+  // but the abort may follow.
+  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state))
+    return StepCheck{UnappliedStep::Interrupted,
+                     "Git empezó a abortar el rebase y se detuvo sin terminarlo; abórtalo de nuevo para volver al "
+                     "estado anterior."};
   auto last = check_last_done_step(folder, git);
   if (!last || last.value().found == UnappliedStep::Interrupted) return last;
   // Then the steps Git took off its todo list without adding them to its done list.

@@ -38,7 +38,8 @@ struct StepCheck {
 // new message: reword_left_step gives it. Then the steps Git took off its todo list without
 // adding them to its done list are looked for (restore_missing_steps): put back too, or, when
 // they cannot be, the check answers as for a step left half done, so that no continue ends the
-// rebase without one of its commits.
+// rebase without one of its commits. An abort the application began and Git never finished
+// (kAbortBegunMark) is answered as such a step, before anything is looked at or moved.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
 
 // A step Git began and left half applied (Interrupted above): its commit, whole, and how the
