@@ -1343,9 +1343,16 @@ async function nextOperationThroughLocks(repo, ask, log) {
 }
 
 // The reopen mode kills merges, rebases and the table's commands, not the commit and the stash.
-const names = Object.keys(scenarios).filter(
-  (name) => (options.only ? name === options.only : !options.reopen || !scenarios[name].work || scenarios[name].table),
+// --only names a scenario, or a command (every scenario that runs it).
+const names = Object.keys(scenarios).filter((name) =>
+  options.only
+    ? name === options.only || namedCommands[name] === options.only
+    : !options.reopen || !scenarios[name].work || scenarios[name].table,
 );
+if (names.length === 0) {
+  console.error(`no scenario or command is named ${options.only}`);
+  process.exit(2);
+}
 const figures = Object.fromEntries(
   names.map((n) => [
     n,

@@ -13,10 +13,12 @@
 //   message-pointer     how many times the message editor has run ("0\n" at first)
 //   sequence-editor.sh, message-editor.sh   the scripts, mode 0700
 //
-// The message editor chooses the queue entry by the step Git is at, read from Git's own done
-// list (its last line is the step being committed), so a conflict, an "edit" stop or a
-// continued step never shifts a message onto another commit. The pointer keeps counting the
-// editor's runs and stands in only when the done list cannot be read.
+// The message editor chooses the queue entry by the step Git is at: the last line of Git's own
+// done list is the step being committed, and its commit is found in the plan file, so a
+// conflict, an "edit" stop, a continued step or a step Git put back after a refusal (Git then
+// writes the step before it into the done list a second time) never shifts a message onto
+// another commit. A last step the plan does not hold gets Git's own message. The pointer keeps
+// counting the editor's runs and stands in only when the done list cannot be read.
 //
 // A queued message is committed exactly as written: Git's runs get commit.cleanup=verbatim,
 // so a line such as "#42: fix login" is not taken for a comment, whatever the user's

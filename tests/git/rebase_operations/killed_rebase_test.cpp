@@ -143,5 +143,67 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"IsolatedSkip", Where::Isolated, Run::Skip, false, {"A", "B", "D", "E"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An interactive rebase killed in its first checkout (post-checkout), Git with it; at the stop
+// the window then shows, the user writes a file of their own where a later step of the plan adds
+// one. The continue is refused there and Git puts that step back (writing the step before it a
+// second time into its done list); once the user has moved the file, the next continue runs the
+// step with the plan's message.
+class StepPutBackTest : public RebaseTest {
+ protected:
+  void SetUp() override {
+    RebaseTest::SetUp();
+    git_out(repo, {"config", "core.hooksPath", hooks});
+    for (const char* name : {"A", "B", "C", "D"})
+      hashes.push_back(commit_on("topic", {{std::string("t-") + name + ".txt", std::string(name) + "\n"}}, name));
+    commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+    git_out(repo, {"checkout", "-q", "topic"});
+  }
+
+  // Starts the plan, kills it in the checkout, puts the user's file at `in_the_way`, continues
+  // (refused), moves the file away and continues until nothing is pending. The answers.
+  std::string run_with_file_in_the_way(const Json& plan, const std::string& in_the_way) {
+    CountedHook hook(hooks, "post-checkout", dir / "marks");
+    Json args = rebase_args("topic", "main");
+    args["plan"] = plan;
+    EXPECT_TRUE(kill_runner_and_git_in(hook, 1, "interactive_rebase", args.dump()));
+    write_file(repo + "/" + in_the_way, "notas del usuario\n");
+    std::string answers = invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()) + "\n";
+    answers += invoke("continue_rebase", repo_args().dump()) + "\n";
+    EXPECT_TRUE(fs::exists(repo + "/.git/rebase-merge")) << answers;
+    fs::rename(repo + "/" + in_the_way, dir / "apartado.txt");
+    for (int round = 0; round < 6; ++round) {
+      const std::string pending = invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump());
+      answers += pending + "\n";
+      if (pending == R"({"ok":null})") break;
+      answers += invoke("continue_rebase", repo_args().dump()) + "\n";
+    }
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge")) << answers;
+    EXPECT_TRUE(stored().empty()) << answers;
+    return answers;
+  }
+
+  std::string hooks = dir / "hooks";
+  std::vector<std::string> hashes;
+};
+
+TEST_F(StepPutBackTest, ARewordPutBackKeepsThePlansMessage) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const Json plan = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "pick"),
+                                 plan_item(hashes[2], "reword", "C nuevo"), plan_item(hashes[3], "pick")});
+  const std::string answers = run_with_file_in_the_way(plan, "t-C.txt");
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C nuevo", "D"})) << answers;
+}
+
+// Disabled: shows a fault not mended yet. Git (before 2.42) adds a squash's message to the
+// chain's message before it applies the step, and keeps it there when it puts the refused step
+// back, so the retried squash adds it again: the commit ends "A\n\nB\n\nB".
+TEST_F(StepPutBackTest, DISABLED_ASquashPutBackAddsItsMessageOnce) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const Json plan = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "squash"),
+                                 plan_item(hashes[2], "reword", "C nuevo"), plan_item(hashes[3], "pick")});
+  const std::string answers = run_with_file_in_the_way(plan, "t-B.txt");
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A\n\nB", "C nuevo", "D"})) << answers;
+}
+
 }  // namespace
 }  // namespace tw::rebasetest
