@@ -1257,6 +1257,10 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       }
       else if (status === 'ready-to-continue') answer = await take(`abort_${what}`, args);
       else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
+      // A merge in the workspace that stopped before Git kept its state has its result staged:
+      // the window offers only its abort, as it does for any failed merge that is not isolated.
+      else if (status === 'failed' && what === 'merge' && (operation.isolated ?? operation.operation?.isolated) === false)
+        answer = await take('abort_merge', args);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
