@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/unapplied_step.h"
+#include "git/working_tree/index_copy.h"
 #include "platform/local_files.h"
 
 namespace tw::git::rebases {
@@ -217,13 +218,11 @@ std::optional<Result<AbortedRebase>> abort_past_step_files(std::string_view fold
                   step->label, aside.folder(), listed(aside.moved()))});
 }
 
-// What tells whether Git wrote the index of `folder`: its file's identity, size and time (Git
+// What tells whether Git wrote the index file at `path`: its identity, size and time (Git
 // replaces the file whole); none when it cannot be read.
-std::optional<std::string> index_signature(std::string_view folder, GitRunner& git) {
-  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-path", "index"}));
-  if (!located || located.value().empty()) return std::nullopt;
+std::optional<std::string> index_signature(const std::string& path) {
   struct stat info {};
-  if (::lstat(located.value().c_str(), &info) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   return fmt::format("{} {} {} {}.{}", info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                      info.st_mtim.tv_nsec);
 }
@@ -240,13 +239,14 @@ Result<AbortedRebase> run_abort(std::string_view folder, GitRunner& git) {
 
 Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git) {
   // The mark goes first: from Git's reset on, the rebase must never be continued.
-  const auto index_before = index_signature(folder, git);
+  auto index = repository_index_path(folder, git);
+  const auto index_before = index ? index_signature(index.value()) : std::nullopt;
   if (!mark_abort_begun(folder, git))
     return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
   auto aborted = run_abort(folder, git);
   // A refusal that wrote nothing leaves the rebase as it was, free to be continued; one after
   // Git reset the index keeps the mark.
-  if (!aborted && index_before && index_signature(folder, git) == index_before) clear_abort_mark(folder, git);
+  if (!aborted && index_before && index_signature(index.value()) == index_before) clear_abort_mark(folder, git);
   return aborted;
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "git/merge_operations/in_place_records.h"
@@ -14,6 +12,8 @@
 #include "git/operations/operation_ids.h"
 #include "git/operations/record_fields.h"
 #include "git/validators.h"
+#include "git/working_tree/index_copy.h"
+#include "platform/local_files.h"
 #include "platform/lock_holders.h"
 
 namespace tw::git {
@@ -111,27 +111,26 @@ std::optional<std::string> stand_in(std::string_view root, const std::string& tr
   return std::move(commit).value();
 }
 
-// Where Git keeps `name` (MERGE_MSG, the message of the commit it is making; index) for the work
-// tree at `root`.
-std::optional<std::string> git_file_path(std::string_view root, const char* name, GitRunner& git) {
-  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", name}));
+// Where Git keeps the message of the commit it is making (MERGE_MSG) for the work tree at `root`.
+std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
+  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "MERGE_MSG"}));
   if (!path || path.value().empty()) return std::nullopt;
   return std::move(path).value();
 }
 
-std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
-  return git_file_path(root, "MERGE_MSG", git);
+// The index file's path for the work tree at `root`, or none.
+std::optional<std::string> index_path(std::string_view root, GitRunner& git) {
+  auto path = repository_index_path(root, git);
+  if (!path || path.value().empty()) return std::nullopt;
+  return std::move(path).value();
 }
 
-// The bytes of a regular file, or none when there is none to read.
+// The bytes of Git's file at `path`, never through a link and never waiting on anything but a
+// regular file; none when there is none to read.
 std::optional<std::string> file_bytes(const std::string& path) {
-  std::error_code failed;
-  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, failed))) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  auto bytes = platform::read_whole_file(path, platform::WholeRead{false, platform::kAnyRegularFile.max_bytes});
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 // The object name of a regular file's bytes as they are (no filter of the work tree's), or none.
@@ -274,14 +273,14 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
   record.branch = current_branch(root, git);
   record.head_before = *head;
   record.aborting = aborting;
-  // What an abort is to remove of the stop: its message file as it stands now.
-  if (aborting)
+  if (aborting) {
+    // What an abort is to remove of the stop: its message file as it stands now.
     if (const std::optional<std::string> path = merge_message_path(root, git))
       record.message_hash = bytes_hash(root, *path, git).value_or(std::string());
-  // And the index as it stands, to tell later whether the abort's Git rewrote it.
-  if (aborting)
-    if (const std::optional<std::string> path = git_file_path(root, "index", git))
+    // And the index as it stands, to tell later whether the abort's Git rewrote it.
+    if (const std::optional<std::string> path = index_path(root, git))
       record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
+  }
   record.staged_tree = picked_tree(root, run, git);
   const platform::ProcessIdentity self = platform::current_process();
   record.owner_pid = self.pid;
@@ -363,7 +362,7 @@ Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_vie
   auto unmerged = run_git(git, root, {"ls-files", "--unmerged", "-z"});
   if (!unmerged) return unmerged.err();
   if (!unmerged.value().empty() || record.index_hash.empty()) return false;
-  const std::optional<std::string> index = git_file_path(root, "index", git);
+  const std::optional<std::string> index = index_path(root, git);
   if (!index || bytes_hash(root, *index, git) == record.index_hash) return false;
   // The reset is done; what is staged now was staged since, by the user. Only Git's state of the
   // pick is left to go, as the abort's last step removes it.
