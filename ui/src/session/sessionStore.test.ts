@@ -210,6 +210,23 @@ describe("repository session", () => {
     expect(state.data.history.map((entry) => entry.hash)).toEqual(["ccccccc3"]);
   });
 
+  it("shows the preferred view as a switch starts, so a view chosen while the repository is read stays", async () => {
+    const handlers = answers();
+    const { store, host } = await opened(handlers);
+    await store.load("/w/s");
+    const status = deferred();
+    handlers.inspect_repository = () => status.promise;
+    const showPreferredView = vi.mocked(host.showPreferredView);
+    showPreferredView.mockClear();
+    const switching = store.switchTo({ kind: "repository", root: "/w/r", name: "r", branch: "main" });
+    await vi.waitFor(() => expect(store.getState().switching).toBe(true));
+    expect(showPreferredView).toHaveBeenCalledTimes(1);
+    status.resolve(repositoryStatus({ root: "/w/r", name: "r" }));
+    await switching;
+    expect(store.getState().active?.root).toBe("/w/r");
+    expect(showPreferredView).toHaveBeenCalledTimes(1);
+  });
+
   it("reads the repository shown again after an opening that failed", async () => {
     const handlers = answers();
     const { store } = await opened(handlers);

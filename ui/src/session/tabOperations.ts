@@ -66,11 +66,13 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
     if (newTabId === null && active && sameRepositoryPath(active.root, tab.root)) return;
     set({ newTabId: null, switching: true });
     host().clearMessages();
+    // The view is chosen before the reading, as an opening does: a view the user picks while the
+    // repository is still being read stays.
+    host().showPreferredView();
     host().showProgress("Cambiando de repositorio…", `Abriendo «${tab.name}».`);
     try {
       await reading.load(tab.root);
       host().closeChooser();
-      host().showPreferredView();
       host().showMessage(`Ahora estás en «${tab.name}».`, "success");
     } catch (error) {
       if (newTabId !== null && get().tabs.some((candidate) => candidate.root === newTabId)) {
