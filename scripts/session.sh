@@ -26,7 +26,14 @@ tarnwick_session_run() {
   mkdir -p "$tarnwick_session_scratch/home" "$tarnwick_session_scratch/runtime" "$tarnwick_session_scratch/tmp"
   chmod 700 "$tarnwick_session_scratch/runtime"
   local status=0
-  env HOME="$tarnwick_session_scratch/home" XDG_RUNTIME_DIR="$tarnwick_session_scratch/runtime" \
+  # The bus must not carry the caller's display (the user's own, or the display of the session
+  # this one runs in): the services it starts on demand would work on that display. The
+  # accessibility bus, which the toolkit and the web view ask for, publishes its address on
+  # its display, and its registry looks for the bus there: with one display for every session,
+  # a registry one session started joined another session's bus, and the application waited
+  # for a registry that never came until the bus gave up on it (two minutes). Without a
+  # display, both find their bus through the session bus.
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$tarnwick_session_scratch/home" XDG_RUNTIME_DIR="$tarnwick_session_scratch/runtime" \
     XDG_DATA_HOME="$tarnwick_session_scratch/home/.local/share" TMPDIR="$tarnwick_session_scratch/tmp" \
     "$inside=1" TARNWICK_TEST_SCRATCH="$tarnwick_session_scratch" \
     dbus-run-session -- "$@" || status=$?
@@ -129,7 +136,8 @@ tarnwick_session_nested() {
   shift
   mkdir -p "$folder/home" "$folder/runtime"
   chmod 700 "$folder/runtime"
+  # Without the running session's display, as in tarnwick_session_run.
   # shellcheck disable=SC2016
-  env HOME="$folder/home" XDG_RUNTIME_DIR="$folder/runtime" XDG_DATA_HOME="$folder/home/.local/share" \
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$folder/home" XDG_RUNTIME_DIR="$folder/runtime" XDG_DATA_HOME="$folder/home/.local/share" \
     dbus-run-session -- bash -c '. "$0" && tarnwick_session_start && "$@"' "$tarnwick_session_script" "$@"
 }

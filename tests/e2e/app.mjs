@@ -34,7 +34,8 @@ export function runToEnd(file, args, env, timeoutMs = WAIT_MS) {
       child.kill('SIGKILL');
       reject(new Error(`${file} did not end within ${timeoutMs} ms`));
     }, timeoutMs);
-    child.on('exit', (code, signal) => {
+    // 'close': it has exited and its output has been read to its end.
+    child.on('close', (code, signal) => {
       clearTimeout(timer);
       resolvePromise({ code, signal, stdout, stderr });
     });
@@ -49,8 +50,20 @@ export function launch(env, args = []) {
   const child = spawnTracked(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
+  // It has ended once it has exited and its error output has been read to its end: the last of
+  // that output may come after the exit, and how it ended must carry all of it.
+  let status = null;
+  let errorRead = false;
   let end = null;
-  const ended = new Promise((r) => child.on('exit', (code, signal) => { end = { code, signal, stderr }; r(end); }));
+  let done;
+  const ended = new Promise((r) => (done = r));
+  const finish = () => {
+    if (end || !status || !errorRead) return;
+    end = { ...status, stderr };
+    done(end);
+  };
+  child.on('exit', (code, signal) => { status = { code, signal }; finish(); });
+  child.stderr.on('close', () => { errorRead = true; finish(); });
   const stop = () => { if (!end) child.kill('SIGKILL'); };
   // The error output read so far: the last of it may come after the exit.
   return { child, ended, stop, stderrSoFar: () => stderr, exited: () => end && { ...end, stderr } };

@@ -18,10 +18,11 @@ using gittest::TempDir;
 namespace fs = std::filesystem;
 
 // Runs `inner` (a shell script) as the program of a session run whose scratch folder is made in
-// `outer_tmp`, as test.sh runs its tests.
-platform::ChildOutcome session_run(const std::string& outer_tmp, const std::string& inner) {
+// `outer_tmp`, as test.sh runs its tests; `caller` sets variables of the caller's environment.
+platform::ChildOutcome session_run(const std::string& outer_tmp, const std::string& inner,
+                                   const std::string& caller = "") {
   const std::string script =
-      ". '" + std::string(TARNWICK_SOURCE_DIR) + "/scripts/session.sh'\nTMPDIR='" + outer_tmp +
+      ". '" + std::string(TARNWICK_SOURCE_DIR) + "/scripts/session.sh'\n" + caller + " TMPDIR='" + outer_tmp +
       "' tarnwick_session_run TARNWICK_SESSION_TEST_INSIDE tarnwick-session-test bash -c \"$1\"\n";
   return gittest::run_program(outer_tmp, "/bin/bash", {"-c", script, "bash", inner});
 }
@@ -104,6 +105,41 @@ TEST(SessionRun, FailsForTheSocketItsOwnDisplayLeaves) {
       EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
       EXPECT_EQ(outcome.err.find("the run left"), std::string::npos) << outcome.err;
     }
+  }
+}
+
+// The session's bus starts before the session's display does, and the services it starts on
+// demand (the accessibility bus and its registry, which the toolkit and the web view ask for)
+// work on the display it carries: it carries neither the caller's display nor, for a session
+// run inside another, the display of the running session.
+TEST(SessionRun, ItsBusCarriesNoDisplayOfTheCaller) {
+  // Prints the DISPLAY the session bus was started with ("none" without one), and the one the
+  // program itself has.
+  const std::string report =
+      "pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+      "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.DBus | "
+      "sed -n 's/.*uint32 \\([0-9]*\\).*/\\1/p')\n"
+      "display=$(tr '\\0' '\\n' </proc/$pid/environ | sed -n 's/^DISPLAY=//p')\n"
+      "echo \"bus display: ${display:-none}; own: ${DISPLAY:-none}\"\n";
+  struct Case {
+    const char* name;
+    std::string inner;
+    std::regex out;
+  };
+  const std::string session = std::string(". '") + TARNWICK_SOURCE_DIR + "/scripts/session.sh'\n";
+  const std::vector<Case> cases = {
+      {"a run started from a desktop", report, std::regex("bus display: none; own: none\n")},
+      {"a session run inside the running one",
+       session + "tarnwick_session_start || exit 4\necho \"outer: $DISPLAY\"\ntarnwick_session_nested inner bash -c '" +
+           std::regex_replace(report, std::regex("'"), "'\\''") + "'\n",
+       std::regex("outer: (:[0-9]+)\nbus display: none; own: (?!\\1\n):[0-9]+\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outer;
+    auto outcome = session_run(outer.path(), c.inner, "DISPLAY=:97 WAYLAND_DISPLAY=wayland-97");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_TRUE(std::regex_match(outcome.out, c.out)) << outcome.out << outcome.err;
   }
 }
 
