@@ -62,9 +62,10 @@ Result<std::optional<RebaseOperation>> answer_failed(std::string_view data_dir, 
 }
 
 // Whether the rebase Git keeps in `folder` may only be aborted, by what can be read without
-// writing: an abort Git began, or a step it left half applied.
+// writing: an abort Git began, a first checkout it never finished, or a step it left half
+// applied.
 bool only_abort_left(std::string_view folder, GitRunner& git) {
-  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state)) return true;
+  if (abort_begun(folder, git) || first_checkout_unfinished(folder, git)) return true;
   return half_applied_step(folder, git).has_value();
 }
 

@@ -10,14 +10,28 @@
 
 namespace tw::git::rebases {
 
-std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunner& git) {
-  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", "rebase-merge"}));
+namespace {
+
+// The absolute path of the folder `name` of the work tree's Git folder, when it is a folder.
+std::optional<std::string> state_folder_named(std::string_view folder, const char* name, GitRunner& git) {
+  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", name}));
   if (!located || located.value().empty()) return std::nullopt;
   std::string path = located.value();
   if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return path;
+}
+
+}  // namespace
+
+std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunner& git) {
+  return state_folder_named(folder, "rebase-merge", git);
+}
+
+std::optional<std::string> rebase_state_folder(std::string_view folder, GitRunner& git) {
+  if (auto merge = rebase_merge_folder(folder, git)) return merge;
+  return state_folder_named(folder, "rebase-apply", git);
 }
 
 std::optional<std::string> read_state_file(const std::string& state_folder, std::string_view name) {
@@ -34,19 +48,20 @@ std::optional<std::string> read_state_line(const std::string& state_folder, std:
   return line;
 }
 
-bool abort_begun(const std::string& state_folder) {
+bool abort_begun(std::string_view folder, GitRunner& git) {
+  auto state = rebase_state_folder(folder, git);
   struct stat info {};
-  return ::lstat((state_folder + "/" + kAbortBegunMark).c_str(), &info) == 0;
+  return state && ::lstat((*state + "/" + kAbortBegunMark).c_str(), &info) == 0;
 }
 
 bool mark_abort_begun(std::string_view folder, GitRunner& git) {
-  auto state = rebase_merge_folder(folder, git);
+  auto state = rebase_state_folder(folder, git);
   if (!state) return true;
   return static_cast<bool>(platform::replace_file_atomically(*state + "/" + kAbortBegunMark, ""));
 }
 
 void clear_abort_mark(std::string_view folder, GitRunner& git) {
-  if (auto state = rebase_merge_folder(folder, git)) (void)::unlink((*state + "/" + kAbortBegunMark).c_str());
+  if (auto state = rebase_state_folder(folder, git)) (void)::unlink((*state + "/" + kAbortBegunMark).c_str());
 }
 
 std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git) {

@@ -1,6 +1,7 @@
 // Git's own files of a rebase run by its sequencer, in the "rebase-merge" folder of a work
-// tree's Git folder (a linked worktree has its own): read as they are, for the checks that
-// find out where a rebase left by a killed Git stands.
+// tree's Git folder (a linked worktree has its own), or by the apply backend, in its
+// "rebase-apply" folder: read as they are, for the checks that find out where a rebase left by
+// a killed Git stands.
 #pragma once
 
 #include <optional>
@@ -15,25 +16,30 @@ namespace tw::git::rebases {
 // none otherwise (no rebase, the apply backend's folder, or Git could not name it).
 std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunner& git);
 
+// The absolute path of the folder Git keeps the rebase of the work tree at `folder` in: its
+// "rebase-merge" folder, or else its "rebase-apply" folder; none when neither exists.
+std::optional<std::string> rebase_state_folder(std::string_view folder, GitRunner& git);
+
 // A file of that folder as it is; none when it cannot be read (for instance missing).
 std::optional<std::string> read_state_file(const std::string& state_folder, std::string_view name);
 
 // A one-line file trimmed; none when missing or empty.
 std::optional<std::string> read_state_line(const std::string& state_folder, std::string_view name);
 
-// The mark the application leaves in that folder before it runs `git rebase --abort`. Git resets
-// the index and the work tree to the start first and removes the folder last, so a Git that dies
-// in between leaves its rebase looking stopped, with the start's files staged: a continue would
-// commit them as the step. While the mark stands, only the abort is offered. Git removes it with
-// the folder; the abort removes it itself when Git refused without writing anything.
+// The mark the application leaves in the rebase's folder (rebase_state_folder) before it runs
+// `git rebase --abort`. Git resets the index and the work tree to the start first and removes
+// the folder last, with either backend, so a Git that dies in between leaves its rebase looking
+// stopped, with the start's files staged: a continue would commit them as the step. While the
+// mark stands, only the abort is offered. Git removes it with the folder; the abort removes it
+// itself when Git refused without writing anything.
 inline constexpr const char* kAbortBegunMark = "tarnwick-abort-begun";
 
-// Whether the mark stands in the "rebase-merge" folder `state_folder`.
-bool abort_begun(const std::string& state_folder);
+// Whether the mark stands in the folder of the rebase Git keeps in `folder`.
+bool abort_begun(std::string_view folder, GitRunner& git);
 
-// Leaves the mark in the rebase-merge folder of `folder` (false only when the folder is there and
-// the mark cannot be written: without the folder, as for the apply backend, there is nothing to
-// mark), or removes it.
+// Leaves the mark in the folder of the rebase Git keeps in `folder` (false only when that folder
+// is there and the mark cannot be written: without a rebase there is nothing to mark), or
+// removes it.
 bool mark_abort_begun(std::string_view folder, GitRunner& git);
 void clear_abort_mark(std::string_view folder, GitRunner& git);
 

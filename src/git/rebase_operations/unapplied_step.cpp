@@ -197,13 +197,35 @@ Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) 
 
 }  // namespace
 
+bool first_checkout_unfinished(std::string_view folder, GitRunner& git) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state || read_state_file(*state, "msgnum")) return false;
+  auto started_at = read_state_line(*state, "orig-head");
+  if (!started_at) return false;
+  // The done list holds nothing but the picks Git passed over before its checkout; anything
+  // else is a step Git has taken, and no longer the start.
+  const std::string done = read_state_file(*state, "done").value_or("");
+  const std::vector<ListedStep> passed_over = applying_steps(done);
+  if (passed_over.size() != step_lines(done).size()) return false;
+  auto first_base = passed_over.empty() ? read_state_line(*state, "onto") : passed_over.back().commit;
+  if (!first_base) return false;
+  auto base = commit_named(folder, *first_base, git);
+  auto start = commit_named(folder, *started_at, git);
+  auto head = commit_named(folder, "HEAD", git);
+  return base && start && head && *head == *start && *head != *base;
+}
+
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
   // An abort Git began and never finished has already put the start's files in place: nothing
   // but the abort may follow.
-  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state))
+  if (abort_begun(folder, git))
     return StepCheck{UnappliedStep::Interrupted,
                      "Git empezó a abortar el rebase y se detuvo sin terminarlo; abórtalo de nuevo para volver al "
                      "estado anterior."};
+  if (first_checkout_unfinished(folder, git))
+    return StepCheck{UnappliedStep::Interrupted,
+                     "Git empezó a preparar el rebase y se detuvo antes de aplicar ningún paso; aborta el rebase para "
+                     "volver al estado anterior."};
   auto last = check_last_done_step(folder, git);
   if (!last || last.value().found == UnappliedStep::Interrupted) return last;
   // Then the steps Git took off its todo list without adding them to its done list.

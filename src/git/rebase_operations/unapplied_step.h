@@ -39,8 +39,19 @@ struct StepCheck {
 // adding them to its done list are looked for (restore_missing_steps): put back too, or, when
 // they cannot be, the check answers as for a step left half done, so that no continue ends the
 // rebase without one of its commits. An abort the application began and Git never finished
-// (kAbortBegunMark) is answered as such a step, before anything is looked at or moved.
+// (kAbortBegunMark), and a first checkout Git never finished (first_checkout_unfinished), are
+// answered as such a step, before anything is looked at or moved.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);
+
+// Whether Git left the rebase in `folder` before the end of its first checkout. Before it runs
+// any step Git checks out the commit the first step goes onto (the base, or the last of the
+// leading picks it found it need not redo, which it writes to the done list), writing the index
+// and the work tree first, then HEAD: a Git that died before HEAD leaves it where the rebase
+// began, often with the base's files staged over it. A continue there refuses (no author script,
+// staged changes) and writes Git's step count, or, with nothing staged, picks the steps onto the
+// branch's own tip; a skip does the latter. Only the abort is left. Read from Git's files: no
+// step begun (no "msgnum"), HEAD still at "orig-head" and not at the commit Git checks out first.
+bool first_checkout_unfinished(std::string_view folder, GitRunner& git);
 
 // A step Git began and left half applied (Interrupted above): its commit, whole, and how the
 // user reads it.

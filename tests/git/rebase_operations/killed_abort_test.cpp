@@ -22,12 +22,22 @@ class KilledAbortTest : public RebaseTest {
   std::string hooks = dir / "hooks";
 };
 
+// Every file of the apply backend's rebase folder with its content; "" without one.
+std::string apply_state(const std::string& repo) {
+  std::string state;
+  if (!fs::exists(repo + "/.git/rebase-apply")) return state;
+  for (const auto& entry : fs::directory_iterator(repo + "/.git/rebase-apply"))
+    state += entry.path().filename().string() + "=" + read_file(entry.path().string()) + "\n";
+  return state;
+}
+
 // Everything of the repository an answer must not change: refs, index, work tree, Git's state.
 std::string repository_state(const std::string& repo) {
   return git_out(repo, {"for-each-ref", "--format=%(refname) %(objectname)"}) + git_out(repo, {"rev-parse", "HEAD"}) +
          git_out(repo, {"ls-files", "--stage"}) + git_out(repo, {"status", "--porcelain=v1", "--untracked-files=all"}) +
          git_out(repo, {"diff"}) +
-         (fs::exists(repo + "/.git/rebase-merge") ? read_file(repo + "/.git/rebase-merge/done") : std::string("none"));
+         (fs::exists(repo + "/.git/rebase-merge") ? read_file(repo + "/.git/rebase-merge/done") : std::string("none")) +
+         apply_state(repo);
 }
 
 TEST_F(KilledAbortTest, OnlyTheAbortIsOfferedAndItEndsAsTheFirstWould) {
@@ -82,6 +92,45 @@ TEST_F(KilledAbortTest, OnlyTheAbortIsOfferedAndItEndsAsTheFirstWould) {
     EXPECT_EQ(read_file(repo + "/notes.txt"), "the user's own notes\n");
     fs::remove(repo + "/notes.txt");
   }
+}
+
+// The same abort of a rebase on Git's apply backend (started in a terminal with `git rebase
+// --apply`), whose state Git keeps in its rebase-apply folder and resets the same way before it
+// removes that folder: continue and skip refuse and change nothing (a continue would commit the
+// start's files as the stopped patch), and the abort ends as the first would have.
+TEST_F(KilledAbortTest, AnAbortKilledOnTheApplyBackendOffersOnlyTheAbort) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commit_on("topic", {{"a.txt", "one\nTOPIC\nthree\n"}}, "A");
+  commit_on("topic", {{"b.txt", "b\n"}}, "B");
+  const std::string start = tip("topic");
+  commit_files(repo, {{"a.txt", "one\nMAIN\nthree\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "topic"});
+  ASSERT_NE(git_status(repo, {"rebase", "--apply", "main"}), 0);
+  ASSERT_TRUE(fs::exists(repo + "/.git/rebase-apply"));
+  write_file(repo + "/notes.txt", "the user's own notes\n");
+
+  const std::string guard = "tr '\\0' ' ' < /proc/$PPID/cmdline | grep -q -e '--abort' || exit 0\n";
+  CountedHook hook(hooks, "post-index-change", dir / "marks", guard);
+  ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "abort_rebase", repo_args().dump()));
+  fs::remove(hooks + "/post-index-change");
+  // What Git left: the start's files staged on the rebase's HEAD, its rebase still kept.
+  ASSERT_TRUE(fs::exists(repo + "/.git/rebase-apply"));
+  ASSERT_EQ(read_file(repo + "/a.txt"), "one\nTOPIC\nthree\n");
+
+  const std::string before = repository_state(repo);
+  for (const char* way : {"continue_rebase", "skip_rebase"}) {
+    SCOPED_TRACE(way);
+    const Json refused = Json::parse(invoke(way, repo_args().dump()));
+    EXPECT_TRUE(refused.contains("error")) << refused.dump();
+    EXPECT_EQ(repository_state(repo), before);
+  }
+  const Json aborted = Json::parse(invoke("abort_rebase", repo_args().dump()));
+  EXPECT_EQ(aborted["ok"]["status"], "aborted") << aborted.dump();
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+  EXPECT_EQ(tip("topic"), start);
+  EXPECT_FALSE(fs::exists(repo + "/.git/rebase-apply"));
+  EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
+  EXPECT_EQ(read_file(repo + "/notes.txt"), "the user's own notes\n");
 }
 
 // An abort Git refuses without writing anything leaves the rebase as it was: it may still be
