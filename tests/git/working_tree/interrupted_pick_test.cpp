@@ -378,6 +378,134 @@ TEST_F(InterruptedPickTest, WorkTheUserStagedBesideAStrandedPickIsNeverTakenBack
   }
 }
 
+// A pick stranded by a kill after Git wrote its message file, whose record is then dropped: the
+// user staged work of their own beside its result. Nothing else would remove the file, and the
+// next commit made with Git's editor would take the pick's message for the user's; it goes with
+// the record while it is provably the pick's, and nothing of the user's moves. A message file
+// the user wrote over it, or one an operation of Git's may still want (the same revert run again
+// in a terminal, without its commit), stays byte for byte.
+TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+    const char* command;
+    Json args;
+    std::vector<std::string> after;  // what the user runs in a terminal once their work is staged
+    const char* own_message;         // written over Git's file by the user, or none
+    bool message_goes;
+  };
+  const Json revert_args{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}};
+  const std::vector<Row> rows = {
+      {"cherry-pick, killed holding CHERRY_PICK_HEAD's lock",
+       "reference-transaction",
+       transaction_of("prepared", "CHERRY_PICK_HEAD"),
+       "cherry_pick_commit",
+       Json{{"repoPath", repo}, {"commitHash", picked}},
+       {},
+       nullptr,
+       true},
+      {"revert, killed in prepare-commit-msg",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {},
+       nullptr,
+       true},
+      {"revert, the message file rewritten by the user",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {},
+       "a message of my own\n",
+       false},
+      {"revert, the same revert run again without its commit",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {"revert", "--no-commit", reverted},
+       nullptr,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    fs::remove(repo + "/mine.txt");
+    fs::remove(repo + "/.git/CHERRY_PICK_HEAD.lock");
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
+    ASSERT_EQ(tip("main"), start);
+    ASSERT_TRUE(fs::exists(merge_message()));
+    ASSERT_EQ(status()["pickInterrupted"], true);
+
+    write_file(repo + "/a.txt", "one\nmine, staged\nthree\n");
+    write_file(repo + "/mine.txt", "my own staged file\n");
+    git_out(repo, {"add", "--", "a.txt", "mine.txt"});
+    if (!row.after.empty()) git_out(repo, row.after);
+    if (row.own_message) write_file(merge_message(), row.own_message);
+    const std::string message = read_file(merge_message());
+    const std::string staged = git_out(repo, {"ls-files", "-s"});
+    const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
+
+    const Json shown = status();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["revertInProgress"], has_state("REVERT_HEAD")) << shown.dump();
+    EXPECT_FALSE(fs::exists(pick_file()));
+    EXPECT_EQ(fs::exists(merge_message()), !row.message_goes);
+    if (!row.message_goes) {
+      EXPECT_EQ(read_file(merge_message()), message);
+    }
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), staged);
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+    EXPECT_EQ(read_file(repo + "/mine.txt"), "my own staged file\n");
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
+  }
+}
+
+// A revert stranded before its commit, whose way back is killed with its Git once the reset has
+// written the index: the index, the files and the branch are back at the start, and only the
+// message file the revert wrote is left of it. Reading the repository ends it there, as the way
+// back would have: the file goes, nothing is offered, HEAD is on its branch at the start and the
+// user's unstaged edit and untracked file are as they were.
+TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+  };
+  const Row rows[] = {
+      {"the index written", "post-index-change", ""},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD")},
+      {"the branch's update under way", "reference-transaction", transaction_of("prepared", "refs/heads/main")},
+  };
+  const Json revert_args{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    fs::remove(repo + "/.git/refs/heads/main.lock");
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in("prepare-commit-msg", "revert_commit", revert_args, true));
+    ASSERT_EQ(status()["pickInterrupted"], true);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
+    ASSERT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "");
+    ASSERT_TRUE(fs::exists(merge_message()));
+
+    const Json shown = status();
+    EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    expect_at_the_start();
+    EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  }
+}
+
 // A pick that ends, whatever it answers, leaves no record behind.
 TEST_F(InterruptedPickTest, APickThatEndsLeavesNoRecord) {
   auto picked_now = app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}});
