@@ -10,6 +10,7 @@
 #include "../merge_operations/killed_run_support.h"
 #include "../merge_operations/merge_test_support.h"
 #include "../rebase_operations/killed_rebase_support.h"
+#include "git/working_tree/pick_messages.h"
 
 namespace tw::wttest {
 namespace {
@@ -503,6 +504,39 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
     expect_at_the_start();
     EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  }
+}
+
+// The message worked out before a pick, by which a file a killed one left is told, is the one
+// Git writes to its message file, byte for byte: a cherry-pick's (a message with a body), a
+// revert's, and a merge's revert to either of its parents.
+TEST_F(InterruptedPickTest, TheMessageWorkedOutBeforeAPickIsTheOneGitWrites) {
+  const std::string with_body = commit_on("side", {{"b.txt", "b\n"}}, "a subject\n\nand a body\n");
+  commit_files(repo, {{"m.txt", "on main\n"}}, "on main");
+  git_out(repo, {"merge", "-q", "--no-ff", "-m", "merge the side", "side"});
+  const std::string merged = tip("main");
+  struct Row {
+    const char* verb;
+    std::string commit;
+    std::optional<std::uint64_t> mainline;
+  };
+  const Row rows[] = {
+      {"cherry-pick", picked, std::nullopt}, {"cherry-pick", with_body, std::nullopt},
+      {"revert", reverted, std::nullopt},    {"revert", with_body, std::nullopt},
+      {"revert", merged, std::uint64_t{1}},  {"revert", merged, std::uint64_t{2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.verb) + " " + row.commit + (row.mainline ? " -m" : ""));
+    git_out(repo, {"reset", "-q", "--hard", row.verb == std::string("revert") ? merged : start});
+    std::vector<std::string> args = {row.verb, "--no-commit"};
+    if (row.mainline) args.insert(args.end(), {"-m", std::to_string(*row.mainline)});
+    args.push_back(row.commit);
+    git_out(repo, args);
+    const std::optional<std::string> expected =
+        git::pick_message(repo, git::PickRun{row.verb, row.commit, true, row.mainline}, git::system_git());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(*expected, read_file(merge_message()));
+    git_out(repo, {"reset", "-q", "--hard"});
   }
 }
 
