@@ -11,8 +11,10 @@
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
 #include "git/operations/record_fields.h"
+#include "git/repository_state.h"
 #include "git/validators.h"
 #include "git/working_tree/index_copy.h"
+#include "git/working_tree/pick_messages.h"
 #include "platform/local_files.h"
 #include "platform/lock_holders.h"
 
@@ -140,15 +142,6 @@ std::optional<std::string> bytes_hash(std::string_view root, const std::string& 
   auto hash = trim_git_output(run_git(git, root, {"hash-object", "--no-filters", "--", path}));
   if (!hash || hash.value().empty()) return std::nullopt;
   return std::move(hash).value();
-}
-
-// The message of `commit` as Git stored it (what follows the headers' blank line).
-std::optional<std::string> message_of(std::string_view root, const std::string& commit, GitRunner& git) {
-  auto object = run_git(git, root, {"cat-file", "commit", commit});
-  if (!object) return std::nullopt;
-  const std::size_t end = object.value().find("\n\n");
-  if (end == std::string::npos) return std::nullopt;
-  return object.value().substr(end + 2);
 }
 
 // The message file Git left behind once the record's run ended, which Git would have removed
@@ -282,6 +275,10 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
       record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
   }
   record.staged_tree = picked_tree(root, run, git);
+  // What a fresh pick is to write to the message file, to tell later whether a file left is its.
+  if (!aborting)
+    if (const std::optional<std::string> message = pick_message(root, run, git))
+      record.message_hash = blob_name(root, *message, git).value_or(std::string());
   const platform::ProcessIdentity self = platform::current_process();
   record.owner_pid = self.pid;
   record.owner_start = self.start_ticks;
@@ -295,16 +292,40 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
   return ran;
 }
 
+Status remove_message_file(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::remove(path, failed);
+  if (failed) return Err(ErrKind::Io, fmt::format("No se pudo eliminar «{}»: {}", path, failed.message()));
+  return ok_status();
+}
+
 // Removes the message file Git left for the finished run, while it still holds what the run
 // left there, then the record.
 Status settle_finished_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                             GitRunner& git) {
-  if (const std::optional<std::string> path = left_message(root, record, git)) {
-    std::error_code failed;
-    std::filesystem::remove(*path, failed);
-    if (failed) return Err(ErrKind::Io, fmt::format("No se pudo eliminar «{}»: {}", *path, failed.message()));
-  }
+  if (const std::optional<std::string> path = left_message(root, record, git))
+    if (auto removed = remove_message_file(*path); !removed) return removed;
   return drop_pick(data_dir, record);
+}
+
+// The message file a run whose record is dropped wrote and left: a pick stranded before its
+// commit and then left behind (the user staged work of their own beside its result, or reset
+// it), or its way back killed before it removed the file. Nothing else removes it, and the next
+// commit made with Git's editor would take the pick's message. It goes only while it is provably
+// the run's (exactly the bytes the record expects), Git keeps no operation it may belong to (a
+// merge, a rebase, a cherry-pick or a revert of the user's writes its own), no Git was at work
+// when the record was read, and none is writing the file; anything else is kept as it is.
+Status remove_dropped_message(std::string_view root, const PickRecord& record, GitRunner& git) {
+  if (record.message_hash.empty()) return ok_status();
+  const RepositoryState state = read_repository_state(root, git);
+  if (state.merge || state.rebase || state.cherry_pick || state.revert) return ok_status();
+  const std::optional<std::string> path = merge_message_path(root, git);
+  if (!path) return ok_status();
+  std::error_code unread;
+  if (std::filesystem::exists(std::filesystem::symlink_status(*path + ".lock", unread)) ||
+      bytes_hash(root, *path, git) != record.message_hash)
+    return ok_status();
+  return remove_message_file(*path);
 }
 
 }  // namespace
@@ -332,6 +353,7 @@ Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, Gi
     return FoundPick{};
   }
   if (pick.state == PickState::None) {
+    if (auto removed = remove_dropped_message(root, *found, git); !removed) return removed.err();
     if (auto dropped = drop_pick(data_dir, *found); !dropped) return dropped.err();
     pick.record.reset();
   }

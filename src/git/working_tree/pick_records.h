@@ -22,8 +22,11 @@
 // found with Git's state gone but the stop's message file left as the abort found it, the abort
 // is finished and settled as it is read, as a finished pick is.
 // Anything else is Git's own state (a stop on conflicts) or no state at all, and the record
-// has nothing more to say. A record whose process is alive belongs to a run under way, and one
-// whose Git still works (in a hook, after the application died) is read once that Git ends.
+// has nothing more to say: it is dropped, and with it the message file its run wrote and left
+// (a stranded pick the user staged work beside, or whose way back was killed before its end),
+// while that file is provably the run's and nothing of Git's may still want it. A record whose
+// process is alive belongs to a run under way, and one whose Git still works (in a hook, after
+// the application died) is read once that Git ends.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +52,8 @@ struct PickRecord {
   // ran; none for a continue (Git commits the index the user resolved), an abort, or when it has
   // conflicts.
   std::optional<std::string> staged_tree;
+  // A fresh pick's `message_hash` names the message Git is to write to its message file for it
+  // (pick_messages.h), empty when that cannot be told.
   bool aborting = false;     // the run is the abort of the pick Git stopped, not the pick
   std::string message_hash;  // an abort's: the object name of Git's message file at its start
   std::string index_hash;    // an abort's: the object name of the index file's bytes at its start
@@ -102,8 +107,9 @@ Result<std::string> recorded_abort(std::string_view data_dir, std::string_view r
                                    const std::function<Result<std::string>()>& abort);
 
 // The record of the repository at `root`, read against the repository as it is now. A record
-// with nothing more to say is dropped; a finished one is settled (the message file Git left for
-// that very commit removed, then the record) and then has nothing more to say either.
+// with nothing more to say is dropped (the message file its run left removed first, as above); a
+// finished one is settled (the message file Git left for that very commit removed, then the
+// record) and then has nothing more to say either.
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git);
 
 // The way back of a stranded or committed pick: the index and the files it changed go back to

@@ -10,6 +10,7 @@
 #include "../merge_operations/killed_run_support.h"
 #include "../merge_operations/merge_test_support.h"
 #include "../rebase_operations/killed_rebase_support.h"
+#include "git/working_tree/pick_messages.h"
 
 namespace tw::wttest {
 namespace {
@@ -375,6 +376,167 @@ TEST_F(InterruptedPickTest, WorkTheUserStagedBesideAStrandedPickIsNeverTakenBack
     EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
     EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
     EXPECT_FALSE(fs::exists(pick_file()));
+  }
+}
+
+// A pick stranded by a kill after Git wrote its message file, whose record is then dropped: the
+// user staged work of their own beside its result. Nothing else would remove the file, and the
+// next commit made with Git's editor would take the pick's message for the user's; it goes with
+// the record while it is provably the pick's, and nothing of the user's moves. A message file
+// the user wrote over it, or one an operation of Git's may still want (the same revert run again
+// in a terminal, without its commit), stays byte for byte.
+TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+    const char* command;
+    Json args;
+    std::vector<std::string> after;  // what the user runs in a terminal once their work is staged
+    const char* own_message;         // written over Git's file by the user, or none
+    bool message_goes;
+  };
+  const Json revert_args{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}};
+  const std::vector<Row> rows = {
+      {"cherry-pick, killed holding CHERRY_PICK_HEAD's lock",
+       "reference-transaction",
+       transaction_of("prepared", "CHERRY_PICK_HEAD"),
+       "cherry_pick_commit",
+       Json{{"repoPath", repo}, {"commitHash", picked}},
+       {},
+       nullptr,
+       true},
+      {"revert, killed in prepare-commit-msg",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {},
+       nullptr,
+       true},
+      {"revert, the message file rewritten by the user",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {},
+       "a message of my own\n",
+       false},
+      {"revert, the same revert run again without its commit",
+       "prepare-commit-msg",
+       "",
+       "revert_commit",
+       revert_args,
+       {"revert", "--no-commit", reverted},
+       nullptr,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    fs::remove(repo + "/mine.txt");
+    fs::remove(repo + "/.git/CHERRY_PICK_HEAD.lock");
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
+    ASSERT_EQ(tip("main"), start);
+    ASSERT_TRUE(fs::exists(merge_message()));
+    ASSERT_EQ(status()["pickInterrupted"], true);
+
+    write_file(repo + "/a.txt", "one\nmine, staged\nthree\n");
+    write_file(repo + "/mine.txt", "my own staged file\n");
+    git_out(repo, {"add", "--", "a.txt", "mine.txt"});
+    if (!row.after.empty()) git_out(repo, row.after);
+    if (row.own_message) write_file(merge_message(), row.own_message);
+    const std::string message = read_file(merge_message());
+    const std::string staged = git_out(repo, {"ls-files", "-s"});
+    const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
+
+    const Json shown = status();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["revertInProgress"], has_state("REVERT_HEAD")) << shown.dump();
+    EXPECT_FALSE(fs::exists(pick_file()));
+    EXPECT_EQ(fs::exists(merge_message()), !row.message_goes);
+    if (!row.message_goes) {
+      EXPECT_EQ(read_file(merge_message()), message);
+    }
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), staged);
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+    EXPECT_EQ(read_file(repo + "/mine.txt"), "my own staged file\n");
+    EXPECT_EQ(read_file(repo + "/untracked.txt"), kUntracked);
+  }
+}
+
+// A revert stranded before its commit, whose way back is killed with its Git once the reset has
+// written the index: the index, the files and the branch are back at the start, and only the
+// message file the revert wrote is left of it. Reading the repository ends it there, as the way
+// back would have: the file goes, nothing is offered, HEAD is on its branch at the start and the
+// user's unstaged edit and untracked file are as they were.
+TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+  };
+  const Row rows[] = {
+      {"the index written", "post-index-change", ""},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD")},
+      {"the branch's update under way", "reference-transaction", transaction_of("prepared", "refs/heads/main")},
+  };
+  const Json revert_args{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    fs::remove(repo + "/.git/refs/heads/main.lock");
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in("prepare-commit-msg", "revert_commit", revert_args, true));
+    ASSERT_EQ(status()["pickInterrupted"], true);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
+    ASSERT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "");
+    ASSERT_TRUE(fs::exists(merge_message()));
+
+    const Json shown = status();
+    EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+    expect_at_the_start();
+    EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  }
+}
+
+// The message worked out before a pick, by which a file a killed one left is told, is the one
+// Git writes to its message file, byte for byte: a cherry-pick's (a message with a body), a
+// revert's, and a merge's revert to either of its parents.
+TEST_F(InterruptedPickTest, TheMessageWorkedOutBeforeAPickIsTheOneGitWrites) {
+  const std::string with_body = commit_on("side", {{"b.txt", "b\n"}}, "a subject\n\nand a body\n");
+  commit_files(repo, {{"m.txt", "on main\n"}}, "on main");
+  git_out(repo, {"merge", "-q", "--no-ff", "-m", "merge the side", "side"});
+  const std::string merged = tip("main");
+  struct Row {
+    const char* verb;
+    std::string commit;
+    std::optional<std::uint64_t> mainline;
+  };
+  const Row rows[] = {
+      {"cherry-pick", picked, std::nullopt}, {"cherry-pick", with_body, std::nullopt},
+      {"revert", reverted, std::nullopt},    {"revert", with_body, std::nullopt},
+      {"revert", merged, std::uint64_t{1}},  {"revert", merged, std::uint64_t{2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.verb) + " " + row.commit + (row.mainline ? " -m" : ""));
+    git_out(repo, {"reset", "-q", "--hard", row.verb == std::string("revert") ? merged : start});
+    std::vector<std::string> args = {row.verb, "--no-commit"};
+    if (row.mainline) args.insert(args.end(), {"-m", std::to_string(*row.mainline)});
+    args.push_back(row.commit);
+    git_out(repo, args);
+    const std::optional<std::string> expected =
+        git::pick_message(repo, git::PickRun{row.verb, row.commit, true, row.mainline}, git::system_git());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(*expected, read_file(merge_message()));
+    git_out(repo, {"reset", "-q", "--hard"});
   }
 }
 
