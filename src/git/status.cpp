@@ -156,6 +156,8 @@ void write_head(JsonWriter& json, const RepositoryStatus& status) {
       .boolean(status.revert_in_progress)
       .key("pickInterrupted")
       .boolean(status.pick_interrupted)
+      .key("pickAbortInterrupted")
+      .boolean(status.pick_abort_interrupted)
       .key("upstream")
       .optional_string(status.upstream ? std::optional<std::string_view>(*status.upstream) : std::nullopt)
       .key("upstreamGone")
@@ -211,11 +213,13 @@ void finish_status(RepositoryStatus& status, const RepositoryState& state, std::
   const PickState pick = found.value().state;
   // Git's own stopped pick is shown as Git keeps it, unless an abort of it was interrupted: then
   // only the abort is offered again.
+  status.pick_abort_interrupted = pick == PickState::AbortInterrupted;
   if (state.cherry_pick || state.revert) {
-    status.pick_interrupted = pick == PickState::AbortInterrupted;
+    status.pick_interrupted = status.pick_abort_interrupted;
     return;
   }
-  if (pick != PickState::Stranded) return;
+  // Without Git's state: a result left staged, by the pick or by its way back interrupted.
+  if (pick != PickState::Stranded && pick != PickState::AbortInterrupted) return;
   status.pick_interrupted = true;
   (found.value().record->verb == "revert" ? status.revert_in_progress : status.cherry_pick_in_progress) = true;
 }
@@ -333,6 +337,7 @@ Json to_json(const RepositoryStatus& status) {
   out["cherryPickInProgress"] = status.cherry_pick_in_progress;
   out["revertInProgress"] = status.revert_in_progress;
   out["pickInterrupted"] = status.pick_interrupted;
+  out["pickAbortInterrupted"] = status.pick_abort_interrupted;
   out["upstream"] = optional_json(status.upstream);
   out["upstreamGone"] = status.upstream_gone;
   Json files = Json::array();

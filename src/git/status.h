@@ -44,6 +44,8 @@ struct RepositoryStatus {
   // with nothing of Git's to explain it (working_tree/pick_records.h): the flag of its verb is
   // set with this one, and only its abort, back to the start, is offered.
   bool pick_interrupted = false;
+  // Of those, one whose abort (or way back to the start) was interrupted: it is to run again.
+  bool pick_abort_interrupted = false;
   std::vector<StatusEntry> files;
 };
 

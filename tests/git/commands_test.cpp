@@ -34,7 +34,7 @@ TEST_F(Commands, InspectRepositoryGivesNonAsciiPathsThatTheDiffAndPreviewAccept)
       call("inspect_repository", {{"path", repo + "/"}}),
       R"({"ok":{"name":"repo","root":")" + repo +
           R"(","branch":"main","ahead":0,"behind":0,"clean":false,"mergeInProgress":false,)"
-          R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"pickInterrupted":false,"upstream":null,"upstreamGone":false,"files":[)"
+          R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"pickInterrupted":false,"pickAbortInterrupted":false,"upstream":null,"upstreamGone":false,"files":[)"
           R"({"path":"canción.png","oldPath":null,"status":".M","indexStatus":".","worktreeStatus":"M","kind":"modified"},)"
           R"({"path":"canción.txt","oldPath":null,"status":".M","indexStatus":".","worktreeStatus":"M","kind":"modified"}]}})");
   EXPECT_EQ(

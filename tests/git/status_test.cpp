@@ -142,7 +142,7 @@ TEST_F(StatusRepo, CleanBranchLevelWithItsUpstream) {
       to_json(status).dump(),
       R"({"name":"repo","root":")" + repo() +
           R"(","branch":"main","ahead":0,"behind":0,"clean":true,"mergeInProgress":false,)"
-          R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"pickInterrupted":false,"upstream":"origin/main",)"
+          R"("rebaseInProgress":false,"cherryPickInProgress":false,"revertInProgress":false,"pickInterrupted":false,"pickAbortInterrupted":false,"upstream":"origin/main",)"
           R"("upstreamGone":false,"files":[]})");
 }
 

@@ -183,9 +183,12 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   IndexWriteTurn turn(root);
   auto recorded = recorded_pick_here(data_dir, root, git);
   if (!recorded) return recorded.err();
-  if (recorded.value().state == PickState::Committed || recorded.value().state == PickState::Stranded)
+  const PickState state = recorded.value().state;
+  // A way back to the start, interrupted or not, is run (again) to its end.
+  if (state == PickState::Committed || state == PickState::Stranded ||
+      (state == PickState::AbortInterrupted && !recorded.value().record->undo_to.empty()))
     return undo_recorded_pick(data_dir, root, *recorded.value().record, git);
-  if (recorded.value().state == PickState::AbortInterrupted) {
+  if (state == PickState::AbortInterrupted) {
     auto finished = finish_interrupted_abort(data_dir, root, *recorded.value().record, git);
     if (!finished) return finished.err();
     if (finished.value()) return std::string();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
+#include "core/text.h"
 #include "git/merge_operations/in_place_records.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/operation_file.h"
@@ -39,6 +41,7 @@ Result<PickRecord> pick_record_from_json(const Json& value) {
   record.aborting = read.defaulted_boolean("aborting", false);
   record.message_hash = read.defaulted_text("messageHash", "");
   record.index_hash = read.defaulted_text("indexHash", "");
+  record.undo_to = read.defaulted_text("undoTo", "");
   if (read.fault()) return Err(ErrKind::Io, *read.fault());
   if (record.verb != "cherry-pick" && record.verb != "revert") return Err(ErrKind::Io, "«verb» no es válido");
   return record;
@@ -170,6 +173,41 @@ std::optional<std::string> left_message(std::string_view root, const PickRecord&
   return std::nullopt;
 }
 
+// The start of the sequence of picks Git keeps at `root` (a `cherry-pick A B` started elsewhere),
+// none without one.
+std::optional<std::string> sequence_start(std::string_view root, GitRunner& git) {
+  auto path =
+      trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "sequencer/head"}));
+  if (!path || path.value().empty()) return std::nullopt;
+  const std::optional<std::string> bytes = file_bytes(path.value());
+  if (!bytes) return std::nullopt;
+  std::string start = trim_git_output(*bytes);
+  if (!validate_commit_hash(start)) return std::nullopt;
+  return start;
+}
+
+// An abort of a sequence of picks that reset HEAD to the sequence's start and removed Git's state
+// of the pick, killed before it removed the sequence itself: only that is left to go.
+bool sequence_left(std::string_view root, const PickRecord& record, const std::string& head, GitRunner& git) {
+  return record.aborting && record.undo_to.empty() && sequence_start(root, git) == head;
+}
+
+// What the way back of a pick (`record`, its `undo_to` set) left at `root`, HEAD at `head` and
+// Git's state of the pick `git_state`. It resets to the start, then removes Git's state and the
+// message file: until Git's state is gone, or while the pick's result is still staged on the
+// start, it did not end; once both are, only the message file may be left.
+PickState undo_state(std::string_view root, const PickRecord& record, const std::string& head,
+                     const std::optional<std::string>& git_state, GitRunner& git) {
+  // HEAD moved elsewhere since: neither the pick's nor its start's to take back.
+  if (head != record.undo_to && head != record.head_before) return PickState::None;
+  if (git_state) return *git_state == record.commit ? PickState::AbortInterrupted : PickState::None;
+  if (head != record.undo_to) return PickState::None;
+  if (record.staged_tree && !merges::index_matches_head(root, git) &&
+      merges::index_holds_tree(root, *record.staged_tree, git))
+    return PickState::AbortInterrupted;
+  return left_message(root, record, git) ? PickState::Finished : PickState::None;
+}
+
 // What the record's pick left at `root`.
 PickState state_of(std::string_view root, const PickRecord& record, GitRunner& git) {
   platform::ProcessIdentity owner;
@@ -181,12 +219,14 @@ PickState state_of(std::string_view root, const PickRecord& record, GitRunner& g
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
   if (!head) return PickState::None;
   const std::optional<std::string> git_state = git_state_of(root, record, git);
+  if (!record.undo_to.empty()) return undo_state(root, record, *head, git_state, git);
   // An abort ends with Git's state of the pick gone; while it stays (and still names the pick
   // the abort was run on), the abort did not finish.
   if (record.aborting && git_state) return git_state == record.commit ? PickState::AbortInterrupted : PickState::None;
   // The run ended, Git's state of it gone, and Git was killed in its last steps with only its
   // message file left.
-  if (!git_state && left_message(root, record, git)) return PickState::Finished;
+  if (!git_state && (left_message(root, record, git) || sequence_left(root, record, *head, git)))
+    return PickState::Finished;
   if (record.aborting) return PickState::None;
   if (git_state) {
     // Git's state still names the record's commit while HEAD moved one commit on from the
@@ -222,6 +262,7 @@ Json to_json(const PickRecord& record) {
   out["aborting"] = record.aborting;
   out["messageHash"] = record.message_hash;
   out["indexHash"] = record.index_hash;
+  out["undoTo"] = record.undo_to;
   return out;
 }
 
@@ -251,6 +292,25 @@ std::optional<std::string> picked_tree(std::string_view root, const PickRun& run
 
 namespace {
 
+// What an abort is to remove of the stop (its message file) and the index it starts from, as
+// they stand now, kept in `record`: to tell later whether the abort's Git got to either.
+void note_abort_start(std::string_view root, PickRecord& record, GitRunner& git) {
+  if (const std::optional<std::string> path = merge_message_path(root, git))
+    record.message_hash = bytes_hash(root, *path, git).value_or(std::string());
+  if (const std::optional<std::string> path = index_path(root, git))
+    record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
+}
+
+// `record`, owned by this process, becomes the only record of its repository.
+Status store_pick(std::string_view data_dir, PickRecord& record) {
+  const platform::ProcessIdentity self = platform::current_process();
+  record.owner_pid = self.pid;
+  record.owner_start = self.start_ticks;
+  // Older records of this repository have been settled by the caller; none is kept beside it.
+  return change_picks(
+      data_dir, [&](const PickRecord& stored) { return stored.repository == record.repository; }, record);
+}
+
 // Runs `body` with the record of the pick or abort `run` is stored in `data_dir` while it runs.
 Result<std::string> recorded_run(std::string_view data_dir, std::string_view root, const PickRun& run, bool aborting,
                                  GitRunner& git, const std::function<Result<std::string>()>& body) {
@@ -266,27 +326,13 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
   record.branch = current_branch(root, git);
   record.head_before = *head;
   record.aborting = aborting;
-  if (aborting) {
-    // What an abort is to remove of the stop: its message file as it stands now.
-    if (const std::optional<std::string> path = merge_message_path(root, git))
-      record.message_hash = bytes_hash(root, *path, git).value_or(std::string());
-    // And the index as it stands, to tell later whether the abort's Git rewrote it.
-    if (const std::optional<std::string> path = index_path(root, git))
-      record.index_hash = bytes_hash(root, *path, git).value_or(std::string());
-  }
+  if (aborting) note_abort_start(root, record, git);
   record.staged_tree = picked_tree(root, run, git);
   // What a fresh pick is to write to the message file, to tell later whether a file left is its.
   if (!aborting)
     if (const std::optional<std::string> message = pick_message(root, run, git))
       record.message_hash = blob_name(root, *message, git).value_or(std::string());
-  const platform::ProcessIdentity self = platform::current_process();
-  record.owner_pid = self.pid;
-  record.owner_start = self.start_ticks;
-  // Older records of this repository have been settled by the caller; none is kept beside it.
-  if (auto stored = change_picks(
-          data_dir, [&](const PickRecord& stored) { return stored.repository == record.repository; }, record);
-      !stored)
-    return stored.err();
+  if (auto stored = store_pick(data_dir, record); !stored) return stored.err();
   Result<std::string> ran = body();
   if (auto removed = drop_pick(data_dir, record); !removed) return removed.err();
   return ran;
@@ -305,6 +351,9 @@ Status settle_finished_pick(std::string_view data_dir, std::string_view root, co
                             GitRunner& git) {
   if (const std::optional<std::string> path = left_message(root, record, git))
     if (auto removed = remove_message_file(*path); !removed) return removed;
+  if (const std::optional<std::string> head = commit_of(root, "HEAD", git);
+      head && sequence_left(root, record, *head, git))
+    if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
   return drop_pick(data_dir, record);
 }
 
@@ -362,11 +411,28 @@ Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, Gi
 
 Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                        GitRunner& git) {
+  // The way back's own record, so that one killed on its way is read as an abort to run again:
+  // a pick's is made from it (HEAD now, the start to go back to), a way back's is carried on.
+  PickRecord undo = record;
+  if (undo.undo_to.empty()) {
+    const std::optional<std::string> head = commit_of(root, "HEAD", git);
+    if (!head) return Err(ErrKind::Validation, "No hay un commit en HEAD.");
+    undo.undo_to = record.head_before;
+    undo.head_before = *head;
+    undo.aborting = true;
+    note_abort_start(root, undo, git);
+  }
   // The start is read back from the record: a hash, never taken for an option or a path.
-  if (auto valid = validate_commit_hash(record.head_before); !valid) return valid.err();
-  auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", record.head_before, "--"}));
-  if (!reset) return reset.err();
-  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  if (auto valid = validate_commit_hash(undo.undo_to); !valid) return valid.err();
+  undo.operation_id = operations::new_pick_operation_id();
+  if (auto stored = store_pick(data_dir, undo); !stored) return stored.err();
+  auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", undo.undo_to, "--"}));
+  // Refused, Git changed nothing: what was recorded before stays, to be read as it was.
+  if (auto restored = change_picks(
+          data_dir, [&](const PickRecord& stored) { return stored.operation_id == undo.operation_id; },
+          reset ? std::nullopt : std::optional<PickRecord>(record));
+      !restored)
+    return restored.err();
   return reset;
 }
 
@@ -377,6 +443,49 @@ Result<std::string> settle_committed_pick(std::string_view data_dir, std::string
   return fmt::format("El {} ya estaba confirmado; se limpió el estado que Git había dejado pendiente.", record.verb);
 }
 
+namespace {
+
+// The paths a diff of Git's plumbing (`args`, listing names only, NUL-terminated) names, sorted.
+Result<std::vector<std::string>> changed_paths(std::string_view root, GitArgs args, GitRunner& git) {
+  auto listed = run_git(git, root, std::move(args));
+  if (!listed) return listed.err();
+  std::vector<std::string> paths;
+  for (std::string_view path : split(listed.value(), '\0'))
+    if (!path.empty()) paths.emplace_back(path);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// Within an interrupted abort whose index was rewritten: the abort of a sequence resets HEAD, the
+// index and the files to the sequence's start, and Git was killed before HEAD moved. True when
+// nothing is left to move (no sequence, or HEAD there), or once HEAD is moved there; false when
+// the index does not hold the start wherever HEAD differs from it (the reset not written, the
+// abort to run again).
+Result<bool> finish_sequence_reset(std::string_view root, const PickRecord& record, GitRunner& git) {
+  const std::optional<std::string> start = sequence_start(root, git);
+  if (!start) return true;
+  const std::optional<std::string> head = commit_of(root, "HEAD", git);
+  if (head == start) return true;
+  if (head != record.head_before) return false;
+  auto moved = changed_paths(root, {"diff-tree", "-r", "-z", "--name-only", "--no-renames", *head, *start, "--"}, git);
+  if (!moved) return moved.err();
+  auto staged = changed_paths(root, {"diff-index", "--cached", "-z", "--name-only", "--no-renames", *start, "--"}, git);
+  if (!staged) return staged.err();
+  std::vector<std::string> both;
+  std::set_intersection(moved.value().begin(), moved.value().end(), staged.value().begin(), staged.value().end(),
+                        std::back_inserter(both));
+  if (!both.empty()) return false;
+  // What Git's reset would have written last, ORIG_HEAD and HEAD (only from where it stood), the
+  // index and Git's state kept as they are.
+  if (auto orig = run_git(git, root, {"update-ref", "--no-deref", "ORIG_HEAD", *head}); !orig) return orig.err();
+  if (auto moved_head = run_git(git, root, {"update-ref", "-m", "reset: moving to " + *start, "HEAD", *start, *head});
+      !moved_head)
+    return moved_head.err();
+  return true;
+}
+
+}  // namespace
+
 Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                       GitRunner& git) {
   // Git's abort resets the index and the files in one write, which leaves no conflict; until it
@@ -386,6 +495,7 @@ Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_vie
   if (!unmerged.value().empty() || record.index_hash.empty()) return false;
   const std::optional<std::string> index = index_path(root, git);
   if (!index || bytes_hash(root, *index, git) == record.index_hash) return false;
+  if (auto moved = finish_sequence_reset(root, record, git); !moved || !moved.value()) return moved;
   // The reset is done; what is staged now was staged since, by the user. Only Git's state of the
   // pick is left to go, as the abort's last step removes it.
   if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();

@@ -21,6 +21,10 @@
 // so that nothing of the pick is staged any more), and only the abort, run again, finishes it;
 // found with Git's state gone but the stop's message file left as the abort found it, the abort
 // is finished and settled as it is read, as a finished pick is.
+// The way back of a stranded or committed pick is recorded as such an abort too, with the start it
+// goes back to (`undo_to`): found with Git's state of the pick still there, or with the pick's
+// result still staged on the start, it was killed before it ended and only the way back, run
+// again, finishes it; found with neither, it is finished and settled as it is read.
 // Anything else is Git's own state (a stop on conflicts) or no state at all, and the record
 // has nothing more to say: it is dropped, and with it the message file its run wrote and left
 // (a stranded pick the user staged work beside, or whose way back was killed before its end),
@@ -57,6 +61,7 @@ struct PickRecord {
   bool aborting = false;     // the run is the abort of the pick Git stopped, not the pick
   std::string message_hash;  // an abort's: the object name of Git's message file at its start
   std::string index_hash;    // an abort's: the object name of the index file's bytes at its start
+  std::string undo_to;       // a way back's: the start it resets the branch to (head_before is HEAD at its start)
   std::int64_t owner_pid = 0;
   std::uint64_t owner_start = 0;  // the owner's start time in clock ticks since boot
 };
@@ -112,10 +117,12 @@ Result<std::string> recorded_abort(std::string_view data_dir, std::string_view r
 // record) and then has nothing more to say either.
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git);
 
-// The way back of a stranded or committed pick: the index and the files it changed go back to
-// the branch's start (`git reset --merge`, which refuses rather than lose a change made since to
-// such a file, and keeps the user's other unstaged changes and untracked files), Git's state
-// goes with it, and so does the record. Git's output trimmed.
+// The way back of a stranded or committed pick, or the rerun of one interrupted: the index and
+// the files it changed go back to the branch's start (`git reset --merge`, which refuses rather
+// than lose a change made since to such a file, and keeps the user's other unstaged changes and
+// untracked files), Git's state goes with it, and so does the record. While Git resets, the
+// record is that of the way back; a refusal puts the pick's record back as it was. Git's output
+// trimmed.
 Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                        GitRunner& git);
 
@@ -126,7 +133,9 @@ Result<std::string> settle_committed_pick(std::string_view data_dir, std::string
 
 // The end of an abort interrupted after its Git reset the index and the files (no conflict left,
 // the index no longer the bytes it started from): only Git's state of the pick goes (`git <verb>
-// --quit`), so that what the user staged since stays, and the record goes; true. False, with
+// --quit`), so that what the user staged since stays, and the record goes; true. The abort of a
+// sequence of picks resets to the sequence's start: the index holding that start wherever HEAD
+// differs from it, only HEAD is left to move there first, as Git's abort would have. False, with
 // nothing done, when the reset had not been written: the abort is to run again.
 Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                       GitRunner& git);

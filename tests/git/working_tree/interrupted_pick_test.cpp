@@ -326,6 +326,106 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
   }
 }
 
+// A post-index-change hook's guard: only an index write that updated the work tree counts (a
+// reset's, not a refresh's).
+constexpr const char* kWorkTreeWritten = "[ \"$1\" = 1 ] || exit 0\n";
+
+// Git made the pick's commit and was killed in its post-commit hook; the abort the window then
+// offers (back to the start) is killed in turn, application and Git, at each of its writes. Read
+// again, only the abort is offered (a continue would settle the pick with its reverse staged, or
+// commit it again), and it ends back at the start as if it had never been interrupted.
+TEST_F(InterruptedPickTest, AWayBackKilledOnItsWayIsOnlyRunAgain) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+    bool git_state_stays;
+  };
+  const Row rows[] = {
+      {"the index reset", "post-index-change", kWorkTreeWritten, true},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD"), true},
+      {"the branch rewritten", "reference-transaction", transaction_of("committed", "refs/heads/main"), true},
+      {"Git's state removed", "reference-transaction", transaction_of("committed", "CHERRY_PICK_HEAD"), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NO_FATAL_FAILURE(
+        kill_in("post-commit", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, true));
+    const std::string made = tip("main");
+    ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", made + "^1"})), start);
+    ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
+    ASSERT_EQ(has_state("CHERRY_PICK_HEAD"), row.git_state_stays);
+    ASSERT_TRUE(fs::exists(merge_message()));
+
+    const Json shown = status();
+    EXPECT_EQ(shown["cherryPickInProgress"], row.git_state_stays) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], row.git_state_stays) << shown.dump();
+    EXPECT_EQ(shown["pickAbortInterrupted"], row.git_state_stays) << shown.dump();
+    if (row.git_state_stays) {
+      const std::string before = tip("main");
+      auto continued = app.call("continue_cherry_pick", repo_arg());
+      ASSERT_FALSE(continued) << continued.value().dump();
+      EXPECT_EQ(continued.error_kind(), ErrKind::Validation) << continued.error();
+      EXPECT_NE(continued.error().find("Aborta el cherry-pick de nuevo"), std::string::npos) << continued.error();
+      EXPECT_EQ(tip("main"), before);
+      EXPECT_TRUE(has_state("CHERRY_PICK_HEAD"));
+      auto aborted = app.call("abort_cherry_pick", repo_arg());
+      ASSERT_TRUE(aborted) << aborted.error();
+    }
+    expect_at_the_start();
+    EXPECT_FALSE(fs::exists(repo + "/p.txt"));
+    const Json settled = status();
+    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
+    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+  }
+}
+
+// A sequence of picks started in a terminal (`git cherry-pick A B`) stopped on a conflict at B,
+// A already committed; its abort from the window is killed, application and Git, at each of its
+// writes. What is left ends as Git's abort ends: the branch back where the sequence started,
+// nothing of Git's state left, the user's files as they were.
+TEST_F(InterruptedPickTest, ASequencesAbortKilledOnItsWayEndsAtTheSequencesStart) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* what;
+    const char* hook;
+    std::string guard;
+  };
+  const Row rows[] = {
+      {"the index reset", "post-index-change", kWorkTreeWritten},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD")},
+      {"the branch rewritten", "reference-transaction", transaction_of("committed", "refs/heads/main")},
+      {"Git's state removed", "reference-transaction", transaction_of("committed", "CHERRY_PICK_HEAD")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_NE(git_status(repo, {"cherry-pick", picked, conflicting}), 0);
+    ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
+    ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", "main^1"})), start);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
+
+    const Json shown = status();
+    if (shown["cherryPickInProgress"] == true) {
+      EXPECT_EQ(shown["pickInterrupted"], true) << shown.dump();
+      EXPECT_EQ(shown["pickAbortInterrupted"], true) << shown.dump();
+      auto continued = app.call("continue_cherry_pick", repo_arg());
+      ASSERT_FALSE(continued) << continued.value().dump();
+      EXPECT_EQ(continued.error_kind(), ErrKind::Validation) << continued.error();
+      auto aborted = app.call("abort_cherry_pick", repo_arg());
+      ASSERT_TRUE(aborted) << aborted.error();
+    }
+    expect_at_the_start();
+    EXPECT_FALSE(fs::exists(repo + "/p.txt"));
+    EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
+    EXPECT_FALSE(fs::exists(repo + "/.git/sequencer"));
+    const Json settled = status();
+    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
+    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+  }
+}
+
 // A pick stranded by a kill (its result staged with nothing of Git's to explain it), after which
 // the user stages work of their own beside it: a change to a.txt and a new file. The index is no
 // longer what the pick left, so the record has nothing more to say: nothing shows the pick as

@@ -8,11 +8,11 @@ import { ConflictAlert } from "./ConflictAlert";
 const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
 const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
 
-function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false) {
+function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false, pickAbortInterrupted = false) {
   return render(
     <ConfirmProvider>
       <ConflictAlert
-        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, files })}
+        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, pickAbortInterrupted, files })}
         busyPath={null}
         disabled={false}
         showProgress={vi.fn()}
@@ -67,5 +67,25 @@ describe("ConflictAlert for a pick interrupted before its commit", () => {
     expect(screen.getByRole("button", { name: abort })).toBeTruthy();
     expect(screen.queryByRole("button", { name: absent })).toBeNull();
     expect(screen.queryByText(/Los conflictos ya están preparados/)).toBeNull();
+  });
+});
+
+// Killed while it was being aborted, a pick may have nothing of its result left staged: the panel
+// says the abort was interrupted and is to be run again, never that the pick left its result.
+describe("ConflictAlert for a pick whose abort was interrupted", () => {
+  it.each([
+    ["revert", "Revert interrumpido", "Abortar revert", "Continuar revert"],
+    ["cherry-pick", "Cherry-pick interrumpido", "Abortar cherry-pick", "Continuar cherry-pick"],
+  ] as const)("of a %s says so and offers only the abort", (verb, heading, abort, absent) => {
+    alert([], verb, true, true);
+    expect(screen.getByRole("region", { name: heading })).toBeTruthy();
+    expect(
+      screen.getByText(
+        `Git se detuvo mientras abortaba este ${verb}, así que no se puede continuar. Aborta el ${verb} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`,
+      ),
+    ).toBeTruthy();
+    expect(screen.queryByText(/se detuvo antes de crear su commit/)).toBeNull();
+    expect(screen.getByRole("button", { name: abort })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: absent })).toBeNull();
   });
 });

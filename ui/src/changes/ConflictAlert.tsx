@@ -35,6 +35,8 @@ export function ConflictAlert(props: ConflictAlertProps) {
   const waysOut = pickingWaysOut(status);
   const picking = waysOut?.picking ?? null;
   const interrupted = waysOut !== null && !waysOut.canContinue;
+  // Interrupted while it was being aborted: its result may already be gone, and the abort is what is left to finish.
+  const abortInterrupted = interrupted && status.pickAbortInterrupted === true;
 
   if (conflicts.length === 0 && !picking) return null;
 
@@ -106,7 +108,11 @@ export function ConflictAlert(props: ConflictAlertProps) {
         </h3>
       </header>
       {interrupted && (
-        <p>{`El ${picking} se detuvo antes de crear su commit y dejó su resultado preparado. Abórtalo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`}</p>
+        <p>
+          {abortInterrupted
+            ? `Git se detuvo mientras abortaba este ${picking}, así que no se puede continuar. Aborta el ${picking} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`
+            : `El ${picking} se detuvo antes de crear su commit y dejó su resultado preparado. Abórtalo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`}
+        </p>
       )}
       {!interrupted && conflicts.length === 0 && <p>{`Los conflictos ya están preparados. Continúa el ${picking} para crear su commit, o abórtalo.`}</p>}
       {conflicts.length > 0 && (

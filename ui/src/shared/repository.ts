@@ -30,6 +30,11 @@ export interface RepositoryStatus {
    * reads as false.
    */
   pickInterrupted?: boolean;
+  /**
+   * Of those interrupted, one whose abort (its way back to the start) was itself interrupted: the abort is to run
+   * again. Absent reads as false.
+   */
+  pickAbortInterrupted?: boolean;
   /** The current branch's upstream ("remote/branch"); null or absent without one. */
   upstream?: string | null;
   /** The upstream is configured but its branch is gone from the remote: ahead is 0, yet nothing is published. */
@@ -176,6 +181,7 @@ export function readRepositoryStatus(value: unknown): RepositoryStatus {
     cherryPickInProgress: field(value, "cherryPickInProgress", "boolean"),
     revertInProgress: field(value, "revertInProgress", "boolean"),
     pickInterrupted: field(value, "pickInterrupted", "boolean"),
+    pickAbortInterrupted: field(value, "pickAbortInterrupted", "boolean"),
     upstream: upstreamOf(value),
     upstreamGone: field(value, "upstreamGone", "boolean"),
     files: field(value, "files", "array")

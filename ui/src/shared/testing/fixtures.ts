@@ -15,6 +15,7 @@ export function repositoryStatus(change: Partial<RepositoryStatus> = {}): Reposi
     cherryPickInProgress: false,
     revertInProgress: false,
     pickInterrupted: false,
+    pickAbortInterrupted: false,
     upstream: null,
     upstreamGone: false,
     files: [],
