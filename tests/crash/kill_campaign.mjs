@@ -99,7 +99,11 @@
 //   branch deleted, a stash dropped).
 // A branch, HEAD, a worktree and the user's work may each end as before the command, as the
 // unharmed run leaves them, or, where that run stops in an operation of Git's, as its way out
-// leaves them.
+// leaves them; where the repository already starts stopped in one (a cherry-pick the user
+// resolved and staged), also as that stop's abort leaves it, since the window offers the abort
+// there too and a pick's abort drops what was never committed, as its confirmation says. The
+// verbose log names the status and the way out taken ("ready-to-continue → abort_cherry_pick →
+// …"): a third of the users abort a stop they could continue.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync, existsSync, chmodSync } from 'node:fs';
 import { createHash } from 'node:crypto';
@@ -1188,7 +1192,12 @@ function headBranch(repo) {
 // `user` writes files of their own at the first stop and moves those Git refuses to overwrite.
 async function wayOut(repo, log, watch = null, isolated = false, user = null) {
   const ask = (name, args) => (watch ? call(name, args, watch) : Promise.resolve(invokeNow(name, args)));
-  const take = (name, args) => (options.locks ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args));
+  // The way out last taken, named in the log beside the status that offered it.
+  let taken = null;
+  const take = (name, args) => {
+    taken = name;
+    return options.locks ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args);
+  };
   let waits = 0;
   let said = '';
   const wait = async (why) => {
@@ -1263,7 +1272,7 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
         answer = await take('abort_merge', args);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
-      log.push(`${status} → ${JSON.stringify(answer).slice(0, 200)}`);
+      log.push(`${status} → ${taken} → ${JSON.stringify(answer).slice(0, 200)}`);
       // An abort, or a cherry-pick's continue, that answers done must leave none of Git's state of
       // its operation (read once no process of the killed run is left to change it).
       const ended = aborting.includes(status) || (status === 'ready-to-continue' && user?.abortsReady) || what === 'cherry_pick';
@@ -1519,6 +1528,22 @@ async function unharmed(name, aborts) {
   }
   return { ms, hooksRun, states, ends, stopped, out };
 }
+// A table scenario whose repository starts stopped in an operation of Git's (a pick the user
+// resolved, say): the window offers that stop's abort as well before the command runs, and what
+// that abort leaves is an end too (a pick's abort drops the resolution it was never committed
+// with, as its confirmation says). Null when the scenario does not start stopped.
+async function abortedAtStart(name) {
+  const scenario = scenarios[name];
+  const repo = prepare(name);
+  if (!scenario.table || !gitStateIn(repo)) return null;
+  // The copied repository's index holds the template's file times: refreshed, as any status does.
+  spawnSync('git', ['update-index', '-q', '--refresh'], { cwd: repo, env: ownEnv });
+  const log = [];
+  const user = { abortsReady: true, wroteAtStop: true, moveNamed: () => false };
+  if (!(await wayOut(repo, log, null, false, user))) throw new Error(`${name}: the abort of its start fails: ${log.join('\n')}`);
+  return endState(repo, scenarioBase(scenario, repo));
+}
+
 // With --calibration FILE the unharmed runs are read from FILE when it holds them (written by an
 // earlier campaign of the same mode), and written there otherwise.
 const saved = options.calibration && existsSync(options.calibration) ? JSON.parse(readFileSync(options.calibration, 'utf8')) : {};
@@ -1531,6 +1556,8 @@ for (const name of names) {
   const first = await unharmed(name, false);
   calibration[name] = { ms: first.ms, hooks: first.hooksRun, states: first.states, ends: first.ends };
   if (first.stopped) calibration[name].ends.push(...(await unharmed(name, true)).ends.slice(1));
+  const aborted = await abortedAtStart(name);
+  if (aborted) calibration[name].ends.push(aborted);
   console.log(`${name}: unharmed run ${first.ms} ms, hooks ${[...new Set(first.hooksRun.map((h) => h.split(' ')[0]))].join(' ') || 'none'}: ${first.out.trim().slice(0, 100)}`);
 }
 

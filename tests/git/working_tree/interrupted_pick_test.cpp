@@ -640,6 +640,76 @@ TEST_F(InterruptedPickTest, TheMessageWorkedOutBeforeAPickIsTheOneGitWrites) {
   }
 }
 
+// The continue of a stop the user resolved and staged, killed with its Git in the commit-msg
+// hook: Git's state stays and so does the resolution. Whichever way out the window then offers,
+// with or without lock files a dead Git left (each refused with nothing changed, then removed as
+// the user would), the resolution is committed as the pick, or the abort ends exactly at the
+// pick's start; the user's own files come through either way.
+TEST_F(InterruptedPickTest, AContinueKilledInItsCommitKeepsTheResolution) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* way;
+    bool locks;
+  };
+  const Row rows[] = {
+      {"continue_cherry_pick", false},
+      {"continue_cherry_pick", true},
+      {"abort_cherry_pick", false},
+      {"abort_cherry_pick", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.way) + (row.locks ? ", stale locks" : ""));
+    git_out(repo, {"reset", "-q", "--keep", start});
+    ASSERT_FALSE(app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", conflicting}}));
+    write_file(repo + "/c.txt", "merged\n");
+    git_out(repo, {"add", "--", "c.txt"});
+    ASSERT_NO_FATAL_FAILURE(kill_in("commit-msg", "continue_cherry_pick", repo_arg(), true));
+    ASSERT_EQ(tip("main"), start);
+    ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
+    ASSERT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\nM  c.txt\n?? untracked.txt\n");
+
+    const Json shown = status();
+    EXPECT_EQ(shown["cherryPickInProgress"], true) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+
+    if (row.locks)
+      for (const char* lock : {"index.lock", "HEAD.lock", "CHERRY_PICK_HEAD.lock", "refs/heads/main.lock"})
+        write_file(repo + "/.git/" + lock, "");
+    Result<Json> answer = app.call(row.way, repo_arg());
+    for (int refused = 0; !answer && answer.error_kind() == ErrKind::Locked && refused < 4; ++refused) {
+      const std::string staged = git_out(repo, {"ls-files", "-s"});
+      EXPECT_TRUE(row.locks) << answer.error();
+      EXPECT_EQ(tip("main"), start);
+      EXPECT_TRUE(has_state("CHERRY_PICK_HEAD"));
+      EXPECT_EQ(read_file(repo + "/c.txt"), "merged\n");
+      const std::size_t open = answer.error().find("«.git/");
+      ASSERT_NE(open, std::string::npos) << answer.error();
+      const std::size_t from = open + std::string("«").size();
+      const std::string named = answer.error().substr(from, answer.error().find("»", from) - from);
+      ASSERT_TRUE(fs::remove(repo + "/" + named)) << named;
+      EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), staged);
+      answer = app.call(row.way, repo_arg());
+    }
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_FALSE(has_state("CHERRY_PICK_HEAD"));
+    EXPECT_FALSE(fs::exists(pick_file()));
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    if (std::string(row.way) == "continue_cherry_pick") {
+      EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "main^1"})), start);
+      EXPECT_EQ(git_out(repo, {"show", "main:c.txt"}), "merged\n");
+      EXPECT_EQ(read_file(repo + "/c.txt"), "merged\n");
+      EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), " M a.txt\n?? untracked.txt\n");
+      expect_user_files_kept();
+    } else {
+      expect_at_the_start();
+      EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
+    }
+    const Json settled = status();
+    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
+    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+  }
+}
+
 // A pick that ends, whatever it answers, leaves no record behind.
 TEST_F(InterruptedPickTest, APickThatEndsLeavesNoRecord) {
   auto picked_now = app.call("cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}});
