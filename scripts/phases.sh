@@ -8,16 +8,15 @@
 #
 # Each phase that ends prints one line beginning with "time:": its wall-clock time and the
 # processor time of the programs it ran (those that have ended and were waited for: a program
-# left to run in the background counts only once it ends). A phase run in a subshell beside
-# others, ( tarnwick_phase NAME; ...; tarnwick_phase ) &, counts the programs of that subshell.
+# left to run in the background counts only once it ends).
 
 tarnwick_phase_ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
 
 # Now: the wall-clock time in hundredths of a second, and the processor time (user, system) of
-# the ended children of shell $1 (this script's own shell without it), in clock ticks.
+# this shell's ended children, in clock ticks.
 tarnwick_phase_now() {
   local stat wall=${EPOCHREALTIME/[.,]/}
-  read -r -a stat </proc/"${1:-$$}"/stat
+  read -r -a stat </proc/$$/stat
   echo "$((wall / 10000)) ${stat[15]} ${stat[16]}"
 }
 
@@ -28,12 +27,11 @@ tarnwick_phase_format() {
   printf '%d:%02d' $((hundredths / 6000)) $((hundredths / 100 % 60))
 }
 
-# Prints the time of phase $1 begun at $2 (as tarnwick_phase_now gives it). The shell that runs
-# the phase is read here: a command substitution is a subshell of its own.
+# Prints the time of phase $1 begun at $2 (as tarnwick_phase_now gives it).
 tarnwick_phase_print() {
-  local name=$1 wall user system now_wall now_user now_system shell=$BASHPID
+  local name=$1 wall user system now_wall now_user now_system
   read -r wall user system <<<"$2"
-  read -r now_wall now_user now_system <<<"$(tarnwick_phase_now "$shell")"
+  read -r now_wall now_user now_system <<<"$(tarnwick_phase_now)"
   printf 'time: %s %s wall, %s processor (user %s, system %s)\n' "$name" \
     "$(tarnwick_phase_format $((now_wall - wall)))" \
     "$(tarnwick_phase_format $((now_user + now_system - user - system)) ticks)" \
@@ -46,10 +44,9 @@ tarnwick_phase_name=
 tarnwick_phase_since=
 
 tarnwick_phase() {
-  local shell=$BASHPID
   [ -z "$tarnwick_phase_name" ] || tarnwick_phase_print "$tarnwick_phase_name" "$tarnwick_phase_since"
   tarnwick_phase_name=${1:-}
-  tarnwick_phase_since=$(tarnwick_phase_now "$shell")
+  tarnwick_phase_since=$(tarnwick_phase_now)
 }
 
 tarnwick_phase_whole() {

@@ -52,38 +52,20 @@ echo "== checks"
 tarnwick_phase checks
 (cd ui && npm run --silent lint) || status=1
 ./scripts/check-format.sh || status=1
-tarnwick_phase
-
-# The end-to-end tests spend most of their time waiting on windows, not on the processor: they
-# run beside the C++ and interface tests, which use every core. Their output goes to a log of
-# their own, printed whole once the others have ended; the others run at a lower priority, so
-# the windows the end-to-end tests wait on are drawn first.
-e2e_log=$TARNWICK_TEST_SCRATCH/end-to-end.log
-(
-  tarnwick_phase_name=
-  tarnwick_phase "end-to-end tests"
-  # Two workers where there are two cores for them, each with its own virtual display, keyring
-  # and session bus (a single one too: the C++ tests use this session's display meanwhile).
-  e2e_workers=1
-  [ "$(nproc)" -lt 2 ] || e2e_workers=2
-  e2e_status=0
-  node tests/e2e/run.mjs --workers "$e2e_workers" || e2e_status=1
-  tarnwick_phase
-  exit $e2e_status
-) >"$e2e_log" 2>&1 </dev/null &
-e2e_pid=$!
-
 echo "== C++ tests"
 tarnwick_phase "C++ tests"
-nice -n 10 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
+ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 echo "== interface tests"
 tarnwick_phase "interface tests"
-(cd ui && nice -n 10 npx vitest run) || status=1
+(cd ui && npx vitest run) || status=1
+echo "== end-to-end tests"
+tarnwick_phase "end-to-end tests"
+# Two workers, each with its own virtual display, keyring and session bus, where there are two
+# cores for them.
+e2e_workers=1
+[ "$(nproc)" -lt 2 ] || e2e_workers=2
+node tests/e2e/run.mjs --workers "$e2e_workers" || status=1
 tarnwick_phase
-echo "== end-to-end tests (run beside the tests above)"
-wait "$e2e_pid" || status=1
-cat "$e2e_log"
-rm -f "$e2e_log"
 
 [ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
 exit $status

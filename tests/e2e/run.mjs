@@ -173,7 +173,7 @@ if (given.worker) {
   ok = failed.length === 0;
 } else {
   clearFailures();
-  if (given.workers > 0) {
+  if (given.workers > 1) {
     ok = await runOnWorkers(given.workers, given.only);
   } else {
     const { passed, failed } = await runHere(given);
