@@ -1018,7 +1018,9 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
     }
     const after = fingerprint(repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
-    if (changed.length > 0) {
+    // As in every other call: Git's own stop over a file of the user's in its way (a continue that
+    // went on and met it at a later step) moves that step back, as Git does, and is no refusal.
+    if (changed.length > 0 && !inTheWay.test(answer.error)) {
       const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
       watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
     }
