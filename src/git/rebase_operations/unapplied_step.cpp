@@ -11,6 +11,7 @@
 #include "git/rebase_operations/missing_steps.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_step_lists.h"
+#include "git/rebase_operations/squash_chain.h"
 #include "platform/local_files.h"
 
 namespace tw::git::rebases {
@@ -195,15 +196,8 @@ Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) 
                                step_label(last->step))};
 }
 
-}  // namespace
-
-Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
-  // An abort Git began and never finished has already put the start's files in place: nothing
-  // but the abort may follow.
-  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state))
-    return StepCheck{UnappliedStep::Interrupted,
-                     "Git empezó a abortar el rebase y se detuvo sin terminarlo; abórtalo de nuevo para volver al "
-                     "estado anterior."};
+// The step checks of restore_unapplied_step, once no abort is found begun.
+Result<StepCheck> restore_steps(std::string_view folder, GitRunner& git) {
   auto last = check_last_done_step(folder, git);
   if (!last || last.value().found == UnappliedStep::Interrupted) return last;
   // Then the steps Git took off its todo list without adding them to its done list.
@@ -213,6 +207,23 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
   if (missing.value().found == UnappliedStep::Interrupted || last.value().found == UnappliedStep::None) return missing;
   last.value().text += " " + missing.value().text;
   return last;
+}
+
+}  // namespace
+
+Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git) {
+  // An abort Git began and never finished has already put the start's files in place: nothing
+  // but the abort may follow.
+  if (auto state = rebase_merge_folder(folder, git); state && abort_begun(*state))
+    return StepCheck{UnappliedStep::Interrupted,
+                     "Git empezó a abortar el rebase y se detuvo sin terminarlo; abórtalo de nuevo para volver al "
+                     "estado anterior."};
+  auto checked = restore_steps(folder, git);
+  if (!checked || checked.value().found == UnappliedStep::Interrupted) return checked;
+  // The squash or fixup now first in the todo list (put back by Git after a refusal, or above)
+  // may already be counted in the chain's message: its next run would add its message again.
+  if (auto uncounted = uncount_unapplied_chain_step(folder, git); !uncounted) return uncounted.err();
+  return checked;
 }
 
 std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRunner& git) {
