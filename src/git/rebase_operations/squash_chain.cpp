@@ -124,7 +124,8 @@ Result<bool> uncount_unapplied_chain_step(std::string_view folder, GitRunner& gi
   auto commit = commit_named(folder, step->commit, git);
   if (!commit) return false;
   // A step Git ran last is no step put back, even one the todo list names again next.
-  const std::vector<std::string_view> done_steps = step_lines(read_state_file(*state, "done").value_or(""));
+  const std::string done = read_state_file(*state, "done").value_or("");
+  const std::vector<std::string_view> done_steps = step_lines(done);
   if (!done_steps.empty())
     if (auto last = parse_step(done_steps.back()); last && same_step(*last, *step, *commit)) return false;
 
@@ -132,7 +133,8 @@ Result<bool> uncount_unapplied_chain_step(std::string_view folder, GitRunner& gi
   if (!chain || chain->empty()) return false;
   auto count = header_count(*chain);
   if (!count) return false;
-  std::vector<std::string_view> counted = step_lines(read_state_file(*state, "current-fixups").value_or(""));
+  const std::string fixups = read_state_file(*state, "current-fixups").value_or("");
+  std::vector<std::string_view> counted = step_lines(fixups);
   bool listed = false;
   if (!counted.empty())
     if (auto last = parse_step(counted.back()); last && same_step(*last, *step, *commit)) listed = true;
