@@ -11,6 +11,7 @@
 #include "git/rebase_operations/missing_steps.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_step_lists.h"
+#include "git/rebase_operations/squash_chain.h"
 #include "platform/local_files.h"
 
 namespace tw::git::rebases {
@@ -195,6 +196,19 @@ Result<StepCheck> check_last_done_step(std::string_view folder, GitRunner& git) 
                                step_label(last->step))};
 }
 
+// The step checks of restore_unapplied_step, once no abort or unfinished start is found.
+Result<StepCheck> restore_steps(std::string_view folder, GitRunner& git) {
+  auto last = check_last_done_step(folder, git);
+  if (!last || last.value().found == UnappliedStep::Interrupted) return last;
+  // Then the steps Git took off its todo list without adding them to its done list.
+  auto missing = restore_missing_steps(folder, git);
+  if (!missing) return missing.err();
+  if (missing.value().found == UnappliedStep::None) return last;
+  if (missing.value().found == UnappliedStep::Interrupted || last.value().found == UnappliedStep::None) return missing;
+  last.value().text += " " + missing.value().text;
+  return last;
+}
+
 }  // namespace
 
 bool first_checkout_unfinished(std::string_view folder, GitRunner& git) {
@@ -226,15 +240,12 @@ Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git
     return StepCheck{UnappliedStep::Interrupted,
                      "Git empezó a preparar el rebase y se detuvo antes de aplicar ningún paso; aborta el rebase para "
                      "volver al estado anterior."};
-  auto last = check_last_done_step(folder, git);
-  if (!last || last.value().found == UnappliedStep::Interrupted) return last;
-  // Then the steps Git took off its todo list without adding them to its done list.
-  auto missing = restore_missing_steps(folder, git);
-  if (!missing) return missing.err();
-  if (missing.value().found == UnappliedStep::None) return last;
-  if (missing.value().found == UnappliedStep::Interrupted || last.value().found == UnappliedStep::None) return missing;
-  last.value().text += " " + missing.value().text;
-  return last;
+  auto checked = restore_steps(folder, git);
+  if (!checked || checked.value().found == UnappliedStep::Interrupted) return checked;
+  // The squash or fixup now first in the todo list (put back by Git after a refusal, or above)
+  // may already be counted in the chain's message: its next run would add its message again.
+  if (auto uncounted = uncount_unapplied_chain_step(folder, git); !uncounted) return uncounted.err();
+  return checked;
 }
 
 std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRunner& git) {

@@ -38,7 +38,9 @@ struct StepCheck {
 // new message: reword_left_step gives it. Then the steps Git took off its todo list without
 // adding them to its done list are looked for (restore_missing_steps): put back too, or, when
 // they cannot be, the check answers as for a step left half done, so that no continue ends the
-// rebase without one of its commits. An abort the application began and Git never finished
+// rebase without one of its commits. Last, a squash or fixup first in the todo list whose
+// message the chain already counts is taken out of the chain's message
+// (uncount_unapplied_chain_step). An abort the application began and Git never finished
 // (kAbortBegunMark), and a first checkout Git never finished (first_checkout_unfinished), are
 // answered as such a step, before anything is looked at or moved.
 Result<StepCheck> restore_unapplied_step(std::string_view folder, GitRunner& git);

@@ -4,6 +4,7 @@
 // at the first commit of the run that is killed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "killed_rebase_support.h"
@@ -160,17 +161,29 @@ class StepPutBackTest : public RebaseTest {
   }
 
   // Starts the plan, kills it in the checkout, puts the user's file at `in_the_way`, continues
-  // (refused), moves the file away and continues until nothing is pending. The answers.
-  std::string run_with_file_in_the_way(const Json& plan, const std::string& in_the_way) {
+  // (refused), moves the file away and continues until nothing is pending. The answers. With
+  // `where` Isolated, the branch is not checked out: the rebase runs in a worktree of its own,
+  // whose own checkout comes first, and the file is put there.
+  // `moved` runs once the user has moved the file, with the folder where the rebase runs.
+  std::string run_with_file_in_the_way(const Json& plan, const std::string& in_the_way, Where where = Where::InPlace,
+                                       const std::function<void(const std::string&)>& moved = nullptr) {
+    if (where == Where::Isolated) git_out(repo, {"checkout", "-q", "main"});
     CountedHook hook(hooks, "post-checkout", dir / "marks");
     Json args = rebase_args("topic", "main");
     args["plan"] = plan;
-    EXPECT_TRUE(kill_runner_and_git_in(hook, 1, "interactive_rebase", args.dump()));
-    write_file(repo + "/" + in_the_way, "notas del usuario\n");
+    EXPECT_TRUE(kill_runner_and_git_in(hook, where == Where::Isolated ? 2 : 1, "interactive_rebase", args.dump()));
+    std::string folder = repo;
+    if (where == Where::Isolated) {
+      auto records = stored();
+      EXPECT_TRUE(records.size() == 1 && records[0].isolated && records[0].temporary_worktree_path);
+      if (records.size() == 1 && records[0].temporary_worktree_path) folder = *records[0].temporary_worktree_path;
+    }
+    write_file(folder + "/" + in_the_way, "notas del usuario\n");
     std::string answers = invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()) + "\n";
     answers += invoke("continue_rebase", repo_args().dump()) + "\n";
-    EXPECT_TRUE(fs::exists(repo + "/.git/rebase-merge")) << answers;
-    fs::rename(repo + "/" + in_the_way, dir / "apartado.txt");
+    EXPECT_TRUE(fs::exists(rebase_state_file(folder, "done"))) << answers;
+    fs::rename(folder + "/" + in_the_way, dir / "apartado.txt");
+    if (moved) moved(folder);
     for (int round = 0; round < 6; ++round) {
       const std::string pending = invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump());
       answers += pending + "\n";
@@ -179,6 +192,7 @@ class StepPutBackTest : public RebaseTest {
     }
     EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge")) << answers;
     EXPECT_TRUE(stored().empty()) << answers;
+    EXPECT_EQ(read_file(dir / "apartado.txt"), "notas del usuario\n");
     return answers;
   }
 
@@ -194,16 +208,110 @@ TEST_F(StepPutBackTest, ARewordPutBackKeepsThePlansMessage) {
   EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C nuevo", "D"})) << answers;
 }
 
-// Disabled: shows a fault not mended yet. Git (before 2.42) adds a squash's message to the
-// chain's message before it applies the step, and keeps it there when it puts the refused step
-// back, so the retried squash adds it again: the commit ends "A\n\nB\n\nB".
-TEST_F(StepPutBackTest, DISABLED_ASquashPutBackAddsItsMessageOnce) {
-  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const Json plan = Json::array({plan_item(hashes[0], "pick"), plan_item(hashes[1], "squash"),
-                                 plan_item(hashes[2], "reword", "C nuevo"), plan_item(hashes[3], "pick")});
-  const std::string answers = run_with_file_in_the_way(plan, "t-B.txt");
-  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A\n\nB", "C nuevo", "D"})) << answers;
+// A squash or fixup step put back: Git (before 2.42) adds the step's message to the chain's
+// message before it applies the step and keeps it there when it puts the refused step back, so
+// the retried step would add it a second time ("A\n\nB\n\nB"). Each commit ends with every
+// message of its chain once, a fixup's left out, and the other commits keep their messages.
+// What else a Git killed at the put-back step could have left: the step's message added to the
+// chain's message without the step in the chain's list of counted steps (Git writes the message
+// first), or the step marked done with its message added, before Git applied it (the pending
+// check puts it back).
+enum class Cut { None, ListNotWritten, MarkedDone };
+
+struct ChainCase {
+  const char* name;
+  Where where;
+  std::vector<const char*> actions;  // for A to D; a reword's message is "<its subject> nuevo"
+  const char* in_the_way;            // the file of the step the user's file stops
+  std::vector<std::string> expected;
+  Cut cut = Cut::None;
+};
+
+// Takes the last line off Git's list of counted steps of the chain.
+void drop_last_counted_step(const std::string& folder) {
+  const std::string path = rebase_state_file(folder, "current-fixups");
+  std::string list = read_file(path);
+  const std::size_t last = list.rfind('\n');
+  write_file(path, last == std::string::npos ? "" : list.substr(0, last));
 }
+
+// The state of a Git that took the first step of its todo list, counted it into the chain and
+// died: the previous stop's marks gone, the step last in the done list.
+void mark_put_back_step_done(const std::string& folder) {
+  for (const char* name : {"message", "stopped-sha", "amend"}) fs::remove(rebase_state_file(folder, name));
+  git_out(folder, {"update-ref", "-d", "REBASE_HEAD"});
+  mark_next_step_done(folder);
+}
+
+class ChainPutBackTest : public StepPutBackTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChainPutBackTest, TheChainsMessageHoldsEachMessageOnce) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const ChainCase& c = GetParam();
+  Json plan = Json::array();
+  for (std::size_t i = 0; i < c.actions.size(); ++i) {
+    const std::string subject(1, static_cast<char>('A' + i));
+    plan.push_back(plan_item(hashes[i], c.actions[i], std::string(c.actions[i]) == "reword" ? subject + " nuevo" : ""));
+  }
+  std::function<void(const std::string&)> cut;
+  if (c.cut == Cut::ListNotWritten) cut = drop_last_counted_step;
+  if (c.cut == Cut::MarkedDone) cut = mark_put_back_step_done;
+  const std::string answers = run_with_file_in_the_way(plan, c.in_the_way, c.where, cut);
+  EXPECT_EQ(messages("main", "topic"), c.expected) << answers;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ChainPutBackTest,
+    ::testing::Values(
+        ChainCase{
+            "Squash", Where::InPlace, {"pick", "squash", "reword", "pick"}, "t-B.txt", {"A\n\nB", "C nuevo", "D"}},
+        ChainCase{"Fixup", Where::InPlace, {"pick", "fixup", "reword", "pick"}, "t-B.txt", {"A", "C nuevo", "D"}},
+        ChainCase{"SecondOfTwoSquashes",
+                  Where::InPlace,
+                  {"pick", "squash", "squash", "pick"},
+                  "t-C.txt",
+                  {"A\n\nB\n\nC", "D"}},
+        ChainCase{"FirstOfTwoSquashes",
+                  Where::InPlace,
+                  {"pick", "squash", "squash", "pick"},
+                  "t-B.txt",
+                  {"A\n\nB\n\nC", "D"}},
+        ChainCase{"SquashAfterFixup", Where::InPlace, {"pick", "fixup", "squash", "pick"}, "t-C.txt", {"A\n\nC", "D"}},
+        ChainCase{"FixupAfterSquash", Where::InPlace, {"pick", "squash", "fixup", "pick"}, "t-C.txt", {"A\n\nB", "D"}},
+        ChainCase{"SquashAfterReword",
+                  Where::InPlace,
+                  {"reword", "squash", "pick", "pick"},
+                  "t-B.txt",
+                  {"A nuevo\n\nB", "C", "D"}},
+        ChainCase{"SecondOfTwoSquashesListNotWritten",
+                  Where::InPlace,
+                  {"pick", "squash", "squash", "pick"},
+                  "t-C.txt",
+                  {"A\n\nB\n\nC", "D"},
+                  Cut::ListNotWritten},
+        ChainCase{"SecondOfTwoSquashesMarkedDone",
+                  Where::InPlace,
+                  {"pick", "squash", "squash", "pick"},
+                  "t-C.txt",
+                  {"A\n\nB\n\nC", "D"},
+                  Cut::MarkedDone},
+        ChainCase{"SquashMarkedDone",
+                  Where::InPlace,
+                  {"pick", "squash", "reword", "pick"},
+                  "t-B.txt",
+                  {"A\n\nB", "C nuevo", "D"},
+                  Cut::MarkedDone},
+        ChainCase{"IsolatedSquash",
+                  Where::Isolated,
+                  {"pick", "squash", "reword", "pick"},
+                  "t-B.txt",
+                  {"A\n\nB", "C nuevo", "D"}},
+        ChainCase{"IsolatedSecondOfTwoSquashes",
+                  Where::Isolated,
+                  {"pick", "squash", "squash", "pick"},
+                  "t-C.txt",
+                  {"A\n\nB\n\nC", "D"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tw::rebasetest
