@@ -75,6 +75,14 @@ class InterruptedPickTest : public mergetest::MergeTest {
     EXPECT_FALSE(fs::exists(pick_file()));
   }
 
+  // The status shows no pick: neither Git's own nor an interrupted one of the application's.
+  void expect_no_pick_shown() {
+    const Json shown = status();
+    EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
+  }
+
   static constexpr const char* kEdited = "one\nmine, not staged\nthree\n";
   static constexpr const char* kUntracked = "my own notes\n";
   std::string hooks = dir / "hooks";
@@ -320,9 +328,7 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
     fs::remove(repo + "/mine.txt");
     expect_at_the_start();
     EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
-    const Json settled = status();
-    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
-    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+    expect_no_pick_shown();
   }
 }
 
@@ -330,40 +336,49 @@ TEST_F(InterruptedPickTest, AnAbortKilledOnItsWayBackIsOnlyFinished) {
 // reset's, not a refresh's).
 constexpr const char* kWorkTreeWritten = "[ \"$1\" = 1 ] || exit 0\n";
 
+// The writes of Git's abort of a pick a kill may fall between: its reset of the index and the
+// work tree, ORIG_HEAD, the branch, and last the removal of Git's own state.
+struct AbortKillPoint {
+  const char* what;
+  const char* hook;
+  std::string guard;
+  bool state_removed;
+};
+std::vector<AbortKillPoint> abort_kill_points() {
+  const auto transaction_of = [](const std::string& ref) {
+    return "[ \"$1\" = committed ] || exit 0\ncase \"$(cat)\" in *' " + ref + "'*) ;; *) exit 0 ;; esac\n";
+  };
+  return {
+      {"the index reset", "post-index-change", kWorkTreeWritten, false},
+      {"ORIG_HEAD written", "reference-transaction", transaction_of("ORIG_HEAD"), false},
+      {"the branch rewritten", "reference-transaction", transaction_of("refs/heads/main"), false},
+      {"Git's state removed", "reference-transaction", transaction_of("CHERRY_PICK_HEAD"), true},
+  };
+}
+
 // Git made the pick's commit and was killed in its post-commit hook; the abort the window then
 // offers (back to the start) is killed in turn, application and Git, at each of its writes. Read
 // again, only the abort is offered (a continue would settle the pick with its reverse staged, or
 // commit it again), and it ends back at the start as if it had never been interrupted.
 TEST_F(InterruptedPickTest, AWayBackKilledOnItsWayIsOnlyRunAgain) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  struct Row {
-    const char* what;
-    const char* hook;
-    std::string guard;
-    bool git_state_stays;
-  };
-  const Row rows[] = {
-      {"the index reset", "post-index-change", kWorkTreeWritten, true},
-      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD"), true},
-      {"the branch rewritten", "reference-transaction", transaction_of("committed", "refs/heads/main"), true},
-      {"Git's state removed", "reference-transaction", transaction_of("committed", "CHERRY_PICK_HEAD"), false},
-  };
-  for (const Row& row : rows) {
+  for (const AbortKillPoint& row : abort_kill_points()) {
     SCOPED_TRACE(row.what);
+    const bool git_state_stays = !row.state_removed;
     ASSERT_NO_FATAL_FAILURE(
         kill_in("post-commit", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, true));
     const std::string made = tip("main");
     ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", made + "^1"})), start);
     ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
     ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, "abort_cherry_pick", repo_arg(), true, row.guard));
-    ASSERT_EQ(has_state("CHERRY_PICK_HEAD"), row.git_state_stays);
+    ASSERT_EQ(has_state("CHERRY_PICK_HEAD"), git_state_stays);
     ASSERT_TRUE(fs::exists(merge_message()));
 
     const Json shown = status();
-    EXPECT_EQ(shown["cherryPickInProgress"], row.git_state_stays) << shown.dump();
-    EXPECT_EQ(shown["pickInterrupted"], row.git_state_stays) << shown.dump();
-    EXPECT_EQ(shown["pickAbortInterrupted"], row.git_state_stays) << shown.dump();
-    if (row.git_state_stays) {
+    EXPECT_EQ(shown["cherryPickInProgress"], git_state_stays) << shown.dump();
+    EXPECT_EQ(shown["pickInterrupted"], git_state_stays) << shown.dump();
+    EXPECT_EQ(shown["pickAbortInterrupted"], git_state_stays) << shown.dump();
+    if (git_state_stays) {
       const std::string before = tip("main");
       auto continued = app.call("continue_cherry_pick", repo_arg());
       ASSERT_FALSE(continued) << continued.value().dump();
@@ -376,9 +391,7 @@ TEST_F(InterruptedPickTest, AWayBackKilledOnItsWayIsOnlyRunAgain) {
     }
     expect_at_the_start();
     EXPECT_FALSE(fs::exists(repo + "/p.txt"));
-    const Json settled = status();
-    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
-    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+    expect_no_pick_shown();
   }
 }
 
@@ -388,18 +401,7 @@ TEST_F(InterruptedPickTest, AWayBackKilledOnItsWayIsOnlyRunAgain) {
 // nothing of Git's state left, the user's files as they were.
 TEST_F(InterruptedPickTest, ASequencesAbortKilledOnItsWayEndsAtTheSequencesStart) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  struct Row {
-    const char* what;
-    const char* hook;
-    std::string guard;
-  };
-  const Row rows[] = {
-      {"the index reset", "post-index-change", kWorkTreeWritten},
-      {"ORIG_HEAD written", "reference-transaction", transaction_of("committed", "ORIG_HEAD")},
-      {"the branch rewritten", "reference-transaction", transaction_of("committed", "refs/heads/main")},
-      {"Git's state removed", "reference-transaction", transaction_of("committed", "CHERRY_PICK_HEAD")},
-  };
-  for (const Row& row : rows) {
+  for (const AbortKillPoint& row : abort_kill_points()) {
     SCOPED_TRACE(row.what);
     ASSERT_NE(git_status(repo, {"cherry-pick", picked, conflicting}), 0);
     ASSERT_TRUE(has_state("CHERRY_PICK_HEAD"));
@@ -420,9 +422,7 @@ TEST_F(InterruptedPickTest, ASequencesAbortKilledOnItsWayEndsAtTheSequencesStart
     EXPECT_FALSE(fs::exists(repo + "/p.txt"));
     EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
     EXPECT_FALSE(fs::exists(repo + "/.git/sequencer"));
-    const Json settled = status();
-    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
-    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+    expect_no_pick_shown();
   }
 }
 
@@ -704,9 +704,7 @@ TEST_F(InterruptedPickTest, AContinueKilledInItsCommitKeepsTheResolution) {
       expect_at_the_start();
       EXPECT_EQ(read_file(repo + "/c.txt"), "ours\n");
     }
-    const Json settled = status();
-    EXPECT_EQ(settled["cherryPickInProgress"], false) << settled.dump();
-    EXPECT_EQ(settled["pickInterrupted"], false) << settled.dump();
+    expect_no_pick_shown();
   }
 }
 
