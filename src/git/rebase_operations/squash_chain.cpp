@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "git/commit_object.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_step_lists.h"
 #include "platform/local_files.h"
@@ -35,14 +36,10 @@ bool same_step(const ListedStep& a, const ListedStep& b, const std::string& full
 // the blank lines that follow them. None for a commit that names an encoding, whose message Git
 // would convert first.
 std::optional<std::string> raw_message(std::string_view folder, const std::string& commit, GitRunner& git) {
-  auto object = run_git(git, folder, {"cat-file", "commit", commit});
-  if (!object) return std::nullopt;
-  const std::string& text = object.value();
-  const std::size_t end = text.find("\n\n");
-  if (end == std::string::npos) return std::nullopt;
-  for (std::string_view header : split_lines(std::string_view(text).substr(0, end)))
-    if (header.starts_with("encoding ")) return std::nullopt;
-  return text.substr(std::min(text.find_first_not_of('\n', end), text.size()));
+  std::optional<CommitObject> stored = read_commit_object(folder, commit, git);
+  if (!stored || stored->names_encoding) return std::nullopt;
+  const std::size_t start = stored->message.find_first_not_of('\n');
+  return start == std::string::npos ? std::string() : stored->message.substr(start);
 }
 
 std::string_view without_final_breaks(std::string_view text) {

@@ -1,32 +1,13 @@
 #include "git/working_tree/pick_messages.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "core/text.h"
+#include "git/commit_object.h"
 #include "git/validators.h"
 
 namespace tw::git {
 namespace {
-
-// A commit as Git stored it: its parents, in order, and its message.
-struct StoredCommit {
-  std::vector<std::string> parents;
-  std::string message;
-};
-
-std::optional<StoredCommit> stored_commit(std::string_view root, const std::string& commit, GitRunner& git) {
-  auto object = run_git(git, root, {"cat-file", "commit", commit});
-  if (!object) return std::nullopt;
-  const std::string& text = object.value();
-  const std::size_t end = text.find("\n\n");
-  if (end == std::string::npos) return std::nullopt;
-  StoredCommit stored;
-  for (std::string_view line : split(std::string_view(text).substr(0, end), '\n'))
-    if (line.starts_with("parent ")) stored.parents.emplace_back(line.substr(7));
-  stored.message = text.substr(end + 2);
-  return stored;
-}
 
 // A message from its first line that holds more than white space, where Git starts its subject.
 std::string_view from_subject(std::string_view message) {
@@ -42,7 +23,7 @@ std::string_view from_subject(std::string_view message) {
 }  // namespace
 
 std::optional<std::string> message_of(std::string_view root, const std::string& commit, GitRunner& git) {
-  std::optional<StoredCommit> stored = stored_commit(root, commit, git);
+  std::optional<CommitObject> stored = read_commit_object(root, commit, git);
   if (!stored) return std::nullopt;
   return std::move(stored->message);
 }
@@ -50,7 +31,7 @@ std::optional<std::string> message_of(std::string_view root, const std::string& 
 std::optional<std::string> pick_message(std::string_view root, const PickRun& run, GitRunner& git) {
   if (!run.fresh || !validate_commit_hash(run.commit)) return std::nullopt;
   const std::string commit(run.commit);
-  std::optional<StoredCommit> stored = stored_commit(root, commit, git);
+  std::optional<CommitObject> stored = read_commit_object(root, commit, git);
   if (!stored) return std::nullopt;
   const std::string_view text = from_subject(stored->message);
   const std::string_view subject = text.substr(0, text.find('\n'));
