@@ -70,6 +70,22 @@ export async function startMain(env, { introduction = false, extra = {} } = {}) 
 export const until = (driver, what, script, args = [], timeoutMs = undefined) =>
   waitFor(what, () => driver.execute(script, args), { timeoutMs, app: driver });
 
+// A notice is a toast that leaves after a couple of seconds, which the slower steps between the
+// action and the check (Git runs in the test, WebDriver round trips on a busy machine) may
+// outlast: the page remembers from now on whether it showed the text, and the check reads that.
+export const rememberNotice = (driver, text) =>
+  driver.execute(`
+    const text = arguments[0];
+    const seen = (window.__seenNotices ??= {});
+    seen[text] = document.body.textContent.includes(text);
+    const observer = new MutationObserver(() => {
+      if (!document.body.textContent.includes(text)) return;
+      seen[text] = true;
+      observer.disconnect();
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [text]);
+export const untilNoticeShown = (driver, what, text) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [text]);
+
 // Remembers the repository under `name`, reloads the page and opens it from its recent card;
 // answers once the workspace shows it, the opening's overlay gone.
 export async function openRemembered(driver, repo, name) {

@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -110,16 +110,18 @@ async function branchSidebar() {
     await saveScreenshot(driver, 'branches-sidebar');
 
     // A click on a leaf checks it out.
+    await rememberNotice(driver, 'Ahora estás en «feature/login».');
     await driver.execute(`document.querySelector('.left-sidebar [data-branch="feature/login"] button').click()`);
     await waitFor('the checkout', () => head(repo) === 'feature/login');
     await until(driver, 'feature/login current', `return document.querySelector('.left-sidebar [data-branch="feature/login"]')?.classList.contains('is-current')`);
-    await until(driver, 'the checkout notice', `return document.body.textContent.includes('Ahora estás en «feature/login».')`);
+    await untilNoticeShown(driver, 'the checkout notice', 'Ahora estás en «feature/login».');
     await until(driver, 'the overlay gone', `return !document.querySelector('.branch-switch-overlay')`);
 
     // Linking the branch to its twin on the remote.
+    await rememberNotice(driver, '«feature/login» ahora rastrea «origin/feature/login».');
     await fromMenu(driver, 'feature/login', 'Vincular con origin/feature/login');
     await waitFor('the upstream', () => tryRead(repo, 'rev-parse', '--abbrev-ref', 'feature/login@{upstream}') === 'origin/feature/login');
-    await until(driver, 'the link notice', `return document.body.textContent.includes('«feature/login» ahora rastrea «origin/feature/login».')`);
+    await untilNoticeShown(driver, 'the link notice', '«feature/login» ahora rastrea «origin/feature/login».');
 
     // A remote-tracking leaf without a local branch creates one.
     await driver.execute(`document.querySelector('.left-sidebar [data-remote-branch="origin/solo"] button').click()`);
@@ -131,10 +133,11 @@ async function branchSidebar() {
     await until(driver, 'the branch manager', `return document.querySelector('.branch-manager')?.textContent.includes('La rama nueva se creará desde origin/main')`);
     await typeInto(driver, '.branch-manager input[placeholder="feature/nombre-de-la-rama"]', '  desde-remoto  ');
     await saveScreenshot(driver, 'branches-manager');
+    await rememberNotice(driver, 'Rama «desde-remoto» creada y activa desde «origin/main».');
     await clickButton(driver, '.branch-manager', 'Nueva rama');
     await waitFor('the new branch', () => head(repo) === 'desde-remoto');
     assert.equal(read(repo, 'rev-parse', 'desde-remoto'), read(repo, 'rev-parse', 'origin/main'));
-    await until(driver, 'the creation notice', `return document.body.textContent.includes('Rama «desde-remoto» creada y activa desde «origin/main».')`);
+    await untilNoticeShown(driver, 'the creation notice', 'Rama «desde-remoto» creada y activa desde «origin/main».');
     await until(driver, 'the manager still open and emptied', `
       const input = document.querySelector('.branch-manager input[placeholder="feature/nombre-de-la-rama"]');
       return !!input && input.value === '' && document.querySelector('.branch-manager').textContent.includes('Crear una rama desde el campo superior');`);

@@ -6,7 +6,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, realpathSync, writeFile
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -76,10 +76,11 @@ async function chosenEditorOpensTheRepository() {
         tab.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 10, clientY: box.top + 10 }));
       }
       return Array.from(document.querySelectorAll('.context-menu-item')).some((item) => item.textContent.includes('Abrir en Visual Studio Code'));`);
+    await rememberNotice(driver, 'Repositorio abierto en Visual Studio Code.');
     await driver.execute(`Array.from(document.querySelectorAll('.context-menu-item')).find((item) => item.textContent.includes('Abrir en Visual Studio Code')).click()`);
     await waitFor('the editor started', () => existsSync(record));
     assert.equal(readFileSync(record, 'utf8'), `1\n${realpathSync(repo)}\n`);
-    await until(driver, 'the success notice', `return document.body.textContent.includes('Repositorio abierto en Visual Studio Code.')`);
+    await untilNoticeShown(driver, 'the success notice', 'Repositorio abierto en Visual Studio Code.');
   } finally {
     await driver.quit();
   }

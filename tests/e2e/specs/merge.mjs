@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const read = (cwd, ...args) => readGit(cwd, ...args).trim();
@@ -110,8 +110,9 @@ async function mergeFlows() {
     assert.ok(chosen.includes('Las ramas han avanzado por separado.'), chosen);
     assert.ok(chosen.includes('Destino en este workspace'), chosen);
     await saveScreenshot(driver, 'merge-preview');
+    await rememberNotice(driver, 'feature se integró en main.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
-    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`);
+    await untilNoticeShown(driver, 'the merge notice', 'feature se integró en main.');
     await until(driver, 'the dialog closed', `return !document.querySelector('[data-testid="merge-dialog"]')`);
     assert.equal(read(repo, 'rev-list', '--count', '--merges', 'main'), '1');
     execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
@@ -172,8 +173,9 @@ async function mergeFlows() {
     await until(driver, 'the editor closed', `return !document.querySelector('.conflict-dialog')`);
     await dialogShows(driver, 'ready to continue', 'Listo para continuar');
     await saveScreenshot(driver, 'merge-ready');
+    await rememberNotice(driver, 'tema se integró en destino. Sigues trabajando en main.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Continuar merge');
-    await until(driver, 'the completion notice', `return document.body.textContent.includes('tema se integró en destino. Sigues trabajando en main.')`);
+    await untilNoticeShown(driver, 'the completion notice', 'tema se integró en destino. Sigues trabajando en main.');
     await until(driver, 'the dialog closed again', `return !document.querySelector('[data-testid="merge-dialog"]')`);
 
     // The target advanced by a merge commit of both branches; the workspace never moved.
@@ -238,8 +240,9 @@ async function failedRecordAndDrop() {
     assert.deepEqual(buttons, ['Limpiar operación']);
     await until(driver, 'the invalid-merge notice', `return document.body.textContent.includes('Merge pendiente inválido')`);
     await saveScreenshot(driver, 'merge-failed-record');
+    await rememberNotice(driver, 'Se eliminó el estado inválido del merge aislado.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Limpiar operación');
-    await until(driver, 'the cleanup notice', `return document.body.textContent.includes('Se eliminó el estado inválido del merge aislado.')`);
+    await untilNoticeShown(driver, 'the cleanup notice', 'Se eliminó el estado inválido del merge aislado.');
     await until(driver, 'the dialog closed', `return !document.querySelector('[data-testid="merge-dialog"]')`);
     const records = JSON.parse(readFileSync(join(dataFolder, 'merge-operations.json'), 'utf8'));
     assert.equal(JSON.stringify(records).includes('destino'), false, JSON.stringify(records));
@@ -255,8 +258,9 @@ async function failedRecordAndDrop() {
     await clickButton(driver, '.integration-chooser', 'Hacer MergeIntegra los commits de feature en main y conserva la historia de integración.');
     await dialogShows(driver, 'the preview of the dropped branch', 'Las ramas han avanzado por separado.');
     assert.ok((await dialogText(driver)).includes('2 commits se integrarán en main.'));
+    await rememberNotice(driver, 'feature se integró en main.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
-    await until(driver, 'the merge notice', `return document.body.textContent.includes('feature se integró en main.')`);
+    await untilNoticeShown(driver, 'the merge notice', 'feature se integró en main.');
     execFileSync('git', ['merge-base', '--is-ancestor', 'feature', 'main'], { cwd: repo });
   } catch (error) {
     await saveScreenshot(driver, 'merge-drop-failure');

@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { fromPalette, git, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { fromPalette, git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -55,22 +55,6 @@ const clickButton = (driver, scope, label, timeoutMs = undefined) =>
       .find((b) => (b.textContent.trim() === arguments[1] || b.getAttribute('aria-label') === arguments[1]) && !b.disabled);
     button?.click();
     return !!button;`, [scope, label], timeoutMs);
-
-// A notice is a toast that leaves after a couple of seconds, which the slower steps between the
-// action and the check (Git runs in the test, WebDriver round trips on a busy machine) may
-// outlast: the page remembers from now on whether it showed the text, and the check reads that.
-const rememberNotice = (driver, text) =>
-  driver.execute(`
-    const text = arguments[0];
-    const seen = (window.__seenNotices ??= {});
-    seen[text] = document.body.textContent.includes(text);
-    const observer = new MutationObserver(() => {
-      if (!document.body.textContent.includes(text)) return;
-      seen[text] = true;
-      observer.disconnect();
-    });
-    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [text]);
-const untilNoticeShown = (driver, what, text) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [text]);
 
 const dialogText = (driver) => driver.execute(`return document.querySelector('.rebase-dialog')?.textContent ?? ''`);
 // Waits until the dialog shows `text`; on a timeout the error also tells what it showed.
@@ -350,6 +334,7 @@ async function isolatedAcrossRestart() {
     writeFileSync(join(worktree, 'compartido.txt'), 'desde main\ndesde lateral\n');
     await clickButton(driver, '.rebase-conflicts', 'Preparar resuelto');
     await untilDialogSays(driver, 'Listo para continuar');
+    await rememberNotice(driver, 'lateral terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
     await waitFor('the rewritten lateral', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'lateral') !== null);
     assert.deepEqual(subjects(repo, 'main..lateral'), ['Otro', 'Lateral cambia compartido']);
@@ -357,7 +342,7 @@ async function isolatedAcrossRestart() {
     await waitFor('the worktree removed', () => linkedWorktrees(repo).length === 0);
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
     assert.equal(read(repo, 'status', '--porcelain'), '');
-    await until(driver, 'the completion notice', `return document.body.textContent.includes('lateral terminó de reaplicarse sobre main.')`);
+    await untilNoticeShown(driver, 'the completion notice', 'lateral terminó de reaplicarse sobre main.');
     await until(driver, 'the dialog closed', `return !document.querySelector('.rebase-dialog')`);
   } finally {
     await driver.quit();

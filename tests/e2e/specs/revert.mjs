@@ -8,7 +8,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { EDITOR_PANE_COVERED, git, openRemembered, painted, readGit, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { EDITOR_PANE_COVERED, git, openRemembered, painted, readGit, rememberNotice, saveScreenshot, setWindowSize, setZoom, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -106,11 +106,12 @@ async function revertStoppedOnAConflict() {
     assert.ok(pending(repo), 'the revert waits until it is continued');
     assert.ok(!(await driver.execute(`return document.querySelector('.conflict-alert').textContent`)).match(/cherry-pick/i), 'the alert names the revert');
     await saveScreenshot(driver, 'revert-conflict-alert');
+    await rememberNotice(driver, 'Revert completado.');
     await waitFor('the continue button', () => clickButton(driver, 'Continuar revert', '.conflict-alert'));
     await waitFor('the concluded revert', () => !pending(repo) && read(repo, 'log', '-1', '--format=%s').trim() === 'Revert "Dos"');
     assert.equal(read(repo, 'rev-parse', 'HEAD~1').trim(), start);
     assert.equal(read(repo, 'status', '--porcelain'), '');
-    await until(driver, 'the notice of the concluded revert', `return document.body.textContent.includes('Revert completado.')`);
+    await untilNoticeShown(driver, 'the notice of the concluded revert', 'Revert completado.');
     await until(driver, 'the alert to go', `return !document.querySelector('.conflict-alert')`);
 
     // A second revert of «Dos» stops the same way; aborted, the branch is as it was.
@@ -127,12 +128,13 @@ async function revertStoppedOnAConflict() {
     await waitFor('the abort button', () => clickButton(driver, 'Abortar revert', '.conflict-alert'));
     await until(driver, 'the abort confirmation', `return !!document.querySelector('.confirm-dialog')?.textContent.includes('Se cancelará el revert pendiente y Git restaurará la rama al estado anterior.')`);
     await saveScreenshot(driver, 'revert-abort-confirmation');
+    await rememberNotice(driver, 'Revert abortado.');
     await waitFor('the abort confirmed', () => clickButton(driver, 'Abortar revert', '.confirm-dialog'));
     await waitFor('the aborted revert', () => !pending(repo));
     assert.equal(read(repo, 'rev-parse', 'HEAD').trim(), concluded);
     assert.equal(read(repo, 'status', '--porcelain'), '');
     assert.equal(readFileSync(join(repo, 'f.txt'), 'utf8'), 'tres\n');
-    await until(driver, 'the notice of the aborted revert', `return document.body.textContent.includes('Revert abortado.')`);
+    await untilNoticeShown(driver, 'the notice of the aborted revert', 'Revert abortado.');
     await until(driver, 'the alert to go after the abort', `return !document.querySelector('.conflict-alert')`);
     await saveScreenshot(driver, 'revert-aborted');
   } finally {

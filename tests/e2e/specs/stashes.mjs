@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, openRemembered, readGit, saveScreenshot, startMain, until } from '../main_window.mjs';
+import { git, openRemembered, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -78,10 +78,11 @@ async function sidebarStashes() {
     await saveScreenshot(driver, 'stashes-sidebar');
 
     // Applying keeps the stash.
+    await rememberNotice(driver, 'Stash aplicado. Sigue disponible en la lista.');
     await runFromMenu(driver, 'stash@{1}', 'Aplicar stash');
     await waitFor('the applied stash', () => readFileSync(join(repo, 'b.txt'), 'utf8') === 'cambio en b.txt\n');
     assert.equal(stashList(repo).length, 3);
-    await until(driver, 'the result notice', `return document.body.textContent.includes('Stash aplicado. Sigue disponible en la lista.')`);
+    await untilNoticeShown(driver, 'the result notice', 'Stash aplicado. Sigue disponible en la lista.');
 
     // Applying and dropping the other "wip" stash: the row of that reference goes.
     await runFromMenu(driver, 'stash@{2}', 'Aplicar y quitar');
@@ -146,13 +147,14 @@ async function stagedPartRefusedThenAppliedWithoutIt() {
     assert.equal(read(repo, 'status', '--porcelain'), '', 'nothing applied before the confirmation');
     assert.equal(stashList(repo).length, 1);
     await saveScreenshot(driver, 'stashes-without-staged-part');
+    await rememberNotice(driver, 'Stash aplicado con sus cambios sin preparar y eliminado de la lista.');
     await until(driver, 'the confirm button', `
       const button = Array.from(document.querySelectorAll('.confirm-dialog button')).find((b) => b.textContent.trim() === 'Aplicar sin preparar' && !b.disabled);
       button?.click();
       return !!button;`);
     await waitFor('the stash applied unstaged and dropped', () => read(repo, 'status', '--porcelain') === ' M c.txt\nA  n.txt\n' && stashList(repo).length === 0);
     assert.equal(readFileSync(join(repo, 'c.txt'), 'utf8'), 'preparado\n2\n3\notro\n5\n6\n7\n8\n');
-    await until(driver, 'the result notice', `return document.body.textContent.includes('Stash aplicado con sus cambios sin preparar y eliminado de la lista.')`);
+    await untilNoticeShown(driver, 'the result notice', 'Stash aplicado con sus cambios sin preparar y eliminado de la lista.');
     await until(driver, 'no rows', `return document.querySelectorAll('.left-sidebar .sidebar-stash').length === 0 && !document.querySelector('.confirm-dialog')`);
     await saveScreenshot(driver, 'stashes-applied-without-staged-part');
   } finally {

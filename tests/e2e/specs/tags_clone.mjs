@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { git, readGit, rememberNotice, saveScreenshot, startMain, tabs, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -92,11 +92,12 @@ async function tagsAndClone() {
     assert.equal(await driver.execute(`return document.querySelector('.tag-dialog .tag-form-submit').disabled`), true);
 
     await createTag(driver, repo, 'v1.0.0', 'Primera versión');
+    await rememberNotice(driver, `Etiqueta «v1.1.0-rc» creada en HEAD · ${headShort}.`);
     await createTag(driver, repo, 'v1.1.0-rc', 'Candidata');
     assert.deepEqual(localTags(repo), ['antiguo', 'v1.0.0', 'v1.1.0-rc']);
     assert.equal(read(repo, 'cat-file', '-t', 'v1.0.0'), 'tag');
     assert.equal(read(repo, 'rev-parse', '--short=7', 'v1.0.0^{commit}'), headShort);
-    await until(driver, 'the success notice', `return document.body.textContent.includes('Etiqueta «v1.1.0-rc» creada en HEAD · ' + arguments[0] + '.')`, [headShort]);
+    await untilNoticeShown(driver, 'the success notice', `Etiqueta «v1.1.0-rc» creada en HEAD · ${headShort}.`);
 
     // The search keeps the tags of the first commit's short hash, and says how many of all.
     await fill(driver, '.tag-dialog .tag-search input', firstShort);
@@ -112,9 +113,10 @@ async function tagsAndClone() {
 
     // "Subir a origin" pushes the tag; the bare remote then has it.
     assert.deepEqual(remoteTags(bare), []);
+    await rememberNotice(driver, `Tag «v1.0.0» subido a origin · commit ${headShort}.`);
     await click(driver, '.tag-dialog .tag-row[data-tag="v1.0.0"]', 'Subir el tag v1.0.0 a origin');
     await waitFor('the pushed tag', () => remoteTags(bare).includes('refs/tags/v1.0.0'));
-    await until(driver, 'the push notice', `return document.body.textContent.includes('Tag «v1.0.0» subido a origin · commit ' + arguments[0] + '.')`, [headShort]);
+    await untilNoticeShown(driver, 'the push notice', `Tag «v1.0.0» subido a origin · commit ${headShort}.`);
     assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
     // The push's notice comes before its action ends: one tag action runs at a time, and a row's
     // buttons stay disabled until it has (a click on a disabled button does nothing).
@@ -134,10 +136,11 @@ async function tagsAndClone() {
       return !!item;`);
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará la etiqueta local «v1.1.0-rc».')`);
     await saveScreenshot(driver, 'tags-delete-confirmation');
+    await rememberNotice(driver, 'Etiqueta «v1.1.0-rc» eliminada.');
     await click(driver, '.confirm-dialog', 'Eliminar etiqueta');
     await waitFor('the deleted tag', () => !localTags(repo).includes('v1.1.0-rc'));
     await until(driver, 'its row gone', `return !document.querySelector('.tag-dialog .tag-row[data-tag="v1.1.0-rc"]')`);
-    await until(driver, 'the delete notice', `return document.body.textContent.includes('Etiqueta «v1.1.0-rc» eliminada.')`);
+    await untilNoticeShown(driver, 'the delete notice', 'Etiqueta «v1.1.0-rc» eliminada.');
     assert.deepEqual(remoteTags(bare), ['refs/tags/v1.0.0']);
 
     // The sidebar section lists the tags that are left.
