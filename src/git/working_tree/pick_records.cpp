@@ -116,11 +116,16 @@ std::optional<std::string> stand_in(std::string_view root, const std::string& tr
   return std::move(commit).value();
 }
 
-// Where Git keeps the message of the commit it is making (MERGE_MSG) for the work tree at `root`.
-std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
-  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "MERGE_MSG"}));
+// The absolute path Git gives the file `name` of its folder for the work tree at `root`, or none.
+std::optional<std::string> git_file_path(std::string_view root, const char* name, GitRunner& git) {
+  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", name}));
   if (!path || path.value().empty()) return std::nullopt;
   return std::move(path).value();
+}
+
+// Where Git keeps the message of the commit it is making (MERGE_MSG) for the work tree at `root`.
+std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
+  return git_file_path(root, "MERGE_MSG", git);
 }
 
 // The index file's path for the work tree at `root`, or none.
@@ -176,10 +181,9 @@ std::optional<std::string> left_message(std::string_view root, const PickRecord&
 // The start of the sequence of picks Git keeps at `root` (a `cherry-pick A B` started elsewhere),
 // none without one.
 std::optional<std::string> sequence_start(std::string_view root, GitRunner& git) {
-  auto path =
-      trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", "sequencer/head"}));
-  if (!path || path.value().empty()) return std::nullopt;
-  const std::optional<std::string> bytes = file_bytes(path.value());
+  const std::optional<std::string> path = git_file_path(root, "sequencer/head", git);
+  if (!path) return std::nullopt;
+  const std::optional<std::string> bytes = file_bytes(*path);
   if (!bytes) return std::nullopt;
   std::string start = trim_git_output(*bytes);
   if (!validate_commit_hash(start)) return std::nullopt;
