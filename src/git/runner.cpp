@@ -13,6 +13,7 @@
 #include "git/run_journal.h"
 #include "git/run_settings.h"
 #include "git/runner_failure.h"
+#include "git/served_command.h"
 #include "platform/git_lookup.h"
 #include "platform/process_marks.h"
 
@@ -69,6 +70,14 @@ class SystemGitRunner final : public GitRunner {
  public:
   bool runs_side_by_side() const override { return true; }
   platform::ChildOutcome run(const GitCall& call) override {
+    // A run that writes more than the row of the command it serves declares is not started
+    // (held only under the tests: served_command.h).
+    if (auto held = hold_run_to_row(call.args); !held) {
+      platform::ChildOutcome refused;
+      refused.failure = platform::ChildFailure::Start;
+      refused.failure_text = held.error();
+      return refused;
+    }
     platform::ChildOutcome run = start_once(call);
     if (!refused_by_a_lock(run, call.args)) return run;
     for (std::chrono::milliseconds pause : index_lock_pauses()) {

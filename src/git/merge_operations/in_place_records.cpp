@@ -6,6 +6,7 @@
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operations/git_at_work.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -24,7 +25,8 @@ enum class InPlaceState {
 
 // What the record's merge left at `root`, the repository's work tree.
 Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation& operation, GitRunner& git) {
-  if (operations::git_at_work_in(root, git)) return InPlaceState::GitWorking;
+  if (const std::optional<GateRefusal> gate = open_write_gate(); gate && gate->git_at_work)
+    return InPlaceState::GitWorking;
   // Git's own merge state speaks for the merge, as after any merge stopped on conflicts.
   if (has_merge_head(root, git)) return InPlaceState::Settled;
   // The branch moved on (the merge committed, or the user went on) or is no longer checked

@@ -15,6 +15,7 @@
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -39,11 +40,12 @@ Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
 // A merge the application did not start (a `git merge` run in a terminal, waiting in one of its
 // hooks) while its Git still works: answered as waiting, a record made for the answer and never
 // stored, so that nothing offers a step that would start a second Git on it. None otherwise.
-Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
+Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path) {
   const std::string repo(repo_path);
   // Every opening of a repository asks: MERGE_HEAD is looked for on disk before anything dearer.
-  if (!git_state_exists(repo, "MERGE_HEAD") || !operations::git_at_work_in(repo, git))
-    return std::optional<MergeOperation>{};
+  if (!git_state_exists(repo, "MERGE_HEAD")) return std::optional<MergeOperation>{};
+  const std::optional<GateRefusal> gate = open_write_gate();
+  if (!gate || !gate->git_at_work) return std::optional<MergeOperation>{};
   MergeOperation operation;
   operation.repository_id = repository_id(repo_path);
   operation.repository_path = repo;
@@ -100,11 +102,13 @@ Result<bool> merge_committed_in_worktree(std::string_view repo, const MergeOpera
 // untracked leftovers and the record is removed. When the worktree holds changes to tracked
 // files, it stays and the record turns "failed" with what was found, for the user's cleanup.
 Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, std::string_view repo,
-                                                    MergeOperation& operation, GitRunner& git) {
+                                                    MergeOperation& operation, GitRunner& git,
+                                                    const std::optional<GateRefusal>& shut = std::nullopt) {
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "recovered", "merge commit found in the target branch");
-  auto cleaned = cleanup_merge_worktree(data_dir, operation, repo, false, git);
+  // The worktree goes only once the gate is open.
+  auto cleaned = shut ? Status(shut->refusal) : cleanup_merge_worktree(data_dir, operation, repo, false, git);
   if (cleaned) return std::optional<MergeOperation>{};
   return answer_failed(data_dir, operation,
                        fmt::format("El merge ya está en «{}», pero no se pudo quitar el worktree temporal: {} "
@@ -258,7 +262,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
                                                             GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
-  if (!found.value()) return unrecorded_waiting(repo_path, git);
+  if (!found.value()) return unrecorded_waiting(repo_path);
   MergeOperation operation = std::move(*found.value());
   if (!operation.isolated) return refresh_in_place_record(data_dir, repo_path, std::move(operation), git);
   auto folder = owned_merge_worktree(data_dir, operation);
@@ -266,7 +270,8 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   // Asked before the worktree is looked at: the Git that creates it may still be at work.
-  if (operations::git_at_work_in(repo, folder.value(), git)) {
+  const std::optional<GateRefusal> gate = open_write_gate();
+  if (gate && gate->git_at_work) {
     // Answered, never stored: nothing is read from a merge Git is still writing.
     operation.status = std::string(kMergeWaiting);
     operation.failure_detail = operations::still_working_on("merge");
@@ -279,7 +284,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
 
   auto landed = merge_landed(repo, operation, folder.value(), git);
   if (!landed) return landed.err();
-  if (landed.value()) return finish_landed(data_dir, repo, operation, git);
+  if (landed.value()) return finish_landed(data_dir, repo, operation, git, gate);
   if (has_merge_head(folder.value(), git)) {
     auto conflicts = worktree_has_conflicts(folder.value(), git);
     if (!conflicts) return conflicts.err();

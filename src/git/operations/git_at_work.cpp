@@ -97,12 +97,6 @@ std::string still_working_on(std::string_view operation) {
       operation);
 }
 
-bool git_at_work_in(std::string_view folder, GitRunner& git) { return working_in(folder, git).has_value(); }
-
-bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
-  return working_in(repo, folder, git).has_value();
-}
-
 Status refuse_while_git_works(std::string_view folder, GitRunner& git) {
   if (auto seen = working_in(folder, git)) return still_working(*seen);
   return ok_status();

@@ -9,11 +9,11 @@
 
 #include "core/text.h"
 #include "git/merge_operations/in_place_records.h"
-#include "git/operations/git_at_work.h"
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
 #include "git/operations/record_fields.h"
 #include "git/repository_state.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/pick_messages.h"
@@ -217,7 +217,8 @@ PickState state_of(std::string_view root, const PickRecord& record, GitRunner& g
   platform::ProcessIdentity owner;
   owner.pid = record.owner_pid;
   owner.start_ticks = record.owner_start;
-  if (platform::process_alive(owner) || operations::git_at_work_in(root, git)) return PickState::UnderWay;
+  if (platform::process_alive(owner)) return PickState::UnderWay;
+  if (const std::optional<GateRefusal> gate = open_write_gate(); gate && gate->git_at_work) return PickState::UnderWay;
   // The branch the pick ran on is no longer checked out: its start is nothing to go back to.
   if (current_branch(root, git) != record.branch) return PickState::None;
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
@@ -343,6 +344,7 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
 }
 
 Status remove_message_file(const std::string& path) {
+  if (auto held = hold_write_to_row(kWritesState, fmt::format("removed «{}»", path)); !held) return held;
   std::error_code failed;
   std::filesystem::remove(path, failed);
   if (failed) return Err(ErrKind::Io, fmt::format("No se pudo eliminar «{}»: {}", path, failed.message()));
@@ -401,6 +403,11 @@ Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, Gi
                             [&](const PickRecord& record) { return record.repository == root; });
   if (found == records.value().rend()) return FoundPick{};
   FoundPick pick{state_of(root, *found, git), *found};
+  // What is settled as it is read waits while the gate is shut (a lock file left where Git's
+  // state is written): meanwhile the pick reads as having nothing more to say, and its record
+  // stays for the read after.
+  const bool settles = pick.state == PickState::Finished || pick.state == PickState::None;
+  if (settles && open_write_gate()) return FoundPick{};
   if (pick.state == PickState::Finished) {
     if (auto settled = settle_finished_pick(data_dir, root, *found, git); !settled) return settled.err();
     return FoundPick{};

@@ -4,6 +4,7 @@
 // removes what Git left, says so, never reports an abort and never undoes the rewrite.
 #include <gtest/gtest.h>
 
+#include "../../support/tree_snapshot.h"
 #include "killed_rebase_support.h"
 #include "rebase_test_support.h"
 
@@ -96,6 +97,57 @@ INSTANTIATE_TEST_SUITE_P(Endings, FinishedRebaseTest,
                                            FinishedCase{"IsolatedAbort", true, Ending::Abort},
                                            FinishedCase{"IsolatedCleanup", true, Ending::Cleanup}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Git finished the rebase and was killed before it closed it, and a lock file is left beside it:
+// nothing settles the rebase while the lock stands. The ways out refuse and the checks answer
+// what they read, each with the repository left byte for byte as it was; once the lock is gone,
+// the check settles the rebase as Git would have ended it.
+TEST_F(FinishedRebaseTest, ALockLeftBesideItKeepsEverythingAsItIsUntilItIsGone) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commits_on("topic", {"A", "B", "C"});
+  commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "topic"});
+  CountedHook hook(hooks, "post-rewrite", dir / "marks");
+  ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "rebase_branches", rebase_args("topic", "main").dump()));
+  auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string rewritten = tip("topic");
+  write_file(repo + "/.git/index.lock", "");
+  struct Call {
+    const char* name;
+    Json args;
+    bool refused;
+  };
+  const Call calls[] = {
+      {"get_pending_rebase", {{"repoPath", repo}}, false},
+      {"inspect_repository", {{"path", repo}}, false},
+      {"continue_rebase", repo_args(), true},
+      {"skip_rebase", repo_args(), true},
+      {"abort_rebase", repo_args(), true},
+      {"cleanup_rebase_operation", {{"repoPath", repo}, {"operationId", records[0].operation_id}}, true},
+  };
+  const auto before = testsupport::tree_snapshot(repo);
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    const Json answer = Json::parse(invoke(call.name, call.args.dump()));
+    if (call.refused) {
+      EXPECT_EQ(answer.value("kind", ""), "locked") << answer.dump();
+      EXPECT_NE(answer.value("error", "").find(".git/index.lock"), std::string::npos) << answer.dump();
+    } else {
+      EXPECT_TRUE(answer.contains("ok")) << answer.dump();
+    }
+    EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "the repository changed";
+  }
+  const Json pending = ok_of(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()));
+  EXPECT_NE(pending.value("failureDetail", "").find(".git/index.lock"), std::string::npos) << pending.dump();
+
+  fs::remove(repo + "/.git/index.lock");
+  EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+  EXPECT_EQ(tip("topic"), rewritten);
+  EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+  EXPECT_TRUE(stored().empty());
+}
 
 // Git killed at the end of a run the application waits for, at the start or at a continue:
 // the application finds the rewrite done and completes it, never aborts it.

@@ -10,6 +10,7 @@
 #include "../merge_operations/killed_run_support.h"
 #include "../merge_operations/merge_test_support.h"
 #include "../rebase_operations/killed_rebase_support.h"
+#include "git/lock_files.h"
 #include "git/working_tree/pick_messages.h"
 
 namespace tw::wttest {
@@ -536,7 +537,6 @@ TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
     SCOPED_TRACE(row.what);
     git_out(repo, {"reset", "-q", "--hard", start});
     fs::remove(repo + "/mine.txt");
-    fs::remove(repo + "/.git/CHERRY_PICK_HEAD.lock");
     write_file(repo + "/a.txt", kEdited);
     ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
     ASSERT_EQ(tip("main"), start);
@@ -552,6 +552,16 @@ TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
     const std::string staged = git_out(repo, {"ls-files", "-s"});
     const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
 
+    // A lock file the killed Git left keeps the message file as it is, whatever reads the
+    // repository, until it is gone.
+    const std::string left_lock = repo + "/.git/CHERRY_PICK_HEAD.lock";
+    if (fs::exists(left_lock)) {
+      const Json meanwhile = status();
+      EXPECT_EQ(meanwhile["pickInterrupted"], false) << meanwhile.dump();
+      EXPECT_EQ(read_file(merge_message()), message);
+      EXPECT_TRUE(fs::exists(pick_file()));
+      fs::remove(left_lock);
+    }
     const Json shown = status();
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
     EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
@@ -591,7 +601,6 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     git_out(repo, {"reset", "-q", "--hard", start});
-    fs::remove(repo + "/.git/refs/heads/main.lock");
     write_file(repo + "/a.txt", kEdited);
     ASSERT_NO_FATAL_FAILURE(kill_in("prepare-commit-msg", "revert_commit", revert_args, true));
     ASSERT_EQ(status()["pickInterrupted"], true);
@@ -599,6 +608,17 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
     ASSERT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "");
     ASSERT_TRUE(fs::exists(merge_message()));
 
+    // The lock files the killed Git left keep what it wrote as it is until they are gone.
+    auto left_locks = git::find_lock_files(repo, git::system_git());
+    ASSERT_TRUE(left_locks) << left_locks.error();
+    if (!left_locks.value().empty()) {
+      const Json meanwhile = status();
+      EXPECT_EQ(meanwhile["revertInProgress"], false) << meanwhile.dump();
+      EXPECT_EQ(meanwhile["pickInterrupted"], false) << meanwhile.dump();
+      EXPECT_TRUE(fs::exists(merge_message()));
+      EXPECT_TRUE(fs::exists(pick_file()));
+      for (const git::LockFile& lock : left_locks.value()) fs::remove(lock.path);
+    }
     const Json shown = status();
     EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
