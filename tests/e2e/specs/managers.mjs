@@ -130,6 +130,10 @@ async function remotesAndWorktrees() {
       const leaf = document.querySelector('.left-sidebar .branch-leaf[data-branch="feature"]');
       leaf?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 60, clientY: 200 }));
       return !!document.querySelector('[role="menu"]');`);
+    // The manager shows the new worktree from a reading of its own; the branch menu knows it once
+    // the repository's lists have been read again, which may end a little later.
+    await until(driver, 'the worktree known to the branch menu', `
+      return Array.from(document.querySelectorAll('[role="menuitem"]')).some((entry) => entry.textContent.trim() === 'Ya tiene un worktree');`);
     const worktreeEntry = await driver.execute(`
       const item = Array.from(document.querySelectorAll('[role="menuitem"]')).find((entry) => entry.textContent.includes('worktree'));
       return item ? [item.textContent.trim(), item.disabled] : null;`);

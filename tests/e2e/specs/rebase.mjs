@@ -179,6 +179,9 @@ async function rebaseDialog() {
     assert.ok(stopped.includes('Sobre la base · main'), stopped);
     assert.match(stopped, /Commit actual · [0-9a-f]{7} · \d+ de 4/);
     assert.ok(stopped.includes('compartido.txt'), stopped);
+    // The conflicts show as soon as the status is read again; the start ends once the repository's
+    // lists are read too, and until then the dialog's close button and its footer wait.
+    await until(driver, 'the start ended', `return document.querySelector('.rebase-dialog button[aria-label="Cerrar rebase"]')?.disabled === false`);
     const footer = () =>
       driver.execute(`return Object.fromEntries(Array.from(document.querySelectorAll('.rebase-footer button')).map((b) => [b.textContent.trim(), b.disabled]))`);
     assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': true });
@@ -217,7 +220,9 @@ async function rebaseDialog() {
     await saveScreenshot(driver, 'rebase-ready');
     await rememberNotice(driver, 'feature terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
-    await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4);
+    // Git moves the branch, then puts HEAD back on it, and removes its rebase folder last.
+    await waitFor('the finished rebase', () =>
+      tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && !existsSync(join(repo, '.git', 'rebase-merge')) && subjects(repo, 'main..feature').length === 4);
     assert.deepEqual(subjects(repo, 'main..feature'), ['Final', 'Feature cambia compartido', 'Tres reescrito', 'Uno']);
     assert.equal(read(repo, 'show', 'feature:compartido.txt'), 'desde main\ndesde feature');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
