@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { enterValue, fromPalette, git, openRemembered, pressKey, readGit, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { enterValue, fromPalette, git, openRemembered, pressKey, readGit, rememberShown, saveScreenshot, startMain, tabs, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -188,6 +188,8 @@ async function remotesAndWorktrees() {
     await driver.execute(`document.querySelector('.toast-action[aria-label="Crear rama en este commit"]').click()`);
     await until(driver, 'the branch name field focused', `return document.activeElement === document.querySelector(arguments[0] + ' .worktree-keep input')`, [rowOf]);
     await fill(driver, `${rowOf} .worktree-keep input`, 'rescate');
+    await rememberShown(driver, 'the notice of the branch', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
+      card.textContent.includes('Rama «rescate» creada en ' + arguments[0]) && !card.textContent.includes(arguments[1]))`, [own.slice(0, 7), own]);
     await clickButton(driver, rowOf, 'Crear rama');
     await waitFor('the branch at that commit', () => {
       try {
@@ -196,7 +198,7 @@ async function remotesAndWorktrees() {
         return false;
       }
     });
-    await until(driver, 'the notice with the short hash', `return Array.from(document.querySelectorAll('.toast-card')).some((card) => card.textContent.includes('Rama «rescate» creada en ' + arguments[0]) && !card.textContent.includes(arguments[1]))`, [own.slice(0, 7), own]);
+    await untilNoticeShown(driver, 'the notice with the short hash', 'the notice of the branch');
     await saveScreenshot(driver, 'managers-worktree-branch-kept');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), mainBranch, 'the open work tree stays on its branch');
     assert.equal(read(repo, 'rev-parse', 'HEAD').trim(), mainHead);

@@ -331,9 +331,11 @@ async function isolatedAcrossRestart() {
   // After a restart the recorded rebase opens the dialog by itself, and is finished there.
   driver = await startMain(env);
   try {
+    // Its notice shows as the restored workspace finds the record, beside the dialog.
+    await rememberNotice(driver, 'lateral se está reaplicando sobre main.');
     await openRepository(driver);
     await untilDialogSays(driver, 'Rebase en curso');
-    await until(driver, 'the pending notice', `return document.body.textContent.includes('lateral se está reaplicando sobre main.')`);
+    await untilNoticeShown(driver, 'the pending notice', 'lateral se está reaplicando sobre main.');
     await untilDialogSays(driver, '1 pendiente');
     await saveScreenshot(driver, 'rebase-isolated-restarted');
     writeFileSync(join(worktree, 'compartido.txt'), 'desde main\ndesde lateral\n');
@@ -390,9 +392,11 @@ async function publishedThenLeasePush() {
     await untilDialogSays(driver, '⚠ 2 commits publicados serán reescritos.');
     assert.ok((await dialogText(driver)).includes('Esta rama ya tiene commits publicados.'));
     await saveScreenshot(driver, 'rebase-published');
+    const published = '2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.';
+    await rememberNotice(driver, published);
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
     await waitFor('the rebased feature', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'feature') !== null);
-    await until(driver, 'the published sentence', `return document.body.textContent.includes('2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.')`);
+    await untilNoticeShown(driver, 'the published sentence', published);
 
     // Push now offers the force push with a lease, after its confirmation.
     await until(driver, 'the rewritten push', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => (b.title ?? '').includes('fue reescrita') && !b.disabled)`);
