@@ -72,19 +72,23 @@ export const until = (driver, what, script, args = [], timeoutMs = undefined) =>
 
 // A notice is a toast that leaves after a couple of seconds, which the slower steps between the
 // action and the check (Git runs in the test, WebDriver round trips on a busy machine) may
-// outlast: the page remembers from now on whether it showed the text, and the check reads that.
-export const rememberNotice = (driver, text) =>
+// outlast: the page remembers from now on whether it showed the notice, under `name`, and the
+// check reads that. `shows` is page code (a function body, given `args` as its arguments) that
+// answers whether the notice is on the page; rememberNotice looks for a text of the page.
+export const rememberShown = (driver, name, shows, args = []) =>
   driver.execute(`
-    const text = arguments[0];
+    const [name, args] = arguments;
+    const shows = () => (function () { ${shows} }).apply(null, args);
     const seen = (window.__seenNotices ??= {});
-    seen[text] = document.body.textContent.includes(text);
+    seen[name] = !!shows();
     const observer = new MutationObserver(() => {
-      if (!document.body.textContent.includes(text)) return;
-      seen[text] = true;
+      if (!shows()) return;
+      seen[name] = true;
       observer.disconnect();
     });
-    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [text]);
-export const untilNoticeShown = (driver, what, text) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [text]);
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [name, args]);
+export const rememberNotice = (driver, text) => rememberShown(driver, text, `return document.body.textContent.includes(arguments[0])`, [text]);
+export const untilNoticeShown = (driver, what, name) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [name]);
 
 // Remembers the repository under `name`, reloads the page and opens it from its recent card;
 // answers once the workspace shows it, the opening's overlay gone.

@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
+import { git, readGit, rememberNotice, rememberShown, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -168,9 +168,10 @@ async function branchSidebar() {
     git(repo, 'branch', 'sin-integrar', read(repo, '-c', 'user.name=Ana', '-c', 'user.email=ana@example.com', 'commit-tree', 'HEAD^{tree}', '-p', 'HEAD', '-m', 'Commit propio'));
     await until(driver, 'the unmerged leaf', `return !!document.querySelector('.left-sidebar [data-branch="sin-integrar"]')`);
     await fromMenu(driver, 'sin-integrar', 'Eliminar rama');
-    await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
-    await until(driver, 'the Spanish refusal', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
+    await rememberShown(driver, 'the refusal', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
       card.textContent.includes('La rama «sin-integrar» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.'))`);
+    await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
+    await untilNoticeShown(driver, 'the Spanish refusal', 'the refusal');
     await saveScreenshot(driver, 'branches-delete-unmerged');
     assert.notEqual(tryRead(repo, 'rev-parse', '--verify', '-q', 'refs/heads/sin-integrar'), null);
   } finally {

@@ -230,6 +230,7 @@ async function failedRecordAndDrop() {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
     await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+    await rememberNotice(driver, 'Merge pendiente inválido');
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
 
     await dialogShows(driver, 'the dialog of the failed merge', 'Requiere limpieza');
@@ -238,7 +239,7 @@ async function failedRecordAndDrop() {
     assert.ok(shown.includes('tema → destino'), shown);
     const buttons = await driver.execute(`return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-modal-body button')).map((b) => b.textContent.trim())`);
     assert.deepEqual(buttons, ['Limpiar operación']);
-    await until(driver, 'the invalid-merge notice', `return document.body.textContent.includes('Merge pendiente inválido')`);
+    await untilNoticeShown(driver, 'the invalid-merge notice', 'Merge pendiente inválido');
     await saveScreenshot(driver, 'merge-failed-record');
     await rememberNotice(driver, 'Se eliminó el estado inválido del merge aislado.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Limpiar operación');

@@ -64,11 +64,12 @@ async function revertDosUntilItStops(driver, repo, round) {
     const item = Array.from(document.querySelectorAll('[role=menuitem]')).find((i) => i.textContent.startsWith('Revertir commit') && !i.disabled);
     item?.click();
     return !!item;`);
+  await rememberNotice(driver, 'El revert tiene conflictos. Resuélvelos y continúa desde Cambios.');
   await waitFor('the confirmation', () => clickButton(driver, 'Revertir commit', '.confirm-dialog'));
   await waitFor(`the revert stopped (${round})`, () => pending(repo));
 
   // The application's own notice, in the changes view, with the conflict editor on f.txt.
-  await until(driver, 'the notice of the stopped revert', `return document.body.textContent.includes('El revert tiene conflictos. Resuélvelos y continúa desde Cambios.')`);
+  await untilNoticeShown(driver, 'the notice of the stopped revert', 'El revert tiene conflictos. Resuélvelos y continúa desde Cambios.');
   await until(driver, 'the changes view', `
     return Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim().startsWith('Cambios'))?.getAttribute('aria-pressed') === 'true'`);
   await until(driver, 'the revert in the conflict strip', `return document.querySelector('.conflict-strip')?.textContent.includes('Resuélvelos y continúa el revert desde Cambios.')`);
