@@ -101,6 +101,29 @@ Result<std::string> read_whole_file(const std::string& path, WholeRead how) {
   return out;
 }
 
+bool file_holds(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::uint64_t>(info.st_size) == static_cast<std::uint64_t>(bytes.size());
+  char buffer[64 * 1024];
+  while (same) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The end of the file (or a failed read) must come where the bytes end.
+      same = n == 0 && bytes.empty();
+      break;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    same = got <= bytes.size() && std::string_view(buffer, got) == bytes.substr(0, got);
+    bytes.remove_prefix(same ? got : 0);
+  }
+  ::close(fd);
+  return same;
+}
+
 namespace {
 
 // Writes the contents to a new temporary file beside `path` and flushes it; its name.

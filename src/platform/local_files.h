@@ -41,6 +41,12 @@ inline constexpr WholeRead kAnyRegularFile{true, std::numeric_limits<std::size_t
 // The error (kind io) is the operating system's description, or says which of those it is.
 Result<std::string> read_whole_file(const std::string& path, WholeRead how = kOwnFile);
 
+// Whether the regular file at `path` (never through a link) holds exactly `bytes`. It is read
+// in pieces and compared as it is read, whatever its length: a file of the user's is never
+// held to kLargestOwnFile nor read into memory whole. False when it is no regular file or
+// cannot be read.
+bool file_holds(const std::string& path, std::string_view bytes);
+
 // The temporary files of the two writes below are named "{path}.tmp.XXXXXX"; one left by
 // an interrupted save can be recognised and removed at the next start.
 inline constexpr std::string_view kTemporarySuffix = ".tmp.";

@@ -1,6 +1,7 @@
 // Whole reads of a file take a regular file only and answer at once whatever is at the path: a
 // FIFO no one writes to, a link to an endless device, a folder, or one of our own files longer
-// than any the application writes is refused (kind io) without waiting or reading it all.
+// than any the application writes is refused (kind io) without waiting or reading it all. A
+// comparison of a file with bytes takes a file of any length.
 #include "platform/local_files.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,47 @@ TEST(WholeReads, WhatIsNoRegularFileOrIsTooLongIsRefusedAtOnce) {
   auto longest = read_whole_file(dir / "longest");
   ASSERT_TRUE(longest) << longest.error();
   EXPECT_EQ(longest.value().size(), kLargestOwnFile);
+}
+
+// A file of the user's is compared with the bytes it should hold as it is read, whatever its
+// length: one longer than any file of our own is still told the same or not, and anything but
+// a regular file at the path itself holds nothing.
+TEST(FileComparisons, AFileOfAnyLengthIsComparedAndOnlyARegularFileHoldsBytes) {
+  testsupport::TempFolder dir("tw-local-files");
+  std::ofstream(dir / "plain", std::ios::binary) << "[1]";
+  std::ofstream(dir / "empty", std::ios::binary).flush();
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "plain", dir / "plain-link");
+  fs::create_directory(dir / "folder");
+  const std::size_t longer = kLargestOwnFile + 1;
+  sparse_file(dir / "longer", longer);
+  std::string zeros(longer, '\0');
+  std::string zeros_then_one = zeros;
+  zeros_then_one.back() = '1';
+  struct Case {
+    const char* file;
+    std::string_view bytes;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"plain", "[1]", true},
+      {"plain", "[1", false},
+      {"plain", "[1]\n", false},
+      {"plain", "[2]", false},
+      {"empty", "", true},
+      {"empty", "x", false},
+      {"longer", zeros, true},
+      {"longer", zeros_then_one, false},
+      {"longer", std::string_view(zeros).substr(1), false},
+      {"plain-link", "[1]", false},
+      {"fifo", "", false},
+      {"folder", "", false},
+      {"missing", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " with " + std::to_string(c.bytes.size()) + " bytes");
+    EXPECT_EQ(file_holds(dir / c.file, c.bytes), c.holds);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // refuses to overwrite them ("untracked working tree files would be overwritten by reset"),
 // every time. Only where the pending check finds such a step (Git left it half applied) are
 // that step's own files taken out of Git's way, and only those identical in bytes and mode to
-// what the step writes: they are moved, never deleted, into a folder of the repository's Git
-// folder that the answer names, and put back when the abort still fails. Any other file in the
+// what the step writes (compared as they are read, whatever their length): they are moved,
+// never deleted, into a folder of the repository's Git folder that the answer names
+// (set_aside.h), and put back when the abort still fails. Any other file in the
 // way is the user's and stays: Git's refusal is the answer, and nothing has changed.
 #pragma once
 
@@ -26,9 +27,5 @@ struct AbortedRebase {
 // mark of an abort begun (kAbortBegunMark) is left in Git's rebase folder before Git runs, so
 // that a Git killed after its reset leaves a rebase only the abort is offered for.
 Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git);
-
-// The folder files in the way of an abort go to: "tarnwick-apartados" in the repository's Git
-// folder (the one its linked worktrees share), which no reset or clean of Git touches.
-inline constexpr const char* kSetAsideFolder = "tarnwick-apartados";
 
 }  // namespace tw::git::rebases

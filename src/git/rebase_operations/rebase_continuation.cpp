@@ -6,6 +6,7 @@
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
+#include "git/rebase_operations/isolated_abort.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_abort.h"
 #include "git/rebase_operations/rebase_outcome.h"
@@ -233,23 +234,30 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (moved && moved.value()) return settle_recorded_finished(data_dir, repo_path, "", std::move(operation), git);
   }
   // A rebase already ended elsewhere (in a terminal) needs no Git run. Files moved out of
-  // Git's way are named in the answer.
+  // Git's way are named in the answer, and in a failure after they were moved.
   std::string notice;
   // The worktree of an isolated rebase is removed file by file: a process killed meanwhile
-  // leaves its rebase with files missing, which only the abort may finish.
-  if (operation.isolated && running && !mark_abort_begun(folder.value(), git))
-    return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
+  // leaves its rebase with files missing, which only the abort may finish (the mark). What
+  // the user has there is moved out first.
+  if (operation.isolated) {
+    auto kept = keep_worktree_files(repo_path, folder.value(), operation.operation_id, running, git);
+    if (!kept) return kept.err();
+    notice = std::move(kept).value();
+  }
   if (!operation.isolated && running) {
     auto aborted = abort_git_rebase(folder.value(), git);
     if (!aborted) return aborted.err();
     notice = std::move(aborted.value().notice);
   }
+  const auto failed = [&notice](const Err& failure) {
+    return notice.empty() ? failure : failure.with_message(failure.message + "\n" + notice);
+  };
   operation.status = std::string(kRebaseAborted);
-  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return failed(stored.err());
   (void)remove_rebase_editor(data_dir, operation);
   Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
-  if (!removed) return removed.err();
+  if (!removed) return failed(removed.err());
   return RebaseOperationResult{operation.status, std::move(notice), operation};
 }
 

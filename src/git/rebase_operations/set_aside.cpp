@@ -1,0 +1,200 @@
+#include "git/rebase_operations/set_aside.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace tw::git::rebases {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Moves `from` to `to` unless something is at `to` already.
+bool move_file(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the regular file `from` into the new file `to` with its permission bits and times,
+// flushed to disk; 0, or the error number with nothing left at `to`.
+int copy_file(const std::string& from, const std::string& to, const struct stat& info) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) {
+    const int code = errno;
+    ::close(in);
+    return code;
+  }
+  int code = 0;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && !write_all(out, buffer, static_cast<std::size_t>(n)))) code = errno;
+    if (n <= 0 || code != 0) break;
+  }
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  if (code == 0 && (::fchmod(out, info.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0))
+    code = errno;
+  if (::close(out) != 0 && code == 0) code = errno;
+  ::close(in);
+  if (code != 0) ::unlink(to.c_str());
+  return code;
+}
+
+// Copies the entry at `from` (a regular file, a link, or a folder with everything in it) to
+// the new path `to`; 0, or the error number with nothing left at `to`. A FIFO, a socket or a
+// device holds no bytes to keep and is passed over.
+int copy_entry(const std::string& from, const std::string& to) {
+  struct stat info {};
+  if (::lstat(from.c_str(), &info) != 0) return errno;
+  if (S_ISREG(info.st_mode)) return copy_file(from, to, info);
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code failed;
+    const fs::path target = fs::read_symlink(from, failed);
+    if (failed) return failed.value();
+    return ::symlink(target.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  if (!S_ISDIR(info.st_mode)) return 0;
+  if (::mkdir(to.c_str(), 0700) != 0) return errno;
+  std::error_code failed;
+  int code = 0;
+  for (auto it = fs::directory_iterator(from, failed); !failed && code == 0 && it != fs::directory_iterator();
+       it.increment(failed)) {
+    const std::string name = it->path().filename().string();
+    code = copy_entry(from + "/" + name, to + "/" + name);
+  }
+  if (code == 0 && failed) code = failed.value();
+  if (code == 0 && ::chmod(to.c_str(), info.st_mode & 07777) != 0) code = errno;
+  if (code != 0) fs::remove_all(to, failed);
+  return code;
+}
+
+// The set-aside folder of the repository whose work tree is `folder`, made when missing.
+std::optional<std::string> set_aside_root(std::string_view folder, GitRunner& git) {
+  auto common = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
+  if (!common || common.value().empty() || common.value().front() != '/') return std::nullopt;
+  std::string root = common.value() + "/" + kSetAsideFolder;
+  if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) return std::nullopt;
+  return root;
+}
+
+}  // namespace
+
+std::optional<std::string> new_set_aside_folder(std::string_view folder, GitRunner& git) {
+  auto parent = set_aside_root(folder, git);
+  if (!parent) return std::nullopt;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 100; ++n) {
+    std::string made = *parent + "/rebase-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+    if (::mkdir(made.c_str(), 0755) == 0) return made;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> set_aside_folder_named(std::string_view folder, std::string_view name, GitRunner& git) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+  if (!plain) return std::nullopt;
+  auto parent = set_aside_root(folder, git);
+  if (!parent) return std::nullopt;
+  std::string made = *parent + "/" + std::string(name);
+  if (::mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) return std::nullopt;
+  struct stat info {};
+  if (::lstat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return made;
+}
+
+bool SetAside::move(const std::string& path) {
+  const std::string from = work_tree_ + "/" + path;
+  const std::string to = folder_ + "/" + path;
+  std::error_code failed;
+  fs::create_directories(fs::path(to).parent_path(), failed);
+  if (failed) {
+    errno = failed.value();
+    return false;
+  }
+  bool copied = false;
+  if (!move_file(from, to)) {
+    if (errno != EXDEV || !copy_across_) return false;
+    if (const int code = copy_entry(from, to); code != 0) {
+      errno = code;
+      return false;
+    }
+    copied = true;
+  }
+  entries_.push_back(Entry{path, copied});
+  moved_.push_back(path);
+  return true;
+}
+
+std::vector<std::string> SetAside::put_back() {
+  std::vector<Entry> kept;
+  for (const Entry& entry : entries_) {
+    const std::string original = work_tree_ + "/" + entry.path;
+    const std::string aside = folder_ + "/" + entry.path;
+    if (entry.copied) {
+      // The copy goes only while its original is still where it was.
+      struct stat info {};
+      std::error_code ignored;
+      if (::lstat(original.c_str(), &info) == 0)
+        fs::remove_all(aside, ignored);
+      else
+        kept.push_back(entry);
+      continue;
+    }
+    if (!move_file(aside, original)) kept.push_back(entry);
+  }
+  entries_ = kept;
+  moved_.clear();
+  for (const Entry& entry : entries_) moved_.push_back(entry.path);
+  if (moved_.empty()) remove_empty_folders();
+  return moved_;
+}
+
+void SetAside::remove_empty_folders() {
+  // Deepest first: only folders left empty go.
+  std::vector<std::string> folders;
+  std::error_code failed;
+  for (auto it = fs::recursive_directory_iterator(folder_, failed); !failed && it != fs::recursive_directory_iterator();
+       it.increment(failed))
+    if (it->is_directory(failed) && !it->is_symlink(failed)) folders.push_back(it->path().string());
+  std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
+  for (const std::string& empty : folders) (void)::rmdir(empty.c_str());
+  (void)::rmdir(folder_.c_str());
+  // The folder of all such folders goes too when nothing else was ever set aside there.
+  (void)::rmdir(fs::path(folder_).parent_path().c_str());
+}
+
+std::string listed(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const std::string& path : paths) out += (out.empty() ? "" : ", ") + path;
+  return out;
+}
+
+std::string system_error(int code) { return std::error_code(code, std::system_category()).message(); }
+
+}  // namespace tw::git::rebases
