@@ -337,12 +337,12 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const MergeOperation& operation = *found.value();
   if (!operation.isolated) {
     // The record is dropped once the workspace holds nothing of its merge; a merge result it
-    // alone explains is aborted, never left staged without it.
+    // alone explains is left staged as it is, and the record goes with the user's say.
     auto pending = refresh_in_place_record(data_dir, repo_path, operation, git);
     if (!pending) return pending.err();
     if (!pending.value()) return ok_status();
     if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
-    return Err(ErrKind::Validation, kStrandedNoCleanup);
+    return quit_stranded_merge(data_dir, *pending.value());
   }
   auto folder = owned_merge_worktree(data_dir, operation);
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting

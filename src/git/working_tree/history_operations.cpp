@@ -1,10 +1,12 @@
 #include "git/working_tree/history_operations.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
 #include "git/index_writes.h"
+#include "git/operations/git_at_work.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -199,6 +201,20 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
     return run_git(git, root, {*verb, "--abort"});
   }));
+}
+
+Result<std::string> quit_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
+  IndexWriteTurn turn(root);
+  auto recorded = recorded_pick_here(data_dir, root, git);
+  if (!recorded) return recorded.err();
+  // A pick whose run is still under way (in another process of the application) is left to it.
+  if (recorded.value().state == PickState::UnderWay) return Err(ErrKind::Locked, operations::kGitStillWorking);
+  if (recorded.value().record) return quit_recorded_pick(data_dir, root, *recorded.value().record, git);
+  auto verb = picking_in_progress(root, git);
+  if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para terminar.");
+  auto quit = run_git(git, root, {*verb, "--quit"});
+  if (!quit) return quit.err();
+  return fmt::format("El {} terminó sin volver atrás: el índice y tus archivos quedan tal como estaban.", *verb);
 }
 
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,
