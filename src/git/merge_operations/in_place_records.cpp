@@ -130,15 +130,11 @@ Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std
   if (auto valid = validate_commit_hash(operation.target_head_before); !valid) return valid.err();
   // An edit of the user's to a file the merge staged would stop Git's reset: said before Git runs,
   // with the way out that keeps it.
-  auto in_the_way = operations::edits_over_staged(root, operation.target_head_before, git);
-  if (!in_the_way) return in_the_way.err();
-  if (!in_the_way.value().empty())
-    return Err(ErrKind::WouldOverwrite,
-               fmt::format("No se puede abortar el merge sin perder lo que cambiaste en {} después de que el merge "
-                           "preparara su resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y "
-                           "vuelve a abortar, o limpia la operación para terminarla dejando el índice y tus archivos "
-                           "tal como están.",
-                           operations::named_files(in_the_way.value())));
+  if (auto free = operations::refuse_edits_over_staged(
+          root, operation.target_head_before, "merge",
+          ", o limpia la operación para terminarla dejando el índice y tus archivos tal como están", git);
+      !free)
+    return free.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", operation.target_head_before, "--"}));
   if (!reset) return reset.err();
   operation.status = std::string(kMergeAborted);

@@ -13,6 +13,7 @@
 #include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
+#include "git/operations/reset_blockers.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/served_command.h"
@@ -215,6 +216,10 @@ Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved,
   auto committed = merge_already_committed(root.value(), git);
   if (!committed) return committed.err();
   if (committed.value()) return clear_committed_merge(root.value(), git);
+  // Git's abort resets to HEAD and refuses over an edit of the user's to a file the merge staged:
+  // said before Git runs.
+  if (auto free = operations::refuse_edits_over_staged(root.value(), "HEAD", "merge", "", git); !free)
+    return free.err();
   auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
   if (!aborted) return aborted.err();
   return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};

@@ -31,6 +31,7 @@ Result<std::vector<std::string>> edits_over_staged(std::string_view root, std::s
   const std::vector<std::string_view> fields = split(staged.value(), '\0');
   for (std::size_t i = 0; i + 1 < fields.size(); i += 2) {
     const std::string path(fields[i + 1]);
+    if (fields[i] == "U") continue;
     changed.push_back(path);
     // A deletion staged where a file is written again.
     struct stat info {};
@@ -58,6 +59,18 @@ std::string named_files(const std::vector<std::string>& paths) {
   std::string out;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) out += (i == 0 ? "" : ", ") + names[i];
   return out + " y " + names.back();
+}
+
+Status refuse_edits_over_staged(std::string_view root, std::string_view start, std::string_view operation,
+                                std::string_view otherwise, GitRunner& git) {
+  auto in_the_way = edits_over_staged(root, start, git);
+  if (!in_the_way) return in_the_way.err();
+  if (in_the_way.value().empty()) return ok_status();
+  return Err(ErrKind::WouldOverwrite,
+             fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en {1} después de que el {0} "
+                         "preparara su resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y "
+                         "vuelve a abortar{2}.",
+                         operation, named_files(in_the_way.value()), otherwise));
 }
 
 }  // namespace tw::git::operations

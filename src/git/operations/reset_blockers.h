@@ -17,13 +17,20 @@ namespace tw::git::operations {
 // The paths a diff of Git's plumbing (`args`, listing names only, NUL-terminated) names, sorted.
 Result<std::vector<std::string>> changed_paths(std::string_view root, GitArgs args, GitRunner& git);
 
-// The files at `root` whose staged content differs from `start` (a commit's full hash) and that
-// were changed in the work tree since they were staged, or written again where a deletion was
-// staged: those `git reset --merge <start>` refuses over. Sorted; none when the reset would go
-// through.
+// The files at `root` whose staged content differs from `start` (a commit's full hash or HEAD)
+// and that were changed in the work tree since they were staged, or written again where a
+// deletion was staged: those `git reset --merge <start>` refuses over. A conflicted file is not
+// one (the abort takes its resolution back, as its confirmation says). Sorted; none when the
+// reset would go through.
 Result<std::vector<std::string>> edits_over_staged(std::string_view root, std::string_view start, GitRunner& git);
 
 // The files named for a sentence: «a.txt», «b.txt» y «c.txt» (the first few, then how many more).
 std::string named_files(const std::vector<std::string>& paths);
+
+// Refuses the abort of `operation` ("merge", "revert", "cherry-pick") that resets to `start` while
+// edits_over_staged names files (kind WouldOverwrite, nothing written): the sentence names them,
+// says how to go on, and ends with `otherwise` (", o …", the way out that keeps them; may be empty).
+Status refuse_edits_over_staged(std::string_view root, std::string_view start, std::string_view operation,
+                                std::string_view otherwise, GitRunner& git);
 
 }  // namespace tw::git::operations

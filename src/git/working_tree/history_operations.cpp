@@ -7,6 +7,7 @@
 #include "git/branches/commit_lookup.h"
 #include "git/index_writes.h"
 #include "git/operations/git_at_work.h"
+#include "git/operations/reset_blockers.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -198,6 +199,9 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   // An abort interrupted before its reset is run again: Git's abort finishes it as it would have.
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
+  // Git's abort resets to HEAD and refuses over an edit of the user's to a file the pick staged:
+  // said before Git runs.
+  if (auto free = operations::refuse_edits_over_staged(root, "HEAD", *verb, "", git); !free) return free.err();
   return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
     return run_git(git, root, {*verb, "--abort"});
   }));

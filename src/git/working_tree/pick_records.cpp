@@ -438,14 +438,11 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
   if (auto valid = validate_commit_hash(undo.undo_to); !valid) return valid.err();
   // An edit of the user's to a file the pick staged would stop Git's reset: said before Git runs,
   // with the way out that keeps it.
-  auto in_the_way = operations::edits_over_staged(root, undo.undo_to, git);
-  if (!in_the_way) return in_the_way.err();
-  if (!in_the_way.value().empty())
-    return Err(ErrKind::WouldOverwrite,
-               fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en {1} después de que el {0} "
-                           "preparara su resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y "
-                           "vuelve a abortar, o termina el {0} conservando el índice y tus archivos tal como están.",
-                           record.verb, operations::named_files(in_the_way.value())));
+  if (auto free = operations::refuse_edits_over_staged(
+          root, undo.undo_to, record.verb,
+          fmt::format(", o termina el {} conservando el índice y tus archivos tal como están", record.verb), git);
+      !free)
+    return free.err();
   undo.operation_id = operations::new_pick_operation_id();
   if (auto stored = store_pick(data_dir, undo); !stored) return stored.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", undo.undo_to, "--"}));
