@@ -83,7 +83,7 @@ struct Err {
   ErrKind kind = ErrKind::Other;
   std::string message;
   int exit_code = -1;             // Git's exit code, when Git ran and failed
-  std::string git_stderr;         // Git's standard error as it wrote it, when Git ran and failed
+  std::string git_stderr;         // Git's standard error as a terminal shows it, when Git ran and failed
   bool from_git = false;          // Git ran and exited with a failure (the kind says which one)
   long http_status = 0;           // the provider's HTTP status, when a provider answered with a failure
   std::string pending_operation;  // with OperationInProgress: "merge", "rebase", "cherry-pick" or "revert"

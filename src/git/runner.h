@@ -91,7 +91,8 @@ bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args);
 
 // Exit code 0: standard output decoded (lossy UTF-8), untrimmed. Otherwise the trimmed
 // standard error, else the trimmed standard output, else a fixed sentence, as an Err of
-// kind Git that keeps the exit code and the standard error.
+// kind Git that keeps the exit code and the standard error. The runner hands Git's standard
+// error over as a terminal would show it (terminal_text.h).
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err);
 
 std::string trim_git_output(std::string text);

@@ -23,6 +23,8 @@ TEST(MapGitOutput, ChoosesTheTextOfTheOutcome) {
       {1, "  done \n", "", false, "done"},
       {128, "out", "  fatal: bad\n", false, "fatal: bad"},
       {1, " \n", "\t", false, "Git devolvió un error desconocido"},
+      // Standard output as the message is what a terminal would show of it.
+      {1, "\x1b[31mbad\x1b[m\r\x1b[Kworse\n", "", false, "worse"},
       {0, "caf\xE9", "", true, "caf\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
