@@ -125,6 +125,8 @@ struct Err {
     e.detail = std::move(told);
     return e;
   }
+  // What Git or a hook wrote: the detail a sentence explains, else the message itself.
+  const std::string& original_text() const { return detail.empty() ? message : detail; }
   // The same failure under another message (the kind and Git's output are kept).
   Err with_message(std::string text) const {
     Err e = *this;

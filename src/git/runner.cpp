@@ -9,6 +9,7 @@
 #include "background/memory_only.h"
 #include "core/terminal_text.h"
 #include "core/text.h"
+#include "git/failure_sentences.h"
 #include "git/lock_files.h"
 #include "git/lock_retry.h"
 #include "git/run_journal.h"
@@ -214,7 +215,8 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
   // Standard output carries data, and is taken as a terminal shows it only as the message.
   if (message.empty()) message = trim(terminal_text(decode_utf8_lossy(out)));
   if (message.empty()) message = "Git devolvió un error desconocido";
-  Err failure = Err::git(message, exit_code, std::string(err), classify_git_failure(exit_code, err));
+  const ErrKind kind = classify_git_failure(exit_code, err);
+  Err failure = Err::git(message, exit_code, std::string(err), kind);
   // A Git stopped from outside leaves only what it had written so far (often its progress
   // lines): the sentence says what happened, and that text stays as the detail.
   if (killed_by_signal(exit_code))
@@ -222,6 +224,7 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
         "Git se cerró antes de terminar: otro programa o el sistema lo detuvo. Revisa el estado del repositorio en "
         "Tarnwick antes de volver a intentarlo.",
         std::move(message));
+  if (auto sentence = failure_sentence(kind, message)) return failure.explained(std::move(*sentence), message);
   return failure;
 }
 

@@ -85,7 +85,8 @@ TEST(RunGitLines, TheLinesOfTheWholeOutputWhereverTheReadsEnd) {
   SteppingRunner runner(failed, 3);
   auto run = run_git_lines(runner, GitCall{"/", {"x"}}, [](std::string_view) {});
   ASSERT_FALSE(run);
-  EXPECT_EQ(run.error(), "fatal: not a git repository");
+  EXPECT_EQ(run.error(), "Git no encontró ningún repositorio en esta carpeta: puede que se haya movido o eliminado.");
+  EXPECT_EQ(run.err().detail, "fatal: not a git repository");
 }
 
 class RunnerTest : public ::testing::Test {
