@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/text.h"
+#include "git/named_files.h"
 
 namespace tw::git::operations {
 
@@ -50,17 +51,6 @@ Result<std::vector<std::string>> edits_over_staged(std::string_view root, std::s
   return in_the_way;
 }
 
-std::string named_files(const std::vector<std::string>& paths) {
-  constexpr std::size_t kNamed = 5;
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < paths.size() && i < kNamed; ++i) names.push_back(fmt::format("«{}»", paths[i]));
-  if (paths.size() > kNamed) names.push_back(fmt::format("{} más", paths.size() - kNamed));
-  if (names.size() == 1) return names.front();
-  std::string out;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) out += (i == 0 ? "" : ", ") + names[i];
-  return out + " y " + names.back();
-}
-
 Status refuse_edits_over_staged(std::string_view root, std::string_view start, std::string_view operation,
                                 std::string_view otherwise, GitRunner& git) {
   auto in_the_way = edits_over_staged(root, start, git);
@@ -70,7 +60,7 @@ Status refuse_edits_over_staged(std::string_view root, std::string_view start, s
              fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en {1} después de que el {0} "
                          "preparara su resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y "
                          "vuelve a abortar{2}.",
-                         operation, named_files(in_the_way.value()), otherwise));
+                         operation, git::named_files(in_the_way.value()), otherwise));
 }
 
 }  // namespace tw::git::operations

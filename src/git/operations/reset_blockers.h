@@ -24,9 +24,6 @@ Result<std::vector<std::string>> changed_paths(std::string_view root, GitArgs ar
 // reset would go through.
 Result<std::vector<std::string>> edits_over_staged(std::string_view root, std::string_view start, GitRunner& git);
 
-// The files named for a sentence: «a.txt», «b.txt» y «c.txt» (the first few, then how many more).
-std::string named_files(const std::vector<std::string>& paths);
-
 // Refuses the abort of `operation` ("merge", "revert", "cherry-pick") that resets to `start` while
 // edits_over_staged names files (kind WouldOverwrite, nothing written): the sentence names them,
 // says how to go on, and ends with `otherwise` (", o …", the way out that keeps them; may be empty).

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
 #include "git/index_writes.h"
+#include "git/named_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/reset_blockers.h"
 #include "git/repository_state.h"
@@ -19,15 +20,6 @@ namespace tw::git {
 namespace {
 
 constexpr const char* kLocalChanges = "No se puede hacer reset hard mientras haya cambios locales sin commit.";
-constexpr std::size_t kNamedFiles = 3;
-
-// "«a», «b», «c» y 2 más".
-std::string file_list(const std::vector<std::string>& paths) {
-  std::string out;
-  for (std::size_t i = 0; i < paths.size() && i < kNamedFiles; ++i) out += (i ? ", «" : "«") + paths[i] + "»";
-  if (paths.size() > kNamedFiles) out += " y " + std::to_string(paths.size() - kNamedFiles) + " más";
-  return out;
-}
 
 // Ignored files do not show in the status, yet `reset --hard` silently replaces one that
 // the target commit tracks (or a file or folder standing where that commit has a folder or
@@ -72,10 +64,10 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash,
   if (!overwritten.value().empty())
     return Err(ErrKind::WouldOverwrite,
                "No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
-                   file_list(overwritten.value()) + ".");
+                   named_files(overwritten.value()) + ".");
   if (!untracked.empty())
     return Err(ErrKind::WouldOverwrite,
-               "No se puede hacer reset hard mientras haya archivos sin seguimiento: " + file_list(untracked) + ".");
+               "No se puede hacer reset hard mientras haya archivos sin seguimiento: " + named_files(untracked) + ".");
   return ok_status();
 }
 

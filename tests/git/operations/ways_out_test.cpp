@@ -145,8 +145,8 @@ class WaysOutTest : public MergeTest {
     const Json at = {{"repoPath", folder}};
     if (!ok_of("get_pending_merge", at).is_null() || !ok_of("get_pending_rebase", at).is_null()) return false;
     const Json status = ok_of("inspect_repository", Json{{"path", folder}});
-    for (const char* key : {"mergeInProgress", "rebaseInProgress", "cherryPickInProgress", "revertInProgress",
-                            "pickInterrupted"})
+    for (const char* key :
+         {"mergeInProgress", "rebaseInProgress", "cherryPickInProgress", "revertInProgress", "pickInterrupted"})
       if (status[key] == true) return false;
     return git_status(folder, {"symbolic-ref", "-q", "HEAD"}) == 0;
   }
@@ -185,7 +185,8 @@ TEST_F(WaysOutTest, EveryStateACrashLeavesHasAWayOutThatEndsItAndKeepsTheUsersCh
       {"an isolated rebase, removing its state", "main", "rebase_branches", rebase, "", 3},
       {"a revert, before its commit", "main", "revert_commit",
        [](const std::string& folder) {
-         return Json{{"repoPath", folder}, {"commitHash", trimmed(git_out(folder, {"rev-parse", "main~1"}))},
+         return Json{{"repoPath", folder},
+                     {"commitHash", trimmed(git_out(folder, {"rev-parse", "main~1"}))},
                      {"mainline", nullptr}};
        },
        "prepare-commit-msg"},
@@ -222,8 +223,8 @@ TEST_F(WaysOutTest, EveryStateACrashLeavesHasAWayOutThatEndsItAndKeepsTheUsersCh
         // The record of this run's operation, as the pending check names it.
         const Json merge = ok_of("get_pending_merge", Json{{"repoPath", folder}});
         const Json rebase = ok_of("get_pending_rebase", Json{{"repoPath", folder}});
-        taken.args["operationId"] = taken.command.find("merge") != std::string::npos ? merge["operationId"]
-                                                                                      : rebase["operationId"];
+        taken.args["operationId"] =
+            taken.command.find("merge") != std::string::npos ? merge["operationId"] : rebase["operationId"];
       }
       const auto before = testsupport::tree_snapshot(folder);
       auto answer = app.call(taken.command, taken.args);
