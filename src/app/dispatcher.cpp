@@ -258,10 +258,17 @@ void run_quick_command(const CommandDef& def, AppHandle& app, const Args& args, 
   });
   if (!rest) {
     respond(std::move(now));
-  } else if (app.runs_pool_work_inline()) {
-    respond(run_blocking_part(rest));
+    return;
+  }
+  // The rest serves the command too: its Git runs are held to the row.
+  PoolRest served = [&def, rest = std::move(rest)] {
+    git::ServingCommand serving(def.name, git::allowed_by(def.gate.writes));
+    return rest();
+  };
+  if (app.runs_pool_work_inline()) {
+    respond(run_blocking_part(served));
   } else {
-    Runtime::instance().run_blocking(std::move(rest), std::move(respond));
+    Runtime::instance().run_blocking(std::move(served), std::move(respond));
   }
 }
 

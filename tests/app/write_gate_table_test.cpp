@@ -371,7 +371,10 @@ TEST_F(WriteGateTable, AGitAtWorkBesideRefusesEveryWritingRowWithNothingChanged)
       const std::vector<std::string> folders = folders_of(data);
       if (std::find(folders.begin(), folders.end(), folder) == folders.end()) continue;
       SCOPED_TRACE(def.name);
-      expect_held(def, data.args(f, folder), "Git todavía está trabajando en este repositorio.");
+      // The process waited on is named, in the contracted "al" of Spanish.
+      expect_held(def, data.args(f, folder),
+                  "Git todavía está trabajando en este repositorio. Espera a que termine y vuelve a intentarlo. "
+                  "Se espera al proceso ");
     }
     hook.let_go();
     int status = 0;

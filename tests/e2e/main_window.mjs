@@ -252,6 +252,37 @@ export async function setZoom(driver, percent) {
   await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
 }
 
+// Right-clicks the leaf of `name` (a local branch, or a remote-tracking one when `remote`) and chooses `label`.
+export async function fromBranchMenu(driver, name, label, remote = false) {
+  const attribute = remote ? 'data-remote-branch' : 'data-branch';
+  await until(driver, `the menu of ${name}`, `
+    const menu = document.querySelector('[role=menu]');
+    if (menu && menu.textContent.includes(arguments[0])) return true;
+    const row = Array.from(document.querySelectorAll('.left-sidebar [${attribute}]')).find((item) => item.getAttribute('${attribute}') === arguments[0]);
+    const box = row?.getBoundingClientRect();
+    row?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 8 }));
+    return false;`, [name]);
+  await until(driver, `the item ${label}`, `
+    const item = Array.from(document.querySelectorAll('[role=menu] [role=menuitem]')).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+    item?.click();
+    return !!item;`, [label]);
+}
+
+// Opens the picker labelled `side` ("Origen" or "Destino") in the merge dialog and picks `name`.
+export async function pickMergeBranch(driver, side, name) {
+  await until(driver, `the ${side} picker`, `
+    const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button'))
+      .find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':') && !b.disabled);
+    if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
+    return !!button;`, [side]);
+  await until(driver, `${name} in the ${side} list`, `
+    const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[0] && o.getAttribute('aria-disabled') !== 'true');
+    option?.click();
+    return !!option;`, [name]);
+  await until(driver, `${side} showing ${name}`, `
+    return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).some((b) => b.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]);`, [side, name]);
+}
+
 // Opens the clone dialog on its URL form and clones `url` into `destination` until the clone's
 // error toast shows, the dialog still open beside it.
 export async function refuseClone(driver, url, destination) {

@@ -13,6 +13,7 @@
 #include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
+#include "git/operations/reset_blockers.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/served_command.h"
@@ -215,6 +216,10 @@ Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved,
   auto committed = merge_already_committed(root.value(), git);
   if (!committed) return committed.err();
   if (committed.value()) return clear_committed_merge(root.value(), git);
+  // Git's abort resets to HEAD and refuses over an edit of the user's to a file the merge staged:
+  // said before Git runs.
+  if (auto free = operations::refuse_edits_over_staged(root.value(), "HEAD", "merge", "", git); !free)
+    return free.err();
   auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
   if (!aborted) return aborted.err();
   return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};
@@ -337,12 +342,12 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const MergeOperation& operation = *found.value();
   if (!operation.isolated) {
     // The record is dropped once the workspace holds nothing of its merge; a merge result it
-    // alone explains is aborted, never left staged without it.
+    // alone explains is left staged as it is, and the record goes with the user's say.
     auto pending = refresh_in_place_record(data_dir, repo_path, operation, git);
     if (!pending) return pending.err();
     if (!pending.value()) return ok_status();
     if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
-    return Err(ErrKind::Validation, kStrandedNoCleanup);
+    return quit_stranded_merge(data_dir, *pending.value());
   }
   auto folder = owned_merge_worktree(data_dir, operation);
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting

@@ -83,10 +83,10 @@ std::optional<platform::GitAtWork> working_in(std::string_view repo, std::string
 
 // The refusal, naming the process waited on, its user and its command as far as they are known.
 Err still_working(const platform::GitAtWork& seen) {
-  std::string who = fmt::format("el proceso {}", seen.pid);
-  if (!seen.user.empty()) who += fmt::format(" de «{}»", seen.user);
-  if (!seen.command.empty()) who += fmt::format(" («{}»)", seen.command);
-  return Err(ErrKind::Locked, fmt::format("{} Se espera a {}.", kGitStillWorking, who));
+  std::string process = fmt::format("proceso {}", seen.pid);
+  if (!seen.user.empty()) process += fmt::format(" de «{}»", seen.user);
+  if (!seen.command.empty()) process += fmt::format(" («{}»)", seen.command);
+  return Err(ErrKind::Locked, fmt::format("{} Se espera al {}.", kGitStillWorking, process));
 }
 
 }  // namespace

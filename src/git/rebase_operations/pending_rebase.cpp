@@ -81,7 +81,7 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
                                                RebaseOperation& operation, std::string_view folder, const char* lost,
                                                const std::optional<GateRefusal>& shut, GitRunner& git) {
   if (rebase_running_in(folder, git)) {
-    if (!shut && rebase_left_finished(folder, git)) {
+    if (!shut && rebase_left_finished(folder, git, &operation)) {
       auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
       if (settled) return std::optional<RebaseOperation>{};
       return answer_failed(
@@ -163,7 +163,7 @@ Status settle_left_finished_rebase(std::string_view data_dir, std::string_view r
                                    RebaseOperation& operation, GitRunner& git) {
   // A temporary worktree goes whole, with what Git left of the rebase in it.
   if (!operation.isolated)
-    if (auto quit = quit_finished_rebase(folder, git); !quit) return quit;
+    if (auto quit = quit_finished_rebase(folder, git, &operation); !quit) return quit;
   log_rebase_event(operation, "recovered", "rebase found finished; Git's leftover state removed");
   return complete_rebase(data_dir, repo_path, operation, git);
 }

@@ -140,8 +140,12 @@ Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
   });
 }
 
+// With `keepChanges`, the pick ends where it stands instead of going back to its start: the
+// way out that keeps the index and the user's files exactly as they are.
 Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
   return picking([&](const std::string& data_dir) {
+    if (ctx.args.opt_flag("keepChanges").value_or(false))
+      return quit_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
     return abort_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
   });
 }
@@ -256,7 +260,12 @@ constexpr CommandDef kRows[] = {
      &cmd_cherry_pick_commit,
      Writes::WorkTree},
     {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_continue_cherry_pick, Writes::WorkTree},
-    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_abort_cherry_pick, Writes::WorkTree},
+    {"abort_cherry_pick",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"keepChanges", OptBool}},
+     &cmd_abort_cherry_pick,
+     Writes::WorkTree},
     {"reset_to_commit",
      Sync,
      {},

@@ -7,6 +7,7 @@
 // change and untracked file come through byte for byte.
 #include <gtest/gtest.h>
 
+#include "../../support/tree_snapshot.h"
 #include "../merge_operations/killed_run_support.h"
 #include "../merge_operations/merge_test_support.h"
 #include "../rebase_operations/killed_rebase_support.h"
@@ -624,6 +625,69 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
     expect_at_the_start();
     EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  }
+}
+
+// Killed with Git before its commit, a pick leaves its result staged; the user then changes a
+// file that result changed, without staging it. Git's reset would refuse over that change: the
+// abort says so in the user's words, naming the file, with nothing changed, and points at the end
+// that keeps the changes, which ends the pick with the index and every file as they are.
+TEST_F(InterruptedPickTest, AnEditOfAFileTheResultChangedLeavesTheEndThatKeepsEverything) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* verb;
+    const char* command;
+    Json args;
+    const char* hook;
+    std::string guard;
+    const char* path;  // a file the result changed, changed again by the user
+  };
+  const Row rows[] = {
+      {"revert", "revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}},
+       "prepare-commit-msg", "", "r.txt"},
+      {"cherry-pick", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, "reference-transaction",
+       transaction_of("prepared", "CHERRY_PICK_HEAD"), "p.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.verb);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
+    // The user removes the lock file the killed Git left, as the window offers.
+    auto locks = git::find_lock_files(repo, git::system_git());
+    ASSERT_TRUE(locks) << locks.error();
+    for (const git::LockFile& lock : locks.value()) fs::remove(lock.path);
+    ASSERT_EQ(status()["pickInterrupted"], true);
+    write_file(repo + "/" + row.path, "written again by the user\n");
+    const std::string index = git_out(repo, {"ls-files", "-s"});
+    const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
+    const auto before = testsupport::tree_snapshot(repo);
+
+    auto aborted = app.call("abort_cherry_pick", repo_arg());
+    ASSERT_FALSE(aborted) << aborted.value().dump();
+    EXPECT_EQ(aborted.error_kind(), ErrKind::WouldOverwrite);
+    EXPECT_EQ(aborted.error(), fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en «{1}» después de "
+                                           "que el {0} preparara su resultado. Guarda esos cambios en otro sitio (por "
+                                           "ejemplo, en un stash) y vuelve a abortar, o termina el {0} conservando el "
+                                           "índice y tus archivos tal como están.",
+                                           row.verb, row.path));
+    EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "the refusal changed something";
+    EXPECT_EQ(status()["pickInterrupted"], true);
+
+    auto ended = app.call("abort_cherry_pick", Json{{"repoPath", repo}, {"keepChanges", true}});
+    ASSERT_TRUE(ended) << ended.error();
+    EXPECT_EQ(ended.value(), fmt::format("El {} terminó sin volver atrás: el índice y tus archivos quedan tal como "
+                                         "estaban.",
+                                         row.verb));
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), index);
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+    EXPECT_EQ(read_file(repo + "/" + row.path), "written again by the user\n");
+    expect_user_files_kept();
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    EXPECT_FALSE(fs::exists(merge_message()));
+    EXPECT_FALSE(fs::exists(pick_file()));
+    expect_no_pick_shown();
   }
 }
 
