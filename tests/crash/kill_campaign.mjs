@@ -1,7 +1,7 @@
 // Kills the application at random moments of merges, rebases, continues, commits and stashes,
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
-//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
+//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME[,NAME...]] [--keep] [--reopen]
 //                                      [--kill-git | --kill-git-share F] [--locks] [--verbose]
 //                                      [--kill-at-deletion | --kill-at-deletion-share F]
 //                                      [--edit-staged | --edit-staged-share F]
@@ -1422,7 +1422,8 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       else if (status === 'ready-to-continue') answer = await abortOrKeep(what, args, id);
       else if (aborting.includes(status)) answer = await abortOrKeep(what, args, id);
       // A merge in the workspace that stopped before Git kept its state has its result staged:
-      // the window offers only its abort, as it does for any failed merge that is not isolated.
+      // the window offers its abort, and beside it the clean-up that keeps the index and the
+      // files, taken when the abort refuses over an edit of the user's.
       else if (status === 'failed' && what === 'merge' && (operation.isolated ?? operation.operation?.isolated) === false)
         answer = await abortOrKeep('merge', args, id);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
@@ -1511,10 +1512,12 @@ async function nextOperationThroughLocks(repo, ask, log) {
 }
 
 // The reopen mode kills merges, rebases and the table's commands, not the commit and the stash.
-// --only names a scenario, or a command (every scenario that runs it).
+// --only names a scenario, or a command (every scenario that runs it), or several of either
+// separated by commas.
+const only = options.only?.split(',').filter(Boolean) ?? null;
 const names = Object.keys(scenarios).filter((name) =>
-  options.only
-    ? name === options.only || namedCommands[name] === options.only
+  only
+    ? only.includes(name) || only.includes(namedCommands[name])
     : !options.reopen || !scenarios[name].work || scenarios[name].table,
 );
 if (names.length === 0) {
