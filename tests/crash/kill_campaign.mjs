@@ -1,8 +1,10 @@
 // Kills the application at random moments of merges, rebases, continues, commits and stashes,
 // then takes the way out the window offers, and counts the commits lost and the dead ends.
 //
-//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME] [--keep] [--reopen]
+//   node tests/crash/kill_campaign.mjs [--rounds N] [--seed S] [--hostile] [--only NAME[,NAME...]] [--keep] [--reopen]
 //                                      [--kill-git | --kill-git-share F] [--locks] [--verbose]
+//                                      [--kill-at-deletion | --kill-at-deletion-share F]
+//                                      [--edit-staged | --edit-staged-share F]
 //                                      [--calibration FILE] [--minutes M]
 //
 // Each round builds a small repository, runs one command through the test command runner
@@ -61,6 +63,36 @@
 // In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
 // Git state left behind is counted apart as well as a dead end.
 //
+// With --kill-at-deletion-share F (a quarter unless told; every round with --kill-at-deletion),
+// a round of a scenario whose command ends a rebase by removing Git's state folder (the rebase
+// started in place or in a temporary worktree, plain or interactive, its continue, its skip and
+// its abort) kills neither in a hook nor after a pause: build/libkill-at-deletion.so is loaded
+// into the run (LD_PRELOAD) and kills Git, and the application with it, just before the N-th
+// deletion of its removal of the `rebase-merge` folder, N chosen at random from 1 to 17 (the
+// folder holds about 15 to 17 entries), as a crash of the machine would stop it there. Git
+// writes a mark first; a run that ends without it (N past the folder's last entry, or a rebase
+// that stopped on a conflict and removed nothing) is an unharmed completion, not a kill, and is
+// counted apart. The way out is then taken and judged as in every other round.
+//
+// With --edit-staged-share F (a half unless told; every round where it applies with
+// --edit-staged), once Git has ended after the kill, where Git keeps no operation of its own and
+// no index.lock stands but a stranded result is staged (the index differs from HEAD at paths
+// where it also differs from the index before the command: a merge killed before its commit, a
+// pick or revert killed before its own), the user edits one of those files without staging it,
+// writing bytes of their own (a file the result deletes is written again). The abort of such a
+// stop refuses, before Git runs, with kind "would-overwrite" and a sentence naming the files; the
+// window offers beside it the way out that keeps the index and the files as they are, and the
+// campaign takes it: the clean-up of the merge's record (cleanup_merge_operation), or the pick
+// ended where it stands (abort_cherry_pick with keepChanges). The edited file must then be found
+// byte for byte like any other of the user's; a dead end is counted when no offered way out ends
+// the operation. That user stages no work of their own in the round (below): it would change the
+// index the stop is known by.
+//
+// Every run of build/tarnwick-invoke (the killed run, the ways out, the checks, the scenarios'
+// set-up) is held to the row of the command it serves; a Git run beyond what the row declares is
+// refused and named on standard error ("tarnwick-invoke: the command `…` ran `git …`, which
+// writes … beyond what its row declares"). Each such line is counted as a breach of a row.
+//
 // In every mode the user works beside the operation, and a way out must never take a byte of it:
 // - at the first stop the window shows (any pending operation but one Git still works on), the
 //   user writes files of their own into their work tree: at paths the operation's steps create
@@ -73,9 +105,10 @@
 //   user stages work of their own (a new file and a change to base.txt), as after a merge stopped
 //   with its result staged. Where Git keeps one, what is staged belongs to it, and its abort
 //   (Git's `--abort`, or the way back of a pick Git committed) takes it back as Git would.
-// A round counts user bytes lost when one of those files, written or staged, is nowhere to be
-// found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where the
-// user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git folder).
+// A round counts user bytes lost when one of those files, written, staged or edited, is nowhere
+// to be found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where
+// the user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git
+// folder).
 // It counts HEAD left off its branch when, with no operation left in Git, HEAD is not on the
 // branch that was checked out before the command (nor on the one the unharmed run leaves).
 //
@@ -96,7 +129,14 @@
 //   run at work, that changed files, the index, references or Git's state files;
 // - a commit lost also when a commit (by message and tree) that a branch, a tag or a stash held
 //   before the command is held by none afterwards, unless the unharmed run drops it too (a
-//   branch deleted, a stash dropped).
+//   branch deleted, a stash dropped);
+// - a duplicate commit, apart from the commits lost: a branch that holds every message it holds
+//   before the command or where an unharmed run leaves it, and one of them on more commits than
+//   either (a step applied twice).
+// At the end it prints the figures of each scenario and their sums in a table, then the sums in
+// words: the kills (inside hooks, at random, between deletions), Git killed too, the reopenings
+// while Git still worked, the rounds with locks planted, what the user did, the items checked
+// (the user's files looked for byte for byte) and each count.
 // A branch, HEAD, a worktree and the user's work may each end as before the command, as the
 // unharmed run leaves them, or, where that run stops in an operation of Git's, as its way out
 // leaves them; where the repository already starts stopped in one (a cherry-pick the user
@@ -113,6 +153,8 @@ import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const invokeProgram = join(root, 'build', 'tarnwick-invoke');
+// Loaded into a run's Git, it kills Git and the application at a deletion of a folder's removal.
+const killAtDeletionLibrary = join(root, 'build', 'libkill-at-deletion.so');
 
 const options = {
   rounds: 100,
@@ -124,6 +166,10 @@ const options = {
   killGit: false,
   killGitShare: 0.25,
   locks: false,
+  killAtDeletion: false,
+  killAtDeletionShare: 0.25,
+  editStaged: false,
+  editStagedShare: 0.5,
   verbose: false,
   calibration: null,
   minutes: null,
@@ -139,6 +185,10 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--kill-git') options.killGit = true;
   else if (arg === '--kill-git-share') options.killGitShare = Number(process.argv[++i]);
   else if (arg === '--locks') options.locks = true;
+  else if (arg === '--kill-at-deletion') options.killAtDeletion = true;
+  else if (arg === '--kill-at-deletion-share') options.killAtDeletionShare = Number(process.argv[++i]);
+  else if (arg === '--edit-staged') options.editStaged = true;
+  else if (arg === '--edit-staged-share') options.editStagedShare = Number(process.argv[++i]);
   else if (arg === '--verbose') options.verbose = true;
   else if (arg === '--calibration') options.calibration = process.argv[++i];
   else if (arg === '--minutes') options.minutes = Number(process.argv[++i]);
@@ -301,12 +351,38 @@ function forked(name, { count = 5, clash = false, rewrite = false } = {}) {
   return repo;
 }
 
-function invoke(name, args, { group = false } = {}) {
-  return spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, detached: group, stdio: ['ignore', 'pipe', 'pipe'] });
+// The breaches of a row the runs of tarnwick-invoke name on their standard error since the last
+// look: a Git run refused because it writes beyond what the row of its command declares.
+let breaches = [];
+const breachLine = /^tarnwick-invoke: (the command `.*beyond what its row declares.*)$/;
+function noteBreaches(text) {
+  for (const line of String(text ?? '').split('\n')) {
+    const found = breachLine.exec(line);
+    if (found) breaches.push(found[1]);
+  }
+}
+function takeBreaches() {
+  const found = breaches;
+  breaches = [];
+  return found;
+}
+
+function invoke(name, args, { group = false, env = {} } = {}) {
+  const child = spawn(invokeProgram, ['--journal', name, JSON.stringify(args)], {
+    env: { ...baseEnv, ...env },
+    detached: group,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let err = '';
+  child.stderr.on('data', (d) => (err += d));
+  // Closed once every holder of its output has ended: its breaches are noted then.
+  child.closed = new Promise((resolve) => child.on('close', () => resolve(noteBreaches(err))));
+  return child;
 }
 
 function invokeNow(name, args) {
   const run = spawnSync(invokeProgram, ['--journal', name, JSON.stringify(args)], { env: baseEnv, encoding: 'utf8' });
+  noteBreaches(run.stderr);
   try {
     return JSON.parse(run.stdout.trim().split('\n').pop());
   } catch {
@@ -425,6 +501,7 @@ async function call(name, args, watch) {
     await pause(4);
   }
   await closed;
+  noteBreaches(err);
   const atEnd = processesIn(watch.folders).filter((info) => atStart.some((old) => old.pid === info.pid && old.start === info.start));
   let answer;
   try {
@@ -813,6 +890,7 @@ function failedOperation(f, what) {
   const killed = spawnSync('sh', ['-c', `"$0" --journal ${name} '${JSON.stringify({ repoPath: f.repo, ...args })}' & pid=$!; ` +
     `while [ ! -e '${hookFolder(f.repo)}/held' ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; kill -9 $pid`, invokeProgram], { env: baseEnv });
   if (killed.error) throw killed.error;
+  noteBreaches(killed.stderr);
   for (const pid of workersIn([f.repo, join(scratch, 'data')])) {
     try {
       process.kill(pid, 'SIGKILL');
@@ -1009,6 +1087,7 @@ async function removeNamedLock(repo, named, how, ask, log) {
 async function throughLocks(repo, isolated, name, args, ask, log, watch) {
   const writes = !name.startsWith('cleanup_') && !(isolated && name.startsWith('abort_'));
   const planted = plantLocks(repo, isolated, writes);
+  if (planted.length > 0 && watch) watch.planted = true;
   const clear = () => planted.forEach((lock) => rmSync(lock.path, { force: true }));
   for (let tries = 0; tries <= planted.length + 2; tries++) {
     const standing = planted.filter((lock) => existsSync(lock.path));
@@ -1016,7 +1095,7 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
     const before = fingerprint(repo);
     const answer = await ask(name, args);
     if (!answer.error) {
-      if (concerned.length > 0) watch.gate.push(`${name} ran while ${concerned.join(', ')} stood`);
+      if (concerned.length > 0) watch?.gate.push(`${name} ran while ${concerned.join(', ')} stood`);
       clear();
       return answer;
     }
@@ -1089,6 +1168,15 @@ class User {
     this.staged = false;
     this.movedAny = false;
     this.abortsReady = false;
+    // Whether this user edits a file of a stranded result (the round's draw), whether they have
+    // looked for one since Git ended, the file edited, and whether a way out that keeps changes
+    // was taken for it.
+    this.editsStaged = false;
+    this.lookedForStaged = false;
+    this.edited = null;
+    this.keptChanges = false;
+    // The index before the command, path → "mode blob".
+    this.indexBefore = new Map();
     this.away = join(scratch, 'moved-by-user', String(round));
   }
 
@@ -1102,11 +1190,12 @@ class User {
   // step's exact content, the second with notes of the user's; and a file no step touches.
   writeAtStop(log) {
     this.wroteAtStop = true;
+    const first = this.files.length;
     const missing = this.steps.filter((step) => !existsSync(join(this.repo, step.path)));
     if (missing[0]) this.keep(missing[0].path, missing[0].bytes, "a step's exact content");
     if (missing[1]) this.keep(missing[1].path, `notas del usuario sobre ${missing[1].path}\n`, 'notes at a step path');
     this.keep('notas-usuario.txt', `notas propias del usuario, ronda ${this.round}\n`, 'notes');
-    log.push(`user wrote ${this.files.map((file) => `${file.path} (${file.how})`).join(', ')} during the stop`);
+    log.push(`user wrote ${this.files.slice(first).map((file) => `${file.path} (${file.how})`).join(', ')} during the stop`);
   }
 
   // After the kill, where Git keeps no operation (a pick's state included) and no index.lock
@@ -1115,11 +1204,40 @@ class User {
   stageWork(log, scenarioWork) {
     if (this.staged || gitStateIn(this.repo) || existsSync(join(this.repo, '.git', 'index.lock'))) return;
     this.staged = true;
-    const paths = ['preparado.txt', ...(scenarioWork ? [] : ['base.txt'])];
+    // Never over a file the user edited and left unstaged.
+    const changeBase = !scenarioWork && this.edited !== 'base.txt';
+    const paths = ['preparado.txt', ...(changeBase ? ['base.txt'] : [])];
     this.keep('preparado.txt', `trabajo preparado por el usuario, ronda ${this.round}\n`, 'staged');
-    if (!scenarioWork) this.keep('base.txt', `base cambiada por el usuario, ronda ${this.round}\n`, 'staged');
+    if (changeBase) this.keep('base.txt', `base cambiada por el usuario, ronda ${this.round}\n`, 'staged');
     const added = spawnSync('git', ['add', '--', ...paths], { cwd: this.repo, env: ownEnv, encoding: 'utf8' });
     log.push(added.status === 0 ? `user staged ${paths.join(', ')}` : `user could not stage: ${added.stderr.trim()}`);
+  }
+
+  // Once, the first time it is asked after Git has ended, where Git keeps no operation (a pick's
+  // state included) and no index.lock stands: when a stranded result is staged (the index
+  // differs from HEAD at paths where it also differs from the index before the command), the user
+  // edits one of those files without staging it (one the result deletes is written again).
+  editStagedResult(log) {
+    if (!this.editsStaged || this.lookedForStaged) return;
+    if (gitStateIn(this.repo) || existsSync(join(this.repo, '.git', 'index.lock'))) return;
+    this.lookedForStaged = true;
+    const listed = spawnSync('git', ['diff', '--cached', '-z', '--name-status', '--no-renames', 'HEAD', '--'], {
+      cwd: this.repo,
+      env: { ...ownEnv, GIT_OPTIONAL_LOCKS: '0' },
+      encoding: 'utf8',
+    });
+    if (listed.status !== 0) return;
+    const fields = listed.stdout.split('\0');
+    const staged = [];
+    for (let i = 0; i + 1 < fields.length; i += 2) staged.push(fields[i + 1]);
+    const indexNow = indexEntries(this.repo);
+    const mine = new Set(this.files.map((file) => file.path));
+    const candidates = staged.filter((path) => !mine.has(path) && indexNow.get(path) !== this.indexBefore.get(path));
+    if (candidates.length === 0) return;
+    const path = candidates[Math.floor(random() * candidates.length)];
+    this.edited = path;
+    this.keep(path, `cambio del usuario sobre el resultado preparado en ${path}, ronda ${this.round}\n`, 'edited over a staged result');
+    log.push(`user edited ${path}, which the stranded result staged (of ${candidates.join(', ')}), without staging it`);
   }
 
   // Git refused because files stand in its way: those of the user's it names go out of the
@@ -1185,6 +1303,18 @@ class User {
   }
 }
 
+// The index's entries, path → "mode blob" (stage 0 and conflict stages alike, the last seen).
+function indexEntries(repo) {
+  const entries = new Map();
+  const listed = spawnSync('git', ['ls-files', '-s', '-z'], { cwd: repo, env: { ...ownEnv, GIT_OPTIONAL_LOCKS: '0' }, encoding: 'utf8' });
+  for (const line of listed.stdout.split('\0').filter(Boolean)) {
+    const [meta, path] = line.split('\t');
+    const [mode, blob] = meta.split(' ');
+    entries.set(path, `${mode} ${blob}`);
+  }
+  return entries;
+}
+
 // The branch HEAD is on, or for a rebase Git keeps, the branch it rewrites; null when detached.
 function headBranch(repo) {
   const attached = spawnSync('git', ['symbolic-ref', '-q', 'HEAD'], { cwd: repo, env: ownEnv, encoding: 'utf8' });
@@ -1213,9 +1343,28 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
     await pause(50);
     return waits <= 2400;
   };
+  // An abort the user's edit of a stranded result stops (kind "would-overwrite", the files named):
+  // the window offers beside it the way out that keeps the index and the files as they are, the
+  // clean-up of a merge's record or the pick ended where it stands, and the user takes it.
+  const abortOrKeep = async (what, args, id) => {
+    const answer = await take(`abort_${what}`, args);
+    if (!answer.error || answer.kind !== 'would-overwrite' || !/«[^»]+»/.test(answer.error)) return answer;
+    const keeping =
+      what === 'merge' && id
+        ? ['cleanup_merge_operation', { repoPath: repo, operationId: id }]
+        : what === 'cherry_pick'
+          ? ['abort_cherry_pick', { repoPath: repo, keepChanges: true }]
+          : null;
+    if (!keeping) return answer;
+    log.push(`abort_${what} → ${JSON.stringify(answer).slice(0, 240)}; keeping the changes with ${keeping[0]}${what === 'cherry_pick' ? ' (keepChanges)' : ''}`);
+    if (user) user.keptChanges = true;
+    return take(...keeping);
+  };
   for (let step = 0; step < 8; step++) {
     // Whether what is read now may be overtaken by the killed run's Git before the way out runs.
     const racing = watch !== null && processesIn(watch.folders).length > 0;
+    // Once Git has ended, the user may edit a file of a result it left staged.
+    if (!racing) user?.editStagedResult?.(log);
     const rebase = await ask('get_pending_rebase', { repoPath: repo });
     const merge = await ask('get_pending_merge', { repoPath: repo });
     const saying = `pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`;
@@ -1267,15 +1416,16 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
         const refusal = answer.error && answer.kind !== 'locked' && !inTheWay.test(answer.error);
         if (refusal) {
           log.push(`ready-to-continue → ${JSON.stringify(answer).slice(0, 200)}; aborting instead`);
-          answer = await take(`abort_${what}`, args);
+          answer = await abortOrKeep(what, args, id);
         }
       }
-      else if (status === 'ready-to-continue') answer = await take(`abort_${what}`, args);
-      else if (aborting.includes(status)) answer = await take(`abort_${what}`, args);
+      else if (status === 'ready-to-continue') answer = await abortOrKeep(what, args, id);
+      else if (aborting.includes(status)) answer = await abortOrKeep(what, args, id);
       // A merge in the workspace that stopped before Git kept its state has its result staged:
-      // the window offers only its abort, as it does for any failed merge that is not isolated.
+      // the window offers its abort, and beside it the clean-up that keeps the index and the
+      // files, taken when the abort refuses over an edit of the user's.
       else if (status === 'failed' && what === 'merge' && (operation.isolated ?? operation.operation?.isolated) === false)
-        answer = await take('abort_merge', args);
+        answer = await abortOrKeep('merge', args, id);
       else if (status === 'failed' && id) answer = await take(`cleanup_${what}_operation`, { repoPath: repo, operationId: id });
       else return true;
       log.push(`${status} → ${taken} → ${JSON.stringify(answer).slice(0, 200)}`);
@@ -1362,10 +1512,12 @@ async function nextOperationThroughLocks(repo, ask, log) {
 }
 
 // The reopen mode kills merges, rebases and the table's commands, not the commit and the stash.
-// --only names a scenario, or a command (every scenario that runs it).
+// --only names a scenario, or a command (every scenario that runs it), or several of either
+// separated by commas.
+const only = options.only?.split(',').filter(Boolean) ?? null;
 const names = Object.keys(scenarios).filter((name) =>
-  options.only
-    ? name === options.only || namedCommands[name] === options.only
+  only
+    ? only.includes(name) || only.includes(namedCommands[name])
     : !options.reopen || !scenarios[name].work || scenarios[name].table,
 );
 if (names.length === 0) {
@@ -1378,7 +1530,16 @@ const figures = Object.fromEntries(
     {
       kills: 0,
       inHook: 0,
+      atRandom: 0,
+      atDeletion: 0,
+      unharmed: 0,
       gitKilled: 0,
+      locksPlanted: 0,
+      edited: 0,
+      keptChanges: 0,
+      items: 0,
+      duplicates: 0,
+      breaches: 0,
       alive: 0,
       waited: 0,
       wrote: 0,
@@ -1462,14 +1623,44 @@ function endState(repo, base) {
   return { branches, commits: held, head: gitOperationIn(repo) ? undefined : headBranch(repo), worktrees, work, uncommitted };
 }
 
+// The messages of a branch's shape (as `shape` and `endState` give it), each with the number of
+// its commits that carry it.
+function messageCounts(text) {
+  const counts = new Map();
+  for (const entry of (text ?? '').split('\n--\n').filter(Boolean)) {
+    const message = entry.split('\x01')[0].trim();
+    counts.set(message, (counts.get(message) ?? 0) + 1);
+  }
+  return counts;
+}
+
+// A commit applied twice: the messages a branch's shape now holds more often than every accepted
+// shape of it (before the command, an unharmed end) while one of them holds every message the
+// branch should, by their first lines. Empty when the branch is otherwise changed or lost.
+function duplicatedCommits(now, accepted) {
+  const held = messageCounts(now);
+  const counts = accepted.filter((text) => text !== null && text !== undefined).map(messageCounts);
+  const whole = counts.some((count) => [...count.keys()].every((message) => held.has(message)));
+  if (!whole) return [];
+  return [...held]
+    .filter(([message, times]) => counts.some((count) => count.has(message)) && counts.every((count) => (count.get(message) ?? 0) < times))
+    .map(([message, times]) => `${message.split('\n')[0]} (${times} times)`);
+}
+
 // The faults of a table scenario's end: branches as neither before nor as an unharmed end,
 // commits held before that nothing holds now and no unharmed end dropped, and work in flight so.
-function judgeEnd(now, before, ends) {
+// A branch that holds every commit it should and one of them twice goes to `duplicates` instead.
+function judgeEnd(now, before, ends, duplicates = []) {
   const faults = [];
   const names = new Set([...Object.keys(now.branches), ...Object.keys(before.branches), ...ends.flatMap((end) => Object.keys(end.branches))]);
   for (const name of names) {
     const held = now.branches[name] ?? null;
     if ([before, ...ends].some((state) => (state.branches[name] ?? null) === held)) continue;
+    const twice = name === 'stash' ? [] : duplicatedCommits(held, [before, ...ends].map((state) => state.branches[name] ?? null));
+    if (twice.length > 0) {
+      duplicates.push(`branch ${name} holds ${twice.join(', ')}:\n${held}\n  before:\n${before.branches[name] ?? null}`);
+      continue;
+    }
     faults.push(`branch ${name} is neither as before nor as an unharmed run leaves it:\n${held}\n  before:\n${before.branches[name] ?? null}`);
   }
   const dropped = [...before.commits].filter((commit) => ends.some((end) => !end.commits.has(commit)));
@@ -1516,6 +1707,7 @@ async function unharmed(name, aborts) {
   await finished(child);
   await quiet([repo, join(scratch, 'data')]);
   const ms = Date.now() - started;
+  await child.closed;
   // A scenario whose command is refused unharmed does not make it write.
   if (scenario.table && /^\{"error"/.test(out.trim().split('\n').pop() ?? '')) throw new Error(`${name}: the scenario's command writes nothing: ${out}`);
   const hooksRun = hookRuns(repo);
@@ -1564,6 +1756,10 @@ for (const name of names) {
   if (first.stopped) calibration[name].ends.push(...(await unharmed(name, true)).ends.slice(1));
   const aborted = await abortedAtStart(name);
   if (aborted) calibration[name].ends.push(aborted);
+  // A breach of a row in an unharmed run (or the scenario's set-up) counts as in any round.
+  const breached = takeBreaches();
+  figures[name].breaches += breached.length;
+  for (const what of breached) console.log(`${name}: breach of a row in an unharmed run: ${what}`);
   console.log(`${name}: unharmed run ${first.ms} ms, hooks ${[...new Set(first.hooksRun.map((h) => h.split(' ')[0]))].join(' ') || 'none'}: ${first.out.trim().slice(0, 100)}`);
 }
 
@@ -1574,6 +1770,14 @@ if (options.calibration) {
 }
 
 const beforeRounds = {};
+
+// The commands whose Git ends a rebase by removing its state folder, which the rounds at a
+// deletion kill part way through that removal.
+const deletionCommands = new Set(['rebase_branches', 'interactive_rebase', 'continue_rebase', 'skip_rebase', 'abort_rebase']);
+if (!existsSync(killAtDeletionLibrary) && (options.killAtDeletion || options.killAtDeletionShare > 0)) {
+  console.error(`${killAtDeletionLibrary} is not built (./scripts/build.sh builds it)`);
+  process.exit(2);
+}
 
 // A hook's run to hold Git in, chosen at random: a hook the command runs, then one of its runs.
 function holdPoint(runs) {
@@ -1602,25 +1806,50 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
       workBefore: scenario.work && !scenario.table ? workPlaces(repo) : null,
       headBefore: headBranch(repo),
       steps: stepFiles(repo, base, 'topic'),
+      indexBefore: indexEntries(repo),
     };
   }
-  const { base, before, stateBefore, workBefore, headBefore, steps } = beforeRounds[name];
+  const { base, before, stateBefore, workBefore, headBefore, steps, indexBefore } = beforeRounds[name];
   const user = new User(repo, round, steps);
+  user.indexBefore = indexBefore;
   // Half the rounds the user stages work after the kill, so that a merge left with its result
   // staged is also met untouched.
   const stages = random() < 0.5;
   // A third of the users abort a stop they could continue, as the window offers both.
   user.abortsReady = random() < 1 / 3;
+  // A share of the users edit a file of a result left staged, once Git has ended.
+  user.editsStaged = options.editStaged || random() < options.editStagedShare;
   const [command, args] = scenario.command(repo);
-  const hold = calibration[name].hooks.length > 0 && random() < 0.75 ? holdPoint(calibration[name].hooks) : null;
-  const killGit = !options.reopen && (options.killGit || random() < options.killGitShare);
+  // A share of the rounds of a command that removes a rebase's state folder kill Git and the
+  // application part way through that removal, at its N-th deletion.
+  const atDeletion =
+    deletionCommands.has(namedCommands[name]) && (options.killAtDeletion || random() < options.killAtDeletionShare)
+      ? 1 + Math.floor(random() * 17)
+      : null;
+  const hold = atDeletion === null && calibration[name].hooks.length > 0 && random() < 0.75 ? holdPoint(calibration[name].hooks) : null;
+  const killGit = atDeletion === null && !options.reopen && (options.killGit || random() < options.killGitShare);
   const delay = Math.floor(random() * calibration[name].ms * 1.2);
   resetHookRuns(repo, hold);
-  const child = invoke(command, args, { group: true });
+  const mark = join(scratch, 'killed-at-deletion');
+  rmSync(mark, { force: true });
+  const deletionEnv =
+    atDeletion === null
+      ? {}
+      : {
+          LD_PRELOAD: [killAtDeletionLibrary, process.env.LD_PRELOAD].filter(Boolean).join(':'),
+          TARNWICK_KILL_FOLDER: 'rebase-merge',
+          TARNWICK_KILL_AT: String(atDeletion),
+          TARNWICK_KILL_MARK: mark,
+        };
+  const child = invoke(command, args, { group: true, env: deletionEnv });
   let ended = false;
   const exited = finished(child).then(() => (ended = true));
   let reached = false;
-  if (hold) {
+  if (atDeletion !== null) {
+    // The library kills the run itself, or the run ends unharmed.
+    await exited;
+    reached = existsSync(mark);
+  } else if (hold) {
     const held = join(hookFolder(repo), 'held');
     for (let i = 0; i < 12000 && !ended && !(reached = existsSync(held)); i++) await pause(5);
   } else {
@@ -1633,9 +1862,31 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   }
   await exited;
   const folders = [repo, join(scratch, 'data')];
-  const log = [`round ${round} ${name}, killed ${hold ? (reached ? `in ${hold}` : `after its end (${hold} not reached)`) : `after ${delay} ms`}`];
-  figures[name].kills++;
+  const killedHow =
+    atDeletion !== null
+      ? reached
+        ? `killed between deletions, before deletion ${atDeletion} of rebase-merge`
+        : `not killed: it completed unharmed (deletion ${atDeletion} of rebase-merge not reached)`
+      : hold
+        ? reached
+          ? `killed in ${hold}`
+          : `killed after its end (${hold} not reached)`
+        : `killed after ${delay} ms`;
+  const log = [`round ${round} ${name}, ${killedHow}`];
+  // What the removal left of the state folder, in the repository's git folder or a worktree's.
+  if (atDeletion !== null && reached) {
+    const gitDirs = [join(repo, '.git'), ...linkedTrees(repo).map((tree) => tree.gitDir)];
+    for (const folder of gitDirs.map((dir) => join(dir, 'rebase-merge')).filter((folder) => existsSync(folder)))
+      log.push(`left of ${folder.slice(repo.length + 1)}: ${readdirSync(folder).sort().join(' ') || 'nothing'}`);
+  }
+  if (atDeletion !== null && !reached) figures[name].unharmed++;
+  else figures[name].kills++;
   if (hold && reached) figures[name].inHook++;
+  if (atDeletion !== null && reached) {
+    figures[name].atDeletion++;
+    figures[name].gitKilled++;
+  }
+  if (atDeletion === null && !(hold && reached)) figures[name].atRandom++;
   const watch = { repo, folders, second: [], notes: [], touched: [], gate: [], falseDone: [] };
   const isolated = name.includes('isolated');
   let ok = true;
@@ -1653,12 +1904,14 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
       ok = await wayOut(repo, log, watch, isolated, user);
       // The window reads the pending operations again when the watcher sees Git's last changes.
       await quiet(folders);
-      if (stages) user.stageWork(log, scenario.work);
+      user.editStagedResult(log);
+      if (stages && !user.edited) user.stageWork(log, scenario.work);
       if (ok) ok = await wayOut(repo, log, watch, isolated, user);
     } else {
       if (killGit && alive > 0) figures[name].alive++;
       await quiet(folders);
-      if (stages) user.stageWork(log, scenario.work);
+      user.editStagedResult(log);
+      if (stages && !user.edited) user.stageWork(log, scenario.work);
       ok = await wayOut(repo, log, watch, isolated, user);
     }
     await quiet(folders);
@@ -1674,14 +1927,18 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   }
   let lost = false;
   let changed = false;
+  const duplicates = [];
   for (const branch of scenario.watch ?? []) {
     const now = branchState(repo, `refs/heads/${branch}`, base);
     const unharmedState = calibration[name].states[branch];
     if (now.shape === before[branch].shape || now.shape === unharmedState.shape) continue;
     const kept = [before[branch], unharmedState].find((state) => state.tree === now.tree && state.count === now.count);
+    const twice = duplicatedCommits(now.shape, [before[branch].shape, unharmedState.shape]);
     if (kept && kept.messages !== now.messages) {
       changed = true;
       log.push(`changed message: ${branch} holds\n${now.messages}\n  unharmed:\n${unharmedState.messages}`);
+    } else if (twice.length > 0) {
+      duplicates.push(`branch ${branch} holds ${twice.join(', ')}:\n${now.shape}\n  unharmed:\n${unharmedState.shape}`);
     } else {
       lost = true;
       log.push(`lost: ${branch} is neither as before nor as the unharmed run left it:\n${now.shape}\n  unharmed:\n${unharmedState.shape}`);
@@ -1690,7 +1947,7 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   let stateNow = null;
   if (scenario.table) {
     stateNow = endState(repo, base);
-    const faults = judgeEnd(stateNow, stateBefore, calibration[name].ends);
+    const faults = judgeEnd(stateNow, stateBefore, calibration[name].ends, duplicates);
     if (faults.length > 0) {
       lost = true;
       log.push(...faults.map((fault) => `lost: ${fault}`));
@@ -1710,6 +1967,11 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
       log.push(`lost work: ${missing.join(', ')}`);
     }
   }
+  if (duplicates.length > 0) log.push(...duplicates.map((what) => `duplicate commit: ${what}`));
+  // The killed run's output is read whole once every holder of it has ended.
+  await Promise.race([child.closed, pause(60000)]);
+  const breached = takeBreaches();
+  if (breached.length > 0) log.push(...breached.map((what) => `breach of a row: ${what}`));
   const second = watch.second.length > 0;
   if (second) log.push(...watch.second.map((what) => `second Git: ${what}`));
   log.push(...watch.notes.map((what) => `note: ${what}`));
@@ -1733,11 +1995,20 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   if (changed) figures[name].changed++;
   if (second) figures[name].second++;
   if (watch.waited) figures[name].waited++;
-  if (!ok || lost || changed || second || touched || gate || falseDone || userLost.length > 0 || detached || options.verbose)
+  if (watch.planted) figures[name].locksPlanted++;
+  if (user.edited) figures[name].edited++;
+  if (user.keptChanges) figures[name].keptChanges++;
+  figures[name].items += user.files.length;
+  if (duplicates.length > 0) figures[name].duplicates++;
+  figures[name].breaches += breached.length;
+  const faulty = !ok || lost || changed || second || touched || gate || falseDone || userLost.length > 0 || detached;
+  if (faulty || duplicates.length > 0 || breached.length > 0 || options.verbose)
     console.log(log.join('\n  '));
   else
     console.log(
-      `round ${round} ${name}: killed ${hold && reached ? `in ${hold}` : `after ${delay} ms`}${
+      `round ${round} ${name}: ${atDeletion !== null ? killedHow : hold && reached ? `killed in ${hold}` : `killed after ${delay} ms`}${
+        user.edited ? `, user edited ${user.edited}${user.keptChanges ? ' (changes kept)' : ''}` : ''
+      }${
         options.reopen ? `, ${alive} process(es) of it still at work at reopening` : killGit ? `, ${alive} process(es) of it killed too` : ''
       }, way out ok`,
     );
@@ -1746,15 +2017,23 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
 const columns = [
   'kills',
   'inHook',
+  'atRandom',
+  'atDeletion',
+  'unharmed',
   'gitKilled',
   'alive',
   'waited',
+  'locksPlanted',
   'wrote',
   'moved',
   'staged',
+  'edited',
+  'keptChanges',
   'aside',
+  'items',
   'lost',
   'changed',
+  'duplicates',
   'deadEnds',
   'stateLeft',
   'second',
@@ -1763,19 +2042,28 @@ const columns = [
   'falseDone',
   'userLost',
   'detached',
+  'breaches',
 ];
 const heads = [
   'kills',
   'in a hook',
+  'at random',
+  'between deletions',
+  'completed unharmed',
   'Git killed too',
   options.reopen ? 'Git alive at reopening' : 'Git at work killed',
   'waited',
+  'locks planted',
   'user wrote at a stop',
   'user moved',
   'user staged',
+  'user edited a staged result',
+  'changes kept',
   'set aside',
+  'items checked',
   'commits lost',
   'changed messages',
+  'duplicate commits',
   'dead ends',
   'Git state left',
   'second Git started',
@@ -1784,6 +2072,7 @@ const heads = [
   'false ready/completed',
   'user bytes lost',
   'HEAD detached',
+  'breaches of a row',
 ];
 console.log(`\n${'scenario'.padEnd(28)} ${heads.join(' | ')}`);
 const totals = Object.fromEntries(columns.map((c) => [c, 0]));
@@ -1799,8 +2088,23 @@ const modes = [
   !options.reopen && (options.killGit ? 'Git killed too' : `Git killed too in a share of ${options.killGitShare}`),
   options.locks && 'locks planted',
   options.hostile && 'hostile',
+  options.killAtDeletion ? 'killed between deletions always' : `killed between deletions in a share of ${options.killAtDeletionShare}`,
+  options.editStaged ? 'staged results edited always' : `staged results edited in a share of ${options.editStagedShare}`,
 ];
+const t = totals;
+console.log(
+  `\nkills ${t.kills}: ${t.inHook} inside Git's hooks, ${t.atRandom} at random, ${t.atDeletion} between the deletions of a ` +
+    `rebase's state folder (besides, ${t.unharmed} run(s) loaded to be killed there completed unharmed); Git killed too in ` +
+    `${t.gitKilled}; ${options.reopen ? `reopenings while the killed run's Git still worked: ${t.alive}` : 'no reopening'}; ` +
+    `locks planted before the way out in ${t.locksPlanted}; the user wrote at a stop in ${t.wrote}, staged in ${t.staged}, ` +
+    `edited a staged result in ${t.edited} (the way out that keeps changes taken in ${t.keptChanges}); items checked ${t.items}.`,
+);
+console.log(
+  `user bytes lost ${t.userLost}, commits lost ${t.lost}, messages changed ${t.changed}, duplicate commits ${t.duplicates}, ` +
+    `HEAD detached ${t.detached}, second Git ${t.second}, refusals that changed something ${t.touched}, locks passed ${t.gate}, ` +
+    `false "ready"/"completed" ${t.falseDone}, dead ends ${t.deadEnds} (Git state left in ${t.stateLeft}), breaches of a row ${t.breaches}.`,
+);
 console.log(`(seed ${options.seed}${modes.filter(Boolean).map((mode) => `, ${mode}`).join('')})`);
 if (!options.keep) rmSync(scratch, { recursive: true, force: true });
-const faults = ['lost', 'deadEnds', 'changed', 'stateLeft', 'second', 'touched', 'gate', 'falseDone', 'userLost', 'detached'];
+const faults = ['lost', 'deadEnds', 'changed', 'duplicates', 'stateLeft', 'second', 'touched', 'gate', 'falseDone', 'userLost', 'detached', 'breaches'];
 process.exit(faults.every((c) => totals[c] === 0) ? 0 : 1);

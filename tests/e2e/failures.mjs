@@ -22,6 +22,13 @@ export function clearFailures() {
 
 const slug = (text) => text.normalize('NFD').replace(/[^\w.-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 80);
 
+// The last ERROR_LINES lines of an output, and how much of it they are.
+const last = (output) => output.split('\n').slice(-ERROR_LINES).join('\n');
+const cut = (output) => {
+  const count = output.split('\n').length;
+  return count > ERROR_LINES ? ` (its last ${ERROR_LINES} of ${count} lines)` : '';
+};
+
 const indent = (text) => text.split('\n').map((line) => `     | ${line}`).join('\n');
 
 async function picture(driver) {
@@ -56,10 +63,11 @@ export async function recordFailure(file, name, { folder = failuresFolder, print
     if (output === '') {
       lines.push(`     the application${which} wrote no error output`);
     } else {
-      const all = output.split('\n');
-      const cut = all.length > ERROR_LINES ? ` (its last ${ERROR_LINES} of ${all.length} lines)` : '';
-      lines.push(`     the application's error output${which}${cut}:`, indent(all.slice(-ERROR_LINES).join('\n')));
+      lines.push(`     the application's error output${which}${cut(output)}:`, indent(last(output)));
     }
+    // The driver says little, but what it says tells why a session was lost.
+    const said = driver.driverOutput().trimEnd();
+    if (said !== '') lines.push(`     the driver's output${which}${cut(said)}:`, indent(last(said)));
   }
   if (print && lines.length > 0) console.log(lines.join('\n'));
   return lines;

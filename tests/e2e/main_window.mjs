@@ -183,6 +183,51 @@ export const painted = (driver) =>
   driver.executeAsync(`const done = arguments[arguments.length - 1];
      requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
 
+// Page code: answers, three animation frames later, whether the window's layout held still over
+// them: its fonts loaded, no animation or transition of a limited length running, and every
+// element's box and scroll the same on the three frames. A layout that is still moving (a card
+// coming in, a list measuring itself after a resize and drawing more rows, a smooth scroll)
+// answers false. The parts of a drawing (inside an svg) and what turns for ever (a spinner) are
+// left out: they move no box around them.
+const LAYOUT_STILL = `
+  const done = arguments[arguments.length - 1];
+  const endless = (a) => a.effect?.getComputedTiming().endTime === Infinity;
+  const drawn = (e) => e.tagName.toLowerCase() !== 'svg' && e.closest('svg') !== null;
+  const moving = () => document.getAnimations().some((a) => {
+    const target = a.effect?.target;
+    return a.playState === 'running' && !endless(a) && !!target && !drawn(target);
+  });
+  const shot = () => {
+    const turning = document.getAnimations().filter((a) => a.playState === 'running' && endless(a)).map((a) => a.effect?.target).filter(Boolean);
+    const boxes = [];
+    for (const e of document.body.querySelectorAll('*')) {
+      if (drawn(e) || turning.some((t) => t.contains(e))) continue;
+      const r = e.getBoundingClientRect();
+      boxes.push(r.left, r.top, r.width, r.height, e.scrollLeft, e.scrollTop);
+    }
+    return boxes.join(',');
+  };
+  const shots = [];
+  const frame = () => {
+    if (document.fonts.status !== 'loaded' || moving()) return done(false);
+    shots.push(shot());
+    if (shots.length < 3) return requestAnimationFrame(frame);
+    done(shots.every((s) => s === shots[0]));
+  };
+  requestAnimationFrame(frame);`;
+
+// Waits until the window's layout has settled (LAYOUT_STILL): what a check of where things are
+// reads then is what the user sees, not a step of a transition.
+export const untilSettled = (driver, what) =>
+  waitFor(`${what} to settle`, () => driver.executeAsync(LAYOUT_STILL), { app: driver });
+
+// The problems the page script `script` (a function body answering a list) finds once the
+// window's layout has settled, read once.
+export async function problemsWhenSettled(driver, what, script, args = []) {
+  await untilSettled(driver, what);
+  return driver.execute(script, args);
+}
+
 // Keeps a picture of the window in the scratch folder as tarnwick-NAME.png,
 // a help for reading a failure; a failed screenshot fails nothing.
 export async function saveScreenshot(driver, name) {

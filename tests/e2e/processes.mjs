@@ -4,6 +4,8 @@ import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { constants } from 'node:os';
 
+import { WAIT_MS } from './bounds.mjs';
+
 const groups = new Set();
 
 // spawn() for test processes: the child leads a new process group that stopAll() ends.
@@ -71,8 +73,8 @@ export function stopAll() {
   return [...groups].flatMap(stopTree);
 }
 
-// stopAll(), then waits (at most a generous while) until those processes have ended.
-export async function stopAllAndWait(timeoutMs = 30000) {
+// stopAll(), then waits (at most the suite's bound) until those processes have ended.
+export async function stopAllAndWait(timeoutMs = WAIT_MS) {
   const signalled = stopAll();
   const deadline = Date.now() + timeoutMs;
   while (signalled.some(running)) {

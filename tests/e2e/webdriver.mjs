@@ -1,7 +1,7 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver on the loopback interface.
 import { createServer } from 'node:net';
 
-import { closeSync, openSync } from 'node:fs';
+import { closeSync, openSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -155,6 +155,15 @@ export class WebDriver {
   // What the application this driver started has written to its error output so far.
   errorOutput() {
     return recordedErrorOutput(this.folder);
+  }
+
+  // What the driver itself has written so far (its error output): why it lost a session, for one.
+  driverOutput() {
+    try {
+      return readFileSync(join(this.folder, 'driver.log'), 'utf8');
+    } catch {
+      return '';
+    }
   }
 
   // Each request is bounded, so a driver or page that stops answering fails the test. A request

@@ -48,36 +48,36 @@ async function stagingWithMarkersIsConfirmed() {
     try {
       assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'marcadores' })).ok);
       await driver.execute(`location.reload()`);
-      await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+      await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
       await driver.execute(`document.querySelector('.recent-card-main').click()`);
-      await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`, [], 15000);
+      await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
       await driver.execute(`document.querySelector('.app-shell').style.setProperty('--mlq-ui-zoom', arguments[0])`, [String(zoom / 100)]);
       await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
       const picked = await driver.invoke('cherry_pick_commit', { repoPath: repo, commitHash: conflicting });
       assert.ok(picked.error, 'the cherry-pick stops on the conflict');
-      await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`, [], 20000);
+      await until(driver, 'the conflict alert', `return !!document.querySelector('.conflict-alert [role=group]')`);
 
       // The conflict alert's own "Preparar resuelto" asks the same question.
-      await waitFor('the alert prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-alert'), 10000);
-      await until(driver, 'the alert confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('«a.txt» todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`, [], 10000);
+      await waitFor('the alert prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-alert'));
+      await until(driver, 'the alert confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('«a.txt» todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`);
       await saveScreenshot(driver, `conflict-markers-alert-${zoom}`);
       await waitFor('the cancel button', () => clickButton(driver, 'Cancelar', '.confirm-dialog'));
       await until(driver, 'the alert confirmation gone', `return !document.querySelector('.confirm-dialog')`);
       assert.match(read(repo, 'status', '--porcelain', '--', 'a.txt'), /^UU a\.txt/, 'still unmerged after the alert');
 
       await waitFor('the resolve button', () => clickButton(driver, 'Resolver', '.conflict-alert'));
-      await until(driver, 'the dialog', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+      await until(driver, 'the dialog', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
 
-      await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
-      await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`, [], 10000);
+      await waitFor('the prepare button', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'));
+      await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('todavía contiene un bloque de marcadores de conflicto (líneas 2-6)')`);
       await saveScreenshot(driver, `conflict-markers-${zoom}`);
       await waitFor('the cancel button', () => clickButton(driver, 'Cancelar', '.confirm-dialog'));
       await until(driver, 'the confirmation gone', `return !document.querySelector('.confirm-dialog') && !!document.querySelector('.conflict-dialog')`);
       assert.match(read(repo, 'status', '--porcelain', '--', 'a.txt'), /^UU a\.txt/, 'still unmerged');
 
-      await waitFor('the prepare button again', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'), 10000);
-      await waitFor('the confirm button', () => clickButton(driver, 'Preparar con marcadores', '.confirm-dialog'), 10000);
-      await until(driver, 'the dialog to close', `return !document.querySelector('.conflict-dialog')`, [], 10000);
+      await waitFor('the prepare button again', () => clickButton(driver, 'Preparar resuelto', '.conflict-dialog'));
+      await waitFor('the confirm button', () => clickButton(driver, 'Preparar con marcadores', '.confirm-dialog'));
+      await until(driver, 'the dialog to close', `return !document.querySelector('.conflict-dialog')`);
       assert.match(read(repo, 'show', ':a.txt'), /<<<<<<< /, 'staged as it was, on purpose');
     } finally {
       await driver.quit();

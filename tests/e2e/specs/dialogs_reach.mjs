@@ -13,7 +13,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { EDITOR_PANE_COVERED, fromPalette, git, painted, pressKey, REACHABLE, refuseClone, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, showView, startMain, TAB_KEY, typeKey, until } from '../main_window.mjs';
+import { EDITOR_PANE_COVERED, fromPalette, git, painted, pressKey, problemsWhenSettled, REACHABLE, refuseClone, rememberNotice, saveScreenshot, setWindowSize, setZoom, SHIFT_KEY, showView, startMain, TAB_KEY, typeKey, until, untilNoticeShown, untilSettled } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -62,6 +62,20 @@ const closeToasts = (driver) =>
   until(driver, 'the toasts closed', `
     document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
     return !document.querySelector('.toast-card');`);
+
+// Back on "alcance" from another tab, the window reads its repository again and says so once it
+// shows it: that notice ends the switch. Runs `back` (the steps that go back) and, when the
+// window was on another tab, waits for the notice, so that it does not come over what the next
+// step opens.
+const BACK_NOTICE = 'Ahora estás en «alcance».';
+async function backOnAlcance(driver, back) {
+  const away = await driver.execute(`
+    const active = document.querySelector('.repo-tab.is-active');
+    return !!active && active.querySelector('.repo-tab-name')?.textContent !== 'alcance';`);
+  if (away) await rememberNotice(driver, BACK_NOTICE);
+  await back();
+  if (away) await untilNoticeShown(driver, 'the notice of the switch back to «alcance»', BACK_NOTICE);
+}
 
 const clickButton = (driver, scope, label) =>
   until(driver, `the button ${label}`, `
@@ -203,13 +217,9 @@ async function checkBranchMenu(driver, { shot, at }) {
   assert.equal(focused, opener, `the focus after the branch menu closed at ${at}`);
 }
 
+// The script finds no problem once the layout has settled.
 async function assertNone(driver, what, script, args = []) {
-  let found = [];
-  try {
-    await until(driver, what, `const found = (() => { ${script} })(); return found.length === 0;`, args, 3000);
-  } catch {
-    found = await driver.execute(script, args);
-  }
+  const found = await problemsWhenSettled(driver, what, script, args);
   assert.deepEqual(found, [], `${what}: ${found.join('; ')}`);
 }
 
@@ -297,12 +307,13 @@ async function reachAtZoom(percent) {
         document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
         document.querySelector('.repository-action-modal.clone button[aria-label="Cerrar"]')?.click();
         return !document.querySelector('[aria-modal="true"]') && !document.querySelector('.toast-card');`);
-      await until(driver, 'the repository tab alone', `
+      await backOnAlcance(driver, () => until(driver, 'the repository tab alone', `
         const tabs = Array.from(document.querySelectorAll('.repo-tab'));
         tabs.filter((t) => t.querySelector('.repo-tab-name')?.textContent !== 'alcance').forEach((t) => t.querySelector('.repo-tab-close')?.click());
         const tab = tabs.find((t) => t.querySelector('.repo-tab-name')?.textContent === 'alcance');
         if (tab && !tab.classList.contains('is-active')) tab.querySelector('.repo-tab-main')?.click();
-        return tabs.length === 1 && !!tab?.classList.contains('is-active') && !!document.querySelector('.app-shell.is-workspace .command-bar');`);
+        return tabs.length === 1 && !!tab?.classList.contains('is-active') && !!document.querySelector('.app-shell.is-workspace .command-bar');`));
+      await closeToasts(driver);
     }
 
     // The conflict editor of a cherry-pick stopped on a.txt.
@@ -310,9 +321,9 @@ async function reachAtZoom(percent) {
     await until(driver, 'the conflict alert in the changes view', `
       const button = Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim() === 'Cambios');
       if (button?.getAttribute('aria-pressed') !== 'true') button?.click();
-      return !!document.querySelector('.conflict-alert [role=group]');`, [], 20000);
+      return !!document.querySelector('.conflict-alert [role=group]');`);
     await clickButton(driver, '.conflict-alert', 'Resolver');
-    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
     for (const [width, height] of SIZES) {
       await setWindowSize(driver, width, height);
       await saveScreenshot(driver, `reach-conflict-${width}x${height}-${percent}`);
@@ -353,7 +364,7 @@ async function conflictCardWaits(driver, { title, at, reopen, shot }) {
   await reopen();
   // Its versions read again: the conflicted file as Git left it in the result field.
   await until(driver, 'the conflict editor again', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
-  await painted(driver);
+  await untilSettled(driver, `the conflict editor opened again at ${at}`);
   await saveScreenshot(driver, `${shot}-reopened`);
   assert.equal(await cardOnPage(driver, title), false, `the card "${title}" is on the page over the editor opened again at ${at}`);
 }
@@ -383,6 +394,7 @@ const reopenMergeConflict = (driver) => clickButton(driver, '[data-testid="merge
 // The open conflict editor beside the card of its merge: the card is not on the page, and nothing
 // lies over the editor's panes where they show.
 async function editorPanesClear(driver, what) {
+  await untilSettled(driver, what);
   assert.equal(await cardOnPage(driver, 'Conflictos detectados'), false, `the card over ${what}`);
   for (const pane of PANES) await assertNone(driver, `${pane} of ${what}`, EDITOR_PANE_COVERED, [false, pane]);
 }
@@ -444,9 +456,9 @@ async function rebaseConflictEditorBesideNotice() {
     await until(driver, 'the plan', `return !!document.querySelector('.rebase-plan-row')`);
     await clickButton(driver, '.rebase-footer', 'Ejecutar plan interactivo');
     await until(driver, 'the stop on the conflict and its notice', `
-      return !!document.querySelector('.rebase-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent.startsWith('Conflictos durante el rebase'));`, [], 30000);
+      return !!document.querySelector('.rebase-conflicts') && Array.from(document.querySelectorAll('.toast-card .toast-title')).some((t) => t.textContent.startsWith('Conflictos durante el rebase'));`);
     await clickButton(driver, '.rebase-conflicts', 'Resolver');
-    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`, [], 15000);
+    await until(driver, 'the conflict editor', `return document.querySelector('.conflict-dialog textarea')?.value.includes('<<<<<<<')`);
 
     for (const [width, height] of SIZES) {
       const at = `${width}×${height} at 140 %`;
@@ -682,7 +694,7 @@ const EVERY_DIALOG = [
 // button), the settings' way back, and a new tab's chooser closed, until the workspace of
 // "alcance" shows alone.
 async function backToWorkspace(driver) {
-  await until(driver, 'the workspace alone', `
+  await backOnAlcance(driver, () => until(driver, 'the workspace alone', `
     const modal = [...document.querySelectorAll('[aria-modal="true"], dialog[open]')].pop();
     if (modal) {
       (modal.querySelector('input, button') ?? modal).dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
@@ -696,7 +708,7 @@ async function backToWorkspace(driver) {
     tabs.filter((t) => t.querySelector('.repo-tab-name')?.textContent !== 'alcance').forEach((t) => t.querySelector('.repo-tab-close')?.click());
     const tab = tabs.find((t) => t.querySelector('.repo-tab-name')?.textContent === 'alcance');
     if (tab && !tab.classList.contains('is-active')) tab.querySelector('.repo-tab-main')?.click();
-    return tabs.length === 1 && !!tab?.classList.contains('is-active') && !document.querySelector('.settings-view') && !!document.querySelector('.app-shell.is-workspace .command-bar');`);
+    return tabs.length === 1 && !!tab?.classList.contains('is-active') && !document.querySelector('.settings-view') && !!document.querySelector('.app-shell.is-workspace .command-bar');`));
 }
 
 // Page code: how much the element arguments[0] is scaled on screen, its drawn width to its own.
@@ -729,12 +741,7 @@ async function everyDialogReaches() {
       const zoom = await driver.execute(DRAWN_ZOOM, [root]);
       if (Math.abs(zoom - 1.4) > 0.01) found.push(`${name}: drawn at ${Math.round(zoom * 100)} %, not at the interface's 140 %`);
       await saveScreenshot(driver, `every-dialog-${name.replace(/[^a-z]+/gi, '-')}-1024x700-140`);
-      let problems = [];
-      try {
-        await until(driver, `the ${name} dialog reached`, `const found = (() => { ${DIALOG_PROBLEMS} })(); return found.length === 0;`, [root], 3000);
-      } catch {
-        problems = await driver.execute(DIALOG_PROBLEMS, [root]);
-      }
+      const problems = await problemsWhenSettled(driver, `the ${name} dialog`, DIALOG_PROBLEMS, [root]);
       // The last control, named on its own: the one a dialog taller than the window loses first.
       const last = await driver.execute(`
         ${REACHABLE_NAMED}
@@ -751,11 +758,9 @@ async function everyDialogReaches() {
       if (modal >= 0) {
         const where = `return document.querySelector(arguments[0]).contains(document.activeElement) ? '' : (document.activeElement?.getAttribute('aria-label') || document.activeElement?.textContent.trim().slice(0, 30) || document.activeElement?.tagName)`;
         const outside = [];
-        try {
-          await until(driver, `the focus in the ${name} dialog`, `return (() => { ${where} })() === ''`, [root], 3000);
-        } catch {
-          outside.push(`the focus is behind it on ${await driver.execute(where, [root])} as it opens`);
-        }
+        // The layout settled above: the dialog has opened, and taken the focus if it does.
+        const opened = await driver.execute(where, [root]);
+        if (opened) outside.push(`the focus is behind it on ${opened} as it opens`);
         for (const [keys, label] of [[[], 'Tab'], [[SHIFT_KEY], 'Shift+Tab']]) {
           for (let n = 0; n < Math.min(modal, 12) + 2; n++) {
             await typeKey(driver, TAB_KEY, keys);

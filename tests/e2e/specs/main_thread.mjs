@@ -43,7 +43,7 @@ async function aHeldPushLeavesTheWindowAnswering() {
          (value) => { window.__heldDelete = { value }; },
          (error) => { window.__heldDelete = { error: error.message }; });`,
       [{ repoPath: work, remoteName: 'origin', branchName: 'tema' }]);
-    await waitFor('the push held by the hook', () => existsSync(started), 30000);
+    await waitFor('the push held by the hook', () => existsSync(started));
 
     // A trivial call, counted in animation frames from its sending to its answer, while the
     // push is still held: with the push on the window's thread it would never answer.
@@ -67,7 +67,7 @@ async function aHeldPushLeavesTheWindowAnswering() {
     assert.deepEqual(remoteBranches(remote), ['refs/heads/main', 'refs/heads/tema']);
 
     writeFileSync(release, '');
-    const answer = await until(driver, 'the deletion answered', 'return window.__heldDelete', [], 30000);
+    const answer = await until(driver, 'the deletion answered', 'return window.__heldDelete');
     assert.equal(answer.error, undefined, answer.error);
     assert.deepEqual(remoteBranches(remote), ['refs/heads/main']);
   } finally {

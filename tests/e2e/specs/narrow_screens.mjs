@@ -7,10 +7,9 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, openRemembered, painted, pressKey, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
+import { git, openRemembered, painted, pressKey, problemsWhenSettled, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
 import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
-import { waitFor } from '../webdriver.mjs';
 
 const CASES = [
   [1180, 760, 100],
@@ -143,14 +142,9 @@ const historyProblems = (labelChars) => `
   }
   return [...new Set(problems)];`;
 
-// The problems the script still finds once the layout has settled, each named with `what`.
+// The problems the script finds once the layout has settled, each named with `what`.
 async function problemsOf(driver, what, script) {
-  let found = [];
-  await waitFor(what, async () => {
-    found = await driver.execute(script);
-    return found.length === 0;
-  }, 3000).catch(() => {});
-  return found.map((problem) => `${what}: ${problem}`);
+  return (await problemsWhenSettled(driver, what, script)).map((problem) => `${what}: ${problem}`);
 }
 
 async function narrowScreens(cases) {

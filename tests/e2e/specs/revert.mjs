@@ -214,6 +214,7 @@ async function revertInterruptedThenChangedByTheUser() {
   const driver = await startMain(env);
   try {
     await openRemembered(driver, repo, 'interrumpido');
+    await waitFor('the changes view', () => clickButton(driver, 'Cambios', '.view-switch'));
     await until(driver, 'the interrupted revert with its ways out', `
       const alert = document.querySelector('.conflict-alert');
       return !!alert && alert.textContent.includes('Revert interrumpido') && alert.textContent.includes('Abortar revert')

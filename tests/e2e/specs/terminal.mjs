@@ -106,7 +106,7 @@ async function terminalUnderTheRepository() {
 async function openTerminal(driver, repo, zoom) {
   assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'consola' })).ok);
   await driver.execute(`location.reload()`);
-  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 10000);
+  await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
   await driver.execute(`document.querySelector('.recent-card-main').click()`);
   await until(driver, 'the workspace', `return !!document.querySelector('.app-shell.is-workspace .command-bar')`);
   // The interface zoom, as the appearance settings apply it.
@@ -115,7 +115,7 @@ async function openTerminal(driver, repo, zoom) {
   await pressKey(driver, 'j', { ctrlKey: true });
   await until(driver, 'the terminal ready', `
     const input = document.querySelector('.terminal-dock .terminal-panel input[aria-label="Comando"]');
-    return !!input && !input.disabled && !input.readOnly && document.activeElement === input;`, [], 20000);
+    return !!input && !input.disabled && !input.readOnly && document.activeElement === input;`);
 }
 
 const lastEntry = (driver) => driver.execute(`
@@ -131,7 +131,7 @@ async function stopAndCloseWhileRunning() {
     const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
     try {
       await openTerminal(driver, repo, zoom);
-      await typeCommand(driver, `sleep 30${ENTER}`);
+      await typeCommand(driver, `sleep infinity${ENTER}`);
       await until(driver, 'the stop button', `return !!Array.from(document.querySelectorAll('.terminal-stop')).find((b) => b.textContent === 'Detener')`);
       await waitFor('the sleep running', () => processesIn(repo).length >= 2);
       await saveScreenshot(driver, `terminal-running-${zoom}`);
@@ -157,7 +157,7 @@ async function stopAndCloseWhileRunning() {
       await saveScreenshot(driver, `terminal-stopped-${zoom}`);
 
       // Cerrar while a command runs ends the session and its processes.
-      await typeCommand(driver, `sleep 60${ENTER}`);
+      await typeCommand(driver, `sleep infinity${ENTER}`);
       await waitFor('the sleep running again', () => processesIn(repo).length >= 2);
       await driver.execute(`document.querySelector('.terminal-panel button[aria-label="Cerrar terminal"]').click()`);
       await until(driver, 'the dock gone', `return !document.querySelector('.terminal-dock')`);

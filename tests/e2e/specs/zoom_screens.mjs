@@ -5,10 +5,9 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { REACHABLE, fromPalette, git, openRemembered, painted, pressKey, refuseClone, saveScreenshot, setWindowSize, setZoom, showView, startMain, until } from '../main_window.mjs';
+import { REACHABLE, fromPalette, git, openRemembered, painted, pressKey, problemsWhenSettled, refuseClone, saveScreenshot, setWindowSize, setZoom, showView, startMain, until, untilSettled } from '../main_window.mjs';
 import { divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
-import { waitFor } from '../webdriver.mjs';
 
 const SIZES = [[1180, 760], [1024, 700]];
 
@@ -122,13 +121,9 @@ const TOAST_CUT = `
   else if (message.scrollHeight > message.clientHeight + 1 || message.scrollWidth > message.clientWidth + 1) problems.push('the toast cuts its message "' + message.textContent + '"');
   return problems;`;
 
+// The script finds no problem once the layout has settled.
 async function assertNone(driver, what, script, args = []) {
-  let found = [];
-  await waitFor(what, async () => {
-    found = await driver.execute(script, args);
-    return found.length === 0;
-  }, 3000).catch(() => {});
-  assert.deepEqual(found, [], what);
+  assert.deepEqual(await problemsWhenSettled(driver, what, script, args), [], what);
 }
 
 async function screensAtZoom(percent) {
@@ -282,11 +277,11 @@ async function homeAndWorktreeDialog() {
         await setWindowSize(driver, width, height);
         await fromPalette(driver, 'Administrar worktrees');
         await until(driver, 'the worktree dialog', `return !!document.querySelector('.worktree-modal input[type=radio][value=new]')`);
-        await painted(driver);
+        await untilSettled(driver, `the worktree dialog at ${at}`);
         const before = await driver.execute(`return document.querySelector('.worktree-modal').getBoundingClientRect().top`);
         await driver.execute(`document.querySelector('.worktree-modal input[type=radio][value=new]').click()`);
         await until(driver, 'the new branch field', `return !!document.querySelector('#worktree-new-branch')`);
-        await painted(driver);
+        await untilSettled(driver, `the worktree dialog with the new branch field at ${at}`);
         await saveScreenshot(driver, `worktree-new-branch-${width}x${height}-${percent}`);
         const after = await driver.execute(`return document.querySelector('.worktree-modal').getBoundingClientRect().top`);
         if (Math.abs(after - before) > 1) found.push(`the worktree dialog at ${at} moved ${Math.round(after - before)} px when "Crear rama nueva" was chosen`);

@@ -89,7 +89,7 @@ const clickButton = (driver, scope, text) =>
 const noToast = (driver) =>
   until(driver, 'no toast', `
     document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
-    return !document.querySelector('.toast-card');`, [], 20000);
+    return !document.querySelector('.toast-card');`);
 
 // Nothing in the area is still loading (no skeleton, no busy mark, no "Cargando…") and no error is shown.
 const settled = (driver, scope) =>
@@ -97,12 +97,12 @@ const settled = (driver, scope) =>
     const area = document.querySelector(arguments[0]);
     if (!area) return false;
     if (area.querySelector('[class*="skeleton"], [aria-busy="true"], [role="alert"]')) return false;
-    return !/Cargando|Consultando/.test(area.textContent);`, [scope], 20000);
+    return !/Cargando|Consultando/.test(area.textContent);`, [scope]);
 
 async function openSettings(driver, label) {
   if (!(await driver.execute(`return !!document.querySelector('.settings-nav-link')`))) {
     await driver.execute(`document.querySelector('[aria-label="Abrir ajustes"]').click()`);
-    await until(driver, 'the settings', `return !!document.querySelector('.settings-nav-link')`, [], 10000);
+    await until(driver, 'the settings', `return !!document.querySelector('.settings-nav-link')`);
   }
   await until(driver, `the section ${label}`, `
     const link = Array.from(document.querySelectorAll('.settings-nav-link')).find((b) => b.textContent.trim() === arguments[0]);
@@ -127,7 +127,7 @@ async function fitWidth(driver, element, width) {
     if (Math.round(now.el) === width) return;
     const wanted = now.vw + width - Math.round(now.el);
     await driver.request('POST', driver.s('/window/rect'), { width: wanted, height: now.vh });
-    await until(driver, 'the new window size', `return innerWidth === arguments[0]`, [wanted], 10000);
+    await until(driver, 'the new window size', `return innerWidth === arguments[0]`, [wanted]);
     await painted(driver);
   }
   throw new Error(`could not make ${element} ${width} pixels wide`);
@@ -135,7 +135,7 @@ async function fitWidth(driver, element, width) {
 
 async function windowSize(driver, { width, height }) {
   await driver.request('POST', driver.s('/window/rect'), { width, height });
-  await until(driver, 'the window size', `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height], 10000);
+  await until(driver, 'the window size', `return innerWidth === arguments[0] && innerHeight === arguments[1]`, [width, height]);
   await painted(driver);
 }
 
@@ -198,7 +198,7 @@ const shots = [
         option?.click();
         return !!option;`, [branch]);
     }
-    await until(driver, 'the preview', `return (document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? '').includes('2 commits se integrarán en main.')`, [], 20000);
+    await until(driver, 'the preview', `return (document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? '').includes('2 commits se integrarán en main.')`);
     await settled(driver, '[data-testid="merge-dialog"]');
     await picture(driver, 'fusionar-ramas', '[data-testid="merge-dialog"]', { width: 680, height: 402, place: 'centre' });
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Cancelar');
@@ -206,7 +206,7 @@ const shots = [
   }],
   ['guardar-stash', async (driver) => {
     await clickButton(driver, '.command-bar', 'Stash');
-    await until(driver, 'the stash', `return document.querySelectorAll('.stashes-view .stash-row').length === 1`, [], 15000);
+    await until(driver, 'the stash', `return document.querySelectorAll('.stashes-view .stash-row').length === 1`);
     await settled(driver, '.stashes-view');
     // The view fills the work area: a narrow window shows it whole, buttons included.
     await fitWidth(driver, `document.querySelector('.stashes-view').parentElement`, 760);
@@ -216,9 +216,9 @@ const shots = [
   ['worktrees-paralelos', async (driver) => {
     await windowSize(driver, WINDOW);
     await pressKey(driver, '1', { ctrlKey: true });
-    await until(driver, 'the history', `return !document.querySelector('.stashes-view') && document.querySelectorAll('.history-row, [data-sha]').length > 0`, [], 15000);
+    await until(driver, 'the history', `return !document.querySelector('.stashes-view') && document.querySelectorAll('.history-row, [data-sha]').length > 0`);
     await fromPalette(driver, 'Administrar worktrees');
-    await until(driver, 'both worktrees', `return document.querySelectorAll('.worktree-row').length === 2`, [], 15000);
+    await until(driver, 'both worktrees', `return document.querySelectorAll('.worktree-row').length === 2`);
     await settled(driver, '.worktree-modal');
     // The manager is 860 pixels wide at any window size.
     await picture(driver, 'worktrees-paralelos', '.worktree-modal', { width: 760, height: 500, place: 'centre', shrink: 880 });
@@ -273,9 +273,9 @@ async function main() {
     const remembered = await driver.invoke('remember_repository', { path: repo, name: 'proyecto' });
     if (!remembered.ok) throw new Error(JSON.stringify(remembered));
     await driver.execute('location.reload()');
-    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`, [], 15000);
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
-    await until(driver, 'the branches', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 3`, [], 20000);
+    await until(driver, 'the branches', `return document.querySelectorAll('.left-sidebar .branch-leaf').length === 3`);
     await settled(driver, '.app-shell');
 
     for (const [name, take] of shots) {
