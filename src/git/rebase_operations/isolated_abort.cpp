@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -155,12 +156,28 @@ std::vector<std::string> already_there(const std::string& folder) {
 
 constexpr const char* kMarkFailed = "No se pudo anotar en el estado del rebase que se va a abortar.";
 
+// Whether something lies in `folder` already where one of `entries` would go.
+bool taken_in(const std::string& folder, const std::vector<std::string>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [&folder](const std::string& entry) {
+    struct stat info {};
+    const std::string path = entry.ends_with('/') ? entry.substr(0, entry.size() - 1) : entry;
+    return ::lstat((folder + "/" + path).c_str(), &info) == 0;
+  });
+}
+
 // Moves `entries` out of the worktree into `folder` (all of them, when Git could not tell what it
-// wrote there); the notice, or the refusal once everything went back (`all_back` says whether
-// it did).
-Result<std::string> move_entries(std::string_view worktree, const std::string& folder,
+// wrote there), and names beside them what an earlier attempt left there, or in `earlier` when
+// they could not go beside it; the notice, or the refusal once everything went back
+// (`all_back` says whether it did).
+Result<std::string> move_entries(std::string_view worktree, const std::string& folder, const std::string& earlier,
                                  const std::vector<std::string>& entries, bool all_of_them, bool& all_back) {
-  std::vector<std::string> named = already_there(folder);
+  std::vector<std::string> named = earlier.empty() ? already_there(folder) : std::vector<std::string>();
+  const std::vector<std::string> named_earlier = earlier.empty() ? std::vector<std::string>() : already_there(earlier);
+  const std::string before =
+      named_earlier.empty()
+          ? std::string()
+          : fmt::format(" Lo que un intento anterior de abortarlo ya había apartado sigue en «{}» ({}).", earlier,
+                        listed(named_earlier));
   SetAside aside(std::string(worktree), folder, true);
   for (const std::string& entry : entries) {
     const std::string path = entry.ends_with('/') ? entry.substr(0, entry.size() - 1) : entry;
@@ -182,12 +199,12 @@ Result<std::string> move_entries(std::string_view worktree, const std::string& f
   if (all_of_them)
     return fmt::format(
         "Antes de eliminar el worktree temporal del rebase, y como Git ya no podía decir qué había escrito en él, "
-        "todos sus archivos se movieron, sin borrarlos, a «{}» ({}).",
-        folder, listed(named));
+        "todos sus archivos se movieron, sin borrarlos, a «{}» ({}).{}",
+        folder, listed(named), before);
   return fmt::format(
       "Antes de eliminar el worktree temporal del rebase, los archivos que Git no había escrito en él se movieron, "
-      "sin borrarlos, a «{}» ({}).",
-      folder, listed(named));
+      "sin borrarlos, a «{}» ({}).{}",
+      folder, listed(named), before);
 }
 
 }  // namespace
@@ -204,9 +221,13 @@ Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_
   Result<std::string> kept = Err(ErrKind::Io,
                                  "No se pudo crear la carpeta donde apartar los archivos del worktree temporal "
                                  "del rebase; el rebase no se abortó y nada ha cambiado.");
+  // The folder of the rebase again, unless the user wrote there again what an earlier attempt
+  // moved: then a folder of this attempt's own, nothing set aside ever replaced.
   auto folder = set_aside_folder_named(repo_path, operation_id, git);
+  std::string earlier;
+  if (folder && taken_in(*folder, entries)) earlier = *std::exchange(folder, std::nullopt);
   if (!folder) folder = new_set_aside_folder(repo_path, git);
-  if (folder) kept = move_entries(worktree, *folder, entries, !unwritten, all_back);
+  if (folder) kept = move_entries(worktree, *folder, earlier, entries, !unwritten, all_back);
   if (!kept && all_back && rebase_running && !marked_before) clear_abort_mark(worktree, git);
   return kept;
 }

@@ -26,13 +26,14 @@ namespace tw::git::rebases {
 // Moves what the user has in the temporary worktree `worktree` of the rebase `operation_id` into
 // the set-aside folder of the repository at `repo_path` named after the operation: the same
 // folder again when an abort killed on the way is taken again, so that the notice names what
-// the first one moved too. First, where Git keeps the rebase (`rebase_running`), the mark of an
-// abort begun (kAbortBegunMark) is left, so that a process killed while files are moved leaves
-// a rebase only the abort is offered for. The answer is the sentence naming the folder and
-// what it holds, "" when nothing was moved (nothing is when the repository or the worktree is
-// gone). What is moved stays there whatever fails after (the answer then says where it is).
-// When an entry cannot be moved, everything moved goes back (and the mark, when it was not
-// there before) and the refusal (kind io) says so.
+// the first one moved too; a folder of its own, named by the time, when the user wrote there
+// again what the first one moved (the notice names both). First, where Git keeps the rebase
+// (`rebase_running`), the mark of an abort begun (kAbortBegunMark) is left, so that a process
+// killed while files are moved leaves a rebase only the abort is offered for. The answer is the
+// sentence naming the folder and what it holds, "" when nothing was moved (nothing is when the
+// repository or the worktree is gone). What is moved stays there whatever fails after (the
+// answer then says where it is). When an entry cannot be moved, everything moved goes back
+// (and the mark, when it was not there before) and the refusal (kind io) says so.
 Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_view worktree,
                                         std::string_view operation_id, bool rebase_running, GitRunner& git);
 

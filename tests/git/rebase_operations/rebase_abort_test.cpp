@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "killed_rebase_support.h"
@@ -267,7 +268,8 @@ void RebaseAbortTest::expect_aborted_with_step_file_kept(const std::map<std::str
 // exact content included), a folder of theirs, a resolution, staged or not. Nothing Git wrote
 // is set aside with it (the conflicted file as Git left it, the base's files), unless Git can
 // no longer tell what it wrote there: then everything is kept. An abort killed after it moved
-// files is pressed again: the answer names those too, in the same folder.
+// files is pressed again: the answer names those too, in the same folder, or, when the user
+// wrote there again a file it had moved, in a folder of its own beside it, nothing replaced.
 TEST_F(RebaseAbortTest, WhatTheUserWroteInAnIsolatedRebasesWorktreeIsKeptWhereTheAnswerSays) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   constexpr const char* kResolved = "one\ntwo\nRESOLVED\n";
@@ -308,6 +310,10 @@ TEST_F(RebaseAbortTest, WhatTheUserWroteInAnIsolatedRebasesWorktreeIsKeptWhereTh
        {{"mine.txt", kNotes, 0644}},
        Before::AbortKilledAfterMoving,
        {{"notes/earlier.txt", kNotes, 0640}}},
+      {"notes of the user's written again, an abort killed after it moved the first ones",
+       {{"mine.txt", kStep3Notes, 0644}},
+       Before::AbortKilledAfterMoving,
+       {{"mine.txt", kNotes, 0640}}},
       {"notes of the user's, the worktree forgotten by Git",
        {{"mine.txt", kNotes, 0644}},
        Before::GitForgotTheWorktree,
@@ -327,6 +333,9 @@ TEST_F(RebaseAbortTest, WhatTheUserWroteInAnIsolatedRebasesWorktreeIsKeptWhereTh
     ASSERT_EQ(stopped["ok"]["operation"]["isolated"], true) << stopped.dump();
     const std::string worktree = stopped["ok"]["operation"]["temporaryWorktreePath"];
     std::map<std::string, UserFile> expected;
+    // What the killed abort moved, where it stays when the user wrote one of those files again.
+    std::string earlier_folder;
+    std::map<std::string, UserFile> earlier_expected;
     for (const Written& file : row.files) {
       const std::string path = worktree + "/" + file.path;
       fs::create_directories(fs::path(path).parent_path());
@@ -339,11 +348,14 @@ TEST_F(RebaseAbortTest, WhatTheUserWroteInAnIsolatedRebasesWorktreeIsKeptWhereTh
     if (row.before == Before::AbortKilledAfterMoving) {
       // Where that abort moved them, and its mark in Git's rebase folder.
       const std::string folder = set_aside_root() + "/" + stopped["ok"]["operation"]["operationId"].get<std::string>();
+      const bool written_again = std::any_of(row.moved.begin(), row.moved.end(),
+                                             [&](const Written& moved) { return expected.contains(moved.path); });
+      if (written_again) earlier_folder = folder;
       for (const Written& file : row.moved) {
         fs::create_directories(fs::path(folder + "/" + file.path).parent_path());
         write_file(folder + "/" + file.path, file.bytes);
         ASSERT_EQ(::chmod((folder + "/" + file.path).c_str(), file.mode), 0);
-        expected[file.path] = UserFile{file.bytes, file.mode};
+        (written_again ? earlier_expected : expected)[file.path] = UserFile{file.bytes, file.mode};
       }
       write_file(rebase_state_file(worktree, "tarnwick-abort-begun"), "");
     }
@@ -372,9 +384,16 @@ TEST_F(RebaseAbortTest, WhatTheUserWroteInAnIsolatedRebasesWorktreeIsKeptWhereTh
     // is there as the user left it, and nothing else.
     ASSERT_TRUE(fs::exists(set_aside_root())) << output;
     std::vector<std::string> folders;
-    for (const auto& entry : fs::directory_iterator(set_aside_root())) folders.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(set_aside_root()))
+      if (entry.path().string() != earlier_folder) folders.push_back(entry.path().string());
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_NE(output.find("«" + folders[0] + "»"), std::string::npos) << output;
+    if (!earlier_folder.empty()) {
+      EXPECT_NE(output.find("«" + earlier_folder + "»"), std::string::npos) << output;
+      const auto kept_before = work_tree_files(earlier_folder);
+      EXPECT_EQ(kept_before, earlier_expected)
+          << "kept: " << describe(kept_before) << "\nexpected: " << describe(earlier_expected);
+    }
     for (const auto& [path, file] : expected) {
       const std::size_t slash = path.find('/');
       const std::string named = slash == std::string::npos ? path : path.substr(0, slash + 1);
