@@ -471,6 +471,9 @@ const describe = (info) =>
 const wayOutCalls = /^(continue_|skip_|abort_|cleanup_|remove_stale_lock)/;
 // Git's refusal over untracked files in its way, each named on a line of its own after it.
 const inTheWay = /untracked working tree files would be overwritten/;
+// Whether an answer is that refusal: its sentence is the application's own, with Git's words
+// as its detail.
+const refusedOverFiles = (answer) => [answer?.error, answer?.detail].some((text) => typeof text === 'string' && inTheWay.test(text));
 const stillWorking = /todavía está trabajando/;
 
 // Runs one command through the dispatcher as the reopened window would, watching the processes
@@ -511,7 +514,7 @@ async function call(name, args, watch) {
   }
   const text = JSON.stringify(answer);
   // Git's own stop over a file of the user's in its way moves its step back, as Git does.
-  if (before && answer.error && !inTheWay.test(answer.error) && processesIn(watch.folders).length === 0) {
+  if (before && answer.error && !refusedOverFiles(answer) && processesIn(watch.folders).length === 0) {
     const after = fingerprint(watch.repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
     if (changed.length > 0)
@@ -1103,7 +1106,7 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
     // As in every other call: Git's own stop over a file of the user's in its way (a continue that
     // went on and met it at a later step) moves that step back, as Git does, and is no refusal.
-    if (changed.length > 0 && !inTheWay.test(answer.error)) {
+    if (changed.length > 0 && !refusedOverFiles(answer)) {
       const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
       watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
     }
@@ -1413,7 +1416,7 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
         answer = await take(`continue_${what}`, args);
         // A continue refused for what Git left (not a lock, not a file of the user's in the way):
         // the window offers the abort beside it, and the user takes it.
-        const refusal = answer.error && answer.kind !== 'locked' && !inTheWay.test(answer.error);
+        const refusal = answer.error && answer.kind !== 'locked' && !refusedOverFiles(answer);
         if (refusal) {
           log.push(`ready-to-continue → ${JSON.stringify(answer).slice(0, 200)}; aborting instead`);
           answer = await abortOrKeep(what, args, id);
@@ -1441,7 +1444,7 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
     }
     // Git refused over files of the user's in its way (as an error, or as a stop it answered):
     // the user moves them and the way out is asked again.
-    const texts = [answer?.error, answer?.ok?.output, answer?.ok?.operation?.failureDetail].filter((text) => typeof text === 'string');
+    const texts = [answer?.error, answer?.detail, answer?.ok?.output, answer?.ok?.operation?.failureDetail].filter((text) => typeof text === 'string');
     const refusedOver = texts.find((text) => inTheWay.test(text));
     if (user && refusedOver && user.moveNamed(refusedOver, log)) continue;
     if (answer?.error) {

@@ -48,6 +48,31 @@ std::optional<std::string> finished_branch(std::string_view folder, GitRunner& g
   return log_says_rebase_ended(folder, *branch, git) ? branch : std::nullopt;
 }
 
+// The branch of a rebase whose abort Git completed in `folder` but for the removal of its state
+// folder, none when it is not so left. Git aborts by putting the work tree, the index and the
+// branch back at the commit the rebase started from and HEAD back onto the branch, with
+// "rebase (abort): returning to <branch>" in HEAD's log, and only then removes its folder file
+// by file: while a rebase stands HEAD is detached, so HEAD on the branch with that entry last in
+// its log (or, where the log is not kept, with the branch at its start and Git's state no longer
+// readable) is an abort Git had done.
+std::optional<std::string> aborted_branch(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return std::nullopt;
+  auto branch = rewritten_branch(folder, *state, record, git);
+  if (!branch) return std::nullopt;
+  auto attached = trim_git_output(run_git(git, folder, {"symbolic-ref", "-q", "HEAD"}));
+  if (!attached || attached.value() != *branch) return std::nullopt;
+  auto last = trim_git_output(run_git(git, folder, {"log", "-g", "-n", "1", "--format=%gs", "HEAD", "--"}));
+  if (last && last.value() == "rebase (abort): returning to " + *branch) return branch;
+  std::optional<std::string> started_at = read_state_line(*state, "orig-head");
+  if (!started_at && record != nullptr && !record->source_head_before.empty()) started_at = record->source_head_before;
+  auto tip = commit_named(folder, *branch, git);
+  const bool readable =
+      read_state_line(*state, "onto") && read_state_line(*state, "orig-head") && read_state_line(*state, "head-name");
+  if (!readable && started_at && tip && *tip == *started_at) return branch;
+  return std::nullopt;
+}
+
 // Git ends a rebase by moving the branch, then putting HEAD back onto it, then removing its
 // state: a Git that died between the first two left HEAD detached on the branch's new commit.
 // HEAD goes back onto the branch as Git would have put it, with Git's own reflog message.
@@ -65,6 +90,10 @@ bool rebase_left_finished(std::string_view folder, GitRunner& git, const RebaseO
   return finished_branch(folder, git, record).has_value();
 }
 
+bool rebase_left_aborted(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
+  return !finished_branch(folder, git, record) && aborted_branch(folder, git, record).has_value();
+}
+
 Status quit_finished_rebase(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
   if (auto branch = finished_branch(folder, git, record))
     if (auto attached = attach_head_as_git_would(folder, *branch, git); !attached) return attached;
@@ -80,11 +109,19 @@ std::string finished_rebase_text(std::string_view branch) {
       branch);
 }
 
+std::string aborted_rebase_text(std::string_view branch) {
+  return fmt::format(
+      "El abort del rebase de «{}» ya se había hecho: la rama ya estaba en su punto de partida y solo faltaba quitar "
+      "el estado que Git dejó pendiente, que se quitó.",
+      branch);
+}
+
 std::string rebased_branch_in(std::string_view folder, GitRunner& git) {
   auto state = rebase_merge_folder(folder, git);
   if (!state) return "";
   std::string branch = read_state_line(*state, "head-name").value_or("");
   if (branch.empty()) branch = finished_branch(folder, git, nullptr).value_or("");
+  if (branch.empty()) branch = aborted_branch(folder, git, nullptr).value_or("");
   if (branch.starts_with(kBranches)) branch.erase(0, kBranches.size());
   return branch;
 }

@@ -25,6 +25,12 @@ namespace tw::git::rebases {
 // failure to read reads as "no".
 bool rebase_left_finished(std::string_view folder, GitRunner& git, const RebaseOperation* record = nullptr);
 
+// Whether the rebase Git keeps in `folder` was aborted by Git but for the removal of its state
+// folder (killed part way through it): HEAD is back on the branch, at the commit the rebase
+// started from, and Git's state cannot be continued. Such a rebase is ended by removing what
+// Git left (quit_finished_rebase, which then moves nothing).
+bool rebase_left_aborted(std::string_view folder, GitRunner& git, const RebaseOperation* record = nullptr);
+
 // Ends such a rebase as Git ends it: HEAD, left detached on the branch's commit by a Git that
 // died before it put HEAD back, goes back onto the branch; then Git's leftover state is removed
 // (`git rebase --quit`, which leaves the branch, HEAD, the index and the work tree as they are).
@@ -33,6 +39,10 @@ Status quit_finished_rebase(std::string_view folder, GitRunner& git, const Rebas
 // The sentence that tells the user the rebase of `branch` had finished and only its clean-up
 // was done.
 std::string finished_rebase_text(std::string_view branch);
+
+// The sentence that tells the user the abort of the rebase of `branch` had been done and only its
+// clean-up was left.
+std::string aborted_rebase_text(std::string_view branch);
 
 // The branch a rebase in `folder` rewrites, as Git recorded it, or for a rebase Git left
 // finished, the branch it ended on ("" when it cannot be read).

@@ -89,6 +89,14 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
           fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
                       operation.branch_to_rewrite, settled.error()));
     }
+    if (!shut && !operation.isolated && rebase_left_aborted(folder, git, &operation)) {
+      auto settled = settle_left_aborted_rebase(data_dir, folder, operation, git);
+      if (settled) return std::optional<RebaseOperation>{};
+      return answer_failed(
+          data_dir, operation,
+          fmt::format("El rebase de «{}» ya se abortó, pero no se pudo quitar lo que quedó pendiente: {}",
+                      operation.branch_to_rewrite, settled.error()));
+    }
     // The check of the steps writes Git's lists and may amend a commit, and a rebase Git
     // finished is settled by writing HEAD and removing Git's state: with a lock file left in the
     // way it waits. What only reads is still asked: an abort Git began, or a step it left half
@@ -166,6 +174,17 @@ Status settle_left_finished_rebase(std::string_view data_dir, std::string_view r
     if (auto quit = quit_finished_rebase(folder, git, &operation); !quit) return quit;
   log_rebase_event(operation, "recovered", "rebase found finished; Git's leftover state removed");
   return complete_rebase(data_dir, repo_path, operation, git);
+}
+
+Status settle_left_aborted_rebase(std::string_view data_dir, std::string_view folder, RebaseOperation& operation,
+                                  GitRunner& git) {
+  if (auto quit = quit_finished_rebase(folder, git, &operation); !quit) return quit;
+  log_rebase_event(operation, "recovered", "rebase found aborted by Git; Git's leftover state removed");
+  operation.status = std::string(kRebaseAborted);
+  if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored;
+  // A leftover editor folder holds nothing of the user's; the abort ends without it.
+  (void)remove_rebase_editor(data_dir, operation);
+  return remove_rebase_operation(data_dir, operation.operation_id);
 }
 
 Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOperation& operation, GitRunner& git) {

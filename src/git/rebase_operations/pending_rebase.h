@@ -55,6 +55,12 @@ Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOpe
 Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
                                    RebaseOperation& operation, GitRunner& git);
 
+// For a rebase in place whose abort Git did but for the removal of its state folder
+// (rebase_left_aborted): Git's leftover state is removed, then the record is stored "aborted"
+// and removed with its editor folder, as an abort ends. The first failure is the answer.
+Status settle_left_aborted_rebase(std::string_view data_dir, std::string_view folder, RebaseOperation& operation,
+                                  GitRunner& git);
+
 // For a rebase Git no longer keeps: whether the branch to rewrite has moved away from the
 // commit it had at the start (the rebase finished, here or elsewhere) rather than staying
 // there (it was aborted or never ran). Asked in `repo_folder` with the full ref name; Git's

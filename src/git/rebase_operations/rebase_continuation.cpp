@@ -78,12 +78,15 @@ Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitAr
 
 // A rebase without a record that Git left finished: only its state goes, and the answer says
 // so. None when the rebase in `root` is not such a one.
+// So is one whose abort Git did but for the removal of its state: it is answered aborted.
 std::optional<Result<RebaseOperationResult>> settle_unrecorded_finished(std::string_view root, GitRunner& git) {
-  if (!rebase_left_finished(root, git)) return std::nullopt;
+  const bool finished = rebase_left_finished(root, git);
+  if (!finished && !rebase_left_aborted(root, git)) return std::nullopt;
   const std::string branch = rebased_branch_in(root, git);
   if (auto quit = quit_finished_rebase(root, git); !quit) return Result<RebaseOperationResult>(quit.err());
   return Result<RebaseOperationResult>(
-      RebaseOperationResult{std::string(kRebaseCompleted), finished_rebase_text(branch), std::nullopt});
+      finished ? RebaseOperationResult{std::string(kRebaseCompleted), finished_rebase_text(branch), std::nullopt}
+               : RebaseOperationResult{std::string(kRebaseAborted), aborted_rebase_text(branch), std::nullopt});
 }
 
 // A recorded rebase found finished (left so by Git in `folder`, or, with `folder` empty, no
@@ -96,6 +99,21 @@ Result<RebaseOperationResult> settle_recorded_finished(std::string_view data_dir
   if (!settled) return settled.err();
   std::string text = finished_rebase_text(operation.branch_to_rewrite);
   return RebaseOperationResult{operation.status, std::move(text), std::move(operation)};
+}
+
+// A recorded rebase Git left ended in `folder`: finished (settle_recorded_finished), or, in
+// place, aborted but for the removal of its state, which is removed and the record with it. None
+// when Git still keeps the rebase going.
+std::optional<Result<RebaseOperationResult>> settle_recorded_ended(std::string_view data_dir,
+                                                                   std::string_view repo_path, std::string_view folder,
+                                                                   RebaseOperation& operation, GitRunner& git) {
+  if (rebase_left_finished(folder, git, &operation))
+    return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
+  if (operation.isolated || !rebase_left_aborted(folder, git, &operation)) return std::nullopt;
+  if (auto settled = settle_left_aborted_rebase(data_dir, folder, operation, git); !settled)
+    return Result<RebaseOperationResult>(settled.err());
+  std::string text = aborted_rebase_text(operation.branch_to_rewrite);
+  return Result<RebaseOperationResult>(RebaseOperationResult{operation.status, std::move(text), std::move(operation)});
 }
 
 // Runs `step` ("--continue" or "--skip") for the record in `folder` and decides the outcome.
@@ -117,8 +135,8 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
       git, editor.value() ? GitCall{std::string(folder), args, *editor.value()} : GitCall{std::string(folder), args});
   const Result<std::string>& stepped = run.result;
   const bool running = rebase_running_in(folder, git);
-  if (running && rebase_left_finished(folder, git, &operation))
-    return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
+  if (running)
+    if (auto settled = settle_recorded_ended(data_dir, repo_path, folder, operation, git)) return std::move(*settled);
   if (!stepped && !running) return stepped.err();
   const auto stop = stepped ? std::nullopt : std::optional(operations::stop_kind(folder, stepped.err(), git));
   if (stop && *stop != operations::StopKind::Conflicts) {
@@ -165,8 +183,8 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
-  if (rebase_left_finished(folder.value(), git, &operation))
-    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  if (auto settled = settle_recorded_ended(data_dir, repo_path, folder.value(), operation, git))
+    return std::move(*settled);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
   auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
@@ -191,8 +209,8 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
-  if (rebase_left_finished(folder.value(), git, &operation))
-    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  if (auto settled = settle_recorded_ended(data_dir, repo_path, folder.value(), operation, git))
+    return std::move(*settled);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git);
@@ -226,8 +244,9 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
-  if (running && rebase_left_finished(folder.value(), git, &operation))
-    return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
+  if (running)
+    if (auto settled = settle_recorded_ended(data_dir, repo_path, folder.value(), operation, git))
+      return std::move(*settled);
   // A branch that cannot be read (deleted meanwhile) leaves the abort to go on as before.
   if (!running && is_folder(std::string(repo_path))) {
     auto moved = rebased_branch_moved(repo_path, operation, git);
@@ -271,8 +290,12 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {
     auto folder = rebase_folder(data_dir, repo_path, operation);
-    if (folder && rebase_running_in(folder.value(), git) && rebase_left_finished(folder.value(), git, &operation))
-      return settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git);
+    if (folder && rebase_running_in(folder.value(), git)) {
+      if (rebase_left_finished(folder.value(), git, &operation))
+        return settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git);
+      if (!operation.isolated && rebase_left_aborted(folder.value(), git, &operation))
+        return settle_left_aborted_rebase(data_dir, folder.value(), operation, git);
+    }
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   }
   if (operation.isolated) {

@@ -177,6 +177,84 @@ TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinish
   }
 }
 
+// An abort Git did, killed part way through the removal of its state folder (before any of its
+// deletions): the branch, HEAD, the index and the work tree are back where the rebase started,
+// and what is left of the folder may still hold the steps Git never applied. Every way out ends
+// it as Git would have ended its abort: nothing is applied, the user's own file stays, and
+// neither a continue nor a skip rewrites the branch.
+TEST_F(FinishedRebaseTest, AnAbortKilledAtEachDeletionOfItsStateFolderEndsAborted) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";
+  ASSERT_TRUE(fs::exists(library));
+  const std::string start = commits_on("topic", {"A", "B", "C"}).back();
+  // The rebase stops on its second step, which adds a file main adds too.
+  commit_files(repo, {{"topic-1.txt", "de main\n"}}, "main moves");
+  const std::string mark = dir / "killed";
+  const std::string aborted_text =
+      "El abort del rebase de «topic» ya se había hecho: la rama ya estaba en su punto de partida y solo faltaba "
+      "quitar el estado que Git dejó pendiente, que se quitó.";
+  const std::vector<Ending> endings = {Ending::Check, Ending::Continue, Ending::Skip, Ending::Abort, Ending::Cleanup};
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE("killed at deletion " + std::to_string(at));
+    git_out(repo, {"checkout", "-q", "topic"});
+    Json started = ok_of(invoke("rebase_branches", rebase_args("topic", "main").dump()));
+    ASSERT_EQ(started["status"], "conflicted") << started.dump();
+    write_file(repo + "/mio.txt", "mío\n");
+    fs::remove(mark);
+    platform::ChildSpec spec;
+    spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
+    spec.args = {"abort_rebase", repo_args().dump()};
+    spec.cwd = TARNWICK_BINARY_DIR;
+    spec.env_set = {{"LD_PRELOAD", library},
+                    {"TARNWICK_KILL_FOLDER", "rebase-merge"},
+                    {"TARNWICK_KILL_AT", std::to_string(at)},
+                    {"TARNWICK_KILL_MARK", mark}};
+    const platform::ChildOutcome run = platform::run_child(spec);
+    ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+    if (!fs::exists(mark)) {
+      // Past the last deletion: Git removed its whole folder and the abort ended.
+      ASSERT_GT(at, 1) << "the library never stopped Git";
+      EXPECT_NE(run.out.find(R"("status":"aborted")"), std::string::npos) << run.out;
+      break;
+    }
+    ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge"));
+    ASSERT_EQ(tip("topic"), start);
+    auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+
+    const Ending ending = endings[static_cast<std::size_t>(at) % endings.size()];
+    switch (ending) {
+      case Ending::Check:
+        EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+        break;
+      case Ending::Continue:
+      case Ending::Skip:
+      case Ending::Abort: {
+        const char* command = ending == Ending::Continue ? "continue_rebase"
+                              : ending == Ending::Skip   ? "skip_rebase"
+                                                         : "abort_rebase";
+        Json answer = ok_of(invoke(command, repo_args().dump()));
+        EXPECT_EQ(answer["status"], "aborted") << command << " " << answer.dump();
+        EXPECT_EQ(answer["output"], aborted_text) << answer.dump();
+        break;
+      }
+      case Ending::Cleanup:
+        EXPECT_EQ(invoke("cleanup_rebase_operation",
+                         Json{{"repoPath", repo}, {"operationId", records[0].operation_id}}.dump()),
+                  R"({"ok":null})");
+        break;
+    }
+    EXPECT_EQ(tip("topic"), start);
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
+    EXPECT_EQ(read_file(repo + "/mio.txt"), "mío\n");
+    fs::remove(repo + "/mio.txt");
+  }
+}
+
 // Git finished the rebase and was killed before it closed it, and a lock file is left beside it:
 // nothing settles the rebase while the lock stands. The ways out refuse and the checks answer
 // what they read, each with the repository left byte for byte as it was; once the lock is gone,

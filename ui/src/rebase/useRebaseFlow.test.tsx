@@ -397,6 +397,19 @@ describe("useRebaseFlow: resolving", () => {
     ]);
   });
 
+  it.each([
+    ["continue", "continueRebase", "git rebase --continue"],
+    ["skip", "skipRebase", "git rebase --skip"],
+  ] as const)("a %s that finds the rebase already aborted by Git says so, not that it completed", async (kind, call, command) => {
+    const said = "El abort del rebase de «feature» ya se había hecho: la rama ya estaba en su punto de partida y solo faltaba quitar el estado que Git dejó pendiente, que se quitó.";
+    const { hook, shown, input, drop } = await held({}, { [kind]: async () => ({ status: "aborted", output: said, operation: operation({ status: "aborted" }) }) });
+    drop();
+    await act(() => hook.result.current[call]());
+    expect(input.reloadRepository).toHaveBeenCalledWith("/repo", { moved: true });
+    expect(hook.result.current).toMatchObject({ isOpen: false, operation: null, action: null });
+    expect(shown).toMatchObject([{ title: "Rebase abortado", type: "info", message: said, options: { command, active: false, problemKey: "rebase:/repo" } }]);
+  });
+
   it("continue that stops again keeps the dialog in resolve mode with the new progress", async () => {
     const again = operation({ currentCommit: "d".repeat(40), appliedCommits: 2, totalCommits: 5 });
     const { hook, shown, input } = await held({}, { continue: async () => result("conflicted", again) });

@@ -387,6 +387,19 @@ export function useRebaseFlow(input: RebaseFlowInput) {
           const result = kind === "continue" ? await client.continue(rootPath, id) : await client.skip(rootPath, id);
           dismiss();
           if (!(await handleOutcome(rootPath, result, command))) return;
+          if (result.status === "aborted") {
+            // Git had already aborted the rebase before it could remove its state: nothing was
+            // applied, and the answer says so.
+            await latest.current.reloadRepository(rootPath, { moved: true }).catch(() => undefined);
+            finish();
+            latest.current.showMessage("Rebase abortado", "info", result.output, undefined, {
+              operation: "Rebase",
+              command,
+              active: false,
+              problemKey: problemKey(rootPath),
+            });
+            return;
+          }
           // In place, Git rewrites the branch checked out in the workspace (HEAD is detached meanwhile,
           // so the status cannot tell which one it is; the record can).
           const selectHead = !isolated && (operation ? operation.branchToRewrite === operation.originalWorkspaceBranch : true);
