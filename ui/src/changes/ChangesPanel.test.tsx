@@ -256,7 +256,7 @@ describe("ChangesPanel conflicts", () => {
     expect(screen.getByText(`Se cancelará el ${verb} pendiente y Git restaurará la rama al estado anterior.`)).toBeTruthy();
     const dialog = screen.getByRole("alertdialog");
     await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: `Abortar ${verb}` })));
-    expect(commandCalls("abort_cherry_pick")).toEqual([{ repoPath: "/r" }]);
+    expect(commandCalls("abort_cherry_pick")).toEqual([{ repoPath: "/r", keepChanges: false }]);
     expect(props.showProgress).toHaveBeenCalledWith(`Abortando ${verb}…`, "Restaurando el estado anterior de la rama.");
     expect(progress.success).toHaveBeenCalledWith(aborted);
   });
