@@ -214,7 +214,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted),
                                  with_notice(optional_text(aborted.value().notice), aborted.value().output),
-                                 std::nullopt};
+                                 std::nullopt, std::move(aborted.value().set_aside)};
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
@@ -235,6 +235,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A rebase already ended elsewhere (in a terminal) needs no Git run. Files moved out of
   // Git's way are named in the answer.
   std::string notice;
+  std::optional<SetAsideFiles> set_aside;
   // The worktree of an isolated rebase is removed file by file: a process killed meanwhile
   // leaves its rebase with files missing, which only the abort may finish.
   if (operation.isolated && running && !mark_abort_begun(folder.value(), git))
@@ -243,6 +244,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     auto aborted = abort_git_rebase(folder.value(), git);
     if (!aborted) return aborted.err();
     notice = std::move(aborted.value().notice);
+    set_aside = std::move(aborted.value().set_aside);
   }
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
@@ -250,7 +252,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return removed.err();
-  return RebaseOperationResult{operation.status, std::move(notice), operation};
+  return RebaseOperationResult{operation.status, std::move(notice), operation, std::move(set_aside)};
 }
 
 Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
