@@ -219,8 +219,74 @@ async function tourAtZoom() {
   assert.deepEqual(found, []);
 }
 
+// Page code: the share of what the ring lights that the card lies over (0 without a ring).
+const OVER_LIT = `
+  const ringElement = document.querySelector('.tour-ring');
+  if (!ringElement) return 0;
+  const ring = ringElement.getBoundingClientRect();
+  const card = document.querySelector('.tour-card').getBoundingClientRect();
+  const width = Math.max(0, Math.min(ring.right, card.right, innerWidth) - Math.max(ring.left, card.left, 0));
+  const height = Math.max(0, Math.min(ring.bottom, card.bottom, innerHeight) - Math.max(ring.top, card.top, 0));
+  const lit = (Math.min(ring.right, innerWidth) - Math.max(ring.left, 0)) * (Math.min(ring.bottom, innerHeight) - Math.max(ring.top, 0));
+  return lit > 0 ? (width * height) / lit : 0;`;
+
+// The most of the lit view a card may lie over.
+const MOST_OVER_LIT = 0.05;
+
+// At 140 %, in a 1024 × 700 or 1180 × 760 window, the tour started from the settings, first
+// without a repository (its first two steps: the home view's button and the choices it names),
+// then over one: each step's card lies over at most 5 % of what it lights, and where it says.
+async function tourBesideWhatItLights(width, height) {
+  const repository = fixtureRepository();
+  const driver = await startMain(freshEnv());
+  const found = [];
+  const stepInPlace = async (name, shot) => {
+    await painted(driver);
+    try {
+      await until(driver, `${name} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [NAMED]);
+    } catch {
+      found.push(...(await driver.execute(TOUR_PROBLEMS, [NAMED])).map((problem) => `${name}: ${problem}`));
+    }
+    const over = await driver.execute(OVER_LIT);
+    if (over > MOST_OVER_LIT) found.push(`${name}: the card lies over ${Math.round(over * 100)} % of what the ring lights`);
+    await saveScreenshot(driver, shot);
+  };
+  try {
+    await setZoom(driver, 140);
+    await setWindowSize(driver, width, height);
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    await waitFor('the home step', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 08');
+    await stepInPlace('the home step', `guides-tour-beside-home-${width}x${height}-140`);
+    assert.ok(await clickText(driver, '.tour-card button', 'Ver opciones'));
+    await waitFor('the setup step', async () => (await tourCount(driver)) === 'RECORRIDO · 02 / 08');
+    await waitFor('the choices lit', () => shown(driver, '.tour-ring'));
+    await stepInPlace('the setup step', `guides-tour-beside-setup-${width}x${height}-140`);
+    assert.ok(await clickText(driver, '.tour-card button', 'Continuar después'));
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+
+    await openRemembered(driver, repository, 'notas');
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    for (let step = 1; step <= 6; step += 1) {
+      await waitFor(`step ${step}`, async () => (await tourCount(driver)) === `RECORRIDO · 0${step} / 06`);
+      await stepInPlace(`step ${step} of 6`, `guides-tour-beside-${width}x${height}-140-step-${step}`);
+      assert.ok(await clickText(driver, '.tour-card .button-primary', step === 6 ? '' : 'Siguiente'), `the next button of step ${step}`);
+    }
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+  } finally {
+    await driver.quit();
+  }
+  assert.deepEqual(found, []);
+}
+
 export const tests = [
   ['guides: first start, quick guide and manual', firstStartGuideAndManual, 120000],
   ['guides: tour from the settings', tourFromSettings, 120000],
   ['guides: the tour at 1024 × 700 and 140 % shows each step where it says', tourAtZoom, 180000],
+  ...[[1024, 700], [1180, 760]].map(([width, height]) => [
+    `guides: the tour's cards beside what they light at ${width} × ${height} and 140 %`,
+    () => tourBesideWhatItLights(width, height),
+    180000,
+  ]),
 ];
