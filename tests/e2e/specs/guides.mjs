@@ -233,10 +233,10 @@ const OVER_LIT = `
 // The most of the lit view a card may lie over.
 const MOST_OVER_LIT = 0.05;
 
-// At 140 %, in a 1024 × 700 or 1180 × 760 window, the tour started from the settings, first
+// At 100 or 140 %, in a 1024 × 700 or 1180 × 760 window, the tour started from the settings, first
 // without a repository (its first two steps: the home view's button and the choices it names),
 // then over one: each step's card lies over at most 5 % of what it lights, and where it says.
-async function tourBesideWhatItLights(width, height) {
+async function tourBesideWhatItLights(width, height, percent) {
   const repository = fixtureRepository();
   const driver = await startMain(freshEnv());
   const found = [];
@@ -252,16 +252,16 @@ async function tourBesideWhatItLights(width, height) {
     await saveScreenshot(driver, shot);
   };
   try {
-    await setZoom(driver, 140);
+    await setZoom(driver, percent);
     await setWindowSize(driver, width, height);
     await openGuidesSettings(driver);
     assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
     await waitFor('the home step', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 08');
-    await stepInPlace('the home step', `guides-tour-beside-home-${width}x${height}-140`);
+    await stepInPlace('the home step', `guides-tour-beside-home-${width}x${height}-${percent}`);
     assert.ok(await clickText(driver, '.tour-card button', 'Ver opciones'));
     await waitFor('the setup step', async () => (await tourCount(driver)) === 'RECORRIDO · 02 / 08');
     await waitFor('the choices lit', () => shown(driver, '.tour-ring'));
-    await stepInPlace('the setup step', `guides-tour-beside-setup-${width}x${height}-140`);
+    await stepInPlace('the setup step', `guides-tour-beside-setup-${width}x${height}-${percent}`);
     assert.ok(await clickText(driver, '.tour-card button', 'Continuar después'));
     await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
 
@@ -270,7 +270,7 @@ async function tourBesideWhatItLights(width, height) {
     assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
     for (let step = 1; step <= 6; step += 1) {
       await waitFor(`step ${step}`, async () => (await tourCount(driver)) === `RECORRIDO · 0${step} / 06`);
-      await stepInPlace(`step ${step} of 6`, `guides-tour-beside-${width}x${height}-140-step-${step}`);
+      await stepInPlace(`step ${step} of 6`, `guides-tour-beside-${width}x${height}-${percent}-step-${step}`);
       assert.ok(await clickText(driver, '.tour-card .button-primary', step === 6 ? '' : 'Siguiente'), `the next button of step ${step}`);
     }
     await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
@@ -284,9 +284,9 @@ export const tests = [
   ['guides: first start, quick guide and manual', firstStartGuideAndManual, 120000],
   ['guides: tour from the settings', tourFromSettings, 120000],
   ['guides: the tour at 1024 × 700 and 140 % shows each step where it says', tourAtZoom, 180000],
-  ...[[1024, 700], [1180, 760]].map(([width, height]) => [
-    `guides: the tour's cards beside what they light at ${width} × ${height} and 140 %`,
-    () => tourBesideWhatItLights(width, height),
+  ...[[1024, 700, 140], [1180, 760, 140], [1024, 700, 100], [1180, 760, 100]].map(([width, height, percent]) => [
+    `guides: the tour's cards beside what they light at ${width} × ${height} and ${percent} %`,
+    () => tourBesideWhatItLights(width, height, percent),
     180000,
   ]),
 ];

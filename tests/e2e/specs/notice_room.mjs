@@ -13,7 +13,7 @@ import { git, openRemembered, painted, saveScreenshot, setWindowSize, setZoom, s
 import { commitFile, divergedCloneWithMerges } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 
-const CONFIGURATIONS = [[1024, 700, 140], [1180, 760, 140], [1180, 760, 100]];
+const CONFIGURATIONS = [[1024, 700, 140], [1180, 760, 140], [1024, 700, 100], [1180, 760, 100]];
 
 // Page code: from now on, each frame, what is amiss with the card whose title starts with
 // arguments[0], kept under arguments[1] once the card and its room have stayed as they are for
