@@ -186,6 +186,20 @@ const TOUR_PROBLEMS = `${REACHABLE}
     if (Math.min(card.right, r.right) - Math.max(card.left, r.left) > 0.5 && Math.min(card.bottom, r.bottom) - Math.max(card.top, r.top) > 0.5) problems.push('the card covers ' + selector);
   }
   for (const button of document.querySelectorAll('.tour-card button')) problems.push(...reachable(button, button.textContent.trim() || button.getAttribute('aria-label')));
+  // The close button in the card's corner lies over none of the card's words.
+  const closeButton = document.querySelector('.tour-card .tour-close');
+  if (closeButton) {
+    const c = closeButton.getBoundingClientRect();
+    const walker = document.createTreeWalker(document.querySelector('.tour-card'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.parentElement.closest('button') || node.textContent.trim() === '') continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      if (Array.from(range.getClientRects()).some((r) => Math.min(c.right, r.right) - Math.max(c.left, r.left) > 0.5 && Math.min(c.bottom, r.bottom) - Math.max(c.top, r.top) > 0.5)) {
+        problems.push('the close button lies over «' + node.textContent.trim().slice(0, 40) + '»');
+      }
+    }
+  }
   return problems;`;
 
 // At 1024 × 700 and 140 % the tour over a repository shows each step where it says, every one
