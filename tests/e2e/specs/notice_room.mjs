@@ -17,11 +17,13 @@ const CONFIGURATIONS = [[1024, 700, 140], [1180, 760, 140], [1024, 700, 100], [1
 
 // Page code: from now on, each frame, what is amiss with the card whose title starts with
 // arguments[0], kept under arguments[1] once the card and its room have stayed as they are for
-// three frames (window.__cardChecks[key].settled): held out of sight or not, and its problems.
+// three frames (window.__cardChecks[key].settled): held out of sight or not, and its problems;
+// or, once seen, the card gone before it settled ({ gone: true }: its time ran out).
 // With arguments[2] the card stays until it is closed, and so lies over none of the workspace's
-// rows and texts either; a passing card keeps off its controls and fields.
+// rows and texts either; a passing card keeps off its controls and fields. With arguments[3] (a
+// dialog's selector) the card settles only once that dialog is gone and the card is in sight.
 const WATCH_CARD = `
-  const [title, key, stays] = arguments;
+  const [title, key, stays, closing] = arguments;
   const checks = (window.__cardChecks ??= {});
   const entry = (checks[key] = { settled: null });
   const intersects = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
@@ -86,6 +88,7 @@ const WATCH_CARD = `
   };
   let previous = null;
   let same = 0;
+  let seen = false;
   const frame = () => {
     const card = Array.from(document.querySelectorAll('.toast-card:not(.is-leaving)')).find((c) => c.querySelector('.toast-title')?.textContent.startsWith(title));
     if (card) {
@@ -93,9 +96,13 @@ const WATCH_CARD = `
       const held = card.classList.contains('is-held');
       const room = document.querySelector('.status-bar') ? getComputedStyle(document.querySelector('.status-bar')).marginTop : '';
       const now = { held, place: [r.left, r.top, r.width, r.height].map(Math.round).join(' ') + ' ' + room + (held ? ' held' : ''), problems: held ? [] : check(card) };
-      same = previous && previous.place === now.place ? same + 1 : 0;
+      const waiting = !!closing && (held || !!document.querySelector(closing));
+      same = previous && previous.place === now.place && !waiting ? same + 1 : 0;
       if (same >= 2) entry.settled = now;
       previous = now;
+      seen = true;
+    } else if (seen) {
+      entry.settled = { gone: true, held: false, problems: [] };
     } else {
       previous = null;
     }
@@ -103,7 +110,7 @@ const WATCH_CARD = `
   };
   requestAnimationFrame(frame);`;
 
-const watchCard = (driver, notice, key) => driver.execute(WATCH_CARD, [notice.title, key, notice.stays]);
+const watchCard = (driver, notice, key, closing = null) => driver.execute(WATCH_CARD, [notice.title, key, notice.stays, closing]);
 const settledCard = (driver, key) => until(driver, `the card ${key} in place`, `return window.__cardChecks?.[arguments[0]]?.settled ?? null`, [key]);
 
 const clickIn = (driver, scope, label) =>
@@ -333,17 +340,23 @@ async function noticeAtEverySize(notice) {
       if (notice.settledWith) await until(driver, 'the card complete', notice.settledWith);
       const first = await settledCard(driver, 'first');
       await saveScreenshot(driver, `notice-${notice.title.slice(0, 24).replace(/\W+/g, '-')}-${at}`);
+      assert.ok(!first.gone, `${at}: the card «${notice.title}» left before it settled`);
       found.push(...first.problems.map((problem) => `${at}: ${problem}`));
       if (notice.beside) {
         // Beside the dialog it covers nothing of it, or waits out of sight; once the dialog is
-        // closed it shows whole.
-        await watchCard(driver, notice, 'after');
+        // closed it shows whole, if its time has not run out beside it.
+        await watchCard(driver, notice, 'after', notice.beside);
+        const heldBeside = await driver.execute(`
+          return Array.from(document.querySelectorAll('.toast-card:not(.is-leaving)')).some((c) => c.classList.contains('is-held') && c.querySelector('.toast-title')?.textContent.startsWith(arguments[0]));`, [notice.title]);
         await until(driver, 'the dialog closed', `
           const dialog = document.querySelector(arguments[0]);
           if (dialog) Array.from(dialog.querySelectorAll('button[aria-label="Cerrar"]')).find((b) => !b.disabled)?.click();
           return !dialog;`, [notice.beside]);
         const after = await settledCard(driver, 'after');
         await saveScreenshot(driver, `notice-${notice.title.slice(0, 24).replace(/\W+/g, '-')}-closed-${at}`);
+        // A card held out of sight has its time stopped, and shows once the dialog closes; one
+        // shown beside the dialog may have run out its time by then.
+        assert.ok(!(heldBeside && after.gone), `${at}: the card «${notice.title}» held beside the dialog did not show once it closed`);
         found.push(...after.problems.map((problem) => `${at}, the dialog closed: ${problem}`));
       }
       if (notice.kind) {
