@@ -170,7 +170,8 @@ bool taken_in(const std::string& folder, const std::vector<std::string>& entries
 // they could not go beside it; the notice, or the refusal once everything went back
 // (`all_back` says whether it did).
 Result<std::string> move_entries(std::string_view worktree, const std::string& folder, const std::string& earlier,
-                                 const std::vector<std::string>& entries, bool all_of_them, bool& all_back) {
+                                 const std::vector<std::string>& entries, bool all_of_them, bool& all_back,
+                                 std::optional<SetAsideFiles>& moved) {
   std::vector<std::string> named = earlier.empty() ? already_there(folder) : std::vector<std::string>();
   const std::vector<std::string> named_earlier = earlier.empty() ? std::vector<std::string>() : already_there(earlier);
   const std::string before =
@@ -196,6 +197,7 @@ Result<std::string> move_entries(std::string_view worktree, const std::string& f
                                         "archivos siguen en «{}»: {}.",
                                         entry, why, folder, listed(left)));
   }
+  moved = SetAsideFiles{folder, named};
   if (all_of_them)
     return fmt::format(
         "Antes de eliminar el worktree temporal del rebase, y como Git ya no podía decir qué había escrito en él, "
@@ -210,7 +212,8 @@ Result<std::string> move_entries(std::string_view worktree, const std::string& f
 }  // namespace
 
 Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_view worktree,
-                                        std::string_view operation_id, bool rebase_running, GitRunner& git) {
+                                        std::string_view operation_id, bool rebase_running,
+                                        std::optional<SetAsideFiles>& moved, GitRunner& git) {
   const bool marked_before = rebase_running && abort_begun(worktree, git);
   if (rebase_running && !mark_abort_begun(worktree, git)) return Err(ErrKind::Io, kMarkFailed);
   if (!is_folder(repo_path) || !is_folder(worktree)) return std::string();
@@ -227,7 +230,7 @@ Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_
   std::string earlier;
   if (folder && taken_in(*folder, entries)) earlier = *std::exchange(folder, std::nullopt);
   if (!folder) folder = new_set_aside_folder(repo_path, git);
-  if (folder) kept = move_entries(worktree, *folder, earlier, entries, !unwritten, all_back);
+  if (folder) kept = move_entries(worktree, *folder, earlier, entries, !unwritten, all_back, moved);
   if (!kept && all_back && rebase_running && !marked_before) clear_abort_mark(worktree, git);
   return kept;
 }

@@ -15,10 +15,12 @@
 // is kept.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
 #include "git/runner.h"
 
 namespace tw::git::rebases {
@@ -33,8 +35,10 @@ namespace tw::git::rebases {
 // sentence naming the folder and what it holds, "" when nothing was moved (nothing is when the
 // repository or the worktree is gone). What is moved stays there whatever fails after (the
 // answer then says where it is). When an entry cannot be moved, everything moved goes back
-// (and the mark, when it was not there before) and the refusal (kind io) says so.
+// (and the mark, when it was not there before) and the refusal (kind io) says so. `moved` is
+// given the folder and what it holds once everything went there.
 Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_view worktree,
-                                        std::string_view operation_id, bool rebase_running, GitRunner& git);
+                                        std::string_view operation_id, bool rebase_running,
+                                        std::optional<SetAsideFiles>& moved, GitRunner& git);
 
 }  // namespace tw::git::rebases

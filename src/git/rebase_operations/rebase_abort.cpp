@@ -99,7 +99,8 @@ std::optional<Result<AbortedRebase>> abort_past_step_files(std::string_view fold
       std::move(aborted).value(),
       fmt::format("Git había dejado a medio aplicar el paso «{}», y los archivos que ya había escrito impedían "
                   "abortar: se movieron, sin borrarlos, a «{}» ({}).",
-                  step->label, aside.folder(), listed(aside.moved()))});
+                  step->label, aside.folder(), listed(aside.moved())),
+      SetAsideFiles{aside.folder(), aside.moved()}});
 }
 
 // What tells whether Git wrote the index file at `path`: its identity, size and time (Git
@@ -113,7 +114,7 @@ std::optional<std::string> index_signature(const std::string& path) {
 
 Result<AbortedRebase> run_abort(std::string_view folder, GitRunner& git) {
   auto aborted = trim_git_output(run_git(git, folder, {"rebase", "--abort"}));
-  if (aborted) return AbortedRebase{std::move(aborted).value(), std::string()};
+  if (aborted) return AbortedRebase{std::move(aborted).value(), std::string(), std::nullopt};
   if (aborted.err().kind == ErrKind::WouldOverwrite)
     if (auto past = abort_past_step_files(folder, git)) return std::move(*past);
   return aborted.err();

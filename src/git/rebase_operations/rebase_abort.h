@@ -10,17 +10,23 @@
 // way is the user's and stays: Git's refusal is the answer, and nothing has changed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "git/rebase_operations/rebase_records.h"
 #include "git/runner.h"
 
 namespace tw::git::rebases {
 
 struct AbortedRebase {
-  std::string output;  // Git's output, trimmed
-  std::string notice;  // the sentence naming the folder files were moved into; "" when none were
+  // Git's output, trimmed.
+  std::string output;
+  // The sentence naming the folder files were moved into; "" when none were.
+  std::string notice;
+  // The files moved and their folder; none when none were.
+  std::optional<SetAsideFiles> set_aside;
 };
 
 // Aborts the rebase Git keeps in `folder` (the gate passed: no Git at work, no lock left). The

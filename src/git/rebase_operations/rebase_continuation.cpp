@@ -233,7 +233,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     if (!aborted) return aborted.err();
     return RebaseOperationResult{std::string(kRebaseAborted),
                                  with_notice(optional_text(aborted.value().notice), aborted.value().output),
-                                 std::nullopt};
+                                 std::nullopt, std::move(aborted.value().set_aside)};
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
@@ -255,11 +255,12 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A rebase already ended elsewhere (in a terminal) needs no Git run. Files moved out of
   // Git's way are named in the answer, and in a failure after they were moved.
   std::string notice;
+  std::optional<SetAsideFiles> set_aside;
   // The worktree of an isolated rebase is removed file by file: a process killed meanwhile
   // leaves its rebase with files missing, which only the abort may finish (the mark). What
   // the user has there is moved out first.
   if (operation.isolated) {
-    auto kept = keep_worktree_files(repo_path, folder.value(), operation.operation_id, running, git);
+    auto kept = keep_worktree_files(repo_path, folder.value(), operation.operation_id, running, set_aside, git);
     if (!kept) return kept.err();
     notice = std::move(kept).value();
   }
@@ -267,6 +268,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
     auto aborted = abort_git_rebase(folder.value(), git);
     if (!aborted) return aborted.err();
     notice = std::move(aborted.value().notice);
+    set_aside = std::move(aborted.value().set_aside);
   }
   const auto failed = [&notice](const Err& failure) {
     return notice.empty() ? failure : failure.with_message(failure.message + "\n" + notice);
@@ -277,7 +279,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return failed(removed.err());
-  return RebaseOperationResult{operation.status, std::move(notice), operation};
+  return RebaseOperationResult{operation.status, std::move(notice), operation, std::move(set_aside)};
 }
 
 Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,

@@ -70,10 +70,21 @@ struct RebasePushState {
   bool operator==(const RebasePushState&) const = default;
 };
 
+// Files an abort moved out of Git's way, kept whole at the same relative paths in `folder`.
+struct SetAsideFiles {
+  std::string folder;
+  std::vector<std::string> paths;
+
+  bool operator==(const SetAsideFiles&) const = default;
+};
+
 struct RebaseOperationResult {
   std::string status;
   std::string output;
   std::optional<RebaseOperation> operation;
+  // What the abort moved aside ("setAside" in the answer, only when it moved something): the
+  // window tells the user where their files went on this field, never on the output's words.
+  std::optional<SetAsideFiles> set_aside = std::nullopt;
 };
 
 Json to_json(const RebaseTodoItem& item);

@@ -186,6 +186,20 @@ const TOUR_PROBLEMS = `${REACHABLE}
     if (Math.min(card.right, r.right) - Math.max(card.left, r.left) > 0.5 && Math.min(card.bottom, r.bottom) - Math.max(card.top, r.top) > 0.5) problems.push('the card covers ' + selector);
   }
   for (const button of document.querySelectorAll('.tour-card button')) problems.push(...reachable(button, button.textContent.trim() || button.getAttribute('aria-label')));
+  // The close button in the card's corner lies over none of the card's words.
+  const closeButton = document.querySelector('.tour-card .tour-close');
+  if (closeButton) {
+    const c = closeButton.getBoundingClientRect();
+    const walker = document.createTreeWalker(document.querySelector('.tour-card'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.parentElement.closest('button') || node.textContent.trim() === '') continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      if (Array.from(range.getClientRects()).some((r) => Math.min(c.right, r.right) - Math.max(c.left, r.left) > 0.5 && Math.min(c.bottom, r.bottom) - Math.max(c.top, r.top) > 0.5)) {
+        problems.push('the close button lies over «' + node.textContent.trim().slice(0, 40) + '»');
+      }
+    }
+  }
   return problems;`;
 
 // At 1024 × 700 and 140 % the tour over a repository shows each step where it says, every one
@@ -219,8 +233,74 @@ async function tourAtZoom() {
   assert.deepEqual(found, []);
 }
 
+// Page code: the share of what the ring lights that the card lies over (0 without a ring).
+const OVER_LIT = `
+  const ringElement = document.querySelector('.tour-ring');
+  if (!ringElement) return 0;
+  const ring = ringElement.getBoundingClientRect();
+  const card = document.querySelector('.tour-card').getBoundingClientRect();
+  const width = Math.max(0, Math.min(ring.right, card.right, innerWidth) - Math.max(ring.left, card.left, 0));
+  const height = Math.max(0, Math.min(ring.bottom, card.bottom, innerHeight) - Math.max(ring.top, card.top, 0));
+  const lit = (Math.min(ring.right, innerWidth) - Math.max(ring.left, 0)) * (Math.min(ring.bottom, innerHeight) - Math.max(ring.top, 0));
+  return lit > 0 ? (width * height) / lit : 0;`;
+
+// The most of the lit view a card may lie over.
+const MOST_OVER_LIT = 0.05;
+
+// At 100 or 140 %, in a 1024 × 700 or 1180 × 760 window, the tour started from the settings, first
+// without a repository (its first two steps: the home view's button and the choices it names),
+// then over one: each step's card lies over at most 5 % of what it lights, and where it says.
+async function tourBesideWhatItLights(width, height, percent) {
+  const repository = fixtureRepository();
+  const driver = await startMain(freshEnv());
+  const found = [];
+  const stepInPlace = async (name, shot) => {
+    await painted(driver);
+    try {
+      await until(driver, `${name} in place`, `return (() => { ${TOUR_PROBLEMS} })().length === 0`, [NAMED]);
+    } catch {
+      found.push(...(await driver.execute(TOUR_PROBLEMS, [NAMED])).map((problem) => `${name}: ${problem}`));
+    }
+    const over = await driver.execute(OVER_LIT);
+    if (over > MOST_OVER_LIT) found.push(`${name}: the card lies over ${Math.round(over * 100)} % of what the ring lights`);
+    await saveScreenshot(driver, shot);
+  };
+  try {
+    await setZoom(driver, percent);
+    await setWindowSize(driver, width, height);
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    await waitFor('the home step', async () => (await tourCount(driver)) === 'RECORRIDO · 01 / 08');
+    await stepInPlace('the home step', `guides-tour-beside-home-${width}x${height}-${percent}`);
+    assert.ok(await clickText(driver, '.tour-card button', 'Ver opciones'));
+    await waitFor('the setup step', async () => (await tourCount(driver)) === 'RECORRIDO · 02 / 08');
+    await waitFor('the choices lit', () => shown(driver, '.tour-ring'));
+    await stepInPlace('the setup step', `guides-tour-beside-setup-${width}x${height}-${percent}`);
+    assert.ok(await clickText(driver, '.tour-card button', 'Continuar después'));
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+
+    await openRemembered(driver, repository, 'notas');
+    await openGuidesSettings(driver);
+    assert.ok(await clickText(driver, '.quick-start-actions button', 'Iniciar recorrido interactivo'));
+    for (let step = 1; step <= 6; step += 1) {
+      await waitFor(`step ${step}`, async () => (await tourCount(driver)) === `RECORRIDO · 0${step} / 06`);
+      await stepInPlace(`step ${step} of 6`, `guides-tour-beside-${width}x${height}-${percent}-step-${step}`);
+      assert.ok(await clickText(driver, '.tour-card .button-primary', step === 6 ? '' : 'Siguiente'), `the next button of step ${step}`);
+    }
+    await waitFor('the tour closed', async () => !(await shown(driver, '.tour-layer')));
+  } finally {
+    await driver.quit();
+  }
+  assert.deepEqual(found, []);
+}
+
 export const tests = [
   ['guides: first start, quick guide and manual', firstStartGuideAndManual, 120000],
   ['guides: tour from the settings', tourFromSettings, 120000],
   ['guides: the tour at 1024 × 700 and 140 % shows each step where it says', tourAtZoom, 180000],
+  ...[[1024, 700, 140], [1180, 760, 140], [1024, 700, 100], [1180, 760, 100]].map(([width, height, percent]) => [
+    `guides: the tour's cards beside what they light at ${width} × ${height} and ${percent} %`,
+    () => tourBesideWhatItLights(width, height, percent),
+    180000,
+  ]),
 ];

@@ -84,6 +84,8 @@ TEST_F(PendingRebaseTest, AnAbortALockFileWouldStopIsRefusedAndTheRebaseStays) {
       auto retried = app.call("abort_rebase", Json{{"repoPath", repo}});
       ASSERT_TRUE(retried) << retried.error();
       EXPECT_EQ(retried.value()["status"], "aborted");
+      // Nothing was in Git's way: the answer names nothing set aside.
+      EXPECT_FALSE(retried.value().contains("setAside")) << retried.value().dump();
       EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
       EXPECT_EQ(tip("feature"), trimmed(git_out(repo, {"rev-parse", "ORIG_HEAD"})));
     }

@@ -251,6 +251,10 @@ void RebaseAbortTest::expect_aborted_with_step_file_kept(const std::map<std::str
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_NE(output.find("«" + folders[0] + "»"), std::string::npos) << output;
   EXPECT_NE(output.find("f2.txt"), std::string::npos) << output;
+  // The answer says so apart from its words too: the folder and the files moved there.
+  ASSERT_TRUE(aborted["ok"].contains("setAside")) << aborted.dump();
+  EXPECT_EQ(aborted["ok"]["setAside"]["folder"], folders[0]) << aborted.dump();
+  EXPECT_EQ(aborted["ok"]["setAside"]["files"], Json::array({"f2.txt"})) << aborted.dump();
   const auto kept = work_tree_files(folders[0]);
   ASSERT_EQ(kept.size(), 1u) << describe(kept);
   EXPECT_EQ(kept.at("f2.txt"), before.at("f2.txt"));

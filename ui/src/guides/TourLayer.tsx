@@ -2,7 +2,7 @@ import { IconArrowRight, IconCheck, IconCloudDownload, IconFolderOpen, IconPlus,
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Mascot } from "../shared/mascot";
 import { zoomFactor } from "../shared/zoom";
-import { boxChanged, cardPlace, scrimPath, spotlightBox, type Box } from "./spotlight";
+import { boxChanged, cardPlace, scrimPath, spotlightBox, type Box, type CardPlace } from "./spotlight";
 import { BACK_STEPS, tourSequence, type TourStepId } from "./steps";
 import type { RepositoryStartKind } from "./useIntroduction";
 
@@ -84,8 +84,9 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
   const { spot, keep } = useSpotlight(step.target, step.id);
   const card = useRef<HTMLDivElement>(null);
   const close = useRef<HTMLButtonElement>(null);
-  const [cardSize, setCardSize] = useState({ width: CARD_WIDTH, height: 240 });
   const [view, setView] = useState(shellView);
+  const ownWidth = Math.min(CARD_WIDTH, view.width - 32);
+  const [place, setPlace] = useState<CardPlace>(() => cardPlace(null, { width: ownWidth, heightAt: () => 240 }, view.width, view.height));
 
   useEffect(() => {
     const onResize = () => setView(shellView());
@@ -93,10 +94,27 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
     return () => window.removeEventListener("resize", onResize);
   }, []);
 
+  // The card's height at each width it may take is measured on the card itself, laid out at
+  // that width for the moment, before the page is painted.
   useLayoutEffect(() => {
-    const box = card.current ? shellBox(card.current) : undefined;
-    if (box && box.height > 0) setCardSize((size) => (Math.abs(size.height - box.height) >= 0.5 || Math.abs(size.width - box.width) >= 0.5 ? { width: box.width, height: box.height } : size));
-  }, [id, view]);
+    const element = card.current;
+    if (!element) return;
+    const zoom = zoomFactor();
+    const given = element.style.width;
+    const heights = new Map<number, number>();
+    const heightAt = (width: number) => {
+      let height = heights.get(width);
+      if (height === undefined) {
+        element.style.width = `${width}px`;
+        height = element.getBoundingClientRect().height / zoom;
+        heights.set(width, height);
+      }
+      return height > 0 ? height : 240;
+    };
+    const next = cardPlace(spot, { width: ownWidth, heightAt }, view.width, view.height, keep);
+    element.style.width = given;
+    setPlace((current) => (Math.abs(current.left - next.left) < 0.5 && Math.abs(current.top - next.top) < 0.5 && Math.abs(current.width - next.width) < 0.5 ? current : next));
+  }, [id, view, spot, keep, ownWidth]);
 
   useEffect(() => {
     close.current?.focus();
@@ -123,7 +141,6 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
     return () => window.removeEventListener("keydown", onKey, true);
   }, [onFinish]);
 
-  const place = cardPlace(spot, cardSize, view.width, view.height, keep);
   const number = String(position + 1).padStart(2, "0");
   const total = String(sequence.length).padStart(2, "0");
   const footer = (
@@ -138,62 +155,64 @@ export function TourLayer({ step: id, withHome, onNext, onBack, onChoose, onFini
         <path d={scrimPath(spot, view.width, view.height)} fillRule="evenodd" style={{ fill: "rgba(20, 30, 24, 0.62)" }} />
       </svg>
       {spot && <div className="tour-ring" style={{ left: spot.left, top: spot.top, width: spot.width, height: spot.height }} aria-hidden="true" />}
-      <div className="tour-card" ref={card} role="dialog" aria-labelledby="tour-title" style={{ left: place.left, top: place.top }}>
-        <header className="tour-card-head">
-          <div className="tour-mascot">
-            <Mascot key={id} scene={step.scene} loop />
-          </div>
-          <div>
-            <p className="tour-progress">
-              RECORRIDO · {number} / {total}
-            </p>
-            <p className="settings-eyebrow">{step.eyebrow}</p>
-            <h2 id="tour-title" aria-live="polite">
-              {step.title}
-            </h2>
-          </div>
-          <button type="button" ref={close} className="tour-close" aria-label="Salir del recorrido" title="Salir del recorrido" onClick={onFinish}>
-            <IconX size={16} aria-hidden="true" />
-          </button>
-        </header>
-        <p className="tour-description">{step.description}</p>
-        {id === "setup" ? (
-          <>
-            <div className="tour-choices" role="group" aria-label="Elige cómo abrir tu repositorio">
-              <button type="button" onClick={() => onChoose("open")}>
-                <IconFolderOpen size={16} aria-hidden="true" /> Abrir carpeta
-              </button>
-              <button type="button" onClick={() => onChoose("clone")}>
-                <IconCloudDownload size={16} aria-hidden="true" /> Clonar remoto
-              </button>
-              <button type="button" onClick={() => onChoose("create")}>
-                <IconPlus size={16} aria-hidden="true" /> Crear repositorio
-              </button>
+      <div className="tour-card" ref={card} role="dialog" aria-labelledby="tour-title" style={{ left: place.left, top: place.top, width: place.width }}>
+        <div className="tour-card-layout">
+          <header className="tour-card-head">
+            <div className="tour-mascot">
+              <Mascot key={id} scene={step.scene} loop />
             </div>
+            <div>
+              <p className="tour-progress">
+                RECORRIDO · {number} / {total}
+              </p>
+              <p className="settings-eyebrow">{step.eyebrow}</p>
+              <h2 id="tour-title" aria-live="polite">
+                {step.title}
+              </h2>
+            </div>
+            <button type="button" ref={close} className="tour-close" aria-label="Salir del recorrido" title="Salir del recorrido" onClick={onFinish}>
+              <IconX size={16} aria-hidden="true" />
+            </button>
+          </header>
+          <p className="tour-description">{step.description}</p>
+          {id === "setup" ? (
+            <div className="tour-card-actions">
+              <div className="tour-choices" role="group" aria-label="Elige cómo abrir tu repositorio">
+                <button type="button" onClick={() => onChoose("open")}>
+                  <IconFolderOpen size={16} aria-hidden="true" /> Abrir carpeta
+                </button>
+                <button type="button" onClick={() => onChoose("clone")}>
+                  <IconCloudDownload size={16} aria-hidden="true" /> Clonar remoto
+                </button>
+                <button type="button" onClick={() => onChoose("create")}>
+                  <IconPlus size={16} aria-hidden="true" /> Crear repositorio
+                </button>
+              </div>
+              <footer className="tour-card-foot">
+                {footer}
+                <button type="button" onClick={onFinish}>
+                  Continuar después
+                </button>
+              </footer>
+            </div>
+          ) : (
             <footer className="tour-card-foot">
               {footer}
-              <button type="button" onClick={onFinish}>
-                Continuar después
-              </button>
-            </footer>
-          </>
-        ) : (
-          <footer className="tour-card-foot">
-            {footer}
-            <span className="intro-actions">
-              {BACK_STEPS.has(id) && (
-                <button type="button" onClick={onBack}>
-                  Atrás
+              <span className="intro-actions">
+                {BACK_STEPS.has(id) && (
+                  <button type="button" onClick={onBack}>
+                    Atrás
+                  </button>
+                )}
+                <button type="button" className="button-primary" onClick={onNext}>
+                  {id === "commit" && <IconCheck size={15} aria-hidden="true" />}
+                  {step.nextLabel ?? "Siguiente"}
+                  {id !== "commit" && <IconArrowRight size={15} aria-hidden="true" />}
                 </button>
-              )}
-              <button type="button" className="button-primary" onClick={onNext}>
-                {id === "commit" && <IconCheck size={15} aria-hidden="true" />}
-                {step.nextLabel ?? "Siguiente"}
-                {id !== "commit" && <IconArrowRight size={15} aria-hidden="true" />}
-              </button>
-            </span>
-          </footer>
-        )}
+              </span>
+            </footer>
+          )}
+        </div>
       </div>
     </div>
   );

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { boxChanged, cardPlace, scrimPath, spotlightBox } from "./spotlight";
+import { boxChanged, cardPlace, scrimPath, spotlightBox, type CardSize } from "./spotlight";
+
+/** A card of one size only: no narrower or wider one fits anywhere. */
+const sized = (width: number, height: number): CardSize => ({ width, heightAt: (at) => (at === width ? height : Infinity) });
+
+/** A card whose text wraps: as much area at every width, 410 × 200 at its own. */
+const wrapping = (area = 410 * 200): CardSize => ({ width: 410, heightAt: (at) => Math.ceil(area / at) });
 
 describe("spotlight", () => {
   it.each([
@@ -32,7 +38,7 @@ describe("spotlight", () => {
     ["over a view with the window's right part beside it, at the right edge", { left: 100, top: 100, width: 500, height: 680 }, { left: 574, top: 584 }],
     ["centred without a spotlight", null, { left: 295, top: 300 }],
   ])("places the card %s", (_name, spot, expected) => {
-    expect(cardPlace(spot, { width: 410, height: 200 }, 1000, 800)).toEqual(expected);
+    expect(cardPlace(spot, sized(410, 200), 1000, 800)).toEqual({ ...expected, width: 410 });
   });
 
   it.each([
@@ -41,7 +47,29 @@ describe("spotlight", () => {
     ["a list's header in the lower left", [{ left: 200, top: 600, width: 100, height: 40 }], { left: 574, top: 584 }],
     ["parts under every place: the card covers the least of them", [{ left: 200, top: 600, width: 100, height: 40 }, { left: 700, top: 600, width: 200, height: 40 }, { left: 400, top: 600, width: 20, height: 20 }], { left: 385, top: 584 }],
   ])("leaves in sight what the step's text names over a view with no room on any side: %s", (_name, keep, expected) => {
-    expect(cardPlace({ left: 200, top: 100, width: 780, height: 680 }, { width: 410, height: 200 }, 1000, 800, keep)).toEqual(expected);
+    expect(cardPlace({ left: 200, top: 100, width: 780, height: 680 }, sized(410, 200), 1000, 800, keep)).toEqual({ ...expected, width: 410 });
+  });
+
+  // A window of 731 × 500 (1024 × 700 at 140 %), a card that grows as it narrows.
+  it.each([
+    // The history view in the middle, the right sidebar's 223 pixels beside it: a narrower card
+    // there, over none of the view.
+    ["beside a view, narrower, where its own width does not fit", { left: 201, top: 103, width: 307, height: 374 }, { left: 524, top: 64, width: 180 }, 410 * 184],
+    // The home view's choices across the window, room above them for a card as wide as the window.
+    // The home view's choices across the window, under a heading: the setup step's card, with
+    // its three choices, is too tall for the room above them at its own width.
+    ["above a row as wide as the window, as wide as the window", { left: 29, top: 243, width: 673, height: 125 }, { left: 16, top: 53, width: 699 }, 410 * 296],
+  ])("places a card whose text wraps %s", (_name, spot, expected, area) => {
+    expect(cardPlace(spot, wrapping(area), 731, 500)).toEqual(expected);
+  });
+
+  it("over a view with no room beside it, takes the width that covers the least of it and none of what the step names", () => {
+    // The changes view from the left sidebar to the window's edge; its list's header just right
+    // of the sidebar: a card 180 pixels wide at the lower left covers a sliver of the view only.
+    const spot = { left: 186, top: 103, width: 537, height: 374 };
+    const header = { left: 214, top: 164, width: 297, height: 29 };
+    const place = cardPlace(spot, wrapping(410 * 184), 731, 500, [header]);
+    expect(place).toEqual({ left: 16, top: 64, width: 180 });
   });
 
   it("cuts a hole with rounded corners no larger than half the hole", () => {

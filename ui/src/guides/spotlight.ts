@@ -31,44 +31,80 @@ function shared(a: Box, b: Box): number {
   return Math.max(0, width) * Math.max(0, height);
 }
 
+/** The card: its own width, and its height at any width (Infinity where it cannot be that wide). */
+export interface CardSize {
+  width: number;
+  heightAt: (width: number) => number;
+}
+
+/** Where the card goes, and how wide it is there. */
+export interface CardPlace {
+  left: number;
+  top: number;
+  width: number;
+}
+
+/** The narrower widths the card may take beside a spotlight or over its lower end, widest first. */
+export const NARROWER_WIDTHS = [360, 320, 280, 240, 220, 200, 180] as const;
+
 /**
  * The card's place: under the spotlight, above it when it does not fit, beside it (left, then
- * right) when it fits neither, centred without one. Only a spotlight that leaves room nowhere
- * (a view as large as the window) gets the card over it: at the window's lower edge, so that the
- * view's start stays in sight, centred on it or at the window's left or right edge, wherever the
- * card covers none of `keep` (what the step's text names) and the least of the view.
+ * right) when it fits neither, as narrow as the room there asks (down to 180 pixels), and as
+ * wide as the window under or above it when only that fits; centred without a spotlight. Only a
+ * spotlight that leaves room nowhere (a view as large as the window) gets the card over it: at
+ * the window's lower edge, so that the view's start stays in sight, centred on it or at the
+ * window's left or right edge, at the width where the card covers none of `keep` (what the
+ * step's text names) and the least of the view.
  */
-export function cardPlace(
-  spot: Box | null,
-  card: { width: number; height: number },
-  viewWidth: number,
-  viewHeight: number,
-  keep: readonly Box[] = [],
-): { left: number; top: number } {
-  const clampLeft = (left: number) => Math.max(CARD_GAP, Math.min(left, viewWidth - CARD_GAP - card.width));
-  if (!spot) return { left: clampLeft((viewWidth - card.width) / 2), top: Math.max(CARD_GAP, (viewHeight - card.height) / 2) };
-  const left = clampLeft(spot.left + spot.width / 2 - card.width / 2);
-  const below = spot.top + spot.height + CARD_GAP;
-  if (below + card.height <= viewHeight - CARD_GAP) return { left, top: below };
-  const above = spot.top - CARD_GAP - card.height;
-  if (above >= CARD_GAP) return { left, top: above };
-  const top = Math.max(CARD_GAP, Math.min(spot.top + spot.height / 2 - card.height / 2, viewHeight - CARD_GAP - card.height));
-  const before = spot.left - CARD_GAP - card.width;
-  if (before >= CARD_GAP) return { left: before, top };
-  const after = spot.left + spot.width + CARD_GAP;
-  if (after + card.width <= viewWidth - CARD_GAP) return { left: after, top };
+export function cardPlace(spot: Box | null, card: CardSize, viewWidth: number, viewHeight: number, keep: readonly Box[] = []): CardPlace {
+  const own = card.width;
+  const clampLeft = (left: number, width: number) => Math.max(CARD_GAP, Math.min(left, viewWidth - CARD_GAP - width));
+  const fits = (height: number) => height <= viewHeight - 2 * CARD_GAP;
+  const ownHeight = card.heightAt(own);
+  if (!spot) return { left: clampLeft((viewWidth - own) / 2, own), top: Math.max(CARD_GAP, (viewHeight - ownHeight) / 2), width: own };
+  const centred = (width: number) => clampLeft(spot.left + spot.width / 2 - width / 2, width);
+  const under = (width: number, height: number): CardPlace | null => {
+    const below = spot.top + spot.height + CARD_GAP;
+    if (below + height <= viewHeight - CARD_GAP) return { left: centred(width), top: below, width };
+    const above = spot.top - CARD_GAP - height;
+    if (above >= CARD_GAP) return { left: centred(width), top: above, width };
+    return null;
+  };
+  const atOwnWidth = under(own, ownHeight);
+  if (atOwnWidth) return atOwnWidth;
+  const widths = [own, ...NARROWER_WIDTHS.filter((width) => width < own)];
+  const rooms = [spot.left - 2 * CARD_GAP, viewWidth - spot.left - spot.width - 2 * CARD_GAP];
+  for (const [side, room] of rooms.entries()) {
+    for (const width of widths.filter((candidate) => candidate <= room)) {
+      const height = card.heightAt(width);
+      if (!fits(height)) continue;
+      const top = Math.max(CARD_GAP, Math.min(spot.top + spot.height / 2 - height / 2, viewHeight - CARD_GAP - height));
+      return { left: side === 0 ? spot.left - CARD_GAP - width : spot.left + spot.width + CARD_GAP, top, width };
+    }
+  }
+  const widest = viewWidth - 2 * CARD_GAP;
+  if (widest > own) {
+    const wide = under(widest, card.heightAt(widest));
+    if (wide) return wide;
+  }
   // No side has room: over the lower end, where a list or a form ends.
-  const lower = Math.max(CARD_GAP, viewHeight - CARD_GAP - card.height);
-  const places = [left, CARD_GAP, viewWidth - CARD_GAP - card.width].map((at) => ({ left: clampLeft(at), top: lower }));
-  const cost = (place: { left: number; top: number }) => {
-    const box = { ...place, width: card.width, height: card.height };
+  const places = widths.flatMap((width) => {
+    const height = card.heightAt(width);
+    if (!fits(height)) return [];
+    const top = viewHeight - CARD_GAP - height;
+    return [centred(width), CARD_GAP, viewWidth - CARD_GAP - width].map((left) => ({ left: clampLeft(left, width), top, width, height }));
+  });
+  if (places.length === 0) return { left: centred(own), top: Math.max(CARD_GAP, viewHeight - CARD_GAP - ownHeight), width: own };
+  const cost = (place: (typeof places)[number]) => {
+    const box = { left: place.left, top: place.top, width: place.width, height: place.height };
     return [keep.reduce((sum, part) => sum + shared(box, part), 0), shared(box, spot)];
   };
-  return places.reduce((best, place) => {
-    const [keepBest, spotBest] = cost(best);
+  const best = places.reduce((chosen, place) => {
+    const [keepChosen, spotChosen] = cost(chosen);
     const [keepHere, spotHere] = cost(place);
-    return keepHere < keepBest || (keepHere === keepBest && spotHere < spotBest) ? place : best;
+    return keepHere < keepChosen || (keepHere === keepChosen && spotHere < spotChosen) ? place : chosen;
   });
+  return { left: best.left, top: best.top, width: best.width };
 }
 
 /** The scrim's outline: the whole window with a hole whose corners are arcs of radius 10 at most. */

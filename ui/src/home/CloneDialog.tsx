@@ -13,6 +13,8 @@ import { isCloneUrl } from "./cloneRequest";
 import { RepositoryActionModal } from "./RepositoryActionModal";
 import type { CloneRequest } from "./useCloneFlow";
 
+const CLONE_FORM_ID = "clone-form";
+
 export interface CloneDialogProps {
   /** A clone, a repository creation or an opening runs. */
   busy: boolean;
@@ -146,6 +148,17 @@ export function CloneDialog({
       initialFocusId="clone-source-github"
       busy={blocked}
       onClose={() => !blocked && onClose()}
+      footer={
+        // Outside the form's scrolling body: always in sight, however low the window.
+        <div className="workspace-create-actions">
+          <button type="button" disabled={blocked} onClick={onClose}>
+            Cancelar
+          </button>
+          <button type="submit" form={CLONE_FORM_ID} disabled={!ready}>
+            {blocked ? "Clonando…" : "Clonar repositorio"}
+          </button>
+        </div>
+      }
       info={
         <ActionInfo label={`Información sobre ${SOURCES[source].label}`}>
           <strong>{SOURCES[source].title}</strong>
@@ -179,7 +192,7 @@ export function CloneDialog({
             </button>
           ))}
         </nav>
-        <form className="clone-form" onSubmit={(event) => void submit(event)} noValidate>
+        <form id={CLONE_FORM_ID} className="clone-form" onSubmit={(event) => void submit(event)} noValidate>
           {source !== "url" ? (
             <ProviderSource
               source={source}
@@ -285,14 +298,6 @@ export function CloneDialog({
             </div>
           )}
 
-          <div className="workspace-create-actions">
-            <button type="button" disabled={blocked} onClick={onClose}>
-              Cancelar
-            </button>
-            <button type="submit" disabled={!ready}>
-              {blocked ? "Clonando…" : "Clonar repositorio"}
-            </button>
-          </div>
         </form>
       </div>
     </RepositoryActionModal>

@@ -12,6 +12,8 @@ export interface RepositoryActionModalProps {
   busy: boolean;
   onClose: () => void;
   info?: ReactNode;
+  /** The form's buttons, under its scrolling body, so that they are in sight however low the window. */
+  footer?: ReactNode;
   children: ReactNode;
 }
 
@@ -74,6 +76,7 @@ export function RepositoryActionModal(props: RepositoryActionModalProps) {
         <div className="repository-action-body" role="region" aria-label={`${props.title}: formulario`} tabIndex={-1}>
           {props.children}
         </div>
+        {props.footer && <footer className="repository-action-footer">{props.footer}</footer>}
       </div>
     </div>
   );

@@ -526,3 +526,114 @@ describe("NotificationIsland's title line", () => {
     }
   });
 });
+
+describe("NotificationIsland in a workspace whose every corner holds a control", () => {
+  it.each([
+    // [the notice] — whatever it is, it takes room of its own, its sentence whole, over no control.
+    ["a passing notice titled by a long sentence", { type: "warning", title: "Git aplicó el stash con conflictos: resuelve los archivos en conflicto en «Cambios». El stash sigue en la lista." }],
+    ["a failure with Git's text folded", { type: "error", title: "La rama «recoger» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.", details: "error: not fully merged" }],
+    ["a failure that offers its next step", { type: "error", title: "Git no pudo crear su archivo de bloqueo", action: { label: "Eliminar bloqueo", run: () => undefined } }],
+  ] as const)("%s takes room of its own across the band above the status bar, never its title line alone", (_what, toast) => {
+    vi.useFakeTimers();
+    // A 1024 × 700 workspace at 140 %: controls along the top, in the bottom corners (a file's
+    // buttons, "Crear commit") and along the middle of both sides.
+    const boxes: Record<string, { left: number; top: number; right: number; bottom: number }> = {
+      top: { left: 0, top: 0, right: 1024, bottom: 150 },
+      commit: { left: 740, top: 430, right: 1000, bottom: 690 },
+      stage: { left: 300, top: 560, right: 700, bottom: 600 },
+      side: { left: 0, top: 300, right: 280, bottom: 650 },
+    };
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell is-workspace">
+        {Object.keys(boxes).map((name) => (
+          <button key={name} type="button" data-box={name}>
+            {name}
+          </button>
+        ))}
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const shell = container.querySelector(".app-shell") as HTMLElement;
+    Object.defineProperty(shell, "offsetWidth", { configurable: true, value: 1024 / 1.4 });
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
+      if (this.classList.contains("toast-card")) return rect({ left: 580, top: 560, right: 1000, bottom: 640 });
+      return rect(boxes[this.dataset.box ?? ""] ?? { left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      let handle: ToastHandle | null = null;
+      act(() => void (handle = result.current.store.show(toast)));
+      const region = container.querySelector(".toast-region") as HTMLElement;
+      const card = region.querySelector(".toast-card") as HTMLElement;
+      expect(Array.from(region.classList)).toEqual(["toast-region", "is-bottom-end", "is-docked"]);
+      expect(card.classList.contains("is-title-only")).toBe(false);
+      expect(card.classList.contains("is-held")).toBe(false);
+      // The card's 80 px, in the shell's pixels, and 12 px above it and below it.
+      expect(shell.style.getPropertyValue("--mlq-toast-room")).toBe(`${Math.ceil(80 / 1.4) + 24}px`);
+      act(() => handle?.dismiss());
+      act(() => vi.advanceTimersByTime(500));
+      expect(shell.style.getPropertyValue("--mlq-toast-room")).toBe("");
+    } finally {
+      spy.mockRestore();
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("NotificationIsland's title line beside a dialog, never cut", () => {
+  // The title's text laid out on the lines it takes in the card now, as the page measures it.
+  function layOutTitle(lines: number, width: number) {
+    const original = Range.prototype.getClientRects;
+    Range.prototype.getClientRects = function (this: Range) {
+      const inTitle = this.startContainer.parentElement?.closest(".toast-title");
+      return (inTitle ? Array.from({ length: lines }, (_, line) => rect({ left: 660, top: 570 + 18 * line, right: 660 + width, bottom: 588 + 18 * line })) : []) as unknown as DOMRectList;
+    };
+    return () => {
+      Range.prototype.getClientRects = original;
+    };
+  }
+
+  it.each([
+    // [the title's lines and their width, the dialog's control below a strip at the top, the card's width in the shell's pixels or held]
+    ["a title of three lines of 280 px, a strip of one line across a wide window", 3, 280, 60, 380 - 300 + 3 * 280 + 1 + 3 * 8],
+    ["a title of three lines of 280 px, a strip too low for the lines it wraps to in a narrow window", 3, 280, 36, "held"],
+  ] as const)("%s", (_what, lines, lineWidth, stripBottom, expected) => {
+    const style = document.createElement("style");
+    style.textContent = ".toast-title { line-height: 18px; font-size: 16px; }";
+    document.head.appendChild(style);
+    const restore = layOutTitle(lines, lineWidth);
+    const wide = expected !== "held";
+    const shellBox = { left: 0, top: 0, right: wide ? 1600 : 700, bottom: 700 };
+    const { result } = renderHook(() => useNotifications(null));
+    const { container } = render(
+      <div className="app-shell">
+        <div role="dialog" aria-modal="true">
+          <button type="button">Base actual</button>
+        </div>
+        <NotificationIsland store={result.current.store} hideProgress={false} />
+      </div>,
+    );
+    const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      if (this.classList.contains("app-shell")) return rect(shellBox);
+      if (this.classList.contains("toast-card")) return rect({ left: shellBox.right - 396, top: 560, right: shellBox.right - 16, bottom: 658 });
+      if (this.classList.contains("toast-title")) return rect({ left: shellBox.right - 364, top: 570, right: shellBox.right - 64, bottom: 624 });
+      if (this.textContent === "Base actual") return rect({ left: 0, top: stripBottom, right: shellBox.right, bottom: 700 });
+      return rect({ left: 0, top: 0, right: 0, bottom: 0 });
+    });
+    try {
+      act(() => void result.current.store.show({ type: "error", title: "Conflictos durante el rebase de otra sobre main: resuelve a.txt para seguir", persistent: true }));
+      const card = container.querySelector(".toast-card") as HTMLElement;
+      if (expected === "held") {
+        expect(card.classList.contains("is-held")).toBe(true);
+      } else {
+        expect(card.classList.contains("is-title-only")).toBe(true);
+        expect(Number.parseFloat(card.style.width)).toBeCloseTo(expected, 0);
+      }
+    } finally {
+      spy.mockRestore();
+      restore();
+      style.remove();
+    }
+  });
+});

@@ -57,9 +57,11 @@ const opensConflictEditor = (toast: Toast) => toast.action?.opensConflictEditor 
 
 /**
  * The single toast card, in the bottom corner above the status bar, where it covers none of the
- * top bar's or the command bar's controls; while a modal dialog is open, where it covers none of
- * the dialog's heading and controls, or out of sight until such a place clears (toastPlace.ts). Only the card takes the pointer; its region lets every click through.
- * A card offering to open the conflict editor waits in the queue while the editor is open.
+ * top bar's or the command bar's controls, else across a band of its own above the status bar;
+ * while a modal dialog is open, where it covers none of the dialog's heading and controls, or out
+ * of sight until such a place clears (toastPlace.ts). Only the card takes the pointer; its region
+ * lets every click through. A card offering to open the conflict editor waits in the queue while
+ * the editor is open.
  */
 export function NotificationIsland({ store, hideProgress, conflictEditorOpen = false }: NotificationIslandProps) {
   // Before the page is painted, so that the card never shows over the editor for a frame.
@@ -93,7 +95,7 @@ export function NotificationIsland({ store, hideProgress, conflictEditorOpen = f
   const card = useRef<HTMLDivElement>(null);
   // A card that stays until it is dismissed may take room of its own in the workspace.
   const stays = !hidden && toast.persistent && toast.type !== "progress";
-  const { place, titleOnly, held } = useToastPlace(card, hidden ? null : String(toast.id), stays);
+  const { place, titleOnly, held, docked, width } = useToastPlace(card, hidden ? null : String(toast.id), stays);
   // A card held out of sight does not run out unseen: its timer waits until it shows.
   const heldId = held && shown ? shown.id : null;
   useEffect(() => {
@@ -107,12 +109,14 @@ export function NotificationIsland({ store, hideProgress, conflictEditorOpen = f
   const isError = toast.type === "error";
   // A card with something to press or unfold waits while the pointer or the focus is on it.
   const pauses = toast.action !== undefined || toast.details !== undefined;
+  const titleLineOnly = titleOnly && unfolded !== toast.id;
   return (
-    <div className={`${REGION_CLASS} is-${place}`}>
+    <div className={`${REGION_CLASS} is-${place}${docked ? " is-docked" : ""}`}>
       <div
         ref={card}
         key={toast.id}
-        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${titleOnly && unfolded !== toast.id ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
+        className={`toast-card is-${toast.type} is-${sizeOf(toast)}${toast.whole ? " is-whole" : ""}${toast.action ? " has-action" : ""}${titleLineOnly ? " is-title-only" : ""}${held ? " is-held" : ""}${shown ? "" : " is-leaving"}`}
+        style={titleLineOnly && width !== undefined ? { width: `${width}px` } : undefined}
         role={isError ? "alert" : "status"}
         aria-live={isError ? "assertive" : "polite"}
         onPointerEnter={pauses ? () => store.pause(toast.id) : undefined}

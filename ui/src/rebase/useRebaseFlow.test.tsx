@@ -447,11 +447,17 @@ describe("useRebaseFlow: resolving", () => {
     expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: "La rama feature volvió a su estado anterior.", options: { command: "git rebase --abort" } }]);
   });
 
-  it("abort tells where the files it moved out of Git's way are kept", async () => {
-    const moved = "Git había dejado a medio aplicar el paso «pick 1234567 Two», y los archivos que ya había escrito impedían abortar: se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/rebase-1» (b.txt).";
-    const { hook, shown } = await held({}, { abort: async () => result("aborted", null, moved) });
+  const moved = "Git había dejado a medio aplicar el paso «pick 1234567 Two», y los archivos que ya había escrito impedían abortar: se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/rebase-1» (b.txt).";
+  it.each([
+    // [what the answer says, the notice's type, whether it stays whole until it is closed]
+    ["files moved aside", { ...result("aborted", null, moved), setAside: { folder: "/repo/.git/tarnwick-apartados/rebase-1", files: ["b.txt"] } }, "warning", true],
+    // The answer's field decides, never its words.
+    ["Git's output alone", result("aborted", null, moved), "success", undefined],
+  ])("abort tells where the files it moved out of Git's way are kept: %s", async (_what, answer, type, advice) => {
+    const { hook, shown } = await held({}, { abort: async () => answer });
     await act(() => hook.result.current.abortRebase());
-    expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: `La rama feature volvió a su estado anterior. ${moved}` }]);
+    expect(shown).toMatchObject([{ title: "Rebase abortado", type, message: `La rama feature volvió a su estado anterior. ${moved}`, options: { command: "git rebase --abort" } }]);
+    expect(shown[0].options?.advice).toBe(advice);
   });
 
   it("an abort Git refuses for a file of the user's in its way names the file, though the stop's conflicts remain", async () => {

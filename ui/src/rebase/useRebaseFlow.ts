@@ -451,14 +451,17 @@ export function useRebaseFlow(input: RebaseFlowInput) {
         dismiss();
         await latest.current.reloadRepository(rootPath, { moved: true }).catch(() => undefined);
         finish();
-        // The answer names where files a half-applied step left in Git's way were moved.
+        // The answer names where files a half-applied step left in Git's way were moved: files
+        // were moved, so the notice is a warning read whole, until the user closes it.
         const restored = `La rama ${branch !== "" ? branch : "actual"} volvió a su estado anterior.`;
         const output = result.output.trim();
-        latest.current.showMessage("Rebase abortado", "success", output === "" ? restored : `${restored} ${output}`, undefined, {
+        const movedAside = result.setAside !== undefined;
+        latest.current.showMessage("Rebase abortado", movedAside ? "warning" : "success", output === "" ? restored : `${restored} ${output}`, undefined, {
           operation: "Rebase",
           command: ABORT_COMMAND,
           active: false,
           problemKey: problemKey(rootPath),
+          ...(movedAside ? { advice: true } : {}),
         });
       },
       (error) => handleFailure(rootPath, error, { source: branch, base, command: ABORT_COMMAND }),

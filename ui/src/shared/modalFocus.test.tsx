@@ -79,4 +79,50 @@ describe("keepFocusInModals", () => {
     await watcherRan();
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Administrar remotos" }));
   });
+
+  // A control whose own action takes it away (a review's "Preparar líneas (1)", gone once the
+  // lines are staged), or disables or hides it.
+  function Review({ step, onEscape }: { step: "shown" | "removed" | "disabled" | "hidden"; onEscape: () => void }) {
+    return (
+      <div role="dialog" aria-modal="true" aria-label="Revisión" onKeyDown={(event) => event.key === "Escape" && onEscape()}>
+        <button type="button">Cerrar diferencia</button>
+        {step !== "removed" && (
+          <button type="button" disabled={step === "disabled"} hidden={step === "hidden"}>
+            Preparar líneas (1)
+          </button>
+        )}
+      </div>
+    );
+  }
+
+  it.each([["removed"], ["disabled"], ["hidden"]] as const)(
+    "keeps the focus in the modal when the focused control is %s, so that Escape still closes it",
+    async (step) => {
+      let escaped = 0;
+      const onEscape = () => (escaped += 1);
+      const { rerender } = render(<Window modal={<Review step="shown" onEscape={onEscape} />} />);
+      await watcherRan();
+      screen.getByRole("button", { name: "Preparar líneas (1)" }).focus();
+      rerender(<Window modal={<Review step={step} onEscape={onEscape} />} />);
+      await watcherRan();
+      const dialog = screen.getByRole("dialog", { name: "Revisión" });
+      expect(document.activeElement).toBe(dialog);
+      fireEvent.keyDown(document.activeElement as Element, { key: "Escape" });
+      expect(escaped).toBe(1);
+      // Tab goes on from the modal's first control.
+      fireEvent.keyDown(document.activeElement as Element, { key: "Tab" });
+      expect(dialog.contains(document.activeElement)).toBe(true);
+    },
+  );
+
+  it("leaves the focus where a click inside the modal put it on nothing focusable", async () => {
+    render(<Window modal={<Modal />} />);
+    await watcherRan();
+    const help = screen.getByRole("button", { name: "Ayuda" });
+    help.focus();
+    help.blur();
+    await watcherRan();
+    await watcherRan();
+    expect(document.activeElement).toBe(document.body);
+  });
 });

@@ -4,7 +4,7 @@
 
 import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { field, optionalField, recordOf, recordsOf } from "./read";
+import { field, optionalField, recordOf, recordsOf, stringsOf } from "./read";
 
 /** What an interactive plan does with one commit. */
 export type RebaseTodoAction = "pick" | "reword" | "edit" | "squash" | "fixup" | "drop";
@@ -86,12 +86,20 @@ export interface RebaseOperation {
   interactiveTodo: RebaseTodoItem[] | null;
 }
 
-/** The answer of starting, continuing or skipping a rebase. */
+/** Files an abort moved out of Git's way, kept whole at the same paths inside `folder`. */
+export interface SetAsideFiles {
+  folder: string;
+  files: string[];
+}
+
+/** The answer of starting, continuing, skipping or aborting a rebase. */
 export interface RebaseOperationResult {
   /** "completed", "conflicted", "ready-to-continue" or "aborted". */
   status: string;
   output: string;
   operation: RebaseOperation | null;
+  /** What an abort moved aside; absent when it moved nothing. */
+  setAside?: SetAsideFiles;
 }
 
 // An empty text reads as absent: the screens only show texts that say something.
@@ -179,9 +187,21 @@ export function readRebaseOperation(value: unknown): RebaseOperation | null {
   };
 }
 
+function readSetAside(value: unknown): SetAsideFiles | undefined {
+  if (value === null || value === undefined) return undefined;
+  const record = recordOf(value);
+  return { folder: field(record, "folder", "string"), files: stringsOf(field(record, "files", "array")) };
+}
+
 export function readRebaseResult(value: unknown): RebaseOperationResult {
   const record = recordOf(value);
-  return { status: field(record, "status", "string"), output: field(record, "output", "string"), operation: readRebaseOperation(record.operation) };
+  const setAside = readSetAside(record.setAside);
+  return {
+    status: field(record, "status", "string"),
+    output: field(record, "output", "string"),
+    operation: readRebaseOperation(record.operation),
+    ...(setAside ? { setAside } : {}),
+  };
 }
 
 /** The rebase commands as the rebase flow uses them; a test hands the flow its own. */
