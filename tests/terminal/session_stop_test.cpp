@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "../desktop/desktop_test_support.h"
@@ -28,6 +29,7 @@ class TerminalStop : public TerminalSessionTest {
  protected:
   std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command);
   void expect_stopped_as(const std::string& id, const DispositionCase& c);
+  pid_t shell_of(const std::string& id);
 };
 
 // Stops a command that makes the file "started" once its program runs, with one press, and
@@ -178,16 +180,107 @@ TEST_P(TerminalStop, AProgramThatKeepsRunningAfterTheInterruptIsEndedAndTheOutpu
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
+// The session's own id: its shell's process id.
+pid_t TerminalStop::shell_of(const std::string& id) {
+  auto shell = run(id, "echo $$");
+  EXPECT_TRUE(shell.ok()) << shell.error();
+  return shell.ok() ? static_cast<pid_t>(std::stol(shell.value().output)) : -1;
+}
+
+// The field `field` (from 1, as proc(5) counts them) of the process `pid`'s stat line; empty
+// when it is gone.
+std::string stat_field(pid_t pid, int field) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return {};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string value;
+  for (int at = 3; at <= field && fields >> value; ++at) {
+  }
+  return value;
+}
+
+// Whether the process `pid` is there and has not ended.
+bool alive(pid_t pid) {
+  const std::string state = stat_field(pid, 3);
+  return !state.empty() && state != "Z" && state != "X";
+}
+
+// The processes of the session of the shell `shell` still running, but the shell: whatever
+// process group they moved to, whoever their parent now is.
+std::vector<pid_t> left_in_session(pid_t shell) {
+  std::vector<pid_t> left;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid != shell && stat_field(pid, 6) == std::to_string(shell) && alive(pid)) left.push_back(pid);
+  }
+  return left;
+}
+
+// A program the command started that left the session (setsid) is out of reach of every stop
+// and of the end of the session: it runs on, and the answer says so, whether the command ends at
+// the stop or its shell waits for that program until the session is closed.
+TEST_P(TerminalStop, AProgramThatLeftTheSessionRunsOnAndTheAnswerSaysSo) {
+  struct Case {
+    std::string name;
+    std::string command;  // the program that leaves writes its id to "outside", then makes "started"
+    bool session_closed;  // the shell waits for it: the command ends only when the session does
+  };
+  const std::string leaves = "setsid sh -c 'echo $$ > outside; : > started; exec sleep 300'";
+  const std::vector<Case> cases = {
+      {"a background job", leaves + " & sleep 300; echo after", false},
+      {"the program the shell waits for", leaves + "; echo after", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    std::filesystem::remove(repo + "/started");
+    // The session's wait for output, short here: the shell of the second case never answers.
+    auto running = std::async(std::launch::async, [&] { return run(id, c.command, 20s); });
+    ASSERT_TRUE(testsupport::eventually([&] {
+      return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
+    }));
+    ASSERT_TRUE(std::filesystem::exists(repo + "/started"));
+    EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+    auto answer = running.get();
+    if (c.session_closed) {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error(), "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada. " +
+                                    std::string(kLeftSessionSentence));
+    } else {
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_EQ(answer.value().exit_code, 130) << answer.value().output;
+      EXPECT_EQ(answer.value().output.find("after"), std::string::npos) << answer.value().output;
+      EXPECT_NE(answer.value().output.find("[" + std::string(kLeftSessionSentence) + "]"), std::string::npos)
+          << answer.value().output;
+    }
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+    const pid_t outside = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/outside")));
+    EXPECT_TRUE(alive(outside)) << "the program that left the session was stopped";
+    ::kill(outside, SIGKILL);
+    EXPECT_TRUE(testsupport::eventually([&] { return !alive(outside); }));
+  }
+}
+
 struct DispositionCase {
   std::string name;
   std::string command;     // makes "started" from the program that then keeps running
   std::int32_t exit_code;  // the program's own status
   std::string_view note;   // the line saying how the program had to be ended; empty: none
+  // The command leaves a background job of its own, which the interrupt that ended it does not
+  // reach (as in a terminal); otherwise nothing of it is left once it is stopped.
+  bool leaves_a_job = false;
 };
 
 // Stops `c`'s command in the session `id` and checks the answer: the program's own status,
-// nothing after it run, and the line saying how it had to be ended, or none.
+// nothing after it run, and the line saying how it had to be ended, or none; then that nothing
+// the command started is left running, the last programs ending at most one bound after the
+// answer, when the program the shell waited for ended at SIGTERM.
 void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCase& c) {
+  const pid_t shell = shell_of(id);
+  ASSERT_GT(shell, 0);
   auto stopped = stop_once_started(id, c.command);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
@@ -196,6 +289,10 @@ void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCas
     EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
   } else {
     EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+  }
+  if (!c.leaves_a_job) {
+    EXPECT_TRUE(testsupport::eventually([&] { return left_in_session(shell).empty(); }))
+        << "left running: " << testing::PrintToString(left_in_session(shell));
   }
 }
 
@@ -226,9 +323,35 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
       {"a dash script that ignores every signal but the last one, with its program",
        "dash -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; sleep 300; echo af\"\"ter'; echo after", 137,
        kKilledNote},
+      // The same with a script that spins until its program has ended, a CPU hog beside its
+      // program: its programs get the signal in no set order, often before it, and only their
+      // all being held still first keeps it from seeing its program end and going on while the
+      // signal has not reached it yet.
+      {"a bash script that spins until its program ends, ignoring every signal but the last one",
+       "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; sleep 300 & p=$!; : > started; "
+       "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter'; echo after",
+       137, kKilledNote},
+      {"a dash script that spins until its program ends, ignoring every signal but the last one",
+       "dash -c 'trap \"\" USR1 USR2 INT QUIT TERM; sleep 300 & p=$!; : > started; "
+       "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter'; echo after",
+       137, kKilledNote},
       // The command's own background job takes no interrupt (a shell starts it ignoring it); the
       // shell's wait for it is what the interrupt ends, as in a terminal.
-      {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, ""},
+      {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, "", true},
+      // Programs that moved to a process group of their own are the command's all the same,
+      // found by descent, also once their parent has ended (its program holding the pipeline's
+      // reader open).
+      {"a program that moves to a process group of its own (timeout)",
+       "timeout 300 sh -c ': > started; exec sleep 300'; echo after", 130, ""},
+      {"a program that calls setpgid(0, 0)",
+       "perl -e 'setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300'; echo after", 130, ""},
+      {"a program in a process group of its own whose parent has ended",
+       "perl -e 'exit if fork; setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300' | cat; echo after",
+       130, ""},
+      // The program the shell waits for ends at SIGTERM, its program ignoring it runs on: the
+      // command is answered, and its program is ended all the same.
+      {"a script that ends when asked to, its program ignoring the interrupt and the order to end",
+       "bash -c 'sh -c \"trap \\\"\\\" INT TERM; : > started; sleep 300\"; true'; echo after", 143, kTerminatedNote},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,15 +396,6 @@ TEST_P(TerminalStop, TheUsersOwnTrapLeavesTheSessionsStopWorking) {
     }
     EXPECT_TRUE(close_terminal_session(store, id).ok());
   }
-}
-
-// Whether the process `pid` is there and has not ended.
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return false;
-  const char state = line[line.rfind(')') + 2];
-  return state != 'Z' && state != 'X';
 }
 
 // The background jobs of earlier commands are none of a stopped command's programs, whatever
