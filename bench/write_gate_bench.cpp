@@ -44,8 +44,8 @@ void BM_WriteGate(benchmark::State& state) {
   const std::string& repo = repository_of_300_commits();
   const auto writes = static_cast<Writes>(state.range(0));
   for (auto _ : state) {
-    Status open = git::operations::pass_write_gate(repo, repo, writes, git::system_git());
-    if (!open) state.SkipWithError(open.error().c_str());
+    if (auto shut = git::operations::write_gate_refusal(repo, repo, writes, git::system_git()))
+      state.SkipWithError(shut->refusal.message.c_str());
   }
 }
 BENCHMARK(BM_WriteGate)
@@ -80,8 +80,8 @@ void BM_StageFileCommandWithoutGate(benchmark::State& state) {
   const std::string& repo = repository_of_300_commits();
   CommandDef stage = *select_command("stage_file");
   CommandDef unstage = *select_command("unstage_file");
-  stage.gate = {};
-  unstage.gate = {};
+  stage.gate = Writes::Nothing;
+  unstage.gate = Writes::Nothing;
   HeadlessApp app;
   app.run_pool_work_inline();
   bool staged = false;

@@ -12,6 +12,9 @@
 // With --journal, the Git runs that may write a repository leave their records in the data
 // folder's journal, as in the desktop application (a killed run's lock can then be offered for
 // removal). Exit status 0 either way; 2 for usage errors; 1 when an answer could not be written.
+// Every Git run is held to the row of the command it serves, as in the tests: a run that would
+// write more than the row declares is not started, the command fails, and the breach is written
+// to standard error (git/served_command.h).
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -22,6 +25,7 @@
 #include "command/app_paths.h"
 #include "core/json_text.h"
 #include "git/run_journal.h"
+#include "git/served_command.h"
 #include "invoke_lines.h"
 
 namespace {
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
     if (argc > 2) return usage("--kinds takes no other arguments");
     return print_json_line(tw::describe_error_kinds());
   }
+  tw::git::hold_git_writes(
+      [](const std::string& breach) { std::fprintf(stderr, "tarnwick-invoke: %s\n", breach.c_str()); });
   std::optional<std::string> window;
   bool lines = false;
   int i = 1;

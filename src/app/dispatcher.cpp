@@ -11,9 +11,13 @@
 #include "background/keyed_turn.h"
 #include "background/memory_only.h"
 #include "background/runtime.h"
+#include "command/app_paths.h"
 #include "core/json_text.h"
+#include "git/git_writes.h"
+#include "git/index_writes.h"
 #include "git/operations/way_out_gate.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 
 namespace tw {
 
@@ -117,26 +121,85 @@ std::optional<std::string> first_root(const CommandDef& def, const Args& args) {
   return std::nullopt;
 }
 
-// The gate the row declares, before the body runs Git: a Git at work, or a lock file a dead
-// one left, where the command writes refuses it with nothing written (git/operations/
-// way_out_gate.h). Where it writes is the repository argument's top folder, unless the row
-// finds its places from the arguments.
-Status pass_row_gate(const CommandDef& def, const CommandContext& ctx) {
-  if (def.gate.writes == Writes::Nothing) return ok_status();
-  std::vector<GatePlace> places;
-  if (def.gate.places != nullptr) {
-    places = def.gate.places(ctx);
-  } else if (auto root = first_root(def, ctx.args)) {
-    places.push_back(GatePlace{*root, *root, def.gate.writes});
+// Where the row's command writes: the places its row finds from the arguments, else the
+// repository argument's top folder (none when that is gone).
+std::vector<GatePlace> gate_places(const CommandDef& def, const CommandContext& ctx) {
+  if (def.gate.writes == Writes::Nothing) return {};
+  if (def.gate.places != nullptr) return def.gate.places(ctx);
+  if (auto root = first_root(def, ctx.args)) return {GatePlace{*root, *root, def.gate.writes}};
+  return {};
+}
+
+// Whether the command is one of a rebase's own (it holds the rebase coordinator).
+bool rebase_command(const CommandDef& def) {
+  return std::find(def.states.begin(), def.states.end(), StateNeed::RebaseCoordinator) != def.states.end();
+}
+
+// The gate the row declares: a Git at work, or a lock file a dead one left, where the command
+// writes keeps it shut (git/operations/way_out_gate.h); so does this application's own rebase
+// while it rewrites the branch of a work tree whose index the command writes (anything staged
+// then would land in a rewritten commit), unless the command is that rebase's own.
+std::optional<git::GateRefusal> gate_refusal(const CommandDef& def, const std::vector<GatePlace>& places) {
+  for (const GatePlace& place : places) {
+    if (auto refused = git::operations::write_gate_refusal(place.repo, place.folder, place.writes, git::system_git()))
+      return refused;
+    if ((place.writes != Writes::Index && place.writes != Writes::WorkTree) || rebase_command(def)) continue;
+    if (auto data_dir = app_data_dir())
+      if (auto free = git::refuse_during_own_rebase(data_dir.value(), place.folder); !free)
+        return git::GateRefusal{free.err(), false};
   }
-  for (const GatePlace& place : places)
-    if (auto open = git::operations::pass_write_gate(place.repo, place.folder, place.writes, git::system_git()); !open)
-      return open;
-  return ok_status();
+  return std::nullopt;
+}
+
+// This thread's hold on the repository's write turn for a settling check about to write, taken
+// only when nobody holds it: a check may hold a coordinator's lock, which a writer holding the
+// turn may be waiting for, so it never waits for the turn. A busy turn keeps its gate shut until
+// the next check.
+std::optional<git::GateRefusal> take_turn_to_settle(const CommandDef& def, const CommandContext& ctx,
+                                                    std::optional<KeyedTurn>& turn) {
+  if (turn || KeyedTurn::held_here() != nullptr) return std::nullopt;
+  auto root = first_root(def, ctx.args);
+  if (!root) return std::nullopt;
+  turn.emplace(*root, std::try_to_lock);
+  if (turn->owns()) return std::nullopt;
+  turn.reset();
+  return git::GateRefusal{
+      Err(ErrKind::Locked, "Tarnwick está escribiendo en este repositorio; se revisará de nuevo cuando termine."),
+      false};
+}
+
+// What the command's Git runs may write once its gate is open: what each place declares, or the
+// row's own declaration where no place was found (the body then answers for what is missing).
+git::GitWrites allowed_in(const CommandDef& def, const std::vector<GatePlace>& places) {
+  if (places.empty()) return git::allowed_by(def.gate.writes);
+  git::GitWrites allowed = 0;
+  for (const GatePlace& place : places) allowed |= git::allowed_by(place.writes);
+  return allowed;
+}
+
+// Runs the body as the command its row describes: its Git runs held to what the row declares.
+// A writing row's gate is passed first, and its refusal answers instead of the body; a settling
+// check runs held to reading until it opens its gate, which takes the repository's write turn
+// then if the command does not hold it yet.
+template <class Out, class Body>
+Result<Out> as_its_row(const CommandDef& def, const CommandContext& ctx, std::optional<KeyedTurn>& turn, Body body) {
+  if (def.gate.opens == GateOpens::OnSettling) {
+    git::ServingCommand serving(def.name, 0, [&](git::GitWrites& once_open) {
+      if (auto busy = take_turn_to_settle(def, ctx, turn)) return busy;
+      const std::vector<GatePlace> places = gate_places(def, ctx);
+      once_open = allowed_in(def, places);
+      return gate_refusal(def, places);
+    });
+    return body(ctx.args);
+  }
+  const std::vector<GatePlace> places = gate_places(def, ctx);
+  if (auto refused = gate_refusal(def, places)) return refused->refusal;
+  git::ServingCommand serving(def.name, allowed_in(def, places));
+  return body(ctx.args);
 }
 
 // Resolves the repository arguments (after every argument decoded, on the thread the body
-// runs on), then passes the row's gate and runs the body, holding the first repository's write
+// runs on), then runs the body as its row says (as_its_row), holding the first repository's write
 // turn when the command takes it; a folder that is no repository, or the gate's refusal,
 // answers instead of the body.
 template <class Out, class Body>
@@ -157,8 +220,7 @@ Result<Out> with_roots(const CommandDef& def, const Args& decoded, AppHandle& ap
   std::optional<KeyedTurn> turn;
   if (turn_key && takes_write_turn(def)) turn.emplace(*turn_key);
   try {
-    if (auto open = pass_row_gate(def, CommandContext{def.name, args, app, window}); !open) return open.err();
-    return body(args);
+    return as_its_row<Out>(def, CommandContext{def.name, args, app, window}, turn, body);
   } catch (const ArgumentMisread& misread) {
     return misread_refusal(def, misread);
   }
@@ -196,10 +258,17 @@ void run_quick_command(const CommandDef& def, AppHandle& app, const Args& args, 
   });
   if (!rest) {
     respond(std::move(now));
-  } else if (app.runs_pool_work_inline()) {
-    respond(run_blocking_part(rest));
+    return;
+  }
+  // The rest serves the command too: its Git runs are held to the row.
+  PoolRest served = [&def, rest = std::move(rest)] {
+    git::ServingCommand serving(def.name, git::allowed_by(def.gate.writes));
+    return rest();
+  };
+  if (app.runs_pool_work_inline()) {
+    respond(run_blocking_part(served));
   } else {
-    Runtime::instance().run_blocking(std::move(rest), std::move(respond));
+    Runtime::instance().run_blocking(std::move(served), std::move(respond));
   }
 }
 

@@ -57,24 +57,6 @@ std::string_view state_name(StateNeed need) {
   return "";
 }
 
-std::string_view writes_name(Writes writes) {
-  switch (writes) {
-    case Writes::Nothing:
-      return "nothing";
-    case Writes::Index:
-      return "index";
-    case Writes::Stash:
-      return "stash";
-    case Writes::Refs:
-      return "refs";
-    case Writes::WorkTree:
-      return "work tree";
-    case Writes::Removal:
-      return "removal";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string_view arg_type_name(ArgType type) {
@@ -120,6 +102,7 @@ Json describe_command_table() {
                     {"args", std::move(args)},
                     {"state", std::move(states)},
                     {"writes", writes_name(def.gate.writes)},
+                    {"settles", def.gate.opens == GateOpens::OnSettling},
                     {"textWriter", def.text != nullptr},
                     {"quickPart", def.quick != nullptr}});
   }

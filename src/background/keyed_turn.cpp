@@ -30,6 +30,11 @@ std::shared_ptr<std::mutex> mutex_for(std::string_view key) {
 
 KeyedTurn::KeyedTurn(std::string_view key) : mutex_(mutex_for(key)), lock_(*mutex_), outer_(t_held) { t_held = this; }
 
+KeyedTurn::KeyedTurn(std::string_view key, std::try_to_lock_t)
+    : mutex_(mutex_for(key)), lock_(*mutex_, std::try_to_lock), outer_(t_held) {
+  t_held = this;
+}
+
 KeyedTurn::~KeyedTurn() { t_held = outer_; }
 
 KeyedTurn* KeyedTurn::held_here() { return t_held; }

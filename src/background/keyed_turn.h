@@ -13,10 +13,13 @@ class KeyedTurn {
  public:
   // Waits for the key's turn.
   explicit KeyedTurn(std::string_view key);
+  // Takes the key's turn only when nobody holds it (owns() tells), without waiting.
+  KeyedTurn(std::string_view key, std::try_to_lock_t);
   ~KeyedTurn();
   KeyedTurn(const KeyedTurn&) = delete;
   KeyedTurn& operator=(const KeyedTurn&) = delete;
 
+  bool owns() const { return lock_.owns_lock(); }
   // The turn this thread took last and still keeps, or null.
   static KeyedTurn* held_here();
   // Lets the turn go for a while (false when it was already let go), then waits for it again.

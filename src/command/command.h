@@ -184,6 +184,25 @@ enum class Writes : std::uint8_t {
              // Git at work in it (or in its repository, on it) refuses
 };
 
+// The declaration's name as the published table spells it.
+constexpr std::string_view writes_name(Writes writes) {
+  switch (writes) {
+    case Writes::Nothing:
+      return "nothing";
+    case Writes::Index:
+      return "index";
+    case Writes::Stash:
+      return "stash";
+    case Writes::Refs:
+      return "refs";
+    case Writes::WorkTree:
+      return "work tree";
+    case Writes::Removal:
+      return "removal";
+  }
+  return "";
+}
+
 // A folder the gate covers: `folder`, in the repository at `repo` (`repo` may be `folder`).
 struct GatePlace {
   std::string repo;
@@ -198,14 +217,31 @@ struct GatePlace {
 // answer.
 using GatePlaces = std::vector<GatePlace> (*)(const CommandContext&);
 
-// A row's gate: what the command writes and, when given, where.
-struct WriteGate {
-  Writes writes = Writes::Nothing;
-  GatePlaces places = nullptr;
-  constexpr WriteGate() = default;
-  constexpr WriteGate(Writes what, GatePlaces where = nullptr)  // NOLINT(google-explicit-constructor)
-      : writes(what), places(where) {}
+// When a row's gate is passed.
+enum class GateOpens : std::uint8_t {
+  BeforeBody,  // before the body: a refusal answers instead of it
+  OnSettling,  // a check of what is pending that settles what it finds (a record to complete, what
+               // Git left of an operation that ended): the body runs in any case, and its Git
+               // runs may write only once it has opened the gate (git/served_command.h,
+               // open_write_gate), which also tells it that a Git is still at work there; a
+               // refusal leaves it reading
 };
+
+// A row's gate: what the command writes and, when given, where. Every row states it (there is
+// no default, `Writes::Nothing` included): a row that does not, does not build.
+struct WriteGate {
+  Writes writes;
+  GatePlaces places = nullptr;
+  GateOpens opens = GateOpens::BeforeBody;
+  WriteGate() = delete;
+  constexpr WriteGate(Writes what, GatePlaces where = nullptr,  // NOLINT(google-explicit-constructor)
+                      GateOpens when = GateOpens::BeforeBody)
+      : writes(what), places(where), opens(when) {}
+};
+
+// The gate of a check that settles what it finds: it writes `what` (where `where` says) only
+// once its body has opened the gate.
+constexpr WriteGate settling(Writes what, GatePlaces where = nullptr) { return {what, where, GateOpens::OnSettling}; }
 
 // A pool command whose answer can be large may write it as JSON text straight from its
 // records, without a Json value: exactly json_text of the value its body gives.
@@ -226,7 +262,7 @@ struct CommandDef {
   FixedList<StateNeed, 3> states;
   FixedList<ArgSpec, 12> args;
   CommandBody body;
-  WriteGate gate = {};  // what the body writes: nothing unless the row says so
+  WriteGate gate;  // what the body writes, stated by every row
   Runs runs = Runs::Worker;
   TextWriter text = nullptr;  // pool commands only: serves callers taking the answer as text
   QuickPart quick = nullptr;  // pool commands only

@@ -83,7 +83,7 @@ struct Err {
   ErrKind kind = ErrKind::Other;
   std::string message;
   int exit_code = -1;             // Git's exit code, when Git ran and failed
-  std::string git_stderr;         // Git's standard error as it wrote it, when Git ran and failed
+  std::string git_stderr;         // Git's standard error as a terminal shows it, when Git ran and failed
   bool from_git = false;          // Git ran and exited with a failure (the kind says which one)
   long http_status = 0;           // the provider's HTTP status, when a provider answered with a failure
   std::string pending_operation;  // with OperationInProgress: "merge", "rebase", "cherry-pick" or "revert"
@@ -125,6 +125,8 @@ struct Err {
     e.detail = std::move(told);
     return e;
   }
+  // What Git or a hook wrote: the detail a sentence explains, else the message itself.
+  const std::string& original_text() const { return detail.empty() ? message : detail; }
   // The same failure under another message (the kind and Git's output are kept).
   Err with_message(std::string text) const {
     Err e = *this;

@@ -13,7 +13,7 @@ Result<Json> cmd_oauth_broker_configured(const CommandContext&) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"oauth_broker_configured", Sync, {}, {}, &cmd_oauth_broker_configured, {}, Runs::InPlace},
+    {"oauth_broker_configured", Sync, {}, {}, &cmd_oauth_broker_configured, Writes::Nothing, Runs::InPlace},
 };
 
 }  // namespace

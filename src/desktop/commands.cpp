@@ -45,21 +45,23 @@ Result<Json> cmd_open_repository_file(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"git_version", AsyncPool, {}, {}, &cmd_git_version},
-    {"get_git_environment", AsyncPool, {}, {}, &cmd_get_git_environment},
-    {"install_git_engine", AsyncPool, {}, {}, &cmd_install_git_engine},
-    {"detect_external_editors", Sync, {}, {}, &cmd_detect_external_editors},
+    {"git_version", AsyncPool, {}, {}, &cmd_git_version, Writes::Nothing},
+    {"get_git_environment", AsyncPool, {}, {}, &cmd_get_git_environment, Writes::Nothing},
+    {"install_git_engine", AsyncPool, {}, {}, &cmd_install_git_engine, Writes::Nothing},
+    {"detect_external_editors", Sync, {}, {}, &cmd_detect_external_editors, Writes::Nothing},
     {"open_repository_in_editor",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"editorPath", String}},
-     &cmd_open_repository_in_editor},
-    {"open_repository_folder", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_open_repository_folder},
+     &cmd_open_repository_in_editor,
+     Writes::Nothing},
+    {"open_repository_folder", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_open_repository_folder, Writes::Nothing},
     {"open_repository_file",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"showInFolder", Bool}},
-     &cmd_open_repository_file},
+     &cmd_open_repository_file,
+     Writes::Nothing},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git {
@@ -69,7 +70,7 @@ Result<CommitDetail> read_valid_commit_detail(const std::string& root, const std
   if (git.runs_side_by_side()) {
     // The commit's own changes are read beside its description, on the bet that it is no merge (most commits); a merge
     // then reads its changes against the first parent, and the list read beside is set aside.
-    auto own = std::async(std::launch::async, [&] { return run_git(git, root, own_changes_args(commit_hash)); });
+    auto own = async_served(std::launch::async, [&] { return run_git(git, root, own_changes_args(commit_hash)); });
     auto show = run_git(git, root, show_args(commit_hash));
     auto files = own.get();
     if (show) {

@@ -9,6 +9,7 @@
 #include "git/history_order.h"
 #include "git/name_status.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git {
@@ -143,10 +144,10 @@ Result<NewestHistory> read_newest_history(const std::string& root, GitRunner& gi
   // Side by side, the quick log and the tips run beside the HEAD check and are set aside when
   // HEAD does not resolve; one at a time, they only run after the check.
   if (git.runs_side_by_side()) {
-    auto head = std::async(std::launch::async, [&] {
+    auto head = async_served(std::launch::async, [&] {
       return git_succeeds(git, root, {"rev-parse", "--verify", "HEAD"});
     });
-    auto tips = std::async(std::launch::async, [&] { return run_git(git, root, history_tips_query()); });
+    auto tips = async_served(std::launch::async, [&] { return run_git(git, root, history_tips_query()); });
     auto quick = run_git(git, root, history_query(false));
     auto tip_list = tips.get();
     if (!head.get()) return NewestHistory{};
@@ -170,7 +171,7 @@ std::optional<Result<std::vector<HistoryEntry>>> read_known_walk(const std::stri
   };
   bool walk = false;
   if (git.runs_side_by_side()) {
-    auto head = std::async(std::launch::async, head_resolves);
+    auto head = async_served(std::launch::async, head_resolves);
     walk = known(tips());
     if (!head.get()) return Result<std::vector<HistoryEntry>>(std::vector<HistoryEntry>{});
   } else {

@@ -183,13 +183,6 @@ std::string common_dir_of(const std::string& git_dir) {
   return normal;
 }
 
-// Branches, tags, remote branches and packed-refs live in the shared folder; HEAD, the index
-// and a worktree's own references in its git folder.
-bool shared_by_worktrees(std::string_view name) {
-  return name == "packed-refs.lock" || name.starts_with("refs/heads/") || name.starts_with("refs/tags/") ||
-         name.starts_with("refs/remotes/");
-}
-
 // The index.lock of the worktree whose top is `folder`, when it is there.
 std::optional<std::string> index_lock_of(std::string_view folder) {
   const auto git_dir = git_dir_of(folder);
@@ -278,20 +271,7 @@ Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner
   return locks;
 }
 
-Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names) {
-  const auto git_dir = git_dir_of(folder);
-  if (!git_dir) return ok_status();
-  const std::string common = common_dir_of(*git_dir);
-  for (const std::string& name : names) {
-    const std::string path = (shared_by_worktrees(name) ? common : *git_dir) + "/" + name;
-    if (!modified_at(path)) continue;
-    const bool held = lock_is_held_near(path, folder);
-    return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), held));
-  }
-  return ok_status();
-}
-
-Status refuse_left_locks(std::string_view folder, LockSet set, LockHolders refused) {
+Status refuse_left_locks(std::string_view folder, LockSet set) {
   const auto git_dir = git_dir_of(folder);
   if (!git_dir) return ok_status();
   const std::string common = common_dir_of(*git_dir);
@@ -328,9 +308,8 @@ Status refuse_left_locks(std::string_view folder, LockSet set, LockHolders refus
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   for (const std::string& path : paths) {
-    const bool held = lock_is_held_near(path, folder);
-    if (held && refused == LockHolders::Nobody) continue;
-    return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), held));
+    if (lock_is_held_near(path, folder)) continue;
+    return Err(ErrKind::Locked, lock_refusal_sentence(lock_display_name(path, folder), false));
   }
   return ok_status();
 }

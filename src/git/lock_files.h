@@ -59,11 +59,6 @@ struct LockFile {
 // none left, the journal's records of the repository's interrupted runs are dropped.
 Result<std::vector<LockFile>> find_lock_files(std::string_view folder, GitRunner& git);
 
-// Refuses (kind Locked, the sentence above) when one of `names`, relative to the git folder
-// of the worktree whose top is `folder` ("index.lock", "HEAD.lock") or, for branches, tags and
-// packed-refs ("refs/heads/main.lock"), to the folder all worktrees share, exists. Runs no Git.
-Status refuse_lock_files(std::string_view folder, const std::vector<std::string>& names);
-
 // Which of a worktree's lock files a run takes.
 enum class LockSet : std::uint8_t {
   Index,       // the index's
@@ -72,19 +67,16 @@ enum class LockSet : std::uint8_t {
   All,         // everything of the worktree's: the above, the "*_HEAD" files, Git's state files
 };
 
-// Which lock files refuse: any, or only one nobody holds. A lock a live process holds is that
-// process's for a moment (a `git status` refreshing the index, a program of the user's): a run
-// meets it, and waits for it where that is safe (lock_retry.h), and a Git that writes there is
-// refused as a Git at work before (operations/git_at_work.h).
-enum class LockHolders : std::uint8_t { Any, Nobody };
-
-// Refuses (kind Locked, the sentence above) while a lock file a Git may have left stands where a
-// run in the worktree whose top is `folder`, taking the locks `set` names, would take one: in
-// its own git folder (the index, HEAD, ORIG_HEAD, MERGE_HEAD, CHERRY_PICK_HEAD, REBASE_HEAD and
-// the other "*_HEAD" files, its own references, the state of a rebase, merge or cherry-pick
-// under way) and in the folder all worktrees share (packed-refs, the configuration, branches,
-// tags, remote branches, the stash). Other worktrees' own files are left out. Runs no Git.
-Status refuse_left_locks(std::string_view folder, LockSet set = LockSet::All, LockHolders refused = LockHolders::Any);
+// Refuses (kind Locked, the sentence above) while a lock file a Git left, which nobody holds,
+// stands where a run in the worktree whose top is `folder`, taking the locks `set` names, would
+// take one: in its own git folder (the index, HEAD, ORIG_HEAD, MERGE_HEAD, CHERRY_PICK_HEAD,
+// REBASE_HEAD and the other "*_HEAD" files, its own references, the state of a rebase, merge or
+// cherry-pick under way) and in the folder all worktrees share (packed-refs, the configuration, branches,
+// tags, remote branches, the stash). Other worktrees' own files are left out. A lock a live
+// process holds is that process's for a moment (a `git status` refreshing the index, a program of
+// the user's): a run meets it, and waits for it where that is safe (lock_retry.h), and a Git that
+// writes there is refused as a Git at work before (operations/git_at_work.h). Runs no Git.
+Status refuse_left_locks(std::string_view folder, LockSet set);
 
 // Removes the lock file `name` (as find_lock_files names it) after finding it again, left by us
 // and held by nobody; then forgets the repository's interrupted runs once no lock is left.

@@ -7,12 +7,15 @@
 #include <thread>
 
 #include "background/memory_only.h"
+#include "core/terminal_text.h"
 #include "core/text.h"
+#include "git/failure_sentences.h"
 #include "git/lock_files.h"
 #include "git/lock_retry.h"
 #include "git/run_journal.h"
 #include "git/run_settings.h"
 #include "git/runner_failure.h"
+#include "git/served_command.h"
 #include "platform/git_lookup.h"
 #include "platform/process_marks.h"
 
@@ -43,7 +46,11 @@ platform::ChildOutcome start_unjournaled(const GitCall& call) {
   spec.time_limit = call.time_limit;
   spec.new_session = !is_local_read(call.args);
   if (!index_lock_retry_is_safe(call.args)) spec.on_output = call.on_output;
-  return platform::run_child(spec);
+  platform::ChildOutcome run = platform::run_child(spec);
+  // Git's standard error holds only messages (its own and its hooks'), never data: every
+  // reader gets them as a terminal would show them, without its control codes.
+  run.err = terminal_text(run.err);
+  return run;
 }
 
 // A run that may write the repository is journaled (run_journal.h): a Git that was killed
@@ -69,6 +76,14 @@ class SystemGitRunner final : public GitRunner {
  public:
   bool runs_side_by_side() const override { return true; }
   platform::ChildOutcome run(const GitCall& call) override {
+    // A run that writes more than the row of the command it serves declares is not started
+    // (held only under the tests: served_command.h).
+    if (auto held = hold_run_to_row(call.args); !held) {
+      platform::ChildOutcome refused;
+      refused.failure = platform::ChildFailure::Start;
+      refused.failure_text = held.error();
+      return refused;
+    }
     platform::ChildOutcome run = start_once(call);
     if (!refused_by_a_lock(run, call.args)) return run;
     for (std::chrono::milliseconds pause : index_lock_pauses()) {
@@ -206,9 +221,11 @@ bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args) 
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err) {
   if (exit_code == 0) return decode_utf8_lossy(out);
   std::string message = trim(decode_utf8_lossy(err));
-  if (message.empty()) message = trim(decode_utf8_lossy(out));
+  // Standard output carries data, and is taken as a terminal shows it only as the message.
+  if (message.empty()) message = trim(terminal_text(decode_utf8_lossy(out)));
   if (message.empty()) message = "Git devolvió un error desconocido";
-  Err failure = Err::git(message, exit_code, std::string(err), classify_git_failure(exit_code, err));
+  const ErrKind kind = classify_git_failure(exit_code, err);
+  Err failure = Err::git(message, exit_code, std::string(err), kind);
   // A Git stopped from outside leaves only what it had written so far (often its progress
   // lines): the sentence says what happened, and that text stays as the detail.
   if (killed_by_signal(exit_code))
@@ -216,6 +233,7 @@ Result<std::string> map_git_output(int exit_code, std::string_view out, std::str
         "Git se cerró antes de terminar: otro programa o el sistema lo detuvo. Revisa el estado del repositorio en "
         "Tarnwick antes de volver a intentarlo.",
         std::move(message));
+  if (auto sentence = failure_sentence(kind, message)) return failure.explained(std::move(*sentence), message);
   return failure;
 }
 

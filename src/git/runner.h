@@ -90,8 +90,10 @@ Status run_git_lines(GitRunner& git, GitCall call, const std::function<void(std:
 bool git_succeeds(GitRunner& git, std::string_view folder, const GitArgs& args);
 
 // Exit code 0: standard output decoded (lossy UTF-8), untrimmed. Otherwise the trimmed
-// standard error, else the trimmed standard output, else a fixed sentence, as an Err of
-// kind Git that keeps the exit code and the standard error.
+// standard error, else the trimmed standard output, else a fixed sentence, as an Err of the
+// kind classify_git_failure recognises that keeps the exit code and the standard error; a kind
+// with a sentence of its own (failure_sentences.h) answers with it, that text as its detail.
+// The runner hands Git's standard error over as a terminal would show it (terminal_text.h).
 Result<std::string> map_git_output(int exit_code, std::string_view out, std::string_view err);
 
 std::string trim_git_output(std::string text);

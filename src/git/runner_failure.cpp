@@ -47,6 +47,10 @@ constexpr std::array kSigns = {
     Sign{ErrKind::Diverged, "not possible to fast-forward"},
     Sign{ErrKind::BranchNotMerged, "is not fully merged"},
     Sign{ErrKind::WouldOverwrite, "would be overwritten by"},
+    Sign{ErrKind::WouldOverwrite, "would be removed by"},
+    Sign{ErrKind::WouldOverwrite, "would lose untracked files"},
+    // A stash's untracked files over files of the same names: "x already exists, no checkout".
+    Sign{ErrKind::WouldOverwrite, "already exists, no checkout"},
     Sign{ErrKind::WouldOverwrite, "you have unstaged changes"},
     Sign{ErrKind::WouldOverwrite, "your index contains uncommitted changes"},
 };

@@ -8,6 +8,7 @@
 #include "git/quoted_path.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/working_tree/pick_records.h"
 
 namespace tw::git {
@@ -228,7 +229,7 @@ void finish_status(RepositoryStatus& status, const RepositoryState& state, std::
 // that, else after it.
 std::future<RepositoryState> probe_beside(std::string_view root, GitRunner& git) {
   const auto policy = git.runs_side_by_side() ? std::launch::async : std::launch::deferred;
-  return std::async(policy, [folder = std::string(root), &git] { return read_repository_state(folder, git); });
+  return async_served(policy, [folder = std::string(root), &git] { return read_repository_state(folder, git); });
 }
 
 }  // namespace

@@ -29,7 +29,12 @@ Result<Json> cmd_startup_ready(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"startup_ready", Mode::AsyncTask, {StateNeed::Window, StateNeed::StartupState}, {}, &cmd_startup_ready},
+    {"startup_ready",
+     Mode::AsyncTask,
+     {StateNeed::Window, StateNeed::StartupState},
+     {},
+     &cmd_startup_ready,
+     Writes::Nothing},
 };
 
 }  // namespace

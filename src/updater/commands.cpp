@@ -65,10 +65,10 @@ Result<Json> cmd_restart_after_update(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"check_for_update", AsyncPool, {}, {{"timeoutMs", OptU64}}, &cmd_check_for_update},
-    {"download_and_install_update", AsyncPool, {}, {{"rid", U64}}, &cmd_download_and_install_update},
-    {"close_update", Sync, {}, {{"rid", U64}}, &cmd_close_update, {}, Runs::InPlace},
-    {"restart_after_update", Sync, {}, {}, &cmd_restart_after_update},
+    {"check_for_update", AsyncPool, {}, {{"timeoutMs", OptU64}}, &cmd_check_for_update, Writes::Nothing},
+    {"download_and_install_update", AsyncPool, {}, {{"rid", U64}}, &cmd_download_and_install_update, Writes::Nothing},
+    {"close_update", Sync, {}, {{"rid", U64}}, &cmd_close_update, Writes::Nothing, Runs::InPlace},
+    {"restart_after_update", Sync, {}, {}, &cmd_restart_after_update, Writes::Nothing},
 };
 
 }  // namespace

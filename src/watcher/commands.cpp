@@ -80,12 +80,14 @@ constexpr CommandDef kRows[] = {
      Sync,
      {StateNeed::WatcherManager},
      {{"repoPath", String}},
-     &cmd_start_repository_watcher},
+     &cmd_start_repository_watcher,
+     Writes::Nothing},
     {"stop_repository_watcher",
      Sync,
      {StateNeed::WatcherManager},
      {{"repoPath", OptString}},
-     &cmd_stop_repository_watcher},
+     &cmd_stop_repository_watcher,
+     Writes::Nothing},
 };
 
 }  // namespace

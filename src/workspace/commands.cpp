@@ -101,11 +101,11 @@ Result<Json> cmd_init_repository(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"load_workspace_state", AsyncPool, {}, {}, &cmd_load_workspace_state},
-    {"save_workspace_state", AsyncPool, {}, {{"state", Record}}, &cmd_save_workspace_state},
-    {"list_saved_repositories", AsyncPool, {}, {}, &cmd_list_saved_repositories},
-    {"remember_repository", Sync, {}, {{"path", String}, {"name", String}}, &cmd_remember_repository},
-    {"forget_repository", Sync, {}, {{"path", String}}, &cmd_forget_repository},
+    {"load_workspace_state", AsyncPool, {}, {}, &cmd_load_workspace_state, Writes::Nothing},
+    {"save_workspace_state", AsyncPool, {}, {{"state", Record}}, &cmd_save_workspace_state, Writes::Nothing},
+    {"list_saved_repositories", AsyncPool, {}, {}, &cmd_list_saved_repositories, Writes::Nothing},
+    {"remember_repository", Sync, {}, {{"path", String}, {"name", String}}, &cmd_remember_repository, Writes::Nothing},
+    {"forget_repository", Sync, {}, {{"path", String}}, &cmd_forget_repository, Writes::Nothing},
     {"init_repository",
      Sync,
      {},
@@ -117,7 +117,8 @@ constexpr CommandDef kRows[] = {
       {"licenseTemplate", OptString},
       {"licenseYear", U16},
       {"copyrightHolder", OptString}},
-     &cmd_init_repository},
+     &cmd_init_repository,
+     Writes::Nothing},
 };
 
 }  // namespace

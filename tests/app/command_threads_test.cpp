@@ -67,12 +67,13 @@ Result<Json> journaled(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kSyncWrite{
-    "sync_write", Mode::Sync, {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled};
+    "sync_write", Mode::Sync, {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled, Writes::Nothing};
 constexpr CommandDef kPoolWrite{
-    "pool_write", Mode::AsyncPool,  {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled,
-    {},           Runs::WorkerWrite};
-constexpr CommandDef kPoolRead{
-    "pool_read", Mode::AsyncPool, {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled};
+    "pool_write",    Mode::AsyncPool,  {}, {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}}, &journaled,
+    Writes::Nothing, Runs::WorkerWrite};
+constexpr CommandDef kPoolRead{"pool_read", Mode::AsyncPool,
+                               {},          {{"repoPath", ArgType::Repo}, {"tag", ArgType::String}},
+                               &journaled,  Writes::Nothing};
 
 // Starts one command as a window's call would; its answer lands in `answers` on the main queue.
 void start(HeadlessApp& app, const CommandDef& def, Json args, std::vector<Result<Json>>& answers) {
@@ -187,9 +188,10 @@ Result<Json> runs_git(const CommandContext& ctx) {
   return Json(git::trim_git_output(top.value()));
 }
 
-constexpr CommandDef kGitInPlace{"git_in_place", Mode::Sync, {},           {{"folder", ArgType::String}},
-                                 &runs_git,      {},         Runs::InPlace};
-constexpr CommandDef kGitOnWorker{"git_on_worker", Mode::Sync, {}, {{"folder", ArgType::String}}, &runs_git};
+constexpr CommandDef kGitInPlace{"git_in_place", Mode::Sync,      {},           {{"folder", ArgType::String}},
+                                 &runs_git,      Writes::Nothing, Runs::InPlace};
+constexpr CommandDef kGitOnWorker{"git_on_worker", Mode::Sync,     {}, {{"folder", ArgType::String}},
+                                  &runs_git,       Writes::Nothing};
 
 Result<Json> call(HeadlessApp& app, const CommandDef& def, Json args) {
   std::vector<Result<Json>> answers;

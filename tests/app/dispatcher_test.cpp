@@ -73,13 +73,16 @@ Result<Json> reads_mistyped_key(const CommandContext& ctx) { return Json(ctx.arg
 Result<Json> reads_as_flag(const CommandContext& ctx) { return Json(ctx.args.flag("repoPath")); }
 Result<Json> reads_as_repository(const CommandContext& ctx) { return Json(ctx.args.repo("repoPath")); }
 
-constexpr CommandDef kWhereSync{"where_sync", Mode::Sync, {}, {{"repoPath", ArgType::String}}, &where_am_i};
-constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync, {},           {{"repoPath", ArgType::String}},
-                                   &where_am_i,      {},         Runs::InPlace};
-constexpr CommandDef kWherePool{"where_pool", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}}, &where_am_i};
-constexpr CommandDef kWhereTask{"where_task", Mode::AsyncTask, {}, {{"repoPath", ArgType::String}}, &where_am_i};
-constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous};
-constexpr CommandDef kThrows{"throws", Mode::AsyncPool, {}, {}, &throws};
+constexpr CommandDef kWhereSync{"where_sync", Mode::Sync,     {}, {{"repoPath", ArgType::String}},
+                                &where_am_i,  Writes::Nothing};
+constexpr CommandDef kWhereInPlace{"where_in_place", Mode::Sync,      {},           {{"repoPath", ArgType::String}},
+                                   &where_am_i,      Writes::Nothing, Runs::InPlace};
+constexpr CommandDef kWherePool{"where_pool", Mode::AsyncPool, {}, {{"repoPath", ArgType::String}},
+                                &where_am_i,  Writes::Nothing};
+constexpr CommandDef kWhereTask{"where_task", Mode::AsyncTask, {}, {{"repoPath", ArgType::String}},
+                                &where_am_i,  Writes::Nothing};
+constexpr CommandDef kMeet{"meet", Mode::AsyncPool, {}, {}, &rendezvous, Writes::Nothing};
+constexpr CommandDef kThrows{"throws", Mode::AsyncPool, {}, {}, &throws, Writes::Nothing};
 
 Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
   return testing::run_definition(app, def, std::move(args));
@@ -158,7 +161,7 @@ TEST(Modes, ABodyReadingAnArgumentItsRowLacksIsRefusedAsValidation) {
     if (inline_pool) app.run_pool_work_inline();
     for (const Case& c : cases) {
       for (Mode mode : {Mode::Sync, Mode::AsyncPool, Mode::AsyncTask}) {
-        const CommandDef def{"misreads", mode, {}, {{"repoPath", ArgType::String}}, c.body};
+        const CommandDef def{"misreads", mode, {}, {{"repoPath", ArgType::String}}, c.body, Writes::Nothing};
         auto refused = run(app, def, Json{{"repoPath", "/r"}});
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.err().kind, ErrKind::Validation) << refused.error();

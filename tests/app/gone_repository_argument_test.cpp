@@ -39,7 +39,8 @@ Result<Json> echo(const CommandContext& ctx) {
   return out;
 }
 
-constexpr CommandDef kEcho{"echo_gone_repository", Mode::AsyncPool, {}, {{"repoPath", ArgType::GoneRepo}}, &echo};
+constexpr CommandDef kEcho{"echo_gone_repository", Mode::AsyncPool, {}, {{"repoPath", ArgType::GoneRepo}}, &echo,
+                           Writes::Nothing};
 
 Result<Json> run(HeadlessApp& app, const CommandDef& def, Json args) {
   return testing::run_definition(app, def, std::move(args));

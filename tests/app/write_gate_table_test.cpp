@@ -5,8 +5,11 @@
 // lock or saying that Git works) with nothing changed: references, the index, the work tree and
 // Git's state files are compared byte for byte before and after. The rows come from the served
 // table, so a command added later is held to its row without anyone writing a test for it; its
-// arguments are the one thing it needs here, and a writing row without them fails the test, as
-// does a row with a repository argument that neither writes nor is known to only read.
+// arguments are the one thing it needs here, and a writing row without them fails the test. A
+// check that settles what it finds is held to changing nothing while its gate is shut. What a
+// row does not declare, its body cannot write: the Git runner holds every run to the row of the
+// command it serves (git/served_command.h), and the last tests here plant a row narrower than
+// its body and a writing row that declares nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -19,6 +22,9 @@
 
 #include "../git/merge_operations/killed_run_support.h"
 #include "../git/working_tree/working_tree_support.h"
+#include "../support/caught_breaches.h"
+#include "../support/run_definition.h"
+#include "../support/tree_snapshot.h"
 #include "app/dispatcher.h"
 #include "git/runner.h"
 #include "platform/lock_holders.h"
@@ -145,31 +151,16 @@ const std::map<std::string, RowData>& row_data() {
       {"abort_rebase", plain({{"operationId", nullptr}})},
       {"cleanup_rebase_operation", plain({{"operationId", "rebase-1-1-0"}})},
       {"force_push_rebase", plain()},
+      // The checks that settle what they find, held here to writing nothing while the gate is shut.
+      {"get_pending_merge", plain()},
+      {"get_pending_rebase", plain()},
+      {"inspect_repository",
+       {At::Anywhere,
+        [](const Fixture&, const std::string& folder) {
+          return Json{{"path", folder}};
+        }}},
   };
   return data;
-}
-
-// The rows that take a repository and write nothing of it, each known to: a new command with a
-// repository argument is either here or declares what it writes.
-const std::set<std::string>& known_readers() {
-  static const std::set<std::string> names = {
-      "current_head", "list_history", "list_newest_history", "get_commit_detail", "get_commit_file_diff",
-      "compare_branches", "compare_commits", "get_file_diff", "get_file_preview", "inspect_repository",
-      "list_lock_files", "get_conflict_versions", "list_stashes", "list_branches", "list_remote_branches", "list_tags",
-      "resolve_tag_target", "resolve_commit_tag_target", "list_remotes", "list_worktrees", "inspect_worktree_removal",
-      "preview_merge", "preview_fast_forward_branch", "preview_rebase", "preview_interactive_rebase",
-      "get_rebase_push_state", "start_repository_watcher", "open_repository_file", "open_repository_folder",
-      "open_repository_in_editor", "start_terminal_session", "bitbucket_get_commit_author_profile",
-      // Writes nothing of the local repository: the tag goes to the remote.
-      "push_tag_remote",
-      // The user's own command, which may be the one that removes a lock or waits for a Git.
-      "run_terminal_command",
-      // Removes the lock file the gate would refuse, after its own checks that nobody holds it.
-      "remove_stale_lock",
-      // The pending checks settle their records and check for a Git at work themselves before
-      // they do; a lock left must not keep the window from showing the pending operation.
-      "get_pending_merge", "get_pending_rebase"};
-  return names;
 }
 
 // The lock files each kind of write takes, relative to the git folder: a worktree's own (the
@@ -218,23 +209,6 @@ std::vector<std::string> lock_kinds(Writes writes) {
 
 bool shared_kind(const std::string& lock) { return std::find(kShared.begin(), kShared.end(), lock) != kShared.end(); }
 
-// Every file and folder below `root`, with what each holds, for a comparison byte for byte.
-std::map<std::string, std::string> snapshot(const std::string& root) {
-  std::map<std::string, std::string> out;
-  std::error_code failed;
-  for (auto it = fs::recursive_directory_iterator(root, failed); !failed && it != fs::recursive_directory_iterator();
-       it.increment(failed)) {
-    const std::string path = it->path().string();
-    if (it->is_symlink(failed))
-      out[path] = "link:" + fs::read_symlink(it->path(), failed).string();
-    else if (it->is_directory(failed))
-      out[path] = "folder";
-    else
-      out[path] = "file:" + read_file(path);
-  }
-  return out;
-}
-
 class WriteGateTable : public wttest::WorkingTreeTest {
  protected:
   void SetUp() override {
@@ -278,8 +252,8 @@ class WriteGateTable : public wttest::WorkingTreeTest {
 
   // What the fixture holds: both worktrees (with the git folder) and the remote.
   std::map<std::string, std::string> everything() const {
-    auto all = snapshot(f.repo);
-    for (const std::string& other : {f.linked, f.remote, f.scratch}) all.merge(snapshot(other));
+    auto all = testsupport::tree_snapshot(f.repo);
+    for (const std::string& other : {f.linked, f.remote, f.scratch}) all.merge(testsupport::tree_snapshot(other));
     return all;
   }
 
@@ -296,6 +270,16 @@ class WriteGateTable : public wttest::WorkingTreeTest {
     if (before != after)
       for (const auto& [path, held] : after)
         if (!before.count(path) || before.at(path) != held) ADD_FAILURE() << "changed: " << path;
+  }
+
+  // A writing command refuses (expect_refused); a check that settles what it finds answers, and
+  // writes nothing either.
+  void expect_held(const CommandDef& def, const Json& args, const std::string& said) {
+    if (def.gate.opens == GateOpens::BeforeBody) return expect_refused(def, args, said);
+    const auto before = everything();
+    auto answer = app.call(std::string(def.name), args);
+    EXPECT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(before == everything()) << "the check changed the repository";
   }
 
   // The folders a row's command runs in: each worktree, or the one it names.
@@ -336,19 +320,15 @@ class WriteGateTable : public wttest::WorkingTreeTest {
   Fixture f;
 };
 
-TEST_F(WriteGateTable, EveryWritingRowHasItsArgumentsAndEveryOtherRowOnlyReads) {
+TEST_F(WriteGateTable, EveryWritingRowHasItsArguments) {
   for (const CommandDef& def : command_table()) {
+    if (def.gate.writes == Writes::Nothing) continue;
     const std::string name(def.name);
     const bool takes_repository = std::any_of(def.args.begin(), def.args.end(), [](const ArgSpec& spec) {
       return spec.type == ArgType::Repo || spec.type == ArgType::GoneRepo;
     });
-    if (def.gate.writes != Writes::Nothing) {
-      EXPECT_TRUE(row_data().count(name)) << name << " writes, and this table gives no arguments for it";
-      EXPECT_TRUE(takes_repository) << name << " declares writes without a repository argument";
-    } else if (takes_repository) {
-      EXPECT_TRUE(known_readers().count(name))
-          << name << " takes a repository, declares no writes and is not a known reader";
-    }
+    EXPECT_TRUE(row_data().count(name)) << name << " writes, and this table gives no arguments for it";
+    EXPECT_TRUE(takes_repository) << name << " declares writes without a repository argument";
   }
   for (const auto& [name, data] : row_data()) {
     const CommandDef* def = select_command(name);
@@ -368,7 +348,7 @@ TEST_F(WriteGateTable, EveryLockKindAWriteTakesRefusesItWithNothingChanged) {
         SCOPED_TRACE(std::string(def.name) + " in " + folder + " beside " + lock);
         const std::string path = lock_path(folder, lock);
         write_file(path, "");
-        expect_refused(def, data->second.args(f, folder), path.substr(path.find(".git/")));
+        expect_held(def, data->second.args(f, folder), path.substr(path.find(".git/")));
         fs::remove(path);
         std::error_code ignored;
         fs::remove(fs::path(path).parent_path(), ignored);  // a state folder made for the lock, when empty
@@ -391,7 +371,10 @@ TEST_F(WriteGateTable, AGitAtWorkBesideRefusesEveryWritingRowWithNothingChanged)
       const std::vector<std::string> folders = folders_of(data);
       if (std::find(folders.begin(), folders.end(), folder) == folders.end()) continue;
       SCOPED_TRACE(def.name);
-      expect_refused(def, data.args(f, folder), "Git todavía está trabajando en este repositorio.");
+      // The process waited on is named, in the contracted "al" of Spanish.
+      expect_held(def, data.args(f, folder),
+                  "Git todavía está trabajando en este repositorio. Espera a que termine y vuelve a intentarlo. "
+                  "Se espera al proceso ");
     }
     hook.let_go();
     int status = 0;
@@ -470,6 +453,51 @@ TEST_F(WriteGateTable, OnlyThisProcesssOwnGitRunsArePassedOver) {
       auto made = app.call("create_branch", args);
       EXPECT_TRUE(made) << made.error();
     }
+  }
+}
+
+// A row that states less than its body writes is a row anyone could write: a narrowed copy of
+// two served rows, and a new row that takes its repository as a plain string and declares that
+// it writes nothing. Beside a lock the narrowed gate does not look for, each body reaches Git,
+// and the runner stops the run that would write more than the row says, before it starts: the
+// repository is left as it was, and the breach names the command and Git's arguments.
+Result<Json> commits_in_its_folder(const CommandContext& ctx) {
+  auto made = git::run_git(git::system_git(), ctx.args.str("folder"), {"commit", "-q", "--allow-empty", "-m", "x"});
+  if (!made) return made.err();
+  return Json(nullptr);
+}
+
+TEST_F(WriteGateTable, ABodyThatWritesMoreThanItsRowDeclaresIsStoppedAndNamed) {
+  CommandDef reset = *select_command("reset_to_commit");
+  reset.gate = Writes::Index;
+  CommandDef commit = *select_command("commit_changes");
+  commit.gate = Writes::Index;
+  const CommandDef planted{"planted_writer",       Mode::Sync,     {}, {{"folder", ArgType::String}},
+                           &commits_in_its_folder, Writes::Nothing};
+  struct Case {
+    const CommandDef& def;
+    Json args;
+    std::string git;
+  };
+  const Case cases[] = {
+      {reset, {{"repoPath", f.repo}, {"commitHash", f.parent}, {"mode", "mixed"}}, "`git reset"},
+      {commit,
+       {{"repoPath", f.repo}, {"message", "m"}, {"identityName", "Ana"}, {"identityEmail", "ana@example.com"}},
+       "`git commit"},
+      {planted, {{"folder", f.repo}}, "`git commit"},
+  };
+  write_file(f.repo + "/.git/refs/heads/main.lock", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.def.name);
+    testsupport::CaughtBreaches breaches;
+    const auto before = everything();
+    auto answer = testing::run_definition(app, c.def, c.args);
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(before == everything()) << "the command wrote past its row";
+    const std::vector<std::string> caught = breaches.caught();
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_NE(caught[0].find("`" + std::string(c.def.name) + "`"), std::string::npos) << caught[0];
+    EXPECT_NE(caught[0].find(c.git), std::string::npos) << caught[0];
   }
 }
 

@@ -15,12 +15,14 @@ constexpr CommandDef kRevert{
     Mode::Sync,
     {},
     {{"repoPath", ArgType::String}, {"commitHash", ArgType::String}, {"mainline", ArgType::OptU8}},
-    &dummy};
+    &dummy,
+    Writes::Nothing};
 constexpr CommandDef kPull{"github_get_pull_request",
                            Mode::AsyncTask,
                            {},
                            {{"owner", ArgType::String}, {"repository", ArgType::String}, {"pullNumber", ArgType::U64}},
-                           &dummy};
+                           &dummy,
+                           Writes::Nothing};
 constexpr CommandDef kPlan{"interactive_rebase",
                            Mode::Sync,
                            {},
@@ -28,7 +30,8 @@ constexpr CommandDef kPlan{"interactive_rebase",
                             {"sourceBranch", ArgType::String},
                             {"baseBranch", ArgType::String},
                             {"plan", ArgType::PlanList}},
-                           &dummy};
+                           &dummy,
+                           Writes::Nothing};
 constexpr CommandDef kStage{"stage_file",
                             Mode::Sync,
                             {},
@@ -36,16 +39,19 @@ constexpr CommandDef kStage{"stage_file",
                              {"filePath", ArgType::String},
                              {"oldPath", ArgType::OptString},
                              {"markersConfirmed", ArgType::OptBool}},
-                            &dummy};
+                            &dummy,
+                            Writes::Nothing};
 constexpr CommandDef kWrite{
     "write_conflict_result",
     Mode::Sync,
     {},
     {{"repoPath", ArgType::String}, {"filePath", ArgType::String}, {"content", ArgType::String}},
-    &dummy};
+    &dummy,
+    Writes::Nothing};
 constexpr CommandDef kStash{
-    "create_stash", Mode::Sync, {}, {{"repoPath", ArgType::Repo}, {"message", ArgType::String}}, &dummy};
-constexpr CommandDef kNone{"list_saved_repositories", Mode::AsyncPool, {}, {}, &dummy};
+    "create_stash", Mode::Sync,     {}, {{"repoPath", ArgType::Repo}, {"message", ArgType::String}},
+    &dummy,         Writes::Nothing};
+constexpr CommandDef kNone{"list_saved_repositories", Mode::AsyncPool, {}, {}, &dummy, Writes::Nothing};
 
 Json init_args(Json year) {
   Json a = {

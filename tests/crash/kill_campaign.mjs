@@ -853,12 +853,16 @@ for (const [command, scenario] of Object.entries(commandScenarios)) {
   namedCommands[command] = command;
 }
 
-// The served command table. Every command it says writes must have a scenario here.
+// The served command table. Every command it says writes must have a scenario here, but for the
+// checks that settle what they find (the pending checks, the status), which every scenario runs
+// after its kill.
 const tableRows = JSON.parse(spawnSync(invokeProgram, ['--table'], { encoding: 'utf8' }).stdout);
 {
   const rows = tableRows;
   const covered = new Set(Object.values(namedCommands));
-  const writing = rows.filter((row) => row.writes === undefined || row.writes !== 'nothing').map((row) => row.name);
+  const writing = rows
+    .filter((row) => (row.writes === undefined || row.writes !== 'nothing') && !row.settles)
+    .map((row) => row.name);
   const missing = writing.filter((name) => !covered.has(name));
   if (rows.some((row) => row.writes === undefined)) {
     console.error('the command table does not say what its rows write (tarnwick-invoke --table gives no "writes")');

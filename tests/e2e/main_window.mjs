@@ -72,19 +72,23 @@ export const until = (driver, what, script, args = [], timeoutMs = undefined) =>
 
 // A notice is a toast that leaves after a couple of seconds, which the slower steps between the
 // action and the check (Git runs in the test, WebDriver round trips on a busy machine) may
-// outlast: the page remembers from now on whether it showed the text, and the check reads that.
-export const rememberNotice = (driver, text) =>
+// outlast: the page remembers from now on whether it showed the notice, under `name`, and the
+// check reads that. `shows` is page code (a function body, given `args` as its arguments) that
+// answers whether the notice is on the page; rememberNotice looks for a text of the page.
+export const rememberShown = (driver, name, shows, args = []) =>
   driver.execute(`
-    const text = arguments[0];
+    const [name, args] = arguments;
+    const shows = () => (function () { ${shows} }).apply(null, args);
     const seen = (window.__seenNotices ??= {});
-    seen[text] = document.body.textContent.includes(text);
+    seen[name] = !!shows();
     const observer = new MutationObserver(() => {
-      if (!document.body.textContent.includes(text)) return;
-      seen[text] = true;
+      if (!shows()) return;
+      seen[name] = true;
       observer.disconnect();
     });
-    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [text]);
-export const untilNoticeShown = (driver, what, text) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [text]);
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });`, [name, args]);
+export const rememberNotice = (driver, text) => rememberShown(driver, text, `return document.body.textContent.includes(arguments[0])`, [text]);
+export const untilNoticeShown = (driver, what, name) => until(driver, what, `return window.__seenNotices?.[arguments[0]] === true`, [name]);
 
 // Remembers the repository under `name`, reloads the page and opens it from its recent card;
 // answers once the workspace shows it, the opening's overlay gone.
@@ -246,6 +250,37 @@ export async function setZoom(driver, percent) {
   await until(driver, `the zoom at ${percent} %`, `return document.querySelector('.app-shell').style.getPropertyValue('--mlq-ui-zoom') === arguments[0]`, [String(percent / 100)]);
   await driver.execute(`document.querySelector('.settings-exit').click()`);
   await until(driver, 'the settings to close', `return !document.querySelector('.settings-view')`);
+}
+
+// Right-clicks the leaf of `name` (a local branch, or a remote-tracking one when `remote`) and chooses `label`.
+export async function fromBranchMenu(driver, name, label, remote = false) {
+  const attribute = remote ? 'data-remote-branch' : 'data-branch';
+  await until(driver, `the menu of ${name}`, `
+    const menu = document.querySelector('[role=menu]');
+    if (menu && menu.textContent.includes(arguments[0])) return true;
+    const row = Array.from(document.querySelectorAll('.left-sidebar [${attribute}]')).find((item) => item.getAttribute('${attribute}') === arguments[0]);
+    const box = row?.getBoundingClientRect();
+    row?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 8 }));
+    return false;`, [name]);
+  await until(driver, `the item ${label}`, `
+    const item = Array.from(document.querySelectorAll('[role=menu] [role=menuitem]')).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+    item?.click();
+    return !!item;`, [label]);
+}
+
+// Opens the picker labelled `side` ("Origen" or "Destino") in the merge dialog and picks `name`.
+export async function pickMergeBranch(driver, side, name) {
+  await until(driver, `the ${side} picker`, `
+    const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button'))
+      .find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':') && !b.disabled);
+    if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
+    return !!button;`, [side]);
+  await until(driver, `${name} in the ${side} list`, `
+    const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[0] && o.getAttribute('aria-disabled') !== 'true');
+    option?.click();
+    return !!option;`, [name]);
+  await until(driver, `${side} showing ${name}`, `
+    return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).some((b) => b.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]);`, [side, name]);
 }
 
 // Opens the clone dialog on its URL form and clones `url` into `destination` until the clone's

@@ -126,7 +126,8 @@ TEST_F(Commands, BadInputIsAnsweredBeforeAnyGitRun) {
        R"({"error":"El repositorio seleccionado ya no está disponible.","kind":"repository-unavailable"})"},
       {"list_remotes",
        {{"repoPath", dir.path()}},
-       R"({"error":"La carpeta seleccionada no es un repositorio Git.","kind":"repository-unavailable"})"},
+       // Git's words stay beside the sentence, as its detail.
+       R"({"error":"La carpeta seleccionada no es un repositorio Git.","kind":"repository-unavailable","detail":"fatal: not a git repository (or any of the parent directories): .git"})"},
       {"get_commit_detail",
        {{"repoPath", repo}, {"commitHash", "--all"}},
        R"({"error":"La referencia del commit no es válida.","kind":"validation"})"},

@@ -17,7 +17,9 @@ TEST(CreatedRepository, TheCreatedRootIsResolvedByGit) {
   TempDir dir;
   auto outside = resolve_created_repository_root(dir.path(), system_git());
   ASSERT_FALSE(outside);
-  EXPECT_NE(outside.error().find("not a git repository"), std::string::npos) << outside.error();
+  EXPECT_EQ(outside.error(),
+            "Git no encontró ningún repositorio en esta carpeta: puede que se haya movido o eliminado.");
+  EXPECT_NE(outside.err().detail.find("not a git repository"), std::string::npos) << outside.err().detail;
 
   init_repo(dir / "repo");
   std::filesystem::create_directories(dir / "repo/inner");

@@ -159,29 +159,9 @@ TEST(LockRefusal, ParsesTheLockGitNamesAndShowsItFromTheGitFolder) {
   EXPECT_EQ(lock_display_name("/srv/bare.git/HEAD.lock", "/srv/bare.git"), "HEAD.lock");
 }
 
-// A branch's lock is in the folder every worktree shares, HEAD's and the index's in the
-// worktree's own: a check from a linked worktree looks for each where Git would make it.
-TEST(LockRefusal, ALinkedWorktreeLooksForBranchLocksInTheSharedFolder) {
-  TempDir dir;
-  const std::string repo = repository_with_side(dir);
-  const std::string linked = dir / "linked";
-  git_out(repo, {"worktree", "add", "-q", linked, "side"});
-  EXPECT_TRUE(refuse_lock_files(linked, {"refs/heads/side.lock", "HEAD.lock", "index.lock"}));
-  write_file(repo + "/.git/refs/heads/side.lock", "");
-  auto shared = refuse_lock_files(linked, {"refs/heads/side.lock"});
-  ASSERT_FALSE(shared);
-  EXPECT_EQ(shared.error_kind(), ErrKind::Locked);
-  EXPECT_NE(shared.error().find(".git/refs/heads/side.lock"), std::string::npos) << shared.error();
-  fs::remove(repo + "/.git/refs/heads/side.lock");
-  write_file(repo + "/.git/worktrees/linked/HEAD.lock", "");
-  auto own = refuse_lock_files(linked, {"HEAD.lock"});
-  ASSERT_FALSE(own);
-  EXPECT_NE(own.error().find(".git/worktrees/linked/HEAD.lock"), std::string::npos) << own.error();
-}
-
 // The locks a run takes by what it writes: a lock nobody holds refuses it, from the main worktree
 // or from a linked one (whose shared locks are in the main git folder); one a live process
-// holds is left for the run to meet and wait for, unless every holder counts.
+// holds is left for the run to meet and wait for.
 TEST(LockRefusal, EachKindOfWriteLooksForTheLocksItTakes) {
   struct Case {
     const char* lock;  // relative to the main git folder
@@ -209,7 +189,7 @@ TEST(LockRefusal, EachKindOfWriteLooksForTheLocksItTakes) {
     for (const LockSet set : {LockSet::Index, LockSet::Stash, LockSet::References, LockSet::All}) {
       const bool refused = std::find(c.refused_by.begin(), c.refused_by.end(), set) != c.refused_by.end();
       SCOPED_TRACE(std::string(c.lock) + ", set " + std::to_string(static_cast<int>(set)));
-      auto main = refuse_left_locks(repo, set, LockHolders::Nobody);
+      auto main = refuse_left_locks(repo, set);
       EXPECT_EQ(main.ok(), !refused);
       if (!main) {
         EXPECT_EQ(main.error(), lock_refusal_sentence(".git/" + std::string(c.lock), false));
@@ -220,16 +200,11 @@ TEST(LockRefusal, EachKindOfWriteLooksForTheLocksItTakes) {
                                std::string(c.lock) == "MERGE_MSG.lock" || std::string(c.lock).starts_with("sequencer/");
       const bool linked_own = std::string(c.lock).starts_with("worktrees/linked/");
       const bool from_linked = linked_own ? (set == LockSet::Index || set == LockSet::All) : refused && !own_of_main;
-      EXPECT_EQ(refuse_left_locks(linked, set, LockHolders::Nobody).ok(), !from_linked);
+      EXPECT_EQ(refuse_left_locks(linked, set).ok(), !from_linked);
     }
     {
       OpenFile holder(path);
-      EXPECT_TRUE(refuse_left_locks(repo, LockSet::All, LockHolders::Nobody)) << "a held lock is the run's to meet";
-      if (!c.refused_by.empty()) {
-        auto any = refuse_left_locks(repo, LockSet::All, LockHolders::Any);
-        ASSERT_FALSE(any);
-        EXPECT_EQ(any.error(), lock_refusal_sentence(".git/" + std::string(c.lock), true));
-      }
+      EXPECT_TRUE(refuse_left_locks(repo, LockSet::All)) << "a held lock is the run's to meet";
     }
     fs::remove(path);
   }
@@ -392,8 +367,6 @@ TEST(StaleLocks, ALockOfALiveGitWorkingFromAnotherFolderIsHeld) {
       EXPECT_EQ(removed.error(), lock_refusal_sentence(name, true));
       EXPECT_TRUE(fs::exists(repo + "/" + name));
     }
-    auto refused = refuse_lock_files(repo, {"HEAD.lock"});
-    EXPECT_EQ(refused.error(), lock_refusal_sentence(".git/HEAD.lock", true));
 
     // Once it ends, its update is done and nothing is left.
     const platform::ChildOutcome& ended = live.end();

@@ -44,6 +44,15 @@ TEST(ClassifyGitFailure, TellsTheKindFromGitsStandardError) {
        ErrKind::Git},
       {128, "remote: Repository not found.\nfatal: repository 'https://github.com/a/b.git/' not found\n",
        ErrKind::RepositoryUnavailable},
+      {1,
+       "error: The following untracked working tree files would be removed by checkout:\n\tout.o\nPlease move or "
+       "remove them before you switch branches.\nAborting\n",
+       ErrKind::WouldOverwrite},
+      {1, "error: Updating the following directories would lose untracked files in them:\n\tdatos\n\nAborting\n",
+       ErrKind::WouldOverwrite},
+      // A stash's untracked files over files of the user's of the same names.
+      {1, "u.txt already exists, no checkout\nerror: could not restore untracked files from stash\n",
+       ErrKind::WouldOverwrite},
       {1, "error: gpg failed to sign the data\nfatal: failed to write commit object\n", ErrKind::Git},
       {1, "", ErrKind::Git},
   };

@@ -23,6 +23,8 @@ TEST(MapGitOutput, ChoosesTheTextOfTheOutcome) {
       {1, "  done \n", "", false, "done"},
       {128, "out", "  fatal: bad\n", false, "fatal: bad"},
       {1, " \n", "\t", false, "Git devolvió un error desconocido"},
+      // Standard output as the message is what a terminal would show of it.
+      {1, "\x1b[31mbad\x1b[m\r\x1b[Kworse\n", "", false, "worse"},
       {0, "caf\xE9", "", true, "caf\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
@@ -83,7 +85,8 @@ TEST(RunGitLines, TheLinesOfTheWholeOutputWhereverTheReadsEnd) {
   SteppingRunner runner(failed, 3);
   auto run = run_git_lines(runner, GitCall{"/", {"x"}}, [](std::string_view) {});
   ASSERT_FALSE(run);
-  EXPECT_EQ(run.error(), "fatal: not a git repository");
+  EXPECT_EQ(run.error(), "Git no encontró ningún repositorio en esta carpeta: puede que se haya movido o eliminado.");
+  EXPECT_EQ(run.err().detail, "fatal: not a git repository");
 }
 
 class RunnerTest : public ::testing::Test {

@@ -19,6 +19,7 @@ inline constexpr CommandDef kInitRepository{"init_repository",
                                              {"licenseTemplate", ArgType::OptString},
                                              {"licenseYear", ArgType::U16},
                                              {"copyrightHolder", ArgType::OptString}},
-                                            &nothing};
+                                            &nothing,
+                                            Writes::Nothing};
 
 }  // namespace tw::sample

@@ -134,7 +134,8 @@ TEST_F(InvokeTable, SaysWhatEachRowWrites) {
   const std::map<std::string, std::string> cases = {{"list_history", "nothing"},
                                                     {"stage_file", "index"},
                                                     {"drop_stash", "stash"},
-                                                    {"create_branch", "refs"},
+                                                    {"delete_branch", "refs"},
+                                                    {"create_branch", "work tree"},
                                                     {"merge_branches", "work tree"},
                                                     {"cherry_pick_commit", "work tree"},
                                                     {"remove_worktree", "removal"},
@@ -147,6 +148,11 @@ TEST_F(InvokeTable, SaysWhatEachRowWrites) {
   }
   const std::set<std::string> known = {"nothing", "index", "stash", "refs", "work tree", "removal"};
   for (const Json& row : table) EXPECT_TRUE(known.contains(row.value("writes", ""))) << row.dump();
+  // The checks that settle what they find write only once their gate opens.
+  std::set<std::string> settling;
+  for (const Json& row : table)
+    if (row.value("settles", false)) settling.insert(row.value("name", ""));
+  EXPECT_EQ(settling, (std::set<std::string>{"get_pending_merge", "get_pending_rebase", "inspect_repository"}));
 }
 
 TEST_F(InvokeTable, TakesNoOtherArguments) {

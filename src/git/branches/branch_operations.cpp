@@ -58,7 +58,7 @@ Result<SwitchOutcome> switch_to(std::string_view root, std::string_view name, Gi
   auto run = run_git(git, root, std::move(args));
   if (run) return SwitchOutcome{trim_git_output(std::move(run).value()), std::nullopt};
   if (!run.err().from_git || before == target || head_reference(root, git) != target) return run.err();
-  return SwitchOutcome{run.error(), run.error()};
+  return SwitchOutcome{run.err().original_text(), run.err().original_text()};
 }
 
 }  // namespace

@@ -105,14 +105,15 @@ Result<Json> cmd_resolve_commit_tag_target(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"list_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_branches},
-    {"list_remote_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remote_branches},
+    {"list_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_branches, Writes::Nothing},
+    {"list_remote_branches", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remote_branches, Writes::Nothing},
+    // Switches to the branch it creates, whose start point may be another commit.
     {"create_branch",
      Sync,
      {},
      {{"repoPath", Repo}, {"name", String}, {"startPoint", OptString}},
      &cmd_create_branch,
-     Writes::Refs},
+     Writes::WorkTree},
     {"rename_branch",
      Sync,
      {},
@@ -139,7 +140,7 @@ constexpr CommandDef kRows[] = {
      {{"repoPath", Repo}, {"remoteName", String}, {"branchName", String}},
      &cmd_delete_remote_branch,
      Writes::Refs},
-    {"list_tags", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_tags},
+    {"list_tags", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_tags, Writes::Nothing},
     {"create_tag",
      Sync,
      {},
@@ -147,12 +148,18 @@ constexpr CommandDef kRows[] = {
      &cmd_create_tag,
      Writes::Refs},
     {"delete_tag", Sync, {}, {{"repoPath", Repo}, {"name", String}}, &cmd_delete_tag, Writes::Refs},
-    {"resolve_tag_target", AsyncPool, {}, {{"repoPath", Repo}, {"branchName", OptString}}, &cmd_resolve_tag_target},
+    {"resolve_tag_target",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"branchName", OptString}},
+     &cmd_resolve_tag_target,
+     Writes::Nothing},
     {"resolve_commit_tag_target",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"commitHash", String}},
-     &cmd_resolve_commit_tag_target},
+     &cmd_resolve_commit_tag_target,
+     Writes::Nothing},
 };
 
 }  // namespace

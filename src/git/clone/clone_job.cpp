@@ -66,7 +66,7 @@ Status check_outside_git_folder(const std::string& target, const std::string& pa
 
 // Git's text names the folder it cloned into; the user knows only the target.
 Err in_target_words(Err error, const std::string& hidden, const std::string& target) {
-  for (std::string* text : {&error.message, &error.git_stderr})
+  for (std::string* text : {&error.message, &error.detail, &error.git_stderr})
     for (std::size_t at = text->find(hidden); at != std::string::npos; at = text->find(hidden, at + target.size()))
       text->replace(at, hidden.size(), target);
   return error;

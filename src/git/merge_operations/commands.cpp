@@ -138,6 +138,11 @@ std::vector<GatePlace> pending_merge_places(const CommandContext& ctx) {
   return merge_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
 }
 
+// The check of a pending merge looks where the repository's latest record runs.
+std::vector<GatePlace> latest_merge_places(const CommandContext& ctx) {
+  return merge_places(ctx, std::nullopt, Writes::Removal, Writes::Removal);
+}
+
 // A cleanup removes an isolated merge's worktree whole, or only the record of one in place.
 std::vector<GatePlace> recorded_merge_places(const CommandContext& ctx) {
   return merge_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
@@ -150,12 +155,14 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}, {"strategy", OptString}},
-     &cmd_preview_merge},
+     &cmd_preview_merge,
+     Writes::Nothing},
     {"preview_fast_forward_branch",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"targetBranch", String}},
-     &cmd_preview_fast_forward_branch},
+     &cmd_preview_fast_forward_branch,
+     Writes::Nothing},
     {"merge_branches",
      AsyncPool,
      {StateNeed::MergeCoordinator},
@@ -179,7 +186,14 @@ constexpr CommandDef kRows[] = {
      Runs::WorkerWrite},
     // The repository of a pending merge may be gone, and the operation files name a repository
     // by the path text as received (args.str): these rows take a repository that may be gone.
-    {"get_pending_merge", AsyncPool, {StateNeed::MergeCoordinator}, {{"repoPath", GoneRepo}}, &cmd_get_pending_merge},
+    // Removes the worktree of an isolated merge that landed; the gate tells it, in place too,
+    // that a Git still works there.
+    {"get_pending_merge",
+     AsyncPool,
+     {StateNeed::MergeCoordinator},
+     {{"repoPath", GoneRepo}},
+     &cmd_get_pending_merge,
+     settling(Writes::Removal, &latest_merge_places)},
     {"continue_merge",
      AsyncPool,
      {StateNeed::MergeCoordinator},

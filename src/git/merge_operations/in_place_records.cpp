@@ -1,11 +1,15 @@
 #include "git/merge_operations/in_place_records.h"
 
+#include <fmt/format.h>
+
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
 #include "git/merge_operations/merge_execution.h"
 #include "git/merge_operations/merge_log.h"
 #include "git/merge_operations/merge_store.h"
 #include "git/operations/git_at_work.h"
+#include "git/operations/reset_blockers.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -14,7 +18,8 @@ namespace {
 
 constexpr const char* kStrandedDetail =
     "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para "
-    "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+    "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O limpia la "
+    "operación para terminarla dejando el índice y tus archivos tal como están.";
 
 enum class InPlaceState {
   GitWorking,  // a Git still works in the repository: nothing may be read or done yet
@@ -24,7 +29,8 @@ enum class InPlaceState {
 
 // What the record's merge left at `root`, the repository's work tree.
 Result<InPlaceState> in_place_state(std::string_view root, const MergeOperation& operation, GitRunner& git) {
-  if (operations::git_at_work_in(root, git)) return InPlaceState::GitWorking;
+  if (const std::optional<GateRefusal> gate = open_write_gate(); gate && gate->git_at_work)
+    return InPlaceState::GitWorking;
   // Git's own merge state speaks for the merge, as after any merge stopped on conflicts.
   if (has_merge_head(root, git)) return InPlaceState::Settled;
   // The branch moved on (the merge committed, or the user went on) or is no longer checked
@@ -122,12 +128,24 @@ Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std
   // changes and untracked files stay as they are.
   // The start is read back from the record: a hash, never taken for an option or a path.
   if (auto valid = validate_commit_hash(operation.target_head_before); !valid) return valid.err();
+  // An edit of the user's to a file the merge staged would stop Git's reset: said before Git runs,
+  // with the way out that keeps it.
+  if (auto free = operations::refuse_edits_over_staged(
+          root, operation.target_head_before, "merge",
+          ", o limpia la operación para terminarla dejando el índice y tus archivos tal como están", git);
+      !free)
+    return free.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", operation.target_head_before, "--"}));
   if (!reset) return reset.err();
   operation.status = std::string(kMergeAborted);
   log_merge_event(operation, "aborted", "staged merge result reset to the target's start");
   if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
   return MergeOperationResult{operation.status, std::move(reset).value(), std::move(operation)};
+}
+
+Status quit_stranded_merge(std::string_view data_dir, const MergeOperation& operation) {
+  log_merge_event(operation, "quit", "record dropped; the staged result and the work tree kept as they are");
+  return remove_merge_operation(data_dir, operation.operation_id);
 }
 
 }  // namespace tw::git::merges

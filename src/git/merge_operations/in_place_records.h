@@ -56,15 +56,19 @@ Result<bool> in_place_merge_stranded(std::string_view data_dir, std::string_view
                                      GitRunner& git);
 
 // The abort of a stranded merge: the index and the files the merge changed go back to the
-// branch's commit at the start (`git reset --merge`), the record goes.
+// branch's commit at the start (`git reset --merge`), the record goes. A file the user changed
+// since the merge staged it refuses it (kind WouldOverwrite), named, with nothing changed.
 Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std::string_view root,
                                                   MergeOperation operation, GitRunner& git);
 
-// Why a stranded merge cannot be continued, and why its record is not cleaned up on its own.
+// Why a stranded merge cannot be continued.
 inline constexpr const char* kStrandedNoContinue =
     "Git detuvo este merge antes de crear su commit y no conserva su estado, así que no se puede continuar. "
-    "Aborta el merge para volver al punto de partida.";
-inline constexpr const char* kStrandedNoCleanup =
-    "Este merge dejó su resultado preparado en el índice. Aborta el merge para volver al punto de partida.";
+    "Aborta el merge para volver al punto de partida, o limpia la operación para terminarla dejando el índice y tus "
+    "archivos tal como están.";
+
+// The end of a stranded merge that keeps what it staged: the record goes, and the index and the
+// work tree stay exactly as they are (Git keeps nothing of the merge to remove).
+Status quit_stranded_merge(std::string_view data_dir, const MergeOperation& operation);
 
 }  // namespace tw::git::merges

@@ -13,8 +13,10 @@
 #include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
+#include "git/operations/reset_blockers.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git::merges {
@@ -39,11 +41,12 @@ Result<std::string> worktree_head(std::string_view folder, GitRunner& git) {
 // A merge the application did not start (a `git merge` run in a terminal, waiting in one of its
 // hooks) while its Git still works: answered as waiting, a record made for the answer and never
 // stored, so that nothing offers a step that would start a second Git on it. None otherwise.
-Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
+Result<std::optional<MergeOperation>> unrecorded_waiting(std::string_view repo_path) {
   const std::string repo(repo_path);
   // Every opening of a repository asks: MERGE_HEAD is looked for on disk before anything dearer.
-  if (!git_state_exists(repo, "MERGE_HEAD") || !operations::git_at_work_in(repo, git))
-    return std::optional<MergeOperation>{};
+  if (!git_state_exists(repo, "MERGE_HEAD")) return std::optional<MergeOperation>{};
+  const std::optional<GateRefusal> gate = open_write_gate();
+  if (!gate || !gate->git_at_work) return std::optional<MergeOperation>{};
   MergeOperation operation;
   operation.repository_id = repository_id(repo_path);
   operation.repository_path = repo;
@@ -100,11 +103,13 @@ Result<bool> merge_committed_in_worktree(std::string_view repo, const MergeOpera
 // untracked leftovers and the record is removed. When the worktree holds changes to tracked
 // files, it stays and the record turns "failed" with what was found, for the user's cleanup.
 Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, std::string_view repo,
-                                                    MergeOperation& operation, GitRunner& git) {
+                                                    MergeOperation& operation, GitRunner& git,
+                                                    const std::optional<GateRefusal>& shut = std::nullopt) {
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "recovered", "merge commit found in the target branch");
-  auto cleaned = cleanup_merge_worktree(data_dir, operation, repo, false, git);
+  // The worktree goes only once the gate is open.
+  auto cleaned = shut ? Status(shut->refusal) : cleanup_merge_worktree(data_dir, operation, repo, false, git);
   if (cleaned) return std::optional<MergeOperation>{};
   return answer_failed(data_dir, operation,
                        fmt::format("El merge ya está en «{}», pero no se pudo quitar el worktree temporal: {} "
@@ -211,6 +216,10 @@ Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved,
   auto committed = merge_already_committed(root.value(), git);
   if (!committed) return committed.err();
   if (committed.value()) return clear_committed_merge(root.value(), git);
+  // Git's abort resets to HEAD and refuses over an edit of the user's to a file the merge staged:
+  // said before Git runs.
+  if (auto free = operations::refuse_edits_over_staged(root.value(), "HEAD", "merge", "", git); !free)
+    return free.err();
   auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
   if (!aborted) return aborted.err();
   return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};
@@ -258,7 +267,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
                                                             GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::nullopt);
   if (!found) return found.err();
-  if (!found.value()) return unrecorded_waiting(repo_path, git);
+  if (!found.value()) return unrecorded_waiting(repo_path);
   MergeOperation operation = std::move(*found.value());
   if (!operation.isolated) return refresh_in_place_record(data_dir, repo_path, std::move(operation), git);
   auto folder = owned_merge_worktree(data_dir, operation);
@@ -266,7 +275,8 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   // Asked before the worktree is looked at: the Git that creates it may still be at work.
-  if (operations::git_at_work_in(repo, folder.value(), git)) {
+  const std::optional<GateRefusal> gate = open_write_gate();
+  if (gate && gate->git_at_work) {
     // Answered, never stored: nothing is read from a merge Git is still writing.
     operation.status = std::string(kMergeWaiting);
     operation.failure_detail = operations::still_working_on("merge");
@@ -279,7 +289,7 @@ Result<std::optional<MergeOperation>> refresh_pending_merge(std::string_view dat
 
   auto landed = merge_landed(repo, operation, folder.value(), git);
   if (!landed) return landed.err();
-  if (landed.value()) return finish_landed(data_dir, repo, operation, git);
+  if (landed.value()) return finish_landed(data_dir, repo, operation, git, gate);
   if (has_merge_head(folder.value(), git)) {
     auto conflicts = worktree_has_conflicts(folder.value(), git);
     if (!conflicts) return conflicts.err();
@@ -332,12 +342,12 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
   const MergeOperation& operation = *found.value();
   if (!operation.isolated) {
     // The record is dropped once the workspace holds nothing of its merge; a merge result it
-    // alone explains is aborted, never left staged without it.
+    // alone explains is left staged as it is, and the record goes with the user's say.
     auto pending = refresh_in_place_record(data_dir, repo_path, operation, git);
     if (!pending) return pending.err();
     if (!pending.value()) return ok_status();
     if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
-    return Err(ErrKind::Validation, kStrandedNoCleanup);
+    return quit_stranded_merge(data_dir, *pending.value());
   }
   auto folder = owned_merge_worktree(data_dir, operation);
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting

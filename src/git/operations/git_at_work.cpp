@@ -83,10 +83,10 @@ std::optional<platform::GitAtWork> working_in(std::string_view repo, std::string
 
 // The refusal, naming the process waited on, its user and its command as far as they are known.
 Err still_working(const platform::GitAtWork& seen) {
-  std::string who = fmt::format("el proceso {}", seen.pid);
-  if (!seen.user.empty()) who += fmt::format(" de «{}»", seen.user);
-  if (!seen.command.empty()) who += fmt::format(" («{}»)", seen.command);
-  return Err(ErrKind::Locked, fmt::format("{} Se espera a {}.", kGitStillWorking, who));
+  std::string process = fmt::format("proceso {}", seen.pid);
+  if (!seen.user.empty()) process += fmt::format(" de «{}»", seen.user);
+  if (!seen.command.empty()) process += fmt::format(" («{}»)", seen.command);
+  return Err(ErrKind::Locked, fmt::format("{} Se espera al {}.", kGitStillWorking, process));
 }
 
 }  // namespace
@@ -95,12 +95,6 @@ std::string still_working_on(std::string_view operation) {
   return fmt::format(
       "Git todavía está trabajando en este {}. Espera a que termine; después podrás continuarlo o abortarlo.",
       operation);
-}
-
-bool git_at_work_in(std::string_view folder, GitRunner& git) { return working_in(folder, git).has_value(); }
-
-bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git) {
-  return working_in(repo, folder, git).has_value();
 }
 
 Status refuse_while_git_works(std::string_view folder, GitRunner& git) {

@@ -21,21 +21,15 @@ inline constexpr const char* kGitStillWorking =
 // waiting for such a Git.
 std::string still_working_on(std::string_view operation);
 
-// Whether a live Git process that does more than read works in `folder` or its git folder. A
-// folder that does not exist has none.
-bool git_at_work_in(std::string_view folder, GitRunner& git);
-
-// Whether git_at_work_in(folder), or a live Git that does more than read works in the
-// repository at `repo` (its folder or its git folder) on `folder`, named in its arguments: the
-// `git worktree add` that creates a temporary worktree, or the `git worktree remove` that
-// removes it, runs in the repository, not in the worktree. `repo` may be `folder` itself.
-bool git_at_work_in(std::string_view repo, std::string_view folder, GitRunner& git);
-
 // Refuses (kind Locked, the sentence above followed by the process waited on: its number, its
-// user and its command as far as they can be read) while git_at_work_in(folder).
+// user and its command as far as they can be read) while a live Git process that does more than
+// read works in `folder` or its git folder. A folder that does not exist has none.
 Status refuse_while_git_works(std::string_view folder, GitRunner& git);
 
-// The same while git_at_work_in(repo, folder).
+// The same while such a Git works in `folder`, or in the repository at `repo` (its folder or its
+// git folder) on `folder`, named in its arguments: the `git worktree add` that creates a
+// temporary worktree, or the `git worktree remove` that removes it, runs in the repository, not
+// in the worktree. `repo` may be `folder` itself.
 Status refuse_while_git_works(std::string_view repo, std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::operations

@@ -131,9 +131,11 @@ std::vector<GatePlace> pending_rebase_places(const CommandContext& ctx) {
   return rebase_places(ctx, ctx.args.opt_str("operationId"), kInPlace, kIsolated);
 }
 
-// A cleanup removes an isolated rebase's worktree whole, or only the record of one in place.
+// A cleanup removes an isolated rebase's worktree whole, or only the record of one in place,
+// after it settles a rebase Git left finished there: HEAD put back on its branch and Git's state
+// removed, as Git would have ended it.
 std::vector<GatePlace> recorded_rebase_places(const CommandContext& ctx) {
-  return rebase_places(ctx, ctx.args.str("operationId"), Writes::Removal, Writes::Removal);
+  return rebase_places(ctx, ctx.args.str("operationId"), Writes::WorkTree, Writes::Removal);
 }
 
 constexpr CommandDef kRows[] = {
@@ -141,12 +143,14 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
-     &cmd_preview_rebase},
+     &cmd_preview_rebase,
+     Writes::Nothing},
     {"preview_interactive_rebase",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", Repo}, {"sourceBranch", String}, {"baseBranch", String}},
-     &cmd_preview_interactive_rebase},
+     &cmd_preview_interactive_rebase,
+     Writes::Nothing},
     {"rebase_branches",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
@@ -183,7 +187,7 @@ constexpr CommandDef kRows[] = {
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}, {"operationId", String}},
      &cmd_cleanup_rebase_operation,
-     {Writes::Removal, &recorded_rebase_places}},
+     {Writes::WorkTree, &recorded_rebase_places}},
 };
 
 }  // namespace

@@ -6,44 +6,68 @@
 #include "git/rebase_operations/rebase_state_files.h"
 
 namespace tw::git::rebases {
+namespace {
 
-bool rebase_left_finished(std::string_view folder, GitRunner& git) {
-  auto state = rebase_merge_folder(folder, git);
-  if (!state) return false;
-  auto todo = read_state_file(*state, "git-rebase-todo");
-  if (!todo || count_rebase_steps(*todo) != 0) return false;
-  auto branch = read_state_line(*state, "head-name");
-  auto started_at = read_state_line(*state, "orig-head");
-  if (!branch || !started_at || !branch->starts_with("refs/heads/")) return false;
-  auto tip = commit_named(folder, *branch, git);
-  auto head = commit_named(folder, "HEAD", git);
-  return tip && head && *tip == *head && *tip != *started_at;
+constexpr std::string_view kBranches = "refs/heads/";
+
+// The branch a rebase in `state` (its folder) rewrites, as a full reference name: Git's
+// "head-name", else the record's branch, else the branch HEAD is on.
+std::optional<std::string> rewritten_branch(std::string_view folder, const std::string& state,
+                                            const RebaseOperation* record, GitRunner& git) {
+  if (auto named = read_state_line(state, "head-name")) {
+    if (named->starts_with(kBranches)) return named;
+    return std::nullopt;  // a rebase of a detached HEAD
+  }
+  if (record != nullptr && !record->branch_to_rewrite.empty())
+    return std::string(kBranches) + record->branch_to_rewrite;
+  auto attached = trim_git_output(run_git(git, folder, {"symbolic-ref", "-q", "HEAD"}));
+  if (attached && attached.value().starts_with(kBranches)) return std::move(attached).value();
+  return std::nullopt;
 }
 
-namespace {
+// Whether the last entry of `branch`'s log is the one Git writes when it ends a rebase of it.
+bool log_says_rebase_ended(std::string_view folder, const std::string& branch, GitRunner& git) {
+  auto last = trim_git_output(run_git(git, folder, {"log", "-g", "-n", "1", "--format=%gs", branch, "--"}));
+  return last && last.value().starts_with("rebase (finish): " + branch + " onto ");
+}
+
+// The branch of a rebase Git left finished in `folder`, none when it is not so left.
+std::optional<std::string> finished_branch(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return std::nullopt;
+  if (auto todo = read_state_file(*state, "git-rebase-todo"); todo && count_rebase_steps(*todo) != 0)
+    return std::nullopt;
+  auto branch = rewritten_branch(folder, *state, record, git);
+  if (!branch) return std::nullopt;
+  auto tip = commit_named(folder, *branch, git);
+  auto head = commit_named(folder, "HEAD", git);
+  if (!tip || !head || *tip != *head) return std::nullopt;
+  std::optional<std::string> started_at = read_state_line(*state, "orig-head");
+  if (!started_at && record != nullptr && !record->source_head_before.empty()) started_at = record->source_head_before;
+  if (started_at) return *tip != *started_at ? branch : std::nullopt;
+  return log_says_rebase_ended(folder, *branch, git) ? branch : std::nullopt;
+}
 
 // Git ends a rebase by moving the branch, then putting HEAD back onto it, then removing its
 // state: a Git that died between the first two left HEAD detached on the branch's new commit.
 // HEAD goes back onto the branch as Git would have put it, with Git's own reflog message.
-Status attach_head_as_git_would(std::string_view folder, GitRunner& git) {
-  auto state = rebase_merge_folder(folder, git);
-  if (!state) return ok_status();
-  auto branch = read_state_line(*state, "head-name");
-  if (!branch || !branch->starts_with("refs/heads/")) return ok_status();
+Status attach_head_as_git_would(std::string_view folder, const std::string& branch, GitRunner& git) {
   if (git_succeeds(git, folder, {"symbolic-ref", "-q", "HEAD"})) return ok_status();
-  auto tip = commit_named(folder, *branch, git);
-  auto head = commit_named(folder, "HEAD", git);
-  if (!tip || !head || *tip != *head) return ok_status();
   auto attached =
-      run_git(git, folder, {"symbolic-ref", "-m", "rebase (finish): returning to " + *branch, "HEAD", *branch});
+      run_git(git, folder, {"symbolic-ref", "-m", "rebase (finish): returning to " + branch, "HEAD", branch});
   if (!attached) return attached.err();
   return ok_status();
 }
 
 }  // namespace
 
-Status quit_finished_rebase(std::string_view folder, GitRunner& git) {
-  if (auto attached = attach_head_as_git_would(folder, git); !attached) return attached;
+bool rebase_left_finished(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
+  return finished_branch(folder, git, record).has_value();
+}
+
+Status quit_finished_rebase(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
+  if (auto branch = finished_branch(folder, git, record))
+    if (auto attached = attach_head_as_git_would(folder, *branch, git); !attached) return attached;
   auto quit = run_git(git, folder, {"rebase", "--quit"});
   if (!quit) return quit.err();
   return ok_status();
@@ -60,7 +84,8 @@ std::string rebased_branch_in(std::string_view folder, GitRunner& git) {
   auto state = rebase_merge_folder(folder, git);
   if (!state) return "";
   std::string branch = read_state_line(*state, "head-name").value_or("");
-  if (branch.starts_with("refs/heads/")) branch.erase(0, 11);
+  if (branch.empty()) branch = finished_branch(folder, git, nullptr).value_or("");
+  if (branch.starts_with(kBranches)) branch.erase(0, kBranches.size());
   return branch;
 }
 

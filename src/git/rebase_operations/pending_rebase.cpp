@@ -4,7 +4,6 @@
 
 #include "git/branch_tip.h"
 #include "git/folder_check.h"
-#include "git/lock_files.h"
 #include "git/operation_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/worktree_list.h"
@@ -17,6 +16,7 @@
 #include "git/rebase_operations/unapplied_step.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 
 namespace tw::git::rebases {
@@ -35,13 +35,17 @@ std::optional<RebaseOperation> waiting(RebaseOperation operation) {
   return operation;
 }
 
+// Whether the check's gate stays shut because a Git is still at work where the rebase runs (the
+// command's own gate, opened here: git/served_command.h).
+bool git_still_at_work(const std::optional<GateRefusal>& gate) { return gate && gate->git_at_work; }
+
 // A rebase the application did not start (a `git rebase` run in a terminal) while its Git still
 // works: answered as waiting too, so that nothing offers a step that would start a second Git
 // on it. None otherwise: Git's own state speaks for such a rebase. Every opening of a repository
 // asks, so Git's state folders are looked for on disk before any Git runs or processes are read.
 std::optional<RebaseOperation> unrecorded_waiting(std::string_view repo_path, GitRunner& git) {
   if (!git_state_exists(repo_path, "rebase-merge") && !git_state_exists(repo_path, "rebase-apply")) return std::nullopt;
-  if (!operations::git_at_work_in(repo_path, git)) return std::nullopt;
+  if (!git_still_at_work(open_write_gate())) return std::nullopt;
   RebaseOperation operation;
   operation.repository_id = repository_id(repo_path);
   operation.repository_path = std::string(repo_path);
@@ -71,12 +75,13 @@ bool only_abort_left(std::string_view folder, GitRunner& git) {
 
 // Where the rebase of `folder` stands: still stopped there (the record is brought up to
 // date and stored), finished (completed and removed: none), or gone with the branch left
-// where it was ("failed" with `lost`).
+// where it was ("failed" with `lost`). With the gate shut by a lock file left (`shut`), nothing
+// of Git's is written: the record says why, and every way out refuses until the lock is gone.
 Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::string_view repo_path,
                                                RebaseOperation& operation, std::string_view folder, const char* lost,
-                                               GitRunner& git) {
+                                               const std::optional<GateRefusal>& shut, GitRunner& git) {
   if (rebase_running_in(folder, git)) {
-    if (rebase_left_finished(folder, git)) {
+    if (!shut && rebase_left_finished(folder, git, &operation)) {
       auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
       if (settled) return std::optional<RebaseOperation>{};
       return answer_failed(
@@ -84,14 +89,14 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
           fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
                       operation.branch_to_rewrite, settled.error()));
     }
-    // The check of the steps writes Git's lists and may amend a commit: with a lock file left
-    // in the way it waits, the record says why, and every way out refuses until it is gone.
-    // What only reads is still asked: an abort Git began, or a step it left half applied, leaves
-    // only the abort once the lock is gone, never a continue.
-    if (auto free = refuse_left_locks(folder); !free) {
+    // The check of the steps writes Git's lists and may amend a commit, and a rebase Git
+    // finished is settled by writing HEAD and removing Git's state: with a lock file left in the
+    // way it waits. What only reads is still asked: an abort Git began, or a step it left half
+    // applied, leaves only the abort once the lock is gone, never a continue.
+    if (shut) {
       auto conflicts = operations::worktree_has_conflicts(folder, git);
       operation.status = std::string(conflicts && conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
-      operation.failure_detail = free.error();
+      operation.failure_detail = shut->refusal.message;
       update_rebase_progress(operation, folder, git);
       auto answer = answer_record(data_dir, operation);
       if (answer && answer.value() && only_abort_left(folder, git))
@@ -107,7 +112,9 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
   auto moved = rebased_branch_moved(repo_path, operation, git);
   if (!moved) return moved.err();
   if (!moved.value()) return answer_failed(data_dir, operation, lost);
-  auto completed = complete_rebase(data_dir, repo_path, operation, git);
+  // The temporary worktree of a finished isolated rebase goes only once the gate is open.
+  auto completed =
+      shut && operation.isolated ? Status(shut->refusal) : complete_rebase(data_dir, repo_path, operation, git);
   if (completed) return std::optional<RebaseOperation>{};
   // The rewritten branch is safe; only the worktree is left, for the user's cleanup.
   return answer_failed(data_dir, operation,
@@ -154,7 +161,9 @@ Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOpe
 
 Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
                                    RebaseOperation& operation, GitRunner& git) {
-  if (auto quit = quit_finished_rebase(folder, git); !quit) return quit;
+  // A temporary worktree goes whole, with what Git left of the rebase in it.
+  if (!operation.isolated)
+    if (auto quit = quit_finished_rebase(folder, git, &operation); !quit) return quit;
   log_rebase_event(operation, "recovered", "rebase found finished; Git's leftover state removed");
   return complete_rebase(data_dir, repo_path, operation, git);
 }
@@ -194,8 +203,9 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   if (!found.value()) return unrecorded_waiting(repo_path, git);
   RebaseOperation operation = std::move(*found.value());
   if (!operation.isolated) {
-    if (operations::git_at_work_in(repo_path, git)) return waiting(std::move(operation));
-    return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost, git);
+    const std::optional<GateRefusal> gate = open_write_gate();
+    if (git_still_at_work(gate)) return waiting(std::move(operation));
+    return examine(data_dir, repo_path, operation, repo_path, kWorkspaceRebaseLost, gate, git);
   }
 
   auto folder = owned_rebase_worktree(data_dir, operation);
@@ -203,12 +213,13 @@ Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view d
   const std::string repo(repo_path);
   if (!is_folder(repo)) return answer_failed(data_dir, operation, kRepositoryGone);
   // Asked before the worktree is looked at: the Git that creates it may still be at work.
-  if (operations::git_at_work_in(repo, folder.value(), git)) return waiting(std::move(operation));
+  const std::optional<GateRefusal> gate = open_write_gate();
+  if (git_still_at_work(gate)) return waiting(std::move(operation));
   if (!is_folder(folder.value())) return answer_failed(data_dir, operation, kWorktreeGone);
   auto known = operations::git_knows_worktree(repo, folder.value(), git);
   if (!known) return known.err();
   if (!known.value()) return answer_failed(data_dir, operation, kWorktreeUnknown);
-  return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost, git);
+  return examine(data_dir, repo_path, operation, folder.value(), kWorktreeRebaseLost, gate, git);
 }
 
 }  // namespace tw::git::rebases

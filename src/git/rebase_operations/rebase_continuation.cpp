@@ -116,7 +116,7 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
       git, editor.value() ? GitCall{std::string(folder), args, *editor.value()} : GitCall{std::string(folder), args});
   const Result<std::string>& stepped = run.result;
   const bool running = rebase_running_in(folder, git);
-  if (running && rebase_left_finished(folder, git))
+  if (running && rebase_left_finished(folder, git, &operation))
     return settle_recorded_finished(data_dir, repo_path, folder, std::move(operation), git);
   if (!stepped && !running) return stepped.err();
   const auto stop = stepped ? std::nullopt : std::optional(operations::stop_kind(folder, stepped.err(), git));
@@ -164,7 +164,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git))
     return Err(ErrKind::Validation, "Git ya no reconoce el rebase pendiente.");
-  if (rebase_left_finished(folder.value(), git))
+  if (rebase_left_finished(folder.value(), git, &operation))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
@@ -190,7 +190,7 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   auto folder = rebase_folder(data_dir, repo_path, operation);
   if (!folder) return folder.err();
   if (!rebase_running_in(folder.value(), git)) return Err(ErrKind::Validation, kNothingToSkip);
-  if (rebase_left_finished(folder.value(), git))
+  if (rebase_left_finished(folder.value(), git, &operation))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
@@ -225,7 +225,7 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   // A finished rewrite is never undone, and never reported aborted: a rebase Git left finished
   // only has its state removed, and one Git no longer keeps whose branch moved is completed.
   const bool running = rebase_running_in(folder.value(), git);
-  if (running && rebase_left_finished(folder.value(), git))
+  if (running && rebase_left_finished(folder.value(), git, &operation))
     return settle_recorded_finished(data_dir, repo_path, folder.value(), std::move(operation), git);
   // A branch that cannot be read (deleted meanwhile) leaves the abort to go on as before.
   if (!running && is_folder(std::string(repo_path))) {
@@ -263,7 +263,7 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   // left finished; a rebase still waiting for its user is continued or aborted instead.
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {
     auto folder = rebase_folder(data_dir, repo_path, operation);
-    if (folder && rebase_running_in(folder.value(), git) && rebase_left_finished(folder.value(), git))
+    if (folder && rebase_running_in(folder.value(), git) && rebase_left_finished(folder.value(), git, &operation))
       return settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git);
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   }

@@ -84,7 +84,7 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
   const bool running = rebase_running_in(folder, git);
   // Git killed after it rewrote the branch (in its post-rewrite hook) failed, but the rebase is
   // done: it is completed, never aborted.
-  if (running && rebase_left_finished(folder, git)) {
+  if (running && rebase_left_finished(folder, git, &operation)) {
     if (auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git); !settled)
       return settled.err();
     return RebaseOperationResult{operation.status, finished_rebase_text(operation.branch_to_rewrite), operation};

@@ -4,9 +4,11 @@
 #include "command/app_paths.h"
 #include "command/command.h"
 #include "command/coordinator_lock.h"
+#include "command/operation_places.h"
 #include "git/rebase_operations/pending_rebase.h"
 #include "git/rebase_operations/rebase_coordinator.h"
 #include "git/rebase_operations/rebase_push.h"
+#include "git/rebase_operations/rebase_store.h"
 
 namespace tw::git {
 namespace {
@@ -48,6 +50,14 @@ Result<Json> cmd_force_push_rebase(const CommandContext& ctx) {
   });
 }
 
+// The check of a pending rebase settles what it finds where the repository's rebase runs: the
+// record Git finished (HEAD put back on its branch, Git's state removed), a step Git left
+// half done, the temporary worktree of a rebase that ended.
+std::vector<GatePlace> pending_rebase_places(const CommandContext& ctx) {
+  return recorded_operation_places(ctx, std::nullopt, Writes::WorkTree, Writes::WorkTree, find_rebase_operation,
+                                   owned_rebase_worktree);
+}
+
 // The repository of a pending rebase may be gone, and the operation files name a repository
 // by the path text as received (args.str): these rows take a repository that may be gone.
 constexpr CommandDef kRows[] = {
@@ -55,12 +65,14 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}},
-     &cmd_get_pending_rebase},
+     &cmd_get_pending_rebase,
+     settling(Writes::WorkTree, &pending_rebase_places)},
     {"get_rebase_push_state",
      AsyncPool,
      {StateNeed::RebaseCoordinator},
      {{"repoPath", GoneRepo}},
-     &cmd_get_rebase_push_state},
+     &cmd_get_rebase_push_state,
+     Writes::Nothing},
     {"force_push_rebase", AsyncPool, {}, {{"repoPath", GoneRepo}}, &cmd_force_push_rebase, Writes::Refs},
 };
 

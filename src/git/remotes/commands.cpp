@@ -77,7 +77,7 @@ Result<Json> cmd_push_tag_remote(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes},
+    {"list_remotes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_remotes, Writes::Nothing},
     {"add_remote",
      Sync,
      {},
@@ -104,7 +104,8 @@ constexpr CommandDef kRows[] = {
      AsyncTask,
      {},
      {{"repoPath", Repo}, {"remoteName", String}, {"tagName", String}},
-     &cmd_push_tag_remote},
+     &cmd_push_tag_remote,
+     Writes::Nothing},
 };
 
 }  // namespace

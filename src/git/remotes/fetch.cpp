@@ -45,14 +45,19 @@ std::string spanish_list(const std::vector<FailedFetch>& failed) {
   return out;
 }
 
-// With several remotes, the failures are named together, each with its own reason; the
-// first failure's kind stays, so the interface reads it as it reads a single one.
+// With several remotes, the failures are named together, each with its own reason, and what
+// Git wrote for each is the detail; the first failure's kind stays, so the interface reads it as
+// it reads a single one.
 Err fetch_failures(const std::vector<FailedFetch>& failed, std::size_t remotes) {
   if (remotes == 1) return failed.front().error;
   std::string text = "Falló el Fetch de " + spanish_list(failed);
   text += failed.size() < remotes ? "; los demás remotos se obtuvieron." : ".";
-  for (const FailedFetch& one : failed) text += "\n«" + one.remote + "»: " + one.error.message;
-  return failed.front().error.with_message(std::move(text));
+  std::string told;
+  for (const FailedFetch& one : failed) {
+    text += "\n«" + one.remote + "»: " + one.error.message;
+    told += (told.empty() ? "«" : "\n«") + one.remote + "»: " + one.error.original_text();
+  }
+  return failed.front().error.explained(std::move(text), std::move(told));
 }
 
 }  // namespace

@@ -23,17 +23,37 @@ Status require_upstream(std::string_view root, GitRunner& git) {
   auto current = run_git(git, root, {"branch", "--show-current"});
   const std::string branch = current ? trim(current.value()) : std::string();
   if (branch.empty())
-    return upstream.err().explained("No estás en ninguna rama: cambia a una rama para hacer Pull.", upstream.error());
+    return upstream.err().explained("No estás en ninguna rama: cambia a una rama para hacer Pull.",
+                                    upstream.err().original_text());
   const std::string named = "«" + branch + "»";
   if (!head_commit(root, git))
     return upstream.err().explained("La rama " + named +
                                         " todavía no tiene commits ni una rama remota de la que traer cambios. Haz "
                                         "el primer commit y publícala con Push.",
-                                    upstream.error());
+                                    upstream.err().original_text());
   return upstream.err().explained("La rama " + named +
                                       " no sigue ninguna rama remota. Publícala con Push, o vincúlala a una rama "
                                       "remota desde su menú en la lista de ramas.",
-                                  upstream.error());
+                                  upstream.err().original_text());
+}
+
+// A pull that cannot fast-forward. The window integrates only local branches (its merge and
+// rebase choose among them), so the way to take in the remote's commits goes through a local
+// branch made from the remote one: each step names what the window shows.
+Err diverged_pull(const Err& failure, std::string_view root, GitRunner& git) {
+  auto upstream = run_git(git, root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
+  auto current = run_git(git, root, {"branch", "--show-current"});
+  if (!upstream || !current) return failure;
+  const std::string remote = "«" + trim(upstream.value()) + "»";
+  const std::string branch = "«" + trim(current.value()) + "»";
+  return failure.explained(branch + " y " + remote +
+                               " tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para "
+                               "integrarlas: en la lista de ramas, abre el menú de " +
+                               remote +
+                               ", elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia "
+                               "de nuevo a " +
+                               branch + " y pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.",
+                           failure.original_text());
 }
 
 }  // namespace
@@ -56,6 +76,8 @@ Result<PullOutcome> pull_repository(std::string_view root, TransferProgress& pro
   const std::optional<std::string> before = head_commit(root, git);
   // A large checkout may take long too: the transfer's limit, not a local run's.
   auto merged = run_transfer(git, root, {"merge", "--ff-only", "--no-autostash", "@{upstream}"}, std::nullopt);
+  if (!merged && merged.error_kind() == ErrKind::Diverged)
+    return progress.finish(Result<PullOutcome>(diverged_pull(merged.err(), root, git)));
   if (!merged) return progress.finish(Result<PullOutcome>(merged.err()));
   PullOutcome outcome{std::move(merged).value(), head_commit(root, git) != before};
   return progress.finish(Result<PullOutcome>(std::move(outcome)));

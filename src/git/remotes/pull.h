@@ -25,8 +25,9 @@ Json to_json(const PullOutcome& outcome);
 // branch's remote, out of the repository's write turn (it touches no index or work tree, so
 // local writes go on while the remote answers), then `git merge --ff-only @{upstream}` in the
 // turn. The merge never stashes local changes, whatever merge.autoStash says: a change in the
-// way is refused with Git's text (kind WouldOverwrite) and left as it was. The first
-// failure's text.
+// way is refused (kind WouldOverwrite, naming the files) and left as it was. A branch that
+// diverged from its upstream is refused (kind Diverged) with the steps the window offers to
+// integrate them. The first failure ends the pull, Git's text as its detail.
 Result<PullOutcome> pull_repository(std::string_view root, TransferProgress& progress, GitRunner& git);
 
 }  // namespace tw::git

@@ -3,7 +3,6 @@
 #include "command/answers.h"
 #include "command/app_paths.h"
 #include "command/command.h"
-#include "git/index_writes.h"
 #include "git/working_tree/commit.h"
 #include "git/working_tree/conflicts.h"
 #include "git/working_tree/folder_actions.h"
@@ -18,16 +17,6 @@ namespace {
 
 using enum ArgType;
 using enum Mode;
-
-// The rows of the commands that write the index (or move HEAD with it) run their body through
-// this: nothing is written while this application's own rebase rewrites the work tree's branch.
-template <CommandBody Body>
-Result<Json> index_writer(const CommandContext& ctx) {
-  auto data_dir = app_data_dir();
-  if (!data_dir) return data_dir.err();
-  if (auto free = refuse_during_own_rebase(data_dir.value(), ctx.args.repo("repoPath")); !free) return free.err();
-  return Body(ctx);
-}
 
 FileTarget target_of(const Args& args) { return {args.str("repoPath"), args.str("filePath"), args.opt_str("oldPath")}; }
 
@@ -151,8 +140,12 @@ Result<Json> cmd_continue_cherry_pick(const CommandContext& ctx) {
   });
 }
 
+// With `keepChanges`, the pick ends where it stands instead of going back to its start: the
+// way out that keeps the index and the user's files exactly as they are.
 Result<Json> cmd_abort_cherry_pick(const CommandContext& ctx) {
   return picking([&](const std::string& data_dir) {
+    if (ctx.args.opt_flag("keepChanges").value_or(false))
+      return quit_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
     return abort_cherry_pick(ctx.args.repo("repoPath"), system_git(), data_dir);
   });
 }
@@ -167,112 +160,117 @@ constexpr CommandDef kRows[] = {
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"markersConfirmed", OptBool}},
-     &index_writer<&cmd_stage_file>,
+     &cmd_stage_file,
      Writes::Index},
     {"unstage_file",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}},
-     &index_writer<&cmd_unstage_file>,
+     &cmd_unstage_file,
      Writes::Index},
-    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_unstage_all_files>, Writes::Index},
+    {"unstage_all_files", Sync, {}, {{"repoPath", Repo}}, &cmd_unstage_all_files, Writes::Index},
     {"discard_file",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"kind", String}},
-     &index_writer<&cmd_discard_file>,
+     &cmd_discard_file,
      Writes::Index},
     {"apply_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}, {"reverse", Bool}},
-     &index_writer<&cmd_apply_file_hunk>,
+     &cmd_apply_file_hunk,
      Writes::Index},
     {"discard_file_hunk",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"oldPath", OptString}, {"patch", String}},
-     &index_writer<&cmd_discard_file_hunk>,
+     &cmd_discard_file_hunk,
      Writes::Index},
     {"change_repository_folder",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"folderPath", String}, {"action", String}},
-     &index_writer<&cmd_change_repository_folder>,
+     &cmd_change_repository_folder,
      Writes::WorkTree,
      Runs::WorkerWrite},
-    {"get_conflict_versions", Sync, {}, {{"repoPath", Repo}, {"filePath", String}}, &cmd_get_conflict_versions},
+    {"get_conflict_versions",
+     Sync,
+     {},
+     {{"repoPath", Repo}, {"filePath", String}},
+     &cmd_get_conflict_versions,
+     Writes::Nothing},
     {"resolve_conflict",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"side", String}},
-     &index_writer<&cmd_resolve_conflict>,
+     &cmd_resolve_conflict,
      Writes::Index},
     {"write_conflict_result",
      Sync,
      {},
      {{"repoPath", Repo}, {"filePath", String}, {"content", String}},
-     &index_writer<&cmd_write_conflict_result>,
+     &cmd_write_conflict_result,
      Writes::Index},
     {"commit_changes",
      AsyncPool,
      {},
      {{"repoPath", Repo}, {"message", String}, {"identityName", String}, {"identityEmail", String}},
-     &index_writer<&cmd_commit_changes>,
+     &cmd_commit_changes,
      Writes::WorkTree,
      Runs::WorkerWrite},
     {"edit_commit_message",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"message", String}},
-     &index_writer<&cmd_edit_commit_message>,
+     &cmd_edit_commit_message,
      Writes::WorkTree},
-    {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity},
-    {"save_global_commit_identity", Sync, {}, {{"name", String}, {"email", String}}, &cmd_save_global_commit_identity},
-    {"create_stash",
+    {"get_global_commit_identity", AsyncPool, {}, {}, &cmd_get_global_commit_identity, Writes::Nothing},
+    {"save_global_commit_identity",
      Sync,
      {},
-     {{"repoPath", Repo}, {"message", String}},
-     &index_writer<&cmd_create_stash>,
-     Writes::WorkTree},
-    {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes},
+     {{"name", String}, {"email", String}},
+     &cmd_save_global_commit_identity,
+     Writes::Nothing},
+    {"create_stash", Sync, {}, {{"repoPath", Repo}, {"message", String}}, &cmd_create_stash, Writes::WorkTree},
+    {"list_stashes", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_stashes, Writes::Nothing},
     {"apply_stash",
      Sync,
      {},
      {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
-     &index_writer<&cmd_apply_stash>,
+     &cmd_apply_stash,
      Writes::WorkTree},
     {"pop_stash",
      Sync,
      {},
      {{"repoPath", Repo}, {"reference", String}, {"restoreIndex", OptBool}},
-     &index_writer<&cmd_pop_stash>,
+     &cmd_pop_stash,
      Writes::WorkTree},
     {"drop_stash", Sync, {}, {{"repoPath", Repo}, {"reference", String}}, &cmd_drop_stash, Writes::Stash},
     {"revert_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"mainline", OptU8}},
-     &index_writer<&cmd_revert_commit>,
+     &cmd_revert_commit,
      Writes::WorkTree},
     {"cherry_pick_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}},
-     &index_writer<&cmd_cherry_pick_commit>,
+     &cmd_cherry_pick_commit,
      Writes::WorkTree},
-    {"continue_cherry_pick",
+    {"continue_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &cmd_continue_cherry_pick, Writes::WorkTree},
+    {"abort_cherry_pick",
      Sync,
      {},
-     {{"repoPath", Repo}},
-     &index_writer<&cmd_continue_cherry_pick>,
+     {{"repoPath", Repo}, {"keepChanges", OptBool}},
+     &cmd_abort_cherry_pick,
      Writes::WorkTree},
-    {"abort_cherry_pick", Sync, {}, {{"repoPath", Repo}}, &index_writer<&cmd_abort_cherry_pick>, Writes::WorkTree},
     {"reset_to_commit",
      Sync,
      {},
      {{"repoPath", Repo}, {"commitHash", String}, {"mode", String}},
-     &index_writer<&cmd_reset_to_commit>,
+     &cmd_reset_to_commit,
      Writes::WorkTree},
 };
 

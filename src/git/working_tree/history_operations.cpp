@@ -1,10 +1,14 @@
 #include "git/working_tree/history_operations.h"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
 #include "git/index_writes.h"
+#include "git/named_files.h"
+#include "git/operations/git_at_work.h"
+#include "git/operations/reset_blockers.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -16,15 +20,6 @@ namespace tw::git {
 namespace {
 
 constexpr const char* kLocalChanges = "No se puede hacer reset hard mientras haya cambios locales sin commit.";
-constexpr std::size_t kNamedFiles = 3;
-
-// "«a», «b», «c» y 2 más".
-std::string file_list(const std::vector<std::string>& paths) {
-  std::string out;
-  for (std::size_t i = 0; i < paths.size() && i < kNamedFiles; ++i) out += (i ? ", «" : "«") + paths[i] + "»";
-  if (paths.size() > kNamedFiles) out += " y " + std::to_string(paths.size() - kNamedFiles) + " más";
-  return out;
-}
 
 // Ignored files do not show in the status, yet `reset --hard` silently replaces one that
 // the target commit tracks (or a file or folder standing where that commit has a folder or
@@ -69,10 +64,10 @@ Status check_hard_reset(const std::string& root, const std::string& commit_hash,
   if (!overwritten.value().empty())
     return Err(ErrKind::WouldOverwrite,
                "No se puede hacer reset hard: sobrescribiría archivos sin seguimiento o ignorados: " +
-                   file_list(overwritten.value()) + ".");
+                   named_files(overwritten.value()) + ".");
   if (!untracked.empty())
     return Err(ErrKind::WouldOverwrite,
-               "No se puede hacer reset hard mientras haya archivos sin seguimiento: " + file_list(untracked) + ".");
+               "No se puede hacer reset hard mientras haya archivos sin seguimiento: " + named_files(untracked) + ".");
   return ok_status();
 }
 
@@ -196,9 +191,26 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   // An abort interrupted before its reset is run again: Git's abort finishes it as it would have.
   auto verb = picking_in_progress(root, git);
   if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para abortar.");
+  // Git's abort resets to HEAD and refuses over an edit of the user's to a file the pick staged:
+  // said before Git runs.
+  if (auto free = operations::refuse_edits_over_staged(root, "HEAD", *verb, "", git); !free) return free.err();
   return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
     return run_git(git, root, {*verb, "--abort"});
   }));
+}
+
+Result<std::string> quit_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
+  IndexWriteTurn turn(root);
+  auto recorded = recorded_pick_here(data_dir, root, git);
+  if (!recorded) return recorded.err();
+  // A pick whose run is still under way (in another process of the application) is left to it.
+  if (recorded.value().state == PickState::UnderWay) return Err(ErrKind::Locked, operations::kGitStillWorking);
+  if (recorded.value().record) return quit_recorded_pick(data_dir, root, *recorded.value().record, git);
+  auto verb = picking_in_progress(root, git);
+  if (!verb) return Err(ErrKind::Validation, "No hay un cherry-pick pendiente para terminar.");
+  auto quit = run_git(git, root, {*verb, "--quit"});
+  if (!quit) return quit.err();
+  return fmt::format("El {} terminó sin volver atrás: el índice y tus archivos quedan tal como estaban.", *verb);
 }
 
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,

@@ -25,6 +25,9 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
                                        std::string_view data_dir = {});
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir = {});
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir = {});
+// The end of the pending cherry-pick or revert that keeps the index and the files as they are:
+// Git's state of it goes (`--quit`), and so does the application's record of one it interrupted.
+Result<std::string> quit_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir = {});
 // mode "soft", "mixed" or "hard"; "hard" only on a clean working tree.
 Result<std::string> reset_to_commit(const std::string& root, const std::string& commit_hash, const std::string& mode,
                                     GitRunner& git);

@@ -9,11 +9,12 @@
 
 #include "core/text.h"
 #include "git/merge_operations/in_place_records.h"
-#include "git/operations/git_at_work.h"
 #include "git/operations/operation_file.h"
 #include "git/operations/operation_ids.h"
 #include "git/operations/record_fields.h"
+#include "git/operations/reset_blockers.h"
 #include "git/repository_state.h"
+#include "git/served_command.h"
 #include "git/validators.h"
 #include "git/working_tree/index_copy.h"
 #include "git/working_tree/pick_messages.h"
@@ -217,7 +218,8 @@ PickState state_of(std::string_view root, const PickRecord& record, GitRunner& g
   platform::ProcessIdentity owner;
   owner.pid = record.owner_pid;
   owner.start_ticks = record.owner_start;
-  if (platform::process_alive(owner) || operations::git_at_work_in(root, git)) return PickState::UnderWay;
+  if (platform::process_alive(owner)) return PickState::UnderWay;
+  if (const std::optional<GateRefusal> gate = open_write_gate(); gate && gate->git_at_work) return PickState::UnderWay;
   // The branch the pick ran on is no longer checked out: its start is nothing to go back to.
   if (current_branch(root, git) != record.branch) return PickState::None;
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
@@ -343,6 +345,7 @@ Result<std::string> recorded_run(std::string_view data_dir, std::string_view roo
 }
 
 Status remove_message_file(const std::string& path) {
+  if (auto held = hold_write_to_row(kWritesState, fmt::format("removed «{}»", path)); !held) return held;
   std::error_code failed;
   std::filesystem::remove(path, failed);
   if (failed) return Err(ErrKind::Io, fmt::format("No se pudo eliminar «{}»: {}", path, failed.message()));
@@ -401,6 +404,11 @@ Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, Gi
                             [&](const PickRecord& record) { return record.repository == root; });
   if (found == records.value().rend()) return FoundPick{};
   FoundPick pick{state_of(root, *found, git), *found};
+  // What is settled as it is read waits while the gate is shut (a lock file left where Git's
+  // state is written): meanwhile the pick reads as having nothing more to say, and its record
+  // stays for the read after.
+  const bool settles = pick.state == PickState::Finished || pick.state == PickState::None;
+  if (settles && open_write_gate()) return FoundPick{};
   if (pick.state == PickState::Finished) {
     if (auto settled = settle_finished_pick(data_dir, root, *found, git); !settled) return settled.err();
     return FoundPick{};
@@ -428,6 +436,13 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
   }
   // The start is read back from the record: a hash, never taken for an option or a path.
   if (auto valid = validate_commit_hash(undo.undo_to); !valid) return valid.err();
+  // An edit of the user's to a file the pick staged would stop Git's reset: said before Git runs,
+  // with the way out that keeps it.
+  if (auto free = operations::refuse_edits_over_staged(
+          root, undo.undo_to, record.verb,
+          fmt::format(", o termina el {} conservando el índice y tus archivos tal como están", record.verb), git);
+      !free)
+    return free.err();
   undo.operation_id = operations::new_pick_operation_id();
   if (auto stored = store_pick(data_dir, undo); !stored) return stored.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", undo.undo_to, "--"}));
@@ -440,6 +455,14 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
   return reset;
 }
 
+Result<std::string> quit_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                       GitRunner& git) {
+  if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
+  if (auto removed = remove_dropped_message(root, record, git); !removed) return removed.err();
+  if (auto dropped = drop_pick(data_dir, record); !dropped) return dropped.err();
+  return fmt::format("El {} terminó sin volver atrás: el índice y tus archivos quedan tal como estaban.", record.verb);
+}
+
 Result<std::string> settle_committed_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                           GitRunner& git) {
   if (auto quit = run_git(git, root, {record.verb, "--quit"}); !quit) return quit.err();
@@ -448,17 +471,6 @@ Result<std::string> settle_committed_pick(std::string_view data_dir, std::string
 }
 
 namespace {
-
-// The paths a diff of Git's plumbing (`args`, listing names only, NUL-terminated) names, sorted.
-Result<std::vector<std::string>> changed_paths(std::string_view root, GitArgs args, GitRunner& git) {
-  auto listed = run_git(git, root, std::move(args));
-  if (!listed) return listed.err();
-  std::vector<std::string> paths;
-  for (std::string_view path : split(listed.value(), '\0'))
-    if (!path.empty()) paths.emplace_back(path);
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
 
 // Within an interrupted abort whose index was rewritten: the abort of a sequence resets HEAD, the
 // index and the files to the sequence's start, and Git was killed before HEAD moved. True when
@@ -471,9 +483,11 @@ Result<bool> finish_sequence_reset(std::string_view root, const PickRecord& reco
   const std::optional<std::string> head = commit_of(root, "HEAD", git);
   if (head == start) return true;
   if (head != record.head_before) return false;
-  auto moved = changed_paths(root, {"diff-tree", "-r", "-z", "--name-only", "--no-renames", *head, *start, "--"}, git);
+  auto moved = operations::changed_paths(
+      root, {"diff-tree", "-r", "-z", "--name-only", "--no-renames", *head, *start, "--"}, git);
   if (!moved) return moved.err();
-  auto staged = changed_paths(root, {"diff-index", "--cached", "-z", "--name-only", "--no-renames", *start, "--"}, git);
+  auto staged = operations::changed_paths(
+      root, {"diff-index", "--cached", "-z", "--name-only", "--no-renames", *start, "--"}, git);
   if (!staged) return staged.err();
   std::vector<std::string> both;
   std::set_intersection(moved.value().begin(), moved.value().end(), staged.value().begin(), staged.value().end(),
@@ -510,14 +524,16 @@ Result<bool> finish_interrupted_abort(std::string_view data_dir, std::string_vie
 std::string stranded_pick_text(std::string_view verb) {
   return fmt::format(
       "Git detuvo este {0} antes de crear su commit y no conserva su estado, así que no se puede continuar. Aborta el "
-      "{0} para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.",
+      "{0} para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O "
+      "termina el {0} conservando el índice y tus archivos tal como están.",
       verb);
 }
 
 std::string interrupted_abort_text(std::string_view verb) {
   return fmt::format(
       "Git se detuvo mientras abortaba este {0}, así que no se puede continuar. Aborta el {0} de nuevo para volver al "
-      "punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.",
+      "punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O termina el {0} "
+      "conservando el índice y tus archivos tal como están.",
       verb);
 }
 

@@ -118,12 +118,19 @@ Result<std::string> recorded_abort(std::string_view data_dir, std::string_view r
 Result<FoundPick> find_pick(std::string_view data_dir, std::string_view root, GitRunner& git);
 
 // The way back of a stranded or committed pick, or the rerun of one interrupted: the index and
-// the files it changed go back to the branch's start (`git reset --merge`, which refuses rather
-// than lose a change made since to such a file, and keeps the user's other unstaged changes and
-// untracked files), Git's state goes with it, and so does the record. While Git resets, the
-// record is that of the way back; a refusal puts the pick's record back as it was. Git's output
-// trimmed.
+// the files it changed go back to the branch's start (`git reset --merge`, which keeps the user's
+// other unstaged changes and untracked files), Git's state goes with it, and so does the record.
+// A file the user changed since the pick staged it refuses it before Git runs (kind
+// WouldOverwrite, the files named, nothing changed). While Git resets, the record is that of the
+// way back; a refusal puts the pick's record back as it was. Git's output trimmed.
 Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
+                                       GitRunner& git);
+
+// The end of a recorded pick that keeps what it left: Git's state of it goes (`git <verb>
+// --quit`, which leaves the branch, the index and the files as they are), the message file its
+// run wrote goes while it is provably the run's, and so does the record. Nothing of the index or
+// the work tree changes. The sentence that says so.
+Result<std::string> quit_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,
                                        GitRunner& git);
 
 // The end of a committed pick: Git's leftover state goes (`git <verb> --quit`, which leaves the

@@ -38,7 +38,7 @@ Err staged_part_refusal(const std::string& reference, const Err& failure) {
   return failure.with_kind(ErrKind::StashIndexConflict)
       .explained("La parte preparada de " + reference +
                      " choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.",
-                 failure.message);
+                 failure.original_text());
 }
 
 // `git stash apply` or `pop`, with "--index" when the staged part is restored.
@@ -66,7 +66,7 @@ Result<std::string> apply_keeping_index(const std::string& root, const std::stri
   if (run || !unmerged || !unmerged.value().empty()) {
     remove_index_copy(*snapshot);
     if (!run && unmerged && !unmerged.value().empty())
-      return run.err().with_kind(ErrKind::Conflict).explained(std::string(conflicted), run.error());
+      return run.err().with_kind(ErrKind::Conflict).explained(std::string(conflicted), run.err().original_text());
     return run;
   }
   return staged_part_refusal(reference, put_index_back(*snapshot, index.value(), run.err()));

@@ -50,7 +50,7 @@ Status discard_submodule(const CheckedTarget& target, GitRunner& git) {
       return updated.err().explained("No se pudo devolver el submódulo «" + path + "» a su commit registrado (" +
                                          recorded->object.substr(0, 7) +
                                          "). Revisa sus cambios o trae ese commit desde su propio repositorio.",
-                                     updated.err().message);
+                                     updated.err().original_text());
     if (checked_out_commit(folder, git) != recorded->object)
       return Err(ErrKind::Git, "Git no devolvió el submódulo «" + path + "» a su commit registrado (" +
                                    recorded->object.substr(0, 7) + "); ¿está inicializado?");

@@ -5,6 +5,7 @@
 #include "git/clone/clone_job.h"
 #include "git/worktrees/worktree_changes.h"
 #include "git/worktrees/worktree_list.h"
+#include "git/worktrees/worktree_paths.h"
 #include "git/worktrees/worktree_removal.h"
 
 namespace tw::git {
@@ -50,6 +51,17 @@ std::vector<GatePlace> named_worktree(const CommandContext& ctx) {
   return {GatePlace{ctx.args.repo("repoPath"), ctx.args.str("path"), kWrites}};
 }
 
+// A new worktree: references and Git's administrative files of the repository, and the new
+// worktree taken away again when its addition fails. A location the body refuses (relative, or
+// with a ".." step) is left out.
+std::vector<GatePlace> new_worktree(const CommandContext& ctx) {
+  const std::string& root = ctx.args.repo("repoPath");
+  std::vector<GatePlace> places = {GatePlace{root, root, Writes::Refs}};
+  if (auto location = check_worktree_path(ctx.args.str("path")))
+    places.push_back(GatePlace{root, location.value(), Writes::Removal});
+  return places;
+}
+
 Result<Json> cmd_clone_repository(const CommandContext& ctx) {
   CloneRequest request{ctx.args.str("url"),      ctx.args.str("destination"), ctx.args.str("repositoryName"),
                        ctx.args.flag("shallow"), ctx.args.flag("sparse"),     {}};
@@ -57,26 +69,31 @@ Result<Json> cmd_clone_repository(const CommandContext& ctx) {
 }
 
 constexpr CommandDef kRows[] = {
-    {"list_worktrees", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_worktrees},
+    {"list_worktrees", AsyncPool, {}, {{"repoPath", Repo}}, &cmd_list_worktrees, Writes::Nothing},
     {"create_worktree",
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"branch", String}, {"startPoint", OptString}, {"createBranch", Bool}},
      &cmd_create_worktree,
-     Writes::Refs},
+     {Writes::Refs, &new_worktree}},
     {"create_detached_worktree",
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"commitHash", String}},
      &cmd_create_detached_worktree,
-     Writes::Refs},
+     {Writes::Refs, &new_worktree}},
     {"switch_worktree_branch",
      Sync,
      {},
      {{"repoPath", Repo}, {"path", String}, {"branch", String}},
      &cmd_switch_worktree_branch,
      {Writes::WorkTree, &named_worktree<Writes::WorkTree>}},
-    {"inspect_worktree_removal", AsyncPool, {}, {{"repoPath", Repo}, {"path", String}}, &cmd_inspect_worktree_removal},
+    {"inspect_worktree_removal",
+     AsyncPool,
+     {},
+     {{"repoPath", Repo}, {"path", String}},
+     &cmd_inspect_worktree_removal,
+     Writes::Nothing},
     {"remove_worktree",
      Sync,
      {},
@@ -87,7 +104,8 @@ constexpr CommandDef kRows[] = {
      AsyncPool,
      {},
      {{"url", String}, {"destination", String}, {"repositoryName", String}, {"shallow", Bool}, {"sparse", Bool}},
-     &cmd_clone_repository},
+     &cmd_clone_repository,
+     Writes::Nothing},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@ import { renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, saveScreenshot, startMain, tabs, typeInPalette } from '../main_window.mjs';
+import { git, pressKey, rememberShown, saveScreenshot, startMain, tabs, typeInPalette, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -61,7 +61,6 @@ const clickText = (driver, css, text) =>
      return !!found;`,
     [css, text],
   );
-const toast = (driver) => driver.execute(`return document.querySelector('.toast-card')?.textContent ?? ''`);
 const shows = (driver, css) => driver.execute(`return !!document.querySelector(arguments[0])`, [css]);
 
 async function notificationActionsAndStash() {
@@ -97,9 +96,10 @@ async function notificationActionsAndStash() {
     // "Revisar Git" (configure-git) checks Git again and says how it stands: ready, or where to
     // look when the check itself cannot answer.
     await driver.execute(`document.querySelector('button[title="Notificaciones"]').click()`);
+    await rememberShown(driver, 'the Git report', `return new RegExp(arguments[0]).test(document.querySelector('.toast-card')?.textContent ?? '')`,
+      [/git version .* está listo para trabajar\.|No se pudo comprobar Git\. Abre Ajustes > Git\./.source]);
     await waitFor('the Git notice', () => clickText(driver, '.notification-popover button', 'Revisar Git'));
-    await waitFor('the Git report', async () =>
-      /git version .* está listo para trabajar\.|No se pudo comprobar Git\. Abre Ajustes > Git\./.test(await toast(driver)));
+    await untilNoticeShown(driver, 'the Git report', 'the Git report');
     await saveScreenshot(driver, 'actions-git-report');
 
     // The command bar's Stash shows the stash view with the stash.

@@ -9,7 +9,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
+import { fromBranchMenu, git, readGit, rememberNotice, rememberShown, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -64,22 +64,6 @@ const sectionRows = (driver, key) =>
     return 'leaf ' + row.querySelector('.branch-label').textContent + (counts ? ' ' + counts : '') + (row.classList.contains('is-current') ? '*' : '');
   })`);
 
-// Right-clicks the leaf of `name` (a local branch, or a remote-tracking one when `remote`) and chooses `label`.
-async function fromMenu(driver, name, label, remote = false) {
-  const attribute = remote ? 'data-remote-branch' : 'data-branch';
-  await until(driver, `the menu of ${name}`, `
-    const menu = document.querySelector('[role=menu]');
-    if (menu && menu.textContent.includes(arguments[0])) return true;
-    const row = Array.from(document.querySelectorAll('.left-sidebar [${attribute}]')).find((item) => item.getAttribute('${attribute}') === arguments[0]);
-    const box = row?.getBoundingClientRect();
-    row?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 8 }));
-    return false;`, [name]);
-  await until(driver, `the item ${label}`, `
-    const item = Array.from(document.querySelectorAll('[role=menu] [role=menuitem]')).find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
-    item?.click();
-    return !!item;`, [label]);
-}
-
 // Types into an input as the user would, so React sees the change.
 const typeInto = (driver, selector, text) =>
   driver.execute(`const field = document.querySelector(arguments[0]);
@@ -119,7 +103,7 @@ async function branchSidebar() {
 
     // Linking the branch to its twin on the remote.
     await rememberNotice(driver, '«feature/login» ahora rastrea «origin/feature/login».');
-    await fromMenu(driver, 'feature/login', 'Vincular con origin/feature/login');
+    await fromBranchMenu(driver, 'feature/login', 'Vincular con origin/feature/login');
     await waitFor('the upstream', () => tryRead(repo, 'rev-parse', '--abbrev-ref', 'feature/login@{upstream}') === 'origin/feature/login');
     await untilNoticeShown(driver, 'the link notice', '«feature/login» ahora rastrea «origin/feature/login».');
 
@@ -129,7 +113,7 @@ async function branchSidebar() {
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'solo@{upstream}'), 'origin/solo');
 
     // Creating a branch from a remote-tracking branch in the manager: the name is trimmed.
-    await fromMenu(driver, 'origin/main', 'Crear rama desde este punto', true);
+    await fromBranchMenu(driver, 'origin/main', 'Crear rama desde este punto', true);
     await until(driver, 'the branch manager', `return document.querySelector('.branch-manager')?.textContent.includes('La rama nueva se creará desde origin/main')`);
     await typeInto(driver, '.branch-manager input[placeholder="feature/nombre-de-la-rama"]', '  desde-remoto  ');
     await saveScreenshot(driver, 'branches-manager');
@@ -146,7 +130,7 @@ async function branchSidebar() {
 
     // Renaming the new branch.
     await until(driver, 'the new leaf', `return !!document.querySelector('.left-sidebar [data-branch="desde-remoto"]')`);
-    await fromMenu(driver, 'desde-remoto', 'Renombrar rama');
+    await fromBranchMenu(driver, 'desde-remoto', 'Renombrar rama');
     await until(driver, 'the rename dialog', `return document.activeElement?.value === 'desde-remoto'`);
     await typeInto(driver, '.branch-dialog input', 'renombrada');
     await saveScreenshot(driver, 'branches-rename');
@@ -155,7 +139,7 @@ async function branchSidebar() {
     await until(driver, 'the renamed leaf', `return !!document.querySelector('.left-sidebar [data-branch="renombrada"]') && !document.querySelector('.branch-dialog')`);
 
     // Deleting a branch asks first; declining keeps it.
-    await fromMenu(driver, 'feature/login', 'Eliminar rama');
+    await fromBranchMenu(driver, 'feature/login', 'Eliminar rama');
     await until(driver, 'the confirmation', `return document.querySelector('.confirm-dialog')?.textContent.includes('Se eliminará la rama local «feature/login».')`);
     await saveScreenshot(driver, 'branches-delete-confirmation');
     await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
@@ -167,10 +151,11 @@ async function branchSidebar() {
     // A branch with commits of its own: Git keeps it, and the window says why in Spanish.
     git(repo, 'branch', 'sin-integrar', read(repo, '-c', 'user.name=Ana', '-c', 'user.email=ana@example.com', 'commit-tree', 'HEAD^{tree}', '-p', 'HEAD', '-m', 'Commit propio'));
     await until(driver, 'the unmerged leaf', `return !!document.querySelector('.left-sidebar [data-branch="sin-integrar"]')`);
-    await fromMenu(driver, 'sin-integrar', 'Eliminar rama');
-    await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
-    await until(driver, 'the Spanish refusal', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
+    await fromBranchMenu(driver, 'sin-integrar', 'Eliminar rama');
+    await rememberShown(driver, 'the refusal', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
       card.textContent.includes('La rama «sin-integrar» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.'))`);
+    await clickButton(driver, '.confirm-dialog', 'Eliminar rama');
+    await untilNoticeShown(driver, 'the Spanish refusal', 'the refusal');
     await saveScreenshot(driver, 'branches-delete-unmerged');
     assert.notEqual(tryRead(repo, 'rev-parse', '--verify', '-q', 'refs/heads/sin-integrar'), null);
   } finally {

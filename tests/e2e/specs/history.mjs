@@ -109,6 +109,11 @@ async function historyGraphDetailDiffPreviewsAndComparison() {
 
     // The history shows every commit with its graph cell; the merge carries a ring.
     await waitFor('the history rows', () => driver.execute(`return document.querySelectorAll('.history-row[data-hash]').length === 7`));
+    // The first reading lists the newest commits by date, and the full walk then puts them in the
+    // graph's order, HEAD's commit first; until it has, commits made within one second (as here)
+    // keep the order Git takes their branches in, feature's tip first.
+    await waitFor("HEAD's chip on the first row", () =>
+      driver.execute(`return !!document.querySelector('.history-row[data-hash]')?.querySelector('.ref-chip.is-head')`));
     const graph = await driver.execute(`return {
       rails: document.querySelectorAll('.history-row .commit-graph-rail').length,
       lines: document.querySelectorAll('.history-row .commit-graph-rail path').length,

@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 
 import { freshEnv } from '../app.mjs';
 import { emptyKeyring } from '../keyring.mjs';
-import { saveScreenshot, startMain, until } from '../main_window.mjs';
+import { rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { waitFor } from '../webdriver.mjs';
 
 // A sign-in broker that starts every flow and keeps it pending.
@@ -95,6 +95,7 @@ async function signInIsCancelled() {
     assert.deepEqual(headings, ['GitHub', 'GitLab.com', 'Bitbucket Cloud']);
     await saveScreenshot(driver, 'integrations-disconnected');
 
+    await rememberNotice(driver, 'Este enlace externo no está autorizado por Tarnwick.');
     await clickIn(driver, 'settings-gitlab-panel', 'Conectar');
     await until(driver, 'the waiting state', `return document.querySelector('#settings-gitlab-panel .integration-badge')?.textContent === 'Conectando…'`);
     assert.deepEqual(await panelState(driver, 'settings-gitlab-panel'), {
@@ -104,7 +105,7 @@ async function signInIsCancelled() {
       alert: null,
     });
     // The page with a foreign callback is refused by the frame; the flow keeps waiting and polling.
-    await until(driver, 'the refused page', `return document.body.textContent.includes('Este enlace externo no está autorizado por Tarnwick.')`);
+    await untilNoticeShown(driver, 'the refused page', 'Este enlace externo no está autorizado por Tarnwick.');
     await waitFor('a poll at the broker', () => broker.requests.some((r) => r.url === '/v1/oauth/gitlab/poll'));
     const poll = broker.requests.find((r) => r.url === '/v1/oauth/gitlab/poll');
     assert.deepEqual(JSON.parse(poll.body), { flowId: 'e2e-flow-0123456789abcdef', pollSecret: 'e2e-secret-0123456789abcdef0123456789' });

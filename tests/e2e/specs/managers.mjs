@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { freshEnv } from '../app.mjs';
-import { enterValue, fromPalette, git, openRemembered, pressKey, readGit, saveScreenshot, startMain, tabs, until } from '../main_window.mjs';
+import { enterValue, fromPalette, git, openRemembered, pressKey, readGit, rememberShown, saveScreenshot, startMain, tabs, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -130,6 +130,10 @@ async function remotesAndWorktrees() {
       const leaf = document.querySelector('.left-sidebar .branch-leaf[data-branch="feature"]');
       leaf?.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 60, clientY: 200 }));
       return !!document.querySelector('[role="menu"]');`);
+    // The manager shows the new worktree from a reading of its own; the branch menu knows it once
+    // the repository's lists have been read again, which may end a little later.
+    await until(driver, 'the worktree known to the branch menu', `
+      return Array.from(document.querySelectorAll('[role="menuitem"]')).some((entry) => entry.textContent.trim() === 'Ya tiene un worktree');`);
     const worktreeEntry = await driver.execute(`
       const item = Array.from(document.querySelectorAll('[role="menuitem"]')).find((entry) => entry.textContent.includes('worktree'));
       return item ? [item.textContent.trim(), item.disabled] : null;`);
@@ -184,6 +188,8 @@ async function remotesAndWorktrees() {
     await driver.execute(`document.querySelector('.toast-action[aria-label="Crear rama en este commit"]').click()`);
     await until(driver, 'the branch name field focused', `return document.activeElement === document.querySelector(arguments[0] + ' .worktree-keep input')`, [rowOf]);
     await fill(driver, `${rowOf} .worktree-keep input`, 'rescate');
+    await rememberShown(driver, 'the notice of the branch', `return Array.from(document.querySelectorAll('.toast-card')).some((card) =>
+      card.textContent.includes('Rama «rescate» creada en ' + arguments[0]) && !card.textContent.includes(arguments[1]))`, [own.slice(0, 7), own]);
     await clickButton(driver, rowOf, 'Crear rama');
     await waitFor('the branch at that commit', () => {
       try {
@@ -192,7 +198,7 @@ async function remotesAndWorktrees() {
         return false;
       }
     });
-    await until(driver, 'the notice with the short hash', `return Array.from(document.querySelectorAll('.toast-card')).some((card) => card.textContent.includes('Rama «rescate» creada en ' + arguments[0]) && !card.textContent.includes(arguments[1]))`, [own.slice(0, 7), own]);
+    await untilNoticeShown(driver, 'the notice with the short hash', 'the notice of the branch');
     await saveScreenshot(driver, 'managers-worktree-branch-kept');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD').trim(), mainBranch, 'the open work tree stays on its branch');
     assert.equal(read(repo, 'rev-parse', 'HEAD').trim(), mainHead);

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
+import { git, pickMergeBranch, readGit, rememberNotice, saveScreenshot, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 const read = (cwd, ...args) => readGit(cwd, ...args).trim();
@@ -67,21 +67,6 @@ const clickButton = (driver, scope, label) =>
     button?.click();
     return !!button;`, [scope, label]);
 
-// Opens the picker labelled `side` ("Origen" or "Destino") in the merge dialog and picks `name`.
-async function pick(driver, side, name) {
-  await until(driver, `the ${side} picker`, `
-    const button = Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button'))
-      .find((b) => b.getAttribute('aria-label').startsWith(arguments[0] + ':') && !b.disabled);
-    if (button && button.getAttribute('aria-expanded') !== 'true') button.click();
-    return !!button;`, [side]);
-  await until(driver, `${name} in the ${side} list`, `
-    const option = Array.from(document.querySelectorAll('.merge-select-popover [role=option]')).find((o) => o.textContent === arguments[0] && o.getAttribute('aria-disabled') !== 'true');
-    option?.click();
-    return !!option;`, [name]);
-  await until(driver, `${side} showing ${name}`, `
-    return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).some((b) => b.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]);`, [side, name]);
-}
-
 const dialogText = (driver) => driver.execute(`return document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? ''`);
 const dialogShows = (driver, what, text, timeoutMs = undefined) =>
   until(driver, what, `return (document.querySelector('[data-testid="merge-dialog"]')?.textContent ?? '').includes(arguments[0])`, [text], timeoutMs);
@@ -103,8 +88,8 @@ async function mergeFlows() {
     await clickButton(driver, '.command-bar', 'Merge');
     await dialogShows(driver, 'the merge dialog', 'Fusionar ramas');
     assert.ok((await dialogText(driver)).includes('Selecciona origen y destino para ver el resumen.'));
-    await pick(driver, 'Origen', 'feature');
-    await pick(driver, 'Destino', 'main');
+    await pickMergeBranch(driver, 'Origen', 'feature');
+    await pickMergeBranch(driver, 'Destino', 'main');
     await dialogShows(driver, 'the preview', '2 commits se integrarán en main.');
     const chosen = await dialogText(driver);
     assert.ok(chosen.includes('Las ramas han avanzado por separado.'), chosen);
@@ -129,8 +114,8 @@ async function mergeFlows() {
     const targetBefore = read(repo, 'rev-parse', 'destino');
     await clickButton(driver, '.command-bar', 'Merge');
     await dialogShows(driver, 'the merge dialog again', 'Fusionar ramas');
-    await pick(driver, 'Origen', 'tema');
-    await pick(driver, 'Destino', 'destino');
+    await pickMergeBranch(driver, 'Origen', 'tema');
+    await pickMergeBranch(driver, 'Destino', 'destino');
     await dialogShows(driver, 'the isolated preview', '1 commit se integrará en destino.');
     assert.ok((await dialogText(driver)).includes('Destino aislado'));
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Fusionar');
@@ -230,6 +215,7 @@ async function failedRecordAndDrop() {
     assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
     await driver.execute('location.reload()');
     await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+    await rememberNotice(driver, 'Merge pendiente inválido');
     await driver.execute(`document.querySelector('.recent-card-main').click()`);
 
     await dialogShows(driver, 'the dialog of the failed merge', 'Requiere limpieza');
@@ -238,7 +224,7 @@ async function failedRecordAndDrop() {
     assert.ok(shown.includes('tema → destino'), shown);
     const buttons = await driver.execute(`return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-modal-body button')).map((b) => b.textContent.trim())`);
     assert.deepEqual(buttons, ['Limpiar operación']);
-    await until(driver, 'the invalid-merge notice', `return document.body.textContent.includes('Merge pendiente inválido')`);
+    await untilNoticeShown(driver, 'the invalid-merge notice', 'Merge pendiente inválido');
     await saveScreenshot(driver, 'merge-failed-record');
     await rememberNotice(driver, 'Se eliminó el estado inválido del merge aislado.');
     await clickButton(driver, '[data-testid="merge-dialog"]', 'Limpiar operación');

@@ -179,6 +179,9 @@ async function rebaseDialog() {
     assert.ok(stopped.includes('Sobre la base · main'), stopped);
     assert.match(stopped, /Commit actual · [0-9a-f]{7} · \d+ de 4/);
     assert.ok(stopped.includes('compartido.txt'), stopped);
+    // The conflicts show as soon as the status is read again; the start ends once the repository's
+    // lists are read too, and until then the dialog's close button and its footer wait.
+    await until(driver, 'the start ended', `return document.querySelector('.rebase-dialog button[aria-label="Cerrar rebase"]')?.disabled === false`);
     const footer = () =>
       driver.execute(`return Object.fromEntries(Array.from(document.querySelectorAll('.rebase-footer button')).map((b) => [b.textContent.trim(), b.disabled]))`);
     assert.deepEqual(await footer(), { 'Abortar rebase': false, 'Omitir commit': false, 'Continuar rebase': true });
@@ -217,7 +220,9 @@ async function rebaseDialog() {
     await saveScreenshot(driver, 'rebase-ready');
     await rememberNotice(driver, 'feature terminó de reaplicarse sobre main.');
     await clickButton(driver, '.rebase-footer', 'Continuar rebase');
-    await waitFor('the finished rebase', () => tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && subjects(repo, 'main..feature').length === 4);
+    // Git moves the branch, then puts HEAD back on it, and removes its rebase folder last.
+    await waitFor('the finished rebase', () =>
+      tryRead(repo, 'rev-parse', '--verify', '-q', 'REBASE_HEAD') === null && !existsSync(join(repo, '.git', 'rebase-merge')) && subjects(repo, 'main..feature').length === 4);
     assert.deepEqual(subjects(repo, 'main..feature'), ['Final', 'Feature cambia compartido', 'Tres reescrito', 'Uno']);
     assert.equal(read(repo, 'show', 'feature:compartido.txt'), 'desde main\ndesde feature');
     assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'feature');
@@ -326,9 +331,11 @@ async function isolatedAcrossRestart() {
   // After a restart the recorded rebase opens the dialog by itself, and is finished there.
   driver = await startMain(env);
   try {
+    // Its notice shows as the restored workspace finds the record, beside the dialog.
+    await rememberNotice(driver, 'lateral se está reaplicando sobre main.');
     await openRepository(driver);
     await untilDialogSays(driver, 'Rebase en curso');
-    await until(driver, 'the pending notice', `return document.body.textContent.includes('lateral se está reaplicando sobre main.')`);
+    await untilNoticeShown(driver, 'the pending notice', 'lateral se está reaplicando sobre main.');
     await untilDialogSays(driver, '1 pendiente');
     await saveScreenshot(driver, 'rebase-isolated-restarted');
     writeFileSync(join(worktree, 'compartido.txt'), 'desde main\ndesde lateral\n');
@@ -385,9 +392,11 @@ async function publishedThenLeasePush() {
     await untilDialogSays(driver, '⚠ 2 commits publicados serán reescritos.');
     assert.ok((await dialogText(driver)).includes('Esta rama ya tiene commits publicados.'));
     await saveScreenshot(driver, 'rebase-published');
+    const published = '2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.';
+    await rememberNotice(driver, published);
     await clickButton(driver, '.rebase-footer', 'Iniciar rebase');
     await waitFor('the rebased feature', () => tryRead(repo, 'merge-base', '--is-ancestor', 'main', 'feature') !== null);
-    await until(driver, 'the published sentence', `return document.body.textContent.includes('2 commits fueron reaplicados de feature sobre main. La rama queda con 3 commits pendientes de publicar. 2 commits publicados cambiaron de hash; el remoto todavía conserva la versión anterior y Push ofrecerá actualizarlo con force-with-lease.')`);
+    await untilNoticeShown(driver, 'the published sentence', published);
 
     // Push now offers the force push with a lease, after its confirmation.
     await until(driver, 'the rewritten push', `return Array.from(document.querySelectorAll('.command-bar-group button')).some((b) => (b.title ?? '').includes('fue reescrita') && !b.disabled)`);

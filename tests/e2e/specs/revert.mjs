@@ -4,10 +4,11 @@
 // the revert instead of leaving it pending, and a second stopped revert is aborted.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-import { freshEnv } from '../app.mjs';
+import { freshEnv, runToEnd } from '../app.mjs';
 import { EDITOR_PANE_COVERED, git, openRemembered, painted, readGit, rememberNotice, saveScreenshot, setWindowSize, setZoom, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
@@ -64,11 +65,12 @@ async function revertDosUntilItStops(driver, repo, round) {
     const item = Array.from(document.querySelectorAll('[role=menuitem]')).find((i) => i.textContent.startsWith('Revertir commit') && !i.disabled);
     item?.click();
     return !!item;`);
+  await rememberNotice(driver, 'El revert tiene conflictos. Resuélvelos y continúa desde Cambios.');
   await waitFor('the confirmation', () => clickButton(driver, 'Revertir commit', '.confirm-dialog'));
   await waitFor(`the revert stopped (${round})`, () => pending(repo));
 
   // The application's own notice, in the changes view, with the conflict editor on f.txt.
-  await until(driver, 'the notice of the stopped revert', `return document.body.textContent.includes('El revert tiene conflictos. Resuélvelos y continúa desde Cambios.')`);
+  await untilNoticeShown(driver, 'the notice of the stopped revert', 'El revert tiene conflictos. Resuélvelos y continúa desde Cambios.');
   await until(driver, 'the changes view', `
     return Array.from(document.querySelectorAll('.view-switch button')).find((b) => b.textContent.trim().startsWith('Cambios'))?.getAttribute('aria-pressed') === 'true'`);
   await until(driver, 'the revert in the conflict strip', `return document.querySelector('.conflict-strip')?.textContent.includes('Resuélvelos y continúa el revert desde Cambios.')`);
@@ -168,7 +170,86 @@ async function revertNoticeBesideTheEditor() {
   }
 }
 
+// A revert killed with the application before its commit, whose file the user then changes
+// without staging it: the window offers the abort and the end that keeps the changes. The abort
+// says in Spanish which file is in its way, with nothing changed; the end leaves the index and
+// the user's file exactly as they were, and nothing of the revert behind.
+async function revertInterruptedThenChangedByTheUser() {
+  const repo = join(scratchDir('revert-'), 'interrumpido');
+  mkdirSync(repo);
+  git(repo, 'init', '-q', '-b', 'main');
+  git(repo, 'config', 'user.name', 'Prueba Tarnwick');
+  git(repo, 'config', 'user.email', 'prueba@tarnwick.invalid');
+  for (const [text, subject] of [['uno\n', 'Uno'], ['dos\n', 'Dos']]) {
+    writeFileSync(join(repo, 'a.txt'), text);
+    git(repo, 'add', 'a.txt');
+    git(repo, 'commit', '-q', '-m', subject);
+  }
+  writeFileSync(join(repo, 'o.txt'), 'otro\n');
+  git(repo, 'add', 'o.txt');
+  git(repo, 'commit', '-q', '-m', 'Otro');
+  const start = read(repo, 'rev-parse', 'HEAD').trim();
+  const dos = read(repo, 'rev-parse', 'HEAD~1').trim();
+  // A hook that, in the run that asks for it, kills the application and Git while Git prepares
+  // the revert's message: its result is staged, and nothing of Git's is left to explain it.
+  const hooks = join(dirname(repo), 'hooks');
+  mkdirSync(hooks);
+  writeFileSync(
+    join(hooks, 'prepare-commit-msg'),
+    '#!/bin/sh\n[ -n "$TARNWICK_E2E_KILL_HERE" ] || exit 0\nrunner=$(cut -d" " -f4 /proc/$PPID/stat)\nkill -9 "$runner" "$PPID"\nexit 1\n',
+  );
+  chmodSync(join(hooks, 'prepare-commit-msg'), 0o755);
+  git(repo, 'config', 'core.hooksPath', hooks);
+  const env = freshEnv({ HOME: scratchDir('home-') });
+  const invoke = join(dirname(fileURLToPath(import.meta.url)), '..', '..', '..', 'build', 'tarnwick-invoke');
+  const killed = await runToEnd(invoke, ['revert_commit', JSON.stringify({ repoPath: repo, commitHash: dos, mainline: null })], {
+    ...env,
+    TARNWICK_E2E_KILL_HERE: '1',
+  });
+  assert.equal(killed.signal, 'SIGKILL', `the runner was killed: ${killed.stdout}${killed.stderr}`);
+  assert.equal(read(repo, 'diff', '--cached', '--name-only').trim(), 'a.txt', 'the revert left its result staged');
+  writeFileSync(join(repo, 'a.txt'), 'mío, sin preparar\n');
+  const index = read(repo, 'ls-files', '-s');
+
+  const driver = await startMain(env);
+  try {
+    await openRemembered(driver, repo, 'interrumpido');
+    await until(driver, 'the interrupted revert with its ways out', `
+      const alert = document.querySelector('.conflict-alert');
+      return !!alert && alert.textContent.includes('Revert interrumpido') && alert.textContent.includes('Abortar revert')
+        && alert.textContent.includes('Terminar y conservar cambios');`);
+    await saveScreenshot(driver, 'revert-interrupted-ways-out');
+
+    // The abort: refused in Spanish, naming the file, with nothing changed.
+    const refusal = 'No se puede abortar el revert sin perder lo que cambiaste en «a.txt»';
+    await rememberNotice(driver, refusal);
+    await waitFor('the abort button', () => clickButton(driver, 'Abortar revert', '.conflict-alert'));
+    await waitFor('the abort confirmed', () => clickButton(driver, 'Abortar revert', '.confirm-dialog'));
+    await untilNoticeShown(driver, 'the refusal of the abort', refusal);
+    await saveScreenshot(driver, 'revert-interrupted-abort-refused');
+    assert.equal(read(repo, 'ls-files', '-s'), index);
+    assert.equal(readFileSync(join(repo, 'a.txt'), 'utf8'), 'mío, sin preparar\n');
+    const page = await driver.execute(`return document.body.textContent`);
+    for (const words of ['not uptodate', 'Cannot merge', 'error:', 'fatal:']) assert.ok(!page.includes(words), `no raw Git text on the page: ${words}`);
+
+    // The end that keeps the changes: the alert goes, the index and the file stay.
+    await rememberNotice(driver, 'Revert terminado sin volver atrás.');
+    await waitFor('the end button', () => clickButton(driver, 'Terminar y conservar cambios', '.conflict-alert'));
+    await untilNoticeShown(driver, 'the notice of the ended revert', 'Revert terminado sin volver atrás.');
+    await until(driver, 'the alert to go', `return !document.querySelector('.conflict-alert')`);
+    await saveScreenshot(driver, 'revert-interrupted-ended');
+    assert.equal(read(repo, 'ls-files', '-s'), index);
+    assert.equal(readFileSync(join(repo, 'a.txt'), 'utf8'), 'mío, sin preparar\n');
+    assert.equal(read(repo, 'rev-parse', 'HEAD').trim(), start);
+    assert.equal(read(repo, 'symbolic-ref', 'HEAD').trim(), 'refs/heads/main');
+    assert.ok(!existsSync(join(repo, '.git', 'MERGE_MSG')), 'the message file of the revert is gone');
+  } finally {
+    await driver.quit();
+  }
+}
+
 export const tests = [
   ['revert: a revert stopped on a conflict is concluded or aborted from Cambios', revertStoppedOnAConflict, 150000],
   ['revert: the notice of a stopped revert beside the conflict editor at 1024 × 700 and 140 %', revertNoticeBesideTheEditor, 150000],
+  ['revert: an interrupted revert whose file the user changed ends keeping the changes', revertInterruptedThenChangedByTheUser, 150000],
 ];

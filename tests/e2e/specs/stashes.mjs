@@ -137,13 +137,14 @@ async function stagedPartRefusedThenAppliedWithoutIt() {
     await openRemembered(driver, repo, 'preparados');
     await openStashesSection(driver, 1);
 
+    await rememberNotice(driver, 'La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.');
     await runFromMenu(driver, 'stash@{0}', 'Aplicar y quitar');
     await until(driver, 'the offer to apply without the staged part', `
       const dialog = document.querySelector('.confirm-dialog');
       return !!dialog && dialog.textContent.includes('Aplicar sin la parte preparada')
         && dialog.textContent.includes('Git no puede restaurar la parte preparada de stash@{0} sobre el índice actual.')
         && dialog.textContent.includes('El stash se quitará de la lista solo si se aplica sin conflictos.');`);
-    await until(driver, 'the refusal in Spanish', `return document.body.textContent.includes('La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.')`);
+    await untilNoticeShown(driver, 'the refusal in Spanish', 'La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.');
     assert.equal(read(repo, 'status', '--porcelain'), '', 'nothing applied before the confirmation');
     assert.equal(stashList(repo).length, 1);
     await saveScreenshot(driver, 'stashes-without-staged-part');

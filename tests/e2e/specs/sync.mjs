@@ -162,11 +162,17 @@ async function synchronisationBar() {
     await clickButton(driver, '.toast-card', 'Obtener cambios del remoto');
     await waitForToast(driver, 'Cambios remotos disponibles', 'origin/main tiene 1 commit nuevo.');
 
-    // Both sides have commits: Pull only fast-forwards, and says in Spanish how to integrate them.
+    // Both sides have commits: Pull only fast-forwards, and says in Spanish, step by step, how to
+    // integrate them with what the window offers (sync_failures.mjs follows the steps).
     await pressSync(driver, 'Pull');
     await waitForToast(driver, 'No se pudo hacer Pull');
     const diverged = await driver.execute(`return document.querySelector('.toast-card.is-error .toast-message')?.textContent ?? ''`);
-    assert.equal(diverged, 'La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos.');
+    assert.equal(
+      diverged,
+      '«main» y «origin/main» tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, ' +
+        'abre el menú de «origin/main», elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a «main» y ' +
+        'pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.',
+    );
     await saveScreenshot(driver, 'sync-pull-diverged');
     // The advice stays, whole, until the user closes it; the notices after it wait their turn.
     assert.equal(await driver.execute(`return document.querySelector('.toast-card.is-error')?.classList.contains('is-whole') ?? false`), true);

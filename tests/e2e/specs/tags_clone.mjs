@@ -86,6 +86,8 @@ async function tagsAndClone() {
       const point = document.querySelector('.tag-dialog .tag-creation-point-label');
       return !!point && point.textContent === 'HEAD de main · ' + arguments[0];`, [headShort]);
     assert.equal(await driver.execute(`return document.querySelector('#tag-dialog-title').textContent`), 'Tags');
+    // The dialog may open before the repository's lists are read: its list then waits for them.
+    await until(driver, 'the tags read', `return !!document.querySelector('.tag-dialog .tag-list') && !document.querySelector('.tag-dialog .tag-list .is-skeleton')`);
     assert.deepEqual(await dialogRows(driver), ['antiguo']);
     // Without a message an annotated tag cannot be created.
     await fill(driver, '.tag-dialog .tag-form input', 'v1.0.0');

@@ -114,7 +114,10 @@ TEST(CreateBranch, ASwitchGitRefusesLeavesNoBranchAndKeepsTheWork) {
   write_file(repo.root + "/d.txt", "my own untracked work\n");
   auto created = create_branch(repo.root, "topic", std::string("dev"), system_git());
   ASSERT_FALSE(created);
-  EXPECT_NE(created.error().find("would be overwritten"), std::string::npos) << created.error();
+  EXPECT_EQ(created.error(),
+            "Git se detuvo para no sobrescribir tu archivo sin seguimiento «d.txt». Mueve ese archivo a otra carpeta o "
+            "elimínalo, y vuelve a intentarlo.");
+  EXPECT_NE(created.err().detail.find("would be overwritten"), std::string::npos) << created.err().detail;
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/topic"));
   EXPECT_EQ(read_file(repo.root + "/d.txt"), "my own untracked work\n");
 }
@@ -218,7 +221,10 @@ TEST(CheckoutRemoteBranch, ReusesOrCreatesTheLocalBranch) {
   write_file(repo.root + "/f.txt", "mine\n");
   auto refused = checkout_remote_branch(repo.root, "origin/feature", system_git());
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("would be overwritten"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error(),
+            "Git se detuvo para no sobrescribir tu archivo sin seguimiento «f.txt». Mueve ese archivo a otra carpeta o "
+            "elimínalo, y vuelve a intentarlo.");
+  EXPECT_NE(refused.err().detail.find("would be overwritten"), std::string::npos) << refused.err().detail;
   EXPECT_FALSE(ref_exists(repo.root, "refs/heads/feature"));
   EXPECT_EQ(config(repo.root, "branch.feature.remote"), "");
   EXPECT_EQ(read_file(repo.root + "/f.txt"), "mine\n");
@@ -252,8 +258,11 @@ TEST(DeleteBranch, ChecksInOrderThenGitsSafeDeletion) {
             "La rama local «ghost» no existe.");
   EXPECT_EQ(error_of(delete_branch(data.path(), p, repo.root, "-D", system_git())),
             "El nombre de la rama no puede comenzar con un guion.");
-  std::string unmerged = error_of(delete_branch(data.path(), p, repo.root, "dev", system_git()));
-  EXPECT_NE(unmerged.find("not fully merged"), std::string::npos) << unmerged;
+  auto unmerged = delete_branch(data.path(), p, repo.root, "dev", system_git());
+  ASSERT_FALSE(unmerged);
+  EXPECT_EQ(unmerged.error(),
+            "La rama «dev» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.");
+  EXPECT_NE(unmerged.err().detail.find("not fully merged"), std::string::npos) << unmerged.err().detail;
   EXPECT_TRUE(ref_exists(repo.root, "refs/heads/dev"));
 
   git_out(repo.root, {"branch", "merged"});

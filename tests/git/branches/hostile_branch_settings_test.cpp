@@ -156,7 +156,11 @@ TEST_F(HostileBranchSettings, AFailingPostCheckoutHookAfterTheSwitchIsANoticeNot
   std::size_t events_before = app.events().size();
   auto refused = app.call("checkout_branch", Json{{"repoPath", repo.root}, {"name", "moved"}});
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("would be overwritten by checkout"), std::string::npos) << refused.error();
+  EXPECT_EQ(
+      refused.error(),
+      "Git se detuvo para no perder tus cambios sin commit en «a.txt». Haz un commit con esos cambios o guárdalos "
+      "en un stash, y vuelve a intentarlo.");
+  EXPECT_NE(refused.err().detail.find("would be overwritten by checkout"), std::string::npos) << refused.err().detail;
   EXPECT_EQ(current_branch(repo.root), "main");
   EXPECT_EQ(app.events().size(), events_before);
 }

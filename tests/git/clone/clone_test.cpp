@@ -184,7 +184,9 @@ TEST_F(Clone, UrlsAreCheckedAndHandedToGitExactlyAsChecked) {
 TEST_F(Clone, GitsOwnFailureTextArrivesUnchangedAndLeavesNoFolder) {
   auto answer = clone(dir / "no-existe.git", dest, "copia");
   ASSERT_FALSE(answer);
-  EXPECT_NE(answer.error().find("does not exist"), std::string::npos) << answer.error();
+  EXPECT_EQ(answer.error(), "No hay ningún repositorio en «" + (dir / "no-existe.git") + "», o no tienes acceso a él.");
+  // Git's own text arrives unchanged as the sentence's detail.
+  EXPECT_NE(answer.err().detail.find("does not exist"), std::string::npos) << answer.err().detail;
   EXPECT_FALSE(fs::exists(dest + "/copia"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "../../support/tree_snapshot.h"
 #include "../rebase_operations/killed_rebase_support.h"
 #include "git/merge_operations/merge_store.h"
 #include "killed_run_support.h"
@@ -155,7 +156,8 @@ class StrandedInPlaceMergeTest : public MergeTest, public ::testing::WithParamIn
   static constexpr const char* kUntracked = "my own notes\n";
   static constexpr const char* kStranded =
       "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para "
-      "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+      "volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O limpia la "
+      "operación para terminarla dejando el índice y tus archivos tal como están.";
   std::string hooks = dir / "hooks";
   std::string topic, main_before;
 };
@@ -182,12 +184,11 @@ TEST_P(StrandedInPlaceMergeTest, GitKilledTooLeavesAMergeTheWindowCanAbortToTheS
   EXPECT_EQ(pending.value()["failureDetail"], kStranded);
   const Json id = pending.value()["operationId"];
 
-  // No continue (Git keeps no merge to commit), no clean-up that leaves the result staged, no
-  // new merge over it: each says to abort, and nothing changes.
+  // No continue (Git keeps no merge to commit), no new merge over it: each says to abort, and
+  // nothing changes.
   const Json with_id = {{"repoPath", repo}, {"operationId", id}};
   const std::vector<std::pair<const char*, Json>> refused = {
       {"continue_merge", with_id},
-      {"cleanup_merge_operation", with_id},
       {"merge_branches", args("topic", "main")},
       {"merge_branch", Json{{"repoPath", repo}, {"sourceBranch", "topic"}}}};
   for (const auto& [name, arguments] : refused) {
@@ -288,6 +289,49 @@ TEST_P(StrandedInPlaceMergeTest, WorkTheUserStagedAfterTheKillIsNeverReset) {
     EXPECT_EQ(tip("main"), main_before);
     EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
   }
+}
+
+// After the kill the user edits, without staging it, a file the merge's result changed. Git's
+// reset would refuse over that edit: the abort says so in the user's words, naming the file, with
+// nothing changed, and points at the clean-up, which ends the merge keeping the index and every
+// file exactly as they are.
+TEST_P(StrandedInPlaceMergeTest, AnEditOfAFileTheResultChangedLeavesTheCleanupThatKeepsEverything) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  rebasetest::CountedHook hook(hooks, "pre-merge-commit", dir / "marks");
+  ASSERT_NO_FATAL_FAILURE(kill_while_git_waits(hook));
+  hook.kill_git();
+  ASSERT_TRUE(hook.wait_git_gone());
+  ASSERT_EQ(staged(), "t.txt\n");
+  write_file(repo + "/t.txt", "t, edited by the user\n");
+  auto pending = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(pending) << pending.error();
+  ASSERT_EQ(pending.value()["status"], "failed") << pending.value().dump();
+  const Json with_id = {{"repoPath", repo}, {"operationId", pending.value()["operationId"]}};
+  const std::string index = git_out(repo, {"ls-files", "-s"});
+  const auto files = testsupport::tree_snapshot(repo);
+
+  auto aborted = app.call("abort_merge", with_id);
+  ASSERT_FALSE(aborted) << aborted.value().dump();
+  EXPECT_EQ(aborted.error_kind(), ErrKind::WouldOverwrite);
+  EXPECT_EQ(aborted.error(),
+            "No se puede abortar el merge sin perder lo que cambiaste en «t.txt» después de que el merge preparara su "
+            "resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y vuelve a abortar, o limpia la "
+            "operación para terminarla dejando el índice y tus archivos tal como están.");
+  EXPECT_TRUE(testsupport::tree_snapshot(repo) == files) << "the refusal changed something";
+  ASSERT_EQ(records().size(), 1U);
+
+  auto cleaned = app.call("cleanup_merge_operation", with_id);
+  ASSERT_TRUE(cleaned) << cleaned.error();
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), index);
+  EXPECT_TRUE(testsupport::tree_snapshot(repo) == files) << "the clean-up changed something";
+  EXPECT_EQ(read_file(repo + "/t.txt"), "t, edited by the user\n");
+  expect_user_files_kept();
+  EXPECT_EQ(tip("main"), main_before);
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+  auto settled = app.call("get_pending_merge", repo_arg());
+  ASSERT_TRUE(settled) << settled.error();
+  EXPECT_TRUE(settled.value().is_null()) << settled.value().dump();
 }
 
 TEST_P(StrandedInPlaceMergeTest, WhileGitStillWaitsNothingStartsGitThenItsMergeStands) {

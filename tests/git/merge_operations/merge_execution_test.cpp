@@ -171,7 +171,11 @@ TEST_F(MergeRunTest, InPlaceMergeRefusedByLocalChangesIsAnError) {
   write_file(repo + "/a.txt", "mine\n");
   auto refused = merge("topic", "main");
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("would be overwritten"), std::string::npos) << refused.error();
+  EXPECT_EQ(
+      refused.error(),
+      "Git se detuvo para no perder tus cambios sin commit en «a.txt». Haz un commit con esos cambios o guárdalos "
+      "en un stash, y vuelve a intentarlo.");
+  EXPECT_NE(refused.err().detail.find("would be overwritten"), std::string::npos) << refused.err().detail;
   EXPECT_EQ(read_file(repo + "/a.txt"), "mine\n");
   EXPECT_NE(git_status(repo, {"rev-parse", "-q", "--verify", "MERGE_HEAD"}), 0);
 }

@@ -130,7 +130,15 @@ TEST_F(MergeRefusalTest, UsersMergeSettingsFailWithGitsText) {
 
     auto answer = app.call(c.command, a);
     ASSERT_FALSE(answer) << c.name << ": " << answer.value().dump();
-    EXPECT_NE(answer.error().find(c.expected), std::string::npos) << c.name << ": " << answer.error();
+    // Git's words are the message, or the detail of the sentence that explains them.
+    EXPECT_NE(answer.err().original_text().find(c.expected), std::string::npos) << c.name << ": " << answer.error();
+    // Local changes in the way are named in the user's words.
+    if (c.kind == ErrKind::WouldOverwrite) {
+      EXPECT_EQ(answer.error(),
+                "Git se detuvo para no perder tus cambios sin commit en «a.txt». Haz un commit con esos cambios o "
+                "guárdalos en un stash, y vuelve a intentarlo.")
+          << c.name;
+    }
     EXPECT_EQ(answer.error_kind(), c.kind) << c.name;
     EXPECT_EQ(tip(c.target), target_before) << c.name;
     EXPECT_EQ(read_file(repo + "/a.txt"), "one\nMINE\nthree\n") << c.name;

@@ -4,6 +4,7 @@
 // removes what Git left, says so, never reports an abort and never undoes the rewrite.
 #include <gtest/gtest.h>
 
+#include "../../support/tree_snapshot.h"
 #include "killed_rebase_support.h"
 #include "rebase_test_support.h"
 
@@ -11,6 +12,10 @@ namespace tw::rebasetest {
 namespace {
 
 enum class Ending { Check, Continue, Skip, Abort, Cleanup };
+
+const char* const finished_text =
+    "El rebase de «topic» ya había terminado: la rama ya estaba reescrita y solo faltaba quitar el estado que Git dejó "
+    "pendiente, que se quitó.";
 
 struct FinishedCase {
   const char* name;
@@ -96,6 +101,132 @@ INSTANTIATE_TEST_SUITE_P(Endings, FinishedRebaseTest,
                                            FinishedCase{"IsolatedAbort", true, Ending::Abort},
                                            FinishedCase{"IsolatedCleanup", true, Ending::Cleanup}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Git killed part way through the removal of its state folder, and the application with it (the
+// library the test loads into Git kills both before the chosen deletion): the branch is
+// rewritten and HEAD is on it, and whatever is left of the folder, any of its files or none of
+// them, reads as a rebase Git finished. Every way out ends it as Git would have, at each
+// deletion of the folder, in place and in a temporary worktree.
+TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinished) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";
+  ASSERT_TRUE(fs::exists(library));
+  const std::string start = commits_on("topic", {"A", "B", "C"}).back();
+  const std::string main_tip = commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  const std::string mark = dir / "killed";
+  for (const bool isolated : {false, true}) {
+    const std::vector<Ending> endings =
+        isolated ? std::vector<Ending>{Ending::Check, Ending::Continue, Ending::Abort, Ending::Cleanup}
+                 : std::vector<Ending>{Ending::Check, Ending::Continue, Ending::Skip, Ending::Abort, Ending::Cleanup};
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(std::string(isolated ? "isolated" : "in place") + ", killed at deletion " + std::to_string(at));
+      git_out(repo, {"checkout", "-q", "main"});
+      git_out(repo, {"branch", "-f", "topic", start});
+      if (!isolated) git_out(repo, {"checkout", "-q", "topic"});
+      fs::remove(mark);
+      platform::ChildSpec spec;
+      spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
+      spec.args = {"rebase_branches", rebase_args("topic", "main").dump()};
+      spec.cwd = TARNWICK_BINARY_DIR;
+      spec.env_set = {{"LD_PRELOAD", library},
+                      {"TARNWICK_KILL_FOLDER", "rebase-merge"},
+                      {"TARNWICK_KILL_AT", std::to_string(at)},
+                      {"TARNWICK_KILL_MARK", mark}};
+      const platform::ChildOutcome run = platform::run_child(spec);
+      ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+      if (!fs::exists(mark)) {
+        // Past the last deletion: Git removed its whole folder and the rebase completed.
+        ASSERT_GT(at, 1) << "the library never stopped Git";
+        EXPECT_NE(run.out.find(R"("status":"completed")"), std::string::npos) << run.out;
+        break;
+      }
+      ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", "topic~3"})), main_tip) << "Git had rewritten the branch";
+      auto records = stored();
+      ASSERT_EQ(records.size(), 1u);
+
+      const Ending ending = endings[static_cast<std::size_t>(at) % endings.size()];
+      switch (ending) {
+        case Ending::Check:
+          EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+          break;
+        case Ending::Continue:
+        case Ending::Skip:
+        case Ending::Abort: {
+          const char* command = ending == Ending::Continue ? "continue_rebase"
+                                : ending == Ending::Skip   ? "skip_rebase"
+                                                           : "abort_rebase";
+          Json answer = ok_of(invoke(command, repo_args().dump()));
+          EXPECT_EQ(answer["status"], "completed") << command << " " << answer.dump();
+          EXPECT_EQ(answer["output"], finished_text) << answer.dump();
+          break;
+        }
+        case Ending::Cleanup:
+          EXPECT_EQ(invoke("cleanup_rebase_operation",
+                           Json{{"repoPath", repo}, {"operationId", records[0].operation_id}}.dump()),
+                    R"({"ok":null})");
+          break;
+      }
+      EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C"}));
+      EXPECT_TRUE(stored().empty());
+      EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+      EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
+      EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+      EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), isolated ? "refs/heads/main" : "refs/heads/topic");
+      EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
+    }
+  }
+}
+
+// Git finished the rebase and was killed before it closed it, and a lock file is left beside it:
+// nothing settles the rebase while the lock stands. The ways out refuse and the checks answer
+// what they read, each with the repository left byte for byte as it was; once the lock is gone,
+// the check settles the rebase as Git would have ended it.
+TEST_F(FinishedRebaseTest, ALockLeftBesideItKeepsEverythingAsItIsUntilItIsGone) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  commits_on("topic", {"A", "B", "C"});
+  commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
+  git_out(repo, {"checkout", "-q", "topic"});
+  CountedHook hook(hooks, "post-rewrite", dir / "marks");
+  ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "rebase_branches", rebase_args("topic", "main").dump()));
+  auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  const std::string rewritten = tip("topic");
+  write_file(repo + "/.git/index.lock", "");
+  struct Call {
+    const char* name;
+    Json args;
+    bool refused;
+  };
+  const Call calls[] = {
+      {"get_pending_rebase", {{"repoPath", repo}}, false},
+      {"inspect_repository", {{"path", repo}}, false},
+      {"continue_rebase", repo_args(), true},
+      {"skip_rebase", repo_args(), true},
+      {"abort_rebase", repo_args(), true},
+      {"cleanup_rebase_operation", {{"repoPath", repo}, {"operationId", records[0].operation_id}}, true},
+  };
+  const auto before = testsupport::tree_snapshot(repo);
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    const Json answer = Json::parse(invoke(call.name, call.args.dump()));
+    if (call.refused) {
+      EXPECT_EQ(answer.value("kind", ""), "locked") << answer.dump();
+      EXPECT_NE(answer.value("error", "").find(".git/index.lock"), std::string::npos) << answer.dump();
+    } else {
+      EXPECT_TRUE(answer.contains("ok")) << answer.dump();
+    }
+    EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "the repository changed";
+  }
+  const Json pending = ok_of(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()));
+  EXPECT_NE(pending.value("failureDetail", "").find(".git/index.lock"), std::string::npos) << pending.dump();
+
+  fs::remove(repo + "/.git/index.lock");
+  EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+  EXPECT_EQ(tip("topic"), rewritten);
+  EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+  EXPECT_TRUE(stored().empty());
+}
 
 // Git killed at the end of a run the application waits for, at the start or at a continue:
 // the application finds the rewrite done and completes it, never aborts it.

@@ -95,8 +95,9 @@ TEST_F(RebasePushTest, ARemoteThatMovedRejectsTheLeaseAndKeepsTheState) {
 
   auto pushed = force_push();
   ASSERT_FALSE(pushed);
-  EXPECT_NE(pushed.error().find("rejected"), std::string::npos) << pushed.error();
-  EXPECT_NE(pushed.error().find("stale info"), std::string::npos) << pushed.error();
+  EXPECT_EQ(pushed.error(), "El remoto contiene cambios que todavía no tienes, y Git no los sobrescribió.");
+  EXPECT_NE(pushed.err().detail.find("rejected"), std::string::npos) << pushed.err().detail;
+  EXPECT_NE(pushed.err().detail.find("stale info"), std::string::npos) << pushed.err().detail;
   EXPECT_EQ(remote_tip("feature"), theirs) << "their commit survives";
   ASSERT_EQ(push_states().size(), 1u);
   auto still = push_state();

@@ -97,13 +97,17 @@ class RebaseAbortTest : public RebaseTest {
     ::chmod((repo + "/f2.txt").c_str(), 0644);
   }
 
-  // The refusal changed nothing: Git's text of the files in the way, every file as it was, the
-  // rebase still pending, the branch where it was, nothing set aside.
+  // The refusal changed nothing: the sentence naming the files in the way, with Git's text of
+  // them as its detail, every file as it was, the rebase still pending, the branch where it
+  // was, nothing set aside.
   void expect_refused_unchanged(const std::map<std::string, UserFile>& before, const std::string& feature) {
     const Json refused = answer("abort_rebase", repo_args());
     ASSERT_TRUE(refused.contains("error")) << refused.dump();
     EXPECT_EQ(refused["kind"], "would-overwrite") << refused.dump();
-    EXPECT_NE(refused["error"].get<std::string>().find("would be overwritten"), std::string::npos) << refused.dump();
+    EXPECT_EQ(refused["error"].get<std::string>().rfind("Git se detuvo para no sobrescribir tu", 0), 0u)
+        << refused.dump();
+    EXPECT_NE(refused["detail"].get<std::string>().find("would be overwritten by reset"), std::string::npos)
+        << refused.dump();
     const auto after = work_tree_files(repo);
     EXPECT_EQ(after, before) << "before: " << describe(before) << "\nafter: " << describe(after);
     EXPECT_TRUE(fs::exists(rebase_state_file(repo, "")));

@@ -122,7 +122,10 @@ TEST_F(RebaseRunTest, ARefusingHookAnswersItsTextAndLeavesNoRecord) {
 // on whatever the hook answers: a hook that failed is said in the answer's output, with what it
 // wrote, and the rebase completes as Git completed it, in place or isolated, plain or
 // interactive. (The hook lets the worktree's first checkout pass, so the isolated rebase starts.)
+// Git clears its progress line for a terminal before the hook writes ("\r\x1b[K" when TERM names
+// one, as the desktop's does): the answer is the text the terminal would show, without codes.
 TEST_F(RebaseRunTest, AFailingPostCheckoutHookIsSaidInTheAnswer) {
+  env.set("TERM", "xterm-256color");
   auto hashes = topic_behind_main({"t1", "t2"});
   const std::string topic_before = tip("topic");
   hook("post-checkout",
@@ -144,6 +147,7 @@ TEST_F(RebaseRunTest, AFailingPostCheckoutHookIsSaidInTheAnswer) {
       const std::string output = answer.value()["output"];
       EXPECT_NE(output.find(notice + "\n"), std::string::npos) << output;
       EXPECT_NE(output.find("post-checkout: índice sin regenerar"), std::string::npos) << output;
+      EXPECT_EQ(output.find_first_of("\x1b\r"), std::string::npos) << output;
       EXPECT_EQ(parent(first_of_topic()), main_tip);
       EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"t1", "t2"}));
       EXPECT_TRUE(stored().empty());

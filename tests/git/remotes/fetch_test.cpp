@@ -34,8 +34,8 @@ TEST_F(Fetch, EveryRemoteInOrderWithPruneAndProgress) {
 }
 
 // A remote that cannot be reached does not keep the others from being fetched: every remote
-// is fetched, then the failed ones are named, each with Git's reason. With a single remote
-// the answer is Git's own text.
+// is fetched, then the failed ones are named, each with its reason, and Git's text for each is
+// the detail. With a single remote the answer is that remote's failure.
 TEST_F(Fetch, EveryRemoteIsFetchedAndTheFailedOnesAreNamed) {
   git_out(repo, {"remote", "remove", "origin"});
   git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "third.git"});
@@ -47,8 +47,11 @@ TEST_F(Fetch, EveryRemoteIsFetchedAndTheFailedOnesAreNamed) {
   EXPECT_EQ(answer.err().kind, ErrKind::RepositoryUnavailable) << answer.error();
   EXPECT_EQ(answer.error().substr(0, answer.error().find('\n')),
             "Falló el Fetch de «second»; los demás remotos se obtuvieron.");
-  EXPECT_NE(answer.error().find("\n«second»: fatal: "), std::string::npos) << answer.error();
-  EXPECT_NE(answer.error().find("missing.git"), std::string::npos) << answer.error();
+  EXPECT_NE(answer.error().find("\n«second»: No hay ningún repositorio en «" + (dir / "missing.git")),
+            std::string::npos)
+      << answer.error();
+  EXPECT_EQ(answer.err().detail.rfind("«second»: fatal: ", 0), 0u) << answer.err().detail;
+  EXPECT_NE(answer.err().detail.find("missing.git"), std::string::npos) << answer.err().detail;
   EXPECT_TRUE(ref_exists(repo, "refs/remotes/first/main"));
   EXPECT_TRUE(ref_exists(repo, "refs/remotes/third/main"));
   EXPECT_EQ(progress("fetch"), (std::vector<std::string>{"started/3", "remote:first:1/3", "remote:second:2/3",
@@ -60,15 +63,19 @@ TEST_F(Fetch, EveryRemoteIsFetchedAndTheFailedOnesAreNamed) {
   auto all = call("fetch_repository", {{"repoPath", repo}});
   ASSERT_FALSE(all);
   EXPECT_EQ(all.error().substr(0, all.error().find('\n')), "Falló el Fetch de «first», «second» y «third».");
-  for (const char* name : {"\n«first»: fatal: ", "\n«second»: fatal: ", "\n«third»: fatal: "})
+  for (const char* name : {"\n«first»: No hay ningún repositorio en ", "\n«second»: No hay ningún repositorio en ",
+                           "\n«third»: No hay ningún repositorio en "})
     EXPECT_NE(all.error().find(name), std::string::npos) << all.error();
+  for (const char* name : {"«first»: fatal: ", "\n«second»: fatal: ", "\n«third»: fatal: "})
+    EXPECT_NE(all.err().detail.find(name), std::string::npos) << all.err().detail;
 
-  // One remote: Git's own text, as it came.
+  // One remote: its sentence, Git's own text as it came as the detail.
   git_out(repo, {"remote", "remove", "first"});
   git_out(repo, {"remote", "remove", "third"});
   auto alone = call("fetch_repository", {{"repoPath", repo}});
   ASSERT_FALSE(alone);
-  EXPECT_EQ(alone.error().rfind("fatal: '", 0), 0u) << alone.error();
+  EXPECT_EQ(alone.error(), "No hay ningún repositorio en «" + (dir / "missing.git") + "», o no tienes acceso a él.");
+  EXPECT_EQ(alone.err().detail.rfind("fatal: '", 0), 0u) << alone.err().detail;
 }
 
 TEST_F(Fetch, WithoutRemotesAnswersEmptyWithoutFetching) {
@@ -174,7 +181,9 @@ TEST_F(Fetch, PullFastForwardsAndRefusesADivergedBranch) {
   const std::string local = commit_files(repo, {{"local.txt", "local\n"}}, "local");
   auto refused = call("pull_repository", {{"repoPath", repo}});
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("Not possible to fast-forward"), std::string::npos) << refused.error();
+  EXPECT_EQ(refused.error_kind(), ErrKind::Diverged);
+  EXPECT_EQ(refused.error().rfind("«main» y «origin/main» tienen commits propios", 0), 0u) << refused.error();
+  EXPECT_NE(refused.err().detail.find("Not possible to fast-forward"), std::string::npos) << refused.err().detail;
   EXPECT_EQ(head(repo), local);
   EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
 }

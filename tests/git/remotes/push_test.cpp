@@ -25,7 +25,8 @@ TEST_F(Push, PushSendsTheCurrentBranchToItsUpstream) {
   commit_files(repo, {{"c.txt", "tres\n"}}, "tercero");
   auto rejected = call("push_repository", {{"repoPath", repo}});
   ASSERT_FALSE(rejected);
-  EXPECT_NE(rejected.error().find("[rejected]"), std::string::npos) << rejected.error();
+  EXPECT_EQ(rejected.error(), "El remoto contiene cambios que todavía no tienes, y Git no los sobrescribió.");
+  EXPECT_NE(rejected.err().detail.find("[rejected]"), std::string::npos) << rejected.err().detail;
   EXPECT_EQ(progress("push").back(), "failed/1");
 }
 

@@ -7,9 +7,11 @@
 // change and untracked file come through byte for byte.
 #include <gtest/gtest.h>
 
+#include "../../support/tree_snapshot.h"
 #include "../merge_operations/killed_run_support.h"
 #include "../merge_operations/merge_test_support.h"
 #include "../rebase_operations/killed_rebase_support.h"
+#include "git/lock_files.h"
 #include "git/working_tree/pick_messages.h"
 
 namespace tw::wttest {
@@ -536,7 +538,6 @@ TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
     SCOPED_TRACE(row.what);
     git_out(repo, {"reset", "-q", "--hard", start});
     fs::remove(repo + "/mine.txt");
-    fs::remove(repo + "/.git/CHERRY_PICK_HEAD.lock");
     write_file(repo + "/a.txt", kEdited);
     ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
     ASSERT_EQ(tip("main"), start);
@@ -552,6 +553,16 @@ TEST_F(InterruptedPickTest, TheMessageFileOfADroppedPickGoesWithItsRecord) {
     const std::string staged = git_out(repo, {"ls-files", "-s"});
     const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
 
+    // A lock file the killed Git left keeps the message file as it is, whatever reads the
+    // repository, until it is gone.
+    const std::string left_lock = repo + "/.git/CHERRY_PICK_HEAD.lock";
+    if (fs::exists(left_lock)) {
+      const Json meanwhile = status();
+      EXPECT_EQ(meanwhile["pickInterrupted"], false) << meanwhile.dump();
+      EXPECT_EQ(read_file(merge_message()), message);
+      EXPECT_TRUE(fs::exists(pick_file()));
+      fs::remove(left_lock);
+    }
     const Json shown = status();
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
     EXPECT_EQ(shown["cherryPickInProgress"], false) << shown.dump();
@@ -591,7 +602,6 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     git_out(repo, {"reset", "-q", "--hard", start});
-    fs::remove(repo + "/.git/refs/heads/main.lock");
     write_file(repo + "/a.txt", kEdited);
     ASSERT_NO_FATAL_FAILURE(kill_in("prepare-commit-msg", "revert_commit", revert_args, true));
     ASSERT_EQ(status()["pickInterrupted"], true);
@@ -599,11 +609,85 @@ TEST_F(InterruptedPickTest, AWayBackKilledAfterItsResetEndsAtTheStart) {
     ASSERT_EQ(git_out(repo, {"diff", "--cached", "--name-only"}), "");
     ASSERT_TRUE(fs::exists(merge_message()));
 
+    // The lock files the killed Git left keep what it wrote as it is until they are gone.
+    auto left_locks = git::find_lock_files(repo, git::system_git());
+    ASSERT_TRUE(left_locks) << left_locks.error();
+    if (!left_locks.value().empty()) {
+      const Json meanwhile = status();
+      EXPECT_EQ(meanwhile["revertInProgress"], false) << meanwhile.dump();
+      EXPECT_EQ(meanwhile["pickInterrupted"], false) << meanwhile.dump();
+      EXPECT_TRUE(fs::exists(merge_message()));
+      EXPECT_TRUE(fs::exists(pick_file()));
+      for (const git::LockFile& lock : left_locks.value()) fs::remove(lock.path);
+    }
     const Json shown = status();
     EXPECT_EQ(shown["revertInProgress"], false) << shown.dump();
     EXPECT_EQ(shown["pickInterrupted"], false) << shown.dump();
     expect_at_the_start();
     EXPECT_EQ(read_file(repo + "/r.txt"), "to revert\n");
+  }
+}
+
+// Killed with Git before its commit, a pick leaves its result staged; the user then changes a
+// file that result changed, without staging it. Git's reset would refuse over that change: the
+// abort says so in the user's words, naming the file, with nothing changed, and points at the end
+// that keeps the changes, which ends the pick with the index and every file as they are.
+TEST_F(InterruptedPickTest, AnEditOfAFileTheResultChangedLeavesTheEndThatKeepsEverything) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* verb;
+    const char* command;
+    Json args;
+    const char* hook;
+    std::string guard;
+    const char* path;  // a file the result changed, changed again by the user
+  };
+  const Row rows[] = {
+      {"revert", "revert_commit", Json{{"repoPath", repo}, {"commitHash", reverted}, {"mainline", nullptr}},
+       "prepare-commit-msg", "", "r.txt"},
+      {"cherry-pick", "cherry_pick_commit", Json{{"repoPath", repo}, {"commitHash", picked}}, "reference-transaction",
+       transaction_of("prepared", "CHERRY_PICK_HEAD"), "p.txt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.verb);
+    git_out(repo, {"reset", "-q", "--hard", start});
+    write_file(repo + "/a.txt", kEdited);
+    ASSERT_NO_FATAL_FAILURE(kill_in(row.hook, row.command, row.args, true, row.guard));
+    // The user removes the lock file the killed Git left, as the window offers.
+    auto locks = git::find_lock_files(repo, git::system_git());
+    ASSERT_TRUE(locks) << locks.error();
+    for (const git::LockFile& lock : locks.value()) fs::remove(lock.path);
+    ASSERT_EQ(status()["pickInterrupted"], true);
+    write_file(repo + "/" + row.path, "written again by the user\n");
+    const std::string index = git_out(repo, {"ls-files", "-s"});
+    const std::string shown_by_git = git_out(repo, {"status", "--porcelain"});
+    const auto before = testsupport::tree_snapshot(repo);
+
+    auto aborted = app.call("abort_cherry_pick", repo_arg());
+    ASSERT_FALSE(aborted) << aborted.value().dump();
+    EXPECT_EQ(aborted.error_kind(), ErrKind::WouldOverwrite);
+    EXPECT_EQ(aborted.error(), fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en «{1}» después de "
+                                           "que el {0} preparara su resultado. Guarda esos cambios en otro sitio (por "
+                                           "ejemplo, en un stash) y vuelve a abortar, o termina el {0} conservando el "
+                                           "índice y tus archivos tal como están.",
+                                           row.verb, row.path));
+    EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "the refusal changed something";
+    EXPECT_EQ(status()["pickInterrupted"], true);
+
+    auto ended = app.call("abort_cherry_pick", Json{{"repoPath", repo}, {"keepChanges", true}});
+    ASSERT_TRUE(ended) << ended.error();
+    EXPECT_EQ(ended.value(), fmt::format("El {} terminó sin volver atrás: el índice y tus archivos quedan tal como "
+                                         "estaban.",
+                                         row.verb));
+    EXPECT_EQ(git_out(repo, {"ls-files", "-s"}), index);
+    EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), shown_by_git);
+    EXPECT_EQ(read_file(repo + "/" + row.path), "written again by the user\n");
+    expect_user_files_kept();
+    EXPECT_EQ(tip("main"), start);
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/main");
+    EXPECT_FALSE(fs::exists(merge_message()));
+    EXPECT_FALSE(fs::exists(pick_file()));
+    expect_no_pick_shown();
   }
 }
 

@@ -162,8 +162,10 @@ TEST_F(Staging, BadPathsAndRepositoriesAreRefusedBeforeGitRuns) {
       {file(std::string("a.txt\0junk", 10)), "error:El archivo seleccionado no tiene una ruta válida."},
       {{{"repoPath", repo + "/missing"}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}},
        "error:El repositorio seleccionado ya no está disponible."},
+      // Git's words stay beside the sentence, as its detail.
       {{{"repoPath", dir.path()}, {"filePath", "a.txt"}, {"oldPath", nullptr}, {"markersConfirmed", false}},
-       "error:La carpeta seleccionada no es un repositorio Git."},
+       "error:La carpeta seleccionada no es un repositorio Git. | detail:fatal: not a git repository (or any of the "
+       "parent directories): .git"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());

@@ -69,6 +69,21 @@ describe("checkouts", () => {
     expect(branchActionState.get("/r")).toMatchObject({ branchKey: null, overlay: null });
   });
 
+  // git 2.39.5, `git switch` and `git switch -c` over a changed file, under the backend's sentence.
+  it.each([
+    ["a checkout", (actions: ReturnType<typeof setUp>["actions"]) => actions.checkout("feature/a")],
+    ["a new branch", (actions: ReturnType<typeof setUp>["actions"]) => actions.create("nueva", "feature/a")],
+  ])("says in Spanish which local changes keep %s from switching, Git's text as the details", async (_, start) => {
+    const text =
+      "error: Your local changes to the following files would be overwritten by checkout:\n\tnúmeros.txt\nPlease commit your changes or stash them before you switch branches.\nAborting";
+    const sentence = "Git se detuvo para no perder tus cambios sin commit en «números.txt». Haz un commit con esos cambios o guárdalos en un stash, y vuelve a intentarlo.";
+    shell.respondWith(() => Promise.reject({ message: sentence, kind: "would-overwrite", fromGit: true, detail: text }));
+    const { host, progress, actions } = setUp();
+    await start(actions);
+    expect(progress.error).toHaveBeenCalledWith(sentence, undefined, { repositoryPath: "/r", details: text, errorKind: "would-overwrite" });
+    expect(host.reload).not.toHaveBeenCalled();
+  });
+
   it("reports a switch whose post-checkout hook failed as a warning with the hook's text as its details and reloads", async () => {
     const notice = { branch: "feature/a", message: "Switched to branch 'feature/a'\nhook: la verificación falló" };
     shell.respondWith((cmd, args) => {
@@ -191,9 +206,10 @@ describe("deletions and linking", () => {
   });
 
   it("says in Spanish why Git kept an unmerged branch, with Git's text as the details, not the message", async () => {
-    // git 2.39.5, `git branch -d feature/a` on a branch with commits of its own.
+    // git 2.39.5, `git branch -d feature/a` on a branch with commits of its own, under the backend's sentence.
     const text = "error: The branch 'feature/a' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D feature/a'.";
-    shell.respondWith(() => Promise.reject({ message: text, kind: "branch-not-merged", fromGit: true }));
+    const sentence = "La rama «feature/a» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.";
+    shell.respondWith(() => Promise.reject({ message: sentence, kind: "branch-not-merged", fromGit: true, detail: text }));
     const { progress, actions } = setUp();
     await actions.remove("feature/a");
     expect(progress.error).toHaveBeenCalledWith(

@@ -4,7 +4,7 @@ import { errorMessage, presentFailure } from "../shared/backend";
 import { repositoryClient, workingTreeClient } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { ContextMenu, type ContextMenuItem } from "../shared/menu/ContextMenu";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { operationInProgress, type RepositoryStatus, type StatusEntry } from "../shared/repository";
 import { ConflictAlert } from "./ConflictAlert";
 import {
@@ -155,7 +155,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
         progress.success(untracked ? "Archivo eliminado." : "Cambios descartados.");
         keepReviewPlace(status.files, await reloadQuietly());
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       } finally {
         setBusyPath(null);
       }
@@ -219,7 +219,7 @@ export function ChangesPanel(props: ChangesPanelProps) {
         keepReviewPlace(status.files, await reloadRepository());
         progress.success(texts.success, folder);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       } finally {
         setBulk(null);
       }

@@ -1,5 +1,6 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { commitClient } from "../shared/backend/clients";
 import { ConfirmProvider } from "../shared/confirm";
 import type { StatusEntry } from "../shared/repository";
 import { repositoryStatus } from "../shared/testing/fixtures";
@@ -8,6 +9,8 @@ import { ConflictAlert } from "./ConflictAlert";
 const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
 const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
 
+const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+
 function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false, pickAbortInterrupted = false) {
   return render(
     <ConfirmProvider>
@@ -15,7 +18,7 @@ function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pi
         status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, pickAbortInterrupted, files })}
         busyPath={null}
         disabled={false}
-        showProgress={vi.fn()}
+        showProgress={vi.fn(() => progress)}
         reloadRepository={vi.fn(async () => undefined)}
         onDiff={vi.fn()}
         onResolve={vi.fn()}
@@ -26,7 +29,10 @@ function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pi
   );
 }
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 describe("ConflictAlert during a cherry-pick", () => {
   it.each([
@@ -60,11 +66,13 @@ describe("ConflictAlert for a pick interrupted before its commit", () => {
   it.each([
     ["revert", "Revert interrumpido", "Abortar revert", "Continuar revert"],
     ["cherry-pick", "Cherry-pick interrumpido", "Abortar cherry-pick", "Continuar cherry-pick"],
-  ] as const)("of a %s offers only its abort", (verb, heading, abort, absent) => {
+  ] as const)("of a %s offers its abort and the end that keeps the changes", (verb, heading, abort, absent) => {
     alert([prepared], verb, true);
     expect(screen.getByRole("region", { name: heading })).toBeTruthy();
     expect(screen.getByText(/se detuvo antes de crear su commit/)).toBeTruthy();
+    expect(screen.getByText(/O termínalo conservando el índice y tus archivos tal como están\./)).toBeTruthy();
     expect(screen.getByRole("button", { name: abort })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Terminar y conservar cambios" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: absent })).toBeNull();
     expect(screen.queryByText(/Los conflictos ya están preparados/)).toBeNull();
   });
@@ -76,16 +84,29 @@ describe("ConflictAlert for a pick whose abort was interrupted", () => {
   it.each([
     ["revert", "Revert interrumpido", "Abortar revert", "Continuar revert"],
     ["cherry-pick", "Cherry-pick interrumpido", "Abortar cherry-pick", "Continuar cherry-pick"],
-  ] as const)("of a %s says so and offers only the abort", (verb, heading, abort, absent) => {
+  ] as const)("of a %s says so and offers the abort and the end that keeps the changes", (verb, heading, abort, absent) => {
     alert([], verb, true, true);
     expect(screen.getByRole("region", { name: heading })).toBeTruthy();
     expect(
       screen.getByText(
-        `Git se detuvo mientras abortaba este ${verb}, así que no se puede continuar. Aborta el ${verb} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`,
+        `Git se detuvo mientras abortaba este ${verb}, así que no se puede continuar. Aborta el ${verb} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O termínalo conservando el índice y tus archivos tal como están.`,
       ),
     ).toBeTruthy();
     expect(screen.queryByText(/se detuvo antes de crear su commit/)).toBeNull();
     expect(screen.getByRole("button", { name: abort })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Terminar y conservar cambios" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: absent })).toBeNull();
+  });
+});
+
+describe("The end of an interrupted pick that keeps the changes", () => {
+  it("asks the backend to end the pick where it stands, without a confirmation", async () => {
+    const end = vi.spyOn(commitClient, "endCherryPickKeepingChanges").mockResolvedValue(undefined);
+    const abort = vi.spyOn(commitClient, "abortCherryPick").mockResolvedValue(undefined);
+    alert([prepared], "revert", true);
+    fireEvent.click(screen.getByRole("button", { name: "Terminar y conservar cambios" }));
+    await waitFor(() => expect(progress.success).toHaveBeenCalledWith("Revert terminado sin volver atrás."));
+    expect(end).toHaveBeenCalledWith("/r");
+    expect(abort).not.toHaveBeenCalled();
   });
 });

@@ -27,7 +27,7 @@ export interface ConflictAlertProps {
 export function ConflictAlert(props: ConflictAlertProps) {
   const { status } = props;
   const confirm = useConfirmAction();
-  const [cherryPick, setCherryPick] = useState<"continue" | "abort" | null>(null);
+  const [cherryPick, setCherryPick] = useState<"continue" | "abort" | "end" | null>(null);
   const conflicts = useMemo(() => conflictEntries(status.files), [status.files]);
   const tree = useMemo(() => buildFileTree(conflicts, props.compactPaths), [conflicts, props.compactPaths]);
   // Git stops a cherry-pick and a revert alike; the same continue and abort take either on. One
@@ -90,6 +90,23 @@ export function ConflictAlert(props: ConflictAlertProps) {
     }
   };
 
+  // The way out of an interrupted pick that cannot fail: it ends where it stands, keeping the index and the files.
+  const endKeepingChanges = async () => {
+    if (cherryPick) return;
+    setCherryPick("end");
+    const progress = props.showProgress(`Terminando ${picking}…`, "Conservando el índice y tus archivos tal como están.");
+    try {
+      await commitClient.endCherryPickKeepingChanges(status.root);
+      await reloadIgnoringFailure();
+      progress.success(picking === "revert" ? "Revert terminado sin volver atrás." : "Cherry-pick terminado sin volver atrás.");
+    } catch (error) {
+      await reloadIgnoringFailure();
+      progress.error(errorMessage(error), undefined, failureOptions(error));
+    } finally {
+      setCherryPick(null);
+    }
+  };
+
   return (
     <section className="conflict-alert" role="region" aria-labelledby="conflict-alert-title">
       <header>
@@ -110,8 +127,8 @@ export function ConflictAlert(props: ConflictAlertProps) {
       {interrupted && (
         <p>
           {abortInterrupted
-            ? `Git se detuvo mientras abortaba este ${picking}, así que no se puede continuar. Aborta el ${picking} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`
-            : `El ${picking} se detuvo antes de crear su commit y dejó su resultado preparado. Abórtalo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.`}
+            ? `Git se detuvo mientras abortaba este ${picking}, así que no se puede continuar. Aborta el ${picking} de nuevo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O termínalo conservando el índice y tus archivos tal como están.`
+            : `El ${picking} se detuvo antes de crear su commit y dejó su resultado preparado. Abórtalo para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O termínalo conservando el índice y tus archivos tal como están.`}
         </p>
       )}
       {!interrupted && conflicts.length === 0 && <p>{`Los conflictos ya están preparados. Continúa el ${picking} para crear su commit, o abórtalo.`}</p>}
@@ -162,6 +179,11 @@ export function ConflictAlert(props: ConflictAlertProps) {
             <button type="button" className={interrupted ? "button-primary" : undefined} disabled={cherryPick !== null} onClick={() => void abortCherryPick()}>
               {cherryPick === "abort" ? "Abortando…" : `Abortar ${picking}`}
             </button>
+            {interrupted && (
+              <button type="button" disabled={cherryPick !== null} onClick={() => void endKeepingChanges()}>
+                {cherryPick === "end" ? "Terminando…" : "Terminar y conservar cambios"}
+              </button>
+            )}
           </>
         )}
       </div>

@@ -6,7 +6,7 @@ import type { FileDiff, LocalPart } from "../diff";
 import { errorMessage } from "../shared/backend";
 import { workingTreeClient } from "../shared/backend/clients";
 import type { ConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { buildPartialHunkPatch, countChangedLines, splitDiffHunks, type HunkPatch } from "./patch/hunks";
 
 export type HunkAction = "stage" | "unstage" | "discard";
@@ -74,7 +74,7 @@ export async function runHunkAction(host: HunkActionHost, request: HunkActionReq
     await after();
     return true;
   } catch (error) {
-    progress.error(errorMessage(error), undefined, { record: false });
+    progress.error(errorMessage(error), undefined, failureOptions(error, { record: false }));
     return false;
   } finally {
     host.setBusy(false);

@@ -5,7 +5,7 @@ import { commitClient } from "../shared/backend/clients";
 import { CommitAuthorAvatar, ReferenceChips, copyCommitHash, formatCommitDate, isHeadReference, type CommitSelection } from "../shared/commits";
 import type { OpenExternalLink } from "../shared/links";
 import { ContextMenu } from "../shared/menu/ContextMenu";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { liveUpstream, type GitBranch, type GitRemote, type HistoryEntry, type RepositoryStatus } from "../shared/repository";
 import { CommitFileTree } from "./CommitFileTree";
 import type { CommitDetailState } from "./useCommitDetailState";
@@ -94,7 +94,7 @@ export function CommitDetailPanel(props: CommitDetailPanelProps) {
       setEdit(null);
       progress.success("Mensaje del commit actualizado.", undefined, { record: true });
     } catch (error) {
-      progress.error(errorMessage(error));
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
       props.onCommitActionChange(null);
     }

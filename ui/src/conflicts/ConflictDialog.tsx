@@ -5,7 +5,7 @@ import { conflictClient, type ConflictClient, type ConflictVersions } from "../s
 import { useConfirmAction } from "../shared/confirm";
 import { stageResolved } from "../shared/conflicts/stageResolved";
 import { keepTabInside } from "../shared/focusTrap";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
 import { ConflictPanes, type ConflictSide } from "./ConflictPanes";
 import { ContextBanner, type ConflictContext } from "./labels";
@@ -73,7 +73,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
         (error) => {
           if (id !== request.current) return;
           onClose();
-          showMessage(errorMessage(error), "error");
+          showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
         },
       );
     },
@@ -151,7 +151,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       await reread(written);
       setNotice("Resultado guardado. El archivo sigue pendiente de preparar.");
     } catch (error) {
-      progress.error(errorMessage(error));
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
       setBusy(null);
     }
@@ -177,7 +177,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       await reread("");
       setNotice("Versión aplicada. El archivo sigue pendiente de preparar.");
     } catch (error) {
-      progress.error(errorMessage(error));
+      progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {
       setBusy(null);
     }
@@ -198,7 +198,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       await props.refresh().catch(() => undefined);
       onClose();
     } catch (error) {
-      showMessage(errorMessage(error), "error");
+      showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     } finally {
       setBusy(null);
     }

@@ -68,7 +68,7 @@ function CloneWindow({ host }: { host: CloneFlowHost }) {
 
 describe("a failed clone in the dialog", () => {
   // Answers as the backend does: our own sentences come without `fromGit`, Git's failures with it.
-  const cases: { name: string; refusal: { message: string; kind: string; fromGit?: boolean }; shown: string | null; detail: string | null }[] = [
+  const cases: { name: string; refusal: { message: string; kind: string; fromGit?: boolean; detail?: string }; shown: string | null; detail: string | null }[] = [
     {
       name: "a sentence of ours is shown, not hidden",
       refusal: { message: "La carpeta elegida no existe o no es un directorio.", kind: "not-found" },
@@ -77,8 +77,13 @@ describe("a failed clone in the dialog", () => {
     },
     {
       name: "Git's recognised failure reads our sentence, with Git's text in the details",
-      // git 2.39.5, `git clone /srv/nada y`.
-      refusal: { message: "Cloning into 'y'...\nfatal: repository '/srv/nada' does not exist", kind: "repository-unavailable", fromGit: true },
+      // git 2.39.5, `git clone /srv/nada y`, under the backend's sentence.
+      refusal: {
+        message: "No hay ningún repositorio en «/srv/nada», o no tienes acceso a él.",
+        kind: "repository-unavailable",
+        fromGit: true,
+        detail: "Cloning into 'y'...\nfatal: repository '/srv/nada' does not exist",
+      },
       shown: "No hay ningún repositorio en «/srv/nada», o no tienes acceso a él.",
       detail: "Cloning into 'y'...\nfatal: repository '/srv/nada' does not exist",
     },

@@ -17,6 +17,8 @@ export function cloneFailureView(failure: unknown): CloneFailureView {
   const known = recogniseFailure(refusal);
   if (known) return { sentence: known.sentence, detail: known.detail };
   const text = errorMessage(refusal);
-  if (failedInGit(refusal)) return { sentence: null, detail: text };
-  return { sentence: text, detail: errorDetail(refusal) ?? null };
+  const detail = errorDetail(refusal);
+  // Git's failure with no sentence of its own: its text is only the detail.
+  if (detail === undefined && failedInGit(refusal)) return { sentence: null, detail: text };
+  return { sentence: text, detail: detail ?? null };
 }

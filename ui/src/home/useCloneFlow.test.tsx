@@ -7,9 +7,10 @@ afterEach(() => removeFakeShell());
 
 describe("useCloneFlow", () => {
   it("says in Spanish that the repository is not there, with Git's text as the details, not the message", async () => {
-    // git 2.39.5, `git clone /tmp/cap/nope y`.
+    // git 2.39.5, `git clone /tmp/cap/nope y`, under the backend's sentence.
     const text = "Cloning into 'y'...\nfatal: repository '/tmp/cap/nope' does not exist";
-    installFakeShell({ respond: () => Promise.reject({ message: text, kind: "repository-unavailable" }) });
+    const sentence = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
+    installFakeShell({ respond: () => Promise.reject({ message: sentence, kind: "repository-unavailable", fromGit: true, detail: text }) });
     const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
     const host: CloneFlowHost = {
       tabs: [],
@@ -25,7 +26,6 @@ describe("useCloneFlow", () => {
     await act(async () => {
       await result.current.run(request).catch((error: unknown) => (failure = error));
     });
-    const sentence = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
     expect(progress.error).toHaveBeenCalledWith(sentence, undefined, {
       details: text,
       operation: "Clonar",

@@ -83,7 +83,7 @@ describe("the branch area in the window", () => {
     expect(host.openManager).toHaveBeenCalledWith("worktrees");
     worktrees.openFolder("/w/r-b");
     worktrees.openFolder("/w/gone");
-    await vi.waitFor(() => expect(host.showMessage).toHaveBeenCalledWith("La carpeta «/w/gone» no existe.", "error"));
+    await vi.waitFor(() => expect(host.showMessage).toHaveBeenCalledWith("La carpeta «/w/gone» no existe.", "error", undefined, undefined, { errorKind: "other" }));
     expect(host.openInTab.mock.calls).toEqual([["/w/r-b"], ["/w/gone"]]);
     expect(host.showMessage).toHaveBeenCalledTimes(1);
   });

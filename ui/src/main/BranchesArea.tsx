@@ -5,6 +5,7 @@ import { useBranchArea, type BranchArea } from "../branches";
 import type { useNotifications } from "../notifications";
 import type { RepositoryData, SessionState, SessionStore } from "../session";
 import { errorMessage } from "../shared/backend";
+import { failureOptions } from "../shared/notify";
 import type { OpenExternalLink } from "../shared/links";
 import type { HistoryArea } from "./HistoryArea";
 import { branchChangeReload, type SidebarWorktreeHost } from "./sidebarLists";
@@ -104,7 +105,7 @@ export function useBranchesArea({ session, store, layers, actions, notifications
         ? null
         : {
             repoPath: root,
-            openFolder: (path) => void openInTab(path).catch((error: unknown) => showMessage(errorMessage(error), "error")),
+            openFolder: (path) => void openInTab(path).catch((error: unknown) => showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error))),
             openManager: () => openManager("worktrees"),
           },
     [root, openInTab, openManager, showMessage],

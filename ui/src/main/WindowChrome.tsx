@@ -9,7 +9,7 @@ import type { SessionState, SessionStore } from "../session";
 import { errorMessage } from "../shared/backend";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
 import type { OpenExternalLink } from "../shared/links";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { sameRepositoryPath } from "../shared/repository";
 import { RepositoryFormModal } from "./RepositoryFormModal";
 import { TabMenu } from "./TabMenu";
@@ -32,7 +32,7 @@ export interface WindowChromeProps {
 export function WindowChrome(props: WindowChromeProps): ReactNode {
   const { session, store, layers, actions, notifications, settingsOpen, showMessage, showProgress, openExternalLink } = props;
   const { active, tabs, switching } = session;
-  const reportFailure = (error: unknown) => showMessage(errorMessage(error), "error");
+  const reportFailure = (error: unknown) => showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
   const activeTabRoot =
     session.newTabId ??
     (active ? tabs.find((tab) => tab.kind === "repository" && sameRepositoryPath(tab.root, active.root))?.root ?? null : session.unavailable?.root ?? null);

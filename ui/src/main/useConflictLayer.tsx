@@ -6,6 +6,7 @@ import { LocalDiffWindow } from "../changes";
 import { ConflictDialog, type ConflictContext } from "../conflicts";
 import { useLocalFileDiff } from "../diff";
 import { errorMessage } from "../shared/backend";
+import { failureOptions } from "../shared/notify";
 import { stageResolved } from "../shared/conflicts/stageResolved";
 import { useConfirmAction } from "../shared/confirm";
 import { ErrorBoundary } from "../shared/ErrorBoundary";
@@ -88,7 +89,7 @@ export function useConflictLayer(input: OperationFlowInput, flow: ConflictFlow, 
         // A file that still holds conflict markers is staged only once the user confirmed.
         await stageResolved(conflictRepoPath, entry.path, entry.oldPath, { confirm });
       } catch (error) {
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
       } finally {
         await refreshConflicts(conflictRepoPath);
         setPreparing(null);

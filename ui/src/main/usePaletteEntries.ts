@@ -7,7 +7,7 @@ import { detectGitHubRemote, repositoryKeyOf } from "../pull-requests";
 import type { SessionState, SessionStore } from "../session";
 import type { SettingsSectionId } from "../settings";
 import { errorMessage } from "../shared/backend";
-import type { ShowMessage } from "../shared/notify";
+import { failureOptions, type ShowMessage } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
 import type { RemoteAction } from "./useRemoteAction";
 import type { WindowActions } from "./useWindowActions";
@@ -43,7 +43,7 @@ export function usePaletteEntries(input: PaletteInput): PaletteEntry[] {
   const githubRepository = useMemo(() => githubRepositoryOf(data.remotes), [data.remotes]);
   return useMemo(() => {
     if (!paletteOpen) return [];
-    const failed = (error: unknown) => showMessage(errorMessage(error), "error");
+    const failed = (error: unknown) => showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     return buildPaletteEntries(
       {
         saved: session.recent.list,

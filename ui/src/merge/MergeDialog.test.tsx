@@ -133,17 +133,18 @@ describe("MergeDialog", () => {
     expect(state.cleanup).toHaveBeenCalled();
   });
 
-  it("offers only the abort for a workspace merge whose result Git staged without keeping its state", () => {
+  it("offers the abort and the clean-up that keeps the changes for a workspace merge whose result Git staged without keeping its state", () => {
     const detail =
-      "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan.";
+      "El merge se detuvo antes de crear su commit y dejó su resultado preparado en el índice. Aborta el merge para volver al punto de partida; tus cambios sin preparar y tus archivos sin seguimiento se conservan. O limpia la operación para terminarla dejando el índice y tus archivos tal como están.";
     const state = flow({ operation: { ...operation, isolated: false, temporaryWorktreePath: null, status: "failed", failureDetail: detail } });
     show(state);
     expect(screen.getByText(detail)).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Continuar merge" })).toBeNull();
-    expect(screen.queryByRole("button", { name: "Limpiar operación" })).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Abortar merge" }));
     expect(state.abortMerge).toHaveBeenCalled();
     expect(state.cleanup).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("button", { name: "Limpiar operación" }));
+    expect(state.cleanup).toHaveBeenCalled();
   });
 
   it("offers nothing that starts Git while a Git left running still works on the merge", () => {

@@ -125,16 +125,16 @@ export function MergeDialog(props: MergeDialogProps) {
           <>
             <p className="merge-failure">{operation?.failureDetail || "Git ya no reconoce correctamente esta operación."}</p>
             <footer className="merge-modal-actions">
-              {/* A merge in the workspace that stopped before Git kept its state has its result staged: only the abort undoes it. */}
-              {operation?.isolated === false ? (
+              {/* A merge in the workspace that stopped before Git kept its state has its result staged: the abort undoes it, and the
+                  clean-up ends it keeping the index and the files as they are (the way out that an edit of the user's never stops). */}
+              {operation?.isolated === false && (
                 <button type="button" className="is-danger" disabled={running} onClick={() => void flow.abortMerge()}>
                   Abortar merge
                 </button>
-              ) : (
-                <button type="button" className="is-primary" disabled={running} onClick={() => void flow.cleanup()}>
-                  Limpiar operación
-                </button>
               )}
+              <button type="button" className={operation?.isolated === false ? undefined : "is-primary"} disabled={running} onClick={() => void flow.cleanup()}>
+                Limpiar operación
+              </button>
             </footer>
           </>
         ) : (

@@ -177,7 +177,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
         "error",
         card.detail,
         { label: "Ver detalles", ariaLabel: "Ver detalles del merge", run: () => patch({ isOpen: true }) },
-        { operation: "Merge", command: context.command, details: message, errorKind: kind },
+        { operation: "Merge", command: context.command, details: card.technicalDetail, errorKind: kind },
       );
     },
     [latest, patch],

@@ -22,12 +22,15 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-// The refusals as the backend sends them (git 2.39.5's own words).
+// The refusals as the backend sends them: its sentence, with git 2.39.5's own words as the detail.
 const NOT_MERGED = new BackendError(
-  "error: The branch 'para-cherry' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D para-cherry'.",
+  "La rama «para-cherry» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.",
   "branch-not-merged",
   true,
-  { repositoryPath: "/r/app" },
+  {
+    repositoryPath: "/r/app",
+    detail: "error: The branch 'para-cherry' is not fully merged.\nIf you are sure you want to delete it, run 'git branch -D para-cherry'.",
+  },
 );
 const STAGED_PART = new BackendError(
   "La parte preparada de stash@{0} choca con el estado actual del índice y Git no aplicó nada. El stash se conserva.",
@@ -35,11 +38,13 @@ const STAGED_PART = new BackendError(
   true,
   { repositoryPath: "/r/app", detail: "error: patch failed: c.txt:1\nerror: c.txt: patch does not apply\nconflicts in index. Try without --index." },
 );
-const NO_REPOSITORY = new BackendError("Cloning into 'y'...\nfatal: repository '/tmp/nada' does not exist", "repository-unavailable", true);
+const NO_REPOSITORY = new BackendError("No hay ningún repositorio en «/tmp/nada», o no tienes acceso a él.", "repository-unavailable", true, {
+  detail: "Cloning into 'y'...\nfatal: repository '/tmp/nada' does not exist",
+});
 const NO_APPLICATION = new BackendError("No se pudo abrir la carpeta del repositorio: No application is registered as handling this file", "io");
 const PUSH_REFUSED = new BackendError(
-  "To /srv/remoto.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to '/srv/remoto.git'",
-  "non-fast-forward",
+  "To /srv/remoto.git\n ! [remote rejected] main -> main (pre-receive hook declined)\nerror: failed to push some refs to '/srv/remoto.git'",
+  "git",
   true,
 );
 
@@ -49,7 +54,7 @@ const CASES: [string, Shown, { visible: string[]; details: string | null }][] = 
   [
     "an unmerged branch kept (the sentence as the title)",
     [presentFailure(NOT_MERGED).text, undefined, undefined, failureWithDetails(NOT_MERGED)],
-    { visible: ["La rama «para-cherry» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."], details: NOT_MERGED.message },
+    { visible: ["La rama «para-cherry» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos."], details: NOT_MERGED.detail! },
   ],
   [
     "a stash whose staged part Git refused (the backend's sentence as the title)",
@@ -59,7 +64,7 @@ const CASES: [string, Shown, { visible: string[]; details: string | null }][] = 
   [
     "a clone of a missing path",
     [presentFailure(NO_REPOSITORY).text, undefined, undefined, failureWithDetails(NO_REPOSITORY, { operation: "Clonar" })],
-    { visible: ["No hay ningún repositorio en «/tmp/nada», o no tienes acceso a él."], details: NO_REPOSITORY.message },
+    { visible: ["No hay ningún repositorio en «/tmp/nada», o no tienes acceso a él."], details: NO_REPOSITORY.detail! },
   ],
   [
     "the desktop's own words under a title of ours",
@@ -144,11 +149,11 @@ describe("a failure's card", () => {
     const { result } = renderHook(() => useNotifications(null));
     render(<NotificationIsland store={result.current.store} hideProgress={false} />);
     act(() => result.current.showMessage(presentFailure(NOT_MERGED).text, "error", undefined, undefined, failureWithDetails(NOT_MERGED)));
-    expect(result.current.store.current()?.details).toBe(NOT_MERGED.message);
+    expect(result.current.store.current()?.details).toBe(NOT_MERGED.detail);
     act(() => void vi.advanceTimersByTime(5600));
     expect(result.current.store.current()).toBeNull();
 
-    act(() => result.current.store.show({ type: "error", title: "No se pudo eliminar la rama", details: NOT_MERGED.message }).success("Rama «para-cherry» eliminada."));
+    act(() => result.current.store.show({ type: "error", title: "No se pudo eliminar la rama", details: NOT_MERGED.detail }).success("Rama «para-cherry» eliminada."));
     expect(result.current.store.current()).toMatchObject({ title: "Rama «para-cherry» eliminada.", details: undefined });
     expect(document.querySelector(".toast-details")).toBeNull();
   });

@@ -5,6 +5,7 @@ import { fetchSuccessNotice, pullFailureNotice } from "../sync/messages";
 import { CENTRE_KEY, centreSections } from "./centre";
 import { failureOptions } from "../shared/notify";
 import { repositoryStatus } from "../shared/testing/fixtures";
+import { divergedPull } from "../shared/testing/refusals";
 import { NotificationIsland } from "./NotificationIsland";
 import { useNotifications } from "./useNotifications";
 
@@ -150,11 +151,11 @@ describe("NotificationIsland", () => {
   it("shows a failure whose sentence says what to do whole, until it is dismissed", () => {
     const { result } = renderHook(() => useNotifications(null));
     render(<NotificationIsland store={result.current.store} hideProgress={false} />);
-    const notice = pullFailureNotice(new BackendError("fatal: Not possible to fast-forward, aborting.", "diverged", true));
+    const notice = pullFailureNotice(divergedPull());
     act(() => result.current.showMessage(notice.title, notice.type, notice.text, undefined, notice.options));
     act(() => void vi.advanceTimersByTime(60_000));
     const card = screen.getByRole("alert");
-    expect(card.textContent).toContain("intégralos con «Merge» o «Rebase» de la barra de comandos.");
+    expect(card.textContent).toContain("pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.");
     expect(card.classList.contains("is-whole")).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: /cerrar/i }));
     expect(result.current.store.current()).toBeNull();

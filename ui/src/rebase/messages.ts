@@ -71,11 +71,15 @@ const STEP_TITLES: Record<string, string> = {
   [ABORT_COMMAND]: "No se pudo abortar el rebase",
 };
 
-/** How a failed start or resolve action reads when no conflict explains it: a resolve action keeps its own title. */
+/**
+ * How a failed start or resolve action reads when no conflict explains it: a resolve action
+ * keeps its own title. Files of the user's in the way of a continue, a skip or an abort are
+ * named by the backend's sentence: nothing is being started then.
+ */
 export function actionFailure(error: unknown, source: string, command: string): StartFailure {
-  const failure = startFailure(error, source);
-  if (errorKind(error) === "would-overwrite" || !Object.hasOwn(STEP_TITLES, command)) return failure;
-  return { ...failure, title: STEP_TITLES[command] };
+  if (!Object.hasOwn(STEP_TITLES, command)) return startFailure(error, source);
+  if (errorKind(error) === "would-overwrite") return { title: STEP_TITLES[command], detail: errorMessage(error) };
+  return { ...startFailure(error, source), title: STEP_TITLES[command] };
 }
 
 export interface StatusText {

@@ -4,6 +4,7 @@ import type { RebaseClient } from "../shared/backend/clients";
 import { BackendError } from "../shared/backend/errors";
 import { deferred } from "../shared/testing/fakeShell";
 import { repositoryStatus } from "../shared/testing/fixtures";
+import { gitRefusal } from "../shared/testing/refusals";
 import { COMMITS, conflictEntry, fakeClient, flowInput, interactivePreview, operation, readyPreview, result } from "./testDoubles";
 import { useRebaseFlow, type RebaseFlowInput } from "./useRebaseFlow";
 
@@ -438,6 +439,35 @@ describe("useRebaseFlow: resolving", () => {
     const { hook, shown } = await held({}, { abort: async () => result("aborted", null, moved) });
     await act(() => hook.result.current.abortRebase());
     expect(shown).toMatchObject([{ title: "Rebase abortado", type: "success", message: `La rama feature volvió a su estado anterior. ${moved}` }]);
+  });
+
+  it("an abort Git refuses for a file of the user's in its way names the file, though the stop's conflicts remain", async () => {
+    // git 2.39.5, `git rebase --abort` over an untracked x.txt, under the backend's sentence.
+    const told =
+      "error: The following untracked working tree files would be overwritten by reset:\n\tx.txt\nPlease move or remove them before you reset.\nAborting\nfatal: could not move back to 879d623b794992e954a78d055659257f7a5cea59";
+    const sentence = "Git se detuvo para no sobrescribir tu archivo sin seguimiento «x.txt». Mueve ese archivo a otra carpeta o elimínalo, y vuelve a intentarlo.";
+    const conflicted = async () => repositoryStatus({ root: "/repo", files: [conflictEntry("a.txt")], rebaseInProgress: true });
+    const { hook, shown, input } = await held({}, { abort: async () => Promise.reject(gitRefusal(sentence, "would-overwrite", told)), inspect: conflicted });
+    input.reloadRepository = vi.fn(conflicted);
+    hook.rerender({ ...input });
+    await act(() => hook.result.current.abortRebase());
+    expect(hook.result.current.rebaseError).toEqual({
+      title: "No se pudo abortar el rebase",
+      detail: sentence,
+      technicalDetail: told,
+      sourceBranch: "feature",
+      baseBranch: "main",
+      command: "git rebase --abort",
+    });
+    expect(shown).toMatchObject([
+      {
+        title: "No se pudo abortar el rebase",
+        type: "error",
+        message: sentence,
+        action: { label: "Ver detalles", ariaLabel: "Ver detalles del rebase" },
+        options: { operation: "Rebase", details: told, errorKind: "would-overwrite" },
+      },
+    ]);
   });
 
   it.each([

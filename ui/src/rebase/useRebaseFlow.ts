@@ -3,7 +3,7 @@
 // stopped (continue, skip, abort, or clean up a failed operation).
 
 import { useCallback, useMemo } from "react";
-import { errorDetail, errorMessage } from "../shared/backend";
+import { errorDetail, errorKind, errorMessage, failureDetails } from "../shared/backend";
 import {
   rebaseClient,
   type InteractiveRebasePreview,
@@ -268,9 +268,11 @@ export function useRebaseFlow(input: RebaseFlowInput) {
             return;
           }
           const status = await readStopFolder(rootPath, operation, known);
-          // Without conflicted files the record does not explain the failure: Git's own text does, below.
-          if (conflictsOf(status).length > 0) {
-            announceConflicts(rootPath, operation.temporaryWorktreePath ?? rootPath, status, context.command, message);
+          // Without conflicted files the record does not explain the failure: Git's own text does,
+          // below. Nor do they explain files of the user's in Git's way (an abort refused while the
+          // stop's conflicts are still there): the backend's sentence names those files.
+          if (conflictsOf(status).length > 0 && errorKind(error) !== "would-overwrite") {
+            announceConflicts(rootPath, operation.temporaryWorktreePath ?? rootPath, status, context.command, failureDetails(error));
             return;
           }
         }

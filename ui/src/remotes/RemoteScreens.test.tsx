@@ -104,7 +104,7 @@ describe("the remote manager", () => {
     await act(async () => fireEvent.click(save));
     expect(calls("update_remote")).toEqual([{ repoPath: "/r", oldName: "origin", newName: "github", fetchUrl: null, pushUrl: null }]);
     expect(host.showProgress).toHaveBeenCalledWith("Actualizando remoto…", "Guardando la configuración de «origin».");
-    expect(host.showMessage).toHaveBeenCalledWith("Ya existe un remoto llamado «x».", "error");
+    expect(host.showMessage).toHaveBeenCalledWith("Ya existe un remoto llamado «x».", "error", undefined, undefined, { errorKind: "other", repositoryPath: "/r" });
     expect(screen.getByRole("alert").textContent).toBe("Ya existe un remoto llamado «x».");
     expect(progress.success).not.toHaveBeenCalled();
   });
@@ -144,7 +144,7 @@ describe("adding a remote", () => {
     const { host } = setup({ screen: "remote-create", respond: (cmd) => (cmd === "add_remote" ? Promise.reject(new Error("Escribe una URL válida para el remoto.")) : Promise.resolve("")) });
     fireEvent.change(screen.getByLabelText("URL de Fetch / Pull"), { target: { value: "-x" } });
     await act(async () => fireEvent.submit(document.querySelector(".remote-create-footer") as HTMLFormElement));
-    expect(host.showMessage).toHaveBeenCalledWith("Escribe una URL válida para el remoto.", "error");
+    expect(host.showMessage).toHaveBeenCalledWith("Escribe una URL válida para el remoto.", "error", undefined, undefined, { errorKind: "other", repositoryPath: "/r" });
     expect(screen.getByRole("alert").textContent).toBe("Escribe una URL válida para el remoto.");
     expect(host.screens.at(-1)).toBe("remote-create");
   });

@@ -6,7 +6,7 @@ import { useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { remoteClient } from "../shared/backend/clients/remotes";
 import { useConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
 
 export type RemoteActionState = { kind: "add" } | { kind: "edit"; name: string } | { kind: "delete"; name: string };
@@ -56,7 +56,7 @@ export function useRemoteFlows({ repoPath, reloadRemotes, showMessage, showProgr
       } catch (error) {
         const text = errorMessage(error);
         progress.dismiss();
-        showMessage(text, "error");
+        showMessage(text, "error", undefined, undefined, failureOptions(error));
         return text;
       }
       try {
@@ -80,7 +80,7 @@ export function useRemoteFlows({ repoPath, reloadRemotes, showMessage, showProgr
       } catch (error) {
         const text = errorMessage(error);
         progress.dismiss();
-        showMessage(text, "error");
+        showMessage(text, "error", undefined, undefined, failureOptions(error));
         return text;
       }
       try {
@@ -112,14 +112,14 @@ export function useRemoteFlows({ repoPath, reloadRemotes, showMessage, showProgr
         await remoteClient.remove(repoPath, remote.name);
       } catch (error) {
         progress.dismiss();
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
         return false;
       }
       try {
         await reloadRemotes();
       } catch (error) {
         progress.dismiss();
-        showMessage(errorMessage(error), "error");
+        showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
         return true;
       }
       progress.success(`Remoto «${remote.name}» eliminado de este repositorio.`);

@@ -4,6 +4,7 @@
 // read it with `useSession`; the operations may be called from anywhere.
 
 import { errorMessage } from "../shared/backend";
+import { failureOptions } from "../shared/notify";
 import { localDataClient } from "../shared/backend/clients";
 import type { CommitSelection } from "../shared/commits";
 import type { RepositoryStatus, SavedRepository } from "../shared/repository";
@@ -28,7 +29,7 @@ export function createSessionStore() {
       setRecent({ ...listedRecent({ ...get().recent, unavailable: get().recent.unavailable.filter((gone) => gone !== path) }, list), error: null });
       core.host().showMessage("Repositorio quitado de recientes.", "success");
     } catch (error) {
-      core.host().showMessage(errorMessage(error), "error");
+      core.host().showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     } finally {
       setRecent({ removing: null });
     }
@@ -57,7 +58,7 @@ export function createSessionStore() {
       if (!active) return;
       run(active.root).then(
         () => reading.reload(active.root, { operation: "Checkout", lists: HEAD_LISTS, selectHead: true }),
-        (error: unknown) => core.host().showMessage(errorMessage(error), "error"),
+        (error: unknown) => core.host().showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error)),
       );
     },
 

@@ -3,6 +3,7 @@
 // active repository.
 
 import { errorMessage } from "../shared/backend";
+import { failureOptions } from "../shared/notify";
 import { localDataClient } from "../shared/backend/clients";
 import { MAX_TABS, sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { createNewTab, hasRepositoryTab, moveTab, successorAfterClose } from "../shared/tabs";
@@ -83,7 +84,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
         set({ active: null, data: emptyData, selection: null, unavailable: { root: tab.root, name: tab.name, message: errorMessage(error) } });
         host().closeTerminal();
       }
-      host().showMessage(errorMessage(error), "error");
+      host().showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     } finally {
       set({ switching: false });
     }
@@ -96,7 +97,7 @@ export function createTabOperations(core: SessionCore, reading: RepositoryReadin
     try {
       await run();
     } catch (error) {
-      host().showMessage(errorMessage(error), "error");
+      host().showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     } finally {
       set({ switching: false });
     }

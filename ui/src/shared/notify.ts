@@ -74,22 +74,29 @@ export type ShowProgress = (title: string, message?: string) => ProgressHandle;
 export { errorMessage as errorText } from "./backend/errors";
 
 /**
- * The options of a notice reporting `failure`: its kind when a command refused, and the
- * repository the refused call named (the notice is filed there, not under the tab shown), with
- * the given options.
+ * The options of a notice reporting `failure`: its kind when a command refused, the repository
+ * the refused call named (the notice is filed there, not under the tab shown), and what Git (or
+ * a hook) wrote when the failure's message is the backend's sentence explaining it, as the
+ * notice's details, which its card keeps behind "Ver detalles" and the centre shows; then the
+ * given options, which win.
  */
 export function failureOptions(failure: unknown, options: MessageOptions = {}): MessageOptions {
   const repositoryPath = failure instanceof BackendError ? failure.repositoryPath : undefined;
-  return { ...(repositoryPath !== undefined ? { repositoryPath } : {}), ...options, errorKind: errorKind(failure) };
+  const details = errorDetail(failure);
+  return {
+    ...(repositoryPath !== undefined ? { repositoryPath } : {}),
+    ...(details !== undefined ? { details } : {}),
+    ...options,
+    errorKind: errorKind(failure),
+  };
 }
 
 /**
- * `failureOptions`, with what Git (or a hook, or the desktop) wrote as the notice's details,
- * which its card keeps behind "Ver detalles": the text the backend's sentence explains, else the
- * original text of a failure the shared table words as a sentence (`presentFailure`). The
- * notice shows the sentence; Git's words are never its visible message.
+ * `failureOptions`, with the original text of a failure the shared table words as a sentence
+ * (`presentFailure`) as the details too. The notice shows the sentence; Git's words are never
+ * its visible message.
  */
 export function failureWithDetails(failure: unknown, options: MessageOptions = {}): MessageOptions {
-  const details = errorDetail(failure) ?? recogniseFailure(failure)?.detail;
-  return failureOptions(failure, details === undefined ? options : { details, ...options });
+  const worded = errorDetail(failure) === undefined ? recogniseFailure(failure)?.detail : undefined;
+  return failureOptions(failure, worded === undefined ? options : { details: worded, ...options });
 }

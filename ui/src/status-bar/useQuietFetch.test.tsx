@@ -1,8 +1,8 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { autoFetchClient } from "../shared/backend/clients/autoFetch";
-import { BackendError } from "../shared/backend/errors";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
+import { gitRefusal } from "../shared/testing/refusals";
 import { MINUTE_MS } from "./autoFetchTimer";
 import { useAutoFetch, type AutoFetchInput } from "./useAutoFetch";
 import { useQuietFetch, type QuietFetchDeps } from "./useQuietFetch";
@@ -29,9 +29,10 @@ function setup(overrides: Partial<QuietFetchDeps> = {}) {
 describe("the quiet fetch", () => {
   it("shows a failure of a known kind as its sentence, with Git's text behind Ver detalles", async () => {
     const text = "fatal: unable to access 'http://127.0.0.1:1/r.git/': Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server";
-    const { deps, hook, run } = setup({ fetch: vi.fn(() => Promise.reject(new BackendError(text, "offline", true))) });
-    await run();
     const sentence = "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.";
+    // As the backend answers: its sentence, Git's words as the detail.
+    const { deps, hook, run } = setup({ fetch: vi.fn(() => Promise.reject(gitRefusal(sentence, "offline", text))) });
+    await run();
     expect(deps.showMessage).toHaveBeenCalledWith(FAILED, "error", sentence, expect.objectContaining({ label: "Ver detalles" }), { record: false });
     expect(hook.result.current.results.error).toBe(sentence);
     const details = vi.mocked(deps.showMessage).mock.calls[0][3];

@@ -73,7 +73,8 @@ export function useQuietFetch(deps: QuietFetchDeps) {
         const shown = presentFailure(error);
         const { memory: next, show } = afterFailure(memory.current, message, shown.text);
         remember(next);
-        const details = shown.detail === undefined ? undefined : { label: "Ver detalles", ariaLabel: "Ver detalles del Fetch automático", run: () => d.showMessage("Detalles de Fetch", "info", message) };
+        const told = shown.detail;
+        const details = told === undefined ? undefined : { label: "Ver detalles", ariaLabel: "Ver detalles del Fetch automático", run: () => d.showMessage("Detalles de Fetch", "info", told) };
         if (show) d.showMessage(AUTO_FETCH_FAILED_TITLE, "error", shown.text, details, { record: false });
         return;
       }

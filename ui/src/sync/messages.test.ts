@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { BackendError, type ErrorKind } from "../shared/backend/errors";
+import { DIVERGED_SENTENCE, DIVERGED_TEXT, divergedPull, gitRefusal } from "../shared/testing/refusals";
 import {
   automaticFetchFailureNotice,
   fetchFailureNotice,
@@ -30,6 +31,14 @@ const OVERWRITE = "error: Your local changes to the following files would be ove
 // A refusal of Git's, as the bridge hands it over; `fromGit` false for one of ours.
 const failed = (text: string, kind: ErrorKind, fromGit = true) => new BackendError(text, kind, fromGit);
 
+// The backend's sentences of Git's refusals of these kinds, Git's text as their detail.
+const OFFLINE_SENTENCE = "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.";
+const AUTH_SENTENCE = "Git rechazó las credenciales configuradas en el sistema.";
+const BEHIND_SENTENCE = "El remoto contiene cambios que todavía no tienes, y Git no los sobrescribió.";
+const OVERWRITE_SENTENCE = "Git se detuvo para no perder tus cambios sin commit en «a.txt». Haz un commit con esos cambios o guárdalos en un stash, y vuelve a intentarlo.";
+// A pre-push hook that refused: the backend names the hook, its words are the detail.
+const PRE_PUSH = "pre-push: Direct pushes to main are not allowed. Open a merge request instead.";
+
 describe("push failures", () => {
   it.each([
     // [text, kind, title, text start, button, recorded action]
@@ -48,6 +57,28 @@ describe("push failures", () => {
     expect(notice.button?.label).toBe(button);
     expect(notice.options).toMatchObject({ operation: "Push", remote: "origin/main", command: "git push", details: text });
     expect(notice.options.action?.kind).toBe(action);
+  });
+
+  // As the backend answers: its sentence, Git's (or the hook's) words as the detail, which the
+  // notice keeps as its details and takes its summary line from.
+  it.each([
+    [BEHIND_SENTENCE, FETCH_FIRST, "non-fast-forward", "No se pudo hacer Push", "El remoto contiene cambios que todavía no tienes. Pulsa «Obtener cambios»", "Obtener cambios"],
+    [AUTH_SENTENCE, AUTH, "authentication", "No se pudo autenticar con el remoto.", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles"],
+    [OFFLINE_SENTENCE, OFFLINE, "offline", "No se pudo conectar con el remoto.", `Comprueba tu conexión y vuelve a intentarlo. ${OFFLINE}`, "Reintentar"],
+    ["El hook pre-push rechazó el Push.", PRE_PUSH, "git", "No se pudo hacer Push", "El hook pre-push rechazó el Push.", "Ver detalles"],
+  ] as const)("%#: the backend's sentence over %s", (sentence, told, kind, title, start, button) => {
+    const notice = pushFailureNotice(gitRefusal(sentence, kind, told), { destination: "origin/main" });
+    expect(notice.title).toBe(title);
+    expect(notice.text.startsWith(start)).toBe(true);
+    expect(notice.button?.label).toBe(button);
+    expect(notice.options.details).toBe(told);
+  });
+
+  it("keeps a refusing pre-push hook's words behind «Ver detalles» and in the centre", () => {
+    const notice = pushFailureNotice(gitRefusal("El hook pre-push rechazó el Push.", "git", PRE_PUSH), { destination: "origin/main" });
+    expect(notice.text).toBe("El hook pre-push rechazó el Push.");
+    expect(notice.button).toEqual({ label: "Ver detalles", ariaLabel: "Ver detalles del Push", run: "push-details" });
+    expect(notice.options).toMatchObject({ details: PRE_PUSH, action: { kind: "details", label: "Ver detalles" } });
   });
 
   it("says in Spanish what to do with a push refused because the remote moved on, Git's text kept as the details", () => {
@@ -101,14 +132,17 @@ describe("pull failures", () => {
     expect(notice.options).toMatchObject({ operation: "Pull", command: "git pull", details: text, action: { kind: "details", label: "Ver detalles" } });
   });
 
-  it("a diverged branch is said in Spanish, with Git's text kept as the detail", () => {
-    // git 2.39.5, `git pull --ff-only` with commits on both sides.
-    const text = "From /tmp/cap/up\n   733c4a5..e49b7b8  main       -> origin/main\nfatal: Not possible to fast-forward, aborting.";
-    const notice = pullFailureNotice(failed(text, "diverged"));
-    expect(notice.text).toBe(
-      "La rama local y la remota tienen commits propios: intégralos con «Merge» o «Rebase» de la barra de comandos.",
-    );
-    expect(notice.options.details).toBe(text);
+  it("a local change in the way, as the backend names it, keeps Git's text as the details", () => {
+    const notice = pullFailureNotice(gitRefusal(OVERWRITE_SENTENCE, "would-overwrite", OVERWRITE));
+    expect(notice.text).toBe("Tus cambios locales impedirían integrar los cambios remotos.");
+    expect(notice.options.details).toBe(OVERWRITE);
+  });
+
+  it("a diverged branch is said in Spanish, step by step, with Git's text kept as the detail, read whole", () => {
+    const notice = pullFailureNotice(divergedPull());
+    expect(notice.text).toBe(DIVERGED_SENTENCE);
+    expect(notice.options.details).toBe(DIVERGED_TEXT);
+    expect(notice.options.advice).toBe(true);
   });
 
   it("conflicts after a pull are counted and never recorded", () => {
@@ -149,13 +183,17 @@ describe("results", () => {
   });
 
   it.each([
-    [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo.", "Ver detalles"],
-    [AUTH, "authentication", "Git rechazó las credenciales configuradas en el sistema.", "Ver detalles"],
+    [gitRefusal(OFFLINE_SENTENCE, "offline", OFFLINE), OFFLINE_SENTENCE, "Ver detalles"],
+    [gitRefusal(AUTH_SENTENCE, "authentication", AUTH), AUTH_SENTENCE, "Ver detalles"],
     // A failure no kind explains, and the backend's sentence of a refusal by a lock file, are shown as they came.
-    ["Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.", "locked", "Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.", undefined],
-    ["fatal: x", "git", "fatal: x", undefined],
-  ] as const)("a failed automatic fetch of kind %# reads as its sentence, Git's text behind the button", (text, kind, shown, button) => {
-    const notice = automaticFetchFailureNotice(failed(text, kind));
+    [
+      failed("Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.", "locked"),
+      "Git no pudo crear su archivo de bloqueo porque ya existe «.git/FETCH_HEAD.lock», y ningún proceso de Git lo tiene.",
+      undefined,
+    ],
+    [failed("fatal: x", "git"), "fatal: x", undefined],
+  ] as const)("a failed automatic fetch of kind %# reads as its sentence, Git's text behind the button", (failure, shown, button) => {
+    const notice = automaticFetchFailureNotice(failure);
     expect(notice).toMatchObject({ title: "No se pudo completar Fetch automático", type: "error", text: shown, options: { record: false } });
     expect(notice.button?.label).toBe(button);
     if (button) expect(notice.button?.run).toBe("fetch-details");
@@ -164,25 +202,19 @@ describe("results", () => {
   // git 2.39.5, `git fetch --prune --end-of-options broken` for a remote whose folder is gone.
   const BROKEN_REMOTE =
     "fatal: '/tmp/cap/nope' does not appear to be a git repository\nfatal: Could not read from remote repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.";
-  const remote = (name: string, fetchUrl: string) => ({ name, fetchUrl, pushUrl: fetchUrl });
   const MISSING = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
 
   // The backend's answer when one of several remotes failed: the others were fetched.
-  const SEVERAL = `Falló el Fetch de «broken»; los demás remotos se obtuvieron.\n«broken»: ${BROKEN_REMOTE}`;
+  const SEVERAL = `Falló el Fetch de «broken»; los demás remotos se obtuvieron.\n«broken»: ${MISSING}`;
+  const SEVERAL_TOLD = `«broken»: ${BROKEN_REMOTE}`;
 
   it.each([
-    ["one remote", [remote("origin", "/tmp/cap/nope")], BROKEN_REMOTE, MISSING],
-    [
-      "the first of three",
-      [remote("broken", "/tmp/cap/nope"), remote("origin", "/tmp/cap/up"), remote("team", "http://127.0.0.1:9/t.git")],
-      SEVERAL,
-      SEVERAL,
-    ],
-    ["the last of two", [remote("origin", "/tmp/cap/up"), remote("broken", "/tmp/cap/nope")], SEVERAL, SEVERAL],
-  ])("a failed fetch of %s says which remotes failed, as the backend names them", (_case, remotes, answer, text) => {
-    const notice = fetchFailureNotice(failed(answer, "repository-unavailable"), remotes);
-    expect(notice.text).toBe(text);
-    expect(notice.options.details).toBe(answer);
+    ["one remote", MISSING, BROKEN_REMOTE],
+    ["one of several", SEVERAL, SEVERAL_TOLD],
+  ])("a failed fetch of %s says which remotes failed, as the backend names them", (_case, answer, told) => {
+    const notice = fetchFailureNotice(gitRefusal(answer, "repository-unavailable", told));
+    expect(notice.text).toBe(answer);
+    expect(notice.options.details).toBe(told);
   });
 
   it.each([
@@ -204,10 +236,10 @@ describe("results", () => {
 
 describe("publish failures", () => {
   it.each([
-    [FETCH_FIRST, "non-fast-forward", FETCH_FIRST],
-    [OFFLINE, "offline", "No se pudo conectar con el remoto. Comprueba tu conexión y vuelve a intentarlo."],
+    [FETCH_FIRST, "non-fast-forward", BEHIND_SENTENCE],
+    [OFFLINE, "offline", OFFLINE_SENTENCE],
   ] as const)("%#: a Spanish heading over the failure, Git's text kept as the details", (text, kind, shown) => {
-    const notice = publishFailureNotice(failed(text, kind), "origin");
+    const notice = publishFailureNotice(gitRefusal(shown, kind, text), "origin");
     expect(notice.title).toBe("No se pudo publicar la rama");
     expect(notice.text).toBe(shown);
     expect(notice.options).toMatchObject({ operation: "Push", remote: "origin", details: text, action: { kind: "details", label: "Ver detalles" } });

@@ -2,11 +2,10 @@
 // kind sorted into a title, a text, a follow-up button and what the
 // notification centre keeps. Pure, so every rule is tested without a window.
 
-import { errorKind, errorMessage, failedInGit, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
-import { failureDetails, presentFailure, recogniseFailure } from "../shared/backend/failures";
+import { errorDetail, errorKind, errorMessage, failedInGit, isRemoteRejection, pushRejectionLine } from "../shared/backend/errors";
+import { failureDetails, presentFailure } from "../shared/backend/failures";
 import { pullSuccessSummary, pushSuccessSummary } from "../shared/backend/summaries";
 import { failureOptions, type MessageOptions, type MessageType, type NotificationActionKind } from "../shared/notify";
-import type { GitRemote } from "../shared/repository";
 
 export type SyncAction = "fetch" | "pull" | "push";
 
@@ -61,23 +60,17 @@ export function fetchSuccessNotice(input: {
 }
 
 /**
- * What a failed fetch says. With one remote: Git's reason, or its sentence when the failure
- * is a known one. With several, every remote is fetched and the backend's text names each one
- * that failed, with Git's reason for it (the others were fetched).
+ * A fetch the user started failed. With one remote: the backend's sentence for it (Git's reason
+ * as it came when Git's failure has no sentence of its own). With several, every remote is
+ * fetched and the backend's text names each one that failed, with the reason for it (the others
+ * were fetched). What Git wrote is the details either way.
  */
-function fetchFailureText(failure: unknown, remotes: readonly GitRemote[]): string {
-  const message = errorMessage(failure);
-  if (remotes.length >= 2) return message;
-  return recogniseFailure(failure)?.sentence ?? message;
-}
-
-/** A fetch the user started failed; `remotes` in the order the fetch goes through them. */
-export function fetchFailureNotice(failure: unknown, remotes: readonly GitRemote[] = []): SyncNotice {
+export function fetchFailureNotice(failure: unknown): SyncNotice {
   return {
     title: "No se pudo completar Fetch",
     type: "error",
-    text: fetchFailureText(failure, remotes),
-    options: failureOptions(failure, { operation: "Fetch", command: FETCH_COMMAND, details: errorMessage(failure), action: DETAILS }),
+    text: presentFailure(failure).text,
+    options: failureOptions(failure, { operation: "Fetch", command: FETCH_COMMAND, details: failureDetails(failure), action: DETAILS }),
   };
 }
 
@@ -120,7 +113,6 @@ export function pullConflictsNotice(conflicts: number): SyncNotice {
 
 /** A pull Git refused. */
 export function pullFailureNotice(failure: unknown): SyncNotice {
-  const message = errorMessage(failure);
   const options = failureOptions(failure, { operation: "Pull", command: PULL_COMMAND, details: failureDetails(failure), action: DETAILS });
   if (errorKind(failure) === "would-overwrite") {
     return {
@@ -131,9 +123,13 @@ export function pullFailureNotice(failure: unknown): SyncNotice {
       options,
     };
   }
-  const known = recogniseFailure(failure);
   // The sentence of a diverged branch says how to integrate it: it stays whole until dismissed.
-  return { title: "No se pudo hacer Pull", type: "error", text: known?.sentence ?? message, options: known?.kind === "diverged" ? { ...options, advice: true } : options };
+  return {
+    title: "No se pudo hacer Pull",
+    type: "error",
+    text: presentFailure(failure).text,
+    options: errorKind(failure) === "diverged" ? { ...options, advice: true } : options,
+  };
 }
 
 export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {
@@ -154,19 +150,23 @@ export function unbornPushText(branch: string): string {
   return `La rama «${branch}» todavía no tiene commits: haz el primer commit en «Cambios» y después haz Push.`;
 }
 
-/** A push Git refused: the failure's kind chooses the words and the follow-up. */
+/**
+ * A push Git refused: the failure's kind chooses the words and the follow-up. What Git (or a
+ * hook) wrote is the details, and the line the summary takes from it.
+ */
 export function pushFailureNotice(failure: unknown, input: { destination: string }): SyncNotice {
   const message = errorMessage(failure);
+  const told = failureDetails(failure);
   const kind = errorKind(failure);
   const record = (action: { kind: NotificationActionKind; label: string } = DETAILS): MessageOptions => ({
     operation: "Push",
     remote: input.destination,
     command: PUSH_COMMAND,
-    details: message,
+    details: told,
     action,
     errorKind: kind,
   });
-  const summary = pushRejectionLine(message);
+  const summary = pushRejectionLine(told);
   // The sentences about the remote and the credentials describe Git's refusals; a failure of
   // ours before Git ran (an expired sign-in) keeps its own sentence.
   const fromGit = failedInGit(failure);
@@ -201,7 +201,7 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
   }
   // A hook's or a protection rule's refusal is an ordinary failure of Git's (kind "git"):
   // only the remote's words tell it from the others.
-  if (isRemoteRejection(message)) {
+  if (isRemoteRejection(told)) {
     return {
       title: "El remoto rechazó el Push.",
       type: "error",
@@ -210,7 +210,17 @@ export function pushFailureNotice(failure: unknown, input: { destination: string
       options: record(),
     };
   }
-  return { title: "No se pudo hacer Push", type: "error", text: message, options: record() };
+  // A sentence of the backend's (a local hook that refused the push) keeps what it explains
+  // behind "Ver detalles".
+  return {
+    title: "No se pudo hacer Push",
+    type: "error",
+    text: message,
+    ...(errorDetail(failure) !== undefined && {
+      button: { label: "Ver detalles", ariaLabel: "Ver detalles del Push", run: "push-details" as const },
+    }),
+    options: record(),
+  };
 }
 
 /** A publish that failed: a heading of its own, like the other actions, over the failure's text. */
@@ -234,7 +244,7 @@ export function forcePushSuccessNotice(branch: string, destination: string): Syn
 
 /** The push with a lease of a rebased branch failed. */
 export function forcePushFailureNotice(failure: unknown, destination: string): SyncNotice {
-  const message = errorMessage(failure);
+  const message = failureDetails(failure);
   return {
     title: "No se pudo actualizar la rama reescrita",
     type: "error",

@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend/errors";
+import { failureDetails } from "../shared/backend/failures";
 import { syncClient, type PullResult, type RebasePushState } from "../shared/backend/clients/sync";
 import type { ConfirmAction } from "../shared/confirm";
 import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
@@ -201,7 +202,7 @@ export function useSync(input: SyncInput) {
       let owned = true;
       const at = status.root;
       // Every notice of this run is filed under the repository it ran in, whichever is shown when it ends.
-      const told = (notice: SyncNotice, detail = notice.text) =>
+      const report = (notice: SyncNotice, detail = notice.text) =>
         notify({ ...notice, options: { repositoryPath: at, repositoryName: status.name, branch: status.branch, ...notice.options } }, detail);
       const branchRecord = current(start);
       // A gone upstream counts as none: the branch's commits are not published anywhere.
@@ -279,26 +280,28 @@ export function useSync(input: SyncInput) {
           else if (action === "pull") pulled = await syncClient.pull(at);
           else output = pushState ? await syncClient.forcePushRebase(at) : await syncClient.push(at);
         } catch (error) {
+          // The notices' "Ver detalles" show what Git (or a hook) wrote.
           const message = errorMessage(error);
+          const told = failureDetails(error);
           if (action === "fetch") {
             if (quiet) {
               const notice = automaticFetchFailureNotice(error);
               setAutomaticFetch((state) => ({ ...state, error: notice.text }));
               if (message !== notifiedError.current) {
                 notifiedError.current = message;
-                told(notice, message);
+                report(notice, told);
               }
             } else {
-              told(fetchFailureNotice(error, latest.current.remotes), message);
+              report(fetchFailureNotice(error), told);
             }
           } else if (action === "pull") {
             const after = await latest.current.reload(at).catch(() => null);
-            if (after && (after.mergeInProgress || conflictCount(after) > 0)) told(pullConflictsNotice(conflictCount(after)));
-            else told(pullFailureNotice(error), message);
+            if (after && (after.mergeInProgress || conflictCount(after) > 0)) report(pullConflictsNotice(conflictCount(after)));
+            else report(pullFailureNotice(error), told);
           } else if (pushState) {
-            told(forcePushFailureNotice(error, destination), message);
+            report(forcePushFailureNotice(error, destination), told);
           } else {
-            told(pushFailureNotice(error, { destination }), message);
+            report(pushFailureNotice(error, { destination }), told);
           }
           return;
         }
@@ -311,19 +314,19 @@ export function useSync(input: SyncInput) {
             notifiedError.current = "";
           }
           const notice = fetchSuccessNotice({ quiet, upstream, behindBefore, behindAfter: Math.max(0, after.behind) });
-          if (notice) told(notice);
+          if (notice) report(notice);
         } else if (action === "pull") {
           if (headBefore) {
             const headAfter = await syncClient.head(at);
             if (headAfter && headAfter !== headBefore) latest.current.selectCommit(headAfter);
           }
-          if (after.mergeInProgress || conflictCount(after) > 0) told(pullConflictsNotice(conflictCount(after)));
-          else told(pullSuccessNotice(pulled, behindBefore));
+          if (after.mergeInProgress || conflictCount(after) > 0) report(pullConflictsNotice(conflictCount(after)));
+          else report(pullSuccessNotice(pulled, behindBefore));
         } else if (pushState) {
           setRebasePushState(null);
-          told(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));
+          report(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));
         } else {
-          told(pushSuccessNotice(output, aheadBefore, destination));
+          report(pushSuccessNotice(output, aheadBefore, destination));
         }
       } catch (error) {
         // The reload after a transfer failed: the transfer itself went through.

@@ -7,7 +7,7 @@ import { errorMessage } from "../shared/backend";
 import { tagClient, type GitTag, type TagTarget } from "../shared/backend/clients/tags";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
-import type { ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowProgress } from "../shared/notify";
 import { creationProgressDetail, creationSuccess } from "./tagRules";
 
 const running = createRunningKeys();
@@ -72,7 +72,7 @@ export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pus
         await reloadTags().catch(() => undefined);
         progress.success(creationSuccess(target, name), undefined, { record: true });
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
     return created;
@@ -96,7 +96,7 @@ export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pus
         await reloadTags().catch(() => undefined);
         progress.success(`Etiqueta «${tag.name}» eliminada.`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };
@@ -113,7 +113,7 @@ export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pus
         await tagClient.push(repoPath, remote, tag.name);
         progress.success(`Tag «${tag.name}» subido a ${remote} · commit ${tag.shortHash}.`);
       } catch (error) {
-        progress.error(errorMessage(error));
+        progress.error(errorMessage(error), undefined, failureOptions(error));
       }
     });
   };

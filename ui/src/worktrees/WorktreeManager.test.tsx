@@ -142,7 +142,7 @@ describe("the worktree manager", () => {
     await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
     fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/full" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
-    expect(host.showMessage).toHaveBeenCalledWith(refusal, "error", undefined, undefined, { repositoryPath: "/r", operation: "Crear worktree" });
+    expect(host.showMessage).toHaveBeenCalledWith(refusal, "error", undefined, undefined, { repositoryPath: "/r", operation: "Crear worktree", errorKind: "other" });
     expect(screen.getByRole("alert").textContent).toBe(refusal);
   });
 
@@ -239,7 +239,7 @@ describe("the worktree manager", () => {
       await removeRow("/w/feature");
       const dialog = document.querySelector(".confirm-dialog") as HTMLElement;
       await act(async () => fireEvent.click(within(dialog).getByRole("button", { name: "Eliminar worktree" })));
-      await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error", undefined, undefined, { repositoryPath: "/r", operation: "Eliminar worktree" }));
+      await waitFor(() => expect(host.showMessage).toHaveBeenCalledWith(dirty, "error", undefined, undefined, { repositoryPath: "/r", operation: "Eliminar worktree", errorKind: "other" }));
       expect(calls("inspect_worktree_removal")).toHaveLength(2);
       expect(within(row("/w/feature")).getByRole("alert").textContent).toBe(dirty);
       expect(within(row("/w/feature")).queryByRole("textbox")).toBeNull();

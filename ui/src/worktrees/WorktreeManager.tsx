@@ -8,7 +8,7 @@ import { openDialog } from "../shared/bridge";
 import { errorMessage } from "../shared/backend";
 import { shortHash, shownRevision } from "../shared/commits/format";
 import { keepTabInside } from "../shared/focusTrap";
-import type { ShowMessage, ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
 import { SearchChoice } from "./SearchChoice";
 import { useWorktreeFlows, type WorktreeSession } from "./useWorktreeFlows";
@@ -91,7 +91,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
       const chosen = await openDialog({ directory: true, multiple: false, title: "Elige la carpeta del nuevo worktree" });
       if (typeof chosen === "string" && chosen !== "") update({ location: chosen });
     } catch (error) {
-      showMessage(errorMessage(error), "error");
+      showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     } finally {
       setPicking(false);
     }
@@ -114,7 +114,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
     try {
       await props.session.openInTab(path);
     } catch (error) {
-      showMessage(errorMessage(error), "error");
+      showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
     }
   };
 

@@ -9,7 +9,7 @@ import { branchClient } from "../shared/backend/clients/branches";
 import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
 import { shortHash } from "../shared/commits/format";
 import { useConfirmAction } from "../shared/confirm";
-import type { ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { ignoredFilesDetail, ignoredFilesSentence } from "./ignoredFiles";
 import { isOpenWorktree } from "./worktreeForm";
@@ -84,7 +84,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     } catch (failure) {
       const text = errorMessage(failure);
       setError(text);
-      showMessage(text, "error", undefined, undefined, { repositoryPath: repoPath });
+      showMessage(text, "error", undefined, undefined, failureOptions(failure, { repositoryPath: repoPath }));
     } finally {
       loadingRef.current = false;
       setLoading(false);
@@ -96,8 +96,11 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
   // removal refused for commits it would lose carries the action that keeps them, under a
   // short title so the long text reads as the message.
   // It is filed under the repository of the manager's calls and the change's operation.
-  const report = (kind: WorktreeAction["kind"], text: string, about?: { path: string; keepAt: string | null }) => {
-    const options = { repositoryPath: repoPath, operation: OPERATIONS[kind] };
+  // A refused command's notice keeps what Git wrote behind "Ver detalles".
+  const report = (kind: WorktreeAction["kind"], refusal: unknown, about?: { path: string; keepAt: string | null }) => {
+    const text = typeof refusal === "string" ? refusal : errorMessage(refusal);
+    const filed = { repositoryPath: repoPath, operation: OPERATIONS[kind] };
+    const options = typeof refusal === "string" ? filed : failureOptions(refusal, filed);
     if (!about) {
       setError(text);
       showMessage(text, "error", undefined, undefined, options);
@@ -135,7 +138,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     } catch (failure) {
       progress.dismiss();
       const where = about ? await about().catch(() => undefined) : undefined;
-      report(state.kind, errorMessage(failure), where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
+      report(state.kind, failure, where ?? (state.kind === "create" ? undefined : { path: state.path, keepAt: null }));
       return false;
     } finally {
       actionRef.current = false;
@@ -220,7 +223,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     try {
       check = await worktreeClient.inspectRemoval(repoPath, worktree.path);
     } catch (failure) {
-      report("remove", errorMessage(failure), { path: worktree.path, keepAt: null });
+      report("remove", failure, { path: worktree.path, keepAt: null });
       return false;
     }
     if (check.lostCommitsMessage !== null) {

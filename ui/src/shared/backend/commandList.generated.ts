@@ -6,7 +6,7 @@ import type { InteractiveRebaseStep, WorkspaceState } from "./types";
 
 /** Each command's argument keys, in the order its positional parameters take them. */
 export const commandKeys = {
-  abort_cherry_pick: ["repoPath"],
+  abort_cherry_pick: ["repoPath", "keepChanges"],
   abort_merge: ["repoPath", "operationId"],
   abort_rebase: ["repoPath", "operationId"],
   add_remote: ["repoPath", "name", "url", "pushUrl"],
@@ -162,7 +162,7 @@ export const commandKeys = {
 
 /** Each command's parameters, named after its argument keys. */
 export interface CommandParameters {
-  abort_cherry_pick: [repoPath: string];
+  abort_cherry_pick: [repoPath: string, keepChanges: boolean | null];
   abort_merge: [repoPath: string, operationId: string | null];
   abort_rebase: [repoPath: string, operationId: string | null];
   add_remote: [repoPath: string, name: string, url: string, pushUrl: string | null];

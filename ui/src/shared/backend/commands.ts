@@ -60,6 +60,7 @@ const defaults = {
   publish_branch: { upstream: null },
   resolve_tag_target: { branchName: null },
   abort_merge: { operationId: null },
+  abort_cherry_pick: { keepChanges: false },
   abort_rebase: { operationId: null },
   continue_merge: { operationId: null },
   continue_rebase: { operationId: null },

@@ -106,5 +106,7 @@ export const commitClient = {
   cherryPick: async (root: string, hash: string): Promise<void> => void (await BackendGateway.cherryPickCommit(root, hash)),
   continueCherryPick: async (root: string): Promise<void> => void (await BackendGateway.continueCherryPick(root)),
   abortCherryPick: async (root: string): Promise<void> => void (await BackendGateway.abortCherryPick(root)),
+  /** Ends the pending cherry-pick or revert where it stands: the index and the files stay as they are. */
+  endCherryPickKeepingChanges: async (root: string): Promise<void> => void (await BackendGateway.abortCherryPick(root, true)),
   reset: async (root: string, hash: string, mode: string): Promise<void> => void (await BackendGateway.resetToCommit(root, hash, mode)),
 };
