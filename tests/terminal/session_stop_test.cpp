@@ -323,35 +323,51 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
       {"a dash script that ignores every signal but the last one, with its program",
        "dash -c 'trap \"\" USR1 USR2 INT QUIT TERM; : > started; sleep 300; echo af\"\"ter'; echo after", 137,
        kKilledNote},
-      // The same with a script that spins until its program has ended, a CPU hog beside its
-      // program: its programs get the signal in no set order, often before it, and only their
-      // all being held still first keeps it from seeing its program end and going on while the
-      // signal has not reached it yet.
-      {"a bash script that spins until its program ends, ignoring every signal but the last one",
-       "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; sleep 300 & p=$!; : > started; "
-       "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter'; echo after",
-       137, kKilledNote},
-      {"a dash script that spins until its program ends, ignoring every signal but the last one",
-       "dash -c 'trap \"\" USR1 USR2 INT QUIT TERM; sleep 300 & p=$!; : > started; "
-       "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter'; echo after",
-       137, kKilledNote},
       // The command's own background job takes no interrupt (a shell starts it ignoring it); the
       // shell's wait for it is what the interrupt ends, as in a terminal.
       {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, "", true},
-      // Programs that moved to a process group of their own are the command's all the same,
-      // found by descent, also once their parent has ended (its program holding the pipeline's
-      // reader open).
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    expect_stopped_as(id, c);
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().output, "alive\n\n");
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+  }
+}
+
+// Every program the command started is ended by the stop, wherever it went: into a process
+// group of its own (as timeout does, or a program calling setpgid), below a parent that has
+// ended, or below the program the shell waited for when that one ended at the order to end.
+// None is left running once the command is answered.
+TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
+  // The script starts forty programs, then the one it watches, spinning until that one has ended
+  // (a CPU hog beside its programs): the forced stop reaches the watched program before the
+  // forty and the script. Only their all being held still before the last signal keeps the
+  // script from seeing its program end and going on while the signal has not reached it yet.
+  const std::string spins =
+      "trap \"\" USR1 USR2 INT QUIT TERM; i=0; while [ $i -lt 40 ]; do sleep 300 & i=$((i+1)); done; "
+      "sleep 300 & p=$!; : > started; "
+      "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter";
+  const std::vector<DispositionCase> cases = {
       {"a program that moves to a process group of its own (timeout)",
        "timeout 300 sh -c ': > started; exec sleep 300'; echo after", 130, ""},
       {"a program that calls setpgid(0, 0)",
        "perl -e 'setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300'; echo after", 130, ""},
+      // Its parent has ended, and its program holds the pipeline's reader open.
       {"a program in a process group of its own whose parent has ended",
        "perl -e 'exit if fork; setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300' | cat; echo after",
        130, ""},
-      // The program the shell waits for ends at SIGTERM, its program ignoring it runs on: the
-      // command is answered, and its program is ended all the same.
+      // The program the shell waits for ends at SIGTERM while its own program ignores it: the
+      // command is answered, and that program is ended all the same.
       {"a script that ends when asked to, its program ignoring the interrupt and the order to end",
        "bash -c 'sh -c \"trap \\\"\\\" INT TERM; : > started; sleep 300\"; true'; echo after", 143, kTerminatedNote},
+      {"a bash script that spins until its program ends, ignoring every signal but the last one",
+       "bash -c '" + spins + "'; echo after", 137, kKilledNote},
+      {"a dash script that spins until its program ends, ignoring every signal but the last one",
+       "dash -c '" + spins + "'; echo after", 137, kKilledNote},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
