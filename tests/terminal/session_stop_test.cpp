@@ -1,7 +1,10 @@
 // Stopping what a session runs, on real shells (bash and dash): an interrupt ends the command
 // and keeps the shell, and no command waits on an editor it cannot show.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -27,16 +30,47 @@ struct DispositionCase;
 
 class TerminalStop : public TerminalSessionTest {
  protected:
-  std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command);
+  std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command,
+                                                         bool from_a_busy_processor = false);
   void expect_stopped_as(const std::string& id, const DispositionCase& c);
   pid_t shell_of(const std::string& id);
 };
 
+// The first processor this process may run on.
+int first_processor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) return cpu;
+  return 0;
+}
+
+// Presses "Detener" from a thread of its own. With `from_a_busy_processor` the stop (a thread the
+// press starts, which takes the pressing thread's priority and processors) runs at the lowest
+// priority on first_processor() alone, as on a busy machine: a program of the command that runs
+// there and wakes takes the processor from it at once, between two of its signals.
+bool press_stop(TerminalSessionStore& store, const std::string& id, bool from_a_busy_processor) {
+  bool pressed = false;
+  std::thread presser([&] {
+    if (from_a_busy_processor) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(first_processor(), &one);
+      EXPECT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+      EXPECT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19), 0);
+    }
+    pressed = interrupt_terminal_command(store, id).ok();
+  });
+  presser.join();
+  return pressed;
+}
+
 // Stops a command that makes the file "started" once its program runs, with one press, and
 // answers what the command answered; none when it was still running long after the bounds of a
 // forced stop (its session is then closed).
-std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::string& id,
-                                                                     const std::string& command) {
+std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::string& id, const std::string& command,
+                                                                     bool from_a_busy_processor) {
   const std::string started = repo + "/started";
   std::filesystem::remove(started);
   auto running = std::async(std::launch::async, [&] { return run(id, command, 600s); });
@@ -47,7 +81,7 @@ std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::
     (void)close_terminal_session(store, id);
     return std::nullopt;
   }
-  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  EXPECT_TRUE(press_stop(store, id, from_a_busy_processor));
   if (!testsupport::eventually([&] { return running.wait_for(10ms) == std::future_status::ready; })) {
     ADD_FAILURE() << "the stop did not end " << command;
     (void)close_terminal_session(store, id);
@@ -272,6 +306,8 @@ struct DispositionCase {
   // The command leaves a background job of its own, which the interrupt that ended it does not
   // reach (as in a terminal); otherwise nothing of it is left once it is stopped.
   bool leaves_a_job = false;
+  // The stop runs on a busy processor (press_stop), the one the command's programs run on.
+  bool from_a_busy_processor = false;
 };
 
 // Stops `c`'s command in the session `id` and checks the answer: the program's own status,
@@ -281,7 +317,7 @@ struct DispositionCase {
 void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCase& c) {
   const pid_t shell = shell_of(id);
   ASSERT_GT(shell, 0);
-  auto stopped = stop_once_started(id, c.command);
+  auto stopped = stop_once_started(id, c.command, c.from_a_busy_processor);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
   EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
@@ -343,14 +379,21 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
 // ended, or below the program the shell waited for when that one ended at the order to end.
 // None is left running once the command is answered.
 TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
-  // The script starts forty programs, then the one it watches, spinning until that one has ended
-  // (a CPU hog beside its programs): the forced stop reaches the watched program before the
-  // forty and the script. Only their all being held still before the last signal keeps the
-  // script from seeing its program end and going on while the signal has not reached it yet.
-  const std::string spins =
-      "trap \"\" USR1 USR2 INT QUIT TERM; i=0; while [ $i -lt 40 ]; do sleep 300 & i=$((i+1)); done; "
-      "sleep 300 & p=$!; : > started; "
-      "while read -r s < /proc/$p/stat && case $s in *\") Z \"*) false;; esac; do :; done; echo af\"\"ter";
+  // The scripts start forty programs and wait for the first of them to end, ignoring every
+  // signal but the last one, as their programs do, all on the processor the stop runs on at the
+  // lowest priority: the forced stop reaches the programs and the script in no set order, the
+  // script rarely first, and the program it reaches first wakes, ends and wakes the script before
+  // the stop goes on. Only their all being held still before the last signal keeps the script
+  // from seeing a program end and going on while the signal has not reached it yet.
+  const std::string on_the_stops_processor = "taskset -c " + std::to_string(first_processor()) + " ";
+  const std::string bash_waits = on_the_stops_processor +
+                                 "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; for i in $(seq 40); do sleep 300 & done; "
+                                 ": > started; wait -n; echo af\"\"ter'";
+  const std::string perl_waits =
+      on_the_stops_processor +
+      "perl -e '$| = 1; $SIG{$_} = \"IGNORE\" for qw(USR1 USR2 INT QUIT TERM); "
+      "for (1 .. 40) { exec \"sleep\", \"300\" unless fork } open my $f, \">\", \"started\"; "
+      "close $f; wait; print \"af\" . \"ter\\n\"'";
   const std::vector<DispositionCase> cases = {
       {"a program that moves to a process group of its own (timeout)",
        "timeout 300 sh -c ': > started; exec sleep 300'; echo after", 130, ""},
@@ -364,10 +407,10 @@ TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
       // command is answered, and that program is ended all the same.
       {"a script that ends when asked to, its program ignoring the interrupt and the order to end",
        "bash -c 'sh -c \"trap \\\"\\\" INT TERM; : > started; sleep 300\"; true'; echo after", 143, kTerminatedNote},
-      {"a bash script that spins until its program ends, ignoring every signal but the last one",
-       "bash -c '" + spins + "'; echo after", 137, kKilledNote},
-      {"a dash script that spins until its program ends, ignoring every signal but the last one",
-       "dash -c '" + spins + "'; echo after", 137, kKilledNote},
+      {"a bash script that waits for the first of its forty programs to end", bash_waits + "; echo after", 137,
+       kKilledNote, false, true},
+      {"a perl script that waits for the first of its forty programs to end", perl_waits + "; echo after", 137,
+       kKilledNote, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
