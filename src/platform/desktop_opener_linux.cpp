@@ -18,12 +18,13 @@ Err take_error(GError* error, const char* fallback) {
   return Err(missing ? ErrKind::NotFound : ErrKind::Other, std::move(text));
 }
 
+// A program the desktop starts for us leads a session of its own, with every signal at its
+// default. GLib starts it through an intermediate child that ends at once, so it is adopted by
+// this process (adopted_orphans.h), and outside this process's group it is reaped once it ends.
 void start_own_session(gpointer) {
   ::setsid();
   reset_signals_in_child();
 }
-
-void give_default_signals_in_child(gpointer) { reset_signals_in_child(); }
 
 // The application the desktop opens `uri` with: the one of its scheme, else the one of the
 // file's type.
@@ -46,11 +47,11 @@ Status open_uri_with_default_handler(const std::string& uri, const char* none_fo
   gboolean launched = FALSE;
   GAppInfo* handler = default_handler(uri.c_str());
   if (handler != nullptr && G_IS_DESKTOP_APP_INFO(handler)) {
-    // Started here, the application gets the signals as every child does.
+    // Started here, the application gets the signals as every child does, and a session of its own.
     GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
     launched =
         g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(handler), &uris, nullptr, G_SPAWN_SEARCH_PATH,
-                                                  &give_default_signals_in_child, nullptr, nullptr, nullptr, &error);
+                                                  &start_own_session, nullptr, nullptr, nullptr, &error);
   } else {
     launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
   }
@@ -72,8 +73,8 @@ Status open_with_program(const std::string& program, const std::string& path) {
   const auto flags =
       static_cast<GSpawnFlags>(G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
   GError* error = nullptr;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD the program is started through an intermediate child,
-  // so it is never left as a zombie of this process.
+  // Without G_SPAWN_DO_NOT_REAP_CHILD the program is started through an intermediate child that
+  // GLib waits for; the program itself is reaped by whoever adopts it.
   if (!g_spawn_async(nullptr, argv, nullptr, flags, &start_own_session, nullptr, nullptr, &error))
     return take_error(error, "no se pudo iniciar el programa");
   return ok_status();

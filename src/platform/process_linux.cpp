@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/adopted_orphans.h"
 #include "platform/child_signals.h"
 #include "platform/process.h"
 
@@ -339,7 +340,12 @@ ChildOutcome run_child(const ChildSpec& spec) {
   ChildEnds ends;
   if (!make_ends(spec, streamed, ends)) return failed(ChildFailure::Start, errno);
   pid_t pid = -1;
-  if (int spawned = spawn(spec, ends, pid); spawned != 0) return failed(ChildFailure::Start, spawned);
+  {
+    // Noted before it can end: a child this run waits for is never reaped as an adopted one.
+    OwnChildStart start;
+    if (int spawned = spawn(spec, ends, pid); spawned != 0) return failed(ChildFailure::Start, spawned);
+    start.started(pid);
+  }
   ends.in_read.close();
   if (streamed) {
     ends.out_write.close();
@@ -359,6 +365,7 @@ ChildOutcome run_child(const ChildSpec& spec) {
   do {
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
+  own_child_waited(pid);
   if (end.timed_out) {
     outcome.failure = ChildFailure::Timeout;
     outcome.failure_text = "time limit reached";

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/adopted_orphans.h"
 #include "platform/child_signals.h"
 #include "platform/shell_processes.h"
 
@@ -103,7 +104,9 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
   argv.push_back(nullptr);
 
   pid_t pid = -1;
+  OwnChildStart start;
   int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  if (spawned == 0) start.started(pid);
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);
   ::close(script[0]);
@@ -163,6 +166,7 @@ void end_process_group(pid_t pid) {
   ::kill(pid, SIGKILL);
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
+  own_child_waited(pid);
 }
 
 }  // namespace tw::platform

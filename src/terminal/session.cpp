@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/adopted_orphans.h"
+#include "platform/process_table.h"
 #include "platform/shell_processes.h"
 #include "terminal/command_programs.h"
 #include "terminal/protocol.h"
@@ -57,8 +59,8 @@ bool shell_waits(pid_t pid) {
 // runs at this point of the command.
 bool shells_wait(pid_t shell, const CommandStart& start) {
   if (!shell_waits(shell)) return false;
-  for (const auto& program : command_programs(shell, start, kStopSignal, kStopAfterProgramSignal))
-    if (program.shell && !shell_waits(program.pid)) return false;
+  for (const auto& program : command_programs(shell, start, kStopSignal, kStopAfterProgramSignal).inside)
+    if (program.shell && !shell_waits(program.id.pid)) return false;
   return true;
 }
 
@@ -82,34 +84,34 @@ bool any_forking(const std::vector<CommandProgram>& programs) {
 // (a pipeline's reader would go on, read the end of its input and end well). A program that
 // catches both of the shell's stop signals itself keeps the pause bounded.
 void let_the_programs_leave_the_shells_traps(pid_t shell, const CommandStart& start) {
-  for (int i = 0; i < 250 && any_forking(command_programs(shell, start, kStopSignal, kStopAfterProgramSignal)); ++i)
+  for (int i = 0; i < 250 && any_forking(command_programs(shell, start, kStopSignal, kStopAfterProgramSignal).inside);
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-// Whether the process `pid` is held still by a stop signal, or has ended.
-bool held_or_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return true;
-  const char state = line[close + 2];
-  return state == 'T' || state == 't' || state == 'Z' || state == 'X';
+// Whether the process is held still by a stop signal, or has ended.
+bool held_or_gone(const ProgramId& program) {
+  const auto process = platform::read_process(program.pid);
+  return !process || process->start_tick != program.start_tick || process->held() || process->ended();
 }
 
-// Holds still every program of the command started at `start` and answers them: the programs
-// found are stopped, and once they have stopped (a fork one of them was making has then made
-// its child) the command's programs are listed again, until a listing finds none that is not
-// held. A program held still starts nothing and sees no other end. A process in an
-// uninterruptible wait stops only once it leaves it: the wait for it is bounded.
-std::vector<pid_t> hold_command_programs(pid_t shell, const CommandStart& start) {
-  std::vector<pid_t> held;
+// Holds still every process `list` finds and answers them: the processes found are stopped,
+// and once they have stopped (a fork one of them was making has then made its child) `list` is
+// asked again, until it finds none that is not held. A process held still starts nothing and
+// sees no other end. A process in an uninterruptible wait stops only once it leaves it: the
+// wait for it is bounded.
+template <typename List>
+std::vector<ProgramId> hold(List list) {
+  const auto in = [](const std::vector<ProgramId>& programs, const ProgramId& program) {
+    return std::any_of(programs.begin(), programs.end(), [&](const ProgramId& one) { return one.pid == program.pid; });
+  };
+  std::vector<ProgramId> held;
   for (int round = 0; round < 20; ++round) {
-    std::vector<pid_t> found;
-    for (const auto& program : command_programs(shell, start, kStopSignal, kStopAfterProgramSignal))
-      if (std::find(held.begin(), held.end(), program.pid) == held.end()) found.push_back(program.pid);
+    std::vector<ProgramId> found;
+    for (const ProgramId& program : list())
+      if (!in(held, program) && !in(found, program)) found.push_back(program);
     if (found.empty()) break;
-    for (pid_t pid : found) ::kill(pid, SIGSTOP);
+    for (const ProgramId& program : found) ::kill(program.pid, SIGSTOP);
     held.insert(held.end(), found.begin(), found.end());
     for (int i = 0; i < 100 && !std::all_of(found.begin(), found.end(), held_or_gone); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -117,9 +119,18 @@ std::vector<pid_t> hold_command_programs(pid_t shell, const CommandStart& start)
   return held;
 }
 
+std::vector<ProgramId> ids_of(const std::vector<CommandProgram>& programs) {
+  std::vector<ProgramId> ids;
+  for (const CommandProgram& program : programs) ids.push_back(program.id);
+  return ids;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const DiscoveredShell& shell, const std::string& cwd) {
+  // A program whose parent ends comes to this process, and is still found by descent from the
+  // shell (command_programs.h).
+  platform::adopt_orphans();
   std::string failure;
   auto process = platform::start_shell_process(shell.path, shell.args, cwd, failure);
   if (!process) return Err(ErrKind::Other, "No se pudo iniciar " + shell.label + ": " + failure);
@@ -179,7 +190,13 @@ int TerminalSession::write(std::string_view bytes, std::string_view once) {
 
 void TerminalSession::end_shell() {
   std::lock_guard<std::mutex> lock(process_mutex_);
-  platform::end_process_group(pid_.exchange(-1));
+  const pid_t shell = pid_.exchange(-1);
+  if (shell <= 0) return;
+  // The shell and everything of its session held still first, so that none starts a program
+  // meanwhile (into a process group of its own), then killed.
+  ::kill(shell, SIGSTOP);
+  for (const ProgramId& program : hold([shell] { return session_programs(shell); })) ::kill(program.pid, SIGKILL);
+  platform::end_process_group(shell);
 }
 
 std::uint64_t TerminalSession::take_sequence() {
@@ -234,51 +251,88 @@ void TerminalSession::stop_command(const std::weak_ptr<TerminalSession>& weak, s
   }
   if (!escalate) return;
   const std::pair<int, std::string_view> steps[] = {{SIGTERM, kTerminatedNote}, {SIGKILL, kKilledNote}};
+  // What the terminate step reached: the kill step ends what of it still runs, also once the
+  // command has been answered (the program the shell waited for ended at SIGTERM, and left
+  // programs of its own that ignore it).
+  std::vector<ProgramId> reached;
   for (const auto& [signal, note] : steps) {
     std::this_thread::sleep_for(kStopBound);
     auto session = weak.lock();
-    // The shell has ended, a newer command runs, or nothing of this command is left to stop.
-    if (session == nullptr || !session->signal_command(command, signal, false, note)) return;
+    // The shell has ended, or nothing of this command is left to stop: the interrupt ended it
+    // (what is left is its background jobs), or a newer command runs.
+    if (session == nullptr) return;
+    reached = session->signal_command(command, signal, false, note, reached);
+    if (reached.empty()) return;
   }
 }
 
-bool TerminalSession::signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note) {
-  // The shell is reaped under this lock: while it is held the group's id may not be freed, and
+std::vector<ProgramId> TerminalSession::signal_command(std::uint64_t command, int signal, bool to_shell,
+                                                       std::string_view note, const std::vector<ProgramId>& reached) {
+  // The shell is reaped under this lock: while it is held the session's id may not be freed, and
   // no signal can reach another process.
   std::lock_guard<std::mutex> lock(process_mutex_);
   const pid_t shell = pid_.load();
-  // The command has ended: what of it is left is its background jobs.
-  if (shell <= 0 || answered_command_.load() == command) return false;
+  if (shell <= 0) return {};
   const CommandStart start = start_of(command);
   // A shell whose command reset the stop's traps would be ended by their signals.
   const bool shell_traps = to_shell && platform::catches_signal(shell, kStopSignal) &&
                            platform::catches_signal(shell, kStopAfterProgramSignal);
   std::lock_guard<std::mutex> sending(sequence_mutex_);
-  if (next_sequence_.load() != command) return false;
+  // Once the command has ended, what of it is left is its background jobs; only what a forced
+  // stop already reached is still followed.
+  const bool running = next_sequence_.load() == command && answered_command_.load() != command;
+  if (!running && reached.empty()) return {};
   // The programs get the signal together, as a terminal's group does: each is held still until
   // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
   // input, a subshell that goes on to its next command once its child is interrupted, a shell
   // script whose program was killed before it).
-  const std::vector<pid_t> programs = hold_command_programs(shell, start);
-  // The note is the command's before its programs can end, so it is there when its output is.
-  if (!programs.empty() && !note.empty()) {
+  bool left_session = false;
+  const std::vector<ProgramId> programs = hold([&] {
+    std::vector<ProgramId> found = programs_descended_from(shell, reached);
+    if (running) {
+      const CommandPrograms listed = command_programs(shell, start, kStopSignal, kStopAfterProgramSignal);
+      left_session = left_session || listed.left_session;
+      for (const ProgramId& program : ids_of(listed.inside)) found.push_back(program);
+    }
+    return found;
+  });
+  // The lines are the command's before its programs can end, so they are there when its output is.
+  if (running) {
     std::lock_guard<std::mutex> noting(note_mutex_);
-    stop_note_ = note;
-    stop_note_command_ = command;
+    if (stop_note_command_ != command) {
+      stop_note_.clear();
+      left_session_ = false;
+      stop_note_command_ = command;
+    }
+    if (!programs.empty() && !note.empty()) stop_note_ = note;
+    if (left_session) left_session_ = true;
   }
   // The shell before the programs go on: a program that ends at once must find the shell's stop
   // already pending, or the shell could go on to the command's next built-in before it came.
-  if (shell_traps) ::kill(shell, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
-  for (pid_t pid : programs) ::kill(pid, signal);
-  for (pid_t pid : programs) ::kill(pid, SIGCONT);
-  return !programs.empty();
+  if (running && shell_traps) ::kill(shell, programs.empty() ? kStopSignal : kStopAfterProgramSignal);
+  for (const ProgramId& program : programs) ::kill(program.pid, signal);
+  for (const ProgramId& program : programs) ::kill(program.pid, SIGCONT);
+  return programs;
 }
 
 std::string TerminalSession::take_stop_note() {
   std::lock_guard<std::mutex> lock(note_mutex_);
   std::string note = std::exchange(stop_note_, std::string());
-  // Only the command still the last one sent takes it.
+  if (std::exchange(left_session_, false)) note.append("\n[").append(kLeftSessionSentence).append("]\n");
+  // Only the command still the last one sent takes them.
   return stop_note_command_ == next_sequence_.load() ? note : std::string();
+}
+
+bool TerminalSession::command_left_session() {
+  std::lock_guard<std::mutex> lock(process_mutex_);
+  const pid_t shell = pid_.load();
+  if (shell <= 0) return false;
+  const std::uint64_t command = next_sequence_.load();
+  {
+    std::lock_guard<std::mutex> noting(note_mutex_);
+    if (left_session_ && stop_note_command_ == command) return true;
+  }
+  return command_programs(shell, start_of(command), kStopSignal, kStopAfterProgramSignal).left_session;
 }
 
 }  // namespace tw::terminal

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 #include "terminal/command_programs.h"
@@ -28,6 +29,11 @@ inline constexpr std::string_view kTerminatedNote =
     "\n[El programa no atendió la interrupción: se le pidió terminar.]\n";
 inline constexpr std::string_view kKilledNote =
     "\n[El programa no atendió la interrupción ni la orden de terminar: se cerró a la fuerza.]\n";
+// What is said of a program of the command that left the terminal's session (setsid): neither a
+// stop nor the end of the session reaches it. A line of the command's output after a stop, and
+// the end of the answer when the session is closed while the command runs.
+inline constexpr std::string_view kLeftSessionSentence =
+    "Un programa del comando salió de la sesión del terminal (setsid): «Detener» no lo alcanza y sigue en marcha.";
 
 class TerminalSession;
 
@@ -64,21 +70,28 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // the errno of a failed write, after which the shell has been ended. Writes of concurrent
   // callers never interleave.
   int write(std::string_view bytes, std::string_view once = {});
-  // Kills the shell's process group and reaps the shell; later calls do nothing.
+  // Kills the shell and everything of its session, whatever process group it moved to and
+  // whether or not its parent has ended, and reaps the shell; later calls do nothing.
   void end_shell();
   // Stops the command the shell runs, as Ctrl+C does in a terminal, and never waits: a
-  // thread of its own sends SIGINT to the command's programs (see command_programs: not the
-  // shell, nor the background jobs of earlier commands) and a stop signal to the shell (see
-  // kStopSignal), which ends the command once its program has, with that program's status.
-  // Programs of the command still running kStopBound later get SIGTERM, and after another
-  // bound SIGKILL, whatever they do with signals, and the command's output gets a line saying
-  // so; pressing again sends the interrupt again. A command sent meanwhile, or the background
-  // jobs of one already answered, are never touched. False, sending nothing, when the shell
-  // has ended or no command was sent to it yet; a stop under way never makes a press wait or
-  // lose it.
+  // thread of its own sends SIGINT to the command's programs (see command_programs: every
+  // process the command started, whatever process group it moved to; not the shell, nor the
+  // background jobs of earlier commands) and a stop signal to the shell (see kStopSignal),
+  // which ends the command once its program has, with that program's status. Programs of the
+  // command still running kStopBound later get SIGTERM, and the command's output gets a line
+  // saying so; after another bound SIGKILL ends every one of them still running and what they
+  // started since, whatever they do with signals, also once the command has been answered
+  // because the program the shell waited for ended at SIGTERM. Pressing again sends the
+  // interrupt again. A command sent meanwhile, or the background jobs of one the interrupt
+  // ended, are never touched. A program of the command that left the session is out of reach:
+  // the output says so. False, sending nothing, when the shell has ended or no command was sent
+  // to it yet; a stop under way never makes a press wait or lose it.
   bool interrupt();
-  // The line the last forced stop left for its command's output, once; empty when none.
+  // The lines the last stop left for its command's output (a forced stop's, a program out of
+  // reach), once; empty when none.
   std::string take_stop_note();
+  // Whether a program of the command that runs now has left the session (command_programs).
+  bool command_left_session();
 
   // The turn to run the next command: waits for the command that has it to be answered, or,
   // without `wait`, answers an empty turn when another command has it.
@@ -99,12 +112,14 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // The stop of `command` (the sequence number the next command will take), on a thread of
   // its own: the interrupt, then, when `escalate`, the forced stop.
   static void stop_command(const std::weak_ptr<TerminalSession>& weak, std::uint64_t command, bool escalate);
-  // Sends `signal` to the programs of `command` while it is still the last one sent, each held
-  // still until every one has it (SIGKILL included: none outlives another), and with `to_shell`
-  // the shell its stop signal; whether any program was there.
-  // `note`, when given and a program is there, becomes the command's stop note before any
-  // signal goes.
-  bool signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note = {});
+  // Sends `signal` to the programs of `command` while it runs (the last one sent, not yet
+  // answered), and to those of `reached` that still run and every process descended from them
+  // even once it does not, each held still until every one has it (SIGKILL included: none
+  // outlives another), and with `to_shell` the shell its stop signal; the programs signalled.
+  // `note`, when given and a program of the running command is there, becomes the command's
+  // stop note before any signal goes.
+  std::vector<ProgramId> signal_command(std::uint64_t command, int signal, bool to_shell, std::string_view note = {},
+                                        const std::vector<ProgramId>& reached = {});
   // When `command` (the sequence number the next command will take) started; none once a
   // newer one was sent.
   CommandStart start_of(std::uint64_t command);
@@ -132,7 +147,8 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   std::atomic<std::uint64_t> waiting_stop_{0};
   std::mutex note_mutex_;
   std::string stop_note_;
-  std::uint64_t stop_note_command_ = 0;  // the command the note is for
+  bool left_session_ = false;            // a stop found a program of the command out of reach
+  std::uint64_t stop_note_command_ = 0;  // the command the two are for
 };
 
 }  // namespace tw::terminal

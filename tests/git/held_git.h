@@ -16,6 +16,7 @@
 
 #include "../support/eventually.h"
 #include "git_test_support.h"
+#include "platform/adopted_orphans.h"
 
 extern char** environ;
 
@@ -58,7 +59,9 @@ class HeldFilter {
 };
 
 // Runs one command through the test command runner in a process group of its own, with this
-// process's environment.
+// process's environment. Noted as a child of this process's own (adopted_orphans.h), its status
+// is left to the test's wait even in a process that has started a terminal session; it stays
+// noted, which only keeps a later process of its id from being reaped here.
 inline pid_t start_invoke_group(const std::string& name, const std::string& args_json) {
   const std::string program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
   posix_spawnattr_t attributes;
@@ -70,9 +73,12 @@ inline pid_t start_invoke_group(const std::string& name, const std::string& args
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
+  platform::OwnChildStart start;
   const int failed = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
-  return failed == 0 ? pid : -1;
+  if (failed != 0) return -1;
+  start.started(pid);
+  return pid;
 }
 
 }  // namespace tw::gittest

@@ -1,13 +1,17 @@
 // Stopping what a session runs, on real shells (bash and dash): an interrupt ends the command
 // and keeps the shell, and no command waits on an editor it cannot show.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "../desktop/desktop_test_support.h"
@@ -26,15 +30,47 @@ struct DispositionCase;
 
 class TerminalStop : public TerminalSessionTest {
  protected:
-  std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command);
+  std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command,
+                                                         bool from_a_busy_processor = false);
   void expect_stopped_as(const std::string& id, const DispositionCase& c);
+  pid_t shell_of(const std::string& id);
 };
+
+// The first processor this process may run on.
+int first_processor() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) return cpu;
+  return 0;
+}
+
+// Presses "Detener" from a thread of its own. With `from_a_busy_processor` the stop (a thread the
+// press starts, which takes the pressing thread's priority and processors) runs at the lowest
+// priority on first_processor() alone, as on a busy machine: a program of the command that runs
+// there and wakes takes the processor from it at once, between two of its signals.
+bool press_stop(TerminalSessionStore& store, const std::string& id, bool from_a_busy_processor) {
+  bool pressed = false;
+  std::thread presser([&] {
+    if (from_a_busy_processor) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(first_processor(), &one);
+      EXPECT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+      EXPECT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19), 0);
+    }
+    pressed = interrupt_terminal_command(store, id).ok();
+  });
+  presser.join();
+  return pressed;
+}
 
 // Stops a command that makes the file "started" once its program runs, with one press, and
 // answers what the command answered; none when it was still running long after the bounds of a
 // forced stop (its session is then closed).
-std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::string& id,
-                                                                     const std::string& command) {
+std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::string& id, const std::string& command,
+                                                                     bool from_a_busy_processor) {
   const std::string started = repo + "/started";
   std::filesystem::remove(started);
   auto running = std::async(std::launch::async, [&] { return run(id, command, 600s); });
@@ -45,7 +81,7 @@ std::optional<TerminalCommandResult> TerminalStop::stop_once_started(const std::
     (void)close_terminal_session(store, id);
     return std::nullopt;
   }
-  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  EXPECT_TRUE(press_stop(store, id, from_a_busy_processor));
   if (!testsupport::eventually([&] { return running.wait_for(10ms) == std::future_status::ready; })) {
     ADD_FAILURE() << "the stop did not end " << command;
     (void)close_terminal_session(store, id);
@@ -178,17 +214,110 @@ TEST_P(TerminalStop, AProgramThatKeepsRunningAfterTheInterruptIsEndedAndTheOutpu
   EXPECT_TRUE(close_terminal_session(store, id).ok());
 }
 
+// The session's own id: its shell's process id.
+pid_t TerminalStop::shell_of(const std::string& id) {
+  auto shell = run(id, "echo $$");
+  EXPECT_TRUE(shell.ok()) << shell.error();
+  return shell.ok() ? static_cast<pid_t>(std::stol(shell.value().output)) : -1;
+}
+
+// The field `field` (from 1, as proc(5) counts them) of the process `pid`'s stat line; empty
+// when it is gone.
+std::string stat_field(pid_t pid, int field) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return {};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string value;
+  for (int at = 3; at <= field && fields >> value; ++at) {
+  }
+  return value;
+}
+
+// Whether the process `pid` is there and has not ended.
+bool alive(pid_t pid) {
+  const std::string state = stat_field(pid, 3);
+  return !state.empty() && state != "Z" && state != "X";
+}
+
+// The processes of the session of the shell `shell` still running, but the shell: whatever
+// process group they moved to, whoever their parent now is.
+std::vector<pid_t> left_in_session(pid_t shell) {
+  std::vector<pid_t> left;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid != shell && stat_field(pid, 6) == std::to_string(shell) && alive(pid)) left.push_back(pid);
+  }
+  return left;
+}
+
+// A program the command started that left the session (setsid) is out of reach of every stop
+// and of the end of the session: it runs on, and the answer says so, whether the command ends at
+// the stop or its shell waits for that program until the session is closed.
+TEST_P(TerminalStop, AProgramThatLeftTheSessionRunsOnAndTheAnswerSaysSo) {
+  struct Case {
+    std::string name;
+    std::string command;  // the program that leaves writes its id to "outside", then makes "started"
+    bool session_closed;  // the shell waits for it: the command ends only when the session does
+  };
+  const std::string leaves = "setsid sh -c 'echo $$ > outside; : > started; exec sleep 300'";
+  const std::vector<Case> cases = {
+      {"a background job", leaves + " & sleep 300; echo after", false},
+      {"the program the shell waits for", leaves + "; echo after", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    std::filesystem::remove(repo + "/started");
+    // The session's wait for output, short here: the shell of the second case never answers.
+    auto running = std::async(std::launch::async, [&] { return run(id, c.command, 20s); });
+    ASSERT_TRUE(testsupport::eventually([&] {
+      return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
+    }));
+    ASSERT_TRUE(std::filesystem::exists(repo + "/started"));
+    EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+    auto answer = running.get();
+    if (c.session_closed) {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error(), "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada. " +
+                                    std::string(kLeftSessionSentence));
+    } else {
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_EQ(answer.value().exit_code, 130) << answer.value().output;
+      EXPECT_EQ(answer.value().output.find("after"), std::string::npos) << answer.value().output;
+      EXPECT_NE(answer.value().output.find("[" + std::string(kLeftSessionSentence) + "]"), std::string::npos)
+          << answer.value().output;
+    }
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+    const pid_t outside = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/outside")));
+    EXPECT_TRUE(alive(outside)) << "the program that left the session was stopped";
+    ::kill(outside, SIGKILL);
+    EXPECT_TRUE(testsupport::eventually([&] { return !alive(outside); }));
+  }
+}
+
 struct DispositionCase {
   std::string name;
   std::string command;     // makes "started" from the program that then keeps running
   std::int32_t exit_code;  // the program's own status
   std::string_view note;   // the line saying how the program had to be ended; empty: none
+  // The command leaves a background job of its own, which the interrupt that ended it does not
+  // reach (as in a terminal); otherwise nothing of it is left once it is stopped.
+  bool leaves_a_job = false;
+  // The stop runs on a busy processor (press_stop), the one the command's programs run on.
+  bool from_a_busy_processor = false;
 };
 
 // Stops `c`'s command in the session `id` and checks the answer: the program's own status,
-// nothing after it run, and the line saying how it had to be ended, or none.
+// nothing after it run, and the line saying how it had to be ended, or none; then that nothing
+// the command started is left running, the last programs ending at most one bound after the
+// answer, when the program the shell waited for ended at SIGTERM.
 void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCase& c) {
-  auto stopped = stop_once_started(id, c.command);
+  const pid_t shell = shell_of(id);
+  ASSERT_GT(shell, 0);
+  auto stopped = stop_once_started(id, c.command, c.from_a_busy_processor);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
   EXPECT_EQ(stopped->output.find("after"), std::string::npos) << stopped->output;
@@ -196,6 +325,10 @@ void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCas
     EXPECT_EQ(stopped->output.find("El programa no atendió"), std::string::npos) << stopped->output;
   } else {
     EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
+  }
+  if (!c.leaves_a_job) {
+    EXPECT_TRUE(testsupport::eventually([&] { return left_in_session(shell).empty(); }))
+        << "left running: " << testing::PrintToString(left_in_session(shell));
   }
 }
 
@@ -228,7 +361,56 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
        kKilledNote},
       // The command's own background job takes no interrupt (a shell starts it ignoring it); the
       // shell's wait for it is what the interrupt ends, as in a terminal.
-      {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, ""},
+      {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    expect_stopped_as(id, c);
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().output, "alive\n\n");
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+  }
+}
+
+// Every program the command started is ended by the stop, wherever it went: into a process
+// group of its own (as timeout does, or a program calling setpgid), below a parent that has
+// ended, or below the program the shell waited for when that one ended at the order to end.
+// None is left running once the command is answered.
+TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
+  // The scripts start forty programs and wait for the first of them to end, ignoring every
+  // signal but the last one, as their programs do, all on the processor the stop runs on at the
+  // lowest priority: the forced stop reaches the programs and the script in no set order, the
+  // script rarely first, and the program it reaches first wakes, ends and wakes the script before
+  // the stop goes on. Only their all being held still before the last signal keeps the script
+  // from seeing a program end and going on while the signal has not reached it yet.
+  const std::string on_the_stops_processor = "taskset -c " + std::to_string(first_processor()) + " ";
+  const std::string bash_waits = on_the_stops_processor +
+                                 "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; for i in $(seq 40); do sleep 300 & done; "
+                                 ": > started; wait -n; echo af\"\"ter'";
+  const std::string perl_waits =
+      on_the_stops_processor +
+      "perl -e '$| = 1; $SIG{$_} = \"IGNORE\" for qw(USR1 USR2 INT QUIT TERM); "
+      "for (1 .. 40) { exec \"sleep\", \"300\" unless fork } open my $f, \">\", \"started\"; "
+      "close $f; wait; print \"af\" . \"ter\\n\"'";
+  const std::vector<DispositionCase> cases = {
+      {"a program that moves to a process group of its own (timeout)",
+       "timeout 300 sh -c ': > started; exec sleep 300'; echo after", 130, ""},
+      {"a program that calls setpgid(0, 0)",
+       "perl -e 'setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300'; echo after", 130, ""},
+      // Its parent has ended, and its program holds the pipeline's reader open.
+      {"a program in a process group of its own whose parent has ended",
+       "perl -e 'exit if fork; setpgrp(0, 0); open my $f, \">\", \"started\"; close $f; sleep 300' | cat; echo after",
+       130, ""},
+      // The program the shell waits for ends at SIGTERM while its own program ignores it: the
+      // command is answered, and that program is ended all the same.
+      {"a script that ends when asked to, its program ignoring the interrupt and the order to end",
+       "bash -c 'sh -c \"trap \\\"\\\" INT TERM; : > started; sleep 300\"; true'; echo after", 143, kTerminatedNote},
+      {"a bash script that waits for the first of its forty programs to end", bash_waits + "; echo after", 137,
+       kKilledNote, false, true},
+      {"a perl script that waits for the first of its forty programs to end", perl_waits + "; echo after", 137,
+       kKilledNote, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,15 +455,6 @@ TEST_P(TerminalStop, TheUsersOwnTrapLeavesTheSessionsStopWorking) {
     }
     EXPECT_TRUE(close_terminal_session(store, id).ok());
   }
-}
-
-// Whether the process `pid` is there and has not ended.
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return false;
-  const char state = line[line.rfind(')') + 2];
-  return state != 'Z' && state != 'X';
 }
 
 // The background jobs of earlier commands are none of a stopped command's programs, whatever

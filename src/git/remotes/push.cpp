@@ -1,6 +1,5 @@
 #include "git/remotes/push.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/text.h"
@@ -28,19 +27,12 @@ Result<std::string> tag_push_refspec(std::string_view root, std::string_view tag
   return ref + ":" + ref;
 }
 
-// A push into the repository itself is refused as the push of a branch without upstream is:
-// that branch is published to a remote first. A tag is already there, and a branch to delete
-// there is the local one: both are told that the remote is this repository.
-std::string own_repository_refusal(const PushOrder& order) {
-  constexpr std::string_view kHeads = "refs/heads/";
-  constexpr std::string_view kTags = "refs/tags/";
-  std::string_view source = order.refspecs.empty() ? std::string_view() : std::string_view(order.refspecs.front());
-  source = source.substr(0, source.find(':'));
-  const bool deletes = std::find(order.options.begin(), order.options.end(), "--delete") != order.options.end();
-  if (deletes || starts_with(source, kTags))
-    return "El remoto " + guillemets(order.remote) + " es este mismo repositorio.";
-  if (starts_with(source, kHeads)) source.remove_prefix(kHeads.size());
-  return "La rama " + guillemets(source) + " no tiene upstream. Publícala para enviarla a un remoto.";
+// A push into the repository itself, whatever it sends (a branch to its upstream, a branch to
+// publish, a rewritten history, a tag, the deletion of a branch), is told in one sentence: the
+// remote is this repository. The branch may well have an upstream there; what is wrong is the
+// remote.
+std::string own_repository_refusal(std::string_view remote) {
+  return "El remoto " + guillemets(remote) + " es este mismo repositorio.";
 }
 
 }  // namespace
@@ -48,7 +40,7 @@ std::string own_repository_refusal(const PushOrder& order) {
 Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, GitRunner& git) {
   if (auto present = require_remote(root, order.remote, git); !present) return present.err();
   if (remote_is_this_repository(root, order.remote, git))
-    return Err(ErrKind::Validation, own_repository_refusal(order));
+    return Err(ErrKind::Validation, own_repository_refusal(order.remote));
   GitArgs args = {"push", "--no-follow-tags", "--recurse-submodules=no"};
   args.insert(args.end(), order.options.begin(), order.options.end());
   args.insert(args.end(), {"--end-of-options", order.remote});

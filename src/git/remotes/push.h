@@ -26,13 +26,12 @@ struct PushOrder {
 // The Git arguments of a push, and the only place one is built, so that every Git run that
 // writes to a remote passes its checks: the remote must be one of the repository's remotes
 // ("El remoto «{}» no existe.") and must not be the repository itself (own_repository.h), where
-// a push would write the repository's own branches and tags: refused with kind validation, as
-// a branch without upstream is ("La rama «{}» no tiene upstream. Publícala para enviarla a un
-// remoto." naming the branch the first refspec sends, or "El remoto «{}» es este mismo
-// repositorio." for a tag and for the deletion of a branch). The arguments are "push" with the
-// options every push carries (it sends the refspecs it names and nothing else, neither the
-// tags push.followTags would add nor the submodules push.recurseSubmodules would push first),
-// the order's own options, then the remote and the refspecs after the end of the options.
+// a push would write the repository's own branches and tags: refused with kind validation and
+// "El remoto «{}» es este mismo repositorio.", whatever the push sends. The arguments are
+// "push" with the options every push carries (it sends the refspecs it names and nothing else,
+// neither the tags push.followTags would add nor the submodules push.recurseSubmodules would
+// push first), the order's own options, then the remote and the refspecs after the end of the
+// options.
 Result<GitArgs> push_arguments(std::string_view root, const PushOrder& order, GitRunner& git);
 
 // Runs a push whose arguments push_arguments built, as a transfer (transfer_call) with the given

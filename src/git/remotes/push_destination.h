@@ -27,7 +27,7 @@ struct PushDestination {
 // no tiene upstream. Publícala para enviarla a un remoto." without branch.<b>.remote and
 // branch.<b>.merge, and when the remote chosen is "." (an upstream that is another local
 // branch, which a push would move): such a branch is published, never pushed. A remote that is
-// this repository itself gets the same answer from push_arguments (push.h).
+// this repository itself is refused by push_arguments (push.h).
 Result<PushDestination> current_push_destination(std::string_view root, GitRunner& git);
 
 }  // namespace tw::git

@@ -22,6 +22,7 @@
 #include "../../support/eventually.h"
 #include "../git_test_support.h"
 #include "../held_git.h"
+#include "platform/adopted_orphans.h"
 
 extern char** environ;
 
@@ -154,7 +155,10 @@ inline int run_git_until_held(const std::string& folder, const std::vector<std::
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
+  // Waited for by its id below (adopted_orphans.h).
+  platform::OwnChildStart start;
   const int failed = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  if (failed == 0) start.started(pid);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(out[1]);
@@ -171,6 +175,7 @@ inline int run_git_until_held(const std::string& folder, const std::vector<std::
   hook.let_go();
   int status = 0;
   ::waitpid(pid, &status, 0);
+  platform::own_child_waited(pid);
   return held ? status : -1;
 }
 

@@ -1,8 +1,9 @@
 // A remote that is the repository itself, under every address form Git's local transport
 // opens, is never written by any command that pushes: the push, the publish (with and without
 // an upstream), the deletion of a remote branch, the force push after a rebase and the tag
-// push are refused before Git runs, and every reference and branch setting of the repository
-// stays as it was. Another repository reached the same ways is still written.
+// push are refused before Git runs, each saying that the remote is this repository, and every
+// reference and branch setting of the repository stays as it was. Another repository reached
+// the same ways is still written.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@ namespace {
 
 using namespace wttest;
 
-constexpr const char* kNoUpstream = "no tiene upstream. Publícala para enviarla a un remoto.";
+// Every command says the same: the remote is this repository, whether the branch has an upstream
+// there, is being published or has had its history rewritten.
+constexpr const char* kOwnRepository = "El remoto «self» es este mismo repositorio.";
 
 // A folder of our own inside the user's home folder as the user database names it (for the
 // "~user/" form), removed afterwards; empty when that home cannot hold one.
@@ -141,42 +144,34 @@ struct Command {
   const char* name;
   const char* command;
   std::function<Json(const std::string& repo)> args;
-  std::string refusal;  // the answer's text
 };
 
 std::vector<Command> writing_commands() {
-  const std::string no_upstream = kNoUpstream;
   return {
       {"push", "push_repository",
        [](const std::string& r) {
          return Json{{"repoPath", r}};
-       },
-       "La rama «trabajo» " + no_upstream},
+       }},
       {"publish to an upstream", "publish_branch",
        [](const std::string& r) {
          return Json{{"repoPath", r}, {"remoteName", "self"}, {"branchName", "topic"}, {"upstream", "self/base"}};
-       },
-       "La rama «topic» " + no_upstream},
+       }},
       {"publish with upstream set", "publish_branch",
        [](const std::string& r) {
          return Json{{"repoPath", r}, {"remoteName", "self"}, {"branchName", "topic"}, {"upstream", nullptr}};
-       },
-       "La rama «topic» " + no_upstream},
+       }},
       {"delete a remote branch", "delete_remote_branch",
        [](const std::string& r) {
          return Json{{"repoPath", r}, {"remoteName", "self"}, {"branchName", "keep"}};
-       },
-       "El remoto «self» es este mismo repositorio."},
+       }},
       {"force push after a rebase", "force_push_rebase",
        [](const std::string& r) {
          return Json{{"repoPath", r}};
-       },
-       "La rama «trabajo» " + no_upstream},
+       }},
       {"push a tag", "push_tag_remote",
        [](const std::string& r) {
          return Json{{"repoPath", r}, {"remoteName", "self"}, {"tagName", "v1"}};
-       },
-       "El remoto «self» es este mismo repositorio."},
+       }},
   };
 }
 
@@ -226,7 +221,7 @@ TEST_F(OwnRepository, NoCommandWritesIntoTheRepositoryThroughAnyAddressOfIt) {
       SCOPED_TRACE(form.name + " / " + command.name);
       auto answer = app.call(command.command, command.args(repo));
       ASSERT_FALSE(answer) << answer.value().dump();
-      EXPECT_EQ(answer.error(), command.refusal);
+      EXPECT_EQ(answer.error(), kOwnRepository);
       EXPECT_EQ(answer.err().kind, ErrKind::Validation);
       EXPECT_EQ(state(), before);
     }

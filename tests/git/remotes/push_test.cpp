@@ -46,7 +46,8 @@ TEST_F(Push, ABranchTrackingALocalBranchIsNotPushedIntoIt) {
 
 // A remote whose push URL leads back into this repository (its folder, its .git, a link to
 // it, a linked worktree of it) is the repository itself, as "." is: Push would move one of
-// its own branches. Another repository on a local path is still pushed to.
+// its own branches, and says the remote is this repository. Another repository on a local
+// path is still pushed to.
 TEST_F(Push, ARemoteThatIsThisRepositoryIsNotPushedIntoIt) {
   git_out(dir.path(), {"clone", "-q", "--bare", dir / "origin.git", "backup.git"});
   git_out(repo, {"branch", "base"});
@@ -57,7 +58,7 @@ TEST_F(Push, ARemoteThatIsThisRepositoryIsNotPushedIntoIt) {
     std::vector<std::pair<std::string, std::string>> keys;  // the remote "self" and the branch's keys
     bool refused;
   };
-  const std::string no_upstream = "La rama «trabajo» no tiene upstream. Publícala para enviarla a un remoto.";
+  const std::string own_repository = "El remoto «self» es este mismo repositorio.";
   const Case cases[] = {
       {"its folder", {{"remote.self.url", repo}}, true},
       {"a relative path", {{"remote.self.url", "."}}, true},
@@ -86,7 +87,7 @@ TEST_F(Push, ARemoteThatIsThisRepositoryIsNotPushedIntoIt) {
     auto answer = call("push_repository", {{"repoPath", repo}});
     if (c.refused) {
       ASSERT_FALSE(answer);
-      EXPECT_EQ(answer.error(), no_upstream);
+      EXPECT_EQ(answer.error(), own_repository);
       EXPECT_EQ(answer.err().kind, ErrKind::Validation);
       EXPECT_EQ(trimmed(git_out(repo, {"rev-parse", "refs/heads/base"})), first);
     } else {
