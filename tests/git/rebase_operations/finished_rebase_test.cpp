@@ -34,6 +34,31 @@ class FinishedRebaseTest : public RebaseTest, public ::testing::WithParamInterfa
     EXPECT_TRUE(parsed.contains("ok")) << answer;
     return parsed.contains("ok") ? parsed["ok"] : Json();
   }
+  // Takes the way out `ending` of the rebase whose record is `operation_id`: the pending check
+  // finds nothing left, a continue, skip or abort answers `status` with `text`, the clean-up
+  // answers nothing.
+  void take_way_out(Ending ending, const std::string& operation_id, const char* status, const std::string& text) {
+    switch (ending) {
+      case Ending::Check:
+        EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
+        break;
+      case Ending::Continue:
+      case Ending::Skip:
+      case Ending::Abort: {
+        const char* command = ending == Ending::Continue ? "continue_rebase"
+                              : ending == Ending::Skip   ? "skip_rebase"
+                                                         : "abort_rebase";
+        Json answer = ok_of(invoke(command, repo_args().dump()));
+        EXPECT_EQ(answer["status"], status) << command << " " << answer.dump();
+        EXPECT_EQ(answer["output"], text) << answer.dump();
+        break;
+      }
+      case Ending::Cleanup:
+        EXPECT_EQ(invoke("cleanup_rebase_operation", Json{{"repoPath", repo}, {"operationId", operation_id}}.dump()),
+                  R"({"ok":null})");
+        break;
+    }
+  }
   std::string hooks = dir / "hooks";
 };
 
@@ -53,29 +78,7 @@ TEST_P(FinishedRebaseTest, TheRewriteStaysAndOnlyGitsLeftoversGo) {
   ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", "topic~3"})), main_tip) << "Git had rewritten the branch";
 
   const Json pending_args = {{"repoPath", repo}};
-  switch (c.ending) {
-    case Ending::Check:
-      EXPECT_EQ(invoke("get_pending_rebase", pending_args.dump()), R"({"ok":null})");
-      break;
-    case Ending::Continue:
-    case Ending::Skip:
-    case Ending::Abort: {
-      const char* command = c.ending == Ending::Continue ? "continue_rebase"
-                            : c.ending == Ending::Skip   ? "skip_rebase"
-                                                         : "abort_rebase";
-      Json answer = ok_of(invoke(command, repo_args().dump()));
-      EXPECT_EQ(answer["status"], "completed") << answer.dump();
-      EXPECT_EQ(answer["output"],
-                "El rebase de «topic» ya había terminado: la rama ya estaba reescrita y solo faltaba quitar el estado "
-                "que Git dejó pendiente, que se quitó.");
-      break;
-    }
-    case Ending::Cleanup: {
-      Json args = {{"repoPath", repo}, {"operationId", records[0].operation_id}};
-      EXPECT_EQ(invoke("cleanup_rebase_operation", args.dump()), R"({"ok":null})");
-      break;
-    }
-  }
+  take_way_out(c.ending, records[0].operation_id, "completed", finished_text);
 
   EXPECT_EQ(tip("topic"), rewritten);
   EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C"}));
@@ -144,28 +147,8 @@ TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinish
       auto records = stored();
       ASSERT_EQ(records.size(), 1u);
 
-      const Ending ending = endings[static_cast<std::size_t>(at) % endings.size()];
-      switch (ending) {
-        case Ending::Check:
-          EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
-          break;
-        case Ending::Continue:
-        case Ending::Skip:
-        case Ending::Abort: {
-          const char* command = ending == Ending::Continue ? "continue_rebase"
-                                : ending == Ending::Skip   ? "skip_rebase"
-                                                           : "abort_rebase";
-          Json answer = ok_of(invoke(command, repo_args().dump()));
-          EXPECT_EQ(answer["status"], "completed") << command << " " << answer.dump();
-          EXPECT_EQ(answer["output"], finished_text) << answer.dump();
-          break;
-        }
-        case Ending::Cleanup:
-          EXPECT_EQ(invoke("cleanup_rebase_operation",
-                           Json{{"repoPath", repo}, {"operationId", records[0].operation_id}}.dump()),
-                    R"({"ok":null})");
-          break;
-      }
+      take_way_out(endings[static_cast<std::size_t>(at) % endings.size()], records[0].operation_id, "completed",
+                   finished_text);
       EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B", "C"}));
       EXPECT_TRUE(stored().empty());
       EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
@@ -222,28 +205,8 @@ TEST_F(FinishedRebaseTest, AnAbortKilledAtEachDeletionOfItsStateFolderEndsAborte
     auto records = stored();
     ASSERT_EQ(records.size(), 1u);
 
-    const Ending ending = endings[static_cast<std::size_t>(at) % endings.size()];
-    switch (ending) {
-      case Ending::Check:
-        EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
-        break;
-      case Ending::Continue:
-      case Ending::Skip:
-      case Ending::Abort: {
-        const char* command = ending == Ending::Continue ? "continue_rebase"
-                              : ending == Ending::Skip   ? "skip_rebase"
-                                                         : "abort_rebase";
-        Json answer = ok_of(invoke(command, repo_args().dump()));
-        EXPECT_EQ(answer["status"], "aborted") << command << " " << answer.dump();
-        EXPECT_EQ(answer["output"], aborted_text) << answer.dump();
-        break;
-      }
-      case Ending::Cleanup:
-        EXPECT_EQ(invoke("cleanup_rebase_operation",
-                         Json{{"repoPath", repo}, {"operationId", records[0].operation_id}}.dump()),
-                  R"({"ok":null})");
-        break;
-    }
+    take_way_out(endings[static_cast<std::size_t>(at) % endings.size()], records[0].operation_id, "aborted",
+                 aborted_text);
     EXPECT_EQ(tip("topic"), start);
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
