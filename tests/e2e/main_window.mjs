@@ -328,16 +328,29 @@ export async function pickMergeBranch(driver, side, name) {
     return Array.from(document.querySelectorAll('[data-testid="merge-dialog"] .merge-select-button')).some((b) => b.getAttribute('aria-label') === arguments[0] + ': ' + arguments[1]);`, [side, name]);
 }
 
-// Opens the clone dialog on its URL form and clones `url` into `destination` until the clone's
-// error toast shows, the dialog still open beside it.
-export async function refuseClone(driver, url, destination) {
-  await until(driver, 'the clone dialog', `
+// Presses the bar's button whose label begins with `word` once it is enabled.
+export const pressSync = (driver, word) =>
+  until(driver, `the ${word} button`, `
+    const group = document.querySelector('[role=group][aria-label="Sincronización"]');
+    const button = Array.from(group?.querySelectorAll('button') ?? []).find((b) => b.textContent.trim().startsWith(arguments[0]));
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;`, [word]);
+
+// Opens the clone dialog on its URL form, from a new tab's chooser.
+export const openCloneDialog = (driver) =>
+  until(driver, 'the clone dialog on its URL form', `
     if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
     const choice = document.querySelector('.chooser-choice.is-clone');
     if (choice && !choice.disabled) choice.click();
     else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
     Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
     return false;`);
+
+// Opens the clone dialog on its URL form and clones `url` into `destination` until the clone's
+// error toast shows, the dialog still open beside it.
+export async function refuseClone(driver, url, destination) {
+  await openCloneDialog(driver);
   // The address and the destination, typed once: the dialog keeps them, and its button clones.
   const typed = [await enterValue(driver, '#clone-url', url), await enterValue(driver, '#clone-destination', destination)];
   if (typed[0] !== url || typed[1] !== destination) throw new Error(`the clone dialog did not keep what was typed: ${typed.join(' | ')}`);

@@ -33,6 +33,8 @@ class TerminalStop : public TerminalSessionTest {
   std::optional<TerminalCommandResult> stop_once_started(const std::string& id, const std::string& command,
                                                          bool from_a_busy_processor = false);
   void expect_stopped_as(const std::string& id, const DispositionCase& c);
+  // Each case stopped in a session of its own, which runs its next command as before.
+  void expect_each_stopped_and_the_shell_going_on(const std::vector<DispositionCase>& cases);
   pid_t shell_of(const std::string& id);
 };
 
@@ -332,6 +334,18 @@ void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCas
   }
 }
 
+void TerminalStop::expect_each_stopped_and_the_shell_going_on(const std::vector<DispositionCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = start();
+    expect_stopped_as(id, c);
+    auto next = run(id, "echo alive");
+    ASSERT_TRUE(next.ok()) << next.error();
+    EXPECT_EQ(next.value().output, "alive\n\n");
+    EXPECT_TRUE(close_terminal_session(store, id).ok());
+  }
+}
+
 // However the running program takes the interrupt, the stop ends the command (nothing after
 // the program runs), the status shown is the program's own, and the shell goes on.
 TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt) {
@@ -363,15 +377,7 @@ TEST_P(TerminalStop, TheStopEndsTheCommandWhateverTheProgramDoesWithTheInterrupt
       // shell's wait for it is what the interrupt ends, as in a terminal.
       {"a wait for the command's own background job", "sleep 300 & : > started; wait; echo after", 130, "", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string id = start();
-    expect_stopped_as(id, c);
-    auto next = run(id, "echo alive");
-    ASSERT_TRUE(next.ok()) << next.error();
-    EXPECT_EQ(next.value().output, "alive\n\n");
-    EXPECT_TRUE(close_terminal_session(store, id).ok());
-  }
+  expect_each_stopped_and_the_shell_going_on(cases);
 }
 
 // Every program the command started is ended by the stop, wherever it went: into a process
@@ -412,15 +418,7 @@ TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
       {"a perl script that waits for the first of its forty programs to end", perl_waits + "; echo after", 137,
        kKilledNote, false, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string id = start();
-    expect_stopped_as(id, c);
-    auto next = run(id, "echo alive");
-    ASSERT_TRUE(next.ok()) << next.error();
-    EXPECT_EQ(next.value().output, "alive\n\n");
-    EXPECT_TRUE(close_terminal_session(store, id).ok());
-  }
+  expect_each_stopped_and_the_shell_going_on(cases);
 }
 
 // A user who types `trap '' INT` changes how the session's programs take an interrupt, never

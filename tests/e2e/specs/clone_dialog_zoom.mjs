@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 
 import { freshEnv } from '../app.mjs';
-import { REACHABLE, painted, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
+import { REACHABLE, openCloneDialog, painted, saveScreenshot, setWindowSize, setZoom, startMain, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 
 // Zoom only grows (setZoom presses «+»).
@@ -26,13 +26,7 @@ async function cloneButtonsInSight() {
       const at = `${width}×${height}, ${percent} %`;
       await setZoom(driver, percent);
       await setWindowSize(driver, width, height);
-      await until(driver, 'the clone dialog on its URL form', `
-        if (document.querySelector('.repository-action-modal.clone #clone-url')) return true;
-        const choice = document.querySelector('.chooser-choice.is-clone');
-        if (choice && !choice.disabled) choice.click();
-        else if (!document.querySelector('.repository-action-modal.clone')) document.querySelector('button[aria-label="Nueva pestaña"]')?.click();
-        Array.from(document.querySelectorAll('.clone-sources button')).find((b) => b.textContent.trim() === 'Clonar con URL')?.click();
-        return false;`);
+      await openCloneDialog(driver);
       // As it opens, and with its form scrolled to the middle and to the end.
       for (const [where, scroll] of [['top', 0], ['middle', 0.5], ['end', 1]]) {
         await driver.execute(`

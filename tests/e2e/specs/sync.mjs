@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { git, pressKey, readGit, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
+import { git, pressKey, pressSync, readGit, saveScreenshot, startMain, typeInPalette, until } from '../main_window.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
 
@@ -76,15 +76,6 @@ async function waitForToast(driver, title, text) {
   }
   return log;
 }
-
-// Presses the bar's button whose label begins with `word` once it is enabled.
-const pressSync = (driver, word) =>
-  until(driver, `the ${word} button`, `
-    const group = document.querySelector('[role=group][aria-label="Sincronización"]');
-    const button = Array.from(group?.querySelectorAll('button') ?? []).find((b) => b.textContent.trim().startsWith(arguments[0]));
-    if (!button || button.disabled) return false;
-    button.click();
-    return true;`, [word]);
 
 // Waits until the palette's Push entry describes the status read after the last change made with
 // Git outside the application: the watcher may read the status before such a change ends.

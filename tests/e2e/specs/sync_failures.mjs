@@ -9,7 +9,7 @@ import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
-import { enterValue, fromBranchMenu, git, openRemembered, pickMergeBranch, readGit, rememberNotice, saveScreenshot, setWindowSize, setZoom, startMain, until, untilNoticeShown } from '../main_window.mjs';
+import { enterValue, fromBranchMenu, git, openRemembered, pickMergeBranch, pressSync, readGit, rememberNotice, saveScreenshot, setWindowSize, setZoom, startMain, until, untilNoticeShown } from '../main_window.mjs';
 import { commitFile } from '../repositories.mjs';
 import { scratchDir } from '../scratch.mjs';
 import { waitFor } from '../webdriver.mjs';
@@ -47,15 +47,6 @@ const HOOK_WORDS = 'pre-push: Direct pushes to main are not allowed. Open a merg
 
 // Git's own words.
 const GIT_WORDS = /error:|fatal:|hint:|Not possible|pre-push:/i;
-
-// Presses the bar's button whose label begins with `word` once it is enabled.
-const pressSync = (driver, word) =>
-  until(driver, `the ${word} button`, `
-    const group = document.querySelector('[role=group][aria-label="Sincronización"]');
-    const button = Array.from(group?.querySelectorAll('button') ?? []).find((b) => b.textContent.trim().startsWith(arguments[0]));
-    if (!button || button.disabled) return false;
-    button.click();
-    return true;`, [word]);
 
 const clickButton = (driver, scope, label) =>
   until(driver, `the button ${label}`, `

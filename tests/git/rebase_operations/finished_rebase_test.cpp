@@ -59,6 +59,27 @@ class FinishedRebaseTest : public RebaseTest, public ::testing::WithParamInterfa
         break;
     }
   }
+  // Runs `command` through the command runner with Git, and the runner with it, killed before
+  // the `at`-th deletion of Git's rebase state folder; whether it was killed there (the mark
+  // the library leaves), else its answer, which must say `status`.
+  bool killed_at_deletion(const std::string& command, const Json& args, int at, const char* status) {
+    const std::string mark = dir / "killed";
+    fs::remove(mark);
+    platform::ChildSpec spec;
+    spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
+    spec.args = {command, args.dump()};
+    spec.cwd = TARNWICK_BINARY_DIR;
+    spec.env_set = {{"LD_PRELOAD", library},
+                    {"TARNWICK_KILL_FOLDER", "rebase-merge"},
+                    {"TARNWICK_KILL_AT", std::to_string(at)},
+                    {"TARNWICK_KILL_MARK", mark}};
+    const platform::ChildOutcome run = platform::run_child(spec);
+    EXPECT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+    if (fs::exists(mark)) return true;
+    EXPECT_NE(run.out.find(std::string(R"("status":")") + status + "\""), std::string::npos) << run.out;
+    return false;
+  }
+  const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";
   std::string hooks = dir / "hooks";
 };
 
@@ -112,11 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Endings, FinishedRebaseTest,
 // deletion of the folder, in place and in a temporary worktree.
 TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinished) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";
   ASSERT_TRUE(fs::exists(library));
   const std::string start = commits_on("topic", {"A", "B", "C"}).back();
   const std::string main_tip = commit_files(repo, {{"main.txt", "m\n"}}, "main moves");
-  const std::string mark = dir / "killed";
   for (const bool isolated : {false, true}) {
     const std::vector<Ending> endings =
         isolated ? std::vector<Ending>{Ending::Check, Ending::Continue, Ending::Abort, Ending::Cleanup}
@@ -126,21 +145,9 @@ TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinish
       git_out(repo, {"checkout", "-q", "main"});
       git_out(repo, {"branch", "-f", "topic", start});
       if (!isolated) git_out(repo, {"checkout", "-q", "topic"});
-      fs::remove(mark);
-      platform::ChildSpec spec;
-      spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-      spec.args = {"rebase_branches", rebase_args("topic", "main").dump()};
-      spec.cwd = TARNWICK_BINARY_DIR;
-      spec.env_set = {{"LD_PRELOAD", library},
-                      {"TARNWICK_KILL_FOLDER", "rebase-merge"},
-                      {"TARNWICK_KILL_AT", std::to_string(at)},
-                      {"TARNWICK_KILL_MARK", mark}};
-      const platform::ChildOutcome run = platform::run_child(spec);
-      ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
-      if (!fs::exists(mark)) {
+      if (!killed_at_deletion("rebase_branches", rebase_args("topic", "main"), at, "completed")) {
         // Past the last deletion: Git removed its whole folder and the rebase completed.
         ASSERT_GT(at, 1) << "the library never stopped Git";
-        EXPECT_NE(run.out.find(R"("status":"completed")"), std::string::npos) << run.out;
         break;
       }
       ASSERT_EQ(trimmed(git_out(repo, {"rev-parse", "topic~3"})), main_tip) << "Git had rewritten the branch";
@@ -167,12 +174,10 @@ TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinish
 // neither a continue nor a skip rewrites the branch.
 TEST_F(FinishedRebaseTest, AnAbortKilledAtEachDeletionOfItsStateFolderEndsAborted) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
-  const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";
   ASSERT_TRUE(fs::exists(library));
   const std::string start = commits_on("topic", {"A", "B", "C"}).back();
   // The rebase stops on its second step, which adds a file main adds too.
   commit_files(repo, {{"topic-1.txt", "de main\n"}}, "main moves");
-  const std::string mark = dir / "killed";
   const std::string aborted_text =
       "El abort del rebase de «topic» ya se había hecho: la rama ya estaba en su punto de partida y solo faltaba "
       "quitar el estado que Git dejó pendiente, que se quitó.";
@@ -183,21 +188,9 @@ TEST_F(FinishedRebaseTest, AnAbortKilledAtEachDeletionOfItsStateFolderEndsAborte
     Json started = ok_of(invoke("rebase_branches", rebase_args("topic", "main").dump()));
     ASSERT_EQ(started["status"], "conflicted") << started.dump();
     write_file(repo + "/mio.txt", "mío\n");
-    fs::remove(mark);
-    platform::ChildSpec spec;
-    spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-    spec.args = {"abort_rebase", repo_args().dump()};
-    spec.cwd = TARNWICK_BINARY_DIR;
-    spec.env_set = {{"LD_PRELOAD", library},
-                    {"TARNWICK_KILL_FOLDER", "rebase-merge"},
-                    {"TARNWICK_KILL_AT", std::to_string(at)},
-                    {"TARNWICK_KILL_MARK", mark}};
-    const platform::ChildOutcome run = platform::run_child(spec);
-    ASSERT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
-    if (!fs::exists(mark)) {
+    if (!killed_at_deletion("abort_rebase", repo_args(), at, "aborted")) {
       // Past the last deletion: Git removed its whole folder and the abort ended.
       ASSERT_GT(at, 1) << "the library never stopped Git";
-      EXPECT_NE(run.out.find(R"("status":"aborted")"), std::string::npos) << run.out;
       break;
     }
     ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge"));

@@ -1,4 +1,5 @@
 import { act, cleanup, render, renderHook, screen } from "@testing-library/react";
+import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { NotificationIsland } from "./NotificationIsland";
 import { clearToastPlace, placedBox } from "./toastPlace";
@@ -10,6 +11,20 @@ afterEach(cleanup);
 /** A box as getBoundingClientRect answers it. */
 const rect = (box: { left: number; top: number; right: number; bottom: number }) =>
   ({ ...box, x: box.left, y: box.top, width: box.right - box.left, height: box.bottom - box.top, toJSON: () => box }) as DOMRect;
+
+/** The island in a window whose open dialog holds `dialog`. */
+function renderBesideDialog(dialog: ReactNode) {
+  const { result } = renderHook(() => useNotifications(null));
+  const { container } = render(
+    <div className="app-shell">
+      <div role="dialog" aria-modal="true">
+        {dialog}
+      </div>
+      <NotificationIsland store={result.current.store} hideProgress={false} />
+    </div>,
+  );
+  return { result, container };
+}
 
 describe("NotificationIsland placement", () => {
   it.each([
@@ -54,15 +69,7 @@ describe("NotificationIsland beside a modal dialog", () => {
   });
 
   it("moves a shown toast off an open dialog's footer button", () => {
-    const { result } = renderHook(() => useNotifications(null));
-    const { container } = render(
-      <div className="app-shell">
-        <div role="dialog" aria-modal="true">
-          <button type="button">Fusionar</button>
-        </div>
-        <NotificationIsland store={result.current.store} hideProgress={false} />
-      </div>,
-    );
+    const { result, container } = renderBesideDialog(<button type="button">Fusionar</button>);
     const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       if (this.classList.contains("app-shell")) return rect(shell);
       if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
@@ -293,15 +300,7 @@ describe("NotificationIsland beside a dialog's texts", () => {
     ["its own error line", <div role="alert" data-box="corner">No se pudo clonar el repositorio.</div>],
     ["a pane's text (the common ancestor's version)", <pre data-box="corner">{"uno\ndos\ntres\n"}</pre>],
   ])("keeps the card off %s", (_what, text) => {
-    const { result } = renderHook(() => useNotifications(null));
-    const { container } = render(
-      <div className="app-shell">
-        <div role="dialog" aria-modal="true">
-          {text}
-        </div>
-        <NotificationIsland store={result.current.store} hideProgress={false} />
-      </div>,
-    );
+    const { result, container } = renderBesideDialog(text);
     const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       if (this.classList.contains("app-shell")) return rect(shell);
       if (this.classList.contains("toast-card")) return rect({ left: 784, top: 630, right: 1164, bottom: 694 });
@@ -497,15 +496,7 @@ describe("NotificationIsland's title line", () => {
     const style = document.createElement("style");
     style.textContent = ".toast-title { line-height: 18px; }";
     document.head.appendChild(style);
-    const { result } = renderHook(() => useNotifications(null));
-    const { container } = render(
-      <div className="app-shell">
-        <div role="dialog" aria-modal="true">
-          <button type="button">Base actual</button>
-        </div>
-        <NotificationIsland store={result.current.store} hideProgress={false} />
-      </div>,
-    );
+    const { result, container } = renderBesideDialog(<button type="button">Base actual</button>);
     const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       if (this.classList.contains("app-shell")) return rect({ left: 0, top: 0, right: 1024, bottom: 700 });
       if (this.classList.contains("toast-card")) return rect({ left: 628, top: 560, right: 1008, bottom: 658 });
@@ -605,15 +596,7 @@ describe("NotificationIsland's title line beside a dialog, never cut", () => {
     const restore = layOutTitle(lines, lineWidth);
     const wide = expected !== "held";
     const shellBox = { left: 0, top: 0, right: wide ? 1600 : 700, bottom: 700 };
-    const { result } = renderHook(() => useNotifications(null));
-    const { container } = render(
-      <div className="app-shell">
-        <div role="dialog" aria-modal="true">
-          <button type="button">Base actual</button>
-        </div>
-        <NotificationIsland store={result.current.store} hideProgress={false} />
-      </div>,
-    );
+    const { result, container } = renderBesideDialog(<button type="button">Base actual</button>);
     const spy = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       if (this.classList.contains("app-shell")) return rect(shellBox);
       if (this.classList.contains("toast-card")) return rect({ left: shellBox.right - 396, top: 560, right: shellBox.right - 16, bottom: 658 });
