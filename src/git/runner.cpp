@@ -78,7 +78,9 @@ class SystemGitRunner final : public GitRunner {
   platform::ChildOutcome run(const GitCall& call) override {
     // A run that writes more than the row of the command it serves declares is not started
     // (held only under the tests: served_command.h).
-    if (auto held = hold_run_to_row(call.args); !held) {
+    const bool own_index =
+        std::any_of(call.env.begin(), call.env.end(), [](const auto& pair) { return pair.first == "GIT_INDEX_FILE"; });
+    if (auto held = hold_run_to_row(call.args, own_index); !held) {
       platform::ChildOutcome refused;
       refused.failure = platform::ChildFailure::Start;
       refused.failure_text = held.error();

@@ -82,10 +82,12 @@ bool holding_git_writes() {
   return static_cast<bool>(breach_handler());
 }
 
-Status hold_run_to_row(const std::vector<std::string>& args) {
+Status hold_run_to_row(const std::vector<std::string>& args, bool own_index) {
   const ServingCommand* served = ServingCommand::current();
   if (served == nullptr || !holding_git_writes()) return ok_status();
-  const GitWrites beyond = git_writes(args) & static_cast<GitWrites>(~served->allowed());
+  GitWrites writes = git_writes(args);
+  if (own_index) writes &= static_cast<GitWrites>(~kWritesIndex);
+  const GitWrites beyond = writes & static_cast<GitWrites>(~served->allowed());
   if (beyond == 0) return ok_status();
   std::string line;
   for (const std::string& arg : args) {

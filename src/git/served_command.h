@@ -99,8 +99,10 @@ bool holding_git_writes();
 
 // Whether Git may run `args` (the arguments after the program) for the command the calling
 // thread serves: a refusal naming the command, what the run writes beyond its row, and the
-// arguments, when holding is on and it may not (the breach is reported first).
-Status hold_run_to_row(const std::vector<std::string>& args);
+// arguments, when holding is on and it may not (the breach is reported first). A run given an
+// index file of its own (`own_index`: GIT_INDEX_FILE set, a scratch index of ours) writes that
+// file, never the repository's index.
+Status hold_run_to_row(const std::vector<std::string>& args, bool own_index = false);
 
 // The same for a write of the application's own into Git's folder (`what`, done by `action`, as
 // removing a message file Git left).

@@ -106,6 +106,7 @@ TEST(ServedCommand, ARunBeyondTheRowIsRefusedAndNamedAndASettlingCheckWritesOnly
   {
     ServingCommand serving("stage_file", allowed_by(Writes::Index));
     EXPECT_TRUE(hold_run_to_row({"add", "--", "a.txt"}));
+    EXPECT_TRUE(hold_run_to_row({"read-tree", "HEAD"}, true)) << "a scratch index of its own is no index of the row's";
     auto refused = hold_run_to_row({"reset", "--mixed", "HEAD~1"});
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("`stage_file`"), std::string::npos) << refused.error();
@@ -121,6 +122,8 @@ TEST(ServedCommand, ARunBeyondTheRowIsRefusedAndNamedAndASettlingCheckWritesOnly
       return std::nullopt;
     });
     EXPECT_FALSE(hold_run_to_row({"rebase", "--quit"})) << "held to reading before its gate opens";
+    EXPECT_TRUE(hold_run_to_row({"read-tree", "HEAD"}, true)) << "a scratch index is read for a check";
+    EXPECT_FALSE(hold_run_to_row({"read-tree", "HEAD"})) << "the repository's index is not";
     std::optional<ServingCommand*> side;
     async_served(std::launch::async, [&] { side = ServingCommand::current(); }).get();
     EXPECT_EQ(side, &serving) << "a read run beside the body serves the same command";
@@ -140,7 +143,7 @@ TEST(ServedCommand, ARunBeyondTheRowIsRefusedAndNamedAndASettlingCheckWritesOnly
     EXPECT_FALSE(hold_run_to_row({"cherry-pick", "--quit"})) << "a shut gate keeps the check reading";
     EXPECT_FALSE(hold_write_to_row(kWritesState, "removed .git/MERGE_MSG"));
   }
-  EXPECT_EQ(breaches.caught().size(), 4u);
+  EXPECT_EQ(breaches.caught().size(), 5u);
 }
 
 }  // namespace
