@@ -137,6 +137,11 @@ async function screensAtZoom(percent) {
       await setWindowSize(driver, width, height);
       await showView(driver, 'Historial');
       await until(driver, 'the history rows', `return document.querySelectorAll('.history-row[data-hash]').length > 5`);
+      // The history alone: where no corner is clear a notice takes a band of its own above the
+      // status bar (the notices' room is checked apart), and the opening's may still be shown.
+      await until(driver, 'the opening notices closed', `
+        document.querySelectorAll('.toast-card .toast-close').forEach((b) => b.click());
+        return !document.querySelector('.toast-card');`);
       await saveScreenshot(driver, `history-${width}x${height}-${percent}`);
       await assertNone(driver, `the history at ${at}`, HISTORY_PROBLEMS);
 
