@@ -25,6 +25,14 @@ std::optional<std::string> rewritten_branch(std::string_view folder, const std::
   return std::nullopt;
 }
 
+// The commit the branch had when the rebase in `state` started: Git's "orig-head", else the
+// record's.
+std::optional<std::string> rebase_start(const std::string& state, const RebaseOperation* record) {
+  if (auto named = read_state_line(state, "orig-head")) return named;
+  if (record != nullptr && !record->source_head_before.empty()) return record->source_head_before;
+  return std::nullopt;
+}
+
 // Whether the last entry of `branch`'s log is the one Git writes when it ends a rebase of it.
 bool log_says_rebase_ended(std::string_view folder, const std::string& branch, GitRunner& git) {
   auto last = trim_git_output(run_git(git, folder, {"log", "-g", "-n", "1", "--format=%gs", branch, "--"}));
@@ -42,8 +50,7 @@ std::optional<std::string> finished_branch(std::string_view folder, GitRunner& g
   auto tip = commit_named(folder, *branch, git);
   auto head = commit_named(folder, "HEAD", git);
   if (!tip || !head || *tip != *head) return std::nullopt;
-  std::optional<std::string> started_at = read_state_line(*state, "orig-head");
-  if (!started_at && record != nullptr && !record->source_head_before.empty()) started_at = record->source_head_before;
+  const std::optional<std::string> started_at = rebase_start(*state, record);
   if (started_at) return *tip != *started_at ? branch : std::nullopt;
   return log_says_rebase_ended(folder, *branch, git) ? branch : std::nullopt;
 }
@@ -64,8 +71,7 @@ std::optional<std::string> aborted_branch(std::string_view folder, GitRunner& gi
   if (!attached || attached.value() != *branch) return std::nullopt;
   auto last = trim_git_output(run_git(git, folder, {"log", "-g", "-n", "1", "--format=%gs", "HEAD", "--"}));
   if (last && last.value() == "rebase (abort): returning to " + *branch) return branch;
-  std::optional<std::string> started_at = read_state_line(*state, "orig-head");
-  if (!started_at && record != nullptr && !record->source_head_before.empty()) started_at = record->source_head_before;
+  const std::optional<std::string> started_at = rebase_start(*state, record);
   auto tip = commit_named(folder, *branch, git);
   const bool readable =
       read_state_line(*state, "onto") && read_state_line(*state, "orig-head") && read_state_line(*state, "head-name");
@@ -91,7 +97,7 @@ bool rebase_left_finished(std::string_view folder, GitRunner& git, const RebaseO
 }
 
 bool rebase_left_aborted(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
-  return !finished_branch(folder, git, record) && aborted_branch(folder, git, record).has_value();
+  return aborted_branch(folder, git, record).has_value();
 }
 
 Status quit_finished_rebase(std::string_view folder, GitRunner& git, const RebaseOperation* record) {
