@@ -123,7 +123,9 @@ Result<Json> cmd_cleanup_merge_operation(const CommandContext& ctx) {
   return with_lock(ctx, [&](const std::string& data_dir) -> Result<Json> {
     auto cleaned = cleanup_failed_merge(data_dir, ctx.args.str("repoPath"), ctx.args.str("operationId"), system_git());
     if (!cleaned) return cleaned.err();
-    return Json(nullptr);
+    // `null`, or the sentence naming where what the user left in the temporary worktree went.
+    if (cleaned.value().empty()) return Json(nullptr);
+    return Json(std::move(cleaned).value());
   });
 }
 

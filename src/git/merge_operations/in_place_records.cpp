@@ -9,6 +9,7 @@
 #include "git/merge_operations/merge_store.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/reset_blockers.h"
+#include "git/operations/stop_work.h"
 #include "git/served_command.h"
 #include "git/validators.h"
 
@@ -135,12 +136,24 @@ Result<MergeOperationResult> abort_stranded_merge(std::string_view data_dir, std
           ", o limpia la operación para terminarla dejando el índice y tus archivos tal como están", git);
       !free)
     return free.err();
+  // What the user staged beside the result is copied aside first: the reset takes it. The
+  // result the merge staged is the record's, Git's own.
+  operations::StoppedWork stopped{
+      operations::WayOutReset::Merge, operation.target_head_before, {}, "merge", "abortar el merge"};
+  if (operation.staged_tree && validate_commit_hash(*operation.staged_tree))
+    stopped.written_trees.push_back(*operation.staged_tree);
+  auto kept = operations::keep_stopped_work(root, stopped, git);
+  if (!kept) return kept.err();
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", operation.target_head_before, "--"}));
-  if (!reset) return reset.err();
+  if (!reset) return operations::refused_after_keeping(reset.err(), kept.value(), git);
   operation.status = std::string(kMergeAborted);
   log_merge_event(operation, "aborted", "staged merge result reset to the target's start");
-  if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed) return removed.err();
-  return MergeOperationResult{operation.status, std::move(reset).value(), std::move(operation)};
+  const std::string notice = kept.value().notice();
+  if (auto removed = remove_merge_operation(data_dir, operation.operation_id); !removed)
+    return notice.empty() ? removed.err() : removed.err().with_message(removed.error() + "\n" + notice);
+  return MergeOperationResult{operation.status,
+                              operations::output_after_keeping(kept.value(), std::move(reset).value()),
+                              std::move(operation), kept.value().files()};
 }
 
 Status quit_stranded_merge(std::string_view data_dir, const MergeOperation& operation) {

@@ -220,7 +220,7 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
   if (!head) return head.err();
   if (head.value() != target_head) {
     if (auto stored = record_failure(data_dir, operation, kTargetMoved); !stored) return stored.err();
-    (void)cleanup_merge_worktree(data_dir, operation, request.root, true, git);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, git);
     return Err(ErrKind::Validation, std::string(kTargetMoved) + " Vuelve a intentarlo.");
   }
 
@@ -251,16 +251,20 @@ Result<MergeOperationResult> merge_isolated(std::string_view data_dir, const Mer
     if (auto stored = record_failure(data_dir, operation, failure.message); !stored) return stored.err();
     Err answer = stopped ? undo_refused_operation(folder, "merge", failure, git) : failure;
     log_merge_event(operation, "merge-failed", stopped ? "merge aborted" : "Git kept no merge");
-    (void)cleanup_merge_worktree(data_dir, operation, request.root, true, git);
+    (void)cleanup_merge_worktree(data_dir, operation, request.root, git);
     return answer;
   }
 
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "merge-finished", "exit=0");
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root, false, git); !cleaned)
+  // What was left in the worktree (a hook's files) is moved aside and named.
+  operations::KeptLeftovers kept;
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, request.root, git, &kept); !cleaned)
     return cleaned.err();
-  return MergeOperationResult{operation.status, trim_git_output(run.result.value()), std::move(operation)};
+  return MergeOperationResult{operation.status,
+                              operations::joined_notice(trim_git_output(run.result.value()), kept.notice),
+                              std::move(operation), std::move(kept.set_aside)};
 }
 
 }  // namespace
@@ -281,12 +285,18 @@ bool has_merge_head(std::string_view folder, GitRunner& git) {
 }
 
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
-                              bool discard_changes, GitRunner& git) {
+                              GitRunner& git, operations::KeptLeftovers* kept) {
   auto folder = owned_merge_worktree(data_dir, operation);
   if (!folder) return folder.err();
-  if (auto removed = remove_settled_worktree(root, folder.value(), discard_changes, git); !removed) return removed;
+  auto removed =
+      remove_settled_worktree(root, folder.value(), operations::WorktreeOwner{"merge", operation.operation_id}, git);
+  if (!removed) return removed.err();
   log_merge_event(operation, "cleanup", "worktree removed and pruned");
-  return remove_merge_operation(data_dir, operation.operation_id);
+  if (kept) *kept = removed.value();
+  Status dropped = remove_merge_operation(data_dir, operation.operation_id);
+  if (!dropped && !removed.value().notice.empty())
+    return dropped.err().with_message(dropped.error() + "\n" + removed.value().notice);
+  return dropped;
 }
 
 Result<MergeOperationResult> start_merge_operation(std::string_view data_dir, const MergeRequest& request,

@@ -17,6 +17,7 @@
 #include "core/result.h"
 #include "git/merge_operations/merge_analysis.h"
 #include "git/merge_operations/merge_operation.h"
+#include "git/operations/worktree_leftovers.h"
 #include "git/runner.h"
 
 namespace tw::git::merges {
@@ -39,12 +40,13 @@ Result<std::string> merge_in_workspace_recorded(std::string_view data_dir, std::
 // `git rev-parse -q --verify MERGE_HEAD` succeeds in the folder.
 bool has_merge_head(std::string_view folder, GitRunner& git);
 
-// Removes an isolated merge's worktree (when it still exists) with its untracked leftovers and,
-// with `discard_changes`, its changes to tracked files (remove_settled_worktree), prunes Git's
-// worktree list and removes the record. Refuses a recorded folder that is not the system's
-// own. Only for a merge whose commit is in the target branch, or one given up.
+// Removes an isolated merge's worktree (when it still exists), what Git cannot be shown to have
+// written there moved into the merge's set-aside folder first and named in `kept` when given
+// (remove_settled_worktree), prunes Git's worktree list and removes the record. Refuses a
+// recorded folder that is not the system's own. Only for a merge whose commit is in the target
+// branch, or one given up.
 Status cleanup_merge_worktree(std::string_view data_dir, const MergeOperation& operation, std::string_view root,
-                              bool discard_changes, GitRunner& git);
+                              GitRunner& git, operations::KeptLeftovers* kept = nullptr);
 
 // What a merge command asks for: the repository argument as received and its resolved root.
 struct MergeRequest {

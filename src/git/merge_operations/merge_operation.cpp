@@ -54,6 +54,7 @@ Json to_json(const MergeOperationResult& result) {
   out["status"] = result.status;
   out["output"] = result.output;
   out["operation"] = result.operation ? to_json(*result.operation) : Json(nullptr);
+  if (result.set_aside) out["setAside"] = to_json(*result.set_aside);
   return out;
 }
 

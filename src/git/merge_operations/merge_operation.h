@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/operations/set_aside.h"
 
 namespace tw::git::merges {
 
@@ -58,6 +59,9 @@ struct MergeOperationResult {
   std::string status;
   std::string output;
   std::optional<MergeOperation> operation;
+  // What a way out kept out of Git's reach ("setAside" in the answer, only when it kept
+  // something): the window tells the user where it went on this field.
+  std::optional<operations::SetAsideFiles> set_aside = std::nullopt;
 };
 
 Json to_json(const MergeOperationResult& result);

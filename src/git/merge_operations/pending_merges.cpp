@@ -14,6 +14,7 @@
 #include "git/operations/git_at_work.h"
 #include "git/operations/orphaned_worktree.h"
 #include "git/operations/reset_blockers.h"
+#include "git/operations/stop_work.h"
 #include "git/operations/worktree_list.h"
 #include "git/runner.h"
 #include "git/served_command.h"
@@ -99,18 +100,28 @@ Result<bool> merge_committed_in_worktree(std::string_view repo, const MergeOpera
   return words.size() == 3 && words[1] == operation.target_head_before;
 }
 
-// A merge found in its target branch: the record is completed, the worktree goes with its
-// untracked leftovers and the record is removed. When the worktree holds changes to tracked
-// files, it stays and the record turns "failed" with what was found, for the user's cleanup.
+// A merge found in its target branch: the record is completed, the worktree goes (what the user
+// left there moved aside first, and named in `kept`) and the record is removed: none, or, when
+// something was moved aside, the record answered (no longer stored) as "completed" with the
+// sentence naming where it went as its detail. When the worktree cannot go, the record turns
+// "failed" with what was found, for the user's cleanup.
 Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, std::string_view repo,
                                                     MergeOperation& operation, GitRunner& git,
-                                                    const std::optional<GateRefusal>& shut = std::nullopt) {
+                                                    const std::optional<GateRefusal>& shut = std::nullopt,
+                                                    operations::KeptLeftovers* kept = nullptr) {
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
   log_merge_event(operation, "recovered", "merge commit found in the target branch");
   // The worktree goes only once the gate is open.
-  auto cleaned = shut ? Status(shut->refusal) : cleanup_merge_worktree(data_dir, operation, repo, false, git);
-  if (cleaned) return std::optional<MergeOperation>{};
+  operations::KeptLeftovers moved;
+  auto cleaned = shut ? Status(shut->refusal) : cleanup_merge_worktree(data_dir, operation, repo, git, &moved);
+  if (cleaned) {
+    if (kept) *kept = moved;
+    if (moved.notice.empty()) return std::optional<MergeOperation>{};
+    MergeOperation answered = operation;
+    answered.failure_detail = moved.notice;
+    return std::optional<MergeOperation>(std::move(answered));
+  }
   return answer_failed(data_dir, operation,
                        fmt::format("El merge ya está en «{}», pero no se pudo quitar el worktree temporal: {} "
                                    "Limpia la operación para quitarlo.",
@@ -120,13 +131,17 @@ Result<std::optional<MergeOperation>> finish_landed(std::string_view data_dir, s
 // The answer of a continue or abort that found the merge already in its target branch.
 Result<MergeOperationResult> landed_answer(std::string_view data_dir, std::string_view repo, MergeOperation operation,
                                            GitRunner& git) {
-  auto finished = finish_landed(data_dir, repo, operation, git);
+  operations::KeptLeftovers kept;
+  auto finished = finish_landed(data_dir, repo, operation, git, std::nullopt, &kept);
   if (!finished) return finished.err();
-  if (finished.value()) return Err(ErrKind::Validation, *operation.failure_detail);
+  if (finished.value() && finished.value()->status != kMergeCompleted)
+    return Err(ErrKind::Validation, *operation.failure_detail);
   return MergeOperationResult{
       std::string(kMergeCompleted),
-      fmt::format("El merge ya estaba confirmado en «{}»; se quitó el worktree temporal.", operation.target_branch),
-      std::move(operation)};
+      operations::joined_notice(
+          fmt::format("El merge ya estaba confirmado en «{}»; se quitó el worktree temporal.", operation.target_branch),
+          kept.notice),
+      std::move(operation), std::move(kept.set_aside)};
 }
 
 // Whether the merge Git shows at `root` is already committed: HEAD is a merge commit whose
@@ -204,8 +219,11 @@ Result<MergeOperationResult> continue_isolated(std::string_view data_dir, std::s
 
   operation.status = std::string(kMergeCompleted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, root, false, git); !cleaned) return cleaned.err();
-  return MergeOperationResult{operation.status, trim_git_output(std::move(committed).value()), std::move(operation)};
+  operations::KeptLeftovers kept;
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, root, git, &kept); !cleaned) return cleaned.err();
+  return MergeOperationResult{operation.status,
+                              operations::joined_notice(trim_git_output(std::move(committed).value()), kept.notice),
+                              std::move(operation), std::move(kept.set_aside)};
 }
 
 Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved, GitRunner& git) {
@@ -220,9 +238,15 @@ Result<MergeOperationResult> abort_in_place(const Result<std::string>& resolved,
   // said before Git runs.
   if (auto free = operations::refuse_edits_over_staged(root.value(), "HEAD", "merge", "", git); !free)
     return free.err();
+  // What the user staged since the merge stopped is copied aside first: Git's reset takes it.
+  auto kept = operations::keep_stopped_work(
+      root.value(), {operations::WayOutReset::Merge, "HEAD", {}, "merge", "abortar el merge"}, git);
+  if (!kept) return kept.err();
   auto aborted = trim_git_output(run_git(git, root.value(), {"merge", "--abort"}));
-  if (!aborted) return aborted.err();
-  return MergeOperationResult{std::string(kMergeAborted), std::move(aborted).value(), std::nullopt};
+  if (!aborted) return operations::refused_after_keeping(aborted.err(), kept.value(), git);
+  return MergeOperationResult{std::string(kMergeAborted),
+                              operations::output_after_keeping(kept.value(), std::move(aborted).value()), std::nullopt,
+                              kept.value().files()};
 }
 
 Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::string_view repo_path,
@@ -257,8 +281,10 @@ Result<MergeOperationResult> abort_isolated(std::string_view data_dir, std::stri
   // whole. No `git merge --abort` first, which a stale index.lock would stop.
   operation.status = std::string(kMergeAborted);
   if (auto stored = store_merge_operation(data_dir, operation); !stored) return stored.err();
-  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path, true, git); !cleaned) return cleaned.err();
-  return MergeOperationResult{operation.status, "", std::move(operation)};
+  operations::KeptLeftovers kept;
+  if (auto cleaned = cleanup_merge_worktree(data_dir, operation, repo_path, git, &kept); !cleaned) return cleaned.err();
+  return MergeOperationResult{operation.status, std::move(kept.notice), std::move(operation),
+                              std::move(kept.set_aside)};
 }
 
 }  // namespace
@@ -334,8 +360,8 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
   return abort_isolated(data_dir, repo_path, std::move(*found.value()), git);
 }
 
-Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
-                            GitRunner& git) {
+Result<std::string> cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path,
+                                         std::string_view operation_id, GitRunner& git) {
   auto found = find_merge_operation(data_dir, repo_path, std::string(operation_id));
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
@@ -345,9 +371,10 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
     // alone explains is left staged as it is, and the record goes with the user's say.
     auto pending = refresh_in_place_record(data_dir, repo_path, operation, git);
     if (!pending) return pending.err();
-    if (!pending.value()) return ok_status();
+    if (!pending.value()) return std::string();
     if (pending.value()->status == kMergeWaiting) return Err(ErrKind::Locked, operations::kGitStillWorking);
-    return quit_stranded_merge(data_dir, *pending.value());
+    if (auto quit = quit_stranded_merge(data_dir, *pending.value()); !quit) return quit.err();
+    return std::string();
   }
   auto folder = owned_merge_worktree(data_dir, operation);
   // A finished record (completed, aborted) has only leftovers to clean; a merge still waiting
@@ -356,14 +383,21 @@ Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_pat
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   if (!folder) return folder.err();
   const std::string repo(repo_path);
-  // The record's worktree goes whole: the target branch holds the merge or never moved.
+  // The record's worktree goes, what the user left there moved aside first: the target branch
+  // holds the merge or never moved.
+  std::string notice;
   if (is_folder(repo)) {
-    if (auto removed = remove_settled_worktree(repo, folder.value(), true, git); !removed) return removed;
+    auto removed =
+        remove_settled_worktree(repo, folder.value(), operations::WorktreeOwner{"merge", operation.operation_id}, git);
+    if (!removed) return removed.err();
+    notice = std::move(removed.value().notice);
     log_merge_event(operation, "cleanup", "worktree removed and pruned");
   } else if (auto removed = remove_orphaned_worktree(folder.value()); !removed) {
-    return removed;
+    return removed.err();
   }
-  return remove_merge_operation(data_dir, operation.operation_id);
+  if (auto dropped = remove_merge_operation(data_dir, operation.operation_id); !dropped)
+    return notice.empty() ? dropped.err() : dropped.err().with_message(dropped.error() + "\n" + notice);
+  return notice;
 }
 
 }  // namespace tw::git::merges

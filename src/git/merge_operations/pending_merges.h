@@ -48,7 +48,7 @@ Result<MergeOperationResult> abort_pending_merge(std::string_view data_dir, std:
 // in-place merge's record is dropped when the workspace holds nothing of its merge; one whose
 // staged result only it explains is refused with a sentence that points to the abort, as its
 // continue is.
-Status cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
-                            GitRunner& git);
+Result<std::string> cleanup_failed_merge(std::string_view data_dir, std::string_view repo_path,
+                                         std::string_view operation_id, GitRunner& git);
 
 }  // namespace tw::git::merges

@@ -41,12 +41,6 @@ std::optional<std::string> resolved(const std::string& folder) {
   return out.string();
 }
 
-// Whether `git status` shows a change to a tracked file at `folder`; a failed status counts as one.
-bool tracked_changes(const std::string& folder, GitRunner& git) {
-  auto status = run_git(git, folder, {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"});
-  return !status || !status.value().empty();
-}
-
 bool any_worktree_at(const std::vector<GitWorktree>& worktrees, std::string_view folder) {
   const auto wanted = components(folder);
   return std::any_of(worktrees.begin(), worktrees.end(),
@@ -77,32 +71,39 @@ Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git) {
   return false;
 }
 
-Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes, GitRunner& git) {
+Result<KeptLeftovers> remove_settled_worktree(std::string_view root, const std::string& folder,
+                                              const WorktreeOwner& owner, GitRunner& git) {
   auto known = git_knows_worktree(root, folder, git);
   if (!known) return known.err();
   std::optional<Err> removal;
+  KeptLeftovers kept;
+  if (exists(folder)) {
+    auto moved = keep_worktree_leftovers(root, folder, owner, git);
+    if (!moved) return moved.err();
+    kept = std::move(moved).value();
+  }
   if (known.value()) {
     // Git's own lock: `git worktree add` locks the worktree until it ends, and one killed on the way
     // leaves the lock, which keeps the worktree out of every removal and prune. The lock is the
     // operation's, as the worktree is; unlocking one that is not locked fails harmlessly.
     (void)run_git(git, root, {"worktree", "unlock", folder});
     if (exists(folder)) {
-      GitArgs remove = {"worktree", "remove"};
-      if (discard_changes || !tracked_changes(folder, git)) remove.insert(remove.end(), {"--force", "--force"});
-      remove.push_back(folder);
-      auto removed = run_git(git, root, remove);
+      auto removed = run_git(git, root, {"worktree", "remove", "--force", "--force", folder});
       if (!removed) removal = removed.err();
     }
-  } else if (discard_changes && exists(folder)) {
+  } else if (exists(folder)) {
     // Left by a `git worktree add` that stopped before Git recorded it: nothing of Git's is in it.
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     if (error) removal = Err(ErrKind::Io, "No se pudo borrar el worktree temporal: " + error.message());
   }
   auto pruned = run_git(git, root, {"worktree", "prune"});
-  if (removal) return *removal;
-  if (!pruned) return pruned.err();
-  return ok_status();
+  const auto failed = [&kept](const Err& failure) {
+    return kept.notice.empty() ? failure : failure.with_message(failure.message + "\n" + kept.notice);
+  };
+  if (removal) return failed(*removal);
+  if (!pruned) return failed(pruned.err());
+  return kept;
 }
 
 }  // namespace tw::git::operations

@@ -1,12 +1,13 @@
 // What Git knows of the linked worktrees of a repository, as the merge coordinator asks it:
-// whether a folder is one of them, whether a worktree holds conflicts, and the removal of an operation's temporary
-// worktree.
+// whether a folder is one of them, whether a worktree holds conflicts, and the removal of an
+// operation's temporary worktree.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "git/operations/worktree_leftovers.h"
 #include "git/runner.h"
 
 namespace tw::git::operations {
@@ -26,11 +27,14 @@ Result<bool> worktree_has_conflicts(std::string_view folder, GitRunner& git);
 
 // Removes an operation's own worktree once nothing of the branch's work depends on it (the
 // merge commit or the rewritten branch is in the branch, or the user gave the operation up):
-// a lock left by a `git worktree add` that never ended is lifted, and the worktree goes with
-// its untracked leftovers (an editor's backup, a stale index.lock). Changes to tracked files
-// are discarded only with `discard_changes`; otherwise Git's refusal is the answer. A folder
-// Git no longer lists is deleted only with `discard_changes`. Git's worktree list is always
-// pruned. Callers check first that `folder` is the operation's own.
-Status remove_settled_worktree(std::string_view root, const std::string& folder, bool discard_changes, GitRunner& git);
+// a lock left by a `git worktree add` that never ended is lifted, what Git cannot be shown to
+// have written there is moved into the operation's set-aside folder first
+// (keep_worktree_leftovers: the user's files, edits and notes, a resolution), and the worktree
+// then goes whole, with what Git left (a folder Git no longer lists too: one a `git worktree
+// add` that stopped before Git recorded it left). Git's worktree list is always pruned. The
+// answer names what was kept, also when the removal failed after it was moved (in the failure's
+// message). Callers check first that `folder` is the operation's own.
+Result<KeptLeftovers> remove_settled_worktree(std::string_view root, const std::string& folder,
+                                              const WorktreeOwner& owner, GitRunner& git);
 
 }  // namespace tw::git::operations

@@ -1,238 +1,25 @@
 #include "git/rebase_operations/isolated_abort.h"
 
-#include <fmt/format.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <map>
-#include <set>
-#include <system_error>
-#include <utility>
-#include <vector>
-
-#include "core/text.h"
-#include "git/folder_check.h"
+#include "git/operations/worktree_leftovers.h"
 #include "git/rebase_operations/rebase_state_files.h"
-#include "git/rebase_operations/set_aside.h"
-#include "git/rebase_operations/written_files.h"
 
 namespace tw::git::rebases {
-namespace {
-
-namespace fs = std::filesystem;
-
-// A side of a raw diff that holds nothing.
-constexpr std::string_view kNoEntry = "000000";
-
-// Git's standard output of a reading run as it wrote it (paths as the file system names
-// them); none when the run failed.
-std::optional<std::string> raw_output(std::string_view folder, GitArgs args, GitRunner& git) {
-  platform::ChildOutcome run = git.run(GitCall{std::string(folder), std::move(args)});
-  if (run.failure != platform::ChildFailure::None || run.exit_code != 0) return std::nullopt;
-  return std::move(run.out);
-}
-
-// By path, the entries Git wrote there from one tree.
-using Written = std::map<std::string, std::vector<TreeEntry>>;
-
-// Every path a raw diff (`-z --raw --no-abbrev`) lists, with the entry of its side `side` (0
-// before, 1 after) when that side holds one; false when Git could not tell.
-bool note_changes(std::string_view folder, GitArgs args, std::size_t side, Written& written, GitRunner& git) {
-  auto listed = raw_output(folder, std::move(args), git);
-  if (!listed) return false;
-  // Each change is ":mode mode blob blob status", then its path, NUL-separated.
-  const std::vector<std::string_view> fields = split(*listed, '\0');
-  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-    if (fields[i].empty() || fields[i].front() != ':') continue;
-    const std::vector<std::string_view> words = split_whitespace(fields[i].substr(1));
-    const std::string_view path = fields[++i];
-    if (words.size() < 4 || path.empty()) continue;
-    std::vector<TreeEntry>& entries = written[std::string(path)];
-    if (words[side] != kNoEntry) entries.push_back(TreeEntry{std::string(words[side]), std::string(words[2 + side])});
-  }
-  return true;
-}
-
-// The paths Git does not track: files, and folders holding nothing Git tracks, whole ("name/",
-// a repository of its own among them), ignored ones too; none when Git could not tell.
-std::optional<std::vector<std::string>> untracked_paths(std::string_view folder, GitRunner& git) {
-  auto listed = raw_output(folder, {"ls-files", "-z", "--others", "--directory", "--no-empty-directory"}, git);
-  if (!listed) return std::nullopt;
-  std::vector<std::string> paths;
-  for (std::string_view path : split(*listed, '\0'))
-    if (!path.empty()) paths.emplace_back(path);
-  return paths;
-}
-
-// Whether Git's index holds the conflicts of the step Git stopped on: then AUTO_MERGE is the
-// merge Git made for that step, written just before the index.
-bool stopped_on_conflicts(std::string_view folder, GitRunner& git) {
-  auto listed = raw_output(folder, {"ls-files", "-z", "--unmerged"}, git);
-  return listed && !listed->empty();
-}
-
-// Whether the folder is the top of a work tree Git reads (not a folder inside another one).
-bool own_work_tree(std::string_view folder, GitRunner& git) {
-  auto top = trim_git_output(run_git(git, folder, {"rev-parse", "--show-toplevel"}));
-  std::error_code failed;
-  const fs::path here = fs::weakly_canonical(fs::path(folder), failed);
-  return top && !failed && fs::path(top.value()) == here;
-}
-
-// The entries of the worktree that Git cannot be shown to have written (see isolated_abort.h),
-// in Git's order, a folder whole with a "/" at its end; none when Git cannot tell.
-std::optional<std::vector<std::string>> unwritten_entries(std::string_view folder, GitRunner& git) {
-  if (!own_work_tree(folder, git)) return std::nullopt;
-  // Every path where the work tree or the index may differ from HEAD, with HEAD's entry there.
-  Written head;
-  if (!note_changes(folder, {"diff-index", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "--"}, 0, head, git))
-    return std::nullopt;
-  Written merged;
-  if (stopped_on_conflicts(folder, git) &&
-      !note_changes(folder,
-                    {"diff-tree", "-r", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "AUTO_MERGE", "--"}, 1,
-                    merged, git))
-    merged.clear();
-  auto others = untracked_paths(folder, git);
-  if (!others) return std::nullopt;
-  std::set<std::string> paths(others->begin(), others->end());
-  for (const auto& [path, entries] : head) paths.insert(path);
-
-  std::vector<std::string> unwritten;
-  for (const std::string& entry : paths) {
-    const bool whole_folder = entry.ends_with('/');
-    const std::string path = whole_folder ? entry.substr(0, entry.size() - 1) : entry;
-    // A path through a link leads out of the worktree: the link itself is listed on its own.
-    if (!no_link_on_the_way(folder, path)) continue;
-    struct stat info {};
-    if (::lstat((std::string(folder) + "/" + path).c_str(), &info) != 0) continue;
-    if (whole_folder) {
-      if (S_ISDIR(info.st_mode)) unwritten.push_back(entry);
-      continue;
-    }
-    // A folder where Git had a file is listed whole as untracked; a FIFO, a socket or a device
-    // holds no bytes to keep.
-    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) continue;
-    std::vector<TreeEntry> written;
-    if (auto at = head.find(path); at != head.end()) written = at->second;
-    if (auto at = merged.find(path); at != merged.end())
-      written.insert(written.end(), at->second.begin(), at->second.end());
-    const auto gitlink = [](const TreeEntry& e) { return e.mode == "160000"; };
-    if (std::any_of(written.begin(), written.end(), gitlink)) continue;
-    const auto wrote = [&](const TreeEntry& e) { return holds_entry(folder, path, e, git); };
-    if (std::none_of(written.begin(), written.end(), wrote)) unwritten.push_back(path);
-  }
-  return unwritten;
-}
-
-// Everything in the folder but its ".git", a folder whole with a "/" at its end.
-std::vector<std::string> everything_but_git(std::string_view folder) {
-  std::vector<std::string> entries;
-  std::error_code failed;
-  for (auto it = fs::directory_iterator(fs::path(folder), failed); !failed && it != fs::directory_iterator();
-       it.increment(failed)) {
-    const std::string name = it->path().filename().string();
-    if (name == ".git") continue;
-    entries.push_back(it->is_directory(failed) && !it->is_symlink(failed) ? name + "/" : name);
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
-// What an earlier abort of the same rebase, killed on the way, left in the set-aside folder:
-// its files and links, by path.
-std::vector<std::string> already_there(const std::string& folder) {
-  std::vector<std::string> paths;
-  std::error_code failed;
-  for (auto it = fs::recursive_directory_iterator(folder, failed); !failed && it != fs::recursive_directory_iterator();
-       it.increment(failed))
-    if (!it->is_directory(failed) || it->is_symlink(failed))
-      paths.push_back(it->path().lexically_relative(folder).string());
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
-constexpr const char* kMarkFailed = "No se pudo anotar en el estado del rebase que se va a abortar.";
-
-// Whether something lies in `folder` already where one of `entries` would go.
-bool taken_in(const std::string& folder, const std::vector<std::string>& entries) {
-  return std::any_of(entries.begin(), entries.end(), [&folder](const std::string& entry) {
-    struct stat info {};
-    const std::string path = entry.ends_with('/') ? entry.substr(0, entry.size() - 1) : entry;
-    return ::lstat((folder + "/" + path).c_str(), &info) == 0;
-  });
-}
-
-// Moves `entries` out of the worktree into `folder` (all of them, when Git could not tell what it
-// wrote there), and names beside them what an earlier attempt left there, or in `earlier` when
-// they could not go beside it; the notice, or the refusal once everything went back
-// (`all_back` says whether it did).
-Result<std::string> move_entries(std::string_view worktree, const std::string& folder, const std::string& earlier,
-                                 const std::vector<std::string>& entries, bool all_of_them, bool& all_back,
-                                 std::optional<SetAsideFiles>& moved) {
-  std::vector<std::string> named = earlier.empty() ? already_there(folder) : std::vector<std::string>();
-  const std::vector<std::string> named_earlier = earlier.empty() ? std::vector<std::string>() : already_there(earlier);
-  const std::string before =
-      named_earlier.empty()
-          ? std::string()
-          : fmt::format(" Lo que un intento anterior de abortarlo ya había apartado sigue en «{}» ({}).", earlier,
-                        listed(named_earlier));
-  SetAside aside(std::string(worktree), folder, true);
-  for (const std::string& entry : entries) {
-    const std::string path = entry.ends_with('/') ? entry.substr(0, entry.size() - 1) : entry;
-    if (aside.move(path)) {
-      named.push_back(entry);
-      continue;
-    }
-    const std::string why = system_error(errno);
-    const std::vector<std::string> left = aside.put_back();
-    all_back = left.empty();
-    if (all_back)
-      return Err(ErrKind::Io, fmt::format("No se pudo apartar «{}» del worktree temporal del rebase ({}); el rebase "
-                                          "no se abortó y nada ha cambiado.",
-                                          entry, why));
-    return Err(ErrKind::Io, fmt::format("No se pudo apartar «{}» del worktree temporal del rebase ({}), y estos "
-                                        "archivos siguen en «{}»: {}.",
-                                        entry, why, folder, listed(left)));
-  }
-  moved = SetAsideFiles{folder, named};
-  if (all_of_them)
-    return fmt::format(
-        "Antes de eliminar el worktree temporal del rebase, y como Git ya no podía decir qué había escrito en él, "
-        "todos sus archivos se movieron, sin borrarlos, a «{}» ({}).{}",
-        folder, listed(named), before);
-  return fmt::format(
-      "Antes de eliminar el worktree temporal del rebase, los archivos que Git no había escrito en él se movieron, "
-      "sin borrarlos, a «{}» ({}).{}",
-      folder, listed(named), before);
-}
-
-}  // namespace
 
 Result<std::string> keep_worktree_files(std::string_view repo_path, std::string_view worktree,
                                         std::string_view operation_id, bool rebase_running,
                                         std::optional<SetAsideFiles>& moved, GitRunner& git) {
   const bool marked_before = rebase_running && abort_begun(worktree, git);
-  if (rebase_running && !mark_abort_begun(worktree, git)) return Err(ErrKind::Io, kMarkFailed);
-  if (!is_folder(repo_path) || !is_folder(worktree)) return std::string();
-  auto unwritten = unwritten_entries(worktree, git);
-  const std::vector<std::string> entries = unwritten ? std::move(*unwritten) : everything_but_git(worktree);
-  if (entries.empty()) return std::string();
+  if (rebase_running && !mark_abort_begun(worktree, git))
+    return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
   bool all_back = true;
-  Result<std::string> kept = Err(ErrKind::Io,
-                                 "No se pudo crear la carpeta donde apartar los archivos del worktree temporal "
-                                 "del rebase; el rebase no se abortó y nada ha cambiado.");
-  // The folder of the rebase again, unless the user wrote there again what an earlier attempt
-  // moved: then a folder of this attempt's own, nothing set aside ever replaced.
-  auto folder = set_aside_folder_named(repo_path, operation_id, git);
-  std::string earlier;
-  if (folder && taken_in(*folder, entries)) earlier = *std::exchange(folder, std::nullopt);
-  if (!folder) folder = new_set_aside_folder(repo_path, git);
-  if (folder) kept = move_entries(worktree, *folder, earlier, entries, !unwritten, all_back, moved);
-  if (!kept && all_back && rebase_running && !marked_before) clear_abort_mark(worktree, git);
-  return kept;
+  auto kept = operations::keep_worktree_leftovers(
+      repo_path, worktree, operations::WorktreeOwner{"rebase", std::string(operation_id)}, git, &all_back);
+  if (!kept) {
+    if (all_back && rebase_running && !marked_before) clear_abort_mark(worktree, git);
+    return kept.err();
+  }
+  moved = std::move(kept.value().set_aside);
+  return std::move(kept.value().notice);
 }
 
 }  // namespace tw::git::rebases

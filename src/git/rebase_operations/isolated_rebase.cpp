@@ -22,7 +22,7 @@ Err give_up(std::string_view data_dir, const RebaseRequest& request, RebaseOpera
   operation.status = std::string(kRebaseFailed);
   operation.failure_detail = reason;
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored.err();
-  (void)cleanup_rebase_worktree(data_dir, operation, request.repo_path, true, git);
+  (void)cleanup_rebase_worktree(data_dir, operation, request.repo_path, git);
   return Err(ErrKind::Validation, std::string(reason) + " Vuelve a intentarlo.");
 }
 

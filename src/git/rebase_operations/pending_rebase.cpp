@@ -65,6 +65,17 @@ Result<std::optional<RebaseOperation>> answer_failed(std::string_view data_dir, 
   return answer_record(data_dir, operation);
 }
 
+// A rebase the check found finished and completed: none, or, when what the user left in its
+// temporary worktree was moved aside, the record answered (no longer stored) as "completed" with
+// the sentence naming where it went as its detail, for the window to tell the user.
+Result<std::optional<RebaseOperation>> completed_keeping(RebaseOperation operation,
+                                                         const operations::KeptLeftovers& kept) {
+  if (kept.notice.empty()) return std::optional<RebaseOperation>{};
+  operation.status = std::string(kRebaseCompleted);
+  operation.failure_detail = kept.notice;
+  return std::optional<RebaseOperation>(std::move(operation));
+}
+
 // Whether the rebase Git keeps in `folder` may only be aborted, by what can be read without
 // writing: an abort Git began, a first checkout it never finished, or a step it left half
 // applied.
@@ -82,8 +93,9 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
                                                const std::optional<GateRefusal>& shut, GitRunner& git) {
   if (rebase_running_in(folder, git)) {
     if (!shut && rebase_left_finished(folder, git, &operation)) {
-      auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
-      if (settled) return std::optional<RebaseOperation>{};
+      operations::KeptLeftovers kept;
+      auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git, &kept);
+      if (settled) return completed_keeping(std::move(operation), kept);
       return answer_failed(
           data_dir, operation,
           fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar lo que quedó pendiente: {}",
@@ -121,9 +133,10 @@ Result<std::optional<RebaseOperation>> examine(std::string_view data_dir, std::s
   if (!moved) return moved.err();
   if (!moved.value()) return answer_failed(data_dir, operation, lost);
   // The temporary worktree of a finished isolated rebase goes only once the gate is open.
+  operations::KeptLeftovers kept;
   auto completed =
-      shut && operation.isolated ? Status(shut->refusal) : complete_rebase(data_dir, repo_path, operation, git);
-  if (completed) return std::optional<RebaseOperation>{};
+      shut && operation.isolated ? Status(shut->refusal) : complete_rebase(data_dir, repo_path, operation, git, &kept);
+  if (completed) return completed_keeping(std::move(operation), kept);
   // The rewritten branch is safe; only the worktree is left, for the user's cleanup.
   return answer_failed(data_dir, operation,
                        fmt::format("El rebase de «{}» ya terminó, pero no se pudo quitar el worktree temporal: {} "
@@ -168,12 +181,12 @@ Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOpe
 }
 
 Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
-                                   RebaseOperation& operation, GitRunner& git) {
+                                   RebaseOperation& operation, GitRunner& git, operations::KeptLeftovers* kept) {
   // A temporary worktree goes whole, with what Git left of the rebase in it.
   if (!operation.isolated)
     if (auto quit = quit_finished_rebase(folder, git, &operation); !quit) return quit;
   log_rebase_event(operation, "recovered", "rebase found finished; Git's leftover state removed");
-  return complete_rebase(data_dir, repo_path, operation, git);
+  return complete_rebase(data_dir, repo_path, operation, git, kept);
 }
 
 Status settle_left_aborted_rebase(std::string_view data_dir, std::string_view folder, RebaseOperation& operation,
@@ -194,25 +207,30 @@ Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOper
 }
 
 Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation,
-                       GitRunner& git) {
+                       GitRunner& git, operations::KeptLeftovers* kept) {
   operation.status = std::string(kRebaseCompleted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return stored;
   record_rebase_push_state(data_dir, repo_path, operation, git);
   // A leftover editor folder holds nothing of the user's; completion goes on without it.
   (void)remove_rebase_editor(data_dir, operation);
-  if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path, false, git);
+  if (operation.isolated) return cleanup_rebase_worktree(data_dir, operation, repo_path, git, kept);
   return remove_rebase_operation(data_dir, operation.operation_id);
 }
 
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder, bool discard_changes, GitRunner& git) {
+                               std::string_view repo_folder, GitRunner& git, operations::KeptLeftovers* kept) {
   auto folder = owned_rebase_worktree(data_dir, operation);
   if (!folder) return folder.err();
   // Pruned afterwards: a worktree folder Git no longer lists does not keep its record alive.
-  if (auto removed = operations::remove_settled_worktree(repo_folder, folder.value(), discard_changes, git); !removed)
-    return removed;
+  auto removed = operations::remove_settled_worktree(repo_folder, folder.value(),
+                                                     operations::WorktreeOwner{"rebase", operation.operation_id}, git);
+  if (!removed) return removed.err();
   log_rebase_event(operation, "cleanup", "worktree removed and pruned");
-  return remove_rebase_operation(data_dir, operation.operation_id);
+  if (kept) *kept = removed.value();
+  Status dropped = remove_rebase_operation(data_dir, operation.operation_id);
+  if (!dropped && !removed.value().notice.empty())
+    return dropped.err().with_message(dropped.error() + "\n" + removed.value().notice);
+  return dropped;
 }
 
 Result<std::optional<RebaseOperation>> refresh_pending_rebase(std::string_view data_dir, std::string_view repo_path,

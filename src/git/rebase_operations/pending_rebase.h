@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/result.h"
+#include "git/operations/worktree_leftovers.h"
 #include "git/rebase_operations/rebase_records.h"
 #include "git/rebase_operations/unapplied_step.h"
 #include "git/runner.h"
@@ -51,9 +52,11 @@ Result<std::string> finish_step_check(std::string_view data_dir, const RebaseOpe
                                       std::string_view folder, StepCheck check, GitRunner& git);
 
 // For a rebase Git left finished in `folder` (rebase_left_finished): Git's leftover state is
-// removed, then the rebase is completed (complete_rebase). The first failure is the answer.
+// removed, then the rebase is completed (complete_rebase, which fills `kept`). The first
+// failure is the answer.
 Status settle_left_finished_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view folder,
-                                   RebaseOperation& operation, GitRunner& git);
+                                   RebaseOperation& operation, GitRunner& git,
+                                   operations::KeptLeftovers* kept = nullptr);
 
 // For a rebase in place whose abort Git did but for the removal of its state folder
 // (rebase_left_aborted): Git's leftover state is removed, then the record is stored "aborted"
@@ -70,20 +73,23 @@ Result<bool> rebased_branch_moved(std::string_view repo_folder, const RebaseOper
 // The steps run whenever a rebase is found finished: status "completed" and stored, the push
 // state of a rewritten published branch recorded (never failing), the editor folder removed
 // (failure ignored), then the record removed, or for an isolated rebase its worktree and the
-// record. A failure leaves the record stored as "completed" and is the answer.
+// record. A failure leaves the record stored as "completed" and is the answer. What the user
+// left in the worktree is kept (cleanup_rebase_worktree) and named in `kept`, when given.
 Status complete_rebase(std::string_view data_dir, std::string_view repo_path, RebaseOperation& operation,
-                       GitRunner& git);
+                       GitRunner& git, operations::KeptLeftovers* kept = nullptr);
 
-// Removes an isolated rebase's worktree with its untracked leftovers and, with
-// `discard_changes`, its changes to tracked files (otherwise Git keeps a worktree with such
-// changes and its message is the answer), prunes Git's worktree list, logs the cleanup and
-// removes the record. Refuses a recorded folder that is not the system's own. Only for a rebase
-// whose rewritten branch is in place, or one given up (the branch never moved while it ran).
+// Removes an isolated rebase's worktree (operations::remove_settled_worktree: what Git cannot be
+// shown to have written there is moved into the rebase's set-aside folder first, and named in
+// `kept` when given), prunes Git's worktree list, logs the cleanup and removes the record.
+// Refuses a recorded folder that is not the system's own. Only for a rebase whose rewritten
+// branch is in place, or one given up (the branch never moved while it ran).
 Status cleanup_rebase_worktree(std::string_view data_dir, const RebaseOperation& operation,
-                               std::string_view repo_folder, bool discard_changes, GitRunner& git);
+                               std::string_view repo_folder, GitRunner& git, operations::KeptLeftovers* kept = nullptr);
 
 // The repository's recorded rebase with the status found now, stored so; none when there is
-// no record or when the rebase is found finished (then completed and removed). A vanished
+// no record or when the rebase is found finished (then completed and removed), unless what the
+// user left in its temporary worktree was moved aside then: the record is answered, no longer
+// stored, as "completed" with the sentence naming where it went as its failure detail. A vanished
 // repository or worktree, a worktree Git no longer lists and a rebase Git no longer keeps
 // while the branch is unchanged make the record "failed" with the reason, not an error. While a
 // Git still works in the rebase's folder the record is answered as stored, with the status

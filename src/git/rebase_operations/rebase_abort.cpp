@@ -9,14 +9,22 @@
 #include <vector>
 
 #include "core/text.h"
+#include "git/operations/set_aside.h"
+#include "git/operations/stop_work.h"
+#include "git/operations/written_files.h"
 #include "git/rebase_operations/rebase_state_files.h"
-#include "git/rebase_operations/set_aside.h"
 #include "git/rebase_operations/unapplied_step.h"
-#include "git/rebase_operations/written_files.h"
 #include "git/working_tree/index_copy.h"
 
 namespace tw::git::rebases {
 namespace {
+
+using operations::holds_entry;
+using operations::listed;
+using operations::new_set_aside_folder;
+using operations::SetAside;
+using operations::system_error;
+using operations::TreeEntry;
 
 // The paths of the starting commit `start` that the index does not hold (Git's own order).
 std::vector<std::string> missing_from_index(std::string_view folder, const std::string& start, GitRunner& git) {
@@ -72,7 +80,7 @@ std::optional<Result<AbortedRebase>> abort_past_step_files(std::string_view fold
         holds_entry(folder, file.path, file.entry, git))
       to_move.push_back(file.path);
   if (to_move.empty()) return std::nullopt;
-  auto aside_folder = new_set_aside_folder(folder, git);
+  auto aside_folder = new_set_aside_folder(folder, "rebase", git);
   if (!aside_folder) return std::nullopt;
 
   SetAside aside(std::string(folder), *aside_folder);
@@ -95,12 +103,12 @@ std::optional<Result<AbortedRebase>> abort_past_step_files(std::string_view fold
                       aborted.error(), listed(kept), aside.folder())));
     return Result<AbortedRebase>(aborted.err());
   }
-  return Result<AbortedRebase>(AbortedRebase{
-      std::move(aborted).value(),
-      fmt::format("Git había dejado a medio aplicar el paso «{}», y los archivos que ya había escrito impedían "
-                  "abortar: se movieron, sin borrarlos, a «{}» ({}).",
-                  step->label, aside.folder(), listed(aside.moved())),
-      SetAsideFiles{aside.folder(), aside.moved()}});
+  std::string notice = fmt::format(
+      "Git había dejado a medio aplicar el paso «{}», y los archivos que ya había escrito impedían abortar: se "
+      "movieron, sin borrarlos, a «{}» ({}).",
+      step->label, aside.folder(), listed(aside.moved()));
+  SetAsideFiles files{aside.folder(), aside.moved(), notice};
+  return Result<AbortedRebase>(AbortedRebase{std::move(aborted).value(), std::move(notice), std::move(files)});
 }
 
 // What tells whether Git wrote the index file at `path`: its identity, size and time (Git
@@ -126,13 +134,36 @@ Result<AbortedRebase> abort_git_rebase(std::string_view folder, GitRunner& git) 
   // The mark goes first: from Git's reset on, the rebase must never be continued.
   auto index = repository_index_path(folder, git);
   const auto index_before = index ? index_signature(index.value()) : std::nullopt;
+  // A mark an earlier abort left stays when nothing could be copied.
+  const bool marked_before = abort_begun(folder, git);
   if (!mark_abort_begun(folder, git))
     return Err(ErrKind::Io, "No se pudo anotar en el estado del rebase que se va a abortar.");
+  // What the user did during the stop is copied aside before Git's reset to the start takes it.
+  auto state = rebase_state_folder(folder, git);
+  const auto start = state ? read_state_line(*state, "orig-head") : std::nullopt;
+  operations::StoppedWork stopped{operations::WayOutReset::Hard, "HEAD", {}, "rebase", "abortar el rebase"};
+  if (start && commit_named(folder, *start, git)) stopped.target = *commit_named(folder, *start, git);
+  auto kept = operations::keep_stopped_work(folder, stopped, git);
+  if (!kept) {
+    if (!marked_before) clear_abort_mark(folder, git);
+    return kept.err();
+  }
   auto aborted = run_abort(folder, git);
   // A refusal that wrote nothing leaves the rebase as it was, free to be continued; one after
-  // Git reset the index keeps the mark.
-  if (!aborted && index_before && index_signature(index.value()) == index_before) clear_abort_mark(folder, git);
-  return aborted;
+  // Git reset the index keeps the mark. What was copied aside goes again where Git left its
+  // original as it was.
+  if (!aborted) {
+    if (index_before && index_signature(index.value()) == index_before) clear_abort_mark(folder, git);
+    return operations::refused_after_keeping(aborted.err(), kept.value(), git);
+  }
+  AbortedRebase done = std::move(aborted).value();
+  if (auto files = kept.value().files()) {
+    // Both the user's work and a half applied step's files may have gone aside: one notice.
+    done.notice = operations::joined_notice(kept.value().notice(), done.notice);
+    files->notice = done.notice;
+    done.set_aside = std::move(files);
+  }
+  return done;
 }
 
 }  // namespace tw::git::rebases

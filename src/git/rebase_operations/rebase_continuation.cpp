@@ -4,6 +4,7 @@
 #include "git/operations/operation_run.h"
 #include "git/operations/operation_stop.h"
 #include "git/operations/orphaned_worktree.h"
+#include "git/operations/stop_work.h"
 #include "git/operations/worktree_list.h"
 #include "git/rebase_operations/finished_rebase.h"
 #include "git/rebase_operations/isolated_abort.h"
@@ -65,6 +66,21 @@ std::optional<std::string> optional_text(std::string text) {
   return text;
 }
 
+// A skip's step (`step`) in `folder`, with what the user did during the stop copied aside first:
+// Git's skip resets every tracked file to HEAD. The answer names where it went; when Git refused,
+// the copies of what Git left as it was go again.
+template <typename Step>
+Result<RebaseOperationResult> skip_keeping_work(std::string_view folder, const Step& step, GitRunner& git) {
+  auto kept = operations::keep_stopped_work(
+      folder, {operations::WayOutReset::Hard, "HEAD", {}, "rebase", "omitir el paso del rebase"}, git);
+  if (!kept) return kept.err();
+  Result<RebaseOperationResult> skipped = step();
+  if (!skipped) return operations::refused_after_keeping(skipped.err(), kept.value(), git);
+  skipped.value().output = operations::output_after_keeping(kept.value(), std::move(skipped.value().output));
+  skipped.value().set_aside = operations::both_set_aside(kept.value().files(), std::move(skipped.value().set_aside));
+  return skipped;
+}
+
 // A continue or skip without a record: Git's answer for a rebase the system did not start.
 // A rebase that stopped again is not reported as completed.
 Result<RebaseOperationResult> unrecorded_step(std::string_view root, const GitArgs& args,
@@ -94,11 +110,12 @@ std::optional<Result<RebaseOperationResult>> settle_unrecorded_finished(std::str
 Result<RebaseOperationResult> settle_recorded_finished(std::string_view data_dir, std::string_view repo_path,
                                                        std::string_view folder, RebaseOperation operation,
                                                        GitRunner& git) {
-  Status settled = folder.empty() ? complete_rebase(data_dir, repo_path, operation, git)
-                                  : settle_left_finished_rebase(data_dir, repo_path, folder, operation, git);
+  operations::KeptLeftovers kept;
+  Status settled = folder.empty() ? complete_rebase(data_dir, repo_path, operation, git, &kept)
+                                  : settle_left_finished_rebase(data_dir, repo_path, folder, operation, git, &kept);
   if (!settled) return settled.err();
-  std::string text = finished_rebase_text(operation.branch_to_rewrite);
-  return RebaseOperationResult{operation.status, std::move(text), std::move(operation)};
+  std::string text = operations::joined_notice(finished_rebase_text(operation.branch_to_rewrite), kept.notice);
+  return RebaseOperationResult{operation.status, std::move(text), std::move(operation), std::move(kept.set_aside)};
 }
 
 // A recorded rebase Git left ended in `folder`: finished (settle_recorded_finished), or, in
@@ -157,8 +174,11 @@ Result<RebaseOperationResult> recorded_step(std::string_view data_dir, std::stri
     std::string output = stepped ? trim_git_output(stepped.value()) : operations::stop_text(run);
     return RebaseOperationResult{operation.status, with_notice(notice, std::move(output)), operation};
   }
-  if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
-  return RebaseOperationResult{operation.status, with_notice(notice, trim_git_output(stepped.value())), operation};
+  operations::KeptLeftovers kept;
+  if (auto completed = complete_rebase(data_dir, repo_path, operation, git, &kept); !completed) return completed.err();
+  std::string output = with_notice(notice, trim_git_output(stepped.value()));
+  if (!kept.notice.empty()) output = output.empty() ? kept.notice : kept.notice + "\n" + output;
+  return RebaseOperationResult{operation.status, std::move(output), operation, std::move(kept.set_aside)};
 }
 
 }  // namespace
@@ -203,7 +223,12 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto notice = prepare_next_step(data_dir, nullptr, root, git);
     if (!notice) return notice.err();
-    return unrecorded_step(root, {"rebase", "--skip"}, notice.value(), git);
+    return skip_keeping_work(
+        root,
+        [&] {
+          return unrecorded_step(root, {"rebase", "--skip"}, notice.value(), git);
+        },
+        git);
   }
   RebaseOperation operation = std::move(*found.value());
   auto folder = rebase_folder(data_dir, repo_path, operation);
@@ -213,7 +238,10 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
     return std::move(*settled);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
-  return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git);
+  return skip_keeping_work(
+      folder.value(),
+      [&] { return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git); },
+      git);
 }
 
 Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, std::string_view repo_path,
@@ -276,14 +304,18 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
   operation.status = std::string(kRebaseAborted);
   if (auto stored = store_rebase_operation(data_dir, operation); !stored) return failed(stored.err());
   (void)remove_rebase_editor(data_dir, operation);
-  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, true, git)
+  operations::KeptLeftovers kept;
+  Status removed = operation.isolated ? cleanup_rebase_worktree(data_dir, operation, repo_path, git, &kept)
                                       : remove_rebase_operation(data_dir, operation.operation_id);
   if (!removed) return failed(removed.err());
+  // What the user wrote there while the files were moved out is kept too.
+  notice = operations::joined_notice(std::move(notice), kept.notice);
+  set_aside = operations::both_set_aside(std::move(set_aside), std::move(kept.set_aside));
   return RebaseOperationResult{operation.status, std::move(notice), operation, std::move(set_aside)};
 }
 
-Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
-                             GitRunner& git) {
+Result<std::string> cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path,
+                                          std::string_view operation_id, GitRunner& git) {
   auto found = find_rebase_operation(data_dir, repo_path, std::string(operation_id));
   if (!found) return found.err();
   if (!found.value()) return Err(ErrKind::NotFound, "La operación pendiente ya no existe.");
@@ -293,28 +325,41 @@ Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_pa
   if (operation.status != kRebaseFailed && operation.status != kRebaseCompleted && operation.status != kRebaseAborted) {
     auto folder = rebase_folder(data_dir, repo_path, operation);
     if (folder && rebase_running_in(folder.value(), git)) {
-      if (rebase_left_finished(folder.value(), git, &operation))
-        return settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git);
-      if (!operation.isolated && rebase_left_aborted(folder.value(), git, &operation))
-        return settle_left_aborted_rebase(data_dir, folder.value(), operation, git);
+      if (rebase_left_finished(folder.value(), git, &operation)) {
+        operations::KeptLeftovers kept;
+        auto settled = settle_left_finished_rebase(data_dir, repo_path, folder.value(), operation, git, &kept);
+        if (!settled) return settled.err();
+        return std::move(kept.notice);
+      }
+      if (!operation.isolated && rebase_left_aborted(folder.value(), git, &operation)) {
+        if (auto settled = settle_left_aborted_rebase(data_dir, folder.value(), operation, git); !settled)
+          return settled.err();
+        return std::string();
+      }
     }
     return Err(ErrKind::Validation, "Solo se puede limpiar una operación inválida.");
   }
+  std::string notice;
   if (operation.isolated) {
     auto folder = owned_rebase_worktree(data_dir, operation);
     if (!folder) return folder.err();
-    // The worktree goes whole: an isolated rebase moves its branch only when it ends. Git
-    // forgets a worktree whose folder is already gone, so the branch it held is free again.
+    // The worktree goes, with what the user left there moved aside first: an isolated rebase
+    // moves its branch only when it ends. Git forgets a worktree whose folder is already gone,
+    // so the branch it held is free again.
     if (is_folder(repo_path)) {
-      if (auto removed = operations::remove_settled_worktree(repo_path, folder.value(), true, git); !removed)
-        return removed;
+      auto removed = operations::remove_settled_worktree(
+          repo_path, folder.value(), operations::WorktreeOwner{"rebase", operation.operation_id}, git);
+      if (!removed) return removed.err();
+      notice = std::move(removed.value().notice);
       log_rebase_event(operation, "cleanup", "worktree removed and pruned");
     } else if (auto removed = operations::remove_orphaned_worktree(folder.value()); !removed) {
-      return removed;
+      return removed.err();
     }
   }
   (void)remove_rebase_editor(data_dir, operation);
-  return remove_rebase_operation(data_dir, operation.operation_id);
+  if (auto dropped = remove_rebase_operation(data_dir, operation.operation_id); !dropped)
+    return notice.empty() ? dropped.err() : dropped.err().with_message(dropped.error() + "\n" + notice);
+  return notice;
 }
 
 }  // namespace tw::git::rebases

@@ -34,9 +34,11 @@ Result<RebaseOperationResult> abort_pending_rebase(std::string_view data_dir, st
                                                    const Result<std::string>& root,
                                                    const std::optional<std::string>& operation_id, GitRunner& git);
 
-// Discards a "failed" record with its editor folder and, for an isolated one, its worktree
-// (never forced); Git's worktree list is pruned whenever the repository still exists.
-Status cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path, std::string_view operation_id,
-                             GitRunner& git);
+// Discards a "failed" record with its editor folder and, for an isolated one, its worktree, what
+// the user left there moved aside first (operations::remove_settled_worktree); Git's worktree
+// list is pruned whenever the repository still exists. The sentence naming what was moved
+// aside, "" when nothing was.
+Result<std::string> cleanup_failed_rebase(std::string_view data_dir, std::string_view repo_path,
+                                          std::string_view operation_id, GitRunner& git);
 
 }  // namespace tw::git::rebases

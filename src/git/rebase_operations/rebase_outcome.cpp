@@ -34,7 +34,7 @@ Err give_up_started_rebase(std::string_view data_dir, std::string_view repo_path
   // A worktree Git will not remove keeps its "failed" record for the cleanup; the answer stays
   // Git's failure.
   if (operation.isolated)
-    (void)cleanup_rebase_worktree(data_dir, operation, repo_path, false, git);
+    (void)cleanup_rebase_worktree(data_dir, operation, repo_path, git);
   else
     (void)remove_rebase_operation(data_dir, operation.operation_id);
   return failure;
@@ -84,16 +84,23 @@ Result<RebaseOperationResult> settle_started_rebase(std::string_view data_dir, s
   const bool running = rebase_running_in(folder, git);
   // Git killed after it rewrote the branch (in its post-rewrite hook) failed, but the rebase is
   // done: it is completed, never aborted.
+  // What was left in a temporary worktree that goes (a hook's files) is moved aside and named.
+  operations::KeptLeftovers kept;
   if (running && rebase_left_finished(folder, git, &operation)) {
-    if (auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git); !settled)
+    if (auto settled = settle_left_finished_rebase(data_dir, repo_path, folder, operation, git, &kept); !settled)
       return settled.err();
-    return RebaseOperationResult{operation.status, finished_rebase_text(operation.branch_to_rewrite), operation};
+    return RebaseOperationResult{
+        operation.status, operations::joined_notice(finished_rebase_text(operation.branch_to_rewrite), kept.notice),
+        operation, std::move(kept.set_aside)};
   }
   if (run && !running) {
-    if (auto completed = complete_rebase(data_dir, repo_path, operation, git); !completed) return completed.err();
+    if (auto completed = complete_rebase(data_dir, repo_path, operation, git, &kept); !completed)
+      return completed.err();
     // Only the interactive rebase in place answers with Git's output as it is.
     std::string output = operation.interactive && !operation.isolated ? run.value() : trim_git_output(run.value());
-    return RebaseOperationResult{operation.status, told(std::move(output)), operation};
+    output = told(std::move(output));
+    if (!kept.notice.empty()) output = output.empty() ? kept.notice : output + "\n" + kept.notice;
+    return RebaseOperationResult{operation.status, std::move(output), operation, std::move(kept.set_aside)};
   }
   if (run) {
     operation.status = std::string(kRebaseReadyToContinue);

@@ -95,11 +95,7 @@ Json to_json(const RebaseOperationResult& result) {
   out["status"] = result.status;
   out["output"] = result.output;
   out["operation"] = result.operation ? to_json(*result.operation) : Json(nullptr);
-  if (result.set_aside) {
-    Json paths = Json::array();
-    for (const std::string& path : result.set_aside->paths) paths.push_back(path);
-    out["setAside"] = Json{{"folder", result.set_aside->folder}, {"files", std::move(paths)}};
-  }
+  if (result.set_aside) out["setAside"] = operations::to_json(*result.set_aside);
   return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "git/operations/set_aside.h"
 
 namespace tw::git::rebases {
 
@@ -70,13 +71,7 @@ struct RebasePushState {
   bool operator==(const RebasePushState&) const = default;
 };
 
-// Files an abort moved out of Git's way, kept whole at the same relative paths in `folder`.
-struct SetAsideFiles {
-  std::string folder;
-  std::vector<std::string> paths;
-
-  bool operator==(const SetAsideFiles&) const = default;
-};
+using operations::SetAsideFiles;
 
 struct RebaseOperationResult {
   std::string status;

@@ -9,6 +9,7 @@
 #include "git/named_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/reset_blockers.h"
+#include "git/operations/stop_work.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -194,9 +195,15 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
   // Git's abort resets to HEAD and refuses over an edit of the user's to a file the pick staged:
   // said before Git runs.
   if (auto free = operations::refuse_edits_over_staged(root, "HEAD", *verb, "", git); !free) return free.err();
-  return trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
+  // What the user staged since the stop is copied aside first: Git's reset takes it.
+  auto kept = operations::keep_stopped_work(
+      root, {operations::WayOutReset::Merge, "HEAD", {}, *verb, "abortar el " + *verb}, git);
+  if (!kept) return kept.err();
+  auto aborted = trim_git_output(recorded_abort(data_dir, root, *verb, pick_head_commit(root, *verb, git), git, [&] {
     return run_git(git, root, {*verb, "--abort"});
   }));
+  if (!aborted) return operations::refused_after_keeping(aborted.err(), kept.value(), git);
+  return operations::output_after_keeping(kept.value(), std::move(aborted).value());
 }
 
 Result<std::string> quit_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {

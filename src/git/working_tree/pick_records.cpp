@@ -13,6 +13,7 @@
 #include "git/operations/operation_ids.h"
 #include "git/operations/record_fields.h"
 #include "git/operations/reset_blockers.h"
+#include "git/operations/stop_work.h"
 #include "git/repository_state.h"
 #include "git/served_command.h"
 #include "git/validators.h"
@@ -443,16 +444,22 @@ Result<std::string> undo_recorded_pick(std::string_view data_dir, std::string_vi
           fmt::format(", o termina el {} conservando el índice y tus archivos tal como están", record.verb), git);
       !free)
     return free.err();
+  // What the user staged beside the pick's result is copied aside first: the reset takes it.
+  auto kept = operations::keep_stopped_work(
+      root, {operations::WayOutReset::Merge, undo.undo_to, {}, record.verb, "abortar el " + record.verb}, git);
+  if (!kept) return kept.err();
   undo.operation_id = operations::new_pick_operation_id();
-  if (auto stored = store_pick(data_dir, undo); !stored) return stored.err();
+  if (auto stored = store_pick(data_dir, undo); !stored)
+    return operations::refused_after_keeping(stored.err(), kept.value(), git);
   auto reset = trim_git_output(run_git(git, root, {"reset", "-q", "--merge", undo.undo_to, "--"}));
   // Refused, Git changed nothing: what was recorded before stays, to be read as it was.
   if (auto restored = change_picks(
           data_dir, [&](const PickRecord& stored) { return stored.operation_id == undo.operation_id; },
           reset ? std::nullopt : std::optional<PickRecord>(record));
       !restored)
-    return restored.err();
-  return reset;
+    return restored.err().with_message(operations::output_after_keeping(kept.value(), restored.error()));
+  if (!reset) return operations::refused_after_keeping(reset.err(), kept.value(), git);
+  return operations::output_after_keeping(kept.value(), std::move(reset).value());
 }
 
 Result<std::string> quit_recorded_pick(std::string_view data_dir, std::string_view root, const PickRecord& record,

@@ -344,12 +344,14 @@ TEST(WorktreeListContains, ComparesWholePathsComponentByComponent) {
 }
 
 // Every way a recorded merge can become unusable makes it "failed" with its reason, and the
-// cleanup then frees the repository, also where Git must first forget a worktree.
+// cleanup then frees the repository, also where Git must first forget a worktree. Where Git can
+// no longer tell what it wrote in the worktree, the cleanup keeps all of it aside and names it.
 struct Unusable {
   const char* name;
   void (*damage)(const std::string& repo, const std::string& folder);
   const char* detail;
   bool repository_stays;
+  bool keeps_everything = false;
 };
 
 class UnusableRecordTest : public PendingMergeTest, public ::testing::WithParamInterface<Unusable> {};
@@ -374,7 +376,18 @@ TEST_P(UnusableRecordTest, IsFailedWithItsReasonAndCleanupFreesTheRepository) {
   // Continuing an isolated merge that Git no longer keeps is refused.
   EXPECT_EQ(call("continue_merge", repo_args(id)).rfind("error:", 0), 0u);
 
-  EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), "ok:null");
+  const std::string conflicted = fs::exists(folder) ? read_file(folder + "/a.txt") : "";
+  const std::string cleaned = call("cleanup_merge_operation", repo_args(id));
+  if (c.keeps_everything) {
+    const std::string aside = repo + "/.git/tarnwick-apartados/" + id;
+    EXPECT_NE(cleaned.find("todos sus archivos se movieron, sin borrarlos, a «" + aside + "» (a.txt)"),
+              std::string::npos)
+        << cleaned;
+    EXPECT_EQ(read_file(aside + "/a.txt"), conflicted);
+  } else {
+    EXPECT_EQ(cleaned, "ok:null");
+  }
+  EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(stored().empty());
   EXPECT_EQ(call("cleanup_merge_operation", repo_args(id)), "error:La operación pendiente ya no existe.");
   if (!c.repository_stays) return;
@@ -395,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const std::string& repo, const std::string& folder) {
                                  fs::remove_all(repo + "/.git/worktrees/" + fs::path(folder).filename().string());
                                },
-                               "Git ya no reconoce el worktree temporal.", true},
+                               "Git ya no reconoce el worktree temporal.", true, true},
                       Unusable{"MergeAbortedByHand",
                                [](const std::string&, const std::string& folder) {
                                  git_out(folder, {"merge", "--abort"});

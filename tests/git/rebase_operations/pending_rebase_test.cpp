@@ -237,7 +237,9 @@ TEST_F(PendingRebaseTest, AWorktreeOutsideTheDataFolderIsRefusedAndLeftAlone) {
   EXPECT_EQ(stored_records()[0].status, "rebasing");
 }
 
-TEST_F(PendingRebaseTest, CompletionKeepsAWorktreeWithChangesAndItsRecord) {
+// A finished isolated rebase found at opening is completed, and what the user changed or left in
+// its temporary worktree is moved aside first; the answer names it for the window to tell.
+TEST_F(PendingRebaseTest, CompletionAtOpeningKeepsWhatTheUserLeftInTheWorktreeAndSaysWhere) {
   published_feature(false);
   RebaseOperation op = record("rebase-1-5-1", true);
   const std::string folder = *op.temporary_worktree_path;
@@ -246,15 +248,24 @@ TEST_F(PendingRebaseTest, CompletionKeepsAWorktreeWithChangesAndItsRecord) {
   rebase_stops_in(folder);
   finish_in(folder);
   write_file(folder + "/f1.txt", "changed after the rebase\n");
+  write_file(folder + "/notas.txt", "the user's notes\n");
 
-  // The changes are kept: the record says so and waits for the user's cleanup.
   auto answer = pending();
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(read_file(folder + "/f1.txt"), "changed after the rebase\n");
-  ASSERT_EQ(stored_records().size(), 1u);
-  EXPECT_EQ(stored_records()[0].status, "failed");
-  EXPECT_NE(stored_records()[0].failure_detail.value_or("").find("Limpia la operación"), std::string::npos);
-  ASSERT_EQ(push_states().size(), 1u) << "the push state is recorded before the cleanup";
+  ASSERT_TRUE(answer.value().is_object()) << "the answer names where the files went";
+  EXPECT_EQ(answer.value()["status"], "completed");
+  const std::string aside = repo + "/.git/tarnwick-apartados/rebase-1-5-1";
+  const std::string detail = answer.value().value("failureDetail", "");
+  EXPECT_NE(detail.find("«" + aside + "» (f1.txt, notas.txt)"), std::string::npos) << detail;
+  EXPECT_EQ(read_file(aside + "/f1.txt"), "changed after the rebase\n");
+  EXPECT_EQ(read_file(aside + "/notas.txt"), "the user's notes\n");
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(stored_records().empty());
+  ASSERT_EQ(push_states().size(), 1u) << "the push state is recorded before the worktree goes";
+  // Asked again, nothing is left to say.
+  auto again = pending();
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(again.value().is_null());
 }
 
 }  // namespace

@@ -125,11 +125,13 @@ TEST(RebaseRecord, AnswersCarryTheRecordOrNull) {
   RebaseOperationResult with{"conflicted", "x", sample("rebase-1", "/r")};
   EXPECT_EQ(to_json(with)["operation"]["operationId"], "rebase-1");
   // Files an abort moved aside are named apart from the output's words, and only then.
-  RebaseOperationResult moved{"aborted", "", std::nullopt,
-                              SetAsideFiles{"/r/.git/tarnwick-apartados/rebase-1", {"f2.txt", "d/f4.txt"}}};
+  RebaseOperationResult moved{
+      "aborted", "", std::nullopt,
+      SetAsideFiles{"/r/.git/tarnwick-apartados/rebase-1", {"f2.txt", "d/f4.txt"}, "Se movieron."}};
   EXPECT_EQ(to_json(moved).dump(),
             R"({"status":"aborted","output":"","operation":null,)"
-            R"("setAside":{"folder":"/r/.git/tarnwick-apartados/rebase-1","files":["f2.txt","d/f4.txt"]}})");
+            R"("setAside":{"folder":"/r/.git/tarnwick-apartados/rebase-1","files":["f2.txt","d/f4.txt"],)"
+            R"("notice":"Se movieron."}})");
 }
 
 class RebaseStore : public ::testing::Test {

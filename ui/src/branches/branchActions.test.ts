@@ -15,7 +15,7 @@ beforeEach(() => {
 afterEach(() => removeFakeShell());
 
 function setUp(change: Partial<BranchActionsHost> = {}) {
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const host = {
     repoPath: "/r",
     currentBranch: "main",

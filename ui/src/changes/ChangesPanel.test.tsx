@@ -17,7 +17,7 @@ function statusWith(files: StatusEntry[], extra: Partial<RepositoryStatus> = {})
 const DIFF = "diff --git a/a.txt b/a.txt\nindex 1..2 100644\n--- a/a.txt\n+++ b/a.txt\n@@ -1,3 +1,3 @@\n one\n-two\n+TWO\n three\n";
 
 let shell: FakeShell;
-let progress: { success: Mock<(title: string, message?: string) => void>; error: Mock<(title: string, message?: string) => void>; dismiss: Mock<() => void> };
+let progress: { success: Mock<(title: string, message?: string) => void>; warning: Mock<(title: string, message?: string) => void>; error: Mock<(title: string, message?: string) => void>; dismiss: Mock<() => void> };
 
 beforeEach(() => {
   localStorage.clear();
@@ -27,7 +27,7 @@ beforeEach(() => {
       return Promise.resolve(null);
     },
   });
-  progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 });
 
 afterEach(() => {

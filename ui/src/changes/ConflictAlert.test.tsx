@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { commitClient } from "../shared/backend/clients";
 import { ConfirmProvider } from "../shared/confirm";
@@ -9,7 +9,7 @@ import { ConflictAlert } from "./ConflictAlert";
 const conflicted = { path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" };
 const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M", worktreeStatus: " ", kind: "staged" };
 
-const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 
 function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false, pickAbortInterrupted = false) {
   return render(
@@ -102,11 +102,34 @@ describe("ConflictAlert for a pick whose abort was interrupted", () => {
 describe("The end of an interrupted pick that keeps the changes", () => {
   it("asks the backend to end the pick where it stands, without a confirmation", async () => {
     const end = vi.spyOn(commitClient, "endCherryPickKeepingChanges").mockResolvedValue(undefined);
-    const abort = vi.spyOn(commitClient, "abortCherryPick").mockResolvedValue(undefined);
+    const abort = vi.spyOn(commitClient, "abortCherryPick").mockResolvedValue("");
     alert([prepared], "revert", true);
     fireEvent.click(screen.getByRole("button", { name: "Terminar y conservar cambios" }));
     await waitFor(() => expect(progress.success).toHaveBeenCalledWith("Revert terminado sin volver atrás."));
     expect(end).toHaveBeenCalledWith("/r");
     expect(abort).not.toHaveBeenCalled();
+  });
+});
+
+describe("The abort of a pick", () => {
+  const kept = "Antes de abortar el cherry-pick, lo que cambiaste mientras el cherry-pick estaba detenido se guardó, sin borrarlo, en «/r/.git/tarnwick-apartados/cherry-pick-1» (trabajo.txt).";
+  it.each([
+    ["kept nothing aside, says it is done", "", "success"],
+    ["kept the user's work aside, says where, as a warning read whole", kept, "warning"],
+  ] as const)("that %s", async (_, answer, shown) => {
+    vi.spyOn(commitClient, "abortCherryPick").mockResolvedValue(answer);
+    progress.success.mockClear();
+    progress.warning.mockClear();
+    alert([conflicted]);
+    fireEvent.click(screen.getByRole("button", { name: "Abortar cherry-pick" }));
+    const confirmation = await screen.findByRole("alertdialog", { name: "Abortar cherry-pick" });
+    fireEvent.click(within(confirmation).getByRole("button", { name: "Abortar cherry-pick" }));
+    if (shown === "warning") {
+      await waitFor(() => expect(progress.warning).toHaveBeenCalledWith("Cherry-pick abortado.", kept));
+      expect(progress.success).not.toHaveBeenCalled();
+    } else {
+      await waitFor(() => expect(progress.success).toHaveBeenCalledWith("Cherry-pick abortado."));
+      expect(progress.warning).not.toHaveBeenCalled();
+    }
   });
 });

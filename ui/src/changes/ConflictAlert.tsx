@@ -79,10 +79,13 @@ export function ConflictAlert(props: ConflictAlertProps) {
     setCherryPick("abort");
     const progress = props.showProgress(`Abortando ${picking}…`, "Restaurando el estado anterior de la rama.");
     try {
-      await commitClient.abortCherryPick(status.root);
+      const kept = await commitClient.abortCherryPick(status.root);
       await reloadIgnoringFailure();
       props.onShowHistory();
-      progress.success(picking === "revert" ? "Revert abortado." : "Cherry-pick abortado.");
+      const title = picking === "revert" ? "Revert abortado." : "Cherry-pick abortado.";
+      // What the user changed during the stop was kept aside before Git's reset: said whole.
+      if (kept !== "") progress.warning(title, kept);
+      else progress.success(title);
     } catch (error) {
       progress.error(errorMessage(error), undefined, failureOptions(error));
     } finally {

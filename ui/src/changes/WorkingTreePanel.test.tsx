@@ -37,7 +37,7 @@ describe("WorkingTreePanel", () => {
       <ConfirmProvider>
         <WorkingTreePanel
           status={status}
-          showProgress={() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
+          showProgress={() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
           reloadRepository={() => Promise.resolve()}
           onOpenDiff={vi.fn()}
         />
@@ -67,7 +67,7 @@ describe("WorkingTreePanel", () => {
         <div style={{ overflowY: "auto", height: "600px" }}>
           <WorkingTreePanel
             status={repositoryStatus({ name: "r", root: "/r", clean: false, files })}
-            showProgress={() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
+            showProgress={() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() })}
             reloadRepository={() => Promise.resolve()}
             onOpenDiff={vi.fn()}
           />

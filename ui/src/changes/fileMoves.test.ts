@@ -13,7 +13,7 @@ describe("file moves", () => {
     [[entry("a")], "1 archivo en proceso."],
     [[entry("a"), entry("b")], "2 archivos en proceso."],
   ])("counts the files staged at once (%#)", async (entries, text) => {
-    const showProgress = vi.fn(() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() }));
+    const showProgress = vi.fn(() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() }));
     await stageAllFiles(showProgress, "/r", entries);
     expect(showProgress).toHaveBeenCalledWith("Preparando cambios…", text);
   });
@@ -22,7 +22,7 @@ describe("file moves", () => {
     [1, "1 archivo en proceso."],
     [3, "3 archivos en proceso."],
   ])("counts the files unstaged at once (%i)", async (count, text) => {
-    const showProgress = vi.fn(() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() }));
+    const showProgress = vi.fn(() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() }));
     await unstageAllFiles(showProgress, "/r", count);
     expect(showProgress).toHaveBeenCalledWith("Quitando cambios del stage…", text);
   });

@@ -59,7 +59,7 @@ afterEach(() => {
 });
 
 function setup(files: StatusEntry[], pushAfterCommit = false) {
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const props = {
     status: status(files),
     branches: [],

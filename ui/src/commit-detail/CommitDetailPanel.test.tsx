@@ -58,7 +58,7 @@ function panel(selection: CommitSelection, overrides: Partial<PanelProps> = {}):
     onRevert: vi.fn(),
     reloadRepository: vi.fn(async () => undefined),
     showMessage: vi.fn(),
-    showProgress: vi.fn(() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })),
+    showProgress: vi.fn(() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() })),
     clearMessages: vi.fn(),
     openExternalLink: vi.fn(async () => undefined),
     ...overrides,

@@ -47,7 +47,7 @@ function setup(files: StatusEntry[] = [conflicted("a.txt")], context: ConflictCo
     files,
     context,
     showMessage: vi.fn(),
-    showProgress: vi.fn(() => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() })),
+    showProgress: vi.fn(() => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() })),
     refresh: vi.fn(() => Promise.resolve()),
     onClose: vi.fn(),
   };

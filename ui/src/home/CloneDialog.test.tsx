@@ -100,7 +100,7 @@ describe("a failed clone in the dialog", () => {
       respond: (cmd) =>
         cmd === "clone_repository" ? Promise.reject(refusal) : Promise.resolve(cmd === "gitlab_auth_status" || cmd === "bitbucket_auth_status" ? { account: null } : null),
     });
-    const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+    const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
     const host: CloneFlowHost = { tabs: [], newTabId: null, busy: false, openInTab: vi.fn(() => Promise.resolve()), showMessage: vi.fn(), showProgress: vi.fn(() => progress) };
     render(<CloneWindow host={host} />);
     await screen.findByDisplayValue("/home/ana/Escritorio");

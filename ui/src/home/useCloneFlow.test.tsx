@@ -11,7 +11,7 @@ describe("useCloneFlow", () => {
     const text = "Cloning into 'y'...\nfatal: repository '/tmp/cap/nope' does not exist";
     const sentence = "No hay ningún repositorio en «/tmp/cap/nope», o no tienes acceso a él.";
     installFakeShell({ respond: () => Promise.reject({ message: sentence, kind: "repository-unavailable", fromGit: true, detail: text }) });
-    const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+    const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
     const host: CloneFlowHost = {
       tabs: [],
       newTabId: null,

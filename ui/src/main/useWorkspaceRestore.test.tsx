@@ -50,7 +50,7 @@ function startStore(workspace: () => unknown, opening: Promise<unknown>) {
   const store = createSessionStore();
   store.attach({
     showMessage: vi.fn(),
-    showProgress: () => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() }),
+    showProgress: () => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() }),
     clearMessages: vi.fn(),
     updateProblemNotifications: vi.fn(),
     closeTerminal: vi.fn(),

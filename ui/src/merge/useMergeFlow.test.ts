@@ -56,7 +56,7 @@ function fakeService(change: Partial<MergeClient> = {}): MergeClient {
     pending: vi.fn(async () => null),
     continue: vi.fn(async () => ({ status: "completed", output: "", operation: null })),
     abort: vi.fn(async () => ({ status: "aborted", output: "", operation: null })),
-    cleanup: vi.fn(async () => undefined),
+    cleanup: vi.fn(async (): Promise<string | null> => null),
     inspect: vi.fn(async (path: string) => conflictStatus(path, ["a.txt"])),
     branches: vi.fn(async () => BRANCHES),
     ...change,
@@ -65,7 +65,7 @@ function fakeService(change: Partial<MergeClient> = {}): MergeClient {
 
 function setup(service: MergeClient, change: Partial<MergeFlowInput> = {}) {
   const showMessage = vi.fn<ShowMessage>();
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const input: MergeFlowInput = {
     repository: repositoryStatus(),
     branches: BRANCHES,
@@ -380,6 +380,26 @@ describe("useMergeFlow", () => {
     expect(showMessage.mock.calls.map((call) => call[0])).not.toContain("Merge abortado");
     expect(showMessage).toHaveBeenLastCalledWith("El merge ya estaba confirmado", "info", done, undefined, expect.objectContaining({ command: "git merge --abort" }));
     expect(result.current).toMatchObject({ isOpen: false, action: null });
+  });
+
+  it("an abort that kept what the user staged during the stop says where, as a warning read whole", async () => {
+    const notice =
+      "Antes de abortar el merge, lo que cambiaste mientras el merge estaba detenido se guardó, sin borrarlo, en «/repo/.git/tarnwick-apartados/merge-1» (trabajo.txt).";
+    const setAside = { folder: "/repo/.git/tarnwick-apartados/merge-1", files: ["trabajo.txt"], notice };
+    const service = fakeService({ abort: vi.fn(async () => ({ status: "aborted", output: notice, operation: null, setAside })) });
+    const { result, showMessage } = setup(service, { repository: repositoryStatus({ mergeInProgress: true }) });
+    act(() => result.current.open());
+    await act(() => result.current.abortMerge());
+    expect(showMessage).toHaveBeenCalledWith("Archivos apartados", "warning", notice, undefined, expect.objectContaining({ advice: true, command: "git merge --abort" }));
+    expect(showMessage).toHaveBeenLastCalledWith("Merge abortado", "success", "No se realizaron cambios en main.", undefined, expect.objectContaining({ command: "git merge --abort" }));
+  });
+
+  it("a pending check that found the merge landed, and kept what the user left in its worktree, says where and opens nothing", async () => {
+    const notice = "Antes de eliminar el worktree temporal del merge, los archivos que Git no había escrito en él se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/merge-1» (notas.txt).";
+    const service = fakeService({ pending: vi.fn(async () => operation({ status: "completed", failureDetail: notice })) });
+    const { result, showMessage } = setup(service);
+    await waitFor(() => expect(showMessage).toHaveBeenCalledWith("Archivos apartados", "warning", notice, undefined, expect.objectContaining({ operation: "Merge", advice: true })));
+    expect(result.current).toMatchObject({ isOpen: false, operation: null });
   });
 
   it("continues an in-place merge without an operation and reports it on the workspace branch", async () => {

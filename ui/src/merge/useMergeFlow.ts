@@ -7,7 +7,15 @@ import { useCallback, useEffect, useMemo } from "react";
 import { BackendError, backendError, errorMessage } from "../shared/backend";
 import { mergeClient, type MergeClient, type MergeOperation, type MergePreview, type MergeStrategyWord } from "../shared/backend/clients";
 import { failureOptions, type MessageOptions } from "../shared/notify";
-import { useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import {
+  announceSetAside,
+  completedOnCheck,
+  useOperationFlow,
+  waitsForGit,
+  type FlowBaseState,
+  type FlowInputBase,
+  type OperationAdapter,
+} from "../shared/operations";
 
 /** What the dialog says while a Git left running still works on the merge, when the backend gave no sentence. */
 import { conflictEntries, type GitBranch, type RepositoryStatus, type StatusEntry } from "../shared/repository";
@@ -197,7 +205,8 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       };
       try {
         const operation = await service.pending(root);
-        if (operation) {
+        if (operation && completedOnCheck(operation)) announceSetAside(latest.current.showMessage, "Merge", operation.failureDetail ?? "", context.command);
+        else if (operation) {
           const worktreeStatus = await takeOver(operation);
           patch({ sourceBranch: operation.sourceBranch, targetBranch: operation.targetBranch, isOpen: true });
           const folder = operation.temporaryWorktreePath ?? root;
@@ -262,6 +271,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       async (dismiss) => {
         const result = await service.merge(root, source, target, strategy);
         dismiss();
+        if (result.setAside) announceSetAside(latest.current.showMessage, "Merge", result.setAside.notice, command);
         if (result.status === "ready-to-continue") {
           // Git's rerere staged resolutions the user recorded before: the merge waits for a review.
           const operation = result.operation;
@@ -330,8 +340,9 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       "continue",
       ["Continuando merge…", isolated ? `Completando ${source} → ${target} sin cambiar tu rama actual.` : "Aplicando la resolución preparada."],
       async (dismiss) => {
-        await service.continue(root, operation?.operationId ?? null);
+        const result = await service.continue(root, operation?.operationId ?? null);
         dismiss();
+        if (result.setAside) announceSetAside(latest.current.showMessage, "Merge", result.setAside.notice, command);
         await reportSuccess(root, source, target, repository.branch, "Merge completado", command, !isolated && target === repository.branch);
       },
       (error) => handleFailure(root, error, { sourceBranch: source, targetBranch: target, command }),
@@ -361,6 +372,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       async (dismiss) => {
         const result = await service.abort(root, operation?.operationId ?? null);
         dismiss();
+        if (result.setAside) announceSetAside(latest.current.showMessage, "Merge", result.setAside.notice, command);
         await reloadQuietly(root);
         finish();
         if (result.status !== "aborted") {

@@ -137,6 +137,7 @@ export function useNotifications(activeRepository: ActiveRepositoryContext | nul
       progress.current = handle;
       return {
         success: (done, text, options) => showMessage(done, "success", text, undefined, options),
+        warning: (done, text, options) => showMessage(done, "warning", text, undefined, { ...options, advice: true }),
         error: (failed, text, options) => showMessage(failed, "error", text, undefined, options),
         dismiss: () => handle.dismiss(),
       };

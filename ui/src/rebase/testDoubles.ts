@@ -92,7 +92,7 @@ export function fakeClient(change: Partial<RebaseClient> = {}): { [K in keyof Re
     continue: async () => result("completed"),
     abort: async () => result("aborted"),
     skip: async () => result("completed"),
-    cleanup: async () => undefined,
+    cleanup: async () => null,
     inspect: async (path) => repositoryStatus({ root: path }),
     branches: async () => [],
     ...change,
@@ -124,7 +124,7 @@ export function flowInput(client: RebaseClient, status: Partial<RepositoryStatus
     showMessage: (title, type, message, action, options) => shown.push({ title, type, message, action, options }),
     showProgress: (title) => {
       progress.push(title);
-      return { success: () => undefined, error: () => undefined, dismiss: () => undefined };
+      return { success: () => undefined, warning: () => undefined, error: () => undefined, dismiss: () => undefined };
     },
     onResolveConflicts: vi.fn(),
     confirm: vi.fn(async () => true),

@@ -217,7 +217,7 @@ describe("useRebaseFlow: starting", () => {
     const seen: string[] = [];
     input.showProgress = (title, message) => {
       seen.push(`${title} ${message}`);
-      return { success: () => undefined, error: () => undefined, dismiss: () => undefined };
+      return { success: () => undefined, warning: () => undefined, error: () => undefined, dismiss: () => undefined };
     };
     hook.rerender({ ...input });
     await act(() => hook.result.current.submit());
@@ -450,7 +450,7 @@ describe("useRebaseFlow: resolving", () => {
   const moved = "Git había dejado a medio aplicar el paso «pick 1234567 Two», y los archivos que ya había escrito impedían abortar: se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/rebase-1» (b.txt).";
   it.each([
     // [what the answer says, the notice's type, whether it stays whole until it is closed]
-    ["files moved aside", { ...result("aborted", null, moved), setAside: { folder: "/repo/.git/tarnwick-apartados/rebase-1", files: ["b.txt"] } }, "warning", true],
+    ["files moved aside", { ...result("aborted", null, moved), setAside: { folder: "/repo/.git/tarnwick-apartados/rebase-1", files: ["b.txt"], notice: moved } }, "warning", true],
     // The answer's field decides, never its words.
     ["Git's output alone", result("aborted", null, moved), "success", undefined],
   ])("abort tells where the files it moved out of Git's way are kept: %s", async (_what, answer, type, advice) => {
@@ -528,6 +528,37 @@ describe("useRebaseFlow: resolving", () => {
     expect(client.cleanup).toHaveBeenLastCalledWith("/repo", "op-1");
     expect(hook.result.current).toMatchObject({ operation: null, isOpen: false });
     expect(shown).toMatchObject([{ title: "Operación limpiada", type: "success", message: "Se eliminó el estado inválido del rebase aislado." }]);
+  });
+
+  const keptInWorktree =
+    "Antes de eliminar el worktree temporal del rebase, los archivos que Git no había escrito en él se movieron, sin borrarlos, a «/repo/.git/tarnwick-apartados/op-1» (notas.txt).";
+
+  it("a cleanup that kept the user's files aside says where, as a warning read whole", async () => {
+    const { hook, shown } = await held({ status: "failed" }, { cleanup: vi.fn(async () => keptInWorktree) });
+    await act(() => hook.result.current.cleanup());
+    expect(shown).toMatchObject([
+      { title: "Operación limpiada", type: "warning", message: `Se eliminó el estado inválido del rebase aislado. ${keptInWorktree}`, options: { advice: true } },
+    ]);
+  });
+
+  it.each([
+    ["skip", "skipRebase", "completed", "Commit omitido"],
+    ["skip", "skipRebase", "conflicted", null],
+    ["continue", "continueRebase", "completed", "Rebase completado"],
+  ] as const)("a %s whose answer kept files aside says where, whatever the rebase does next (%s, %s)", async (_kind, call, status, after) => {
+    const setAside = { folder: "/repo/.git/tarnwick-apartados/op-1", files: ["notas.txt"], notice: keptInWorktree };
+    const { hook, shown } = await held({}, { [_kind]: async () => ({ ...result(status, status === "conflicted" ? operation({ status }) : null), setAside }) });
+    await act(() => hook.result.current[call]());
+    expect(shown[0]).toMatchObject({ title: "Archivos apartados", type: "warning", message: keptInWorktree, options: { advice: true } });
+    if (after) expect(shown[1]).toMatchObject({ title: after, type: "success" });
+  });
+
+  it("a pending check that found the rebase finished, and kept what the user left aside, says where and opens nothing", async () => {
+    const client = fakeClient({ pending: async () => operation({ status: "completed", failureDetail: keptInWorktree }) });
+    const { hook, shown } = setup(client);
+    await vi.waitFor(() => expect(shown.length).toBe(1));
+    expect(shown[0]).toMatchObject({ title: "Archivos apartados", type: "warning", message: keptInWorktree, options: { operation: "Rebase", advice: true } });
+    expect(hook.result.current).toMatchObject({ isOpen: false, operation: null });
   });
 
   it("does not clean up an operation that did not fail", async () => {

@@ -14,7 +14,16 @@ import {
   type RebaseTodoAction,
   type RebaseTodoItem,
 } from "../shared/backend/clients";
-import { onlyAbortLeft, useOperationFlow, waitsForGit, type FlowBaseState, type FlowInputBase, type OperationAdapter } from "../shared/operations";
+import {
+  announceSetAside,
+  completedOnCheck,
+  onlyAbortLeft,
+  useOperationFlow,
+  waitsForGit,
+  type FlowBaseState,
+  type FlowInputBase,
+  type OperationAdapter,
+} from "../shared/operations";
 import { failureOptions } from "../shared/notify";
 import { conflictEntries, type GitBranch, type RepositoryStatus } from "../shared/repository";
 import {
@@ -244,7 +253,8 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       const { showMessage } = latest.current;
       try {
         const operation = await client.pending(rootPath);
-        if (operation) {
+        if (operation && completedOnCheck(operation)) announceSetAside(showMessage, "Rebase", operation.failureDetail ?? "", context.command);
+        else if (operation) {
           const known = await takeOperation(operation);
           patch(adoptRecord(operation));
           patch({ isOpen: true });
@@ -336,6 +346,7 @@ export function useRebaseFlow(input: RebaseFlowInput) {
       async (dismiss) => {
         const result = interactive ? await client.interactiveRebase(rootPath, source, base, interactivePlan) : await client.rebase(rootPath, source, base);
         dismiss();
+        if (result.setAside) announceSetAside(latest.current.showMessage, "Rebase", result.setAside.notice, command);
         if (!(await handleOutcome(rootPath, result, command))) return;
         const inPlace = preview.sourceIsWorkspace && !preview.requiresIsolatedWorktree;
         await latest.current.reloadRepository(rootPath, { moved: true, selectHead: inPlace }).catch(() => undefined);
@@ -386,6 +397,9 @@ export function useRebaseFlow(input: RebaseFlowInput) {
           const id = operation?.operationId ?? null;
           const result = kind === "continue" ? await client.continue(rootPath, id) : await client.skip(rootPath, id);
           dismiss();
+          // What the skip took out of Git's way, or the user had left in a temporary worktree that
+          // went, is said whatever the rebase does next.
+          if (result.setAside) announceSetAside(latest.current.showMessage, "Rebase", result.setAside.notice, command);
           if (!(await handleOutcome(rootPath, result, command))) return;
           if (result.status === "aborted") {
             // Git had already aborted the rebase before it could remove its state: nothing was

@@ -14,7 +14,7 @@ const origin: GitRemote = { name: "origin", fetchUrl: "https://github.com/me/app
 const mirror: GitRemote = { name: "mirror", fetchUrl: "/srv/git/app.git", pushUrl: "" };
 
 function setup(options: { screen?: OverlayScreen; remotes?: GitRemote[]; loading?: boolean; respond?: (cmd: string) => Promise<unknown> } = {}) {
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const host = {
     showMessage: vi.fn(),
     showProgress: vi.fn(() => progress),

@@ -74,7 +74,7 @@ export interface SessionHost {
 // Until the window attaches, the session reports nothing.
 const silentHost: SessionHost = {
   showMessage: () => undefined,
-  showProgress: () => ({ success: () => undefined, error: () => undefined, dismiss: () => undefined }),
+  showProgress: () => ({ success: () => undefined, warning: () => undefined, error: () => undefined, dismiss: () => undefined }),
   clearMessages: () => undefined,
   updateProblemNotifications: () => undefined,
   closeTerminal: () => undefined,

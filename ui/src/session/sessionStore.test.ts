@@ -49,7 +49,7 @@ function hostSpy(): SessionHost & { messages: string[] } {
   return {
     messages,
     showMessage: (title) => void messages.push(title),
-    showProgress: () => ({ success: vi.fn(), error: vi.fn(), dismiss: vi.fn() }),
+    showProgress: () => ({ success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() }),
     clearMessages: vi.fn(),
     updateProblemNotifications: vi.fn(),
     closeTerminal: vi.fn(),

@@ -64,6 +64,8 @@ export type ShowMessage = (
 
 export interface ProgressHandle {
   success(title: string, message?: string, options?: MessageOptions): void;
+  /** Done, with something the user must know (files kept aside): read whole, kept until closed. */
+  warning(title: string, message?: string, options?: MessageOptions): void;
   error(title: string, message?: string, options?: MessageOptions): void;
   dismiss(): void;
 }

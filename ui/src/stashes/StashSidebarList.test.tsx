@@ -10,7 +10,7 @@ import { repositoryStatus } from "../shared/testing/fixtures";
 
 let shell: FakeShell;
 const status = repositoryStatus({ name: "r", root: "/r" });
-const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 
 beforeEach(() => {
   localStorage.clear();

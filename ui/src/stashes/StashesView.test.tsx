@@ -38,7 +38,7 @@ afterEach(() => {
 
 describe("StashesView", () => {
   async function setup(status: RepositoryStatus = clean) {
-    const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+    const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
     const props = { repoPath: "/r", stashes: [{ reference: "stash@{0}", message: "" }], showMessage: vi.fn(), showProgress: vi.fn(() => progress), reloadRepository: vi.fn(() => Promise.resolve(status)) };
     await act(async () => {
       render(

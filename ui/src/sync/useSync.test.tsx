@@ -32,7 +32,7 @@ function setup(change: Partial<SyncInput> = {}, status: Partial<RepositoryStatus
     showMessage: (title, type, message, action, options) => shown.push({ title, type, message, action, options }),
     showProgress: (title) => {
       progress.push(title);
-      return { success: () => undefined, error: () => undefined, dismiss: () => undefined };
+      return { success: () => undefined, warning: () => undefined, error: () => undefined, dismiss: () => undefined };
     },
     clearMessages: vi.fn(),
     confirmAction: vi.fn(async () => true),

@@ -6,7 +6,7 @@ import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/tes
 import { TagDialog, type TagDialogProps } from "./TagDialog";
 
 let shell: FakeShell;
-const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 const HEAD = { reference: "HEAD", commitHash: "aaaaaaa1111111", shortHash: "aaaaaaa", subject: "Cabeza" };
 const TIP = { reference: "feature", commitHash: "bbbbbbb2222222", shortHash: "bbbbbbb", subject: "Punta" };
 const COMMIT = { reference: "Commit ccccccc", commitHash: "ccccccc3333333", shortHash: "ccccccc", subject: "Elegido" };

@@ -5,7 +5,7 @@ import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/tes
 import { TagsView, type TagsViewProps } from "./TagsView";
 
 let shell: FakeShell;
-const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 const HEAD = { reference: "HEAD", commitHash: "aaaaaaa1111111", shortHash: "aaaaaaa", subject: "Cabeza" };
 const tag = (name: string) => ({ name, commitHash: HEAD.commitHash, shortHash: "aaaaaaa", commitSubject: "", createdAt: "" });
 

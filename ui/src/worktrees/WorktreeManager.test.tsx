@@ -53,7 +53,7 @@ function setup(options: SetupOptions = {}) {
     }
     return Promise.resolve("");
   });
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const host = { showMessage: vi.fn(), showProgress: vi.fn(() => progress), onClose: vi.fn() };
   render(
     <ConfirmProvider>

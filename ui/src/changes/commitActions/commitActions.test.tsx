@@ -35,7 +35,7 @@ function Harness({ options, entry }: { options: CommitActionsOptions; entry: His
 }
 
 function setup(entry: HistoryEntry, reload: CommitActionsOptions["reloadRepository"] = () => Promise.resolve(status)) {
-  const progress = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const options: CommitActionsOptions = {
     status,
     showMessage: vi.fn(),

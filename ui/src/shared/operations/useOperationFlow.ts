@@ -34,6 +34,15 @@ export const OPERATION_INTERRUPTED = "interrupted";
 
 export const onlyAbortLeft = (operation: FlowRecord | null | undefined): boolean => operation?.status === OPERATION_INTERRUPTED;
 
+/**
+ * A pending check's answer, never stored: the check found the operation finished and completed
+ * it, and what the user had left in its temporary worktree was kept aside; the record's
+ * `failureDetail` says where. Nothing is pending any more.
+ */
+export const OPERATION_COMPLETED = "completed";
+
+export const completedOnCheck = (operation: FlowRecord | null | undefined): boolean => operation?.status === OPERATION_COMPLETED;
+
 /** How often a waiting operation is checked again. */
 export const WAITING_RECHECK_MS = 2000;
 
@@ -41,7 +50,16 @@ export const WAITING_RECHECK_MS = 2000;
 export interface FlowClient<Op> {
   pending(repoPath: string): Promise<Op | null>;
   inspect(path: string): Promise<RepositoryStatus>;
-  cleanup(repoPath: string, operationId: string): Promise<void>;
+  /** The sentence naming what the cleanup kept aside, null when it kept nothing. */
+  cleanup(repoPath: string, operationId: string): Promise<string | null>;
+}
+
+/**
+ * Tells the user where a command of the operation put what it kept aside: a warning read whole,
+ * kept in the centre until closed.
+ */
+export function announceSetAside(showMessage: ShowMessage, word: string, notice: string, command?: string) {
+  showMessage("Archivos apartados", "warning", notice, undefined, { operation: word, ...(command ? { command } : {}), active: false, advice: true });
 }
 
 /** What every flow receives from the window. */
@@ -240,14 +258,16 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
     const root = latest.current.repository?.root;
     if (!root) return;
     try {
-      const operation = await client.pending(root);
+      const answered = await client.pending(root);
       if (latest.current.repository?.root !== root) return;
+      const operation = completedOnCheck(answered) ? null : answered;
+      if (answered && !operation) announceSetAside(latest.current.showMessage, word, answered.failureDetail ?? "");
       await takeOver(operation);
       if (operation) patch(adapter.adopt(operation));
     } catch {
       // The dialog keeps what it showed; the next action reports what went wrong.
     }
-  }, [adapter, client, patch, takeOver]);
+  }, [adapter, client, patch, takeOver, word]);
 
   // What the flow holds belongs to one repository: another one starts without it, so that no
   // action of the dialog is sent with the first repository's operation.
@@ -268,6 +288,11 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
     client.pending(root).then(
       async (operation) => {
         if (!operation || !mounted.current || latest.current.repository?.root !== root) return;
+        // Found finished and completed at the check: only where the user's files went is left to say.
+        if (completedOnCheck(operation)) {
+          announceSetAside(latest.current.showMessage, word, operation.failureDetail ?? "");
+          return;
+        }
         await takeOver(operation);
         patch(adapter.adopt(operation));
         const notice = adapter.pendingNotice(operation);
@@ -415,10 +440,17 @@ export function useOperationFlow<T extends OperationTypes>(adapter: OperationAda
       "abort" as T["action"],
       null,
       async () => {
-        await client.cleanup(rootPath, operation.operationId);
+        const kept = await client.cleanup(rootPath, operation.operationId);
         finish();
         await adapter.reload(latest.current, rootPath).catch(() => undefined);
-        latest.current.showMessage("Operación limpiada", "success", `Se eliminó el estado inválido del ${adapter.kind} aislado.`, undefined, { operation: word });
+        const cleaned = `Se eliminó el estado inválido del ${adapter.kind} aislado.`;
+        latest.current.showMessage(
+          "Operación limpiada",
+          kept ? "warning" : "success",
+          kept ? `${cleaned} ${kept}` : cleaned,
+          undefined,
+          kept ? { operation: word, advice: true } : { operation: word },
+        );
       },
       async (error) => {
         set({ error: adapter.cleanupCard(operation, errorMessage(error)) });

@@ -105,7 +105,11 @@ export const commitClient = {
     void (await BackendGateway.revertCommit(root, hash, mainline)),
   cherryPick: async (root: string, hash: string): Promise<void> => void (await BackendGateway.cherryPickCommit(root, hash)),
   continueCherryPick: async (root: string): Promise<void> => void (await BackendGateway.continueCherryPick(root)),
-  abortCherryPick: async (root: string): Promise<void> => void (await BackendGateway.abortCherryPick(root)),
+  /** Aborts the pending cherry-pick or revert; the sentence naming what was kept aside, "" when nothing. */
+  abortCherryPick: async (root: string): Promise<string> => {
+    const answer = await BackendGateway.abortCherryPick(root);
+    return typeof answer === "string" ? answer.trim() : "";
+  },
   /** Ends the pending cherry-pick or revert where it stands: the index and the files stay as they are. */
   endCherryPickKeepingChanges: async (root: string): Promise<void> => void (await BackendGateway.abortCherryPick(root, true)),
   reset: async (root: string, hash: string, mode: string): Promise<void> => void (await BackendGateway.resetToCommit(root, hash, mode)),

@@ -5,6 +5,7 @@
 import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { BackendGateway } from "../gateway";
 import { field, optionalField, recordOf } from "./read";
+import { readCleanup, readSetAside, type SetAsideFiles } from "./setAside";
 
 /** How the merge integrates: fast-forward when possible, or always a merge commit. */
 export type MergeStrategyWord = "automatic" | "no-ff";
@@ -49,6 +50,8 @@ export interface MergeOperationResult {
   status: string;
   output: string;
   operation: MergeOperation | null;
+  /** What the command kept aside (an abort, a temporary worktree removed); absent when nothing. */
+  setAside?: SetAsideFiles;
 }
 
 export function readMergePreview(value: unknown): MergePreview {
@@ -93,7 +96,13 @@ export function readMergeOperation(value: unknown): MergeOperation | null {
 
 export function readMergeResult(value: unknown): MergeOperationResult {
   const item = recordOf(value);
-  return { status: field(item, "status", "string"), output: field(item, "output", "string"), operation: readMergeOperation(item.operation) };
+  const setAside = readSetAside(item.setAside);
+  return {
+    status: field(item, "status", "string"),
+    output: field(item, "output", "string"),
+    operation: readMergeOperation(item.operation),
+    ...(setAside ? { setAside } : {}),
+  };
 }
 
 export interface MergeClient {
@@ -102,7 +111,8 @@ export interface MergeClient {
   pending(repoPath: string): Promise<MergeOperation | null>;
   continue(repoPath: string, operationId: string | null): Promise<MergeOperationResult>;
   abort(repoPath: string, operationId: string | null): Promise<MergeOperationResult>;
-  cleanup(repoPath: string, operationId: string): Promise<void>;
+  /** The sentence naming what the cleanup kept aside, null when it kept nothing. */
+  cleanup(repoPath: string, operationId: string): Promise<string | null>;
   inspect(path: string): Promise<RepositoryStatus>;
   branches(repoPath: string): Promise<GitBranch[]>;
 }
@@ -116,7 +126,7 @@ export const mergeClient: MergeClient = {
   pending: async (repoPath) => readMergeOperation(await BackendGateway.getPendingMerge(repoPath)),
   continue: async (repoPath, operationId) => readMergeResult(await BackendGateway.continueMerge(repoPath, operationId)),
   abort: async (repoPath, operationId) => readMergeResult(await BackendGateway.abortMerge(repoPath, operationId)),
-  cleanup: async (repoPath, operationId) => void (await BackendGateway.cleanupMergeOperation(repoPath, operationId)),
+  cleanup: async (repoPath, operationId) => readCleanup(await BackendGateway.cleanupMergeOperation(repoPath, operationId)),
   inspect: async (path) => readRepositoryStatus(await BackendGateway.inspectRepository(path)),
   branches: async (repoPath) => readBranches(await BackendGateway.listBranches(repoPath)),
 };

@@ -4,7 +4,10 @@
 
 import { isRecord, readBranches, readRepositoryStatus, type GitBranch, type RepositoryStatus } from "../../repository";
 import { BackendGateway } from "../gateway";
-import { field, optionalField, recordOf, recordsOf, stringsOf } from "./read";
+import { field, optionalField, recordOf, recordsOf } from "./read";
+import { readCleanup, readSetAside, type SetAsideFiles } from "./setAside";
+
+export type { SetAsideFiles } from "./setAside";
 
 /** What an interactive plan does with one commit. */
 export type RebaseTodoAction = "pick" | "reword" | "edit" | "squash" | "fixup" | "drop";
@@ -86,19 +89,13 @@ export interface RebaseOperation {
   interactiveTodo: RebaseTodoItem[] | null;
 }
 
-/** Files an abort moved out of Git's way, kept whole at the same paths inside `folder`. */
-export interface SetAsideFiles {
-  folder: string;
-  files: string[];
-}
-
 /** The answer of starting, continuing, skipping or aborting a rebase. */
 export interface RebaseOperationResult {
   /** "completed", "conflicted", "ready-to-continue" or "aborted". */
   status: string;
   output: string;
   operation: RebaseOperation | null;
-  /** What an abort moved aside; absent when it moved nothing. */
+  /** What the command kept aside (an abort, a skip, a temporary worktree removed); absent when nothing. */
   setAside?: SetAsideFiles;
 }
 
@@ -187,12 +184,6 @@ export function readRebaseOperation(value: unknown): RebaseOperation | null {
   };
 }
 
-function readSetAside(value: unknown): SetAsideFiles | undefined {
-  if (value === null || value === undefined) return undefined;
-  const record = recordOf(value);
-  return { folder: field(record, "folder", "string"), files: stringsOf(field(record, "files", "array")) };
-}
-
 export function readRebaseResult(value: unknown): RebaseOperationResult {
   const record = recordOf(value);
   const setAside = readSetAside(record.setAside);
@@ -215,7 +206,8 @@ export interface RebaseClient {
   continue(repoPath: string, operationId: string | null): Promise<RebaseOperationResult>;
   abort(repoPath: string, operationId: string | null): Promise<RebaseOperationResult>;
   skip(repoPath: string, operationId: string | null): Promise<RebaseOperationResult>;
-  cleanup(repoPath: string, operationId: string): Promise<void>;
+  /** The sentence naming what the cleanup kept aside, null when it kept nothing. */
+  cleanup(repoPath: string, operationId: string): Promise<string | null>;
   /** The status of a folder: the repository, or the temporary worktree of an operation. */
   inspect(path: string): Promise<RepositoryStatus>;
   branches(repoPath: string): Promise<GitBranch[]>;
@@ -239,7 +231,7 @@ export const rebaseClient: RebaseClient = {
   continue: async (repoPath, operationId) => readRebaseResult(await BackendGateway.continueRebase(repoPath, operationId)),
   abort: async (repoPath, operationId) => readRebaseResult(await BackendGateway.abortRebase(repoPath, operationId)),
   skip: async (repoPath, operationId) => readRebaseResult(await BackendGateway.skipRebase(repoPath, operationId)),
-  cleanup: async (repoPath, operationId) => void (await BackendGateway.cleanupRebaseOperation(repoPath, operationId)),
+  cleanup: async (repoPath, operationId) => readCleanup(await BackendGateway.cleanupRebaseOperation(repoPath, operationId)),
   inspect: async (path) => readRepositoryStatus(await BackendGateway.inspectRepository(path)),
   branches: async (repoPath) => readBranches(await BackendGateway.listBranches(repoPath)),
 };

@@ -1,13 +1,17 @@
 // Whether a file of a work tree is exactly what Git writes there for an entry of a tree: the
-// proof a way out of a rebase asks before it counts a file as Git's rather than the user's.
+// proof a way out of an operation asks before it counts a file as Git's rather than the user's,
+// and the raw reads of what Git wrote that it is held against.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "git/runner.h"
 
-namespace tw::git::rebases {
+namespace tw::git::operations {
 
 // An entry of a tree or of a commit's change: its mode ("100644", "100755", "120000" for a
 // link, "160000" for a submodule) and its object.
@@ -28,4 +32,20 @@ bool no_link_on_the_way(std::string_view folder, const std::string& path);
 // submodule's entry.
 bool holds_entry(std::string_view folder, const std::string& path, const TreeEntry& entry, GitRunner& git);
 
-}  // namespace tw::git::rebases
+// Git's standard output of a reading run as it wrote it (paths as the file system names them);
+// none when the run failed.
+std::optional<std::string> raw_output(std::string_view folder, GitArgs args, GitRunner& git);
+
+// By path, the entries Git wrote there from one tree or more.
+using WrittenEntries = std::map<std::string, std::vector<TreeEntry>>;
+
+// Every path a raw diff (`args`, with `-z --raw --no-abbrev`) lists, with the entry of its side
+// `side` (0 before, 1 after) added when that side holds one; false when Git could not tell.
+bool note_diff_entries(std::string_view folder, GitArgs args, std::size_t side, WrittenEntries& written,
+                       GitRunner& git);
+
+// Whether Git's index at `folder` holds the conflicts of the step or merge Git stopped on: then
+// AUTO_MERGE is the merge Git made for it, written just before the index.
+bool stopped_on_conflicts(std::string_view folder, GitRunner& git);
+
+}  // namespace tw::git::operations

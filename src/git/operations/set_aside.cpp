@@ -1,4 +1,4 @@
-#include "git/rebase_operations/set_aside.h"
+#include "git/operations/set_aside.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
-namespace tw::git::rebases {
+namespace tw::git::operations {
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,6 +89,57 @@ int copy_entry(const std::string& from, const std::string& to) {
   return code;
 }
 
+// Whether the regular files `a` and `b` hold the same bytes, read as they are compared.
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::ifstream first(a, std::ios::binary);
+  std::ifstream second(b, std::ios::binary);
+  if (!first || !second) return false;
+  char left[64 * 1024];
+  char right[64 * 1024];
+  for (;;) {
+    first.read(left, sizeof left);
+    second.read(right, sizeof right);
+    if (first.gcount() != second.gcount()) return false;
+    if (std::memcmp(left, right, static_cast<std::size_t>(first.gcount())) != 0) return false;
+    if (first.gcount() == 0 || !first || !second) return !first && !second && first.eof() && second.eof();
+  }
+}
+
+// Whether the entries at `a` and `b` are alike: two regular files with the same bytes and
+// permission bits, two links to the same place, or two folders with the same permission bits
+// whose entries are alike.
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat one {};
+  struct stat other {};
+  if (::lstat(a.c_str(), &one) != 0 || ::lstat(b.c_str(), &other) != 0) return false;
+  if (S_ISLNK(one.st_mode) && S_ISLNK(other.st_mode)) {
+    std::error_code failed;
+    const fs::path left = fs::read_symlink(a, failed);
+    if (failed) return false;
+    const fs::path right = fs::read_symlink(b, failed);
+    return !failed && left == right;
+  }
+  if ((one.st_mode & 07777) != (other.st_mode & 07777)) return false;
+  if (S_ISDIR(one.st_mode) && S_ISDIR(other.st_mode)) {
+    // The same names, each alike.
+    const auto names = [](const std::string& folder) {
+      std::vector<std::string> out;
+      std::error_code failed;
+      for (auto it = fs::directory_iterator(folder, failed); !failed && it != fs::directory_iterator();
+           it.increment(failed))
+        out.push_back(it->path().filename().string());
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    const std::vector<std::string> here = names(a);
+    if (here != names(b)) return false;
+    return std::all_of(here.begin(), here.end(),
+                       [&](const std::string& name) { return same_entry(a + "/" + name, b + "/" + name); });
+  }
+  if (!S_ISREG(one.st_mode) || !S_ISREG(other.st_mode)) return false;
+  return one.st_size == other.st_size && same_bytes(a, b);
+}
+
 // The set-aside folder of the repository whose work tree is `folder`, made when missing.
 std::optional<std::string> set_aside_root(std::string_view folder, GitRunner& git) {
   auto common = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
@@ -98,7 +151,7 @@ std::optional<std::string> set_aside_root(std::string_view folder, GitRunner& gi
 
 }  // namespace
 
-std::optional<std::string> new_set_aside_folder(std::string_view folder, GitRunner& git) {
+std::optional<std::string> new_set_aside_folder(std::string_view folder, std::string_view prefix, GitRunner& git) {
   auto parent = set_aside_root(folder, git);
   if (!parent) return std::nullopt;
   const std::time_t now = std::time(nullptr);
@@ -107,7 +160,7 @@ std::optional<std::string> new_set_aside_folder(std::string_view folder, GitRunn
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 1; n < 100; ++n) {
-    std::string made = *parent + "/rebase-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+    std::string made = *parent + "/" + std::string(prefix) + "-" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
     if (::mkdir(made.c_str(), 0755) == 0) return made;
     if (errno != EEXIST) return std::nullopt;
   }
@@ -137,16 +190,17 @@ bool SetAside::move(const std::string& path) {
     errno = failed.value();
     return false;
   }
-  bool copied = false;
-  if (!move_file(from, to)) {
-    if (errno != EXDEV || !copy_across_) return false;
+  const bool copy = mode_ == Mode::Copy;
+  bool copied = copy;
+  if (copy || !move_file(from, to)) {
+    if (!copy && (errno != EXDEV || mode_ != Mode::MoveOrCopyAcross)) return false;
     if (const int code = copy_entry(from, to); code != 0) {
       errno = code;
       return false;
     }
     copied = true;
   }
-  entries_.push_back(Entry{path, copied});
+  entries_.push_back(Entry{path, copied, copy});
   moved_.push_back(path);
   return true;
 }
@@ -157,10 +211,12 @@ std::vector<std::string> SetAside::put_back() {
     const std::string original = work_tree_ + "/" + entry.path;
     const std::string aside = folder_ + "/" + entry.path;
     if (entry.copied) {
-      // The copy goes only while its original is still where it was.
+      // The copy goes only while its original is still where it was (with the bytes copied,
+      // where Git may have changed it since).
       struct stat info {};
       std::error_code ignored;
-      if (::lstat(original.c_str(), &info) == 0)
+      const bool in_place = entry.compare ? same_entry(original, aside) : ::lstat(original.c_str(), &info) == 0;
+      if (in_place)
         fs::remove_all(aside, ignored);
       else
         kept.push_back(entry);
@@ -171,11 +227,11 @@ std::vector<std::string> SetAside::put_back() {
   entries_ = kept;
   moved_.clear();
   for (const Entry& entry : entries_) moved_.push_back(entry.path);
-  if (moved_.empty()) remove_empty_folders();
+  remove_empty_folders(moved_.empty());
   return moved_;
 }
 
-void SetAside::remove_empty_folders() {
+void SetAside::remove_empty_folders(bool whole) {
   // Deepest first: only folders left empty go.
   std::vector<std::string> folders;
   std::error_code failed;
@@ -184,9 +240,28 @@ void SetAside::remove_empty_folders() {
     if (it->is_directory(failed) && !it->is_symlink(failed)) folders.push_back(it->path().string());
   std::sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) { return a > b; });
   for (const std::string& empty : folders) (void)::rmdir(empty.c_str());
+  if (!whole) return;
   (void)::rmdir(folder_.c_str());
   // The folder of all such folders goes too when nothing else was ever set aside there.
   (void)::rmdir(fs::path(folder_).parent_path().c_str());
+}
+
+Json to_json(const SetAsideFiles& files) {
+  Json paths = Json::array();
+  for (const std::string& path : files.paths) paths.push_back(path);
+  return Json{{"folder", files.folder}, {"files", std::move(paths)}, {"notice", files.notice}};
+}
+
+std::string joined_notice(std::string notice, std::string_view more) {
+  if (more.empty()) return notice;
+  if (notice.empty()) return std::string(more);
+  return notice + " " + std::string(more);
+}
+
+std::optional<SetAsideFiles> both_set_aside(std::optional<SetAsideFiles> first, std::optional<SetAsideFiles> second) {
+  if (!first) return second;
+  if (second) first->notice = joined_notice(std::move(first->notice), second->notice);
+  return first;
 }
 
 std::string listed(const std::vector<std::string>& paths) {
@@ -197,4 +272,4 @@ std::string listed(const std::vector<std::string>& paths) {
 
 std::string system_error(int code) { return std::error_code(code, std::system_category()).message(); }
 
-}  // namespace tw::git::rebases
+}  // namespace tw::git::operations

@@ -1,4 +1,4 @@
-#include "git/rebase_operations/written_files.h"
+#include "git/operations/written_files.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "platform/local_files.h"
 
-namespace tw::git::rebases {
+namespace tw::git::operations {
 namespace {
 
 // The blob `blob` as it is stored, or, with `path`, as Git writes it at that path; none when Git
@@ -60,4 +60,34 @@ bool holds_entry(std::string_view folder, const std::string& path, const TreeEnt
   return platform::file_holds(at, *written);
 }
 
-}  // namespace tw::git::rebases
+std::optional<std::string> raw_output(std::string_view folder, GitArgs args, GitRunner& git) {
+  platform::ChildOutcome run = git.run(GitCall{std::string(folder), std::move(args)});
+  if (run.failure != platform::ChildFailure::None || run.exit_code != 0) return std::nullopt;
+  return std::move(run.out);
+}
+
+bool note_diff_entries(std::string_view folder, GitArgs args, std::size_t side, WrittenEntries& written,
+                       GitRunner& git) {
+  // A side of a raw diff that holds nothing.
+  constexpr std::string_view kNoEntry = "000000";
+  auto listed = raw_output(folder, std::move(args), git);
+  if (!listed) return false;
+  // Each change is ":mode mode blob blob status", then its path, NUL-separated.
+  const std::vector<std::string_view> fields = split(*listed, '\0');
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+    if (fields[i].empty() || fields[i].front() != ':') continue;
+    const std::vector<std::string_view> words = split_whitespace(fields[i].substr(1));
+    const std::string_view path = fields[++i];
+    if (words.size() < 4 || path.empty()) continue;
+    std::vector<TreeEntry>& entries = written[std::string(path)];
+    if (words[side] != kNoEntry) entries.push_back(TreeEntry{std::string(words[side]), std::string(words[2 + side])});
+  }
+  return true;
+}
+
+bool stopped_on_conflicts(std::string_view folder, GitRunner& git) {
+  auto listed = raw_output(folder, {"ls-files", "-z", "--unmerged"}, git);
+  return listed && !listed->empty();
+}
+
+}  // namespace tw::git::operations

@@ -2,7 +2,7 @@
 // were. Where the set-aside folder lies on another file system than the work tree (a temporary
 // worktree in the data folder, the repository on another disk), an entry is copied whole
 // instead, its original left where it is, and the copy dropped again when it goes back.
-#include "git/rebase_operations/set_aside.h"
+#include "git/operations/set_aside.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -18,7 +18,7 @@
 
 #include "../../support/temp_folder.h"
 
-namespace tw::git::rebases {
+namespace tw::git::operations {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,14 +98,15 @@ TEST(SetAside, EntriesKeepTheirBytesModesAndLinksAndGoBackAsTheyWere) {
   struct Case {
     const char* what;
     std::string folder;  // the set-aside folder's parent
-    bool copy_across;
+    SetAside::Mode mode;
     bool moved;   // the entries are set aside
     bool copied;  // and their originals stay
   };
   const Case cases[] = {
-      {"the same file system", dir / "repo-git", false, true, false},
-      {"another file system, copied", other.path(), true, true, true},
-      {"another file system, not to be copied", other.path(), false, false, false},
+      {"the same file system", dir / "repo-git", SetAside::Mode::MoveOrCopyAcross, true, false},
+      {"another file system, copied", other.path(), SetAside::Mode::MoveOrCopyAcross, true, true},
+      {"another file system, not to be copied", other.path(), SetAside::Mode::Move, false, false},
+      {"copies asked for, on the same file system", dir / "repo-git", SetAside::Mode::Copy, true, true},
   };
   const std::vector<std::string> moved = {"notes.txt", "run.sh", "link", "tools"};
   int n = 0;
@@ -124,7 +125,7 @@ TEST(SetAside, EntriesKeepTheirBytesModesAndLinksAndGoBackAsTheyWere) {
     const std::string folder = c.folder + "/aside-" + std::to_string(n);
     fs::create_directories(folder);
 
-    SetAside aside(work_tree, folder, c.copy_across);
+    SetAside aside(work_tree, folder, c.mode);
     for (const std::string& path : moved) EXPECT_EQ(aside.move(path), c.moved) << path;
     if (!c.moved) {
       EXPECT_EQ(errno, EXDEV);
@@ -147,5 +148,44 @@ TEST(SetAside, EntriesKeepTheirBytesModesAndLinksAndGoBackAsTheyWere) {
   }
 }
 
+// A copy made before Git runs goes again only while its original still holds what was copied:
+// once Git has changed or removed it, the copy is all that is left of the user's bytes.
+TEST(SetAside, ACopyStaysWhereGitChangedItsOriginal) {
+  testsupport::TempFolder dir("tw-set-aside-copy");
+  const std::string work_tree = dir.path() + "/work";
+  const std::string folder = dir.path() + "/aside";
+  struct Case {
+    const char* what;
+    std::string path;
+    void (*git)(const std::string& at);  // what Git does to the original
+    bool kept;
+  };
+  const Case cases[] = {
+      {"untouched", "same.txt", [](const std::string&) {}, false},
+      {"rewritten, same length", "rewritten.txt", [](const std::string& at) { write(at, "GIT'S\n", 0644); }, true},
+      {"mode changed", "mode.txt", [](const std::string& at) { ASSERT_EQ(::chmod(at.c_str(), 0755), 0); }, true},
+      {"removed", "gone.txt", [](const std::string& at) { fs::remove(at); }, true},
+      {"in a folder, untouched", "sub/deep.txt", [](const std::string&) {}, false},
+  };
+  for (const Case& c : cases) write(work_tree + "/" + c.path, "user's\n", 0644);
+  fs::create_directories(folder);
+  SetAside aside(work_tree, folder, SetAside::Mode::Copy);
+  for (const Case& c : cases) ASSERT_TRUE(aside.move(c.path)) << c.what;
+  for (const Case& c : cases) c.git(work_tree + "/" + c.path);
+
+  std::vector<std::string> expected;
+  for (const Case& c : cases)
+    if (c.kept) expected.push_back(c.path);
+  EXPECT_EQ(aside.put_back(), expected);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(folder + "/" + c.path), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(entries_below(folder)[c.path], "420 file user's\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder + "/sub"));
+}
+
 }  // namespace
-}  // namespace tw::git::rebases
+}  // namespace tw::git::operations
