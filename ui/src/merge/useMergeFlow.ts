@@ -239,7 +239,7 @@ export function useMergeFlow(input: MergeFlowInput): MergeFlow {
       }
       showRejection(backendError(error), context);
     },
-    [notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
+    [latest, notifyConflicts, patch, reloadQuietly, service, showRejection, takeOver],
   );
 
   // While the dialog is closed the strategy follows the preference.

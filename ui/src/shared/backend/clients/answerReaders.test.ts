@@ -141,8 +141,14 @@ describe("repository client answer readers", () => {
     [
       "an abort that set files aside",
       readRebaseResult,
-      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/rebase-1", files: ["f2.txt"] } },
-      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/rebase-1", files: ["f2.txt"] } },
+      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/rebase-1", files: ["f2.txt"], notice: "Se movieron." } },
+      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/rebase-1", files: ["f2.txt"], notice: "Se movieron." } },
+    ],
+    [
+      "a merge's abort that kept the user's work aside",
+      readMergeResult,
+      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/merge-1", files: ["a.txt"], notice: "Se guardó." } },
+      { status: "aborted", output: "", operation: null, setAside: { folder: "/r/.git/tarnwick-apartados/merge-1", files: ["a.txt"], notice: "Se guardó." } },
     ],
     ["a terminal session", readSessionInfo, { sessionId: "terminal-0", prompt: "/r $", cwd: "/r", shellId: "bash", shellLabel: "Bash" }, { sessionId: "terminal-0", prompt: "/r $", cwd: "/r", shellId: "bash", shellLabel: "Bash" }],
     ["a terminal answer", (value: unknown) => readCommandResult(value), { command: "ls", output: "a\n", cwd: null, exitCode: 2, succeeded: false }, { command: "ls", output: "a\n", cwd: null, exitCode: 2, succeeded: false }],
