@@ -5,7 +5,7 @@
 // user's own branch, index and uncommitted files stay exactly as they were.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -256,7 +256,52 @@ async function failedRecordAndDrop() {
   }
 }
 
+// A merge in the workspace stops on its conflict; meanwhile the user stages a file of their own.
+// "Abortar merge" ends the merge as Git does, and the user's file is kept aside, in the folder
+// the warning names and that stays until it is closed.
+async function abortKeepsStagedWork() {
+  const repo = fixture();
+  const env = freshEnv({ HOME: scratchDir('home-') });
+  const driver = await startMain(env);
+  try {
+    git(repo, 'checkout', '-q', 'destino');
+    const started = await driver.invoke('merge_branches', { repoPath: repo, sourceBranch: 'tema', targetBranch: 'destino', strategy: 'automatic' });
+    assert.equal(started.ok?.status, 'conflicted', JSON.stringify(started));
+    writeFileSync(join(repo, 'trabajo.txt'), 'trabajo del usuario durante el merge\n');
+    git(repo, 'add', 'trabajo.txt');
+    assert.ok((await driver.invoke('remember_repository', { path: repo, name: 'proyecto' })).ok);
+    await driver.execute('location.reload()');
+    await until(driver, 'the recent card', `return document.querySelectorAll('.recent-card-main').length === 1`);
+    await driver.execute(`document.querySelector('.recent-card-main').click()`);
+    await until(driver, 'the toolbar in resolve mode', `return Array.from(document.querySelectorAll('.command-bar button')).some((b) => b.textContent.trim() === 'Resolver merge')`);
+    await clickButton(driver, '.command-bar', 'Resolver merge');
+    await dialogShows(driver, 'the merge dialog in resolve mode', 'Resolver merge');
+    await clickButton(driver, '[data-testid="merge-dialog"]', 'Abortar merge');
+    await until(driver, 'the confirmation', `return !!document.querySelector('.confirm-dialog')`);
+    await clickButton(driver, '.confirm-dialog', 'Abortar merge');
+    await until(driver, 'the set-aside warning', `return Array.from(document.querySelectorAll('.toast-card')).some((n) => n.textContent.includes('Archivos apartados') && n.textContent.includes('tarnwick-apartados'))`);
+    await saveScreenshot(driver, 'merge-abort-set-aside');
+    assert.ok(!existsSync(join(repo, '.git', 'MERGE_HEAD')), 'the merge ended');
+    assert.equal(read(repo, 'rev-parse', '--abbrev-ref', 'HEAD'), 'destino');
+    const aside = join(repo, '.git', 'tarnwick-apartados');
+    const folders = existsSync(aside) ? readdirSync(aside) : [];
+    assert.equal(folders.length, 1, folders.join(', '));
+    assert.equal(readFileSync(join(aside, folders[0], 'trabajo.txt'), 'utf8'), 'trabajo del usuario durante el merge\n');
+    const warning = await driver.execute(`return Array.from(document.querySelectorAll('.toast-card')).map((n) => n.textContent).find((t) => t.includes('Archivos apartados'))`);
+    assert.ok(warning.includes(join(aside, folders[0])), warning);
+    // The uncommitted work the merge began beside stays where it was.
+    assert.equal(readFileSync(join(repo, 'notas.txt'), 'utf8'), 'notas\nsin guardar\n');
+    assert.equal(readFileSync(join(repo, 'borrador.txt'), 'utf8'), 'borrador\n');
+  } catch (error) {
+    await saveScreenshot(driver, 'merge-abort-set-aside-failure');
+    throw error;
+  } finally {
+    await driver.quit();
+  }
+}
+
 export const tests = [
   ['merge: preview and merge, then an isolated conflict resolved and continued', mergeFlows, 180000],
   ['merge: a failed record cleaned up, then a branch dropped on another', failedRecordAndDrop, 180000],
+  ['merge: an abort keeps what the user staged during the stop and says where', abortKeepsStagedWork, 180000],
 ];
