@@ -351,9 +351,11 @@ export function useSync(input: SyncInput) {
     [notify, publishBranchFlow, promptPublishBranch],
   );
 
+  /** Pushes a tag; `report` tells its outcome (the window's notices, unless the place that asked keeps them too). */
   const pushTagToRemote = useCallback(
-    async (tag: { name: string; shortHash: string }, remote: string) => {
-      const { active, showMessage, clearMessages, showProgress } = latest.current;
+    async (tag: { name: string; shortHash: string }, remote: string, report?: ShowMessage) => {
+      const { active, clearMessages, showProgress } = latest.current;
+      const showMessage = report ?? latest.current.showMessage;
       if (!active || blocked(active.root)) return;
       reentry.current = true;
       setMarker(`push-tag:${tag.name}:${remote}`);
