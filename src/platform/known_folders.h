@@ -11,7 +11,8 @@ namespace tw::platform {
 // absolute path, else $HOME/.local/share. The error names what was missing.
 Result<std::string> local_app_data_folder();
 
-// The user's desktop folder.
+// The user's desktop folder, as the session names it (~/.config/user-dirs.dirs, read by GLib,
+// else $HOME/Desktop); the home folder when that folder does not exist.
 Result<std::string> desktop_folder();
 
 }  // namespace tw::platform

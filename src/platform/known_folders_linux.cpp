@@ -1,5 +1,9 @@
+#include <glib.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/known_folders.h"
 
@@ -7,6 +11,11 @@ namespace tw::platform {
 namespace {
 
 bool absolute(const char* value) { return value != nullptr && value[0] == '/'; }
+
+bool is_folder(const char* path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(path, ignored);
+}
 
 Result<std::string> home_folder() {
   const char* home = std::getenv("HOME");
@@ -26,10 +35,12 @@ Result<std::string> local_app_data_folder() {
 }
 
 Result<std::string> desktop_folder() {
-  if (const char* xdg = std::getenv("XDG_DESKTOP_DIR"); absolute(xdg)) return std::string(xdg);
-  auto home = home_folder();
-  if (!home) return home;
-  return home.value() + "/Desktop";
+  // The session names its desktop in ~/.config/user-dirs.dirs ("$HOME/Escritorio" on a Spanish
+  // system), which GLib reads; without that file GLib answers $HOME/Desktop.
+  const gchar* named = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  if (absolute(named) && is_folder(named)) return std::string(named);
+  // A desktop that is not there would make the first clone fail: the home folder is.
+  return home_folder();
 }
 
 }  // namespace tw::platform

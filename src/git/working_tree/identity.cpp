@@ -15,7 +15,7 @@ constexpr const char* kNameMessage = "El nombre de autor debe tener entre 1 y 12
 constexpr const char* kEmailMessage = "Escribe un correo válido para identificar tus commits.";
 constexpr const char* kMissingIdentity =
     "Configura una identidad Git completa (user.name y user.email) antes de crear o reescribir este commit. "
-    "Puedes hacerlo desde Ajustes > Perfiles.";
+    "Puedes hacerlo desde Ajustes > Identidad.";
 
 std::optional<std::string> configured_value(Result<std::string> run) {
   if (!run) return std::nullopt;

@@ -110,6 +110,16 @@ async function stageCommitAndResolve() {
     await saveScreenshot(driver, 'changes-local-diff');
     await driver.execute(`document.querySelector('button[aria-label="Cerrar diferencia"]').click()`);
     await until(driver, 'the window to close', `return !document.querySelector('.diff-modal')`);
+    // The panel lists a.txt, staged in part, in both of its lists, as Cambios does: what a
+    // commit from here would leave out is in sight, and «Preparar todo» takes it.
+    const panel = await until(driver, 'a.txt in both lists of the panel', `
+      const panel = document.querySelector('.working-tree-panel');
+      const listed = (group) => !!panel?.querySelector('[role=group][aria-label="' + group + '"] button[title="a.txt"]');
+      if (!listed('Preparados') || !listed('Sin preparar')) return false;
+      const stageAll = Array.from(panel.querySelectorAll('.working-tree-bulk button')).find((b) => b.textContent.trim() === 'Preparar todo');
+      return { stageAll: !!stageAll && !stageAll.disabled, empty: panel.textContent.includes('No hay cambios sin preparar.') };`);
+    assert.deepEqual(panel, { stageAll: true, empty: false });
+    await saveScreenshot(driver, 'changes-working-tree-panel-both-lists');
     // The commit summary, typed once before the staging below: the message of the
     // repository survives the status refresh of every staging. It is typed key by key the
     // moment the changes view shows its box, as by a user who types as soon as the view opens

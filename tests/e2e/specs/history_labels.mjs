@@ -1,6 +1,6 @@
 // The history's branch labels at 1024 × 700 and 1180 × 760, 100 and 140 % zoom: every label in
-// sight reads whole or at least its first eight characters, and the subjects beside them keep
-// their first twelve.
+// sight reads whole or at least its first eight characters before its ellipsis, and the subjects
+// beside them keep their first twelve.
 import assert from 'node:assert/strict';
 
 import { freshEnv } from '../app.mjs';
@@ -11,7 +11,7 @@ import { scratchDir } from '../scratch.mjs';
 // Zoom only grows (setZoom presses «+»).
 const CONFIGURATIONS = [[1024, 700, 100], [1180, 760, 100], [1024, 700, 140], [1180, 760, 140]];
 
-// A clone whose history carries long branch names beside "main" and "origin/main".
+// A clone whose history carries long branch names beside "main", "origin/main" and "origin/HEAD".
 function fixture() {
   const repo = divergedCloneWithMerges(scratchDir('labels-'), 'etiquetas', {
     first: ['a.txt', 'inicio\n', 'Inicio del proyecto con su estructura'],
@@ -20,19 +20,23 @@ function fixture() {
   });
   git(repo, 'branch', 'funcionalidad/pantalla-de-inicio');
   git(repo, 'branch', 'recoger-notas', 'HEAD~1');
+  // As a clone of a remote with commits has it: "origin/HEAD" beside "origin/main".
+  git(repo, 'remote', 'set-head', 'origin', 'main');
   return repo;
 }
 
-// Page code: the width a text's first `count` characters take in `element`'s font.
-const FIRST_CHARACTERS = `const firstCharacters = (element, count) => {
+// Page code: the width `text` takes in `element`'s font, and the width of the element's text's
+// first `count` characters.
+const FIRST_CHARACTERS = `const widthOf = (element, text) => {
     const probe = document.createElement('span');
-    probe.textContent = element.textContent.slice(0, count);
+    probe.textContent = text;
     probe.style.cssText = 'position: absolute; white-space: pre; visibility: hidden';
     element.parentElement.appendChild(probe);
     const width = probe.getBoundingClientRect().width;
     probe.remove();
     return width;
-  };`;
+  };
+  const firstCharacters = (element, count) => widthOf(element, element.textContent.slice(0, count));`;
 
 // Page code: the labels and subjects of the rows in sight that show too little of themselves.
 const CUT = `${FIRST_CHARACTERS}
@@ -47,8 +51,9 @@ const CUT = `${FIRST_CHARACTERS}
     for (const label of row.querySelectorAll('.ref-chip-label')) {
       labels += 1;
       const whole = label.scrollWidth <= label.clientWidth + 0.5;
-      const shown = label.getBoundingClientRect().width;
-      if (!whole && shown + 0.5 < firstCharacters(label, 8)) problems.push('the label «' + label.textContent + '» shows ' + Math.round(shown) + ' px, less than its first 8 characters');
+      // A cut label ends in its ellipsis: the name's characters take the rest.
+      const shown = label.getBoundingClientRect().width - widthOf(label, '…');
+      if (!whole && shown + 0.5 < firstCharacters(label, 8)) problems.push('the label «' + label.textContent + '» shows ' + Math.round(shown) + ' px of its name beside the ellipsis, less than its first 8 characters');
     }
     const subject = row.querySelector('.history-subject');
     if (subject.getBoundingClientRect().width + 0.5 < firstCharacters(subject, 12)) problems.push('the subject «' + subject.textContent + '» shows less than its first 12 characters');

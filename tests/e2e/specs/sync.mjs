@@ -151,19 +151,23 @@ async function synchronisationBar() {
     assert.equal(refusal[1].trim(), 'Obtener cambios');
     await saveScreenshot(driver, 'sync-push-refused');
     await clickButton(driver, '.toast-card', 'Obtener cambios del remoto');
-    await waitForToast(driver, 'Cambios remotos disponibles', 'origin/main tiene 1 commit nuevo.');
+    // The fetch shows both sides have commits: Pull would be refused too, so the notice gives the
+    // steps that integrate them with what the window offers, then Push.
+    const steps =
+      '«main» y «origin/main» tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, ' +
+      'abre el menú de «origin/main», elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a «main» y ' +
+      'pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.';
+    const kept = 'Estos pasos quedan en Notificaciones (la campana de la barra superior) mientras los sigues.';
+    await waitForToast(driver, 'Integra los cambios remotos antes de hacer Push', `${steps} Después vuelve a hacer Push. ${kept}`);
+    await driver.execute(`document.querySelector('.toast-card.is-whole .toast-close')?.click()`);
+    await until(driver, 'the steps closed', `return !document.querySelector('.toast-card.is-whole:not(.is-leaving)')`);
 
-    // Both sides have commits: Pull only fast-forwards, and says in Spanish, step by step, how to
-    // integrate them with what the window offers (sync_failures.mjs follows the steps).
+    // Pull only fast-forwards, and says in Spanish, step by step, how to integrate them
+    // (sync_failures.mjs follows the steps).
     await pressSync(driver, 'Pull');
     await waitForToast(driver, 'No se pudo hacer Pull');
     const diverged = await driver.execute(`return document.querySelector('.toast-card.is-error .toast-message')?.textContent ?? ''`);
-    assert.equal(
-      diverged,
-      '«main» y «origin/main» tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, ' +
-        'abre el menú de «origin/main», elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a «main» y ' +
-        'pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.',
-    );
+    assert.equal(diverged, `${steps} ${kept}`);
     await saveScreenshot(driver, 'sync-pull-diverged');
     // The advice stays, whole, until the user closes it; the notices after it wait their turn.
     assert.equal(await driver.execute(`return document.querySelector('.toast-card.is-error')?.classList.contains('is-whole') ?? false`), true);

@@ -1,6 +1,9 @@
-// What a refused pull and a refused push say in the window, at 1024 × 700 and 140 %. A pull of a
-// branch that diverged from its remote says, step by step, how to integrate the two with what the
-// window offers, and following those steps integrates the remote's commit, which Push then sends.
+// What a refused pull and a refused push say in the window, at 1024 × 700 and 140 %. A push the
+// remote refuses offers to fetch its commits; the fetch shows the branch diverged, and the notice
+// gives the steps a diverged pull gives. A pull of a branch that diverged from its remote says,
+// step by step, how to integrate the two with what the window offers; once its first step has
+// cleared the card, the centre holds the steps, and following them integrates the remote's
+// commit, which Push then sends.
 // A pre-push hook's refusal keeps the hook's words behind the card's «Ver detalles» and in the
 // notification centre's «Información técnica».
 import assert from 'node:assert/strict';
@@ -43,6 +46,8 @@ const ADVICE =
   '«main» y «origin/main» tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, ' +
   'abre el menú de «origin/main», elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a «main» y ' +
   'pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva.';
+const STEPS_KEPT = 'Estos pasos quedan en Notificaciones (la campana de la barra superior) mientras los sigues.';
+const AFTER_FETCH_TITLE = 'Integra los cambios remotos antes de hacer Push';
 const HOOK_WORDS = 'pre-push: Direct pushes to main are not allowed. Open a merge request instead.';
 
 // Git's own words.
@@ -83,10 +88,24 @@ async function refusedPullAndPush() {
     await setWindowSize(driver, 1024, 700);
     await closeCards(driver);
 
+    // Push: the remote has a commit the branch lacks. The card offers to fetch it; the fetch shows
+    // the branch has a commit of its own too, so Pull would be refused as well: the notice that
+    // follows gives the steps that integrate them, whole, and says the centre keeps them.
+    await pressSync(driver, 'Push');
+    const pushed = await until(driver, 'the refused push', READ_CARD, ['No se pudo hacer Push']);
+    assert.equal(pushed.action, 'Obtener cambios');
+    await saveScreenshot(driver, 'push-behind-refused-1024x700-140');
+    await clickButton(driver, '.toast-card', 'Obtener cambios del remoto');
+    const fetched = await until(driver, 'the steps after the fetch', READ_CARD, [AFTER_FETCH_TITLE]);
+    assert.equal(fetched.message, `${ADVICE} Después vuelve a hacer Push. ${STEPS_KEPT}`);
+    assert.equal(fetched.whole, true, 'the steps are cut');
+    await saveScreenshot(driver, 'push-behind-steps-1024x700-140');
+    await closeCards(driver);
+
     // Pull: the card says what to do, whole, with Git's words folded behind «Ver detalles».
     await pressSync(driver, 'Pull');
     const pulled = await until(driver, 'the refused pull', READ_CARD, ['No se pudo hacer Pull']);
-    assert.equal(pulled.message, ADVICE);
+    assert.equal(pulled.message, `${ADVICE} ${STEPS_KEPT}`);
     assert.equal(pulled.whole, true, 'the advice is cut');
     assert.equal(pulled.summary, 'Ver detalles');
     await saveScreenshot(driver, 'pull-diverged-advice-1024x700-140');
@@ -106,6 +125,16 @@ async function refusedPullAndPush() {
     await waitFor('the new branch', () => head(repo) === 'remota');
     await clickButton(driver, '.branch-manager', 'Cerrar ramas');
     await until(driver, 'the manager closed', `return !document.querySelector('.branch-manager')`);
+    // The first step cleared the card: the centre holds the steps that are left, whole.
+    const kept = await until(driver, 'the steps in the centre', `
+      if (!document.querySelector('.notification-popover')) document.querySelector('.notification-center .topbar-icon-button').click();
+      const item = Array.from(document.querySelectorAll('.notification-item')).find((li) => li.querySelector('strong')?.textContent.startsWith('No se pudo hacer Pull'));
+      return item ? item.querySelector('.notification-item-text > span')?.textContent ?? '' : false;`);
+    assert.equal(kept, ADVICE);
+    await saveScreenshot(driver, 'pull-diverged-steps-in-centre-1024x700-140');
+    await until(driver, 'the centre closed', `
+      if (document.querySelector('.notification-popover')) document.querySelector('.notification-center .topbar-icon-button').click();
+      return !document.querySelector('.notification-popover');`);
     await until(driver, 'the new leaf', `return !!document.querySelector('.left-sidebar [data-branch="remota"]')`);
     // ...back on main...
     await fromBranchMenu(driver, 'main', 'Cambiar a main');

@@ -16,7 +16,7 @@ constexpr const char* kName = "El nombre de autor debe tener entre 1 y 120 carac
 constexpr const char* kEmail = "Escribe un correo válido para identificar tus commits.";
 constexpr const char* kMissing =
     "Configura una identidad Git completa (user.name y user.email) antes de crear o reescribir este commit. "
-    "Puedes hacerlo desde Ajustes > Perfiles.";
+    "Puedes hacerlo desde Ajustes > Identidad.";
 
 std::string repeat(const std::string& piece, int times) {
   std::string out;

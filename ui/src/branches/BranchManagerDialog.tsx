@@ -1,6 +1,7 @@
 import { IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useRef, useState } from "react";
 import type { GitBranch } from "../shared/backend/clients/branches";
+import { DialogFailure, type DialogNotice } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import type { BranchActionState } from "./actionState";
 import type { BranchActions } from "./branchActions";
@@ -14,10 +15,15 @@ export interface BranchManagerDialogProps {
   loading: boolean;
   state: BranchActionState;
   actions: BranchActions;
+  /** The failure of the manager's last command (a creation, a deletion), shown under the form. */
+  failure?: DialogNotice | null;
   onClose: () => void;
 }
 
-/** "Ramas": creates a branch (from the start point, if one is set), and switches or deletes local branches. */
+/**
+ * "Ramas": creates a branch (from the start point, if one is set), and switches or deletes local
+ * branches; a creation or a deletion that fails says why under the form.
+ */
 export function BranchManagerDialog(props: BranchManagerDialogProps) {
   const { state, actions } = props;
   const [search, setSearch] = useState("");
@@ -59,6 +65,7 @@ export function BranchManagerDialog(props: BranchManagerDialogProps) {
             </div>
           </aside>
           <BranchCreateForm state={state} actions={actions} loading={props.loading} autoFocus />
+          <DialogFailure notice={props.failure ?? null} />
           <div className="branch-manager-search">
             <input type="text" aria-label="Buscar ramas" placeholder="Buscar ramas…" spellCheck={false} value={search} onChange={(event) => setSearch(event.target.value)} />
             {!props.firstLoad && props.branches.length > 0 && (

@@ -1,5 +1,6 @@
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
+import { DialogFailure, type DialogNotice } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { canRename } from "./branchActions";
 
@@ -9,13 +10,15 @@ export interface RenameBranchDialogProps {
   busy: boolean;
   /** Another branch action runs. */
   blocked: boolean;
+  /** Why the last rename failed, shown above the buttons. */
+  failure?: DialogNotice | null;
   /** Sends the rename; answers whether it succeeded. */
   onSubmit: (newName: string) => Promise<boolean>;
   onClose: () => void;
 }
 
-/** Renames a local branch; on failure it stays open with the text typed. */
-export function RenameBranchDialog({ branch, busy, blocked, onSubmit, onClose }: RenameBranchDialogProps) {
+/** Renames a local branch; on failure it stays open with the text typed and says why. */
+export function RenameBranchDialog({ branch, busy, blocked, failure = null, onSubmit, onClose }: RenameBranchDialogProps) {
   const [text, setText] = useState(branch);
   const dialog = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
@@ -72,6 +75,7 @@ export function RenameBranchDialog({ branch, busy, blocked, onSubmit, onClose }:
           <p className="branch-dialog-note">
             La rama remota no se renombra automáticamente. Si tiene seguimiento, podrás revisarlo y publicarla después.
           </p>
+          <DialogFailure notice={failure} />
           <footer className="branch-dialog-actions">
             <button type="button" disabled={busy} onClick={close}>
               Cancelar

@@ -51,6 +51,14 @@ describe("rename dialog", () => {
     expect(input.value).toBe("Feature/a ");
   });
 
+  it("says why the last rename failed above its buttons, Git's words folded", () => {
+    open({ failure: { type: "error", title: "Ya existe una rama llamada «main».", details: "fatal: a branch named 'main' already exists" } });
+    const alert = screen.getByRole("alert");
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("Ya existe una rama llamada «main».");
+    expect(alert.querySelector("summary")?.textContent).toBe("Ver detalles");
+    expect(alert.nextElementSibling?.classList.contains("branch-dialog-actions")).toBe(true);
+  });
+
   it("cannot be closed while its rename runs", () => {
     const { onClose } = open({ busy: true });
     expect(screen.getByRole("button", { name: "Renombrando…" })).toHaveProperty("disabled", true);

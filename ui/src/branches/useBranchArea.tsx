@@ -5,10 +5,11 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { GitBranch, GitRemote } from "../shared/backend/clients/branches";
 import { useConfirmAction } from "../shared/confirm";
+import { useDialogNotices } from "../shared/dialogFailure";
 import { ContextMenu } from "../shared/menu/ContextMenu";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { anyBranchActivity, branchActionState } from "./actionState";
-import { createBranchActions, type BranchChange } from "./branchActions";
+import { createBranchActions, type BranchActionsHost, type BranchChange } from "./branchActions";
 import { localBranchMenu, menuItems, remoteBranchMenu, type BranchFlows, type BranchMenuContext } from "./branchMenus";
 import { localBranchRows, remoteBranchRows } from "./branchTree";
 import { BranchesView } from "./BranchesView";
@@ -67,7 +68,7 @@ export function useBranchArea(input: BranchAreaInput) {
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
   const currentBranch = branches.find((branch) => branch.current)?.name ?? (input.statusBranch || null);
 
-  const actions = createBranchActions({
+  const host: BranchActionsHost = {
     repoPath,
     currentBranch,
     branches,
@@ -84,7 +85,15 @@ export function useBranchArea(input: BranchAreaInput) {
       closePanels?.();
     },
     clearSelections: input.clearSelections,
-  });
+  };
+  const actions = createBranchActions(host);
+  // The manager and the rename dialog stay open when their command fails, over the place the
+  // window's card would take: each shows its own commands' failures inside itself. A checkout
+  // closes the manager first, as it starts, and reports in the window.
+  const managerNotices = useDialogNotices(input.managerOpen, input.showMessage, input.showProgress);
+  const managerActions = createBranchActions({ ...host, showMessage: managerNotices.showMessage, showProgress: managerNotices.showProgress });
+  const renameNotices = useDialogNotices(renaming !== null, input.showMessage, input.showProgress);
+  const renameActions = createBranchActions({ ...host, showMessage: renameNotices.showMessage, showProgress: renameNotices.showProgress });
 
   /** Sets the start point and opens the branch manager. */
   const createFrom = (startPoint: string) => {
@@ -179,7 +188,8 @@ export function useBranchArea(input: BranchAreaInput) {
           firstLoad={input.firstLoad}
           loading={input.loading}
           state={state}
-          actions={actions}
+          actions={managerActions}
+          failure={managerNotices.notice}
           onClose={closeManagerAndStart}
         />
       )}
@@ -188,7 +198,8 @@ export function useBranchArea(input: BranchAreaInput) {
           branch={renaming}
           busy={state.branchKey === `rename:${renaming}`}
           blocked={state.branchKey !== null}
-          onSubmit={(name) => actions.rename(renaming, name)}
+          failure={renameNotices.notice}
+          onSubmit={(name) => renameActions.rename(renaming, name)}
           onClose={() => setRenaming(null)}
         />
       )}

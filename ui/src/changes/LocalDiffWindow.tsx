@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { DiffLoading, DiffModal, LocalDiffViewer, type HunkBlock, type LocalPart, type useLocalFileDiff } from "../diff";
 import { useConfirmAction } from "../shared/confirm";
+import { useDialogNotices } from "../shared/dialogFailure";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import { hunkAt, runHunkAction, type HunkAction } from "./hunkAction";
 
@@ -18,6 +19,8 @@ export interface LocalDiffWindowProps {
 export function LocalDiffWindow({ local, showMessage, showProgress, reloadRepository, onOpenLink }: LocalDiffWindowProps) {
   const confirm = useConfirmAction();
   const [busy, setBusy] = useState(false);
+  // A hunk or lines the window could not stage, unstage or discard: it says why over the diff.
+  const notices = useDialogNotices(local.file !== null, showMessage, showProgress);
   const { file, repoPath, diff, part } = local;
   if (!file || !repoPath) return null;
 
@@ -26,14 +29,14 @@ export function LocalDiffWindow({ local, showMessage, showProgress, reloadReposi
     const hunk = hunkAt(diff, shown, block.position);
     if (!hunk) return;
     const request = { action, repoPath, path: file.path, oldPath: file.oldPath, hunk, selected: lines ?? new Set<number>() };
-    void runHunkAction({ confirm, showMessage, showProgress, setBusy }, request, async () => {
+    void runHunkAction({ confirm, showMessage: notices.showMessage, showProgress: notices.showProgress, setBusy }, request, async () => {
       await reloadRepository().catch(() => undefined);
       await local.openLocalFileDiff(file, repoPath, shown);
     });
   };
 
   return (
-    <DiffModal eyebrow="Revisión de cambios locales" path={file.path} onClose={local.closeLocalFileDiff}>
+    <DiffModal eyebrow="Revisión de cambios locales" path={file.path} onClose={local.closeLocalFileDiff} failure={notices.notice}>
       {local.loading && !diff ? (
         <DiffLoading />
       ) : !diff ? (

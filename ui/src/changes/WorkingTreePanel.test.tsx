@@ -20,7 +20,7 @@ afterEach(() => {
 });
 
 describe("WorkingTreePanel", () => {
-  it("lists each file once and moves it to the other side with its button", async () => {
+  it("lists a file with staged and unstaged changes in both lists, and each row's button moves it from its own list", async () => {
     const status = repositoryStatus({
       name: "r",
       root: "/r",
@@ -29,7 +29,7 @@ describe("WorkingTreePanel", () => {
     });
     // The conflicted file still holds markers: the backend refuses until the user confirmed.
     shell.respondWith((cmd, args) =>
-      cmd === "stage_file" && args?.markersConfirmed !== true
+      cmd === "stage_file" && args?.filePath === "c.txt" && args?.markersConfirmed !== true
         ? Promise.reject({ message: "«c.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5).", kind: "conflict-markers" })
         : Promise.resolve(null),
     );
@@ -47,14 +47,19 @@ describe("WorkingTreePanel", () => {
     const staged = screen.getByRole("group", { name: "Preparados" });
     const other = screen.getByRole("group", { name: "Sin preparar" });
     expect(within(staged).getByText("both.txt")).toBeTruthy();
-    expect(within(other).queryByText("both.txt")).toBeNull();
+    expect(within(other).getByText("both.txt")).toBeTruthy();
     expect(within(other).getByText("c.txt")).toBeTruthy();
+    expect(screen.queryByText("No hay cambios sin preparar.")).toBeNull();
+    expect((screen.getByRole("button", { name: "Preparar todo" }) as HTMLButtonElement).disabled).toBe(false);
     await act(async () => fireEvent.click(within(staged).getByRole("button", { name: "Quitar" })));
-    await act(async () => fireEvent.click(within(other).getByRole("button", { name: "Preparar" })));
+    const rowOf = (name: string) => within(other).getByText(name).closest(".file-row") as HTMLElement;
+    await act(async () => fireEvent.click(within(rowOf("both.txt")).getByRole("button", { name: "Preparar" })));
+    await act(async () => fireEvent.click(within(rowOf("c.txt")).getByRole("button", { name: "Preparar" })));
     expect(screen.getByText("«c.txt» todavía contiene un bloque de marcadores de conflicto (líneas 1-5).")).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Preparar con marcadores" })));
     expect(shell.calls.map((call) => [call.cmd, call.args?.filePath, call.args?.markersConfirmed])).toEqual([
       ["unstage_file", "both.txt", undefined],
+      ["stage_file", "both.txt", false],
       ["stage_file", "c.txt", false],
       ["stage_file", "c.txt", true],
     ]);

@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { useConfirmAction } from "../shared/confirm";
 import type { ShowProgress } from "../shared/notify";
 import type { RepositoryStatus, StatusEntry } from "../shared/repository";
-import { buildFileTree, isStaged, workingTreeSplit } from "./fileLists";
+import { buildFileTree, workingTreeSplit } from "./fileLists";
 import { FileTreeList } from "./FileTreeList";
 import { moveFile, stageAllFiles, unstageAllFiles, useExclusive } from "./fileMoves";
 
@@ -25,7 +25,10 @@ function scrollAreaOf(element: HTMLElement): HTMLElement | undefined {
   return undefined;
 }
 
-/** The history view's panel of uncommitted changes: each file listed once. */
+/**
+ * The history view's panel of uncommitted changes: the staged files, and the files with
+ * something left to stage (a file with both kinds of change in each list).
+ */
 export function WorkingTreePanel(props: WorkingTreePanelProps) {
   const { status, showProgress, reloadRepository } = props;
   const { staged, other } = useMemo(() => workingTreeSplit(status.files), [status.files]);
@@ -51,8 +54,9 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
       }
     });
 
-  const toggle = (entry: StatusEntry) =>
-    guarded(entry.path, () => moveFile(showProgress, confirm, status.root, entry, isStaged(entry) ? "unstage" : "stage", reloadRepository));
+  // A row of the staged list unstages its file; a row of the other list stages what is left.
+  const move = (entry: StatusEntry, direction: "stage" | "unstage") =>
+    guarded(entry.path, () => moveFile(showProgress, confirm, status.root, entry, direction, reloadRepository));
 
   const stageAll = () =>
     guarded("stage-all", async () => {
@@ -66,9 +70,9 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
       await reloadIgnoringFailure();
     });
 
-  const action = (entry: StatusEntry) => (
-    <button type="button" disabled={busy !== null} onClick={() => void toggle(entry)}>
-      {busy === entry.path || busy === "stage-all" || busy === "unstage-all" ? "…" : isStaged(entry) ? "Quitar" : "Preparar"}
+  const action = (direction: "stage" | "unstage") => (entry: StatusEntry) => (
+    <button type="button" disabled={busy !== null} onClick={() => void move(entry, direction)}>
+      {busy === entry.path || busy === "stage-all" || busy === "unstage-all" ? "…" : direction === "unstage" ? "Quitar" : "Preparar"}
     </button>
   );
 
@@ -92,13 +96,13 @@ export function WorkingTreePanel(props: WorkingTreePanelProps) {
       {staged.length === 0 ? (
         <p className="changes-empty">Prepara archivos para incluirlos en el commit.</p>
       ) : (
-        <FileTreeList label="Preparados" nodes={stagedTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "staged")} scrollElement={scrollArea} />
+        <FileTreeList label="Preparados" nodes={stagedTree} renderActions={action("unstage")} onOpen={(entry) => props.onOpenDiff(entry, "staged")} scrollElement={scrollArea} />
       )}
       <h4>Sin preparar</h4>
       {other.length === 0 ? (
         <p className="changes-empty">No hay cambios sin preparar.</p>
       ) : (
-        <FileTreeList label="Sin preparar" nodes={otherTree} renderActions={action} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} scrollElement={scrollArea} />
+        <FileTreeList label="Sin preparar" nodes={otherTree} renderActions={action("stage")} onOpen={(entry) => props.onOpenDiff(entry, "unstaged")} scrollElement={scrollArea} />
       )}
     </section>
   );

@@ -28,11 +28,11 @@ describe("list membership", () => {
     expect(isUnstaged(file)).toBe(unstaged);
   });
 
-  it("lists each file once in the history view's split, conflicts with the unstaged", () => {
-    const files = [entry("a", "M", "M"), entry("b", "U", "U", "conflict"), entry("c", ".", "M")];
+  it("puts in the history view's split a file with both kinds of change in both lists, conflicts with the unstaged", () => {
+    const files = [entry("a", "M", "M"), entry("b", "U", "U", "conflict"), entry("c", ".", "M"), entry("d", "A", ".", "added"), entry("e", "?", "?", "untracked")];
     const split = workingTreeSplit(files);
-    expect(split.staged.map((file) => file.path)).toEqual(["a"]);
-    expect(split.other.map((file) => file.path)).toEqual(["b", "c"]);
+    expect(split.staged.map((file) => file.path)).toEqual(["a", "d"]);
+    expect(split.other.map((file) => file.path)).toEqual(["a", "b", "c", "e"]);
   });
 });
 

@@ -14,10 +14,14 @@ export function unstagedEntries(files: readonly StatusEntry[]): StatusEntry[] {
   return files.filter(isUnstaged);
 }
 
-/** The history view's split: staged as above, and every other entry once. */
+/**
+ * The history view's split: staged as above, and every entry with something left to stage
+ * (conflicts included). A file with staged and unstaged changes is in both, as in Cambios, so
+ * what a commit would leave out is never hidden.
+ */
 export function workingTreeSplit(files: readonly StatusEntry[]): { staged: StatusEntry[]; other: StatusEntry[] } {
   const staged = files.filter(isStaged);
-  return { staged, other: files.filter((entry) => !isStaged(entry)) };
+  return { staged, other: files.filter((entry) => !isStaged(entry) || isUnstaged(entry)) };
 }
 
 export function statusLetter(kind: string): { letter: string; title: string } {

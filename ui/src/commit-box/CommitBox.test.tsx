@@ -120,7 +120,7 @@ describe("CommitBox", () => {
     await act(async () => fireEvent.click(button()));
     expect(calls("commit_changes")).toEqual([]);
     expect(props.showMessage).toHaveBeenCalledWith(
-      "No hay una identidad completa para este commit. Configura el respaldo local en Ajustes > Perfiles o conecta la cuenta del proveedor.",
+      "No hay una identidad completa para este commit. Configura el respaldo local en Ajustes > Identidad o conecta la cuenta del proveedor.",
       "error",
     );
   });

@@ -22,6 +22,7 @@ import {
   useCommitMessage,
 } from "./message";
 import { isCommitInProgress, setCommitInProgress, setCommitPushRunning, useCommitInProgress } from "./progress";
+import { INCOMPLETE_IDENTITY, OPEN_IDENTITY } from "./identityTexts";
 import { useFieldInput } from "./useFieldInput";
 import { Mascot } from "../shared/mascot";
 import { counted } from "../shared/plural";
@@ -137,10 +138,7 @@ export function CommitBox(props: CommitBoxProps) {
       }
       if (activeRoot.current !== startedIn) return;
       if (chosen.name.trim() === "" || chosen.email.trim() === "") {
-        props.showMessage(
-          "No hay una identidad completa para este commit. Configura el respaldo local en Ajustes > Perfiles o conecta la cuenta del proveedor.",
-          "error",
-        );
+        props.showMessage(INCOMPLETE_IDENTITY, "error");
         return;
       }
       setIdentity(chosen);
@@ -206,7 +204,7 @@ export function CommitBox(props: CommitBoxProps) {
         <button
           type="button"
           className="commit-identity"
-          title={[identity?.name || "Identidad sin configurar", identity?.email, "Abrir Perfiles en Ajustes"].filter(Boolean).join("\n")}
+          title={[identity?.name || "Identidad sin configurar", identity?.email, OPEN_IDENTITY].filter(Boolean).join("\n")}
           onClick={props.onOpenProfiles}
         >
           {identity?.avatarUrl ? (

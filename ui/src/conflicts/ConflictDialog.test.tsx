@@ -67,6 +67,27 @@ async function loaded() {
 const calls = (name: string) => shell.calls.filter((call) => call.cmd === name).map((call) => call.args);
 
 describe("ConflictDialog", () => {
+  it("says under its toolbar why a save failed, Git's words folded, and forgets it with the next save", async () => {
+    const refusal = { message: "No se pudo escribir «a.txt».", kind: "io", detail: "open a.txt: Permission denied" };
+    let refuse = true;
+    shell.respondWith((cmd, args) => {
+      if (cmd === "write_conflict_result" && refuse) return Promise.reject(refusal);
+      if (cmd === "get_conflict_versions") return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\n", theirs: null, result: onDisk, isText: true });
+      return Promise.resolve(null);
+    });
+    setup();
+    await loaded();
+    fireEvent.change(screen.getByLabelText("Resultado"), { target: { value: "resuelto\n" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    const alert = await waitFor(() => screen.getByRole("alert"));
+    expect(alert.previousElementSibling?.classList.contains("conflict-toolbar")).toBe(true);
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("No se pudo escribir «a.txt».");
+    expect(alert.querySelector("pre")?.textContent).toBe("open a.txt: Permission denied");
+    refuse = false;
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("shows missing versions and fills the editor with the work-tree file", async () => {
     setup();
     expect(await screen.findByText("Git no tiene una base para esta versión.")).toBeTruthy();

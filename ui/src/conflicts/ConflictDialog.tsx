@@ -4,6 +4,7 @@ import { errorMessage } from "../shared/backend";
 import { conflictClient, type ConflictClient, type ConflictVersions } from "../shared/backend/clients";
 import { useConfirmAction } from "../shared/confirm";
 import { stageResolved } from "../shared/conflicts/stageResolved";
+import { DialogFailure, useDialogNotices } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { StatusEntry } from "../shared/repository";
@@ -49,7 +50,11 @@ export function ConflictDialog(props: ConflictDialogProps) {
   const [notice, setNotice] = useState<string | null>(null);
   const request = useRef(0);
   const dialog = useRef<HTMLDivElement>(null);
-  const { onClose, showMessage } = props;
+  const { onClose } = props;
+  // The editor fills the window and stays open when a write fails: it says why under its
+  // toolbar, where its buttons are.
+  const notices = useDialogNotices(true, props.showMessage, props.showProgress);
+  const { showMessage, showProgress } = notices;
 
   const loaded = versions?.result ?? "";
   const dirty = versions !== null && versions.isText && editor !== loaded;
@@ -144,7 +149,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
       return;
     }
     setBusy("save");
-    const progress = props.showProgress("Guardando resultado del conflicto…", path);
+    const progress = showProgress("Guardando resultado del conflicto…", path);
     try {
       await service.writeResult(repoPath, path, written);
       progress.dismiss();
@@ -170,7 +175,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
     });
     if (!accepted) return;
     setBusy("choose");
-    const progress = props.showProgress("Aplicando la versión elegida…", path);
+    const progress = showProgress("Aplicando la versión elegida…", path);
     try {
       await service.choose(repoPath, path, side);
       progress.dismiss();
@@ -275,6 +280,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
             {busy === "stage" ? "Preparando…" : "Preparar resuelto"}
           </button>
         </div>
+        <DialogFailure notice={notices.notice} />
         {versions !== null && !versions.isText && (
           <p role="alert" className="conflict-not-text">
             {NOT_TEXT_MESSAGE}

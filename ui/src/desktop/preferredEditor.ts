@@ -6,7 +6,7 @@ import { EDITOR_KEY, type PreferredEditor } from "../shared/menu/repositoryMenu"
 
 export const OLDER_EDITOR_KEY = "tarnwick.preferred-external-editor.v1";
 
-export const NO_PREFERRED_EDITOR = "Elige un IDE en Ajustes > IDE antes de abrir el repositorio.";
+export const NO_PREFERRED_EDITOR = "Elige un IDE en Ajustes > Herramientas antes de abrir el repositorio.";
 
 const LABELS: Record<string, string> = {
   code: "Visual Studio Code",

@@ -1,3 +1,4 @@
+import { DialogFailure, type DialogNotice } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { IconX } from "@tabler/icons-react";
 import { useEffect, useRef, type ReactNode } from "react";
@@ -9,11 +10,13 @@ export interface DiffModalProps {
   /** Further lines of the header (the commit's subject and parent). */
   details?: ReactNode;
   onClose: () => void;
+  /** Why the window's last change of the file failed, shown over the diff. */
+  failure?: DialogNotice | null;
   children: ReactNode;
 }
 
 /** The window over the workspace that hosts one file's diff. */
-export function DiffModal({ eyebrow, path, details, onClose, children }: DiffModalProps) {
+export function DiffModal({ eyebrow, path, details, onClose, failure = null, children }: DiffModalProps) {
   const dialog = useRef<HTMLDivElement>(null);
   const previous = useRef<Element | null>(null);
 
@@ -52,6 +55,7 @@ export function DiffModal({ eyebrow, path, details, onClose, children }: DiffMod
             <IconX size={16} aria-hidden="true" />
           </button>
         </header>
+        <DialogFailure notice={failure} className="diff-modal-failure" />
         <div className="diff-modal-body">{children}</div>
       </div>
     </div>

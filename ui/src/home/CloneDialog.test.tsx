@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { installFakeShell, removeFakeShell } from "../shared/testing/fakeShell";
 import { CloneDialog } from "./CloneDialog";
 import { useCloneFlow, type CloneFlowHost } from "./useCloneFlow";
@@ -95,7 +95,15 @@ describe("a failed clone in the dialog", () => {
     },
   ];
 
-  it.each(cases)("$name, and the form stays", async ({ refusal, shown, detail }) => {
+  it.each(cases)("$name, brought into the form's sight, and the form stays", async ({ refusal, shown, detail }) => {
+    // jsdom draws nothing and has no scrollIntoView: which element is brought into sight is checked.
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    onTestFinished(() => {
+      delete (Element.prototype as Partial<Element>).scrollIntoView;
+    });
     installFakeShell({
       respond: (cmd) =>
         cmd === "clone_repository" ? Promise.reject(refusal) : Promise.resolve(cmd === "gitlab_auth_status" || cmd === "bitbucket_auth_status" ? { account: null } : null),
@@ -117,5 +125,6 @@ describe("a failed clone in the dialog", () => {
     expect(inView).toEqual(shown === null ? [] : [shown]);
     expect(alert.querySelector("details p")?.textContent ?? null).toBe(detail);
     expect((screen.getByLabelText("Repositorio remoto") as HTMLInputElement).value).toBe("/srv/nada");
+    expect(scrolled).toEqual([alert]);
   });
 });

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { errorMessage } from "../shared/backend";
 import { cloneClient, cloneSourceClient, type CloneEntry } from "../shared/backend/clients/clone";
 import { openDialog } from "../shared/bridge";
+import { useIntoView } from "../shared/dialogFailure";
 import { ActionInfo } from "./ActionInfo";
 import { cloneFailureView } from "./cloneFailure";
 import { destinationHint, folderNameFromUrl, urlProblem, type CloneProvider } from "./cloneForm";
@@ -69,6 +70,8 @@ export function CloneDialog({
   const [failure, setFailure] = useState<unknown>(null);
   const blocked = busy || running;
   const failed = failure === null ? null : cloneFailureView(failure);
+  // The failure shows under the form, which scrolls: it is brought into sight as it comes.
+  const failureBox = useIntoView<HTMLDivElement>(failure);
 
   // The Desktop fills the destination when the user has not typed one yet.
   useEffect(() => {
@@ -286,7 +289,7 @@ export function CloneDialog({
           <p className="workspace-create-note">{CREDENTIALS_NOTE[source]}</p>
 
           {failed !== null && (
-            <div className="workspace-create-error" role="alert">
+            <div ref={failureBox} className="workspace-create-error" role="alert">
               <strong>{CLONE_FAILED}</strong>
               {failed.sentence !== null && <p>{failed.sentence}</p>}
               {failed.detail !== null && (

@@ -32,7 +32,7 @@ export interface TagsAreaInput {
   showMessage: ShowMessage;
   showProgress: ShowProgress;
   /** The window's tag push, sharing the running synchronisation, and its marker. */
-  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string, report?: ShowMessage) => Promise<void>;
   pushMarker?: string | null;
 }
 

@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { useIntoView } from "../shared/dialogFailure";
 import { errorCardText, type MergeErrorCard } from "./mergeText";
 
 export interface MergeErrorPanelProps {
@@ -13,6 +14,8 @@ const missing = "No disponible";
 export function MergeErrorPanel({ card, onReturnToWorkingTree }: MergeErrorPanelProps) {
   const [open, setOpen] = useState(false);
   const [copied, setCopied] = useState(false);
+  // The dialog scrolls: a new failure is brought into sight.
+  const panel = useIntoView<HTMLElement>(card);
   // New details start folded again.
   useEffect(() => {
     setOpen(false);
@@ -29,7 +32,7 @@ export function MergeErrorPanel({ card, onReturnToWorkingTree }: MergeErrorPanel
   };
 
   return (
-    <section className="merge-error" role="alert">
+    <section ref={panel} className="merge-error" role="alert">
       <strong>{card.title}</strong>
       <p>{card.detail}</p>
       {/* Git's own words: a hook's or the signing program's refusal is read here, not guessed at. */}

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ErrorKind } from "../shared/backend/errors";
-import type { MessageOptions, MessageType, ProgressHandle, ShowMessage, ShowProgress, ToastAction } from "../shared/notify";
+import { cardDetails, type MessageOptions, type MessageType, type ProgressHandle, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import type { RepositoryStatus } from "../shared/repository";
 import {
   addMessageEntry,
@@ -36,18 +36,6 @@ export type FailureFollowUp = (
   failure: { errorKind: ErrorKind; repositoryPath: string },
   showMessage: ShowMessage,
 ) => Promise<ToastAction | undefined>;
-
-/**
- * The technical text a notice's card keeps behind "Ver detalles": the notice's details, unless
- * the card already shows them as its title or message, or has an action of its own that leads to
- * them (a dialog, an information notice).
- */
-export function cardDetails(title: string, message: string | undefined, action: ToastAction | undefined, details: string | undefined): string | undefined {
-  if (action !== undefined || details === undefined) return undefined;
-  const text = details.trim();
-  if (text === "" || text === title.trim() || text === message?.trim()) return undefined;
-  return details;
-}
 
 /**
  * The main window's reporting: one toast store, the centre's list read once

@@ -2,6 +2,7 @@
 // request between two branches of the repository on GitHub.
 
 import { IconBrandGithub } from "@tabler/icons-react";
+import { useIntoView } from "../shared/dialogFailure";
 import { BranchPicker } from "./BranchPicker";
 import { SAME_BRANCH_TEXT, TITLE_LIMIT, baseChoices, headChoices, unpublishedText } from "./createForm";
 import type { GitHubRemoteTarget } from "./githubRemote";
@@ -68,6 +69,8 @@ export function CreateForm({ remote, form, branchName, isBusy, onPublish, onClos
   const loaded = !form.branchesLoading && form.branchError === null;
   const pickersOff = (choices: readonly string[]) => form.branchesLoading || form.branchError !== null || choices.length === 0;
   const unpublished = form.head !== "" && loaded && !form.headPublished;
+  // The creation's failure is above the fields, far from the button that sent it: brought into sight.
+  const createFailure = useIntoView<HTMLParagraphElement>(form.createError);
   return (
     <form
       className="pr-form"
@@ -120,7 +123,7 @@ export function CreateForm({ remote, form, branchName, isBusy, onPublish, onClos
         </div>
       )}
       {form.createError !== null && (
-        <p className="pr-error" role="alert">
+        <p ref={createFailure} className="pr-error" role="alert">
           {form.createError}
         </p>
       )}

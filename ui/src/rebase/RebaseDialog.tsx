@@ -1,5 +1,6 @@
 import { IconInfoCircle, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
+import { useIntoView } from "../shared/dialogFailure";
 import { FOCUSABLE_SELECTOR, keepTabInside } from "../shared/focusTrap";
 import { usePressOutside } from "../shared/pressOutside";
 import { onlyAbortLeft, waitsForGit, type OperationConflictProps } from "../shared/operations";
@@ -53,6 +54,8 @@ export function RebaseDialog(props: RebaseDialogProps) {
   const running = flow.action !== null;
   const resolving = flow.operation !== null || (repository?.rebaseInProgress ?? false);
   const workspaceBranch = repository?.branch ?? "";
+  // The dialog scrolls: a new failure is brought into sight.
+  const errorPanel = useIntoView<HTMLElement>(flow.rebaseError);
 
   // Focus starts inside the dialog and goes back where it was on close.
   useEffect(() => {
@@ -109,7 +112,7 @@ export function RebaseDialog(props: RebaseDialogProps) {
         <div className="rebase-body">
           {/* A failed operation has its own card; only a failed cleanup adds to it. */}
           {flow.rebaseError && (!(resolving && failed) || flow.rebaseError.title === CLEANUP_FAILED_TITLE) && (
-            <section className="rebase-error" role="alert">
+            <section ref={errorPanel} className="rebase-error" role="alert">
               <strong>{flow.rebaseError.title}</strong>
               <p>{flow.rebaseError.detail}</p>
               {/* Git's own words: a hook's or the signing program's refusal is read here, not guessed at. */}

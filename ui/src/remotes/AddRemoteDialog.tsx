@@ -2,6 +2,7 @@
 // with the local name.
 
 import { useRef, useState, type KeyboardEvent } from "react";
+import { useIntoView } from "../shared/dialogFailure";
 import type { GitRemote } from "../shared/repository";
 import { errorMessage } from "../shared/backend";
 import { remoteClient } from "../shared/backend/clients/remotes";
@@ -29,6 +30,8 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
   const [fetchUrl, setFetchUrl] = useState("");
   const [pushUrl, setPushUrl] = useState("");
   const [error, setError] = useState<string | null>(null);
+  // In the footer, beside the buttons; brought into sight as it comes all the same.
+  const errorLine = useIntoView<HTMLParagraphElement>(error);
   // The chosen fork's URL on a provider tab.
   const [forkUrl, setForkUrl] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
@@ -110,7 +113,7 @@ export function AddRemoteDialog({ remotes, adding, syncRunning, onAdd, onClose, 
             <small className={nameHint.invalid ? "remote-hint is-invalid" : "remote-hint"}>{nameHint.text}</small>
           </div>
           {error && (
-            <p className="remote-error" role="alert">
+            <p ref={errorLine} className="remote-error" role="alert">
               {error}
             </p>
           )}

@@ -1,6 +1,7 @@
 // Editing one remote in place: its name and its two URLs.
 
 import { useState } from "react";
+import { useIntoView } from "../shared/dialogFailure";
 import type { GitRemote } from "../shared/repository";
 import { canSaveEdit, editHints, editPayload, initialEditFields, type EditFields } from "./remoteForm";
 import type { RemoteUpdatePayload } from "./useRemoteFlows";
@@ -19,6 +20,8 @@ export function RemoteEditForm({ remote, remotes, syncRunning, onSave, onCancel 
   const [fields, setFields] = useState<EditFields>(() => initialEditFields(remote));
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // Under the fields, in a manager that scrolls: brought into sight as it comes.
+  const errorLine = useIntoView<HTMLParagraphElement>(error);
   const hints = editHints(remotes, remote, fields);
   const enabled = canSaveEdit(remotes, remote, fields, saving || syncRunning);
   const field = (key: keyof EditFields) => ({
@@ -71,7 +74,7 @@ export function RemoteEditForm({ remote, remotes, syncRunning, onSave, onCancel 
 
       <p className="remote-note">Las credenciales incrustadas se ocultan y se conservan si no cambias esa URL.</p>
       {error && (
-        <p className="remote-error" role="alert">
+        <p ref={errorLine} className="remote-error" role="alert">
           {error}
         </p>
       )}

@@ -2,6 +2,7 @@
 // web, editing it in place and removing it, and the way to add another.
 
 import { IconExternalLink, IconPencil, IconPlus, IconTrash } from "@tabler/icons-react";
+import { DialogFailure, type DialogNotice } from "../shared/dialogFailure";
 import { remoteWebAddress, type OpenExternalLink } from "../shared/links";
 import type { GitRemote } from "../shared/repository";
 import { RemoteEditForm } from "./RemoteEditForm";
@@ -15,6 +16,8 @@ export interface RemoteManagerProps {
   loading: boolean;
   syncRunning: boolean;
   flows: Pick<RemoteFlows, "action" | "update" | "remove">;
+  /** Why the last removal failed, shown over the cards. */
+  failure?: DialogNotice | null;
   selected: string | null;
   onSelect: (name: string | null) => void;
   editing: string | null;
@@ -64,6 +67,7 @@ export function RemoteManager(props: RemoteManagerProps) {
           <IconPlus size={14} aria-hidden="true" /> Añadir remoto
         </button>
       </div>
+      <DialogFailure notice={props.failure ?? null} />
       {loading ? (
         <ul className="remote-cards" aria-busy="true">
           {[0, 1, 2].map((index) => (

@@ -90,6 +90,20 @@ describe("the remote manager", () => {
     expect(host.reloadRemotes).toHaveBeenCalled();
   });
 
+  it("says inside itself why a removal failed, Git's words behind «Ver detalles», until the next action", async () => {
+    const refusal = { message: "No se pudo quitar el remoto «mirror».", kind: "git", fromGit: true, detail: "error: could not lock config file .git/config: File exists" };
+    const { host } = setup({ respond: (cmd) => (cmd === "delete_remote" ? Promise.reject(refusal) : Promise.resolve("")) });
+    await act(async () => fireEvent.click(within(card("mirror")).getByRole("button", { name: /Quitar/ })));
+    await act(async () => fireEvent.click(within(document.querySelector(".confirm-dialog") as HTMLElement).getByRole("button", { name: "Quitar remoto" })));
+    const alert = within(screen.getByRole("dialog", { name: "Administrar remotos" })).getByRole("alert");
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("No se pudo quitar el remoto «mirror».");
+    expect(alert.querySelector("pre")?.textContent).toBe(refusal.detail);
+    expect(host.showMessage).toHaveBeenCalledWith(refusal.message, "error", undefined, undefined, expect.objectContaining({ details: refusal.detail }));
+    // Editing a remote starts something else: the failure goes.
+    fireEvent.click(within(card("origin")).getByRole("button", { name: /Editar/ }));
+    expect(document.querySelector(".dialog-failure")).toBeNull();
+  });
+
   it("edits in place: only the name is sent when only the name changed, and a failure stays in the form", async () => {
     const { host, progress } = setup({ respond: (cmd) => (cmd === "update_remote" ? Promise.reject(new Error("Ya existe un remoto llamado «x».")) : Promise.resolve("")) });
     fireEvent.click(within(card("origin")).getByRole("button", { name: /Editar/ }));

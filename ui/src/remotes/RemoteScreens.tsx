@@ -3,6 +3,7 @@
 // the add dialog goes back to the manager when it closes.
 
 import { useState } from "react";
+import { useDialogNotices } from "../shared/dialogFailure";
 import type { OpenExternalLink } from "../shared/links";
 import type { ShowMessage, ShowProgress } from "../shared/notify";
 import type { GitRemote } from "../shared/repository";
@@ -40,7 +41,10 @@ export function RemoteScreens(props: RemoteScreensProps) {
   }
   const [editing, setEditing] = useState<string | null>(null);
   const [fromManager, setFromManager] = useState(false);
-  const flows = useRemoteFlows({ repoPath: props.repoPath, reloadRemotes: props.reloadRemotes, showMessage: props.showMessage, showProgress: props.showProgress });
+  // The manager stays open when a removal fails and says why inside itself; the edit form and
+  // the add dialog show their own failures.
+  const managerNotices = useDialogNotices(screen === "remotes" && editing === null, props.showMessage, props.showProgress);
+  const flows = useRemoteFlows({ repoPath: props.repoPath, reloadRemotes: props.reloadRemotes, showMessage: managerNotices.showMessage, showProgress: managerNotices.showProgress });
 
   if (screen === "remotes") {
     return (
@@ -49,6 +53,7 @@ export function RemoteScreens(props: RemoteScreensProps) {
         loading={props.loading}
         syncRunning={props.syncRunning}
         flows={flows}
+        failure={managerNotices.notice}
         selected={selected}
         onSelect={setSelected}
         editing={editing}

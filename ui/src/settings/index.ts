@@ -3,5 +3,5 @@ import "./settings.css";
 export { GitSection } from "./GitSection";
 export type { AutoFetchStatus, GitPreferences } from "./GitSection";
 export { QuickStartCard, SettingsView } from "./SettingsView";
-export type { SettingsSectionId } from "./sections";
+export { settingsSections, type SettingsSectionId } from "./sections";
 export { TerminalShellPanel } from "./TerminalShellPanel";

@@ -102,3 +102,15 @@ export function failureWithDetails(failure: unknown, options: MessageOptions = {
   const worded = errorDetail(failure) === undefined ? recogniseFailure(failure)?.detail : undefined;
   return failureOptions(failure, worded === undefined ? options : { details: worded, ...options });
 }
+
+/**
+ * The technical text a notice keeps behind "Ver detalles": the notice's details, unless it
+ * already shows them as its title or message, or has an action of its own that leads to them
+ * (a dialog, an information notice).
+ */
+export function cardDetails(title: string, message: string | undefined, action: ToastAction | undefined, details: string | undefined): string | undefined {
+  if (action !== undefined || details === undefined) return undefined;
+  const text = details.trim();
+  if (text === "" || text === title.trim() || text === message?.trim()) return undefined;
+  return details;
+}

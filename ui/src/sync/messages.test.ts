@@ -3,6 +3,8 @@ import { BackendError, type ErrorKind } from "../shared/backend/errors";
 import { DIVERGED_SENTENCE, DIVERGED_TEXT, divergedPull, gitRefusal } from "../shared/testing/refusals";
 import {
   automaticFetchFailureNotice,
+  divergedAfterPushNotice,
+  divergedSteps,
   fetchFailureNotice,
   fetchSuccessNotice,
   forcePushFailureNotice,
@@ -12,6 +14,7 @@ import {
   publishFailureNotice,
   pushFailureNotice,
   pushSuccessNotice,
+  STEPS_KEPT,
 } from "./messages";
 
 // Texts as Git words them (LC_ALL=C), trimmed as the backend hands them on.
@@ -138,11 +141,20 @@ describe("pull failures", () => {
     expect(notice.options.details).toBe(OVERWRITE);
   });
 
-  it("a diverged branch is said in Spanish, step by step, with Git's text kept as the detail, read whole", () => {
+  it("a diverged branch is said in Spanish, step by step, with Git's text kept as the detail, read whole, the steps kept in the centre", () => {
     const notice = pullFailureNotice(divergedPull());
-    expect(notice.text).toBe(DIVERGED_SENTENCE);
+    expect(notice.text).toBe(`${DIVERGED_SENTENCE} Estos pasos quedan en Notificaciones (la campana de la barra superior) mientras los sigues.`);
+    expect(notice.options.message).toBe(DIVERGED_SENTENCE);
     expect(notice.options.details).toBe(DIVERGED_TEXT);
     expect(notice.options.advice).toBe(true);
+  });
+
+  it("the steps after a refused push's fetch are the diverged pull's, then Push", () => {
+    expect(divergedSteps("main", "origin/main")).toBe(DIVERGED_SENTENCE);
+    const notice = divergedAfterPushNotice("main", "origin/main");
+    expect(notice).toMatchObject({ title: "Integra los cambios remotos antes de hacer Push", type: "warning" });
+    expect(notice.options).toEqual({ operation: "Push", message: `${DIVERGED_SENTENCE} Después vuelve a hacer Push.`, details: "", advice: true });
+    expect(notice.text).toBe(`${DIVERGED_SENTENCE} Después vuelve a hacer Push. ${STEPS_KEPT}`);
   });
 
   it("conflicts after a pull are counted and never recorded", () => {

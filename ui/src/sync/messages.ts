@@ -29,6 +29,26 @@ export const FORCE_PUSH_COMMAND = "git push --force-with-lease";
 /** What a push refused because the remote moved on asks of the user. */
 const BEHIND_ADVICE = "Pulsa «Obtener cambios», intégralos con Pull y vuelve a hacer Push.";
 
+/**
+ * Said on a card that gives steps: its first step clears the card, and the notification centre
+ * keeps the steps.
+ */
+export const STEPS_KEPT = "Estos pasos quedan en Notificaciones (la campana de la barra superior) mientras los sigues.";
+
+/**
+ * How a branch that diverged from its upstream takes in the upstream's commits with what the
+ * window offers (its merge joins local branches only): the steps a diverged pull's refusal gives.
+ */
+export function divergedSteps(branch: string, upstream: string): string {
+  const local = `«${branch}»`;
+  const remote = `«${upstream}»`;
+  return (
+    `${local} y ${remote} tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, ` +
+    `abre el menú de ${remote}, elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a ${local} y ` +
+    "pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva."
+  );
+}
+
 const DETAILS = { kind: "details", label: "Ver detalles" } as const satisfies { kind: NotificationActionKind; label: string };
 
 const NOT_RECORDED: MessageOptions = { record: false };
@@ -37,6 +57,22 @@ const FETCHED: MessageOptions = { record: false, operation: "Fetch", command: FE
 
 function commits(count: number, one: string, several: string): string {
   return count === 1 ? one : several;
+}
+
+/**
+ * A fetch after a push the remote refused, which shows the branch and its upstream diverged: Pull
+ * would be refused too, so the notice gives the steps that integrate them, then Push. Read whole
+ * until dismissed; the centre keeps the steps.
+ */
+export function divergedAfterPushNotice(branch: string, upstream: string): SyncNotice {
+  const steps = `${divergedSteps(branch, upstream)} Después vuelve a hacer Push.`;
+  return {
+    title: "Integra los cambios remotos antes de hacer Push",
+    type: "warning",
+    text: `${steps} ${STEPS_KEPT}`,
+    // The centre keeps the steps, which are the whole notice: nothing of Git's to add.
+    options: { operation: "Push", message: steps, details: "", advice: true },
+  };
 }
 
 /** A manual or automatic fetch that went through; null when nothing is to be said. */
@@ -123,13 +159,13 @@ export function pullFailureNotice(failure: unknown): SyncNotice {
       options,
     };
   }
-  // The sentence of a diverged branch says how to integrate it: it stays whole until dismissed.
-  return {
-    title: "No se pudo hacer Pull",
-    type: "error",
-    text: presentFailure(failure).text,
-    options: errorKind(failure) === "diverged" ? { ...options, advice: true } : options,
-  };
+  const text = presentFailure(failure).text;
+  // The sentence of a diverged branch says how to integrate it, step by step: it stays whole
+  // until dismissed, and the centre keeps the steps once the first one has cleared the card.
+  if (errorKind(failure) === "diverged") {
+    return { title: "No se pudo hacer Pull", type: "error", text: `${text} ${STEPS_KEPT}`, options: { ...options, message: text, advice: true } };
+  }
+  return { title: "No se pudo hacer Pull", type: "error", text, options };
 }
 
 export function pushSuccessNotice(output: string, aheadBefore: number, destination: string): SyncNotice {

@@ -107,6 +107,37 @@ describe("runSyncAction", () => {
     await vi.waitFor(() => expect(transfers()).toEqual(["push_repository", "fetch_repository"]));
   });
 
+  // The remote's commit was fetched by the offer: the branch and its upstream diverged, so Pull
+  // would be refused too; the steps that integrate them are given instead, whole, and kept.
+  it.each([
+    ["diverged", { ahead: 1, behind: 1 }, "Integra los cambios remotos antes de hacer Push", "warning"],
+    ["only behind", { ahead: 0, behind: 1 }, "Cambios remotos disponibles", "success"],
+  ] as const)("the fetch the refused push offers, with the branch %s, tells what to do next", async (_case, counts, title, type) => {
+    answer({ push_repository: () => Promise.reject({ message: "! [rejected] main -> main (fetch first)\nerror: failed to push some refs", kind: "non-fast-forward" }), fetch_repository: () => Promise.resolve("") });
+    const { hook, shown, after } = setup({}, { ahead: 1, upstream: "origin/main" });
+    after.current = repositoryStatus({ root: "/r", name: "r", upstream: "origin/main", ...counts });
+    await act(() => hook.result.current.runSyncAction("push"));
+    await act(async () => {
+      shown[0].action?.run();
+    });
+    await vi.waitFor(() => expect(shown).toHaveLength(2));
+    expect(shown[1]).toMatchObject({ title, type });
+    if (type === "warning") {
+      expect(shown[1].message).toBe(
+        "«main» y «origin/main» tienen commits propios, y Pull solo avanza la rama cuando no han divergido. Para integrarlas: en la lista de ramas, abre el menú de «origin/main», elige «Crear rama desde este punto» y crea la rama con «Nueva rama»; después cambia de nuevo a «main» y pulsa «Merge» en la barra de comandos para fusionar en ella la rama nueva. Después vuelve a hacer Push. Estos pasos quedan en Notificaciones (la campana de la barra superior) mientras los sigues.",
+      );
+      expect(shown[1].options).toMatchObject({ advice: true, operation: "Push", repositoryPath: "/r" });
+    }
+  });
+
+  it("a fetch of a diverged branch with no refused push before it says what it fetched", async () => {
+    answer({ fetch_repository: () => Promise.resolve("") });
+    const { hook, shown, after } = setup({}, { ahead: 1, upstream: "origin/main" });
+    after.current = repositoryStatus({ root: "/r", name: "r", upstream: "origin/main", ahead: 1, behind: 1 });
+    await act(() => hook.result.current.runSyncAction("fetch"));
+    expect(shown).toMatchObject([{ title: "Cambios remotos disponibles", type: "success" }]);
+  });
+
   it("a branch without upstream and one remote goes to the publish confirmation, then publishes", async () => {
     answer({ publish_branch: () => Promise.resolve("branch 'feature' set up to track 'origin/feature'.") });
     const { hook, input, shown } = setup({ branches: [main({ name: "feature", upstream: null })] }, { branch: "feature", ahead: 0 });

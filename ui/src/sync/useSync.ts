@@ -3,7 +3,7 @@
 // request meanwhile is ignored without a message.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorMessage } from "../shared/backend/errors";
+import { errorKind, errorMessage } from "../shared/backend/errors";
 import { failureDetails } from "../shared/backend/failures";
 import { syncClient, type PullResult, type RebasePushState } from "../shared/backend/clients/sync";
 import type { ConfirmAction } from "../shared/confirm";
@@ -11,6 +11,7 @@ import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction }
 import { conflictCount, liveUpstream, sameRepositoryPath, type GitBranch, type GitRemote, type RepositoryStatus } from "../shared/repository";
 import {
   automaticFetchFailureNotice,
+  divergedAfterPushNotice,
   fetchFailureNotice,
   fetchSuccessNotice,
   forcePushFailureNotice,
@@ -111,6 +112,10 @@ export function useSync(input: SyncInput) {
       fresh = false;
     };
   }, [root, branch, ahead, behind]);
+
+  // The repository whose last push the remote refused for commits the branch lacks: the fetch
+  // that follows says how to integrate them when the branch has commits of its own too.
+  const refusedPushAt = useRef<string | null>(null);
 
   const followUps = useRef<Record<FollowUp, (detail: string) => void>>(null!);
   const notify = useCallback((notice: SyncNotice, detail = notice.text) => {
@@ -301,6 +306,7 @@ export function useSync(input: SyncInput) {
           } else if (pushState) {
             report(forcePushFailureNotice(error, destination), told);
           } else {
+            if (errorKind(error) === "non-fast-forward") refusedPushAt.current = at;
             report(pushFailureNotice(error, { destination }), told);
           }
           return;
@@ -313,9 +319,11 @@ export function useSync(input: SyncInput) {
             setAutomaticFetch({ error: "", lastSuccessAt: Date.now() });
             notifiedError.current = "";
           }
-          const notice = fetchSuccessNotice({ quiet, upstream, behindBefore, behindAfter: Math.max(0, after.behind) });
+          const diverged = !quiet && upstream !== null && refusedPushAt.current === at && after.ahead > 0 && after.behind > 0;
+          const notice = diverged ? divergedAfterPushNotice(after.branch, upstream) : fetchSuccessNotice({ quiet, upstream, behindBefore, behindAfter: Math.max(0, after.behind) });
           if (notice) report(notice);
         } else if (action === "pull") {
+          if (refusedPushAt.current === at) refusedPushAt.current = null;
           if (headBefore) {
             const headAfter = await syncClient.head(at);
             if (headAfter && headAfter !== headBefore) latest.current.selectCommit(headAfter);
@@ -326,6 +334,7 @@ export function useSync(input: SyncInput) {
           setRebasePushState(null);
           report(forcePushSuccessNotice(branchRecord?.name ?? status.branch, destination));
         } else {
+          if (refusedPushAt.current === at) refusedPushAt.current = null;
           report(pushSuccessNotice(output, aheadBefore, destination));
         }
       } catch (error) {
@@ -342,9 +351,11 @@ export function useSync(input: SyncInput) {
     [notify, publishBranchFlow, promptPublishBranch],
   );
 
+  /** Pushes a tag; `report` tells its outcome (the window's notices, unless the place that asked keeps them too). */
   const pushTagToRemote = useCallback(
-    async (tag: { name: string; shortHash: string }, remote: string) => {
-      const { active, showMessage, clearMessages, showProgress } = latest.current;
+    async (tag: { name: string; shortHash: string }, remote: string, report?: ShowMessage) => {
+      const { active, clearMessages, showProgress } = latest.current;
+      const showMessage = report ?? latest.current.showMessage;
       if (!active || blocked(active.root)) return;
       reentry.current = true;
       setMarker(`push-tag:${tag.name}:${remote}`);

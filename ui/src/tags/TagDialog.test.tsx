@@ -128,7 +128,8 @@ describe("TagDialog", () => {
     const pushTag = vi.fn(() => Promise.resolve());
     renderDialog({ pushTag });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Subir el tag v1 a origin" })));
-    expect(pushTag).toHaveBeenCalledWith(expect.objectContaining({ name: "v1", shortHash: "aaaaaaa" }), "origin");
+    // Its outcome is told through the dialog, which keeps a failure inside itself.
+    expect(pushTag).toHaveBeenCalledWith(expect.objectContaining({ name: "v1", shortHash: "aaaaaaa" }), "origin", expect.any(Function));
     expect(commands()).not.toContain("push_tag_remote");
     cleanup();
     renderDialog({ pushTag, pushMarker: "push-tag:v1:origin" });
@@ -136,6 +137,23 @@ describe("TagDialog", () => {
     expect(button.textContent).toContain("Subiendo…");
     expect(button.disabled).toBe(true);
     expect((screen.getByRole("button", { name: "Crear tag" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("a tag Git refuses to create is said inside the dialog, the name kept, Git's words behind «Ver detalles»", async () => {
+    const refusal = { message: "Ya existe una etiqueta llamada «v1».", kind: "validation", fromGit: true, detail: "fatal: tag 'v1' already exists" };
+    shell.respondWith((cmd, args) => (cmd === "create_tag" ? Promise.reject(refusal) : respond(cmd, args)));
+    const props = renderDialog({ mode: "lightweight" });
+    const name = screen.getByPlaceholderText("v0.1.0") as HTMLInputElement;
+    type(name, "v1");
+    await waitFor(() => expect((screen.getByRole("button", { name: "Crear tag ligero" }) as HTMLButtonElement).disabled).toBe(false));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear tag ligero" })));
+    const alert = await waitFor(() => within(screen.getByRole("dialog")).getByRole("alert"));
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("Ya existe una etiqueta llamada «v1».");
+    expect(alert.querySelector("summary")?.textContent).toBe("Ver detalles");
+    expect(alert.querySelector("pre")?.textContent).toBe("fatal: tag 'v1' already exists");
+    expect(name.value).toBe("v1");
+    expect(progress.error).toHaveBeenCalledWith("Ya existe una etiqueta llamada «v1».", undefined, expect.objectContaining({ details: "fatal: tag 'v1' already exists" }));
+    expect(props.onClose).not.toHaveBeenCalled();
   });
 
   it("buttons wait while a synchronisation runs", () => {

@@ -1,5 +1,6 @@
 import { IconInfoCircle, IconTag, IconX } from "@tabler/icons-react";
 import { useEffect, useRef, useState } from "react";
+import { DialogFailure, useDialogNotices } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { TagForm } from "./TagForm";
 import { TagMenu, TagRows, TagSkeletonRows, useTagMenu, type TagListHost } from "./TagRows";
@@ -23,7 +24,10 @@ const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([
 /** "Tags": creates a tag on HEAD, a branch's tip or a commit, and lists the tags with a search. */
 export function TagDialog(props: TagDialogProps) {
   const { selection, mode, onClose } = props;
-  const actions = useTagActions(props);
+  // The dialog stays open when a creation, a deletion or a push fails: it says why inside itself.
+  const notices = useDialogNotices(true, props.showMessage, props.showProgress);
+  const host = { ...props, showMessage: notices.showMessage, showProgress: notices.showProgress };
+  const actions = useTagActions(host);
   const { menu, openMenu, closeMenu } = useTagMenu();
   const [search, setSearch] = useState("");
   const [created, setCreated] = useState(0);
@@ -84,6 +88,7 @@ export function TagDialog(props: TagDialogProps) {
               setCreated((count) => count + 1);
             }}
           />
+          <DialogFailure notice={notices.notice} />
           <div className="tag-search">
             <input
               type="search"
@@ -104,10 +109,10 @@ export function TagDialog(props: TagDialogProps) {
             ) : shown.length === 0 ? (
               <li className="tag-list-empty">{needle !== "" && props.tags.length > 0 ? `No hay tags que coincidan con “${needle}”.` : "No hay etiquetas locales creadas."}</li>
             ) : (
-              <TagRows {...props} tags={shown} actions={actions} quickActions openMenu={openMenu} />
+              <TagRows {...host} tags={shown} actions={actions} quickActions openMenu={openMenu} />
             )}
           </ul>
-          <TagMenu {...props} actions={actions} quickActions menu={menu} onClose={closeMenu} />
+          <TagMenu {...host} actions={actions} quickActions menu={menu} onClose={closeMenu} />
         </div>
       </div>
     </div>

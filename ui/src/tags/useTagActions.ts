@@ -7,7 +7,7 @@ import { errorMessage } from "../shared/backend";
 import { tagClient, type GitTag, type TagTarget } from "../shared/backend/clients/tags";
 import { useConfirmAction } from "../shared/confirm";
 import { createRunningKeys } from "../shared/runningKeys";
-import { failureOptions, type ShowProgress } from "../shared/notify";
+import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import { creationProgressDetail, creationSuccess } from "./tagRules";
 
 const running = createRunningKeys();
@@ -21,7 +21,9 @@ export interface TagActionsHost {
    * The window's tag push, which shares the one running synchronisation with fetch, pull and
    * push and reports its own outcome; without it the push runs here.
    */
-  pushTag?: (tag: { name: string; shortHash: string }, remote: string) => Promise<void>;
+  pushTag?: (tag: { name: string; shortHash: string }, remote: string, report?: ShowMessage) => Promise<void>;
+  /** Where the window's tag push tells its outcome; the window's notices without it. */
+  showMessage?: ShowMessage;
   /** The window's synchronisation marker ("push-tag:NAME:REMOTE" while its tag push runs). */
   pushMarker?: string | null;
 }
@@ -44,7 +46,7 @@ export interface TagActions {
 
 export const pushKey = (tag: string, remote: string) => `push-tag:${tag}:${remote}`;
 
-export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pushMarker }: TagActionsHost): TagActions {
+export function useTagActions({ repoPath, showProgress, showMessage, reloadTags, pushTag, pushMarker }: TagActionsHost): TagActions {
   const confirm = useConfirmAction();
   const localKey = running.useKey(repoPath);
   const actionKey = localKey ?? (pushMarker?.startsWith("push-tag:") ? pushMarker : null);
@@ -104,7 +106,7 @@ export function useTagActions({ repoPath, showProgress, reloadTags, pushTag, pus
   // No confirmation and no reload: a pushed tag changes nothing local.
   const push = async (tag: GitTag, remote: string) => {
     if (pushTag) {
-      if (actionKey === null) await pushTag(tag, remote);
+      if (actionKey === null) await pushTag(tag, remote, showMessage);
       return;
     }
     await run(pushKey(tag.name, remote), async () => {

@@ -6,6 +6,7 @@ import "./workspace.css";
 import { errorMessage } from "../shared/backend";
 import { identityClient, repositoriesClient } from "../shared/backend/clients";
 import { openDialog } from "../shared/bridge";
+import { useIntoView } from "../shared/dialogFailure";
 import {
   finalRepositoryFolder,
   isValidBranchName,
@@ -94,6 +95,9 @@ export function CreateRepositoryForm({
   const [browsing, setBrowsing] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const [inlineError, setInlineError] = useState<string | null>(null);
+  // Either shows under the form, which scrolls: brought into sight as it comes.
+  const failureBox = useIntoView<HTMLDivElement>(failure);
+  const refusalBox = useIntoView<HTMLParagraphElement>(inlineError);
   const mounted = useRef(true);
 
   useEffect(() => {
@@ -296,7 +300,7 @@ export function CreateRepositoryForm({
       </p>
 
       {failure !== null ? (
-        <div className="workspace-create-error" role="alert">
+        <div ref={failureBox} className="workspace-create-error" role="alert">
           <strong>{CREATION_FAILED_TITLE}</strong>
           <details>
             <summary>Ver detalles</summary>
@@ -304,7 +308,7 @@ export function CreateRepositoryForm({
           </details>
         </div>
       ) : inlineError !== null ? (
-        <p className="workspace-create-error" role="alert">
+        <p ref={refusalBox} className="workspace-create-error" role="alert">
           {inlineError}
         </p>
       ) : null}

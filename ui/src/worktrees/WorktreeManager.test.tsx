@@ -146,6 +146,19 @@ describe("the worktree manager", () => {
     expect(screen.getByRole("alert").textContent).toBe(refusal);
   });
 
+  it("keeps what Git wrote about a refused creation behind «Ver detalles» under the form", async () => {
+    const refusal = { message: "La rama «fix» ya está en otro worktree.", kind: "git", fromGit: true, detail: "fatal: 'fix' is already checked out at '/w/fix'" };
+    setup();
+    await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));
+    shell.respondWith((cmd) => (cmd === "create_worktree" ? Promise.reject(refusal) : cmd === "list_worktrees" ? Promise.resolve(LIST) : Promise.resolve("")));
+    fireEvent.change(screen.getByLabelText("Ubicación"), { target: { value: "/w/otra" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Crear worktree" })));
+    const alert = screen.getByRole("alert");
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe(refusal.message);
+    expect(alert.querySelector("summary")?.textContent).toBe("Ver detalles");
+    expect(alert.querySelector("pre")?.textContent).toBe(refusal.detail);
+  });
+
   it("asks before removing, then closes the removed worktree's tab", async () => {
     const { session, progress } = setup();
     await waitFor(() => expect(document.querySelectorAll(".worktree-row")).toHaveLength(3));

@@ -3,10 +3,11 @@
 // opening, switching and removing each.
 
 import { IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { openDialog } from "../shared/bridge";
 import { errorMessage } from "../shared/backend";
 import { shortHash, shownRevision } from "../shared/commits/format";
+import { DialogFailure, useIntoView, type DialogNotice } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
@@ -57,6 +58,13 @@ export function WorktreeManager(props: WorktreeManagerProps) {
   const [helpOpen, setHelpOpen] = useState(false);
   const dialog = useRef<HTMLDivElement>(null);
   const busy = action !== null;
+  // What the form refuses is brought into sight below it; a refusal beside a worktree shows as
+  // the manager's other failures do.
+  const formProblem = useIntoView<HTMLParagraphElement>(formMessage);
+  const refusalNotice = useMemo<DialogNotice | null>(
+    () => (refusal ? { type: "error", title: refusal.text, ...(refusal.details !== undefined ? { details: refusal.details } : {}) } : null),
+    [refusal],
+  );
 
   // The list is read on opening; the form starts again from what it lists.
   const preferredBranch = props.preferredBranch ?? null;
@@ -227,10 +235,12 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                 <small>El worktree se abrirá en HEAD separado, sin mover ni cambiar la rama actual.</small>
               </div>
             )}
-            {(formMessage ?? flows.error) && (
-              <p className="worktree-error" role="alert">
-                {formMessage ?? flows.error}
+            {formMessage !== null ? (
+              <p ref={formProblem} className="worktree-error" role="alert">
+                {formMessage}
               </p>
+            ) : (
+              <DialogFailure notice={flows.error} />
             )}
             <div className="worktree-form-actions">
               <button type="submit" className="button-primary" disabled={!ready}>
@@ -283,9 +293,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                       </div>
                       {refusal?.path === worktree.path && (
                         <div className="worktree-row-refusal">
-                          <p className="worktree-error" role="alert">
-                            {refusal.text}
-                          </p>
+                          <DialogFailure notice={refusalNotice} />
                           {refusal.keepAt !== null && (
                             <form
                               className="worktree-keep"

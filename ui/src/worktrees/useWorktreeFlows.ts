@@ -3,12 +3,13 @@
 // runs at a time; the running one disables the manager's buttons.
 
 import { useCallback, useRef, useState } from "react";
-import { errorMessage } from "../shared/backend";
+import { errorDetail, errorMessage } from "../shared/backend";
 import { repositoryClient } from "../shared/backend/clients";
 import { branchClient } from "../shared/backend/clients/branches";
 import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../shared/backend/clients/worktrees";
 import { shortHash } from "../shared/commits/format";
 import { useConfirmAction } from "../shared/confirm";
+import type { DialogNotice } from "../shared/dialogFailure";
 import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { ignoredFilesDetail, ignoredFilesSentence } from "./ignoredFiles";
@@ -42,6 +43,8 @@ const OPERATIONS: Readonly<Record<WorktreeAction["kind"], string>> = {
 export interface WorktreeRefusal {
   path: string;
   text: string;
+  /** What Git wrote, when the text is the backend's sentence explaining it. */
+  details?: string;
   /** The HEAD whose commits no branch keeps, when a branch there would let the removal go ahead. */
   keepAt: string | null;
 }
@@ -60,13 +63,20 @@ export interface WorktreeFlowsHost {
 // What a change of worktrees makes stale in the open repository.
 const WORKTREE_LISTS: readonly ReloadScope[] = ["worktrees", "branches"];
 
+/** A failure as the manager shows it: its text, and what Git wrote behind "Ver detalles". */
+function shownFailure(text: string, failure: unknown): DialogNotice {
+  const details = typeof failure === "string" ? undefined : errorDetail(failure);
+  return { type: "error", title: text, ...(details !== undefined ? { details } : {}) };
+}
+
 export function useWorktreeFlows({ repoPath, session, showMessage, showProgress }: WorktreeFlowsHost) {
   const confirm = useConfirmAction();
   const [worktrees, setWorktrees] = useState<GitWorktree[]>([]);
   const [loading, setLoading] = useState(false);
   // The first reading has ended, well or not.
   const [loaded, setLoaded] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // The manager's failure beside its form (a list read or a creation refused), as it shows it.
+  const [error, setError] = useState<DialogNotice | null>(null);
   const [action, setAction] = useState<WorktreeAction | null>(null);
   const [refusal, setRefusal] = useState<WorktreeRefusal | null>(null);
   // The name field of the branch offered beside a refused removal.
@@ -83,7 +93,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       setError(null);
     } catch (failure) {
       const text = errorMessage(failure);
-      setError(text);
+      setError(shownFailure(text, failure));
       showMessage(text, "error", undefined, undefined, failureOptions(failure, { repositoryPath: repoPath }));
     } finally {
       loadingRef.current = false;
@@ -102,11 +112,12 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
     const filed = { repositoryPath: repoPath, operation: OPERATIONS[kind] };
     const options = typeof refusal === "string" ? filed : failureOptions(refusal, filed);
     if (!about) {
-      setError(text);
+      setError(shownFailure(text, refusal));
       showMessage(text, "error", undefined, undefined, options);
       return;
     }
-    setRefusal({ path: about.path, text, keepAt: about.keepAt });
+    const details = typeof refusal === "string" ? undefined : errorDetail(refusal);
+    setRefusal({ path: about.path, text, keepAt: about.keepAt, ...(details !== undefined ? { details } : {}) });
     if (about.keepAt === null) {
       showMessage(text, "error", undefined, undefined, options);
       return;

@@ -1,5 +1,6 @@
 import { IconX } from "@tabler/icons-react";
 import { useState } from "react";
+import { DialogFailure, type DialogNotice } from "../../shared/dialogFailure";
 import type { HistoryEntry } from "../../shared/repository";
 
 export type ResetMode = "soft" | "mixed" | "hard";
@@ -29,12 +30,14 @@ export interface ResetDialogProps {
   target: HistoryEntry;
   branch: string;
   running: boolean;
+  /** Why the last reset failed, shown above the buttons. */
+  failure?: DialogNotice | null;
   onApply: (mode: ResetMode) => void;
   onClose: () => void;
 }
 
 /** Chooses how to move the current branch to a commit. */
-export function ResetDialog({ target, branch, running, onApply, onClose }: ResetDialogProps) {
+export function ResetDialog({ target, branch, running, failure = null, onApply, onClose }: ResetDialogProps) {
   const [mode, setMode] = useState<ResetMode>("mixed");
   const [understood, setUnderstood] = useState(false);
   const chosen = RESET_MODES.find((candidate) => candidate.mode === mode)!;
@@ -89,6 +92,7 @@ export function ResetDialog({ target, branch, running, onApply, onClose }: Reset
             Entiendo que el reset hard puede eliminar cambios locales.
           </label>
         )}
+        <DialogFailure notice={failure} />
         <footer className="identity-form-actions">
           <button type="button" disabled={running} onClick={close}>
             Cancelar

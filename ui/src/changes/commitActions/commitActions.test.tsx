@@ -102,4 +102,18 @@ describe("commit actions", () => {
     expect(calls("reset_to_commit")).toEqual([{ repoPath: "/r", commitHash: "abcdef0123456789", mode: "soft" }]);
     expect(screen.queryByRole("dialog")).toBeNull();
   });
+
+  it("keeps the reset dialog open when Git refuses, and says why above its buttons", async () => {
+    const refusal = { message: "Git no pudo mover la rama.", kind: "git", fromGit: true, detail: "fatal: Could not reset index file to revision 'abcdef0'." };
+    shell.respondWith((cmd) => (cmd === "reset_to_commit" ? Promise.reject(refusal) : Promise.resolve("")));
+    const { progress } = setup(commit(["a"]));
+    fireEvent.click(screen.getByText("reset"));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reset mixed" })));
+    const alert = screen.getByRole("alert");
+    expect(alert.closest("[role=dialog]")).not.toBeNull();
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("Git no pudo mover la rama.");
+    expect(alert.querySelector("pre")?.textContent).toBe(refusal.detail);
+    expect(alert.nextElementSibling?.tagName).toBe("FOOTER");
+    expect(progress.error).toHaveBeenCalledWith("Git no pudo mover la rama.", undefined, expect.objectContaining({ details: refusal.detail }));
+  });
 });

@@ -5,6 +5,7 @@ import { useRef, useState, type ReactNode } from "react";
 import { errorMessage } from "../../shared/backend";
 import { commitClient } from "../../shared/backend/clients";
 import { useConfirmAction } from "../../shared/confirm";
+import { useDialogNotices } from "../../shared/dialogFailure";
 import { failureOptions, type ProgressHandle, type ShowMessage, type ShowProgress } from "../../shared/notify";
 import { operationInProgress, pickingInProgress, type HistoryEntry, type RepositoryStatus } from "../../shared/repository";
 import { ResetDialog, type ResetMode } from "./ResetDialog";
@@ -136,12 +137,14 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
     })();
   };
 
+  // The reset dialog stays open when Git refuses: it says why inside itself.
+  const resetNotices = useDialogNotices(resetTarget !== null, showMessage, showProgress);
   const applyReset = (mode: ResetMode) => {
     if (!status || !resetTarget) return;
     const root = status.root;
     const target = resetTarget;
     void exclusive("reset", async () => {
-      const progress = showProgress(`Aplicando reset ${mode}…`, `Moviendo ${status.branch} hasta ${target.shortHash}.`);
+      const progress = resetNotices.showProgress(`Aplicando reset ${mode}…`, `Moviendo ${status.branch} hasta ${target.shortHash}.`);
       try {
         await commitClient.reset(root, target.hash, mode);
         options.onReset?.();
@@ -168,6 +171,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
           target={resetTarget}
           branch={status.branch}
           running={commitAction === "reset"}
+          failure={resetNotices.notice}
           onApply={applyReset}
           onClose={() => setResetTarget(null)}
         />

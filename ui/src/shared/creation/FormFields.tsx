@@ -4,6 +4,7 @@
 
 import { IconRefresh } from "@tabler/icons-react";
 import type { FormEvent, ReactNode } from "react";
+import { useIntoView } from "../dialogFailure";
 import { SearchableSelect, type SelectOption } from "./SearchableSelect";
 
 /** A text input with its label and one line below it: the hint, or the error when invalid. */
@@ -129,10 +130,11 @@ export function ReadmeField(props: { checked: boolean; disabled: boolean; onChan
   );
 }
 
-/** A failure announced at once: a title and the provider's explanation. */
+/** A failure announced at once: a title and the provider's explanation, brought into the form's sight. */
 export function CreationAlert({ title, message }: { title: string; message: string }) {
+  const alert = useIntoView<HTMLDivElement>(`${title}\n${message}`);
   return (
-    <div className="remote-create-alert" role="alert">
+    <div ref={alert} className="remote-create-alert" role="alert">
       <strong>{title}</strong>
       <p>{message}</p>
     </div>
