@@ -41,7 +41,12 @@ function Area({ showMessage }: { showMessage: ShowMessage }) {
     showMessage,
     showProgress: (title, message) => {
       showMessage(title, "info", message);
-      return { success: (done, text, options) => showMessage(done, "success", text, undefined, options), error: (failed, text, options) => showMessage(failed, "error", text, undefined, options), dismiss: vi.fn() };
+      return {
+        success: (done, text, options) => showMessage(done, "success", text, undefined, options),
+        warning: (done, text, options) => showMessage(done, "warning", text, undefined, options),
+        error: (failed, text, options) => showMessage(failed, "error", text, undefined, options),
+        dismiss: vi.fn(),
+      };
     },
     clearMessages: vi.fn(),
     syncRunning: false,

@@ -13,7 +13,7 @@ const refusal = new BackendError(SENTENCE, "would-overwrite", true, { detail: GI
 
 function notices(open = true) {
   const shown: Parameters<ShowMessage>[] = [];
-  const handle = { success: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
+  const handle = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
   const showMessage: ShowMessage = (...args) => void shown.push(args);
   const showProgress = vi.fn(() => handle);
   const hook = renderHook(({ isOpen }) => useDialogNotices(isOpen, showMessage, showProgress), { initialProps: { isOpen: open } });

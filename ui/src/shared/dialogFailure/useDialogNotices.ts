@@ -69,6 +69,10 @@ export function useDialogNotices(open: boolean, showMessage: ShowMessage, showPr
           keep(done[0], "success", done[1], undefined, done[2]);
           handle.success(...done);
         },
+        warning: (...done) => {
+          keep(done[0], "warning", done[1], undefined, done[2]);
+          handle.warning(...done);
+        },
         error: (...failed) => {
           keep(failed[0], "error", failed[1], undefined, failed[2]);
           handle.error(...failed);
