@@ -15,6 +15,8 @@ namespace {
 // A failed read or write of one of our files, in the operating system's words.
 Err io_error(int code) { return Err(ErrKind::Io, std::system_category().message(code)); }
 
+}  // namespace
+
 Status write_all(int fd, std::string_view contents) {
   while (!contents.empty()) {
     ssize_t n = ::write(fd, contents.data(), contents.size());
@@ -26,8 +28,6 @@ Status write_all(int fd, std::string_view contents) {
   }
   return ok_status();
 }
-
-}  // namespace
 
 std::string parent_folder(const std::string& file) {
   auto slash = file.find_last_of('/');

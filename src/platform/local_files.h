@@ -58,6 +58,10 @@ Status replace_file_atomically(const std::string& path, std::string_view content
 // The same, but only when nothing is at `path` yet (then the error is "File exists").
 Status create_file_atomically(const std::string& path, std::string_view contents);
 
+// Writes all of `contents` to the open file `fd`, going on after an interrupted write. The
+// error is the system's description.
+Status write_all(int fd, std::string_view contents);
+
 // Writes a new file (refusing one that exists, never following a link); a file that could
 // not be written whole is removed again. The error is the system's description.
 Status write_new_file(const std::string& path, std::string_view contents);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/local_files.h"
+
 namespace tw::git::operations {
 namespace {
 
@@ -20,17 +22,6 @@ namespace fs = std::filesystem;
 // Moves `from` to `to` unless something is at `to` already.
 bool move_file(const std::string& from, const std::string& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
-
-bool write_all(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Copies the regular file `from` into the new file `to` with its permission bits and times,
@@ -49,7 +40,8 @@ int copy_file(const std::string& from, const std::string& to, const struct stat&
   for (;;) {
     const ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && !write_all(out, buffer, static_cast<std::size_t>(n)))) code = errno;
+    if (n < 0 || (n > 0 && !platform::write_all(out, std::string_view(buffer, static_cast<std::size_t>(n)))))
+      code = errno;
     if (n <= 0 || code != 0) break;
   }
   const struct timespec times[2] = {info.st_atim, info.st_mtim};

@@ -13,6 +13,7 @@
 
 #include "core/text.h"
 #include "git/operations/written_files.h"
+#include "platform/local_files.h"
 
 namespace tw::git::operations {
 namespace {
@@ -72,16 +73,6 @@ bool in_work_tree(std::string_view folder, const std::string& path) {
   return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Writes the staged `entry` of `path` as Git would put it into the work tree, at the new path
 // `to`; 0, or the error number with nothing left at `to`.
 int write_staged(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& to,
@@ -99,7 +90,7 @@ int write_staged(std::string_view folder, const std::string& path, const TreeEnt
       ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode == "100755" ? 0755 : 0644);
   if (fd < 0) return errno;
   int code = 0;
-  if (!write_all(fd, read.out) || ::fsync(fd) != 0) code = errno != 0 ? errno : EIO;
+  if (!platform::write_all(fd, read.out) || ::fsync(fd) != 0) code = errno != 0 ? errno : EIO;
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code != 0) ::unlink(to.c_str());
   return code;
