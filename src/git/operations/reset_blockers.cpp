@@ -57,9 +57,9 @@ Status refuse_edits_over_staged(std::string_view root, std::string_view start, s
   if (!in_the_way) return in_the_way.err();
   if (in_the_way.value().empty()) return ok_status();
   return Err(ErrKind::WouldOverwrite,
-             fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en {1} después de que el {0} "
-                         "preparara su resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y "
-                         "vuelve a abortar{2}.",
+             fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en {1} después de que se "
+                         "preparara. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y vuelve a "
+                         "abortar{2}.",
                          operation, git::named_files(in_the_way.value()), otherwise));
 }
 

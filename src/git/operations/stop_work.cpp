@@ -73,29 +73,6 @@ bool in_work_tree(std::string_view folder, const std::string& path) {
   return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
-// Writes the staged `entry` of `path` as Git would put it into the work tree, at the new path
-// `to`; 0, or the error number with nothing left at `to`.
-int write_staged(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& to,
-                 GitRunner& git) {
-  const bool link = entry.mode == "120000";
-  platform::ChildOutcome read = git.run(GitCall{
-      std::string(folder), link ? GitArgs{"cat-file", "blob", "--end-of-options", entry.blob}
-                                : GitArgs{"cat-file", "--filters", "--path=" + path, "--end-of-options", entry.blob}});
-  if (read.failure != platform::ChildFailure::None || read.exit_code != 0) return EIO;
-  std::error_code failed;
-  fs::create_directories(fs::path(to).parent_path(), failed);
-  if (failed) return failed.value();
-  if (link) return ::symlink(read.out.c_str(), to.c_str()) == 0 ? 0 : errno;
-  const int fd =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode == "100755" ? 0755 : 0644);
-  if (fd < 0) return errno;
-  int code = 0;
-  if (!platform::write_all(fd, read.out) || ::fsync(fd) != 0) code = errno != 0 ? errno : EIO;
-  if (::close(fd) != 0 && code == 0) code = errno;
-  if (code != 0) ::unlink(to.c_str());
-  return code;
-}
-
 std::string quoted_list(const std::vector<std::string>& paths) {
   std::string out;
   for (const std::string& path : paths) out += (out.empty() ? "«" : ", «") + path + "»";
@@ -205,7 +182,7 @@ Result<KeptStopWork> keep_stopped_work(std::string_view folder, const StoppedWor
   for (const auto& [path, entry] : staged) {
     const bool beside = std::find(work.begin(), work.end(), path) != work.end();
     const std::string where = beside ? path + ".preparado" : path;
-    if (const int code = write_staged(folder, path, entry, *made + "/" + where, git); code != 0)
+    if (const int code = write_entry_file(folder, path, entry, *made + "/" + where, git); code != 0)
       return refuse(path, code);
     kept.staged_.push_back(KeptStopWork::Staged{path, where, entry.blob});
     if (beside) both.push_back(path);

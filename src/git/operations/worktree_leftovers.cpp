@@ -1,6 +1,7 @@
 #include "git/operations/worktree_leftovers.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -40,9 +41,22 @@ bool own_work_tree(std::string_view folder, GitRunner& git) {
   return top && !failed && fs::path(top.value()) == here;
 }
 
-// The entries of the worktree that Git cannot be shown to have written (see isolated_abort.h),
-// in Git's order, a folder whole with a "/" at its end; none when Git cannot tell.
-std::optional<std::vector<std::string>> unwritten_entries(std::string_view folder, GitRunner& git) {
+// A version the user staged that the work tree no longer holds, to be written out beside it.
+struct StagedVersion {
+  std::string path;
+  TreeEntry entry;
+};
+
+// What of the worktree Git cannot be shown to have written (see worktree_leftovers.h): its
+// entries, in Git's order, a folder whole with a "/" at its end, and the versions staged there
+// that no file holds any more.
+struct Unwritten {
+  std::vector<std::string> entries;
+  std::vector<StagedVersion> staged;
+};
+
+// None when Git cannot tell.
+std::optional<Unwritten> unwritten_entries(std::string_view folder, GitRunner& git) {
   if (!own_work_tree(folder, git)) return std::nullopt;
   // Every path where the work tree or the index may differ from HEAD, with HEAD's entry there.
   WrittenEntries head;
@@ -61,6 +75,13 @@ std::optional<std::vector<std::string>> unwritten_entries(std::string_view folde
   for (const auto& [path, entries] : head) paths.insert(path);
 
   std::vector<std::string> unwritten;
+  const auto written_at = [&](const std::string& path) {
+    std::vector<TreeEntry> written;
+    if (auto at = head.find(path); at != head.end()) written = at->second;
+    if (auto at = merged.find(path); at != merged.end())
+      written.insert(written.end(), at->second.begin(), at->second.end());
+    return written;
+  };
   for (const std::string& entry : paths) {
     const bool whole_folder = entry.ends_with('/');
     const std::string path = whole_folder ? entry.substr(0, entry.size() - 1) : entry;
@@ -75,16 +96,24 @@ std::optional<std::vector<std::string>> unwritten_entries(std::string_view folde
     // A folder where Git had a file is listed whole as untracked; a FIFO, a socket or a device
     // holds no bytes to keep.
     if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) continue;
-    std::vector<TreeEntry> written;
-    if (auto at = head.find(path); at != head.end()) written = at->second;
-    if (auto at = merged.find(path); at != merged.end())
-      written.insert(written.end(), at->second.begin(), at->second.end());
+    const std::vector<TreeEntry> written = written_at(path);
     const auto gitlink = [](const TreeEntry& e) { return e.mode == "160000"; };
     if (std::any_of(written.begin(), written.end(), gitlink)) continue;
     const auto wrote = [&](const TreeEntry& e) { return holds_entry(folder, path, e, git); };
     if (std::none_of(written.begin(), written.end(), wrote)) unwritten.push_back(path);
   }
-  return unwritten;
+  // A version the user staged, then changed in the work tree (or removed there): the index alone
+  // holds it.
+  std::map<std::string, TreeEntry> staged;
+  if (!staged_entries(folder, staged, git)) return std::nullopt;
+  std::vector<StagedVersion> versions;
+  for (const auto& [path, entry] : staged) {
+    const std::vector<TreeEntry> written = written_at(path);
+    const auto same = [&entry](const TreeEntry& e) { return e.mode == entry.mode && e.blob == entry.blob; };
+    if (std::any_of(written.begin(), written.end(), same) || holds_entry(folder, path, entry, git)) continue;
+    versions.push_back(StagedVersion{path, entry});
+  }
+  return Unwritten{std::move(unwritten), std::move(versions)};
 }
 
 // Everything in the folder but its ".git", a folder whole with a "/" at its end.
@@ -99,6 +128,17 @@ std::vector<std::string> everything_but_git(std::string_view folder) {
   }
   std::sort(entries.begin(), entries.end());
   return entries;
+}
+
+// The set-aside folder named after the operation, when it is there already.
+std::optional<std::string> folder_named(std::string_view repo_path, const std::string& operation_id, GitRunner& git) {
+  if (operation_id.empty() || operation_id.find('/') != std::string::npos || operation_id.starts_with('.'))
+    return std::nullopt;
+  auto common = trim_git_output(run_git(git, repo_path, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
+  if (!common || common.value().empty()) return std::nullopt;
+  const std::string folder = common.value() + "/" + kSetAsideFolder + "/" + operation_id;
+  if (!is_folder(folder)) return std::nullopt;
+  return folder;
 }
 
 // What an earlier abort of the same rebase, killed on the way, left in the set-aside folder:
@@ -128,8 +168,9 @@ bool taken_in(const std::string& folder, const std::vector<std::string>& entries
 // they could not go beside it; the notice, or the refusal once everything went back
 // (`all_back` says whether it did).
 Result<KeptLeftovers> move_entries(std::string_view worktree, const std::string& folder, const std::string& earlier,
-                                   const std::vector<std::string>& entries, bool all_of_them, const std::string& word,
-                                   bool& all_back) {
+                                   const Unwritten& unwritten, bool all_of_them, const std::string& word,
+                                   bool& all_back, GitRunner& git) {
+  const std::vector<std::string>& entries = unwritten.entries;
   std::vector<std::string> named = earlier.empty() ? already_there(folder) : std::vector<std::string>();
   const std::vector<std::string> named_earlier = earlier.empty() ? std::vector<std::string>() : already_there(earlier);
   const std::string before = named_earlier.empty()
@@ -154,15 +195,40 @@ Result<KeptLeftovers> move_entries(std::string_view worktree, const std::string&
                                         "archivos siguen en «{}»: {}.",
                                         entry, word, why, folder, listed(left)));
   }
+  // The staged versions go beside, under their own path or, where that is taken, with
+  // ".preparado" after it; a failure to write one leaves what was moved where the notice says.
+  std::vector<std::string> both;
+  for (const StagedVersion& version : unwritten.staged) {
+    int code = EEXIST;
+    std::string where;
+    for (int n = 0; n < 10 && code == EEXIST; ++n) {
+      where = version.path + (n == 0 ? "" : n == 1 ? ".preparado" : ".preparado-" + std::to_string(n));
+      code = write_entry_file(worktree, version.path, version.entry, folder + "/" + where, git);
+    }
+    if (code != 0) {
+      all_back = aside.moved().empty();
+      return Err(ErrKind::Io, fmt::format("No se pudo guardar la versión preparada de «{}» del worktree temporal del "
+                                          "{} ({}); lo apartado hasta ahora sigue en «{}».",
+                                          version.path, word, system_error(code), folder));
+    }
+    named.push_back(where);
+    if (where != version.path) both.push_back(version.path);
+  }
+  const std::string staged_too =
+      both.empty() ? std::string()
+                   : fmt::format(
+                         " De «{}» se guardó también la versión preparada, con «.preparado» al final del "
+                         "nombre.",
+                         fmt::join(both, "», «"));
   std::string notice =
       all_of_them ? fmt::format(
                         "Antes de eliminar el worktree temporal del {}, y como Git ya no podía decir qué había "
-                        "escrito en él, todos sus archivos se movieron, sin borrarlos, a «{}» ({}).{}",
-                        word, folder, listed(named), before)
+                        "escrito en él, todos sus archivos se movieron, sin borrarlos, a «{}» ({}).{}{}",
+                        word, folder, listed(named), staged_too, before)
                   : fmt::format(
                         "Antes de eliminar el worktree temporal del {}, los archivos que Git no había escrito "
-                        "en él se movieron, sin borrarlos, a «{}» ({}).{}",
-                        word, folder, listed(named), before);
+                        "en él se movieron, sin borrarlos, a «{}» ({}).{}{}",
+                        word, folder, listed(named), staged_too, before);
   return KeptLeftovers{notice, SetAsideFiles{folder, named, notice}};
 }
 
@@ -172,9 +238,19 @@ Result<KeptLeftovers> keep_worktree_leftovers(std::string_view repo_path, std::s
                                               const WorktreeOwner& owner, GitRunner& git, bool* all_back) {
   if (all_back) *all_back = true;
   if (!is_folder(repo_path) || !is_folder(worktree)) return KeptLeftovers{};
-  auto unwritten = unwritten_entries(worktree, git);
-  const std::vector<std::string> entries = unwritten ? std::move(*unwritten) : everything_but_git(worktree);
-  if (entries.empty()) return KeptLeftovers{};
+  auto found = unwritten_entries(worktree, git);
+  const bool told = found.has_value();
+  Unwritten unwritten = told ? std::move(*found) : Unwritten{everything_but_git(worktree), {}};
+  const std::vector<std::string>& entries = unwritten.entries;
+  // A staged version an earlier step of the same way out already wrote there (the index stays
+  // until the worktree goes) is kept already.
+  if (auto mine = folder_named(repo_path, owner.operation_id, git))
+    std::erase_if(unwritten.staged, [&](const StagedVersion& version) {
+      for (const std::string& where : {version.path, version.path + ".preparado"})
+        if (entry_file_holds(worktree, version.path, version.entry, *mine + "/" + where, git)) return true;
+      return false;
+    });
+  if (entries.empty() && unwritten.staged.empty()) return KeptLeftovers{};
   // The folder of the operation again, unless the user wrote there again what an earlier attempt
   // moved: then a folder of this attempt's own, nothing set aside ever replaced.
   auto folder = set_aside_folder_named(repo_path, owner.operation_id, git);
@@ -186,7 +262,7 @@ Result<KeptLeftovers> keep_worktree_leftovers(std::string_view repo_path, std::s
                                         "del {}; el worktree sigue en su sitio y nada ha cambiado.",
                                         owner.word));
   bool back = true;
-  auto kept = move_entries(worktree, *folder, earlier, entries, !unwritten, owner.word, back);
+  auto kept = move_entries(worktree, *folder, earlier, unwritten, !told, owner.word, back, git);
   if (all_back) *all_back = back;
   return kept;
 }

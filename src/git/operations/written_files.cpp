@@ -1,7 +1,10 @@
 #include "git/operations/written_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -88,6 +91,49 @@ bool note_diff_entries(std::string_view folder, GitArgs args, std::size_t side, 
 bool stopped_on_conflicts(std::string_view folder, GitRunner& git) {
   auto listed = raw_output(folder, {"ls-files", "-z", "--unmerged"}, git);
   return listed && !listed->empty();
+}
+
+bool staged_entries(std::string_view folder, std::map<std::string, TreeEntry>& staged, GitRunner& git) {
+  WrittenEntries index;
+  if (!note_diff_entries(folder, {"diff-index", "--cached", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "--"},
+                         1, index, git))
+    return false;
+  // A conflict's side shows as no entry: only stage 0 is ever a staged version.
+  for (auto& [path, entries] : index)
+    if (entries.size() == 1 && entries.front().mode != "160000") staged[path] = std::move(entries.front());
+  return true;
+}
+
+bool entry_file_holds(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& file,
+                      GitRunner& git) {
+  const bool link = entry.mode == "120000";
+  auto bytes = blob_bytes(folder, entry.blob, link ? nullptr : &path, git);
+  if (!bytes) return false;
+  if (link) {
+    std::error_code failed;
+    const std::string target = std::filesystem::read_symlink(file, failed).string();
+    return !failed && target == *bytes;
+  }
+  return platform::file_holds(file, *bytes);
+}
+
+int write_entry_file(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& to,
+                     GitRunner& git) {
+  const bool link = entry.mode == "120000";
+  auto bytes = blob_bytes(folder, entry.blob, link ? nullptr : &path, git);
+  if (!bytes) return EIO;
+  std::error_code failed;
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), failed);
+  if (failed) return failed.value();
+  if (link) return ::symlink(bytes->c_str(), to.c_str()) == 0 ? 0 : errno;
+  const int fd =
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, entry.mode == "100755" ? 0755 : 0644);
+  if (fd < 0) return errno;
+  int code = 0;
+  if (!platform::write_all(fd, *bytes) || ::fsync(fd) != 0) code = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && code == 0) code = errno;
+  if (code != 0) ::unlink(to.c_str());
+  return code;
 }
 
 }  // namespace tw::git::operations

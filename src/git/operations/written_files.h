@@ -48,4 +48,19 @@ bool note_diff_entries(std::string_view folder, GitArgs args, std::size_t side, 
 // AUTO_MERGE is the merge Git made for it, written just before the index.
 bool stopped_on_conflicts(std::string_view folder, GitRunner& git);
 
+// The staged entries (stage 0, no submodule) of the index at `folder` where it differs from
+// HEAD, by path; false when Git could not tell.
+bool staged_entries(std::string_view folder, std::map<std::string, TreeEntry>& staged, GitRunner& git);
+
+// Writes `entry`, staged at `path` of the work tree `folder`, as Git would put it into the work
+// tree, at the new path `to` (its folders made), flushed to disk; 0, or the error number with
+// nothing left at `to` (EEXIST when something is there).
+int write_entry_file(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& to,
+                     GitRunner& git);
+
+// Whether the file at `file` (anywhere) is what write_entry_file writes for `entry` staged at
+// `path` of the work tree `folder`.
+bool entry_file_holds(std::string_view folder, const std::string& path, const TreeEntry& entry, const std::string& file,
+                      GitRunner& git);
+
 }  // namespace tw::git::operations

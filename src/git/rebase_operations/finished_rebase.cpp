@@ -105,6 +105,9 @@ Status quit_finished_rebase(std::string_view folder, GitRunner& git, const Rebas
     if (auto attached = attach_head_as_git_would(folder, *branch, git); !attached) return attached;
   auto quit = run_git(git, folder, {"rebase", "--quit"});
   if (!quit) return quit.err();
+  // `--quit` leaves the stop's reference, which Git's own end of the rebase removes.
+  if (commit_named(folder, "REBASE_HEAD", git))
+    if (auto removed = run_git(git, folder, {"update-ref", "-d", "REBASE_HEAD"}); !removed) return removed.err();
   return ok_status();
 }
 

@@ -33,7 +33,8 @@ bool rebase_left_aborted(std::string_view folder, GitRunner& git, const RebaseOp
 
 // Ends such a rebase as Git ends it: HEAD, left detached on the branch's commit by a Git that
 // died before it put HEAD back, goes back onto the branch; then Git's leftover state is removed
-// (`git rebase --quit`, which leaves the branch, HEAD, the index and the work tree as they are).
+// (`git rebase --quit`, which leaves the branch, HEAD, the index and the work tree as they are,
+// and the stop's REBASE_HEAD).
 Status quit_finished_rebase(std::string_view folder, GitRunner& git, const RebaseOperation* record = nullptr);
 
 // The sentence that tells the user the rebase of `branch` had finished and only its clean-up

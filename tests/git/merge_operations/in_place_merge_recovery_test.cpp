@@ -314,9 +314,9 @@ TEST_P(StrandedInPlaceMergeTest, AnEditOfAFileTheResultChangedLeavesTheCleanupTh
   ASSERT_FALSE(aborted) << aborted.value().dump();
   EXPECT_EQ(aborted.error_kind(), ErrKind::WouldOverwrite);
   EXPECT_EQ(aborted.error(),
-            "No se puede abortar el merge sin perder lo que cambiaste en «t.txt» después de que el merge preparara su "
-            "resultado. Guarda esos cambios en otro sitio (por ejemplo, en un stash) y vuelve a abortar, o limpia la "
-            "operación para terminarla dejando el índice y tus archivos tal como están.");
+            "No se puede abortar el merge sin perder lo que cambiaste en «t.txt» después de que se preparara. Guarda "
+            "esos cambios en otro sitio (por ejemplo, en un stash) y vuelve a abortar, o limpia la operación para "
+            "terminarla dejando el índice y tus archivos tal como están.");
   EXPECT_TRUE(testsupport::tree_snapshot(repo) == files) << "the refusal changed something";
   ASSERT_EQ(records().size(), 1U);
 

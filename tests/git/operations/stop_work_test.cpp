@@ -60,6 +60,17 @@ class StopWorkTest : public MergeTest {
     return pending.value("temporaryWorktreePath", "");
   }
 
+  // An isolated merge of topic into main, stopped on its conflict; the folder of its worktree.
+  std::string stopped_isolated_merge() {
+    make_history();
+    git_out(repo, {"checkout", "-q", "topic"});
+    const std::string answer =
+        call("merge_branches", Json{{"repoPath", repo}, {"sourceBranch", "topic"}, {"targetBranch", "main"}});
+    EXPECT_NE(answer.find("\"status\":\"conflicted\""), std::string::npos) << answer;
+    const Json pending = Json::parse(call("get_pending_merge", Json{{"repoPath", repo}}).substr(3));
+    return pending.value("temporaryWorktreePath", "");
+  }
+
   std::string stopped_on(const std::string& name, const Json& args) {
     make_history();
     const std::string answer = call(name, args);
@@ -108,6 +119,11 @@ TEST_F(StopWorkTest, AWayOutKeepsWhatTheUserDidDuringTheStopAndSaysWhere) {
       {"skip of a rebase", [](StopWorkTest& t) { return t.stopped_rebase(false); }, "skip_rebase", true, "topic"},
       {"skip of an isolated rebase", [](StopWorkTest& t) { return t.stopped_rebase(true); }, "skip_rebase", true,
        "main"},
+      // The temporary worktree goes whole: nothing of the user's may stay in it.
+      {"abort of an isolated rebase", [](StopWorkTest& t) { return t.stopped_rebase(true); }, "abort_rebase", true,
+       "main"},
+      {"abort of an isolated merge", [](StopWorkTest& t) { return t.stopped_isolated_merge(); }, "abort_merge", true,
+       "topic"},
       {"abort of a merge",
        [](StopWorkTest& t) {
          return t.stopped_on("merge_branches",

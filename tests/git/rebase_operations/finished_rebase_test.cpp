@@ -161,6 +161,8 @@ TEST_F(FinishedRebaseTest, GitKilledAtEachDeletionOfItsStateFolderLeavesItFinish
       EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
       EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
       EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+      // Git's own end removes the stop's reference too; nothing of the rebase is left.
+      EXPECT_FALSE(fs::exists(repo + "/.git/REBASE_HEAD"));
       EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), isolated ? "refs/heads/main" : "refs/heads/topic");
       EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
     }
@@ -204,10 +206,45 @@ TEST_F(FinishedRebaseTest, AnAbortKilledAtEachDeletionOfItsStateFolderEndsAborte
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(invoke("get_pending_rebase", Json{{"repoPath", repo}}.dump()), R"({"ok":null})");
     EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    // Git's own end removes the stop's reference too; nothing of the rebase is left.
+    EXPECT_FALSE(fs::exists(repo + "/.git/REBASE_HEAD"));
     EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
     EXPECT_EQ(git_out(repo, {"status", "--porcelain", "--untracked-files=no"}), "");
     EXPECT_EQ(read_file(repo + "/mio.txt"), "mío\n");
     fs::remove(repo + "/mio.txt");
+  }
+}
+
+// Git's abort put the branch back and died before it removed its state and the stop's
+// reference (REBASE_HEAD): every way out ends the rebase as aborted, and nothing of it is left.
+TEST_F(FinishedRebaseTest, AnAbortKilledBeforeItRemovedTheStopsReferenceLeavesNothingBehind) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  const std::string start = commits_on("topic", {"A", "B", "C"}).back();
+  commit_files(repo, {{"topic-1.txt", "de main\n"}}, "main moves");
+  const std::vector<Ending> endings = {Ending::Check, Ending::Continue, Ending::Skip, Ending::Abort, Ending::Cleanup};
+  for (Ending ending : endings) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    git_out(repo, {"checkout", "-q", "topic"});
+    Json started = ok_of(invoke("rebase_branches", rebase_args("topic", "main").dump()));
+    ASSERT_EQ(started["status"], "conflicted") << started.dump();
+    const std::string left = dir / "left";
+    fs::remove_all(left);
+    fs::create_directories(left);
+    fs::copy(repo + "/.git/rebase-merge", left + "/rebase-merge", fs::copy_options::recursive);
+    fs::copy_file(repo + "/.git/REBASE_HEAD", left + "/REBASE_HEAD");
+    git_out(repo, {"rebase", "--abort"});
+    fs::copy(left + "/rebase-merge", repo + "/.git/rebase-merge", fs::copy_options::recursive);
+    fs::copy_file(left + "/REBASE_HEAD", repo + "/.git/REBASE_HEAD");
+    auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+
+    take_way_out(ending, records[0].operation_id, "aborted",
+                 "El abort del rebase de «topic» ya se había hecho: la rama ya estaba en su punto de partida y solo "
+                 "faltaba quitar el estado que Git dejó pendiente, que se quitó.");
+    EXPECT_EQ(tip("topic"), start);
+    EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    EXPECT_FALSE(fs::exists(repo + "/.git/REBASE_HEAD"));
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
   }
 }
 
@@ -307,6 +344,8 @@ TEST_F(FinishedRebaseTest, GitKilledAtTheEndOfARunIsNotUndone) {
     EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(stored().empty());
     EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    // Git's own end removes the stop's reference too; nothing of the rebase is left.
+    EXPECT_FALSE(fs::exists(repo + "/.git/REBASE_HEAD"));
     EXPECT_EQ(git_out(repo, {"worktree", "list", "--porcelain"}).find("rebase-worktrees"), std::string::npos);
   }
 }
@@ -385,6 +424,8 @@ TEST_F(FinishedRebaseTest, GitKilledBeforeItPutsHeadBackEndsWithHeadOnTheBranch)
     EXPECT_EQ(tip(branch), rewritten);
     EXPECT_EQ(messages("main", branch), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(fs::exists(repo + "/.git/rebase-merge"));
+    // Git's own end removes the stop's reference too; nothing of the rebase is left.
+    EXPECT_FALSE(fs::exists(repo + "/.git/REBASE_HEAD"));
     EXPECT_TRUE(stored().empty());
     EXPECT_EQ(git_out(repo, {"status", "--porcelain"}), "");
   }

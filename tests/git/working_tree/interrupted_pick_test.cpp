@@ -667,9 +667,9 @@ TEST_F(InterruptedPickTest, AnEditOfAFileTheResultChangedLeavesTheEndThatKeepsEv
     ASSERT_FALSE(aborted) << aborted.value().dump();
     EXPECT_EQ(aborted.error_kind(), ErrKind::WouldOverwrite);
     EXPECT_EQ(aborted.error(), fmt::format("No se puede abortar el {0} sin perder lo que cambiaste en «{1}» después de "
-                                           "que el {0} preparara su resultado. Guarda esos cambios en otro sitio (por "
-                                           "ejemplo, en un stash) y vuelve a abortar, o termina el {0} conservando el "
-                                           "índice y tus archivos tal como están.",
+                                           "que se preparara. Guarda esos cambios en otro sitio (por ejemplo, en un "
+                                           "stash) y vuelve a abortar, o termina el {0} conservando el índice y tus "
+                                           "archivos tal como están.",
                                            row.verb, row.path));
     EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "the refusal changed something";
     EXPECT_EQ(status()["pickInterrupted"], true);
