@@ -3,8 +3,9 @@
 // continue commits whatever is staged before it takes the next step, under the message of the
 // step it stopped on: once that step has its commit, the user's work would be a second commit of
 // the step. The step Git committed is recognised, the user's staged work is never committed under
-// a step's message and never lost, and every refusal is the application's Spanish sentence naming
-// the staged files and the way out that keeps them.
+// a step's message and never lost, a Git state file of the pick the rebase was taking is not
+// offered as a cherry-pick of its own, and every refusal is the application's Spanish sentence
+// naming the staged files and the way out that keeps them.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -144,7 +145,7 @@ class KilledStepTest : public CommittedStepTest, public ::testing::WithParamInte
 // branch. The one exception is a continue killed before Git made the step's commit: the stop
 // stands as it was, and the continue commits what is staged with the resolution, as any continue
 // after a stop does. A step Git left half applied offers only the abort (its own tests keep the
-// user's work); the continue refuses there, changing nothing.
+// user's work); the continue and the pick's ways out refuse there, changing nothing.
 TEST_P(KilledStepTest, TheStepGitCommittedIsNotCommittedAgainWithTheUsersWork) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   const KilledStep& c = GetParam();
@@ -173,6 +174,11 @@ TEST_P(KilledStepTest, TheStepGitCommittedIsNotCommittedAgainWithTheUsersWork) {
     remove_stale_locks();
     stage_work();
 
+    const Json status = answer_of("inspect_repository", Json{{"path", repo}});
+    if (status["ok"]["rebaseInProgress"] == true) {
+      EXPECT_EQ(status["ok"]["cherryPickInProgress"], false) << status.dump();
+      EXPECT_EQ(status["ok"]["revertInProgress"], false) << status.dump();
+    }
     const Json pending = answer_of("get_pending_rebase", Json{{"repoPath", repo}});
     ASSERT_TRUE(pending.contains("ok")) << pending.dump();
     const std::string state = pending["ok"].is_null() ? "" : pending["ok"]["status"].get<std::string>();
@@ -183,8 +189,12 @@ TEST_P(KilledStepTest, TheStepGitCommittedIsNotCommittedAgainWithTheUsersWork) {
         if (line.size() > 3 && line.substr(3) != "trabajo.txt" && line.substr(3) != "base.txt") gits = true;
       EXPECT_TRUE(gits) << "the user's own work read as a step Git left half applied";
       const auto before = testsupport::tree_snapshot(repo);
-      const Json refused = answer_of("continue_rebase", repo_args());
-      EXPECT_EQ(refused.value("kind", ""), "validation") << refused.dump();
+      for (const char* command : {"continue_rebase", "continue_cherry_pick", "abort_cherry_pick"}) {
+        const Json refused =
+            answer_of(command, std::string(command) == "continue_rebase" ? repo_args() : Json{{"repoPath", repo}});
+        EXPECT_TRUE(refused.contains("error")) << command << " " << refused.dump();
+        EXPECT_EQ(refused.value("kind", ""), "validation") << command << " " << refused.dump();
+      }
       EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "a refusal changed something";
       expect_work_staged();
       continue;
@@ -227,6 +237,77 @@ INSTANTIATE_TEST_SUITE_P(Commands, KilledStepTest,
                          ::testing::Values(KilledStep{"continue_rebase", true, {"Topic 1", "Topic 2", "Topic 3"}},
                                            KilledStep{"skip_rebase", false, {"Topic 1", "Topic 3"}}),
                          [](const auto& info) { return std::string(info.param.command); });
+
+// A rebase killed with its Git inside the reference-transaction hook while it takes Topic 3 (the
+// step after the stop the continue commits): CHERRY_PICK_HEAD, which Git writes for each step it
+// picks until the step's commit clears it, stands beside the rebase. It is the rebase's step, not
+// a cherry-pick: the status reports the rebase only, and the pick's continue, abort and end
+// refuse, changing nothing. With HEAD already on the step's commit, the continue refuses over
+// the user's staged work in Spanish, naming the stash as the way out, and that way out ends the
+// rebase keeping the work staged; with HEAD's update under way, Git left the step half applied
+// and only the abort is offered.
+TEST_F(CommittedStepTest, APickStateBesideARebaseIsTheRebasesOwnStep) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  struct Row {
+    const char* phase;  // of HEAD's update when Git is killed
+    bool step_committed;
+  };
+  for (const Row& row : {Row{"committed", true}, Row{"prepared", false}}) {
+    SCOPED_TRACE(row.phase);
+    const std::string folder = dir / (std::string("pick-") + row.phase);
+    repo = folder;
+    ASSERT_NO_FATAL_FAILURE(stop_rebase(true));
+    const std::string hooks = folder + "-hooks";
+    git_out(repo, {"config", "core.hooksPath", hooks});
+    // Only HEAD's update by the rebase's own Git: the commit Git runs for the stop's step does
+    // not count, the pick of the next step does.
+    const std::string guard = "input=$(cat)\n[ \"$1\" = " + std::string(row.phase) +
+                              " ] || exit 0\nprintf '%s\\n' \"$input\" | grep -q ' HEAD$' || exit 0\n"
+                              "tr '\\0' ' ' < /proc/$PPID/cmdline | grep -q -e ' rebase ' || exit 0\n";
+    CountedHook hook(hooks, "reference-transaction", folder + "-marks", guard);
+    ASSERT_TRUE(kill_runner_and_git_in(hook, 1, "continue_rebase", repo_args().dump()));
+    fs::remove(hooks + "/reference-transaction");
+    ASSERT_TRUE(fs::exists(repo + "/.git/CHERRY_PICK_HEAD"));
+    ASSERT_TRUE(fs::exists(repo + "/.git/rebase-merge"));
+    remove_stale_locks();
+    stage_work();
+
+    const Json status = answer_of("inspect_repository", Json{{"path", repo}});
+    EXPECT_EQ(status["ok"]["rebaseInProgress"], true) << status.dump();
+    EXPECT_EQ(status["ok"]["cherryPickInProgress"], false) << status.dump();
+    const Json pending = answer_of("get_pending_rebase", Json{{"repoPath", repo}});
+    EXPECT_EQ(pending["ok"]["status"], row.step_committed ? "ready-to-continue" : "interrupted") << pending.dump();
+
+    const auto before = testsupport::tree_snapshot(repo);
+    const Json at = {{"repoPath", repo}};
+    for (const auto& [command, args] :
+         {std::pair{"continue_cherry_pick", at}, std::pair{"abort_cherry_pick", at},
+          std::pair{"abort_cherry_pick", Json{{"repoPath", repo}, {"keepChanges", true}}}}) {
+      const Json refused = answer_of(command, args);
+      EXPECT_EQ(refused.value("kind", ""), "validation") << command << " " << refused.dump();
+      EXPECT_NE(refused.value("error", "").find("el repositorio está en medio de un rebase"), std::string::npos)
+          << refused.dump();
+    }
+    const Json continued = answer_of("continue_rebase", repo_args());
+    EXPECT_TRUE(testsupport::tree_snapshot(repo) == before) << "a refusal changed something";
+    expect_work_staged();
+    if (!row.step_committed) {
+      EXPECT_EQ(continued.value("kind", ""), "validation") << continued.dump();
+      continue;
+    }
+    EXPECT_EQ(continued.value("kind", ""), "would-overwrite") << continued.dump();
+    EXPECT_EQ(continued.value("error", ""),
+              "Git ya no está detenido en ningún paso al que pertenezcan los cambios preparados en «base.txt», "
+              "«trabajo.txt», y no continuará el rebase con ellos. " +
+                  kWayOut)
+        << continued.dump();
+    ASSERT_NO_FATAL_FAILURE(take_named_way_out(continued.value("error", "")));
+    EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"Topic 1", "Topic 2", "Topic 3"}));
+    EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+    EXPECT_FALSE(fs::exists(repo + "/.git/CHERRY_PICK_HEAD"));
+    expect_work_staged();
+  }
+}
 
 // What is staged at a stop is the stop's own until HEAD moves past it: with a conflict's
 // resolution, the continue commits it as the step; at an "edit" stop, it amends the step's commit.
