@@ -285,7 +285,10 @@ Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunn
   // Git removes it itself once the commit is made.
   if (commit_named(folder, "CHERRY_PICK_HEAD", git))
     if (auto removed = run_git(git, folder, {"update-ref", "-d", "CHERRY_PICK_HEAD"}); !removed) return removed.err();
-  auto amended = run_git(git, GitCall{std::string(folder), {"commit", "--amend", "--edit", "--allow-empty"}, editor});
+  // Only the message changes: Git amends right after it made the commit, with nothing else staged,
+  // so work the user staged since the crash stays staged rather than going into the step.
+  auto amended =
+      run_git(git, GitCall{std::string(folder), {"commit", "--amend", "--only", "--edit", "--allow-empty"}, editor});
   if (!amended) return amended.err();
   return ok_status();
 }

@@ -69,7 +69,8 @@ std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRun
 
 // Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit
 // --amend` with the interactive rebase's message editor (`editor`, which answers by Git's done
-// list). Git's message on failure.
+// list), the message only (`--only`): what the user staged since stays staged. Git's message on
+// failure.
 Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git);
 
 }  // namespace tw::git::rebases

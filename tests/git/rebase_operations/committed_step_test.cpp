@@ -309,6 +309,47 @@ TEST_F(CommittedStepTest, APickStateBesideARebaseIsTheRebasesOwnStep) {
   }
 }
 
+// A reword killed with its Git right after the step's commit, before the new message: the
+// window's pending check gives the step its planned message as Git would have, with the message
+// only; the work the user staged after the crash stays staged and out of the step, and the
+// continue refuses over it until the stash takes it, then ends the rebase.
+TEST_F(CommittedStepTest, ARewordFinishedAfterACrashTakesNoneOfTheStagedWork) {
+  if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
+  repo = dir / "reword";
+  init_with_identity(repo);
+  commit_files(repo, {{"base.txt", "base\n"}}, "Base");
+  git_out(repo, {"checkout", "-q", "-b", "topic"});
+  const std::string first = commit_files(repo, {{"t1.txt", "1\n"}}, "Topic 1");
+  const std::string second = commit_files(repo, {{"t2.txt", "2\n"}}, "Topic 2");
+  git_out(repo, {"checkout", "-q", "main"});
+  commit_files(repo, {{"m.txt", "m\n"}}, "Main");
+  git_out(repo, {"checkout", "-q", "topic"});
+  const std::string hooks = dir / "reword-hooks";
+  git_out(repo, {"config", "core.hooksPath", hooks});
+  Json args = rebase_args("topic", "main");
+  args["plan"] = Json::array({plan_item(first, "pick"), plan_item(second, "reword", "Topic 2 reescrito")});
+  CountedHook hook(hooks, "post-commit", dir / "reword-marks");
+  // The reword's own commit, with the old message, is the second.
+  ASSERT_TRUE(kill_runner_and_git_in(hook, 2, "interactive_rebase", args.dump()));
+  fs::remove(hooks + "/post-commit");
+  ASSERT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%s"})), "Topic 2");
+  remove_stale_locks();
+  stage_work();
+
+  const Json pending = answer_of("get_pending_rebase", Json{{"repoPath", repo}});
+  ASSERT_TRUE(pending.contains("ok")) << pending.dump();
+  EXPECT_EQ(trimmed(git_out(repo, {"log", "-1", "--format=%s"})), "Topic 2 reescrito");
+  EXPECT_EQ(git_out(repo, {"ls-tree", "--name-only", "HEAD", "--", "trabajo.txt"}), "");
+  EXPECT_EQ(git_out(repo, {"show", "HEAD:base.txt"}), "base\n");
+  expect_work_staged();
+  const Json continued = answer_of("continue_rebase", repo_args());
+  EXPECT_EQ(continued.value("kind", ""), "would-overwrite") << continued.dump();
+  ASSERT_NO_FATAL_FAILURE(take_named_way_out(continued.value("error", "")));
+  EXPECT_EQ(messages("main", "topic"), (std::vector<std::string>{"Topic 1", "Topic 2 reescrito"}));
+  EXPECT_EQ(trimmed(git_out(repo, {"symbolic-ref", "HEAD"})), "refs/heads/topic");
+  expect_work_staged();
+}
+
 // What is staged at a stop is the stop's own until HEAD moves past it: with a conflict's
 // resolution, the continue commits it as the step; at an "edit" stop, it amends the step's commit.
 // Once a commit of the user's is made on top of an "edit" stop, Git would refuse the continue in
