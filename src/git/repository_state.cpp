@@ -41,8 +41,8 @@ RepositoryState read_repository_state(std::string_view folder, GitRunner& git) {
   RepositoryState state;
   state.merge = present(0, Kind::File);
   state.rebase = present(1, Kind::Folder) || present(2, Kind::Folder);
-  state.cherry_pick = present(3, Kind::File);
-  state.revert = present(4, Kind::File);
+  state.cherry_pick = !state.rebase && present(3, Kind::File);
+  state.revert = !state.rebase && present(4, Kind::File);
   return state;
 }
 

@@ -47,6 +47,15 @@ std::vector<StateCase> state_cases() {
       {"cherry-pick stopped", in_repo({"cherry-pick", "side"}), false, false, true, false, "cherry-pick"},
       {"revert stopped", in_repo({"revert", "--no-edit", "main~1"}), false, false, false, true, "revert"},
       {"rebase (merge backend) stopped on conflicts", in_repo({"rebase", "side"}), false, true, false, false, "rebase"},
+      // A Git killed while the rebase picked a step leaves the pick's state beside it: the rebase's.
+      {"rebase stopped with a pick's state beside it",
+       [](const std::string& repo, const std::string&) {
+         EXPECT_NE(git_status(repo, {"rebase", "side"}), 0);
+         git_out(repo, {"update-ref", "CHERRY_PICK_HEAD", "side"});
+         git_out(repo, {"update-ref", "REVERT_HEAD", "side"});
+         return repo;
+       },
+       false, true, false, false, "rebase"},
       {"rebase stopped at a failing exec, no current patch", in_repo({"rebase", "--exec", "false", "HEAD~1"}), false,
        true, false, false, "rebase"},
       {"rebase --apply stopped on conflicts", in_repo({"rebase", "--apply", "side"}), false, true, false, false,

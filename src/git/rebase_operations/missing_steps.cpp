@@ -1,7 +1,6 @@
 #include "git/rebase_operations/missing_steps.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -35,15 +34,6 @@ bool same_step(const Line& a, const Line& b) {
   if (!a.step) return a.text == b.text;
   if (a.step->command != b.step->command) return false;
   return names_commit(a.step->commit, b.step->commit) || names_commit(b.step->commit, a.step->commit);
-}
-
-// Whether the file `later` was last written after `earlier` (both read to the nanosecond).
-bool written_after(const std::string& later, const std::string& earlier) {
-  struct stat a {
-  }, b{};
-  if (::stat(later.c_str(), &a) != 0 || ::stat(earlier.c_str(), &b) != 0) return false;
-  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
-  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
 std::string label_of(const Line& line) { return line.step ? step_label(*line.step) : line.text; }

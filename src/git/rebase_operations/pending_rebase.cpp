@@ -160,6 +160,9 @@ Result<bool> read_rebase_stop(std::string_view data_dir, RebaseOperation& operat
   // Git's text of the stop named the conflicts the user has since resolved: it no longer
   // describes the rebase.
   if (!conflicts.value() && operation.status == kRebaseConflicted) operation.failure_detail.reset();
+  // Conflicts still there: a skip begun on this stop never reset it, and the stop is the user's
+  // to resolve again.
+  if (conflicts.value()) clear_skip_mark(folder, git);
   if (!text.value().empty()) operation.failure_detail = std::move(text).value();
   operation.status = std::string(conflicts.value() ? kRebaseConflicted : kRebaseReadyToContinue);
   update_rebase_progress(operation, folder, git);

@@ -15,6 +15,7 @@
 #include "git/rebase_operations/rebase_start.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_store.h"
+#include "git/rebase_operations/staged_work.h"
 #include "git/rebase_operations/unapplied_step.h"
 #include "git/runner.h"
 #include "git/validators.h"
@@ -60,6 +61,32 @@ Result<std::optional<std::string>> prepare_next_step(std::string_view data_dir, 
   if (text.value().empty()) return std::optional<std::string>{};
   return std::optional<std::string>(std::move(text).value());
 }
+
+// What keeps a continue from running Git in `folder` once the check before the step is done:
+// files still in conflict, or staged work Git would not take as the step it stopped on. A step
+// that check put back is told first.
+Status refuse_continue(std::string_view folder, const std::optional<std::string>& notice, GitRunner& git) {
+  auto conflicts = operations::worktree_has_conflicts(folder, git);
+  if (!conflicts) return conflicts.err();
+  if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+  auto free = refuse_staged_work_without_step(folder, git);
+  if (!free && notice) return free.err().with_message(*notice + "\n" + free.error());
+  return free;
+}
+
+// While a skip's Git runs, the mark naming the step it skips stands (kSkipBegunMark); a
+// process killed meanwhile leaves it for the next continue to read.
+class SkipUnderWay {
+ public:
+  SkipUnderWay(std::string_view folder, GitRunner& git) : folder_(folder), git_(git) { mark_skip_begun(folder_, git_); }
+  ~SkipUnderWay() { clear_skip_mark(folder_, git_); }
+  SkipUnderWay(const SkipUnderWay&) = delete;
+  SkipUnderWay& operator=(const SkipUnderWay&) = delete;
+
+ private:
+  std::string folder_;
+  GitRunner& git_;
+};
 
 std::optional<std::string> optional_text(std::string text) {
   if (text.empty()) return std::nullopt;
@@ -193,9 +220,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
     if (auto settled = settle_unrecorded_finished(root, git)) return std::move(*settled);
     auto notice = prepare_next_step(data_dir, nullptr, root, git);
     if (!notice) return notice.err();
-    auto conflicts = operations::worktree_has_conflicts(root, git);
-    if (!conflicts) return conflicts.err();
-    if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+    if (auto free = refuse_continue(root, notice.value(), git); !free) return free.err();
     return unrecorded_step(root, rebase_git_args({"rebase", "--continue"}), notice.value(), git);
   }
   RebaseOperation operation = std::move(*found.value());
@@ -207,9 +232,7 @@ Result<RebaseOperationResult> continue_pending_rebase(std::string_view data_dir,
     return std::move(*settled);
   auto notice = prepare_next_step(data_dir, &operation, folder.value(), git);
   if (!notice) return notice.err();
-  auto conflicts = operations::worktree_has_conflicts(folder.value(), git);
-  if (!conflicts) return conflicts.err();
-  if (conflicts.value()) return Err(ErrKind::Conflict, kConflictsLeft);
+  if (auto free = refuse_continue(folder.value(), notice.value(), git); !free) return free.err();
   return recorded_step(data_dir, repo_path, folder.value(), operation, "--continue", notice.value(), git);
 }
 
@@ -226,6 +249,7 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
     return skip_keeping_work(
         root,
         [&] {
+          const SkipUnderWay skipping(root, git);
           return unrecorded_step(root, {"rebase", "--skip"}, notice.value(), git);
         },
         git);
@@ -240,7 +264,10 @@ Result<RebaseOperationResult> skip_pending_rebase(std::string_view data_dir, std
   if (!notice) return notice.err();
   return skip_keeping_work(
       folder.value(),
-      [&] { return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git); },
+      [&] {
+        const SkipUnderWay skipping(folder.value(), git);
+        return recorded_step(data_dir, repo_path, folder.value(), operation, "--skip", notice.value(), git);
+      },
       git);
 }
 

@@ -14,16 +14,29 @@ namespace {
 
 // The absolute path of the folder `name` of the work tree's Git folder, when it is a folder.
 std::optional<std::string> state_folder_named(std::string_view folder, const char* name, GitRunner& git) {
-  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", name}));
-  if (!located || located.value().empty()) return std::nullopt;
-  std::string path = located.value();
-  if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
+  auto path = git_file_path(folder, name, git);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (!path || ::stat(path->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return path;
 }
 
 }  // namespace
+
+std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git) {
+  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", std::string(name)}));
+  if (!located || located.value().empty()) return std::nullopt;
+  std::string path = located.value();
+  if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
+  return path;
+}
+
+bool written_after(const std::string& later, const std::string& earlier) {
+  struct stat a {
+  }, b{};
+  if (::stat(later.c_str(), &a) != 0 || ::stat(earlier.c_str(), &b) != 0) return false;
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
 
 std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunner& git) {
   return state_folder_named(folder, "rebase-merge", git);
@@ -62,6 +75,30 @@ bool mark_abort_begun(std::string_view folder, GitRunner& git) {
 
 void clear_abort_mark(std::string_view folder, GitRunner& git) {
   if (auto state = rebase_state_folder(folder, git)) (void)::unlink((*state + "/" + kAbortBegunMark).c_str());
+}
+
+std::optional<std::string> stopped_commit(std::string_view folder, const std::string& state, GitRunner& git) {
+  if (auto named = read_state_line(state, "stopped-sha")) return commit_named(folder, *named, git);
+  return commit_named(folder, "REBASE_HEAD", git);
+}
+
+void mark_skip_begun(std::string_view folder, GitRunner& git) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return;
+  if (auto stopped = stopped_commit(folder, *state, git))
+    (void)platform::replace_file_atomically(*state + "/" + kSkipBegunMark, *stopped + "\n");
+}
+
+void clear_skip_mark(std::string_view folder, GitRunner& git) {
+  if (auto state = rebase_merge_folder(folder, git)) (void)::unlink((*state + "/" + kSkipBegunMark).c_str());
+}
+
+std::optional<std::string> skip_begun_on(std::string_view folder, GitRunner& git) {
+  auto state = rebase_merge_folder(folder, git);
+  if (!state) return std::nullopt;
+  auto named = read_state_line(*state, kSkipBegunMark);
+  if (!named) return std::nullopt;
+  return commit_named(folder, *named, git);
 }
 
 std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git) {

@@ -20,6 +20,15 @@ std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunne
 // "rebase-merge" folder, or else its "rebase-apply" folder; none when neither exists.
 std::optional<std::string> rebase_state_folder(std::string_view folder, GitRunner& git);
 
+// The absolute path Git gives `name` in the Git folder of the work tree at `folder` (a linked
+// worktree's own one for HEAD and the operations' files), whether or not it exists; none when
+// Git could not name it.
+std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git);
+
+// Whether the file `later` was last written after `earlier` (both read to the nanosecond); false
+// when either cannot be read.
+bool written_after(const std::string& later, const std::string& earlier);
+
 // A file of that folder as it is; none when it cannot be read (for instance missing).
 std::optional<std::string> read_state_file(const std::string& state_folder, std::string_view name);
 
@@ -42,6 +51,27 @@ bool abort_begun(std::string_view folder, GitRunner& git);
 // removes it.
 bool mark_abort_begun(std::string_view folder, GitRunner& git);
 void clear_abort_mark(std::string_view folder, GitRunner& git);
+
+// The mark the application leaves in the rebase's folder before it runs `git rebase --skip`,
+// naming the step Git stopped on. Git's skip resets the index and the work tree to HEAD first
+// and leaves the files of its stop as they were until it takes the next step, so a Git killed in
+// between leaves a stop that reads as resolved with nothing: a continue would commit work staged
+// afterwards as the very step the user chose to skip. The application removes the mark once its
+// Git ends, and Git removes it with the folder.
+inline constexpr const char* kSkipBegunMark = "tarnwick-skip-begun";
+
+// Leaves the mark in the folder of the rebase Git keeps in `folder`, naming the step Git stopped
+// on ("stopped-sha", else REBASE_HEAD); nothing when Git names no such step or the mark cannot be
+// written (a skip without one answers as before).
+void mark_skip_begun(std::string_view folder, GitRunner& git);
+void clear_skip_mark(std::string_view folder, GitRunner& git);
+
+// The commit the mark names, whole; none without a mark.
+std::optional<std::string> skip_begun_on(std::string_view folder, GitRunner& git);
+
+// The step Git stopped on in the rebase whose folder is `state`, whole: "stopped-sha", else
+// REBASE_HEAD; none when Git names none.
+std::optional<std::string> stopped_commit(std::string_view folder, const std::string& state, GitRunner& git);
 
 // The full hash `revision` names as a commit in `folder`; none when it names none.
 std::optional<std::string> commit_named(std::string_view folder, std::string_view revision, GitRunner& git);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "core/text.h"
@@ -94,6 +95,31 @@ bool step_files_left_in_tree(std::string_view folder, const std::string& commit,
   return listed && !listed.value().empty();
 }
 
+// The paths Git lists, NUL-separated, from `args`; none when it fails.
+std::optional<std::set<std::string>> listed_paths(std::string_view folder, const GitArgs& args, GitRunner& git) {
+  auto listed = run_git(git, folder, args);
+  if (!listed) return std::nullopt;
+  std::set<std::string> paths;
+  for (std::string_view path : split(listed.value(), '\0'))
+    if (!path.empty()) paths.emplace(path);
+  return paths;
+}
+
+// Whether the index and the work tree hold HEAD's content at every path the commit changes.
+// Git writes a step only there (the work tree's files, then the index), so what differs
+// elsewhere, work the user staged or edited once Git had stopped, is no sign that Git began it.
+bool step_paths_are_head(std::string_view folder, const std::string& commit, GitRunner& git) {
+  auto touched = listed_paths(
+      folder, {"diff-tree", "-r", "-z", "--name-only", "--no-renames", "--no-commit-id", "--root", commit}, git);
+  auto staged =
+      listed_paths(folder, {"diff-index", "--cached", "-z", "--name-only", "--no-renames", "HEAD", "--"}, git);
+  auto edited = listed_paths(folder, {"diff-files", "-z", "--name-only", "--no-renames", "--"}, git);
+  if (!touched || !staged || !edited) return false;
+  for (const std::string& path : *touched)
+    if (staged->contains(path) || edited->contains(path)) return false;
+  return true;
+}
+
 bool is_reword(const ListedStep& step) { return step.command == "reword" || step.command == "r"; }
 
 // HEAD still carries the message of `commit` as it was before the rebase.
@@ -163,7 +189,7 @@ UnappliedStep judge_last_done(std::string_view folder, const LastDone& last, Git
   if (change_in_head(folder, last.commit, git))
     return is_reword(last.step) && head_has_message_of(folder, last.commit, git) ? UnappliedStep::Unreworded
                                                                                  : UnappliedStep::None;
-  if (!index_and_tree_are_head(folder, git) || step_files_left_in_tree(folder, last.commit, git))
+  if (!step_paths_are_head(folder, last.commit, git) || step_files_left_in_tree(folder, last.commit, git))
     return UnappliedStep::Interrupted;
   return UnappliedStep::PutBack;
 }
@@ -259,7 +285,10 @@ Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunn
   // Git removes it itself once the commit is made.
   if (commit_named(folder, "CHERRY_PICK_HEAD", git))
     if (auto removed = run_git(git, folder, {"update-ref", "-d", "CHERRY_PICK_HEAD"}); !removed) return removed.err();
-  auto amended = run_git(git, GitCall{std::string(folder), {"commit", "--amend", "--edit", "--allow-empty"}, editor});
+  // Only the message changes: Git amends right after it made the commit, with nothing else staged,
+  // so work the user staged since the crash stays staged rather than going into the step.
+  auto amended =
+      run_git(git, GitCall{std::string(folder), {"commit", "--amend", "--only", "--edit", "--allow-empty"}, editor});
   if (!amended) return amended.err();
   return ok_status();
 }

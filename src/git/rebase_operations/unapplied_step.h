@@ -29,11 +29,12 @@ struct StepCheck {
 // For the rebase Git keeps in `folder` (the workspace or a temporary worktree), stopped
 // without conflicts: looks at the last step of the done list (a pick, reword, edit, squash or
 // fixup). When it shows no sign that Git ran it (no stop on it, not in the rewritten lists,
-// its change not in HEAD) and the index and the work tree are still HEAD's, it is moved back to
-// the front of the todo list, so that the next continue applies it, and the marks of the
-// previous stop that Git would have cleared next are cleared. When the index or the work tree
-// differ from HEAD, Git had begun the step: nothing is moved, and only an abort gets the user
-// out safely (a continue would pass over the step or commit half of it). A reword whose commit
+// its change not in HEAD) and the index and the work tree are still HEAD's at the paths it
+// changes, it is moved back to the front of the todo list, so that the next continue applies it,
+// and the marks of the previous stop that Git would have cleared next are cleared; what differs
+// elsewhere is work of the user's, which Git's step never writes. When the index or the work
+// tree differ from HEAD at those paths, Git had begun the step: nothing is moved, and only an
+// abort gets the user out safely (a continue would pass over the step or commit half of it). A reword whose commit
 // is in HEAD with the original message still is one Git was killed in before it asked for the
 // new message: reword_left_step gives it. Then the steps Git took off its todo list without
 // adding them to its done list are looked for (restore_missing_steps): put back too, or, when
@@ -68,7 +69,8 @@ std::optional<HalfAppliedStep> half_applied_step(std::string_view folder, GitRun
 
 // Gives HEAD, the commit of an Unreworded step, its new message as Git would have: `git commit
 // --amend` with the interactive rebase's message editor (`editor`, which answers by Git's done
-// list). Git's message on failure.
+// list), the message only (`--only`): what the user staged since stays staged. Git's message on
+// failure.
 Status reword_left_step(std::string_view folder, const EnvPairs& editor, GitRunner& git);
 
 }  // namespace tw::git::rebases

@@ -106,6 +106,18 @@ Status refuse_recorded_pick(std::string_view data_dir, const std::string& root, 
   return ok_status();
 }
 
+// While a rebase holds the repository, a CHERRY_PICK_HEAD beside it names the step the rebase
+// was picking (a Git killed before the step's commit cleared it): no pick of its own to `action`
+// ("continuar", "abortar", "terminar"). Its continue would commit the staged work under the
+// step's message; the rebase's own ways out take the step.
+Status refuse_inside_rebase(const std::string& root, std::string_view action, GitRunner& git) {
+  if (!read_repository_state(root, git).rebase) return ok_status();
+  return Err(ErrKind::Validation,
+             fmt::format("No hay ningún cherry-pick que {}: el repositorio está en medio de un rebase, y lo que Git "
+                         "dejó anotado es un paso de ese rebase. Continúa o aborta el rebase.",
+                         action));
+}
+
 }  // namespace
 
 Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
@@ -147,6 +159,7 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
 Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
   if (auto identity = require_commit_identity(root, git); !identity) return identity.err();
   IndexWriteTurn turn(root);
+  if (auto free = refuse_inside_rebase(root, "continuar", git); !free) return free.err();
   auto recorded = recorded_pick_here(data_dir, root, git);
   if (!recorded) return recorded.err();
   if (recorded.value().state == PickState::Committed)
@@ -177,6 +190,7 @@ Result<std::string> continue_cherry_pick(const std::string& root, GitRunner& git
 
 Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
   IndexWriteTurn turn(root);
+  if (auto free = refuse_inside_rebase(root, "abortar", git); !free) return free.err();
   auto recorded = recorded_pick_here(data_dir, root, git);
   if (!recorded) return recorded.err();
   const PickState state = recorded.value().state;
@@ -208,6 +222,7 @@ Result<std::string> abort_cherry_pick(const std::string& root, GitRunner& git, s
 
 Result<std::string> quit_cherry_pick(const std::string& root, GitRunner& git, std::string_view data_dir) {
   IndexWriteTurn turn(root);
+  if (auto free = refuse_inside_rebase(root, "terminar", git); !free) return free.err();
   auto recorded = recorded_pick_here(data_dir, root, git);
   if (!recorded) return recorded.err();
   // A pick whose run is still under way (in another process of the application) is left to it.

@@ -17,7 +17,9 @@ namespace tw::git {
 // (pick_records.h), and what such a record found says comes first: a pick stranded before its
 // commit can only be aborted, back to its start; one whose commit Git made is not committed
 // again by a continue, and is taken back by an abort. Without one (`data_dir` empty), Git's
-// state is all there is.
+// state is all there is. While a rebase holds the repository, the continue, the abort and the
+// end of a pick refuse (kind Validation) and change nothing: a CHERRY_PICK_HEAD there is the
+// rebase's step, taken by the rebase's ways out.
 Result<std::string> revert_commit(const std::string& root, const std::string& commit_hash,
                                   std::optional<std::uint64_t> mainline, GitRunner& git,
                                   std::string_view data_dir = {});

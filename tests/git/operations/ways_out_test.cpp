@@ -61,16 +61,9 @@ class WaysOutTest : public MergeTest {
     git_out(folder, {"checkout", "-q", crash.checked_out});
     const std::string args = crash.args(folder).dump();
     if (crash.deletion > 0) {
-      platform::ChildSpec spec;
-      spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-      spec.args = {crash.command, args};
-      spec.cwd = TARNWICK_BINARY_DIR;
-      spec.env_set = {{"LD_PRELOAD", std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so"},
-                      {"TARNWICK_KILL_FOLDER", "rebase-merge"},
-                      {"TARNWICK_KILL_AT", std::to_string(crash.deletion)},
-                      {"TARNWICK_KILL_MARK", folder + "-killed"}};
-      EXPECT_EQ(platform::run_child(spec).failure, platform::ChildFailure::None);
-      EXPECT_TRUE(fs::exists(folder + "-killed")) << "Git was never stopped";
+      EXPECT_TRUE(rebasetest::killed_at_deletion(
+          crash.command, args, rebasetest::DeletionKill{"rebase-merge", crash.deletion, folder + "-killed", ""}))
+          << "Git was never stopped";
     } else {
       rebasetest::CountedHook hook(folder + "-hooks", crash.hook, folder + "-marks");
       EXPECT_TRUE(rebasetest::kill_runner_and_git_in(hook, 1, crash.command, args));

@@ -63,20 +63,11 @@ class FinishedRebaseTest : public RebaseTest, public ::testing::WithParamInterfa
   // the `at`-th deletion of Git's rebase state folder; whether it was killed there (the mark
   // the library leaves), else its answer, which must say `status`.
   bool killed_at_deletion(const std::string& command, const Json& args, int at, const char* status) {
-    const std::string mark = dir / "killed";
-    fs::remove(mark);
-    platform::ChildSpec spec;
-    spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
-    spec.args = {command, args.dump()};
-    spec.cwd = TARNWICK_BINARY_DIR;
-    spec.env_set = {{"LD_PRELOAD", library},
-                    {"TARNWICK_KILL_FOLDER", "rebase-merge"},
-                    {"TARNWICK_KILL_AT", std::to_string(at)},
-                    {"TARNWICK_KILL_MARK", mark}};
-    const platform::ChildOutcome run = platform::run_child(spec);
-    EXPECT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
-    if (fs::exists(mark)) return true;
-    EXPECT_NE(run.out.find(std::string(R"("status":")") + status + "\""), std::string::npos) << run.out;
+    std::string answer;
+    if (rebasetest::killed_at_deletion(command, args.dump(), DeletionKill{"rebase-merge", at, dir / "killed", ""},
+                                       &answer))
+      return true;
+    EXPECT_NE(answer.find(std::string(R"("status":")") + status + "\""), std::string::npos) << answer;
     return false;
   }
   const std::string library = std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so";

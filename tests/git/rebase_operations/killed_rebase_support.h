@@ -88,6 +88,36 @@ inline ::testing::AssertionResult kill_runner_and_git_in(const CountedHook& hook
   return ::testing::AssertionSuccess();
 }
 
+// Kills a command run through the test command runner just before the `at`-th deletion its Git
+// makes in `folder` (build/libkill-at-deletion.so loaded into Git, which kills the runner with
+// it). Counted in the removal of that folder whole; with `counter` (a file of the test's), from
+// the run's first deletion there on, across every Git of the run. Whether Git was killed there
+// (the mark the library leaves); when it was not, the runner's answer is left in `answer`.
+struct DeletionKill {
+  std::string folder = "rebase-merge";
+  int at = 1;
+  std::string mark;
+  std::string counter;
+};
+inline bool killed_at_deletion(const std::string& command, const std::string& args_json, const DeletionKill& kill,
+                               std::string* answer = nullptr) {
+  gittest::fs::remove(kill.mark);
+  if (!kill.counter.empty()) gittest::fs::remove(kill.counter);
+  platform::ChildSpec spec;
+  spec.program = std::string(TARNWICK_BINARY_DIR) + "/tarnwick-invoke";
+  spec.args = {command, args_json};
+  spec.cwd = TARNWICK_BINARY_DIR;
+  spec.env_set = {{"LD_PRELOAD", std::string(TARNWICK_BINARY_DIR) + "/libkill-at-deletion.so"},
+                  {"TARNWICK_KILL_FOLDER", kill.folder},
+                  {"TARNWICK_KILL_AT", std::to_string(kill.at)},
+                  {"TARNWICK_KILL_MARK", kill.mark}};
+  if (!kill.counter.empty()) spec.env_set.emplace_back("TARNWICK_KILL_COUNTER", kill.counter);
+  const platform::ChildOutcome run = platform::run_child(spec);
+  EXPECT_EQ(run.failure, platform::ChildFailure::None) << run.failure_text;
+  if (answer != nullptr) *answer = run.out;
+  return gittest::fs::exists(kill.mark);
+}
+
 // The path of a file of Git's rebase state ("rebase-merge/NAME") in the work tree `repo`.
 inline std::string rebase_state_file(const std::string& repo, const std::string& name) {
   const std::string path =

@@ -99,6 +99,37 @@ describe("ConflictAlert for a pick whose abort was interrupted", () => {
   });
 });
 
+// A rebase's step killed before its commit leaves CHERRY_PICK_HEAD beside the rebase: that is the
+// rebase's step, and the panel offers none of a pick's ways out for it, only the rebase's.
+describe("ConflictAlert while a rebase holds the repository", () => {
+  it.each([
+    ["its step staged", [prepared]],
+    ["a file still conflicted", [conflicted]],
+  ])("with %s offers no pick's buttons", (_, files) => {
+    const { container } = render(
+      <ConfirmProvider>
+        <ConflictAlert
+          status={repositoryStatus({ root: "/r", rebaseInProgress: true, cherryPickInProgress: true, files })}
+          busyPath={null}
+          disabled={false}
+          showProgress={vi.fn(() => progress)}
+          reloadRepository={vi.fn(async () => undefined)}
+          onDiff={vi.fn()}
+          onResolve={vi.fn()}
+          onStageResolved={vi.fn()}
+          onShowHistory={vi.fn()}
+          onOpenRebaseResolution={vi.fn()}
+        />
+      </ConfirmProvider>,
+    );
+    expect(screen.queryByRole("button", { name: /cherry-pick/i })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Terminar y conservar cambios" })).toBeNull();
+    expect(container.textContent).not.toMatch(/cherry-pick/i);
+    if (files[0].kind === "conflict") expect(screen.getByRole("button", { name: "Abrir resolución de rebase" })).toBeTruthy();
+    else expect(container.textContent).toBe("");
+  });
+});
+
 describe("The end of an interrupted pick that keeps the changes", () => {
   it("asks the backend to end the pick where it stands, without a confirmation", async () => {
     const end = vi.spyOn(commitClient, "endCherryPickKeepingChanges").mockResolvedValue(undefined);

@@ -67,6 +67,8 @@ describe("the ways out of a pending cherry-pick or revert", () => {
     ["a revert Git stopped", { revertInProgress: true }, { picking: "revert", canContinue: true }],
     ["a revert interrupted before its commit", { revertInProgress: true, pickInterrupted: true }, { picking: "revert", canContinue: false }],
     ["a cherry-pick interrupted before its commit", { cherryPickInProgress: true, pickInterrupted: true }, { picking: "cherry-pick", canContinue: false }],
+    ["a rebase's step left beside the rebase", { rebaseInProgress: true, cherryPickInProgress: true }, null],
+    ["a revert's state beside a rebase", { rebaseInProgress: true, revertInProgress: true }, null],
   ])("with %s", (_name, fields, expected) => {
     expect(pickingWaysOut(readRepositoryStatus(repositoryStatus({ root: "/r", clean: false, ...fields })))).toEqual(expected);
   });

@@ -140,8 +140,13 @@ function upstreamOf(record: Record<string, unknown>): string | null {
 }
 
 /** Narrows an `inspect_repository` answer; throws when it is not a status. */
-/** The single-commit operation Git is stopped in ("cherry-pick" or "revert"), continued or aborted alike. */
+/**
+ * The single-commit operation Git is stopped in ("cherry-pick" or "revert"), continued or aborted alike.
+ * None while a rebase holds the repository: a pick's state beside it is the rebase's own step, which only
+ * the rebase's ways out take (its continue would commit the staged work under the step's message).
+ */
 export function pickingInProgress(status: RepositoryStatus): "cherry-pick" | "revert" | null {
+  if (status.rebaseInProgress) return null;
   if (status.cherryPickInProgress) return "cherry-pick";
   if (status.revertInProgress) return "revert";
   return null;
