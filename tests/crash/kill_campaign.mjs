@@ -61,6 +61,10 @@
 //   temporary worktree goes whole) and a clean-up (a record of ours, a temporary worktree) write
 //   nothing of a work tree and may run beside any lock.
 // Locks planted in another work tree's git folder are left to the way out and removed after it.
+// With --reopen too, while the killed run's Git still works the way out refuses for that first
+// (kind "locked", saying Git works): the locks go, and the way out is asked again once it waits
+// no more; a refusal is held to changing nothing only when no process of the killed run works
+// before or after it.
 // In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
 // Git state left behind is counted apart as well as a dead end.
 //
@@ -1171,6 +1175,10 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
   for (let tries = 0; tries <= planted.length + 2; tries++) {
     const standing = planted.filter((lock) => existsSync(lock.path));
     const concerned = standing.filter((lock) => lock.concerned).map((lock) => lock.path.slice(repo.length + 1));
+    // In the reopen mode the killed run's Git may still change the repository meanwhile: a
+    // refusal is held to changing nothing only when no process of it works before or after.
+    const busy = () => (watch?.folders ? processesIn(watch.folders).length > 0 : false);
+    const busyBefore = busy();
     const before = fingerprint(repo);
     const answer = await ask(name, args);
     if (!answer.error) {
@@ -1178,15 +1186,21 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
       clear();
       return answer;
     }
+    const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
+    if (answer.kind === 'locked' && stillWorking.test(answer.error) && !standing.some((one) => one.path === lockPath(repo, named ?? ''))) {
+      // The killed run's Git still at work (reopened at once): the way out refuses for it, as it
+      // must, before any lock counts; the caller waits for that Git and asks again.
+      clear();
+      return answer;
+    }
     const after = fingerprint(repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
     // As in every other call: Git's own stop over a file of the user's in its way (a continue that
     // went on and met it at a later step) moves that step back, as Git does, and is no refusal.
-    if (changed.length > 0 && !refusedOverFiles(answer)) {
+    if (changed.length > 0 && !refusedOverFiles(answer) && !busyBefore && !busy()) {
       const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
       watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
     }
-    const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
     const lock = named && standing.find((one) => one.path === lockPath(repo, named));
     if (lock) {
       if (stillWorking.test(answer.error)) log.push(`note: planted ${named} read as held by a Git at work`);
