@@ -8,6 +8,9 @@
 //                                      [--work-at-stop | --work-at-stop-share F]
 //                                      [--calibration FILE] [--minutes M]
 //
+// A campaign runs 100 rounds, or --rounds N, or with --minutes M as many as start within M minutes
+// (at most N of them when --rounds is given too).
+//
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
 // a random pause, within the time the same command took once unharmed. Git, in a session of its
@@ -188,7 +191,7 @@ const invokeProgram = join(root, 'build', 'tarnwick-invoke');
 const killAtDeletionLibrary = join(root, 'build', 'libkill-at-deletion.so');
 
 const options = {
-  rounds: 100,
+  rounds: null,
   seed: Date.now() % 100000,
   hostile: false,
   only: null,
@@ -2080,8 +2083,10 @@ function holdPoint(runs) {
   return byHook[hook][Math.floor(random() * byHook[hook].length)];
 }
 
-// With --minutes M no round starts once M minutes have passed since the first.
+// With --minutes M no round starts once M minutes have passed since the first; the rounds are then
+// not counted unless --rounds is given too (100 rounds when neither is).
 const stopAt = options.minutes ? Date.now() + options.minutes * 60000 : Infinity;
+options.rounds ??= options.minutes ? Infinity : 100;
 for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   const name = names[Math.floor(random() * names.length)];
   const scenario = scenarios[name];
