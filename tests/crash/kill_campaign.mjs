@@ -5,7 +5,11 @@
 //                                      [--kill-git | --kill-git-share F] [--locks] [--verbose]
 //                                      [--kill-at-deletion | --kill-at-deletion-share F]
 //                                      [--edit-staged | --edit-staged-share F]
+//                                      [--work-at-stop | --work-at-stop-share F]
 //                                      [--calibration FILE] [--minutes M]
+//
+// A campaign runs 100 rounds, or --rounds N, or with --minutes M as many as start within M minutes
+// (at most N of them when --rounds is given too).
 //
 // Each round builds a small repository, runs one command through the test command runner
 // (build/tarnwick-invoke) in a process group of its own and kills that group with SIGKILL after
@@ -60,6 +64,10 @@
 //   temporary worktree goes whole) and a clean-up (a record of ours, a temporary worktree) write
 //   nothing of a work tree and may run beside any lock.
 // Locks planted in another work tree's git folder are left to the way out and removed after it.
+// With --reopen too, while the killed run's Git still works the way out refuses for that first
+// (kind "locked", saying Git works): the locks go, and the way out is asked again once it waits
+// no more; a refusal is held to changing nothing only when no process of the killed run works
+// before or after it.
 // In every mode a pending rebase Git left "interrupted" offers only the abort, which is taken;
 // Git state left behind is counted apart as well as a dead end.
 //
@@ -103,12 +111,37 @@
 // - in half the rounds, once Git has ended after the kill, where Git keeps no operation of its
 //   own (no rebase, no MERGE_HEAD, CHERRY_PICK_HEAD or REVERT_HEAD) and no index.lock stands, the
 //   user stages work of their own (a new file and a change to base.txt), as after a merge stopped
-//   with its result staged. Where Git keeps one, what is staged belongs to it, and its abort
-//   (Git's `--abort`, or the way back of a pick Git committed) takes it back as Git would.
+//   with its result staged. Where Git keeps one, the user who works at a stop (below) stages there;
+// - in a share of the rounds (--work-at-stop-share F, a half unless told; every round with
+//   --work-at-stop), at a stop Git keeps (a rebase, a merge, a cherry-pick or a revert stopped, in
+//   place or in the temporary worktree of an isolated operation, which the pending checks answer
+//   as temporaryWorktreePath), with no Git at work and no index.lock there, the user works in the
+//   folder the operation stopped in: stages a new file of their own (trabajo.txt), stages a change
+//   to a tracked file that is as HEAD has it (at a rebase's stop or in a temporary worktree, in half
+//   of those rounds, editing it again afterwards, so that only the index holds the staged version:
+//   Git's abort and skip of a rebase reset every tracked file and an isolated operation's abort
+//   removes its worktree, while a merge's or a pick's abort in the repository refuses, as Git's
+//   `reset --merge` does, to reset a staged change edited again), and edits another such file
+//   without staging it. The way out is then one that resets: the abort, or, in half the rounds at
+//   a rebase's stop that offers it (not "interrupted"), the skip of its step. A skip leaves the
+//   branch without that step, which the counts must not take for a commit lost: before it, the
+//   repositories and the application's data are kept aside, a stand-in with the same files and
+//   choices but no work of its own skips the same stop and goes on to the end, what it leaves is
+//   one more accepted end of the round (branches, commits, HEAD), and everything is put back as it
+//   was; where the stand-in finds no end, the user aborts instead;
+// - once Git has ended after the kill (in the reopen mode, at the first look with no Git at work),
+//   in every temporary worktree of the application's that stands, the user leaves an untracked
+//   file, an ignored one (every scenario's repository ignores "*.ignorado") and a file in a folder
+//   of their own, as a user who opened it from the worktree manager may; whatever way the worktree
+//   then goes (a continue or a skip to the end, an abort, the pending check that finds the
+//   operation finished, the clean-up), they must be found.
 // A round counts user bytes lost when one of those files, written, staged or edited, is nowhere
-// to be found afterwards: not in the work tree, the index, a branch, HEAD or a stash, not where
-// the user moved it, and not in the folder a way out named ("tarnwick-apartados" in the Git
-// folder).
+// to be found afterwards: not in the work tree it was written in (the repository or a temporary
+// worktree), its index, a branch, HEAD or a stash, not where the user moved it, and not in any
+// folder, at any depth, of "tarnwick-apartados" in the Git folder (where a way out copies what the
+// user did during a stop, and where the removal of a temporary worktree moves what Git did not
+// write there, in the folder named after the operation's id), at its own path or, for a staged
+// version the work tree no longer held, at that path with ".preparado" at its end.
 // It counts HEAD left off its branch when, with no operation left in Git, HEAD is not on the
 // branch that was checked out before the command (nor on the one the unharmed run leaves).
 //
@@ -135,8 +168,9 @@
 //   either (a step applied twice).
 // At the end it prints the figures of each scenario and their sums in a table, then the sums in
 // words: the kills (inside hooks, at random, between deletions), Git killed too, the reopenings
-// while Git still worked, the rounds with locks planted, what the user did, the items checked
-// (the user's files looked for byte for byte) and each count.
+// while Git still worked, the rounds with locks planted, what the user did (the rounds where they
+// worked at a stop, and skipped it, and left files in a temporary worktree among it), the items
+// checked (the user's files looked for byte for byte) and each count.
 // A branch, HEAD, a worktree and the user's work may each end as before the command, as the
 // unharmed run leaves them, or, where that run stops in an operation of Git's, as its way out
 // leaves them; where the repository already starts stopped in one (a cherry-pick the user
@@ -157,7 +191,7 @@ const invokeProgram = join(root, 'build', 'tarnwick-invoke');
 const killAtDeletionLibrary = join(root, 'build', 'libkill-at-deletion.so');
 
 const options = {
-  rounds: 100,
+  rounds: null,
   seed: Date.now() % 100000,
   hostile: false,
   only: null,
@@ -170,6 +204,8 @@ const options = {
   killAtDeletionShare: 0.25,
   editStaged: false,
   editStagedShare: 0.5,
+  workAtStop: false,
+  workAtStopShare: 0.5,
   verbose: false,
   calibration: null,
   minutes: null,
@@ -189,6 +225,8 @@ for (let i = 2; i < process.argv.length; i++) {
   else if (arg === '--kill-at-deletion-share') options.killAtDeletionShare = Number(process.argv[++i]);
   else if (arg === '--edit-staged') options.editStaged = true;
   else if (arg === '--edit-staged-share') options.editStagedShare = Number(process.argv[++i]);
+  else if (arg === '--work-at-stop') options.workAtStop = true;
+  else if (arg === '--work-at-stop-share') options.workAtStopShare = Number(process.argv[++i]);
   else if (arg === '--verbose') options.verbose = true;
   else if (arg === '--calibration') options.calibration = process.argv[++i];
   else if (arg === '--minutes') options.minutes = Number(process.argv[++i]);
@@ -264,6 +302,9 @@ function git(cwd, args, input) {
 }
 const gitOk = (cwd, args) => spawnSync('git', args, { cwd, env: ownEnv, encoding: 'utf8' }).status === 0;
 
+// The files of the user's own that a work tree ignores (in the repository's exclude file).
+const ignoredPattern = '*.ignorado';
+
 function write(path, text) {
   mkdirSync(dirname(path), { recursive: true });
   writeFileSync(path, text);
@@ -331,11 +372,14 @@ function commitFile(repo, file, text, message) {
 
 // main with two commits of its own after the fork; topic with `count` commits on other files
 // (or, with `clash`, its second commit changing main's file; with `rewrite`, its last commit
-// changing the file its first one added, so a step's content differs from the tip's).
+// changing the file its first one added, so a step's content differs from the tip's). The
+// repository ignores "*.ignorado" files in every work tree (its own exclude file), as a user's
+// may ignore their logs.
 function forked(name, { count = 5, clash = false, rewrite = false } = {}) {
   const repo = join(scratch, 'repos', name);
   mkdirSync(repo, { recursive: true });
   git(repo, ['init', '-q', '-b', 'main']);
+  write(join(repo, '.git', 'info', 'exclude'), `${ignoredPattern}\n`);
   commitFile(repo, 'base.txt', 'base\n', 'Base');
   git(repo, ['branch', 'topic']);
   commitFile(repo, 'main-1.txt', 'uno\n', 'Main uno');
@@ -598,6 +642,20 @@ function interactivePlan(repo) {
   return ['interactive_rebase', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main', plan }];
 }
 
+// An isolated rebase or merge of the application's that stopped on its conflict in shared.txt in
+// its temporary worktree: the conflict resolved and staged there, the operation's id kept in
+// `scenario` for its command (the same in every round: each copies the same template).
+function resolveInWorktree(scenario, repo, what) {
+  const pending = invokeNow(`get_pending_${what}`, { repoPath: repo });
+  const operation = pending.ok?.operation ?? pending.ok;
+  const folder = operation?.temporaryWorktreePath;
+  if (!operation?.operationId || !folder || operation.status !== 'conflicted')
+    throw new Error(`no ${what} stopped in a temporary worktree: ${JSON.stringify(pending)}`);
+  write(join(folder, 'shared.txt'), 'resuelto\n');
+  git(folder, ['add', '--', 'shared.txt']);
+  scenario.operationId = operation.operationId;
+}
+
 const scenarios = {
   'merge-in-place': {
     setup: () => forked('m', { count: 3 }),
@@ -668,6 +726,29 @@ const scenarios = {
     // The branch before the command is the original topic, which the rebase's abort restores.
     before: (repo) => git(repo, ['rev-parse', 'ORIG_HEAD']).trim(),
   },
+  // The same stops in a temporary worktree: main is not checked out, so the application runs
+  // the operation there; the conflict is resolved and staged in that worktree.
+  'rebase-continue-isolated': {
+    setup: () => {
+      const repo = forked('rci', { count: 4, clash: true, rewrite: true });
+      invokeNow('rebase_branches', { repoPath: repo, sourceBranch: 'topic', baseBranch: 'main' });
+      resolveInWorktree(scenarios['rebase-continue-isolated'], repo, 'rebase');
+      return repo;
+    },
+    command: (repo) => ['continue_rebase', { repoPath: repo, operationId: scenarios['rebase-continue-isolated'].operationId }],
+    watch: ['topic'],
+  },
+  'merge-continue-isolated': {
+    setup: () => {
+      const repo = forked('mci', { count: 3, clash: true });
+      git(repo, ['checkout', '-q', '-b', 'other', 'main~1']);
+      invokeNow('merge_branches', { repoPath: repo, sourceBranch: 'topic', targetBranch: 'main' });
+      resolveInWorktree(scenarios['merge-continue-isolated'], repo, 'merge');
+      return repo;
+    },
+    command: (repo) => ['continue_merge', { repoPath: repo, operationId: scenarios['merge-continue-isolated'].operationId }],
+    watch: ['main'],
+  },
   commit: {
     setup: () => {
       const repo = forked('c', { count: 1 });
@@ -706,6 +787,8 @@ const namedCommands = {
   'rebase-interactive': 'interactive_rebase',
   'rebase-interactive-isolated': 'interactive_rebase',
   'rebase-continue': 'continue_rebase',
+  'rebase-continue-isolated': 'continue_rebase',
+  'merge-continue-isolated': 'continue_merge',
   commit: 'commit_changes',
   stash: 'create_stash',
 };
@@ -1095,6 +1178,10 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
   for (let tries = 0; tries <= planted.length + 2; tries++) {
     const standing = planted.filter((lock) => existsSync(lock.path));
     const concerned = standing.filter((lock) => lock.concerned).map((lock) => lock.path.slice(repo.length + 1));
+    // In the reopen mode the killed run's Git may still change the repository meanwhile: a
+    // refusal is held to changing nothing only when no process of it works before or after.
+    const busy = () => (watch?.folders ? processesIn(watch.folders).length > 0 : false);
+    const busyBefore = busy();
     const before = fingerprint(repo);
     const answer = await ask(name, args);
     if (!answer.error) {
@@ -1102,15 +1189,21 @@ async function throughLocks(repo, isolated, name, args, ask, log, watch) {
       clear();
       return answer;
     }
+    const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
+    if (answer.kind === 'locked' && stillWorking.test(answer.error) && !standing.some((one) => one.path === lockPath(repo, named ?? ''))) {
+      // The killed run's Git still at work (reopened at once): the way out refuses for it, as it
+      // must, before any lock counts; the caller waits for that Git and asks again.
+      clear();
+      return answer;
+    }
     const after = fingerprint(repo);
     const changed = after.filter((entry) => !before.includes(entry)).concat(before.filter((entry) => !after.includes(entry)));
     // As in every other call: Git's own stop over a file of the user's in its way (a continue that
     // went on and met it at a later step) moves that step back, as Git does, and is no refusal.
-    if (changed.length > 0 && !refusedOverFiles(answer)) {
+    if (changed.length > 0 && !refusedOverFiles(answer) && !busyBefore && !busy()) {
       const what = changed.map((entry) => entry.split('\n')[0]).join(', ');
       watch.touched.push(`${name} refused (${answer.kind}: ${answer.error.slice(0, 120)}) and changed ${what.slice(0, 400)}`);
     }
-    const named = answer.kind === 'locked' ? lockNamed(answer.error) : null;
     const lock = named && standing.find((one) => one.path === lockPath(repo, named));
     if (lock) {
       if (stillWorking.test(answer.error)) log.push(`note: planted ${named} read as held by a Git at work`);
@@ -1160,17 +1253,34 @@ function stepFiles(repo, base, branch) {
 
 // The user of one round, working beside the operation in their own work tree: the files they
 // write at the first stop and the work they stage after the kill, and where they move files of
-// theirs that Git refuses to overwrite.
+// theirs that Git refuses to overwrite; the work they stage and edit during a stop before a way
+// out that resets, and the files they leave in a temporary worktree.
 class User {
   constructor(repo, round, steps) {
     this.repo = repo;
     this.round = round;
     this.steps = steps;
+    // Each file of the user's: its path in `root` (the repository, or a temporary worktree), its
+    // bytes, and how the user came to write it.
     this.files = [];
     this.wroteAtStop = false;
     this.staged = false;
     this.movedAny = false;
     this.abortsReady = false;
+    // Whether this user works during a stop Git keeps (the round's draw), whether the way out then
+    // is a rebase's skip rather than the abort, and whether the change they stage is edited again
+    // afterwards; the folder they worked in, the way out still to take ("skip" or "abort"), the one
+    // taken, and what the same stop skipped without the user's work leaves (read by `readEnd`).
+    this.worksAtStop = false;
+    this.skipsAtStop = false;
+    this.editsAgainAtStop = false;
+    this.workedAtStop = null;
+    this.resetting = null;
+    this.tookAtStop = null;
+    this.skipEnd = null;
+    this.readEnd = null;
+    // The temporary worktrees the user left files of their own in.
+    this.leftIn = null;
     // Whether this user edits a file of a stranded result (the round's draw), whether they have
     // looked for one since Git ended, the file edited, and whether a way out that keeps changes
     // was taken for it.
@@ -1183,10 +1293,67 @@ class User {
     this.away = join(scratch, 'moved-by-user', String(round));
   }
 
-  keep(path, text, how) {
+  keep(path, text, how, root = this.repo) {
     const bytes = Buffer.from(text);
-    write(join(this.repo, path), bytes);
-    this.files.push({ path, bytes, how });
+    write(join(root, path), bytes);
+    this.files.push({ path, bytes, how, root });
+  }
+
+  // During a stop Git keeps in `folder` (the repository, or the temporary worktree of an isolated
+  // operation), with no Git at work and no index.lock there: a new file of the user's staged, a
+  // change to a tracked file staged, and another tracked file edited without staging. At a
+  // rebase's stop or in a temporary worktree, in some rounds, the staged change is edited again
+  // afterwards, so that only the index holds the staged version: Git's abort and skip of a rebase
+  // reset every tracked file, an isolated operation's abort removes its worktree whole, and the way
+  // out keeps both. (A merge's or a pick's abort in the repository, Git's `reset --merge`, refuses
+  // to reset a file whose staged change has unstaged changes on top, and the way out says so before
+  // Git runs: no user of the campaign's does that there.) The tracked files are ones that are clean
+  // there (as HEAD has them, no conflict), so that no work of the scenario's or the operation's is
+  // written over.
+  workAtStop(folder, what, log) {
+    this.workedAtStop = folder;
+    const run = (args) => spawnSync('git', ['-c', 'color.ui=false', ...args], { cwd: folder, env: ownEnv, encoding: 'utf8' });
+    const clean = ['base.txt', 'main-1.txt', 'dir/d.txt'].filter(
+      (path) =>
+        existsSync(join(folder, path)) &&
+        run(['ls-tree', 'HEAD', '--', path]).stdout.trim() !== '' &&
+        run(['status', '--porcelain', '-z', '--untracked-files=no', '--', path]).stdout === '',
+    );
+    const first = this.files.length;
+    const where = folder === this.repo ? 'the repository' : `the temporary worktree ${folder.slice(scratch.length + 1)}`;
+    this.keep('trabajo.txt', `trabajo nuevo del usuario durante la parada, ronda ${this.round}\n`, 'a new file staged at a stop', folder);
+    const toStage = ['trabajo.txt'];
+    if (clean[0]) {
+      this.keep(clean[0], `${clean[0]} cambiado y preparado durante la parada, ronda ${this.round}\n`, 'a change staged at a stop', folder);
+      toStage.push(clean[0]);
+    }
+    const added = run(['add', '--', ...toStage]);
+    if (added.status !== 0) log.push(`user could not stage at the stop: ${added.stderr.trim()}`);
+    if (clean[0] && this.editsAgainAtStop && (what === 'rebase' || folder !== this.repo))
+      this.keep(clean[0], `${clean[0]} editado otra vez tras prepararlo, ronda ${this.round}\n`, 'edited again after staging at a stop', folder);
+    if (clean[1]) this.keep(clean[1], `${clean[1]} editado sin preparar durante la parada, ronda ${this.round}\n`, 'an unstaged edit at a stop', folder);
+    log.push(
+      `user worked at the stop in ${where}: ${this.files.slice(first).map((file) => `${file.path} (${file.how})`).join(', ')}; ` +
+        `the way out: ${this.resetting}`,
+    );
+  }
+
+  // Once, at the first look with no Git at work: in every temporary worktree of the application's
+  // that stands, an untracked file, an ignored one and a file in a folder of the user's own, as a
+  // user who opened the worktree from the worktree manager may leave them.
+  leaveInWorktrees(log) {
+    if (this.leftIn) return;
+    const data = join(scratch, 'data');
+    const tops = linkedTrees(this.repo)
+      .map((tree) => tree.top)
+      .filter((top) => top && top.startsWith(`${data}/`) && existsSync(join(top, '.git')));
+    this.leftIn = tops;
+    for (const top of tops) {
+      this.keep('notas-del-usuario.txt', `notas del usuario en el worktree temporal, ronda ${this.round}\n`, 'untracked in a temporary worktree', top);
+      this.keep('registro-usuario.ignorado', `registro del usuario, ignorado, ronda ${this.round}\n`, 'ignored in a temporary worktree', top);
+      this.keep('borrador-usuario/idea.md', `# Idea del usuario\n\nronda ${this.round}\n`, "in a folder of the user's in a temporary worktree", top);
+      log.push(`user left notas-del-usuario.txt, registro-usuario.ignorado (ignored), borrador-usuario/idea.md in ${top.slice(scratch.length + 1)}`);
+    }
   }
 
   // At the first stop: at paths the steps create that are not there yet, the first with that
@@ -1253,7 +1420,7 @@ class User {
       else if (listing && /^\s/.test(line) && line.trim() !== '') named.push(line.trim());
       else listing = false;
     }
-    const mine = this.files.filter((file) => named.includes(file.path) && existsSync(join(this.repo, file.path)));
+    const mine = this.files.filter((file) => file.root === this.repo && named.includes(file.path) && existsSync(join(this.repo, file.path)));
     for (const file of mine) {
       mkdirSync(dirname(join(this.away, file.path)), { recursive: true });
       renameSync(join(this.repo, file.path), join(this.away, file.path));
@@ -1268,13 +1435,29 @@ class User {
     return existsSync(join(this.repo, '.git', 'tarnwick-apartados'));
   }
 
-  // The user's files found nowhere: not in the work tree, the index, HEAD, a branch or a stash,
-  // not where the user moved them, not in a folder a way out set files aside in.
+  // The user's files found nowhere: not in the work tree they were written in, its index, HEAD, a
+  // branch or a stash, not where the user moved them, not in a folder a way out set files aside
+  // in: any folder, at any depth, of "tarnwick-apartados", at the file's own path there or, for a
+  // staged version the work tree no longer held, at that path with ".preparado" at its end.
   lost() {
     const repo = this.repo;
-    const same = (path, bytes) => existsSync(path) && readFileSync(path).equals(bytes);
+    const same = (path, bytes) => {
+      try {
+        return readFileSync(path).equals(bytes);
+      } catch {
+        return false;
+      }
+    };
     const aside = join(repo, '.git', 'tarnwick-apartados');
-    const asideFolders = existsSync(aside) ? readdirSync(aside).map((name) => join(aside, name)) : [];
+    const asideFolders = [];
+    const walk = (folder) => {
+      for (const entry of readdirSync(folder, { withFileTypes: true }))
+        if (entry.isDirectory()) {
+          asideFolders.push(join(folder, entry.name));
+          walk(join(folder, entry.name));
+        }
+    };
+    if (existsSync(aside)) walk(aside);
     const revs = ['HEAD', ...git(repo, ['for-each-ref', '--format=%(refname)', 'refs/heads']).split('\n').filter(Boolean)];
     for (const stash of git(repo, ['stash', 'list', '--format=%H']).split('\n').filter(Boolean)) revs.push(stash, `${stash}^2`, `${stash}^3`);
     // Every path and blob the index and those commits hold, read once when first asked.
@@ -1288,7 +1471,9 @@ class User {
     const inGit = (path, blob) => {
       if (!held) {
         held = new Set();
-        note(spawnSync('git', ['ls-files', '-s'], { cwd: repo, env: ownEnv, encoding: 'utf8' }).stdout, 1);
+        // The index of the repository, and of each temporary worktree the user wrote in that stands.
+        for (const root of new Set([repo, ...this.files.map((file) => file.root)]))
+          if (existsSync(join(root, '.git'))) note(spawnSync('git', ['ls-files', '-s'], { cwd: root, env: ownEnv, encoding: 'utf8' }).stdout, 1);
         for (const rev of revs) {
           const listed = spawnSync('git', ['ls-tree', '-r', rev], { cwd: repo, env: ownEnv, encoding: 'utf8' });
           if (listed.status === 0) note(listed.stdout, 2);
@@ -1298,9 +1483,9 @@ class User {
     };
     return this.files.filter(
       (file) =>
-        !same(join(repo, file.path), file.bytes) &&
-        !same(join(this.away, file.path), file.bytes) &&
-        !asideFolders.some((folder) => same(join(folder, file.path), file.bytes)) &&
+        !same(join(file.root, file.path), file.bytes) &&
+        !(file.root === repo && same(join(this.away, file.path), file.bytes)) &&
+        !asideFolders.some((folder) => same(join(folder, file.path), file.bytes) || same(join(folder, `${file.path}.preparado`), file.bytes)) &&
         !inGit(file.path, blobOf(file.bytes)),
     );
   }
@@ -1326,16 +1511,88 @@ function headBranch(repo) {
   return existsSync(rewritten) ? readFileSync(rewritten, 'utf8').trim() : null;
 }
 
+// The statuses of a stop whose abort the window offers (a rebase's skip too, but where Git lost
+// or half applied a step: "interrupted" offers only the abort).
+const resettable = ['conflicted', 'ready-to-continue', 'rebasing', 'merging', 'interrupted'];
+
+// The folder a pending operation stopped in: its temporary worktree when it has one (none when
+// that is gone), the repository otherwise.
+function stopFolder(repo, operation) {
+  const temporary = operation.temporaryWorktreePath ?? operation.operation?.temporaryWorktreePath ?? null;
+  if (temporary) return existsSync(join(temporary, '.git')) ? temporary : null;
+  return repo;
+}
+
+// The git folder of the work tree at `folder` (a linked worktree's from its ".git" file).
+function gitDirOf(folder) {
+  const dotGit = join(folder, '.git');
+  try {
+    const pointer = /^gitdir: (.*)$/m.exec(readFileSync(dotGit, 'utf8'));
+    return pointer ? pointer[1].trim() : dotGit;
+  } catch {
+    return dotGit;
+  }
+}
+
+// Whether Git keeps an operation of its own in the work tree at `folder` (a rebase, a merge, a
+// cherry-pick or a revert) with no index.lock standing there.
+function gitKeepsOperationIn(folder) {
+  const gitDir = gitDirOf(folder);
+  const kept = ['rebase-merge', 'rebase-apply', 'MERGE_HEAD', 'CHERRY_PICK_HEAD', 'REVERT_HEAD'].some((name) => existsSync(join(gitDir, name)));
+  return kept && !existsSync(join(gitDir, 'index.lock'));
+}
+
+// What the same stop skipped without the user's work leaves, so that a branch the skip leaves
+// without the step it passed over is judged against it: the repositories and the application's
+// data as they stand are kept aside, a stand-in user (the same files at the same paths, the same
+// choices, no work at the stop) skips and goes on to the end as the round's user would, the end
+// is read, and everything is put back as it was. None when the stand-in found no end.
+async function skipReference(repo, isolated, user, log) {
+  const kept = join(scratch, 'before-skip');
+  const folders = ['repos', 'data'];
+  rmSync(kept, { recursive: true, force: true });
+  mkdirSync(kept, { recursive: true });
+  for (const folder of folders)
+    if (existsSync(join(scratch, folder))) spawnSync('cp', ['-a', join(scratch, folder), join(kept, folder)]);
+  const standIn = new User(repo, user.round, user.steps);
+  standIn.files = user.files.filter((file) => file.root === repo);
+  standIn.wroteAtStop = true;
+  standIn.lookedForStaged = true;
+  standIn.leftIn = [];
+  standIn.abortsReady = user.abortsReady;
+  standIn.resetting = 'skip';
+  standIn.away = join(scratch, 'moved-by-stand-in');
+  const ran = [];
+  let end = null;
+  try {
+    const ended = await wayOut(repo, ran, null, isolated, standIn, true);
+    await quiet([repo, join(scratch, 'data')]);
+    if (ended && standIn.tookAtStop === 'skip_rebase') end = user.readEnd();
+  } catch (error) {
+    ran.push(`failed: ${error.message}`);
+  }
+  for (const folder of folders) {
+    rmSync(join(scratch, folder), { recursive: true, force: true });
+    if (existsSync(join(kept, folder))) spawnSync('cp', ['-a', join(kept, folder), join(scratch, folder)]);
+  }
+  for (const folder of [kept, standIn.away]) rmSync(folder, { recursive: true, force: true });
+  log.push(`the same stop skipped without the user's work (then put back as it was): ${end ? 'ended' : 'no end, or no skip taken'}`);
+  log.push(...ran.map((line) => `  stand-in: ${line}`));
+  return end;
+}
+
 // `watch`, in the reopen mode: the folders to watch and the second Gits and notes found. A
 // pending operation Git still works on, or a refusal saying so, is asked again, up to two minutes.
-// `user` writes files of their own at the first stop and moves those Git refuses to overwrite.
-async function wayOut(repo, log, watch = null, isolated = false, user = null) {
+// `user` writes files of their own at the first stop and moves those Git refuses to overwrite,
+// leaves files in a temporary worktree, and may work during a stop Git keeps and then abort or
+// skip. `plain`: no locks planted (the stand-in of a skip's reference).
+async function wayOut(repo, log, watch = null, isolated = false, user = null, plain = false) {
   const ask = (name, args) => (watch ? call(name, args, watch) : Promise.resolve(invokeNow(name, args)));
   // The way out last taken, named in the log beside the status that offered it.
   let taken = null;
   const take = (name, args) => {
     taken = name;
-    return options.locks ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args);
+    return options.locks && !plain ? throughLocks(repo, isolated, name, args, ask, log, watch) : ask(name, args);
   };
   let waits = 0;
   let said = '';
@@ -1366,8 +1623,10 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
   for (let step = 0; step < 8; step++) {
     // Whether what is read now may be overtaken by the killed run's Git before the way out runs.
     const racing = watch !== null && processesIn(watch.folders).length > 0;
-    // Once Git has ended, the user may edit a file of a result it left staged.
+    // Once Git has ended, the user may edit a file of a result it left staged, and leaves files
+    // in the temporary worktrees that stand.
     if (!racing) user?.editStagedResult?.(log);
+    if (!racing) user?.leaveInWorktrees?.(log);
     const rebase = await ask('get_pending_rebase', { repoPath: repo });
     const merge = await ask('get_pending_merge', { repoPath: repo });
     const saying = `pending rebase ${JSON.stringify(rebase).slice(0, 160)} merge ${JSON.stringify(merge).slice(0, 160)}`;
@@ -1410,9 +1669,36 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       // The stop the window shows: the user works beside it (not while the killed run's Git
       // still writes).
       if (user && !user.wroteAtStop && !racing) user.writeAtStop(log);
+      // At a stop Git keeps, the user of a share of the rounds stages and edits work of their own
+      // where the operation stopped, then takes a way out that resets: the abort, or a rebase's skip.
+      if (user?.worksAtStop && !user.workedAtStop && !racing && resettable.includes(status)) {
+        const folder = stopFolder(repo, operation);
+        if (folder && gitKeepsOperationIn(folder)) {
+          let skips = what === 'rebase' && status !== 'interrupted' && user.skipsAtStop;
+          if (skips) {
+            user.skipEnd = await skipReference(repo, isolated, user, log);
+            skips = user.skipEnd !== null;
+          }
+          user.resetting = skips ? 'skip' : 'abort';
+          user.workAtStop(folder, what, log);
+        }
+      }
       // "interrupted": Git lost a step or left one half applied; only the abort is offered.
       const aborting = ['conflicted', 'rebasing', 'merging', 'interrupted'];
-      if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) {
+      if (user?.resetting && resettable.includes(status)) {
+        if (user.resetting === 'skip' && what === 'rebase' && status !== 'interrupted') {
+          answer = await take('skip_rebase', args);
+          // A skip refused for what Git left: the window offers the abort beside it.
+          if (answer.error && answer.kind !== 'locked' && !refusedOverFiles(answer)) {
+            log.push(`${status} → skip_rebase → ${JSON.stringify(answer).slice(0, 200)}; aborting instead`);
+            answer = await abortOrKeep(what, args, id);
+          }
+        } else answer = await abortOrKeep(what, args, id);
+        if (!answer.error) {
+          user.tookAtStop = taken;
+          user.resetting = null;
+        }
+      } else if (status === 'ready-to-continue' && !(user?.abortsReady ?? false)) {
         answer = await take(`continue_${what}`, args);
         // A continue refused for what Git left (not a lock, not a file of the user's in the way):
         // the window offers the abort beside it, and the user takes it.
@@ -1434,7 +1720,10 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null) {
       log.push(`${status} → ${taken} → ${JSON.stringify(answer).slice(0, 200)}`);
       // An abort, or a cherry-pick's continue, that answers done must leave none of Git's state of
       // its operation (read once no process of the killed run is left to change it).
-      const ended = aborting.includes(status) || (status === 'ready-to-continue' && user?.abortsReady) || what === 'cherry_pick';
+      // A skip goes on to the next step: Git's state stays until the rebase ends.
+      const ended =
+        taken !== 'skip_rebase' &&
+        (aborting.includes(status) || (status === 'ready-to-continue' && user?.abortsReady) || what === 'cherry_pick' || taken.startsWith('abort_'));
       if (watch && !answer.error && ended && !isolated && processesIn(watch.folders).length === 0) {
         const kept = { merge: ['MERGE_HEAD'], rebase: ['rebase-merge', 'rebase-apply'], cherry_pick: ['CHERRY_PICK_HEAD', 'REVERT_HEAD'] }[what].filter(
           (file) => existsSync(join(repo, '.git', file)),
@@ -1532,6 +1821,9 @@ const figures = Object.fromEntries(
     n,
     {
       kills: 0,
+      atStop: 0,
+      skippedAtStop: 0,
+      leftInWorktree: 0,
       inHook: 0,
       atRandom: 0,
       atDeletion: 0,
@@ -1791,8 +2083,10 @@ function holdPoint(runs) {
   return byHook[hook][Math.floor(random() * byHook[hook].length)];
 }
 
-// With --minutes M no round starts once M minutes have passed since the first.
+// With --minutes M no round starts once M minutes have passed since the first; the rounds are then
+// not counted unless --rounds is given too (100 rounds when neither is).
 const stopAt = options.minutes ? Date.now() + options.minutes * 60000 : Infinity;
+options.rounds ??= options.minutes ? Infinity : 100;
 for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   const name = names[Math.floor(random() * names.length)];
   const scenario = scenarios[name];
@@ -1822,6 +2116,19 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   user.abortsReady = random() < 1 / 3;
   // A share of the users edit a file of a result left staged, once Git has ended.
   user.editsStaged = options.editStaged || random() < options.editStagedShare;
+  // A share of the users stage and edit work of their own during a stop Git keeps, then abort it
+  // or, half of them at a rebase's stop, skip its step; half of them, at a rebase's stop or in a
+  // temporary worktree, edit again the change they staged.
+  user.worksAtStop = options.workAtStop || random() < options.workAtStopShare;
+  user.skipsAtStop = random() < 0.5;
+  user.editsAgainAtStop = random() < 0.5;
+  // What the round's scenario judges at its end: the watched branches, the table's end state and
+  // the branch HEAD is on.
+  user.readEnd = () => ({
+    states: scenario.watch ? Object.fromEntries(scenario.watch.map((b) => [b, branchState(repo, `refs/heads/${b}`, base)])) : null,
+    end: scenario.table ? endState(repo, base) : null,
+    head: gitOperationIn(repo) ? undefined : headBranch(repo),
+  });
   const [command, args] = scenario.command(repo);
   // A share of the rounds of a command that removes a rebase's state folder kill Git and the
   // application part way through that removal, at its N-th deletion.
@@ -1931,12 +2238,16 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   let lost = false;
   let changed = false;
   const duplicates = [];
+  // A branch a skip at the stop left without the step it passed over is judged against what the
+  // same stop skipped without the user's work left.
+  const skipEnd = user.tookAtStop === 'skip_rebase' ? user.skipEnd : null;
   for (const branch of scenario.watch ?? []) {
     const now = branchState(repo, `refs/heads/${branch}`, base);
     const unharmedState = calibration[name].states[branch];
-    if (now.shape === before[branch].shape || now.shape === unharmedState.shape) continue;
-    const kept = [before[branch], unharmedState].find((state) => state.tree === now.tree && state.count === now.count);
-    const twice = duplicatedCommits(now.shape, [before[branch].shape, unharmedState.shape]);
+    const skipped = skipEnd?.states?.[branch] ?? null;
+    if (now.shape === before[branch].shape || now.shape === unharmedState.shape || now.shape === skipped?.shape) continue;
+    const kept = [before[branch], unharmedState, skipped].find((state) => state && state.tree === now.tree && state.count === now.count);
+    const twice = duplicatedCommits(now.shape, [before[branch].shape, unharmedState.shape, skipped?.shape]);
     if (kept && kept.messages !== now.messages) {
       changed = true;
       log.push(`changed message: ${branch} holds\n${now.messages}\n  unharmed:\n${unharmedState.messages}`);
@@ -1950,7 +2261,7 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   let stateNow = null;
   if (scenario.table) {
     stateNow = endState(repo, base);
-    const faults = judgeEnd(stateNow, stateBefore, calibration[name].ends, duplicates);
+    const faults = judgeEnd(stateNow, stateBefore, [...calibration[name].ends, ...(skipEnd?.end ? [skipEnd.end] : [])], duplicates);
     if (faults.length > 0) {
       lost = true;
       log.push(...faults.map((fault) => `lost: ${fault}`));
@@ -1959,7 +2270,10 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   const userLost = user.lost();
   if (userLost.length > 0) log.push(`user bytes lost: ${userLost.map((file) => `${file.path} (${file.how})`).join(', ')}`);
   const headNow = gitOperationIn(repo) ? headBefore : headBranch(repo);
-  const heads = [headBefore, ...(calibration[name].ends ?? []).map((end) => end.head).filter((head) => head !== undefined)];
+  const heads = [
+    headBefore,
+    ...[...(calibration[name].ends ?? []), ...(skipEnd ? [skipEnd] : [])].map((end) => end.head).filter((head) => head !== undefined),
+  ];
   const detached = !heads.includes(headNow);
   if (detached) log.push(`HEAD left off its branch: ${headNow ?? 'detached'}, was ${headBefore}`);
   if (workBefore) {
@@ -1992,6 +2306,9 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
   if (user.wroteAtStop) figures[name].wrote++;
   if (user.movedAny) figures[name].moved++;
   if (user.staged) figures[name].staged++;
+  if (user.workedAtStop) figures[name].atStop++;
+  if (user.tookAtStop === 'skip_rebase') figures[name].skippedAtStop++;
+  if (user.leftIn?.length > 0) figures[name].leftInWorktree++;
   if (user.setAside()) figures[name].aside++;
   if (detached) figures[name].detached++;
   if (lost) figures[name].lost++;
@@ -2011,6 +2328,8 @@ for (let round = 0; round < options.rounds && Date.now() < stopAt; round++) {
     console.log(
       `round ${round} ${name}: ${atDeletion !== null ? killedHow : hold && reached ? `killed in ${hold}` : `killed after ${delay} ms`}${
         user.edited ? `, user edited ${user.edited}${user.keptChanges ? ' (changes kept)' : ''}` : ''
+      }${user.workedAtStop ? `, user worked at the stop then took ${user.tookAtStop ?? 'no way out that resets'}` : ''}${
+        user.leftIn?.length > 0 ? ', user left files in a temporary worktree' : ''
       }${
         options.reopen ? `, ${alive} process(es) of it still at work at reopening` : killGit ? `, ${alive} process(es) of it killed too` : ''
       }, way out ok`,
@@ -2032,6 +2351,9 @@ const columns = [
   'staged',
   'edited',
   'keptChanges',
+  'atStop',
+  'skippedAtStop',
+  'leftInWorktree',
   'aside',
   'items',
   'lost',
@@ -2062,6 +2384,9 @@ const heads = [
   'user staged',
   'user edited a staged result',
   'changes kept',
+  'user worked at a stop',
+  'skipped',
+  'left in a temp worktree',
   'set aside',
   'items checked',
   'commits lost',
@@ -2093,6 +2418,7 @@ const modes = [
   options.hostile && 'hostile',
   options.killAtDeletion ? 'killed between deletions always' : `killed between deletions in a share of ${options.killAtDeletionShare}`,
   options.editStaged ? 'staged results edited always' : `staged results edited in a share of ${options.editStagedShare}`,
+  options.workAtStop ? 'work at a stop always' : `work at a stop in a share of ${options.workAtStopShare}`,
 ];
 const t = totals;
 console.log(
@@ -2100,7 +2426,9 @@ console.log(
     `rebase's state folder (besides, ${t.unharmed} run(s) loaded to be killed there completed unharmed); Git killed too in ` +
     `${t.gitKilled}; ${options.reopen ? `reopenings while the killed run's Git still worked: ${t.alive}` : 'no reopening'}; ` +
     `locks planted before the way out in ${t.locksPlanted}; the user wrote at a stop in ${t.wrote}, staged in ${t.staged}, ` +
-    `edited a staged result in ${t.edited} (the way out that keeps changes taken in ${t.keptChanges}); items checked ${t.items}.`,
+    `edited a staged result in ${t.edited} (the way out that keeps changes taken in ${t.keptChanges}), worked at a stop Git ` +
+    `kept (staged and edited, then aborted or skipped) in ${t.atStop} (the step skipped in ${t.skippedAtStop}), left files in a ` +
+    `temporary worktree in ${t.leftInWorktree}; items checked ${t.items}.`,
 );
 console.log(
   `user bytes lost ${t.userLost}, commits lost ${t.lost}, messages changed ${t.changed}, duplicate commits ${t.duplicates}, ` +
