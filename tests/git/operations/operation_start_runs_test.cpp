@@ -72,11 +72,17 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
   const GitArgs identity = {"config", "-z", "--show-scope", "--get-regexp", "^user\\.(name|email)$"};
   // The names checked and the branches listed, the first runs of every start.
   const std::vector<GitArgs> names_and_branches = {names_checked("tema"), names_checked("main"), kBranchList};
-  // A completed operation's temporary worktree goes, with its untracked leftovers.
+  // A completed operation's temporary worktree goes once what Git did not write there is read
+  // (none here, so nothing is set aside).
   const std::vector<GitArgs> worktree_removed = {
       kWorktreeList,
+      {"rev-parse", "--show-toplevel"},
+      {"diff-index", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "--"},
+      {"ls-files", "-z", "--unmerged"},
+      {"ls-files", "-z", "--others", "--directory", "--no-empty-directory"},
+      {"diff-index", "--cached", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "--"},
+      {"rev-parse", "--path-format=absolute", "--git-common-dir"},
       {"worktree", "unlock", "<worktree>"},
-      {"status", "--porcelain", "--untracked-files=no", "--ignore-submodules=none"},
       {"worktree", "remove", "--force", "--force", "<worktree>"},
       {"worktree", "prune"}};
   // The bodies' own runs: the write gate is the dispatcher's, run before a body from its row.
