@@ -135,7 +135,8 @@ TEST_F(PendingRebaseTest, ADeletedBranchAnswersGitsMessageAndKeepsTheRecord) {
   const std::string before = read_file(data_dir + "/rebase-operations.json");
   auto answer = pending();
   ASSERT_FALSE(answer);
-  EXPECT_NE(answer.error().find("Needed a single revision"), std::string::npos) << answer.error();
+  EXPECT_EQ(answer.error_kind(), ErrKind::NotFound) << answer.error();
+  EXPECT_NE(answer.err().detail.find("Needed a single revision"), std::string::npos) << answer.err().detail;
   EXPECT_EQ(read_file(data_dir + "/rebase-operations.json"), before);
 }
 
