@@ -31,6 +31,89 @@ std::optional<std::string> quoted(std::string_view told, std::string_view openin
   return std::nullopt;
 }
 
+// The rest of the first line holding `opening` after it, up to `before` when that follows on the
+// line ("fatal: bad object 1234abc"); letter case is ignored, the text is kept.
+std::optional<std::string> after(std::string_view told, std::string_view opening, std::string_view before = {}) {
+  for (std::string_view line : split_lines(told)) {
+    const std::string low = lower(line);
+    const std::size_t start = low.find(opening);
+    if (start == std::string::npos) continue;
+    std::string_view rest = line.substr(start + opening.size());
+    if (!before.empty()) {
+      const std::size_t end = lower(rest).find(before);
+      if (end != std::string::npos) rest = rest.substr(0, end);
+    }
+    rest = trim_view(rest);
+    if (!rest.empty()) return std::string(rest);
+  }
+  return std::nullopt;
+}
+
+// A name as a sentence shows it: whole, or its beginning when it is longer than a line.
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t kShown = 60;
+  if (name.size() <= kShown) return std::string(name);
+  std::size_t cut = kShown;
+  // Never inside a UTF-8 sequence.
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "…";
+}
+
+// What Git did not find, as it named it: a commit, a revision, a tag, a remote, the first commit.
+std::string not_found_sentence(std::string_view told) {
+  if (auto object = after(told, "fatal: bad object "))
+    return "El commit «" + shown_name(*object) + "» no existe en este repositorio.";
+  if (auto object = quoted(told, "could not parse object '", "'"))
+    return "El commit «" + shown_name(*object) + "» no existe en este repositorio.";
+  if (auto revision = quoted(told, "ambiguous argument '", "': unknown revision"))
+    return "«" + shown_name(*revision) + "» no es ningún commit, rama ni etiqueta de este repositorio.";
+  if (auto tag = quoted(told, "tag '", "' not found")) return "La etiqueta «" + shown_name(*tag) + "» no existe.";
+  if (auto remote = quoted(told, "no such remote: '", "'")) return "El remoto «" + shown_name(*remote) + "» no existe.";
+  if (auto remote = quoted(told, "no such remote '", "'")) return "El remoto «" + shown_name(*remote) + "» no existe.";
+  if (lower(told).find("you do not have the initial commit yet") != std::string::npos)
+    return "Este repositorio todavía no tiene commits: haz el primer commit antes de guardar cambios en un stash.";
+  return "Git no encontró ese commit: la rama todavía no tiene commits, o la rama, etiqueta o commit ya no existe.";
+}
+
+// What Git refused before doing anything: a name too long for the file system, a remote address
+// it will not use.
+std::optional<std::string> refused_input_sentence(std::string_view told) {
+  const std::string low = lower(told);
+  if (low.find("file name too long") != std::string::npos) {
+    if (auto ref = quoted(told, "cannot lock ref '", "'")) {
+      std::string_view name = *ref;
+      for (std::string_view space : {"refs/heads/", "refs/tags/", "refs/remotes/"})
+        if (name.starts_with(space)) name.remove_prefix(space.size());
+      return "El nombre «" + shown_name(name) +
+             "» es demasiado largo: el sistema de archivos no admite una referencia con ese nombre. Elige un nombre "
+             "más corto.";
+    }
+    return "Un nombre es demasiado largo para el sistema de archivos. Elige un nombre más corto.";
+  }
+  if (auto transport = quoted(told, "transport '", "' not allowed"))
+    return "Git no permite el transporte «" + *transport +
+           "» que usa la dirección del remoto: podría ejecutar programas en este equipo. Cambia la dirección del "
+           "remoto por una https, ssh o de una carpeta.";
+  if (auto host = quoted(told, "strange hostname '", "' blocked"))
+    return "Git bloqueó la dirección del remoto: «" + shown_name(*host) +
+           "» no es un nombre de servidor válido. Corrige la dirección del remoto.";
+  if (auto path = quoted(told, "strange pathname '", "' blocked"))
+    return "Git bloqueó la dirección del remoto: «" + shown_name(*path) +
+           "» no es una ruta válida en el servidor. Corrige la dirección del remoto.";
+  return std::nullopt;
+}
+
+// A pick or a revert Git stopped, leaving conflicts (its caller found them in the index; Git's
+// words only name the commit).
+std::string conflict_sentence(std::string_view told) {
+  const std::string then = " Resuélvelos en Cambios y continúa, o aborta la operación.";
+  if (auto commit = after(told, "could not apply ", "..."))
+    return "Git se detuvo por conflictos al aplicar el commit «" + *commit + "»." + then;
+  if (auto commit = after(told, "could not revert ", "..."))
+    return "Git se detuvo por conflictos al revertir el commit «" + *commit + "»." + then;
+  return "Git se detuvo por conflictos." + then;
+}
+
 // What stands in the way of a checkout, merge, reset or stash, as Git lists it.
 enum class InTheWay : std::uint8_t {
   Changes,      // changes not committed to tracked files
@@ -183,9 +266,22 @@ std::optional<std::string> failure_sentence(ErrKind kind, std::string_view told)
       return "El remoto contiene cambios que todavía no tienes, y Git no los sobrescribió.";
     case ErrKind::Diverged:
       return "La rama local y la remota tienen commits propios: Git no puede avanzar la local sin integrarlas.";
+    case ErrKind::NotFound:
+      return not_found_sentence(told);
+    case ErrKind::Validation:
+      return refused_input_sentence(told);
+    case ErrKind::Conflict:
+      return conflict_sentence(told);
     default:
       return std::nullopt;
   }
+}
+
+Err explained_as(const Err& failure, ErrKind kind) {
+  const std::string told = failure.original_text();
+  Err as = failure.with_kind(kind);
+  if (auto sentence = failure_sentence(kind, told)) return as.explained(std::move(*sentence), told);
+  return as;
 }
 
 }  // namespace tw::git

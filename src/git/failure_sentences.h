@@ -18,4 +18,9 @@ namespace tw::git {
 // limit) or that has nothing more specific to say than Git (ErrKind::Git).
 std::optional<std::string> failure_sentence(ErrKind kind, std::string_view told);
 
+// The failed run `failure` as its caller found it to be, of `kind`, from the repository rather
+// than from Git's words (unmerged entries Git left, a commit the repository does not hold): told
+// by that kind's sentence, with what Git wrote as the detail.
+Err explained_as(const Err& failure, ErrKind kind);
+
 }  // namespace tw::git

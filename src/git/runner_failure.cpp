@@ -9,6 +9,7 @@ namespace {
 struct Sign {
   ErrKind kind;
   std::string_view words;  // lower case, searched anywhere in the lower-cased standard error
+  std::string_view then;   // when given, also searched, after `words` on the same line
 };
 
 // In order: the first sign found decides. A lock or a missing repository explains every
@@ -53,7 +54,34 @@ constexpr std::array kSigns = {
     Sign{ErrKind::WouldOverwrite, "already exists, no checkout"},
     Sign{ErrKind::WouldOverwrite, "you have unstaged changes"},
     Sign{ErrKind::WouldOverwrite, "your index contains uncommitted changes"},
+    // What was named is not in the repository: a commit, a revision, a tag, a remote, or the
+    // first commit a stash needs.
+    Sign{ErrKind::NotFound, "fatal: bad object "},
+    Sign{ErrKind::NotFound, "fatal: could not parse object '"},
+    Sign{ErrKind::NotFound, "unknown revision or path not in the working tree"},
+    Sign{ErrKind::NotFound, "needed a single revision"},
+    Sign{ErrKind::NotFound, "error: tag '", "' not found"},
+    Sign{ErrKind::NotFound, "no such remote"},
+    Sign{ErrKind::NotFound, "you do not have the initial commit yet"},
+    // Git refused what it was given before it did anything: a name longer than the file system
+    // takes, a remote address whose transport or host it will not use.
+    Sign{ErrKind::Validation, "file name too long"},
+    Sign{ErrKind::Validation, "transport '", "' not allowed"},
+    Sign{ErrKind::Validation, "strange hostname '", "' blocked"},
+    Sign{ErrKind::Validation, "strange pathname '", "' blocked"},
 };
+
+bool shows(std::string_view text, const Sign& sign) {
+  for (std::size_t at = text.find(sign.words); at != std::string_view::npos; at = text.find(sign.words, at + 1)) {
+    if (sign.then.empty()) return true;
+    const std::size_t line_end = text.find('\n', at);
+    const std::string_view rest =
+        text.substr(at + sign.words.size(),
+                    line_end == std::string_view::npos ? std::string_view::npos : line_end - at - sign.words.size());
+    if (rest.find(sign.then) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -63,7 +91,7 @@ ErrKind classify_git_failure(int exit_code, std::string_view standard_error) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   for (const Sign& sign : kSigns)
-    if (text.find(sign.words) != std::string::npos) return sign.kind;
+    if (shows(text, sign)) return sign.kind;
   return ErrKind::Git;
 }
 

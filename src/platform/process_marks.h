@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,10 @@ const std::pair<std::string, std::string>& own_mark();
 
 // Whether the live process `pid` carries this process's mark.
 bool carries_own_mark(std::int64_t pid);
+
+// Whether the live process `pid` carries `entry` ("NAME=value") in the environment it started
+// with; false for one gone, or another user's.
+bool carries_mark(std::int64_t pid, std::string_view entry);
 
 // The arguments (after the program) of every live process that carries this process's mark,
 // less those a live process without it has too: a Git an earlier process of the application

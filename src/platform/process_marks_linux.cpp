@@ -58,6 +58,11 @@ bool carries_own_mark(const std::string& proc, std::int64_t pid) { return marked
 
 bool carries_own_mark(std::int64_t pid) { return carries_own_mark(kProc, pid); }
 
+bool carries_mark(std::int64_t pid, std::string_view entry) {
+  auto environment = read_whole_file(std::string(kProc) + "/" + std::to_string(pid) + "/environ");
+  return environment && environment_holds(environment.value(), entry);
+}
+
 std::vector<std::vector<std::string>> own_marked_arguments(const std::string& proc) {
   std::vector<std::vector<std::string>> found;
   std::set<std::vector<std::string>> others;

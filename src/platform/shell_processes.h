@@ -40,11 +40,13 @@ struct ShellProcess {
   int output = -1;  // read end of its standard output and error
 };
 
-// Starts `program` with `args` and the script argument in the folder `cwd`; the system's
-// description of the failure when it cannot be started. The pipe ends are close-on-exec in
-// this process.
+// Starts `program` with `args` and the script argument in the folder `cwd`, its environment
+// this process's with `added` ("NAME=value" entries, each replacing a variable of that name); the
+// system's description of the failure when it cannot be started. The pipe ends are close-on-exec
+// in this process.
 std::optional<ShellProcess> start_shell_process(const std::string& program, const std::vector<std::string>& args,
-                                                const std::string& cwd, std::string& failure);
+                                                const std::string& cwd, const std::vector<std::string>& added,
+                                                std::string& failure);
 
 // Writes all of `bytes` to a pipe; 0 on success, else the errno of the failure. A reader that
 // has gone away gives EPIPE here and never raises SIGPIPE in the application.

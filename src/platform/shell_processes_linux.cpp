@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/adopted_orphans.h"
 #include "platform/child_signals.h"
@@ -74,7 +76,8 @@ std::vector<std::string> usable_shells() {
 }
 
 std::optional<ShellProcess> start_shell_process(const std::string& program, const std::vector<std::string>& args,
-                                                const std::string& cwd, std::string& failure) {
+                                                const std::string& cwd, const std::vector<std::string>& added,
+                                                std::string& failure) {
   int script[2] = {-1, -1}, out[2] = {-1, -1};
   if (::pipe2(script, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     failure = system_error_text(errno);
@@ -102,10 +105,20 @@ std::optional<ShellProcess> start_shell_process(const std::string& program, cons
   std::vector<char*> argv;
   for (auto& arg : argv_text) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment_text = added;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view pair(*entry);
+    const std::string_view name = pair.substr(0, pair.find('=') + 1);
+    if (std::none_of(added.begin(), added.end(), [&](const std::string& one) { return one.starts_with(name); }))
+      environment_text.emplace_back(pair);
+  }
+  std::vector<char*> environment;
+  for (auto& entry : environment_text) environment.push_back(entry.data());
+  environment.push_back(nullptr);
 
   pid_t pid = -1;
   OwnChildStart start;
-  int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environment.data());
   if (spawned == 0) start.started(pid);
   ::posix_spawn_file_actions_destroy(&actions);
   ::posix_spawnattr_destroy(&attr);

@@ -1,14 +1,17 @@
 #include "terminal/command_programs.h"
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/process_marks.h"
 #include "platform/process_table.h"
 #include "platform/shell_processes.h"
 
@@ -36,17 +39,31 @@ std::string program_of(long pid) {
   return failure ? std::string() : path.string();
 }
 
-// The live processes of the session led by `shell`, but the shell.
-Members session_members(pid_t shell, const std::vector<ProcessEntry>& processes) {
+// The live processes of the session led by `shell`, but the shell, and those of the sessions
+// `sessions` holds.
+Members session_members(pid_t shell, const std::vector<ProcessEntry>& processes,
+                        const std::unordered_set<long>& sessions = {}) {
   Members members;
   for (const ProcessEntry& process : processes)
-    if (process.session == shell && process.pid != shell && !process.ended()) members.emplace(process.pid, process);
+    if ((process.session == shell || sessions.count(process.session) != 0) && process.pid != shell && !process.ended())
+      members.emplace(process.pid, process);
   return members;
 }
 
-// Up the line of ancestors of `member` in the session, towards the shell, while `go_on` says so
-// of the one reached: the last one reached. The line ends below the shell, or at a process whose
-// parent is outside the session (the orphan this application adopted in an ended parent's place).
+// The sessions the shell's programs for the command started at `start` made (setsid): each one
+// a child of the shell's that started after the command did leads, or is in.
+std::unordered_set<long> commands_own_sessions(pid_t shell, const CommandStart& start,
+                                               const std::vector<ProcessEntry>& processes) {
+  std::unordered_set<long> sessions;
+  for (const ProcessEntry& process : processes)
+    if (process.parent == shell && process.session != shell && !process.ended() && started_after(process, start))
+      sessions.insert(process.session);
+  return sessions;
+}
+
+// Up the line of ancestors of `member` among the members, towards the shell, while `go_on` says
+// so of the one reached: the last one reached. The line ends below the shell, or at a process
+// whose parent is not a member (the orphan this application adopted in an ended parent's place).
 template <typename GoOn>
 const ProcessEntry& climb(const Members& members, pid_t shell, const ProcessEntry& member, GoOn go_on) {
   const ProcessEntry* at = &member;
@@ -56,6 +73,13 @@ const ProcessEntry& climb(const Members& members, pid_t shell, const ProcessEntr
     at = &parent->second;
   }
   return *at;
+}
+
+// Whether the process is on its way out: exiting, or with a signal of a stop still to take.
+bool on_its_way_out(const ProcessEntry& process) {
+  constexpr std::uint64_t kStopSignals =
+      (std::uint64_t{1} << (SIGINT - 1)) | (std::uint64_t{1} << (SIGTERM - 1)) | (std::uint64_t{1} << (SIGKILL - 1));
+  return process.ended() || process.exiting || (platform::pending_signals(process.pid) & kStopSignals) != 0;
 }
 
 }  // namespace
@@ -78,27 +102,19 @@ CommandStart command_start_now() {
 
 CommandPrograms command_programs(pid_t shell, const CommandStart& start, int trap_a, int trap_b) {
   const std::vector<ProcessEntry> processes = platform::list_processes();
-  const Members members = session_members(shell, processes);
+  const Members members = session_members(shell, processes, commands_own_sessions(shell, start, processes));
   const std::string shell_program = program_of(shell);
   CommandPrograms found;
-  std::unordered_set<long> programs;
   for (const auto& [pid, member] : members) {
     // The top of its line: the program the shell started, or the highest one still in the line.
+    // Every line of a session the command made begins with a program started after it.
     const ProcessEntry& top = climb(members, shell, member, [](const ProcessEntry&) { return true; });
-    if (!started_after(top, start)) continue;
+    if (member.session == shell && !started_after(top, start)) continue;
     const bool forking = platform::catches_signal(static_cast<pid_t>(pid), trap_a) &&
                          platform::catches_signal(static_cast<pid_t>(pid), trap_b);
     found.inside.push_back({{static_cast<pid_t>(pid), member.start_tick},
                             forking,
                             !shell_program.empty() && program_of(pid) == shell_program});
-    programs.insert(pid);
-  }
-  for (const ProcessEntry& process : processes) {
-    if (process.session == shell || process.ended()) continue;
-    if (process.parent == shell ? started_after(process, start) : programs.count(process.parent) != 0) {
-      found.left_session = true;
-      break;
-    }
   }
   return found;
 }
@@ -111,12 +127,16 @@ std::vector<ProgramId> session_programs(pid_t shell) {
 }
 
 std::vector<ProgramId> programs_descended_from(pid_t shell, const std::vector<ProgramId>& programs) {
-  const Members members = session_members(shell, platform::list_processes());
+  const std::vector<ProcessEntry> processes = platform::list_processes();
+  std::unordered_set<long> sessions;
   std::unordered_set<long> roots;
-  for (const ProgramId& program : programs) {
-    auto member = members.find(program.pid);
-    if (member != members.end() && member->second.start_tick == program.start_tick) roots.insert(program.pid);
-  }
+  for (const ProcessEntry& process : processes)
+    for (const ProgramId& program : programs)
+      if (process.pid == program.pid && process.start_tick == program.start_tick && !process.ended()) {
+        roots.insert(process.pid);
+        sessions.insert(process.session);
+      }
+  const Members members = session_members(shell, processes, sessions);
   std::vector<ProgramId> found;
   if (roots.empty()) return found;
   const auto not_a_root = [&](const ProcessEntry& at) { return roots.count(at.pid) == 0; };
@@ -124,6 +144,50 @@ std::vector<ProgramId> programs_descended_from(pid_t shell, const std::vector<Pr
     if (!not_a_root(climb(members, shell, member, not_a_root)))
       found.push_back({static_cast<pid_t>(pid), member.start_tick});
   return found;
+}
+
+std::vector<OutsideProgram> programs_outside(pid_t shell, const CommandStart& start, std::string_view mark) {
+  const std::vector<ProcessEntry> processes = platform::list_processes();
+  const std::unordered_set<long> own_sessions = commands_own_sessions(shell, start, processes);
+  const Members members = session_members(shell, processes, own_sessions);
+  // The command's programs, in the shell's session or in one it made.
+  std::unordered_set<long> command;
+  for (const auto& [pid, member] : members)
+    if (member.session != shell ||
+        started_after(climb(members, shell, member, [](const ProcessEntry&) { return true; }), start))
+      command.insert(pid);
+  const pid_t application = ::getpid();
+  // What is outside the shell's session and the command's: below one of the command's programs
+  // or one found so far, or adopted here in the place of such a parent (it carries the session's
+  // mark and started after the command).
+  Members outside;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const ProcessEntry& process : processes) {
+      if (process.ended() || process.session == shell || members.count(process.pid) != 0 ||
+          outside.count(process.pid) != 0)
+        continue;
+      const bool below = command.count(process.parent) != 0 || outside.count(process.parent) != 0;
+      const bool adopted =
+          process.parent == application && started_after(process, start) && platform::carries_mark(process.pid, mark);
+      if (!below && !adopted) continue;
+      outside.emplace(process.pid, process);
+      grew = true;
+    }
+  }
+  // The command's own in a session of their own still running, and all that left.
+  Members running;
+  for (const auto& [pid, member] : members)
+    if (member.session != shell) running.emplace(pid, member);
+  running.insert(outside.begin(), outside.end());
+  std::erase_if(running, [](const auto& entry) { return on_its_way_out(entry.second); });
+  std::vector<OutsideProgram> named;
+  for (const auto& [pid, process] : running)
+    if (running.count(process.parent) == 0)
+      named.push_back({{static_cast<pid_t>(pid), process.start_tick}, platform::process_name(static_cast<pid_t>(pid))});
+  std::sort(named.begin(), named.end(),
+            [](const OutsideProgram& a, const OutsideProgram& b) { return a.id.pid < b.id.pid; });
+  return named;
 }
 
 }  // namespace tw::terminal

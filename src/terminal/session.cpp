@@ -131,11 +131,12 @@ Result<std::shared_ptr<TerminalSession>> TerminalSession::start(const Discovered
   // A program whose parent ends comes to this process, and is still found by descent from the
   // shell (command_programs.h).
   platform::adopt_orphans();
+  std::shared_ptr<TerminalSession> session(new TerminalSession());
+  session->mark_ = std::string(kSessionMarkVariable) + "=" + random_token();
   std::string failure;
-  auto process = platform::start_shell_process(shell.path, shell.args, cwd, failure);
+  auto process = platform::start_shell_process(shell.path, shell.args, cwd, {session->mark_}, failure);
   if (!process) return Err(ErrKind::Other, "No se pudo iniciar " + shell.label + ": " + failure);
 
-  std::shared_ptr<TerminalSession> session(new TerminalSession());
   session->input_ = process->input;
   session->pid_ = process->pid;
   session->output_ = std::make_unique<ShellOutput>(process->output);
@@ -286,14 +287,12 @@ std::vector<ProgramId> TerminalSession::signal_command(std::uint64_t command, in
   // all have it pending, so none can end by itself first (a pipeline's reader at the end of its
   // input, a subshell that goes on to its next command once its child is interrupted, a shell
   // script whose program was killed before it).
-  bool left_session = false;
   const std::vector<ProgramId> programs = hold([&] {
     std::vector<ProgramId> found = programs_descended_from(shell, reached);
-    if (running) {
-      const CommandPrograms listed = command_programs(shell, start, kStopSignal, kStopAfterProgramSignal);
-      left_session = left_session || listed.left_session;
-      for (const ProgramId& program : ids_of(listed.inside)) found.push_back(program);
-    }
+    if (running)
+      for (const ProgramId& program :
+           ids_of(command_programs(shell, start, kStopSignal, kStopAfterProgramSignal).inside))
+        found.push_back(program);
     return found;
   });
   // The lines are the command's before its programs can end, so they are there when its output is.
@@ -301,11 +300,10 @@ std::vector<ProgramId> TerminalSession::signal_command(std::uint64_t command, in
     std::lock_guard<std::mutex> noting(note_mutex_);
     if (stop_note_command_ != command) {
       stop_note_.clear();
-      left_session_ = false;
       stop_note_command_ = command;
     }
     if (!programs.empty() && !note.empty()) stop_note_ = note;
-    if (left_session) left_session_ = true;
+    stopped_ = true;
   }
   // The shell before the programs go on: a program that ends at once must find the shell's stop
   // already pending, or the shell could go on to the command's next built-in before it came.
@@ -316,23 +314,42 @@ std::vector<ProgramId> TerminalSession::signal_command(std::uint64_t command, in
 }
 
 std::string TerminalSession::take_stop_note() {
-  std::lock_guard<std::mutex> lock(note_mutex_);
-  std::string note = std::exchange(stop_note_, std::string());
-  if (std::exchange(left_session_, false)) note.append("\n[").append(kLeftSessionSentence).append("]\n");
-  // Only the command still the last one sent takes them.
-  return stop_note_command_ == next_sequence_.load() ? note : std::string();
+  std::string note;
+  bool stopped = false;
+  {
+    std::lock_guard<std::mutex> lock(note_mutex_);
+    note = std::exchange(stop_note_, std::string());
+    stopped = std::exchange(stopped_, false);
+    // Only the command still the last one sent takes them.
+    if (stop_note_command_ != next_sequence_.load()) return std::string();
+  }
+  // What the stop could not reach, and still runs now that the command has ended.
+  if (stopped)
+    if (const std::string left = left_outside_sentence(programs_left_outside()); !left.empty())
+      note.append("\n[").append(left).append("]\n");
+  return note;
 }
 
-bool TerminalSession::command_left_session() {
+std::vector<OutsideProgram> TerminalSession::programs_left_outside() {
   std::lock_guard<std::mutex> lock(process_mutex_);
   const pid_t shell = pid_.load();
-  if (shell <= 0) return false;
-  const std::uint64_t command = next_sequence_.load();
-  {
-    std::lock_guard<std::mutex> noting(note_mutex_);
-    if (left_session_ && stop_note_command_ == command) return true;
+  if (shell <= 0) return {};
+  return programs_outside(shell, start_of(next_sequence_.load()), mark_);
+}
+
+std::string left_outside_sentence(const std::vector<OutsideProgram>& programs) {
+  constexpr std::size_t kNamed = 5;
+  if (programs.empty()) return {};
+  std::string names;
+  const std::size_t shown = std::min(programs.size(), kNamed);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) names += i + 1 == shown && programs.size() == shown ? " y " : ", ";
+    names += "«" + programs[i].name + "» (proceso " + std::to_string(programs[i].id.pid) + ")";
   }
-  return command_programs(shell, start_of(command), kStopSignal, kStopAfterProgramSignal).left_session;
+  if (programs.size() > shown) names += " y " + std::to_string(programs.size() - shown) + " más";
+  if (programs.size() == 1)
+    return "Un programa del comando salió de la sesión del terminal (setsid) y sigue en marcha: " + names + ".";
+  return "Programas del comando salieron de la sesión del terminal (setsid) y siguen en marcha: " + names + ".";
 }
 
 }  // namespace tw::terminal

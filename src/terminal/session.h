@@ -29,11 +29,16 @@ inline constexpr std::string_view kTerminatedNote =
     "\n[El programa no atendió la interrupción: se le pidió terminar.]\n";
 inline constexpr std::string_view kKilledNote =
     "\n[El programa no atendió la interrupción ni la orden de terminar: se cerró a la fuerza.]\n";
-// What is said of a program of the command that left the terminal's session (setsid): neither a
-// stop nor the end of the session reaches it. A line of the command's output after a stop, and
-// the end of the answer when the session is closed while the command runs.
-inline constexpr std::string_view kLeftSessionSentence =
-    "Un programa del comando salió de la sesión del terminal (setsid): «Detener» no lo alcanza y sigue en marcha.";
+// The environment variable every program of a session carries from its shell, with a value of
+// the session's own: what the application adopts in the place of a program of the session that
+// ended is told by it (command_programs.h).
+inline constexpr std::string_view kSessionMarkVariable = "TARNWICK_TERMINAL_SESSION";
+
+// What is said of the programs of a command left running outside the terminal's session
+// (command_programs.h: programs_outside), each named with its process number: neither the end of
+// the session nor a later stop reaches them. A line of the command's output after a stop, and the
+// end of the answer when the session is closed while the command runs. Empty when there are none.
+std::string left_outside_sentence(const std::vector<OutsideProgram>& programs);
 
 class TerminalSession;
 
@@ -83,15 +88,17 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   // started since, whatever they do with signals, also once the command has been answered
   // because the program the shell waited for ended at SIGTERM. Pressing again sends the
   // interrupt again. A command sent meanwhile, or the background jobs of one the interrupt
-  // ended, are never touched. A program of the command that left the session is out of reach:
-  // the output says so. False, sending nothing, when the shell has ended or no command was sent
-  // to it yet; a stop under way never makes a press wait or lose it.
+  // ended, are never touched. A program the shell started for the command is reached whatever
+  // session it made; what left the command's sessions is out of reach, and the output names what
+  // of it still runs once the command ends. False, sending nothing, when the shell has ended or no
+  // command was sent to it yet; a stop under way never makes a press wait or lose it.
   bool interrupt();
-  // The lines the last stop left for its command's output (a forced stop's, a program out of
-  // reach), once; empty when none.
+  // The lines the last stop left for its command's output (a forced stop's, the programs of the
+  // command still running out of its reach), once; empty when none.
   std::string take_stop_note();
-  // Whether a program of the command that runs now has left the session (command_programs).
-  bool command_left_session();
+  // The programs of the command that runs now left running outside the session
+  // (command_programs.h: programs_outside).
+  std::vector<OutsideProgram> programs_left_outside();
 
   // The turn to run the next command: waits for the command that has it to be answered, or,
   // without `wait`, answers an empty turn when another command has it.
@@ -147,8 +154,9 @@ class TerminalSession : public std::enable_shared_from_this<TerminalSession> {
   std::atomic<std::uint64_t> waiting_stop_{0};
   std::mutex note_mutex_;
   std::string stop_note_;
-  bool left_session_ = false;            // a stop found a program of the command out of reach
+  bool stopped_ = false;                 // a stop reached the command: what it left outside is named
   std::uint64_t stop_note_command_ = 0;  // the command the two are for
+  std::string mark_;                     // kSessionMarkVariable=value, in the shell's environment
 };
 
 }  // namespace tw::terminal

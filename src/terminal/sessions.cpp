@@ -158,14 +158,15 @@ Result<TerminalCommandResult> collect_terminal_answer(RunningCommand& running, s
     // A status that came without the rest of its markers is answered with what arrived; the
     // shell is alive.
     if (running.status) break;
-    // A program the command started out of the session's reach (setsid) runs on after the end of
-    // the session: the answer says so.
-    const bool left_session = received == ShellOutput::Wait::Timeout && session.command_left_session();
+    // What the command left running outside the session runs on after the end of the session:
+    // the answer names it.
+    const std::string left =
+        received == ShellOutput::Wait::Timeout ? left_outside_sentence(session.programs_left_outside()) : "";
     session.end_shell();
     running.turn.give_back();
     if (received == ShellOutput::Wait::Timeout) {
       std::string message = "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada.";
-      if (left_session) message.append(" ").append(kLeftSessionSentence);
+      if (!left.empty()) message.append(" ").append(left);
       return Err(ErrKind::Timeout, std::move(message));
     }
     return Err(ErrKind::NotFound, "La sesión del terminal terminó inesperadamente. Ábrela de nuevo.");

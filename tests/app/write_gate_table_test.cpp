@@ -26,6 +26,8 @@
 #include "../support/run_definition.h"
 #include "../support/tree_snapshot.h"
 #include "app/dispatcher.h"
+#include "app/repository_roots.h"
+#include "background/keyed_turn.h"
 #include "git/runner.h"
 #include "platform/lock_holders.h"
 #include "platform/process_marks.h"
@@ -454,6 +456,43 @@ TEST_F(WriteGateTable, OnlyThisProcesssOwnGitRunsArePassedOver) {
       EXPECT_TRUE(made) << made.error();
     }
   }
+}
+
+// A check that settles what it finds takes the repository's write turn only when nobody holds
+// it: it may hold a coordinator's lock that a writer holding the turn waits for. While another
+// command holds the turn its gate stays shut: it settles nothing, answers what it read and says
+// why; once the turn is free the rebase goes on.
+TEST_F(WriteGateTable, ASettlingCheckBesideAHeldWriteTurnSaysWhyAndSettlesNothing) {
+  const std::string repo = dir / "settling";
+  init_with_identity(repo);
+  commit_files(repo, {{"a.txt", "one\n"}}, "first");
+  git_out(repo, {"switch", "-q", "-c", "tema"});
+  commit_files(repo, {{"a.txt", "tema\n"}}, "tema changes a");
+  git_out(repo, {"switch", "-q", "main"});
+  commit_files(repo, {{"a.txt", "main\n"}}, "main changes a");
+  git_out(repo, {"switch", "-q", "tema"});
+  auto started = app.call("rebase_branches", {{"repoPath", repo}, {"sourceBranch", "tema"}, {"baseBranch", "main"}});
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_EQ(started.value()["status"], "conflicted") << started.value().dump();
+  write_file(repo + "/a.txt", "both\n");
+  git_out(repo, {"add", "a.txt"});
+  const std::string told = "Tarnwick está escribiendo en este repositorio; se revisará de nuevo cuando termine.";
+  const auto root = resolve_repository_argument(repo, git::system_git());
+  ASSERT_TRUE(root) << root.error();
+  {
+    // Held here, as a writing command of the repository holds it while the check runs.
+    KeyedTurn writer(root.value());
+    const auto before = testsupport::tree_snapshot(repo);
+    auto held = app.call("get_pending_rebase", {{"repoPath", repo}});
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_EQ(held.value()["status"], "ready-to-continue") << held.value().dump();
+    EXPECT_EQ(held.value()["failureDetail"], told) << held.value().dump();
+    EXPECT_TRUE(before == testsupport::tree_snapshot(repo)) << "the check changed the repository";
+  }
+  // The turn let go, the rebase goes on.
+  auto continued = app.call("continue_rebase", {{"repoPath", repo}, {"operationId", nullptr}});
+  ASSERT_TRUE(continued) << continued.error();
+  EXPECT_EQ(continued.value()["status"], "completed") << continued.value().dump();
 }
 
 // A row that states less than its body writes is a row anyone could write: a narrowed copy of

@@ -93,20 +93,24 @@ TEST_F(CommitDetailRepo, MergeListsChangesAgainstItsFirstParent) {
   EXPECT_EQ(to_json(detail.value().files).dump(), R"([{"path":"side.txt","oldPath":null,"status":"A"}])");
 }
 
-TEST_F(CommitDetailRepo, BadHashesAreRefusedOrAnsweredByGit) {
+TEST_F(CommitDetailRepo, BadHashesAreRefusedOrSaidMissing) {
   struct Case {
     std::string hash, error;
+    std::string detail;  // Git's words, when Git answered
   };
   const Case cases[] = {
       {" " + root, "La referencia del commit no es válida."},
       {"abcdef", "La referencia del commit no es válida."},
       {"--all", "La referencia del commit no es válida."},
-      {"0000000000000000000000000000000000000001", "fatal: bad object 0000000000000000000000000000000000000001"},
+      {"0000000000000000000000000000000000000001",
+       "El commit «0000000000000000000000000000000000000001» no existe en este repositorio.",
+       "fatal: bad object 0000000000000000000000000000000000000001"},
   };
   for (const auto& c : cases) {
     auto detail = read_commit_detail(repo, c.hash, system_git());
     ASSERT_FALSE(detail) << c.hash;
     EXPECT_EQ(detail.error(), c.error);
+    EXPECT_EQ(detail.err().detail, c.detail);
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(CommitFileDiffRepo, InputIsCheckedInOrderBeforeGitRuns) {
       {second, "a", std::nullopt, "/etc/passwd", "La ruta del archivo debe ser relativa al repositorio."},
       {second, "a", "--output=x", std::nullopt, "La referencia del commit no es válida."},
       {"0000000000000000000000000000000000000001", "a", std::nullopt, std::nullopt,
-       "fatal: bad object 0000000000000000000000000000000000000001"},
+       "El commit «0000000000000000000000000000000000000001» no existe en este repositorio."},
   };
   for (const auto& c : cases) {
     auto diff = read(c.commit, c.path, c.parent, c.old_path);

@@ -100,6 +100,8 @@ TEST_F(ComparisonRepo, CommitsResolveToFullHashes) {
 }
 
 TEST_F(ComparisonRepo, CommitMessagesInOrder) {
+  const std::string kNoCommit =
+      "Git no encontró ese commit: la rama todavía no tiene commits, o la rama, etiqueta o commit ya no existe.";
   std::string right = trimmed(git_out(repo, {"rev-parse", "right"}));
   std::string tree = trimmed(git_out(repo, {"rev-parse", "right^{tree}"}));
   struct Case {
@@ -109,11 +111,9 @@ TEST_F(ComparisonRepo, CommitMessagesInOrder) {
       {"abcdef", right, "La referencia del commit no es válida."},
       {right, "HEAD", "La referencia del commit no es válida."},
       {right, right, "Selecciona dos commits distintos para compararlos."},
-      {tree, right,
-       "error: " + tree +
-           "^{commit}: expected commit type, but the object dereferences to tree type\n"
-           "fatal: Needed a single revision"},
-      {"0000000000000000000000000000000000000001", right, "fatal: Needed a single revision"},
+      // Git's words ("Needed a single revision") are the detail of the sentence.
+      {tree, right, kNoCommit},
+      {"0000000000000000000000000000000000000001", right, kNoCommit},
   };
   for (const auto& c : cases) {
     auto comparison = compare_commits(repo, c.left, c.right, system_git());

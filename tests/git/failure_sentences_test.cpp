@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 #include "working_tree/working_tree_support.h"
 
@@ -13,6 +14,17 @@ namespace tw::git {
 namespace {
 
 using namespace wttest;
+
+constexpr const char* kAbsent = "1234567890abcdef1234567890abcdef12345678";
+
+// The sentence a row expects: a text, or one made once the row has run (naming what it made).
+struct Sentence {
+  Sentence(std::string text) : said([text] { return text; }) {}  // NOLINT(google-explicit-constructor)
+  Sentence(const char* text) : Sentence(std::string(text)) {}    // NOLINT(google-explicit-constructor)
+  template <class Later, class = std::enable_if_t<std::is_invocable_r_v<std::string, Later>>>
+  Sentence(Later later) : said(std::move(later)) {}  // NOLINT(google-explicit-constructor)
+  std::function<std::string()> said;
+};
 
 // Git's words (git 2.39.5, LC_ALL=C.UTF-8), the advice lines included or not as the user's
 // advice.* settings leave them, and the sentence each becomes.
@@ -104,10 +116,21 @@ TEST(FailureSentence, NamesWhatGitNamed) {
        "El remoto contiene cambios que todavía no tienes, y Git no los sobrescribió."},
       {ErrKind::Diverged, "fatal: Not possible to fast-forward, aborting.",
        "La rama local y la remota tienen commits propios: Git no puede avanzar la local sin integrarlas."},
+      {ErrKind::NotFound, "fatal: Could not parse object '1234567890abcdef'.",
+       "El commit «1234567890abcdef» no existe en este repositorio."},
+      {ErrKind::NotFound, "fatal: No such remote 'nada'", "El remoto «nada» no existe."},
+      {ErrKind::Validation, "fatal: strange pathname '-oProxyCommand=x' blocked",
+       "Git bloqueó la dirección del remoto: «-oProxyCommand=x» no es una ruta válida en el servidor. Corrige la "
+       "dirección del remoto."},
+      {ErrKind::Validation, "error: unable to create file datos/largo: File name too long",
+       "Un nombre es demasiado largo para el sistema de archivos. Elige un nombre más corto."},
+      // A stop on conflicts whose words name no commit.
+      {ErrKind::Conflict, "CONFLICT (content): Merge conflict in a.txt",
+       "Git se detuvo por conflictos. Resuélvelos en Cambios y continúa, o aborta la operación."},
       // Kinds told elsewhere (a lock file, a time limit) or no better than Git's words.
       {ErrKind::Git, "error: gpg failed to sign the data", std::nullopt},
       {ErrKind::Locked, "fatal: Unable to create '/r/.git/index.lock': File exists.", std::nullopt},
-      {ErrKind::Conflict, "CONFLICT (content): Merge conflict in a.txt", std::nullopt},
+      {ErrKind::Validation, "error: something Git refused in words of its own", std::nullopt},
       {ErrKind::Timeout, "", std::nullopt},
       {ErrKind::Other, "", std::nullopt},
   };
@@ -169,11 +192,17 @@ class FailureSentences : public WorkingTreeTest {
 // global configuration (core.quotePath, color.ui=always, ...) is in force for every run.
 TEST_F(FailureSentences, EveryCommandAnswersTheSentenceWithGitsWordsAsTheDetail) {
   const std::string keep_changes = "Haz un commit con esos cambios o guárdalos en un stash, y vuelve a intentarlo.";
+  // The abbreviated hash Git names in its words of a stop on conflicts, once the row has run.
+  std::string short_hash;
+  const auto picked_conflict = [&](const std::string& verb) {
+    return "Git se detuvo por conflictos al " + verb + " el commit «" + short_hash +
+           "». Resuélvelos en Cambios y continúa, o aborta la operación.";
+  };
   struct Row {
     const char* what;
     std::function<Result<Json>()> run;
     ErrKind kind;
-    std::string sentence;
+    Sentence sentence;
     std::string git_words;  // in the detail
   };
   const std::vector<Row> rows = {
@@ -320,13 +349,133 @@ TEST_F(FailureSentences, EveryCommandAnswersTheSentenceWithGitsWordsAsTheDetail)
        ErrKind::BranchNotMerged,
        "La rama «choque» tiene commits que no están integrados en otra rama; Git no la eliminó para no perderlos.",
        "The branch 'choque' is not fully merged"},
+      // What was named is not in the repository: the kind says so (not-found), and so does the
+      // sentence, naming it.
+      {"the detail of a commit that is not there",
+       [&] {
+         return app.call("get_commit_detail", {{"repoPath", clashing("detail")}, {"commitHash", kAbsent}});
+       },
+       ErrKind::NotFound, "El commit «" + std::string(kAbsent) + "» no existe en este repositorio.",
+       "fatal: bad object " + std::string(kAbsent)},
+      {"picking a commit that is not there",
+       [&] {
+         return app.call("cherry_pick_commit", {{"repoPath", clashing("pick-absent")}, {"commitHash", kAbsent}});
+       },
+       ErrKind::NotFound, "El commit «" + std::string(kAbsent) + "» no existe en este repositorio.",
+       "fatal: bad object " + std::string(kAbsent)},
+      {"reverting a commit that is not there",
+       [&] {
+         return app.call("revert_commit",
+                         {{"repoPath", clashing("revert-absent")}, {"commitHash", kAbsent}, {"mainline", nullptr}});
+       },
+       ErrKind::NotFound, "El commit «" + std::string(kAbsent) + "» no existe en este repositorio.",
+       "fatal: bad object " + std::string(kAbsent)},
+      {"editing the message of a commit that is not there",
+       [&] {
+         return app.call("edit_commit_message",
+                         {{"repoPath", clashing("edit")}, {"commitHash", "abcdef1"}, {"message", "nuevo"}});
+       },
+       ErrKind::NotFound, "«abcdef1» no es ningún commit, rama ni etiqueta de este repositorio.",
+       "fatal: ambiguous argument 'abcdef1'"},
+      {"a first stash in a repository without commits",
+       [&] {
+         const std::string at = dir / "no-commits";
+         init_with_identity(at);
+         write_file(at + "/nuevo.txt", "nuevo\n");
+         return app.call("create_stash", {{"repoPath", at}, {"message", "guardado"}});
+       },
+       ErrKind::NotFound,
+       "Este repositorio todavía no tiene commits: haz el primer commit antes de guardar cambios en un stash.",
+       "You do not have the initial commit yet"},
+      {"deleting a tag that is not there",
+       [&] {
+         return app.call("delete_tag", {{"repoPath", clashing("tag")}, {"name", "nosuch"}});
+       },
+       ErrKind::NotFound, "La etiqueta «nosuch» no existe.", "error: tag 'nosuch' not found."},
+      {"deleting a remote that is not there",
+       [&] {
+         return app.call("delete_remote", {{"repoPath", clashing("remote")}, {"name", "nosuch"}});
+       },
+       ErrKind::NotFound, "El remoto «nosuch» no existe.", "error: No such remote: 'nosuch'"},
+      {"the tip to tag in a repository without commits",
+       [&] {
+         const std::string at = dir / "empty";
+         init_with_identity(at);
+         return app.call("resolve_tag_target", {{"repoPath", at}, {"branchName", nullptr}});
+       },
+       ErrKind::NotFound,
+       "Git no encontró ese commit: la rama todavía no tiene commits, o la rama, etiqueta o commit ya no existe.",
+       "fatal: Needed a single revision"},
+      // Refused by Git before it did anything: what was given (validation).
+      {"a branch whose name is too long for the file system",
+       [&] {
+         return app.call("create_branch",
+                         {{"repoPath", clashing("long")}, {"name", std::string(300, 'b')}, {"startPoint", nullptr}});
+       },
+       ErrKind::Validation,
+       "El nombre «" + std::string(60, 'b') +
+           "…» es demasiado largo: el sistema de archivos no admite una referencia con ese nombre. Elige un nombre "
+           "más corto.",
+       "File name too long"},
+      {"a fetch from a remote of the ext transport",
+       [&] {
+         const std::string at = clashing("ext");
+         git_out(at, {"remote", "add", "origin", "ext::sh -c touch% " + (dir / "ran")});
+         auto answer = app.call("fetch_repository", {{"repoPath", at}});
+         EXPECT_FALSE(fs::exists(dir / "ran")) << "the transport ran its program";
+         return answer;
+       },
+       ErrKind::Validation,
+       "Git no permite el transporte «ext» que usa la dirección del remoto: podría ejecutar programas en este equipo. "
+       "Cambia la dirección del remoto por una https, ssh o de una carpeta.",
+       "fatal: transport 'ext' not allowed"},
+      {"a fetch of several remotes, one at an address whose host Git blocks",
+       [&] {
+         const std::string at = cloned("strange");
+         git_out(at, {"remote", "add", "extraño", "ssh://-oProxyCommand=touch%20ran/repo"});
+         return app.call("fetch_repository", {{"repoPath", at}});
+       },
+       ErrKind::Validation,
+       "Falló el Fetch de «extraño»; los demás remotos se obtuvieron.\n«extraño»: Git bloqueó la dirección del "
+       "remoto: «-oProxyCommand=touch ran» no es un nombre de servidor válido. Corrige la dirección del remoto.",
+       "«extraño»: fatal: strange hostname '-oProxyCommand=touch ran' blocked"},
+      {"a fetch from an address whose path Git blocks",
+       [&] {
+         const std::string at = clashing("strange-path");
+         git_out(at, {"remote", "add", "origin", "localhost:-oProxyCommand=touch%20ran"});
+         return app.call("fetch_repository", {{"repoPath", at}});
+       },
+       ErrKind::Validation,
+       "Git bloqueó la dirección del remoto: «-oProxyCommand=touch%20ran» no es una ruta válida en el servidor. "
+       "Corrige la dirección del remoto.",
+       "fatal: strange pathname '-oProxyCommand=touch%20ran' blocked"},
+      // Stopped on conflicts, as the unmerged entries Git left say (never its words): the sentence
+      // names the commit Git named.
+      {"a cherry-pick stopped on conflicts",
+       [&] {
+         const std::string at = clashing("pick-conflict");
+         commit_files(at, {{"números.txt", "3\n"}}, "main cambia");
+         const std::string pick = trimmed(git_out(at, {"rev-parse", "choque"}));
+         short_hash = trimmed(git_out(at, {"rev-parse", "--short", pick}));
+         return app.call("cherry_pick_commit", {{"repoPath", at}, {"commitHash", pick}});
+       },
+       ErrKind::Conflict, [&] { return picked_conflict("aplicar"); }, "error: could not apply"},
+      {"a revert stopped on conflicts",
+       [&] {
+         const std::string at = clashing("revert-conflict");
+         const std::string first = trimmed(git_out(at, {"rev-parse", "HEAD"}));
+         commit_files(at, {{"números.txt", "3\n"}}, "main cambia");
+         short_hash = trimmed(git_out(at, {"rev-parse", "--short", first}));
+         return app.call("revert_commit", {{"repoPath", at}, {"commitHash", first}, {"mainline", nullptr}});
+       },
+       ErrKind::Conflict, [&] { return picked_conflict("revertir"); }, "error: could not revert"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     auto answer = row.run();
     ASSERT_FALSE(answer) << answer.value().dump();
     EXPECT_EQ(answer.err().kind, row.kind) << answer.error();
-    EXPECT_EQ(answer.error(), row.sentence);
+    EXPECT_EQ(answer.error(), row.sentence.said());
     EXPECT_NE(answer.err().detail.find(row.git_words), std::string::npos) << answer.err().detail;
     EXPECT_EQ(answer.err().detail.find('\x1b'), std::string::npos) << answer.err().detail;
   }

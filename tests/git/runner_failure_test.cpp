@@ -138,7 +138,15 @@ TEST(ClassifyGitFailure, RealGitRunsCarryTheirKind) {
       {"sign-in asked for", mine, {"ls-remote", asking.origin() + "/a.git"}, ErrKind::Authentication},
       // Conflicts are said by callers that find unmerged entries, never read from Git's words.
       {"conflicted merge", mine, {"merge", "--no-edit", "side"}, ErrKind::Git},
-      {"unknown revision", mine, {"rev-parse", "--verify", "nothing^{commit}"}, ErrKind::Git},
+      {"unknown revision", mine, {"rev-parse", "--verify", "nothing^{commit}"}, ErrKind::NotFound},
+      {"unknown object", mine, {"show", "1234567890abcdef1234567890abcdef12345678"}, ErrKind::NotFound},
+      {"ambiguous revision", mine, {"rev-parse", "abcdef1"}, ErrKind::NotFound},
+      {"missing tag", mine, {"tag", "-d", "nothing"}, ErrKind::NotFound},
+      {"missing remote", mine, {"remote", "remove", "nothing"}, ErrKind::NotFound},
+      {"a name too long", mine, {"branch", std::string(300, 'b')}, ErrKind::Validation},
+      {"a transport Git refuses", mine, {"ls-remote", "ext::sh -c true"}, ErrKind::Validation},
+      {"a host Git blocks", mine, {"ls-remote", "ssh://-oProxyCommand=true/r"}, ErrKind::Validation},
+      {"a path Git blocks", mine, {"ls-remote", "localhost:-oProxyCommand=true"}, ErrKind::Validation},
   };
   for (const Case& c : cases) {
     auto run = run_git(system_git(), c.folder, c.args);

@@ -102,9 +102,14 @@ TEST_F(RunnerTest, SuccessIsStandardOutputUntrimmedAndFailureGitsOwnText) {
   auto ok = run_git(system_git(), dir.path(), {"rev-parse", "--abbrev-ref", "HEAD"});
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok.value(), "main\n");
-  auto bad = run_git(system_git(), dir.path(), {"rev-parse", "--verify", "nosuchref"});
+  auto bad = run_git(system_git(), dir.path(), {"cat-file", "-t", "nosuchref"});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "fatal: Needed a single revision");
+  EXPECT_EQ(bad.error(), "fatal: Not a valid object name nosuchref");
+  // A failure of a kind that has a sentence answers it, with Git's own text as the detail.
+  auto missing = run_git(system_git(), dir.path(), {"rev-parse", "--verify", "nosuchref"});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error_kind(), ErrKind::NotFound);
+  EXPECT_EQ(missing.err().detail, "fatal: Needed a single revision");
 }
 
 TEST_F(RunnerTest, MissingWorkingFolderCannotStartGit) {

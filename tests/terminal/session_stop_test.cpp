@@ -17,6 +17,7 @@
 #include "../desktop/desktop_test_support.h"
 #include "../support/eventually.h"
 #include "../support/inherited_signals.h"
+#include "platform/process_marks.h"
 #include "session_fixture.h"
 #include "terminal/session.h"
 #include "terminal/sessions.h"
@@ -36,6 +37,8 @@ class TerminalStop : public TerminalSessionTest {
   // Each case stopped in a session of its own, which runs its next command as before.
   void expect_each_stopped_and_the_shell_going_on(const std::vector<DispositionCase>& cases);
   pid_t shell_of(const std::string& id);
+  // The mark every program of the session `id` carries in its environment ("NAME=value").
+  std::string session_mark(const std::string& id);
 };
 
 // The first processor this process may run on.
@@ -223,6 +226,16 @@ pid_t TerminalStop::shell_of(const std::string& id) {
   return shell.ok() ? static_cast<pid_t>(std::stol(shell.value().output)) : -1;
 }
 
+std::string TerminalStop::session_mark(const std::string& id) {
+  auto mark = run(id, "env | grep '^" + std::string(kSessionMarkVariable) + "='");
+  EXPECT_TRUE(mark.ok()) << mark.error();
+  if (!mark.ok()) return {};
+  std::string text = mark.value().output;
+  text.erase(text.find_last_not_of('\n') + 1);
+  EXPECT_TRUE(text.starts_with(std::string(kSessionMarkVariable) + "=")) << text;
+  return text;
+}
+
 // The field `field` (from 1, as proc(5) counts them) of the process `pid`'s stat line; empty
 // when it is gone.
 std::string stat_field(pid_t pid, int field) {
@@ -242,62 +255,75 @@ bool alive(pid_t pid) {
   return !state.empty() && state != "Z" && state != "X";
 }
 
-// The processes of the session of the shell `shell` still running, but the shell: whatever
-// process group they moved to, whoever their parent now is.
-std::vector<pid_t> left_in_session(pid_t shell) {
+// The processes of the session of the shell `shell`, or carrying its mark `mark`, still running
+// but the shell: whatever process group or session they moved to, whoever their parent now is.
+std::vector<pid_t> left_of_session(pid_t shell, const std::string& mark) {
   std::vector<pid_t> left;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid != shell && stat_field(pid, 6) == std::to_string(shell) && alive(pid)) left.push_back(pid);
+    if (pid == shell || !alive(pid)) continue;
+    if (stat_field(pid, 6) == std::to_string(shell) || platform::carries_mark(pid, mark)) left.push_back(pid);
   }
   return left;
 }
 
-// A program the command started that left the session (setsid) is out of reach of every stop
-// and of the end of the session: it runs on, and the answer says so, whether the command ends at
-// the stop or its shell waits for that program until the session is closed.
-TEST_P(TerminalStop, AProgramThatLeftTheSessionRunsOnAndTheAnswerSaysSo) {
-  struct Case {
-    std::string name;
-    std::string command;  // the program that leaves writes its id to "outside", then makes "started"
-    bool session_closed;  // the shell waits for it: the command ends only when the session does
-  };
-  const std::string leaves = "setsid sh -c 'echo $$ > outside; : > started; exec sleep 300'";
-  const std::vector<Case> cases = {
-      {"a background job", leaves + " & sleep 300; echo after", false},
-      {"the program the shell waits for", leaves + "; echo after", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string id = start();
-    std::filesystem::remove(repo + "/started");
-    // The session's wait for output, short here: the shell of the second case never answers.
-    auto running = std::async(std::launch::async, [&] { return run(id, c.command, 20s); });
-    ASSERT_TRUE(testsupport::eventually([&] {
-      return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready;
-    }));
-    ASSERT_TRUE(std::filesystem::exists(repo + "/started"));
-    EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
-    auto answer = running.get();
-    if (c.session_closed) {
-      ASSERT_FALSE(answer.ok());
-      EXPECT_EQ(answer.error(), "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada. " +
-                                    std::string(kLeftSessionSentence));
-    } else {
-      ASSERT_TRUE(answer.ok()) << answer.error();
-      EXPECT_EQ(answer.value().exit_code, 130) << answer.value().output;
-      EXPECT_EQ(answer.value().output.find("after"), std::string::npos) << answer.value().output;
-      EXPECT_NE(answer.value().output.find("[" + std::string(kLeftSessionSentence) + "]"), std::string::npos)
-          << answer.value().output;
-    }
-    EXPECT_TRUE(close_terminal_session(store, id).ok());
-    const pid_t outside = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/outside")));
-    EXPECT_TRUE(alive(outside)) << "the program that left the session was stopped";
-    ::kill(outside, SIGKILL);
-    EXPECT_TRUE(testsupport::eventually([&] { return !alive(outside); }));
-  }
+// The sentence naming one program left running outside the session.
+std::string one_left_outside(pid_t pid) {
+  return "[Un programa del comando salió de la sesión del terminal (setsid) y sigue en marcha: «sleep» (proceso " +
+         std::to_string(pid) + ").]";
+}
+
+// Ends the program `pid` a case left running outside the session, and waits until it is gone.
+void end_left_outside(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(testsupport::eventually([&] { return !alive(pid); }));
+}
+
+// A background job of the command that left the session (setsid) takes no interrupt, as in a
+// terminal, and runs on after the stop and after the end of the session: the answer names it.
+TEST_P(TerminalStop, ABackgroundJobThatLeftTheSessionRunsOnAndTheAnswerNamesIt) {
+  const std::string id = start();
+  const pid_t shell = shell_of(id);
+  const std::string mark = session_mark(id);
+  std::filesystem::remove(repo + "/started");
+  auto running = std::async(std::launch::async, [&] {
+    return run(id, "setsid sh -c 'echo $$ > outside; : > started; exec sleep 300' & sleep 300; echo after", 600s);
+  });
+  ASSERT_TRUE(testsupport::eventually(
+      [&] { return std::filesystem::exists(repo + "/started") || running.wait_for(0s) == std::future_status::ready; }));
+  ASSERT_TRUE(std::filesystem::exists(repo + "/started"));
+  const pid_t outside = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/outside")));
+  EXPECT_TRUE(interrupt_terminal_command(store, id).ok());
+  auto answer = running.get();
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(answer.value().exit_code, 130) << answer.value().output;
+  EXPECT_EQ(answer.value().output.find("after"), std::string::npos) << answer.value().output;
+  EXPECT_NE(answer.value().output.find(one_left_outside(outside)), std::string::npos) << answer.value().output;
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+  EXPECT_TRUE(alive(outside)) << "the program that left the session was stopped";
+  end_left_outside(outside);
+  EXPECT_TRUE(testsupport::eventually([&] { return left_of_session(shell, mark).empty(); }))
+      << "left running: " << testing::PrintToString(left_of_session(shell, mark));
+}
+
+// A command that runs on until the session closes it names what it left running outside.
+TEST_P(TerminalStop, TheSessionClosedOnACommandNamesWhatItLeftOutside) {
+  const std::string id = start();
+  const pid_t shell = shell_of(id);
+  const std::string mark = session_mark(id);
+  // The session's wait for output, short here: the shell never answers.
+  auto answer = run(id, "setsid sh -c 'echo $$ > outside; exec sleep 300'; echo after", 20s);
+  const pid_t outside = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/outside")));
+  ASSERT_FALSE(answer.ok());
+  const std::string left = one_left_outside(outside);
+  EXPECT_EQ(answer.error(), "El comando no terminó en 120 segundos; la sesión del terminal fue cerrada. " +
+                                left.substr(1, left.size() - 2));
+  EXPECT_TRUE(close_terminal_session(store, id).ok());
+  end_left_outside(outside);
+  EXPECT_TRUE(testsupport::eventually([&] { return left_of_session(shell, mark).empty(); }))
+      << "left running: " << testing::PrintToString(left_of_session(shell, mark));
 }
 
 struct DispositionCase {
@@ -310,6 +336,9 @@ struct DispositionCase {
   bool leaves_a_job = false;
   // The stop runs on a busy processor (press_stop), the one the command's programs run on.
   bool from_a_busy_processor = false;
+  // The command leaves a daemon (a program that left the session, here sleep) that writes its
+  // process number to the file "daemon": the answer names it, and it runs on.
+  bool leaves_a_daemon = false;
 };
 
 // Stops `c`'s command in the session `id` and checks the answer: the program's own status,
@@ -319,6 +348,8 @@ struct DispositionCase {
 void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCase& c) {
   const pid_t shell = shell_of(id);
   ASSERT_GT(shell, 0);
+  const std::string mark = session_mark(id);
+  std::filesystem::remove(repo + "/daemon");
   auto stopped = stop_once_started(id, c.command, c.from_a_busy_processor);
   ASSERT_TRUE(stopped);
   EXPECT_EQ(stopped->exit_code, c.exit_code) << stopped->output;
@@ -328,9 +359,17 @@ void TerminalStop::expect_stopped_as(const std::string& id, const DispositionCas
   } else {
     EXPECT_NE(stopped->output.find(c.note), std::string::npos) << stopped->output;
   }
+  if (c.leaves_a_daemon) {
+    const pid_t daemon = static_cast<pid_t>(std::stol(gittest::read_file(repo + "/daemon")));
+    EXPECT_NE(stopped->output.find(one_left_outside(daemon)), std::string::npos) << stopped->output;
+    EXPECT_TRUE(alive(daemon)) << "the daemon was stopped";
+    end_left_outside(daemon);
+  } else {
+    EXPECT_EQ(stopped->output.find("salió de la sesión"), std::string::npos) << stopped->output;
+  }
   if (!c.leaves_a_job) {
-    EXPECT_TRUE(testsupport::eventually([&] { return left_in_session(shell).empty(); }))
-        << "left running: " << testing::PrintToString(left_in_session(shell));
+    EXPECT_TRUE(testsupport::eventually([&] { return left_of_session(shell, mark).empty(); }))
+        << "left running: " << testing::PrintToString(left_of_session(shell, mark));
   }
 }
 
@@ -395,6 +434,14 @@ TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
   const std::string bash_waits = on_the_stops_processor +
                                  "bash -c 'trap \"\" USR1 USR2 INT QUIT TERM; for i in $(seq 40); do sleep 300 & done; "
                                  ": > started; wait -n; echo af\"\"ter'";
+  // A perl daemon: `leave` makes it leave the session its way; it then writes its process number
+  // to "daemon" (whole, by a rename), runs `then` and becomes sleep.
+  const auto daemon = [](const std::string& leave, const std::string& then = "") {
+    return "perl -MPOSIX -e '" + leave +
+           " open my $f, \">\", \"daemon.new\"; print $f $$; close $f; rename \"daemon.new\", \"daemon\";" + then +
+           " exec \"sleep\", \"300\"'";
+  };
+  const std::string wait_for_the_daemon = "; until [ -e daemon ]; do sleep 0.01; done";
   const std::string perl_waits =
       on_the_stops_processor +
       "perl -e '$| = 1; $SIG{$_} = \"IGNORE\" for qw(USR1 USR2 INT QUIT TERM); "
@@ -417,6 +464,32 @@ TEST_P(TerminalStop, TheStopEndsEveryProgramTheCommandStartedWhereverItWent) {
        kKilledNote, false, true},
       {"a perl script that waits for the first of its forty programs to end", perl_waits + "; echo after", 137,
        kKilledNote, false, true},
+      // The program the shell waits for is the command's own, whatever session it made.
+      {"a program that made a session of its own, waited for (setsid -w)",
+       ": > started; setsid -w sleep 300; echo after", 130, ""},
+      {"a program in the foreground that made a session of its own (setsid)",
+       ": > started; setsid sleep 300; echo after", 130, ""},
+      {"a script in a session of its own, with its pipeline",
+       "setsid -w sh -c ': > started; sleep 300 | cat'; echo after", 130, ""},
+      {"a program in a session of its own that ignores the interrupt",
+       "setsid sh -c 'trap \"\" INT; : > started; exec sleep 300'; echo after", 143, kTerminatedNote},
+      // A daemon leaves the command's sessions: it runs on, and the answer names it.
+      {"a daemon that forks and calls setsid(), whose parent ends",
+       daemon("exit if fork; POSIX::setsid();") + wait_for_the_daemon + "; : > started; sleep 300; echo after", 130, "",
+       false, false, true},
+      {"a daemon that forks twice and calls setsid() between",
+       daemon("exit if fork; POSIX::setsid(); exit if fork;") + wait_for_the_daemon +
+           "; : > started; sleep 300; echo after",
+       130, "", false, false, true},
+      {"a daemon that forks and calls setsid(), whose parent waits for it",
+       daemon("if (my $child = fork) { waitpid $child, 0; exit } POSIX::setsid();",
+              " open my $s, \">\", \"started\"; close $s;") +
+           "; echo after",
+       130, "", false, false, true},
+      {"a daemon started by setsid --fork",
+       "setsid -f sh -c 'echo $$ > daemon.new; mv daemon.new daemon; exec sleep 300'" + wait_for_the_daemon +
+           "; : > started; sleep 300; echo after",
+       130, "", false, false, true},
   };
   expect_each_stopped_and_the_shell_going_on(cases);
 }

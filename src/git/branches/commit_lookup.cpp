@@ -1,6 +1,7 @@
 #include "git/branches/commit_lookup.h"
 
 #include "core/text.h"
+#include "git/failure_sentences.h"
 #include "git/runner.h"
 
 namespace tw::git {
@@ -19,7 +20,7 @@ Result<std::string> resolve_commit_hash(std::string_view root, std::string_view 
 Err missing_commit_kind(std::string_view root, std::string_view commit, const Err& failure, GitRunner& git) {
   if (!failure.from_git || failure.kind != ErrKind::Git) return failure;
   if (git_succeeds(git, root, {"cat-file", "-e", std::string(commit) + "^{commit}"})) return failure;
-  return failure.with_kind(ErrKind::NotFound);
+  return explained_as(failure, ErrKind::NotFound);
 }
 
 }  // namespace tw::git

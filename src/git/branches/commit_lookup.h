@@ -14,9 +14,9 @@ namespace tw::git {
 // "abc1234") rather than on a commit whose hash begins with it.
 Result<std::string> resolve_commit_hash(std::string_view root, std::string_view text, GitRunner& git);
 
-// A failure of a Git run that read the commit `commit` in `root`: of kind NotFound, with its
-// message unchanged, when Git failed and `root` holds no commit of that name; as it is
-// otherwise (a lock, a time limit, another refusal).
+// A failure of a Git run that read the commit `commit` in `root`: of kind NotFound, told by
+// that kind's sentence with Git's words as the detail, when Git failed and `root` holds no
+// commit of that name; as it is otherwise (a lock, a time limit, another refusal).
 Err missing_commit_kind(std::string_view root, std::string_view commit, const Err& failure, GitRunner& git);
 
 }  // namespace tw::git

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
+#include "git/failure_sentences.h"
 #include "git/validators.h"
 
 namespace tw::git {
@@ -126,10 +127,10 @@ Result<std::string> create_tag(std::string_view root, std::string_view name, std
 Result<std::string> delete_tag(std::string_view root, std::string_view name, GitRunner& git) {
   if (auto checked = validate_tag_name(root, name, git); !checked) return checked.err();
   auto deleted = trim_git_output(run_git(git, root, {"tag", "-d", "--end-of-options", std::string(name)}));
-  // A tag that is not there is missing, not a Git failure; Git's message stays the answer.
+  // A tag that is not there is missing, not a Git failure, whatever words Git had for it.
   if (!deleted && deleted.err().from_git && deleted.err().kind == ErrKind::Git &&
       !git_succeeds(git, root, {"rev-parse", "-q", "--verify", "refs/tags/" + std::string(name)}))
-    return deleted.err().with_kind(ErrKind::NotFound);
+    return explained_as(deleted.err(), ErrKind::NotFound);
   return deleted;
 }
 

@@ -5,11 +5,13 @@
 
 #include "core/text.h"
 #include "git/branches/commit_lookup.h"
+#include "git/failure_sentences.h"
 #include "git/index_writes.h"
 #include "git/named_files.h"
 #include "git/operations/git_at_work.h"
 #include "git/operations/reset_blockers.h"
 #include "git/operations/stop_work.h"
+#include "git/operations/worktree_list.h"
 #include "git/repository_state.h"
 #include "git/runner.h"
 #include "git/status.h"
@@ -88,6 +90,18 @@ std::string pick_head_commit(const std::string& root, std::string_view verb, Git
   return picked ? std::move(picked).value() : std::string();
 }
 
+// A pick `verb` of `commit_hash` that failed: stopped by Git on conflicts (its state waits for the
+// user, with unmerged entries in the index), whatever Git's words; missing its commit; or as it
+// came.
+Err pick_failure(const std::string& root, std::string_view verb, const std::string& commit_hash, const Err& failure,
+                 GitRunner& git) {
+  if (failure.from_git && failure.kind == ErrKind::Git && !pick_head_commit(root, verb, git).empty()) {
+    auto conflicts = operations::worktree_has_conflicts(root, git);
+    if (conflicts && conflicts.value()) return explained_as(failure, ErrKind::Conflict);
+  }
+  return missing_commit_kind(root, commit_hash, failure, git);
+}
+
 // What a record of a pick this application ran in `root` says now (nothing without a data folder).
 Result<FoundPick> recorded_pick_here(std::string_view data_dir, const std::string& root, GitRunner& git) {
   if (data_dir.empty()) return FoundPick{};
@@ -135,7 +149,7 @@ Result<std::string> revert_commit(const std::string& root, const std::string& co
   args.push_back(commit_hash);
   const PickRun run{"revert", commit_hash, true, mainline};
   auto reverted = trim_git_output(recorded_pick(data_dir, root, run, git, [&] { return run_git(git, root, args); }));
-  if (!reverted) return missing_commit_kind(root, commit_hash, reverted.err(), git);
+  if (!reverted) return pick_failure(root, "revert", commit_hash, reverted.err(), git);
   return reverted;
 }
 
@@ -152,7 +166,7 @@ Result<std::string> cherry_pick_commit(const std::string& root, const std::strin
   auto picked = trim_git_output(recorded_pick(data_dir, root, run, git, [&] {
     return run_git(git, root, {"cherry-pick", commit_hash});
   }));
-  if (!picked) return missing_commit_kind(root, commit_hash, picked.err(), git);
+  if (!picked) return pick_failure(root, "cherry-pick", commit_hash, picked.err(), git);
   return picked;
 }
 

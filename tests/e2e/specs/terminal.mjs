@@ -2,7 +2,7 @@
 // follows `cd sub` in its prompt, recalls earlier commands with the arrow keys, and closing it
 // ends its shell.
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { freshEnv } from '../app.mjs';
@@ -168,7 +168,49 @@ async function stopAndCloseWhileRunning() {
   }
 }
 
+// "Detener" ends a program the shell waits for in a session of its own (setsid) at once, and the
+// entry of a stopped command names the daemon it left running outside the session.
+async function stopWhatLeftTheSession() {
+  const repo = fixtureRepository();
+  const driver = await startMain(freshEnv({ HOME: scratchDir('home-') }));
+  let daemon = 0;
+  const stopButton = `return !!Array.from(document.querySelectorAll('.terminal-stop')).find((b) => b.textContent === 'Detener')`;
+  try {
+    await openTerminal(driver, repo, 100);
+    await typeCommand(driver, `setsid -w sleep 300${ENTER}`);
+    await until(driver, 'the stop button', stopButton);
+    await waitFor('the sleep running', () => processesIn(repo).length >= 2);
+    await driver.execute(`document.querySelector('.terminal-stop').click()`);
+    await until(driver, 'the stopped entry', `return document.querySelector('.terminal-entry:last-child')?.textContent.includes('Comando detenido.')`);
+    assert.equal(processesIn(repo).length, 1, 'only the shell is left');
+
+    await typeCommand(driver, `setsid -f sh -c 'echo $$ > daemon.new; mv daemon.new daemon; exec sleep 300'; sleep 300${ENTER}`);
+    await until(driver, 'the stop button again', stopButton);
+    await waitFor('the daemon and the sleep running', () => existsSync(join(repo, 'daemon')) && processesIn(repo).length >= 3);
+    daemon = Number(readFileSync(join(repo, 'daemon'), 'utf8'));
+    await driver.execute(`document.querySelector('.terminal-stop').click()`);
+    const named = `Un programa del comando salió de la sesión del terminal (setsid) y sigue en marcha: «sleep» (proceso ${daemon}).`;
+    await until(driver, 'the daemon named', `return document.querySelector('.terminal-entry:last-child')?.textContent.includes(arguments[0])`, [named]);
+    await saveScreenshot(driver, 'terminal-daemon-named');
+    assert.ok(existsSync(`/proc/${daemon}`), 'the daemon runs on');
+
+    await typeCommand(driver, `echo sigue${ENTER}`);
+    await until(driver, 'the next command', `return document.querySelectorAll('.terminal-entry').length === 3`);
+    assert.match((await lastEntry(driver)).text, /sigue/);
+  } finally {
+    if (daemon > 0) {
+      try {
+        process.kill(daemon, 'SIGKILL');
+      } catch {
+        // Already gone.
+      }
+    }
+    await driver.quit();
+  }
+}
+
 export const tests = [
   ['Ctrl+J opens a terminal that runs commands, follows cd and recalls history', terminalUnderTheRepository, 120000],
   ['The terminal stops a running command with Detener and Ctrl+C, and closes while one runs', stopAndCloseWhileRunning, 240000],
+  ['Detener ends a program in a session of its own and names the daemon a command left', stopWhatLeftTheSession, 120000],
 ];

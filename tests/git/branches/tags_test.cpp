@@ -119,12 +119,12 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
     }
   }
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-long"));
-  // A branch spelled like the hash does not become the target; a missing commit is Git's word.
+  // A branch spelled like the hash does not become the target; a missing commit is said so.
   git_out(root, {"branch", second.substr(0, 8), first});
   EXPECT_EQ(error_of(create_tag(root, "v-shadow", "", second.substr(0, 8), false, system_git())),
             "«" + second.substr(0, 8) + "» nombra otra referencia además de un commit.");
   EXPECT_EQ(error_of(create_tag(root, "v-none", "", "0000000000", false, system_git())),
-            "fatal: Needed a single revision");
+            "Git no encontró ese commit: la rama todavía no tiene commits, o la rama, etiqueta o commit ya no existe.");
   git_out(root, {"branch", "-D", second.substr(0, 8)});
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-annotated"})), "tag");
   EXPECT_EQ(trimmed(git_out(root, {"cat-file", "-t", "v-light"})), "commit");
@@ -160,7 +160,7 @@ TEST(Tags, CreateListAndDeleteOnRealCommits) {
   EXPECT_EQ(deleted.value().rfind("Deleted tag 'v-light'", 0), 0u) << deleted.value();
   EXPECT_FALSE(ref_exists(root, "refs/tags/v-light"));
   EXPECT_TRUE(ref_exists(root, "refs/heads/v-light"));
-  EXPECT_EQ(error_of(delete_tag(root, "v-light", system_git())), "error: tag 'v-light' not found.");
+  EXPECT_EQ(error_of(delete_tag(root, "v-light", system_git())), "La etiqueta «v-light» no existe.");
 }
 
 // An annotated tag's message is stored as typed (trimmed): lines that start with the comment
@@ -198,7 +198,8 @@ TEST(TagTargets, BranchHeadOrCommit) {
   const std::string root = dir.path();
   auto empty = resolve_tag_target(root, std::nullopt, system_git());
   ASSERT_FALSE(empty);
-  EXPECT_NE(empty.error().find("fatal"), std::string::npos) << empty.error();
+  EXPECT_EQ(empty.error_kind(), ErrKind::NotFound) << empty.error();
+  EXPECT_NE(empty.err().detail.find("fatal"), std::string::npos) << empty.err().detail;
 
   std::string first = commit_files(root, {{"a", "a"}}, "  first subject  ");
   git_out(root, {"branch", "old"});

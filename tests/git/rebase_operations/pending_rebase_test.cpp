@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "../../support/tree_snapshot.h"
+#include "git/lock_files.h"
 #include "pending_rebase_support.h"
 
 namespace tw::rebasetest {
@@ -135,7 +137,8 @@ TEST_F(PendingRebaseTest, ADeletedBranchAnswersGitsMessageAndKeepsTheRecord) {
   const std::string before = read_file(data_dir + "/rebase-operations.json");
   auto answer = pending();
   ASSERT_FALSE(answer);
-  EXPECT_NE(answer.error().find("Needed a single revision"), std::string::npos) << answer.error();
+  EXPECT_EQ(answer.error_kind(), ErrKind::NotFound) << answer.error();
+  EXPECT_NE(answer.err().detail.find("Needed a single revision"), std::string::npos) << answer.err().detail;
   EXPECT_EQ(read_file(data_dir + "/rebase-operations.json"), before);
 }
 
@@ -166,13 +169,18 @@ TEST_F(PendingRebaseTest, IsolatedRebaseIsFollowedInItsWorktreeAndCleanedUpWhenF
   EXPECT_EQ(push_states()[0].local_head_after, tip("feature"));
 }
 
+// Isolated records that cannot go on, failed with the reason: the worktree or its rebase is
+// gone, or the rebase finished while a lock file left beside it keeps the gate shut (nothing is
+// completed then: the worktree, its files and the branch stay as they are, and the record waits).
 TEST_F(PendingRebaseTest, IsolatedRecordsWhoseWorktreeOrRebaseIsGoneAreFailed) {
   published_feature(false);
   struct Case {
     std::string name;
     std::function<void(RebaseOperation&)> arrange;  // after the worktree was added
     std::string detail;
+    bool kept = false;  // the worktree and the repository stay byte for byte as they were
   };
+  std::string lock_left;  // the lock file the last case left, as the sentences name it
   const std::vector<Case> cases = {
       {"worktree deleted", [](RebaseOperation& op) { fs::remove_all(*op.temporary_worktree_path); },
        "El worktree temporal ya no existe."},
@@ -188,6 +196,16 @@ TEST_F(PendingRebaseTest, IsolatedRecordsWhoseWorktreeOrRebaseIsGoneAreFailed) {
          git_out(*op.temporary_worktree_path, {"rebase", "--abort"});
        },
        "Git no conserva un rebase activo en el worktree temporal."},
+      {"rebase finished beside a lock file left",
+       [&](RebaseOperation& op) {
+         const std::string& folder = *op.temporary_worktree_path;
+         rebase_stops_in(folder);
+         finish_in(folder);
+         const std::string lock = trimmed(git_out(folder, {"rev-parse", "--absolute-git-dir"})) + "/index.lock";
+         write_file(lock, "");
+         lock_left = git::lock_display_name(lock, folder);
+       },
+       "", true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -195,12 +213,25 @@ TEST_F(PendingRebaseTest, IsolatedRecordsWhoseWorktreeOrRebaseIsGoneAreFailed) {
     git_out(repo, {"worktree", "add", "-q", *op.temporary_worktree_path, "feature"});
     c.arrange(op);
     store(op);
+    const std::string detail =
+        c.kept ? "El rebase de «feature» ya terminó, pero no se pudo quitar el worktree temporal: " +
+                     git::lock_refusal_sentence(lock_left, false) + " Limpia la operación para quitarlo."
+               : c.detail;
+    const auto repository_before = testsupport::tree_snapshot(repo);
+    const auto worktree_before = testsupport::tree_snapshot(*op.temporary_worktree_path);
     auto answer = pending();
     ASSERT_TRUE(answer) << c.name << ": " << answer.error();
     EXPECT_EQ(answer.value()["status"], "failed") << c.name;
-    EXPECT_EQ(answer.value()["failureDetail"], c.detail) << c.name;
+    EXPECT_EQ(answer.value()["failureDetail"], detail) << c.name;
     ASSERT_FALSE(stored_records().empty());
-    EXPECT_EQ(stored_records().back().failure_detail, c.detail) << c.name;
+    EXPECT_EQ(stored_records().back().failure_detail, detail) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(stored_records().back().operation_id, op.operation_id) << c.name;
+      EXPECT_TRUE(git_lists_worktree(*op.temporary_worktree_path)) << c.name;
+      EXPECT_TRUE(repository_before == testsupport::tree_snapshot(repo)) << c.name << ": the repository changed";
+      EXPECT_TRUE(worktree_before == testsupport::tree_snapshot(*op.temporary_worktree_path))
+          << c.name << ": the worktree changed";
+    }
     // Each case leaves a failed record behind; the next one is stored after it.
     if (fs::exists(*op.temporary_worktree_path)) fs::remove_all(*op.temporary_worktree_path);
     git_out(repo, {"worktree", "prune"});

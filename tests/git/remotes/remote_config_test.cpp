@@ -175,12 +175,14 @@ TEST_F(RemoteConfig, AFailedFetchUrlChangePutsBackAPushUrlOfItsOwn) {
   EXPECT_EQ(config("remote.origin.pushurl"), "/srv/own-push.git");
 }
 
-TEST_F(RemoteConfig, DeleteRemovesOrPassesGitsMessageOn) {
+TEST_F(RemoteConfig, DeleteRemovesOrSaysTheRemoteIsMissing) {
   EXPECT_EQ(answer_text(call("delete_remote", {{"repoPath", repo}, {"name", "origin"}})), "ok:\"\"");
   EXPECT_EQ(remote_list(), "");
   auto missing = call("delete_remote", {{"repoPath", repo}, {"name", "origin"}});
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().find("No such remote"), std::string::npos) << missing.error();
+  EXPECT_EQ(missing.error_kind(), ErrKind::NotFound);
+  EXPECT_EQ(missing.error(), "El remoto «origin» no existe.");
+  EXPECT_NE(missing.err().detail.find("No such remote"), std::string::npos) << missing.err().detail;
 }
 
 }  // namespace

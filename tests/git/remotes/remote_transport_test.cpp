@@ -102,7 +102,8 @@ TEST_F(RemoteTransportCommands, AFetchOfARemoteHelperFailsAtOnceWithoutRunningIt
   git_out(repo, {"remote", "set-url", "origin", run_marker()});
   auto answer = call("fetch_repository", {{"repoPath", repo}});
   ASSERT_FALSE(answer);
-  EXPECT_NE(answer.error().find("transport 'ext' not allowed"), std::string::npos) << answer.error();
+  EXPECT_EQ(answer.error_kind(), ErrKind::Validation) << answer.error();
+  EXPECT_NE(answer.err().detail.find("transport 'ext' not allowed"), std::string::npos) << answer.err().detail;
   EXPECT_FALSE(fs::exists(marker));
 }
 

@@ -74,8 +74,13 @@ TEST_F(History, CherryPickRefusesWhileAnotherOperationIsPending) {
 
 TEST_F(History, AConflictingCherryPickIsContinuedOrAborted) {
   std::string pick = conflicting_pick();
-  std::string answer = call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
-  EXPECT_EQ(answer.substr(0, 51), "error:error: could not apply " + pick.substr(0, 7) + "... side change") << answer;
+  auto stopped = app.call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}});
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error_kind(), ErrKind::Conflict);
+  EXPECT_EQ(stopped.error(), "Git se detuvo por conflictos al aplicar el commit «" + pick.substr(0, 7) +
+                                 "». Resuélvelos en Cambios y continúa, o aborta la operación.");
+  EXPECT_EQ(stopped.err().detail.substr(0, 45), "error: could not apply " + pick.substr(0, 7) + "... side change")
+      << stopped.err().detail;
   EXPECT_EQ(call("cherry_pick_commit", {{"repoPath", repo}, {"commitHash", pick}}),
             "error:Ya hay un cherry-pick pendiente. Resuélvelo o abórtalo antes de iniciar otro.");
   EXPECT_EQ(call("continue_cherry_pick", {{"repoPath", repo}}),

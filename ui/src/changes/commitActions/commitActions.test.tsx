@@ -63,20 +63,42 @@ describe("commit actions", () => {
     expect(progress.success).toHaveBeenCalledWith("Commit revertido con un nuevo commit.");
   });
 
+  // The backend's answer to a stop on conflicts: its sentence, kind "conflict", Git's words as the detail.
+  const conflictStop = (verb: "cherry-pick" | "revert") => ({
+    message: `Git se detuvo por conflictos al ${verb === "revert" ? "revertir" : "aplicar"} el commit «abcdef0». Resuélvelos en Cambios y continúa, o aborta la operación.`,
+    kind: "conflict",
+    fromGit: true,
+    detail: `error: could not ${verb === "revert" ? "revert" : "apply"} abcdef0... Arreglo\nhint: run "git ${verb} --continue"`,
+  });
+
   it.each([
-    ["cherry-pick", "pick", "cherry_pick_commit", "Aplicar commit", { cherryPickInProgress: true }],
-    ["revert", "revert", "revert_commit", "Revertir commit", { revertInProgress: true }],
-  ] as const)("hands a conflicted %s to the changes view instead of Git's own text", async (verb, button, command, confirmLabel, state) => {
-    const gitText = `error: could not ${verb} abcdef0... Arreglo\nhint: run "git ${verb} --continue"`;
-    shell.respondWith((cmd) => (cmd === command ? Promise.reject(new Error(gitText)) : Promise.resolve("")));
+    ["cherry-pick", "the repository and the kind", "pick", "cherry_pick_commit", "Aplicar commit", { cherryPickInProgress: true }],
+    ["revert", "the repository and the kind", "revert", "revert_commit", "Revertir commit", { revertInProgress: true }],
+    ["cherry-pick", "the kind, the reload failing", "pick", "cherry_pick_commit", "Aplicar commit", null],
+    ["revert", "the kind, the reload failing", "revert", "revert_commit", "Revertir commit", null],
+  ] as const)("hands a conflicted %s to the changes view, told by %s", async (verb, _told, button, command, confirmLabel, state) => {
+    shell.respondWith((cmd) => (cmd === command ? Promise.reject(conflictStop(verb)) : Promise.resolve("")));
     const conflicted = { ...status, ...state, files: [{ path: "a.txt", oldPath: null, status: "UU", indexStatus: "U", worktreeStatus: "U", kind: "conflict" }] };
-    const { options, progress } = setup(commit(["a"], ""), () => Promise.resolve(conflicted));
+    const { options, progress } = setup(commit(["a"], ""), () => (state === null ? Promise.reject(new Error("sin acceso")) : Promise.resolve(conflicted)));
     await act(async () => fireEvent.click(screen.getByText(button)));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: confirmLabel })));
-    expect(options.onConflicts).toHaveBeenCalledWith("a.txt");
+    expect(options.onConflicts).toHaveBeenCalledWith(state === null ? null : "a.txt");
     expect(options.showMessage).toHaveBeenCalledWith(`El ${verb} tiene conflictos. Resuélvelos y continúa desde Cambios.`, "warning", undefined, undefined, { errorKind: "conflict" });
     expect(progress.error).not.toHaveBeenCalled();
     expect(progress.dismiss).toHaveBeenCalled();
+  });
+
+  it.each([
+    ["pick", "cherry_pick_commit", "Aplicar commit"],
+    ["revert", "revert_commit", "Revertir commit"],
+  ] as const)("shows any other failure of «%s» as the backend's sentence, with Git's words as its details", async (button, command, confirmLabel) => {
+    const missing = { message: "El commit «abcdef0123456789» no existe en este repositorio.", kind: "not-found", fromGit: true, detail: "fatal: bad object abcdef0123456789" };
+    shell.respondWith((cmd) => (cmd === command ? Promise.reject(missing) : Promise.resolve("")));
+    const { options, progress } = setup(commit(["a"]));
+    await act(async () => fireEvent.click(screen.getByText(button)));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: confirmLabel })));
+    expect(options.onConflicts).not.toHaveBeenCalled();
+    expect(progress.error).toHaveBeenCalledWith(missing.message, undefined, expect.objectContaining({ errorKind: "not-found", details: missing.detail }));
   });
 
   it("shows the confirmation of a cherry-pick with the short hash for a commit without subject", async () => {

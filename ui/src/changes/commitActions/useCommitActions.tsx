@@ -2,7 +2,7 @@
 // menu starts them: one history action at a time, each confirmed first.
 
 import { useRef, useState, type ReactNode } from "react";
-import { errorMessage } from "../../shared/backend";
+import { errorKind, errorMessage } from "../../shared/backend";
 import { commitClient } from "../../shared/backend/clients";
 import { useConfirmAction } from "../../shared/confirm";
 import { useDialogNotices } from "../../shared/dialogFailure";
@@ -62,8 +62,9 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
     }
   };
 
-  // A cherry-pick or a revert that Git stopped on conflicts is waiting in Cambios to be
-  // resolved, continued or aborted there; any other failure is shown as it came.
+  // A cherry-pick or a revert that Git stopped on conflicts (the failure's kind says so, or the
+  // repository shows it) is waiting in Cambios to be resolved, continued or aborted there; any
+  // other failure is shown as it came.
   const stoppedOrFailed = async (progress: ProgressHandle, error: unknown, verb: "cherry-pick" | "revert") => {
     let next: RepositoryStatus | null;
     try {
@@ -72,7 +73,7 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
       next = null;
     }
     const conflicted = next?.files.find((file) => file.kind === "conflict") ?? null;
-    if (next && (pickingInProgress(next) === verb || conflicted)) {
+    if (errorKind(error) === "conflict" || (next && (pickingInProgress(next) === verb || conflicted))) {
       progress.dismiss();
       options.onConflicts(conflicted?.path ?? null);
       showMessage(`El ${verb} tiene conflictos. Resuélvelos y continúa desde Cambios.`, "warning", undefined, undefined, { errorKind: "conflict" });
