@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "../../support/tree_snapshot.h"
 #include "killed_rebase_support.h"
@@ -47,6 +48,20 @@ class CommittedStepTest : public RebaseTest {
     if (!resolve) return;
     write_file(repo + "/shared.txt", "resuelto\n");
     git_out(repo, {"add", "--", "shared.txt"});
+  }
+
+  // main with base.txt, then m.txt ("Main"); topic from the first commit with Topic 1 (t1.txt)
+  // and Topic 2 (t2.txt), checked out: a rebase with no conflict. Gives the two topic commits.
+  std::pair<std::string, std::string> topic_of_two_without_conflicts() {
+    init_with_identity(repo);
+    commit_files(repo, {{"base.txt", "base\n"}}, "Base");
+    git_out(repo, {"checkout", "-q", "-b", "topic"});
+    const std::string first = commit_files(repo, {{"t1.txt", "1\n"}}, "Topic 1");
+    const std::string second = commit_files(repo, {{"t2.txt", "2\n"}}, "Topic 2");
+    git_out(repo, {"checkout", "-q", "main"});
+    commit_files(repo, {{"m.txt", "m\n"}}, "Main");
+    git_out(repo, {"checkout", "-q", "topic"});
+    return {first, second};
   }
 
   // The stop is made once and kept whole, with the application's record of it; each round starts
@@ -316,14 +331,7 @@ TEST_F(CommittedStepTest, APickStateBesideARebaseIsTheRebasesOwnStep) {
 TEST_F(CommittedStepTest, ARewordFinishedAfterACrashTakesNoneOfTheStagedWork) {
   if (!have_invoke()) GTEST_SKIP() << "tarnwick-invoke is not built";
   repo = dir / "reword";
-  init_with_identity(repo);
-  commit_files(repo, {{"base.txt", "base\n"}}, "Base");
-  git_out(repo, {"checkout", "-q", "-b", "topic"});
-  const std::string first = commit_files(repo, {{"t1.txt", "1\n"}}, "Topic 1");
-  const std::string second = commit_files(repo, {{"t2.txt", "2\n"}}, "Topic 2");
-  git_out(repo, {"checkout", "-q", "main"});
-  commit_files(repo, {{"m.txt", "m\n"}}, "Main");
-  git_out(repo, {"checkout", "-q", "topic"});
+  const auto [first, second] = topic_of_two_without_conflicts();
   const std::string hooks = dir / "reword-hooks";
   git_out(repo, {"config", "core.hooksPath", hooks});
   Json args = rebase_args("topic", "main");
@@ -368,14 +376,7 @@ TEST_F(CommittedStepTest, StagedWorkIsTheStopsOwnUntilACommitIsMadeOnTopOfIt) {
     repo = dir / row.name;
     std::string edited;  // the "edit" step's commit
     if (row.edit) {
-      init_with_identity(repo);
-      commit_files(repo, {{"base.txt", "base\n"}}, "Base");
-      git_out(repo, {"checkout", "-q", "-b", "topic"});
-      const std::string first = commit_files(repo, {{"t1.txt", "1\n"}}, "Topic 1");
-      const std::string second = commit_files(repo, {{"t2.txt", "2\n"}}, "Topic 2");
-      git_out(repo, {"checkout", "-q", "main"});
-      commit_files(repo, {{"m.txt", "m\n"}}, "Main");
-      git_out(repo, {"checkout", "-q", "topic"});
+      const auto [first, second] = topic_of_two_without_conflicts();
       Json args = rebase_args("topic", "main");
       args["plan"] = Json::array({plan_item(first, "edit"), plan_item(second, "pick")});
       const Json started = answer_of("interactive_rebase", args);

@@ -12,10 +12,15 @@ const prepared = { path: "a.txt", oldPath: null, status: "M ", indexStatus: "M",
 const progress = { success: vi.fn(), warning: vi.fn(), error: vi.fn(), dismiss: vi.fn() };
 
 function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pick", pickInterrupted = false, pickAbortInterrupted = false) {
+  return alertOver({ ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, pickAbortInterrupted, files });
+}
+
+/** The panel over a repository in the state `state` describes. */
+function alertOver(state: Parameters<typeof repositoryStatus>[0]) {
   return render(
     <ConfirmProvider>
       <ConflictAlert
-        status={repositoryStatus({ root: "/r", ...(verb === "revert" ? { revertInProgress: true } : { cherryPickInProgress: true }), pickInterrupted, pickAbortInterrupted, files })}
+        status={repositoryStatus({ root: "/r", ...state })}
         busyPath={null}
         disabled={false}
         showProgress={vi.fn(() => progress)}
@@ -24,6 +29,7 @@ function alert(files: StatusEntry[], verb: "cherry-pick" | "revert" = "cherry-pi
         onResolve={vi.fn()}
         onStageResolved={vi.fn()}
         onShowHistory={vi.fn()}
+        onOpenRebaseResolution={vi.fn()}
       />
     </ConfirmProvider>,
   );
@@ -106,22 +112,7 @@ describe("ConflictAlert while a rebase holds the repository", () => {
     ["its step staged", [prepared]],
     ["a file still conflicted", [conflicted]],
   ])("with %s offers no pick's buttons", (_, files) => {
-    const { container } = render(
-      <ConfirmProvider>
-        <ConflictAlert
-          status={repositoryStatus({ root: "/r", rebaseInProgress: true, cherryPickInProgress: true, files })}
-          busyPath={null}
-          disabled={false}
-          showProgress={vi.fn(() => progress)}
-          reloadRepository={vi.fn(async () => undefined)}
-          onDiff={vi.fn()}
-          onResolve={vi.fn()}
-          onStageResolved={vi.fn()}
-          onShowHistory={vi.fn()}
-          onOpenRebaseResolution={vi.fn()}
-        />
-      </ConfirmProvider>,
-    );
+    const { container } = alertOver({ rebaseInProgress: true, cherryPickInProgress: true, files });
     expect(screen.queryByRole("button", { name: /cherry-pick/i })).toBeNull();
     expect(screen.queryByRole("button", { name: "Terminar y conservar cambios" })).toBeNull();
     expect(container.textContent).not.toMatch(/cherry-pick/i);
