@@ -1780,7 +1780,9 @@ async function wayOut(repo, log, watch = null, isolated = false, user = null, pl
 // Nothing is pending, but a Git killed with the application may have left lock files. The
 // user's next operation that meets one is refused with kind "locked", and the notice offers to
 // remove those a Git of ours left and nobody holds; one that is not ours the sentence asks the
-// user to remove by hand. Either way the offer must leave no lock behind.
+// user to remove by hand. Either way the offer must leave no lock behind. The window then reads
+// the repository again: a read made while a lock stood settles nothing a killed Git left (its
+// message file, say), and the read after the removal must.
 async function nextOperationThroughLocks(repo, ask, log) {
   const standing = spawnSync('find', [join(repo, '.git'), '-name', '*.lock'], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean);
   if (standing.length === 0) return true;
@@ -1799,6 +1801,11 @@ async function nextOperationThroughLocks(repo, ask, log) {
       log.push(`note: ${lock.name} removed by hand, as the refusal asks`);
       rmSync(lockPath(repo, lock.name), { force: true });
     }
+  }
+  const read = await ask('inspect_repository', { path: repo });
+  if (read.error) {
+    log.push(`dead end: inspect_repository after the locks went ${read.kind}: ${read.error}`);
+    return false;
   }
   return true;
 }

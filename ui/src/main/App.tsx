@@ -47,7 +47,7 @@ export function App() {
   const store = useSessionStore();
   const session = useSession(store);
   const { active, data, tabs, switching } = session;
-  const lockFollowUp = useStaleLockFollowUp();
+  const lockFollowUp = useStaleLockFollowUp(useCallback((root: string) => store.reload(root, { operation: "Eliminar bloqueo" }), [store]));
   const notifications = useNotifications(active ? { root: active.root, name: active.name, branch: active.branch } : null, lockFollowUp);
   const { showMessage, showProgress, clearMessages } = notifications;
   useSessionHost(store, notifications, layers, setPrefs);

@@ -42,6 +42,22 @@ describe("the offer after a refusal by a lock file", () => {
     expect(showMessage).toHaveBeenCalledWith("Bloqueo eliminado", "success", "Ya puedes repetir la operación.");
   });
 
+  it("reads the repository again once the locks are gone, and still reports when that read fails", async () => {
+    const shell = shellWith([{ name: ".git/CHERRY_PICK_HEAD.lock", held: false, removable: true }]);
+    const showMessage = vi.fn<ShowMessage>();
+    // The read follows the removal: the backend settles nothing beside a lock.
+    let removedBeforeRead: unknown[] | null = null;
+    const reload = vi.fn(() => {
+      removedBeforeRead = removals(shell.calls);
+      return Promise.reject(new Error("no se pudo leer"));
+    });
+    const offer = await staleLockOffer("/r", { confirm: vi.fn().mockResolvedValue(true), showMessage, reload });
+    await offer?.run();
+    expect(reload).toHaveBeenCalledWith("/r");
+    expect(removedBeforeRead).toEqual([{ repoPath: "/r", lockName: ".git/CHERRY_PICK_HEAD.lock" }]);
+    expect(showMessage).toHaveBeenCalledWith("Bloqueo eliminado", "success", "Ya puedes repetir la operación.");
+  });
+
   it("reports a removal the backend refuses on its second look, with its kind", async () => {
     shellWith([{ name: ".git/index.lock", held: false, removable: true }], () =>
       Promise.reject({ message: "Git no pudo crear su archivo de bloqueo porque ya existe «.git/index.lock»…", kind: "locked", fromGit: false }),

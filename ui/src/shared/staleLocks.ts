@@ -28,6 +28,12 @@ export function staleLockRequest(names: readonly string[]): ConfirmRequest {
 export interface StaleLockHost {
   confirm: ConfirmAction;
   showMessage: ShowMessage;
+  /**
+   * Reads the repository again. A read made while a lock stood leaves what a killed Git left
+   * behind to the next read (the backend settles nothing beside a lock), so the removal is
+   * followed by one.
+   */
+  reload?: (repoPath: string) => Promise<unknown>;
 }
 
 /**
@@ -44,6 +50,8 @@ export async function staleLockOffer(repoPath: string, host: StaleLockHost): Pro
       if (!(await host.confirm(staleLockRequest(removable)))) return;
       try {
         for (const name of removable) await lockClient.removeStale(repoPath, name);
+        // A repository that cannot be read now says so through the window's own reading.
+        await host.reload?.(repoPath).catch(() => undefined);
         host.showMessage(removable.length === 1 ? "Bloqueo eliminado" : "Bloqueos eliminados", "success", "Ya puedes repetir la operación.");
       } catch (error) {
         host.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { repositoryPath: repoPath }));
