@@ -88,6 +88,24 @@ describe("ConflictDialog", () => {
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
+  it("says nothing of a failed save of one file once the next file is shown", async () => {
+    shell.respondWith((cmd, args) => {
+      if (cmd === "write_conflict_result") return Promise.reject({ message: "No se pudo escribir «a.txt».", kind: "io" });
+      if (cmd === "get_conflict_versions") return Promise.resolve({ path: args?.filePath, base: null, ours: "ours\n", theirs: null, result: onDisk, isText: true });
+      return Promise.resolve(null);
+    });
+    setup([conflicted("a.txt"), conflicted("b.txt")]);
+    await loaded();
+    fireEvent.change(screen.getByLabelText("Resultado"), { target: { value: "resuelto\n" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Guardar resultado" })));
+    await waitFor(() => screen.getByRole("alert"));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Siguiente →" })));
+    await act(async () => fireEvent.click(await screen.findByRole("button", { name: "Cambiar de archivo" })));
+    await waitFor(() => expect(screen.getByRole("heading", { name: "b.txt" })).toBeTruthy());
+    await loaded();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   it("shows missing versions and fills the editor with the work-tree file", async () => {
     setup();
     expect(await screen.findByText("Git no tiene una base para esta versión.")).toBeTruthy();

@@ -54,7 +54,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
   // The editor fills the window and stays open when a write fails: it says why under its
   // toolbar, where its buttons are.
   const notices = useDialogNotices(true, props.showMessage, props.showProgress);
-  const { showMessage, showProgress } = notices;
+  const { showMessage, showProgress, clear: clearNotice } = notices;
 
   const loaded = versions?.result ?? "";
   const dirty = versions !== null && versions.isText && editor !== loaded;
@@ -71,6 +71,8 @@ export function ConflictDialog(props: ConflictDialogProps) {
     (file: string) => {
       const id = ++request.current;
       setPath(file);
+      // What failed on the file left behind is not said of the next one.
+      clearNotice();
       service.versions(repoPath, file).then(
         (value) => {
           if (id === request.current) show(value, "");
@@ -82,7 +84,7 @@ export function ConflictDialog(props: ConflictDialogProps) {
         },
       );
     },
-    [repoPath, service, onClose, showMessage, show],
+    [repoPath, service, onClose, showMessage, show, clearNotice],
   );
 
   // Opening a file asked for from outside; unsaved edits are confirmed first.

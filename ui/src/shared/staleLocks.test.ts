@@ -20,7 +20,7 @@ describe("the offer after a refusal by a lock file", () => {
     ["a lock left by another program", [{ name: ".git/index.lock", held: false, removable: false }]],
   ])("offers nothing for %s", async (_, locks) => {
     shellWith(locks);
-    expect(await staleLockOffer("/r", { confirm: vi.fn(), showMessage: vi.fn() })).toBeUndefined();
+    expect(await staleLockOffer("/r", { confirm: vi.fn(), showMessage: vi.fn(), reload: vi.fn(() => Promise.resolve()) })).toBeUndefined();
   });
 
   it("removes the locks a killed Git of ours left, only once the user confirms", async () => {
@@ -30,7 +30,7 @@ describe("the offer after a refusal by a lock file", () => {
     ]);
     const confirm = vi.fn().mockResolvedValueOnce(false).mockResolvedValueOnce(true);
     const showMessage = vi.fn<ShowMessage>();
-    const offer = await staleLockOffer("/r", { confirm, showMessage });
+    const offer = await staleLockOffer("/r", { confirm, showMessage, reload: vi.fn(() => Promise.resolve()) });
     expect(offer?.label).toBe("Eliminar bloqueo");
 
     await offer?.run();
@@ -63,7 +63,7 @@ describe("the offer after a refusal by a lock file", () => {
       Promise.reject({ message: "Git no pudo crear su archivo de bloqueo porque ya existe «.git/index.lock»…", kind: "locked", fromGit: false }),
     );
     const showMessage = vi.fn<ShowMessage>();
-    const offer = await staleLockOffer("/r", { confirm: vi.fn().mockResolvedValue(true), showMessage });
+    const offer = await staleLockOffer("/r", { confirm: vi.fn().mockResolvedValue(true), showMessage, reload: vi.fn(() => Promise.resolve()) });
     await offer?.run();
     expect(showMessage).toHaveBeenCalledWith(expect.stringContaining("«.git/index.lock»"), "error", undefined, undefined, { repositoryPath: "/r", errorKind: "locked" });
   });

@@ -33,7 +33,7 @@ export interface StaleLockHost {
    * behind to the next read (the backend settles nothing beside a lock), so the removal is
    * followed by one.
    */
-  reload?: (repoPath: string) => Promise<unknown>;
+  reload: (repoPath: string) => Promise<unknown>;
 }
 
 /**
@@ -51,7 +51,7 @@ export async function staleLockOffer(repoPath: string, host: StaleLockHost): Pro
       try {
         for (const name of removable) await lockClient.removeStale(repoPath, name);
         // A repository that cannot be read now says so through the window's own reading.
-        await host.reload?.(repoPath).catch(() => undefined);
+        await host.reload(repoPath).catch(() => undefined);
         host.showMessage(removable.length === 1 ? "Bloqueo eliminado" : "Bloqueos eliminados", "success", "Ya puedes repetir la operación.");
       } catch (error) {
         host.showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error, { repositoryPath: repoPath }));

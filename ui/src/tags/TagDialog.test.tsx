@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testi
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../shared/confirm";
 import type { JsonArgs } from "../shared/bridge";
+import type { ShowMessage } from "../shared/notify";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../shared/testing/fakeShell";
 import { TagDialog, type TagDialogProps } from "./TagDialog";
 
@@ -125,11 +126,17 @@ describe("TagDialog", () => {
   });
 
   it("hands the push to the window's synchronisation when it has one, and follows its marker", async () => {
-    const pushTag = vi.fn(() => Promise.resolve());
+    // The window's push refuses: its outcome, told through the dialog, is kept inside it.
+    const pushTag = vi.fn(async (_tag: { name: string; shortHash: string }, _remote: string, report?: ShowMessage) => {
+      report?.("No se pudo subir el tag «v1».", "error", undefined, undefined, { details: "! [rejected] v1 -> v1 (already exists)" });
+    });
     renderDialog({ pushTag });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Subir el tag v1 a origin" })));
-    // Its outcome is told through the dialog, which keeps a failure inside itself.
     expect(pushTag).toHaveBeenCalledWith(expect.objectContaining({ name: "v1", shortHash: "aaaaaaa" }), "origin", expect.any(Function));
+    const alert = screen.getByRole("alert");
+    expect(alert.closest("[role=dialog]")).not.toBeNull();
+    expect(alert.querySelector(".dialog-failure-title")?.textContent).toBe("No se pudo subir el tag «v1».");
+    expect(alert.querySelector("pre")?.textContent).toBe("! [rejected] v1 -> v1 (already exists)");
     expect(commands()).not.toContain("push_tag_remote");
     cleanup();
     renderDialog({ pushTag, pushMarker: "push-tag:v1:origin" });

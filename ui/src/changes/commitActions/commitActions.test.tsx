@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { backendError } from "../../shared/backend/errors";
 import { ConfirmProvider } from "../../shared/confirm";
 import type { HistoryEntry } from "../../shared/repository";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../../shared/testing/fakeShell";
@@ -137,5 +138,17 @@ describe("commit actions", () => {
     expect(alert.querySelector("pre")?.textContent).toBe(refusal.detail);
     expect(alert.nextElementSibling?.tagName).toBe("FOOTER");
     expect(progress.error).toHaveBeenCalledWith("Git no pudo mover la rama.", undefined, expect.objectContaining({ details: refusal.detail }));
+  });
+
+  it("closes the reset dialog once the reset is done, and says apart that the repository could not be read again", async () => {
+    const unreadable = backendError({ message: "No se pudo leer el repositorio.", kind: "io", fromGit: false });
+    const { options, progress } = setup(commit(["a"]), () => Promise.reject(unreadable));
+    fireEvent.click(screen.getByText("reset"));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Reset mixed" })));
+    expect(calls("reset_to_commit")).toHaveLength(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(progress.success).toHaveBeenCalledWith("Reset mixed aplicado.");
+    expect(progress.error).not.toHaveBeenCalled();
+    expect(options.showMessage).toHaveBeenCalledWith("No se pudo leer el repositorio.", "error", undefined, undefined, expect.objectContaining({ errorKind: "io" }));
   });
 });

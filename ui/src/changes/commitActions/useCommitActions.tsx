@@ -148,12 +148,19 @@ export function useCommitActions(options: CommitActionsOptions): CommitActions {
       const progress = resetNotices.showProgress(`Aplicando reset ${mode}…`, `Moviendo ${status.branch} hasta ${target.shortHash}.`);
       try {
         await commitClient.reset(root, target.hash, mode);
-        options.onReset?.();
-        await options.reloadRepository({ selectHead: true });
-        setResetTarget(null);
-        progress.success(`Reset ${mode} aplicado.`);
       } catch (error) {
         progress.error(errorMessage(error), undefined, failureOptions(error));
+        return;
+      }
+      // The reset is done: the dialog goes, and a reading that fails afterwards is no failure of
+      // the reset's (the dialog kept open would invite a second one).
+      setResetTarget(null);
+      options.onReset?.();
+      progress.success(`Reset ${mode} aplicado.`);
+      try {
+        await options.reloadRepository({ selectHead: true });
+      } catch (error) {
+        showMessage(errorMessage(error), "error", undefined, undefined, failureOptions(error));
       }
     });
   };
