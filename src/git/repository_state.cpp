@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "core/text.h"
 #include "git/runner.h"
 
@@ -64,6 +66,14 @@ std::optional<std::string> operation_in_progress(std::string_view folder, GitRun
   if (state.cherry_pick) return "cherry-pick";
   if (state.revert) return "revert";
   return std::nullopt;
+}
+
+std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git) {
+  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", std::string(name)}));
+  if (!located || located.value().empty()) return std::nullopt;
+  std::string path = located.value();
+  if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
+  return path;
 }
 
 }  // namespace tw::git

@@ -39,4 +39,9 @@ std::optional<std::string> picking_in_progress(std::string_view folder, GitRunne
 // "merge", "rebase", "cherry-pick", "revert" or none, in that order.
 std::optional<std::string> operation_in_progress(std::string_view folder, GitRunner& git);
 
+// The absolute path Git gives `name` in the Git folder of the work tree at `folder` (a linked
+// worktree's own one for HEAD and the operations' files), whether or not it exists; none when
+// Git could not name it.
+std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git);
+
 }  // namespace tw::git

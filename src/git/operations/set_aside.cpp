@@ -133,12 +133,20 @@ bool same_entry(const std::string& a, const std::string& b) {
 }
 
 // The set-aside folder of the repository whose work tree is `folder`, made when missing.
-std::optional<std::string> set_aside_root(std::string_view folder, GitRunner& git) {
+// The path of the set-aside folders of the repository of `folder`, made when missing with `make`.
+std::optional<std::string> set_aside_root(std::string_view folder, GitRunner& git, bool make = true) {
   auto common = trim_git_output(run_git(git, folder, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
   if (!common || common.value().empty() || common.value().front() != '/') return std::nullopt;
   std::string root = common.value() + "/" + kSetAsideFolder;
-  if (::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) return std::nullopt;
+  if (make && ::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) return std::nullopt;
   return root;
+}
+
+// Whether `name` may name a set-aside folder: letters, digits and "-" only.
+bool plain_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
 }
 
 }  // namespace
@@ -160,10 +168,7 @@ std::optional<std::string> new_set_aside_folder(std::string_view folder, std::st
 }
 
 std::optional<std::string> set_aside_folder_named(std::string_view folder, std::string_view name, GitRunner& git) {
-  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-  });
-  if (!plain) return std::nullopt;
+  if (!plain_name(name)) return std::nullopt;
   auto parent = set_aside_root(folder, git);
   if (!parent) return std::nullopt;
   std::string made = *parent + "/" + std::string(name);
@@ -171,6 +176,16 @@ std::optional<std::string> set_aside_folder_named(std::string_view folder, std::
   struct stat info {};
   if (::lstat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   return made;
+}
+
+std::optional<std::string> existing_set_aside_folder(std::string_view folder, std::string_view name, GitRunner& git) {
+  if (!plain_name(name)) return std::nullopt;
+  auto parent = set_aside_root(folder, git, false);
+  if (!parent) return std::nullopt;
+  std::string named = *parent + "/" + std::string(name);
+  struct stat info {};
+  if (::lstat(named.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return named;
 }
 
 bool SetAside::move(const std::string& path) {

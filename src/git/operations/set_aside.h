@@ -39,6 +39,9 @@ std::optional<std::string> new_set_aside_folder(std::string_view folder, std::st
 // cannot be made.
 std::optional<std::string> set_aside_folder_named(std::string_view folder, std::string_view name, GitRunner& git);
 
+// That folder when it is there already; none otherwise (nothing is made).
+std::optional<std::string> existing_set_aside_folder(std::string_view folder, std::string_view name, GitRunner& git);
+
 // Entries of a work tree (files, links, or folders whole) moved into a set-aside folder, at
 // the same relative paths.
 class SetAside {

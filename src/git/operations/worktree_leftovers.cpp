@@ -130,17 +130,6 @@ std::vector<std::string> everything_but_git(std::string_view folder) {
   return entries;
 }
 
-// The set-aside folder named after the operation, when it is there already.
-std::optional<std::string> folder_named(std::string_view repo_path, const std::string& operation_id, GitRunner& git) {
-  if (operation_id.empty() || operation_id.find('/') != std::string::npos || operation_id.starts_with('.'))
-    return std::nullopt;
-  auto common = trim_git_output(run_git(git, repo_path, {"rev-parse", "--path-format=absolute", "--git-common-dir"}));
-  if (!common || common.value().empty()) return std::nullopt;
-  const std::string folder = common.value() + "/" + kSetAsideFolder + "/" + operation_id;
-  if (!is_folder(folder)) return std::nullopt;
-  return folder;
-}
-
 // What an earlier abort of the same rebase, killed on the way, left in the set-aside folder:
 // its files and links, by path.
 std::vector<std::string> already_there(const std::string& folder) {
@@ -244,7 +233,8 @@ Result<KeptLeftovers> keep_worktree_leftovers(std::string_view repo_path, std::s
   const std::vector<std::string>& entries = unwritten.entries;
   // A staged version an earlier step of the same way out already wrote there (the index stays
   // until the worktree goes) is kept already.
-  if (auto mine = folder_named(repo_path, owner.operation_id, git))
+  if (auto mine =
+          unwritten.staged.empty() ? std::nullopt : existing_set_aside_folder(repo_path, owner.operation_id, git))
     std::erase_if(unwritten.staged, [&](const StagedVersion& version) {
       for (const std::string& where : {version.path, version.path + ".preparado"})
         if (entry_file_holds(worktree, version.path, version.entry, *mine + "/" + where, git)) return true;

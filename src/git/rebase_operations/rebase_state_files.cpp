@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/text.h"
+#include "git/repository_state.h"
 #include "platform/local_files.h"
 
 namespace tw::git::rebases {
@@ -21,14 +22,6 @@ std::optional<std::string> state_folder_named(std::string_view folder, const cha
 }
 
 }  // namespace
-
-std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git) {
-  auto located = trim_git_output(run_git(git, folder, {"rev-parse", "--git-path", std::string(name)}));
-  if (!located || located.value().empty()) return std::nullopt;
-  std::string path = located.value();
-  if (path.front() != '/') path = (std::filesystem::path(folder) / path).string();
-  return path;
-}
 
 bool written_after(const std::string& later, const std::string& earlier) {
   struct stat a {

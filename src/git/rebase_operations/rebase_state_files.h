@@ -20,11 +20,6 @@ std::optional<std::string> rebase_merge_folder(std::string_view folder, GitRunne
 // "rebase-merge" folder, or else its "rebase-apply" folder; none when neither exists.
 std::optional<std::string> rebase_state_folder(std::string_view folder, GitRunner& git);
 
-// The absolute path Git gives `name` in the Git folder of the work tree at `folder` (a linked
-// worktree's own one for HEAD and the operations' files), whether or not it exists; none when
-// Git could not name it.
-std::optional<std::string> git_file_path(std::string_view folder, std::string_view name, GitRunner& git);
-
 // Whether the file `later` was last written after `earlier` (both read to the nanosecond); false
 // when either cannot be read.
 bool written_after(const std::string& later, const std::string& earlier);

@@ -9,6 +9,7 @@
 #include "git/named_files.h"
 #include "git/rebase_operations/rebase_state_files.h"
 #include "git/rebase_operations/rebase_step_lists.h"
+#include "git/repository_state.h"
 
 namespace tw::git::rebases {
 namespace {

@@ -22,8 +22,9 @@ namespace tw::git::rebases {
 // For the rebase Git keeps in `folder` with its sequencer: when the index differs from HEAD and
 // Git's continue would not take it as the step it stopped on, a refusal (kind WouldOverwrite) that
 // names the staged files and the way out that keeps them: a stash, the continue (the skip again
-// after a skip cut short), then the stash applied. Nothing is changed either way. Ok otherwise (nothing staged; a stop
-// whose step has no commit yet; an "edit" stop whose commit is still HEAD; the apply backend's rebase).
+// after a skip cut short), then the stash applied. Nothing is changed either way. Ok otherwise
+// (nothing staged; a stop whose step has no commit yet; an "edit" stop whose commit is still
+// HEAD; the apply backend's rebase).
 Status refuse_staged_work_without_step(std::string_view folder, GitRunner& git);
 
 }  // namespace tw::git::rebases

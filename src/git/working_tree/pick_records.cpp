@@ -118,13 +118,6 @@ std::optional<std::string> stand_in(std::string_view root, const std::string& tr
   return std::move(commit).value();
 }
 
-// The absolute path Git gives the file `name` of its folder for the work tree at `root`, or none.
-std::optional<std::string> git_file_path(std::string_view root, const char* name, GitRunner& git) {
-  auto path = trim_git_output(run_git(git, root, {"rev-parse", "--path-format=absolute", "--git-path", name}));
-  if (!path || path.value().empty()) return std::nullopt;
-  return std::move(path).value();
-}
-
 // Where Git keeps the message of the commit it is making (MERGE_MSG) for the work tree at `root`.
 std::optional<std::string> merge_message_path(std::string_view root, GitRunner& git) {
   return git_file_path(root, "MERGE_MSG", git);

@@ -81,7 +81,6 @@ TEST(OperationStartRuns, AStartRunsEachGitCommandOnce) {
       {"ls-files", "-z", "--unmerged"},
       {"ls-files", "-z", "--others", "--directory", "--no-empty-directory"},
       {"diff-index", "--cached", "-z", "--raw", "--no-abbrev", "--no-renames", "HEAD", "--"},
-      {"rev-parse", "--path-format=absolute", "--git-common-dir"},
       {"worktree", "unlock", "<worktree>"},
       {"worktree", "remove", "--force", "--force", "<worktree>"},
       {"worktree", "prune"}};
