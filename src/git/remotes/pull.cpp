@@ -39,7 +39,9 @@ Status require_upstream(std::string_view root, GitRunner& git) {
 
 // A pull that cannot fast-forward. The window integrates only local branches (its merge and
 // rebase choose among them), so the way to take in the remote's commits goes through a local
-// branch made from the remote one: each step names what the window shows.
+// branch made from the remote one: each step names what the window shows. The window gives the
+// same steps, word for word, once a refused push's fetch shows the branches diverged
+// (ui/src/sync/messages.ts, `divergedSteps`); a change to one is a change to both.
 Err diverged_pull(const Err& failure, std::string_view root, GitRunner& git) {
   auto upstream = run_git(git, root, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"});
   auto current = run_git(git, root, {"branch", "--show-current"});

@@ -37,7 +37,9 @@ export const STEPS_KEPT = "Estos pasos quedan en Notificaciones (la campana de l
 
 /**
  * How a branch that diverged from its upstream takes in the upstream's commits with what the
- * window offers (its merge joins local branches only): the steps a diverged pull's refusal gives.
+ * window offers (its merge joins local branches only): the steps a diverged pull's refusal gives,
+ * word for word as the backend says them there (src/git/remotes/pull.cpp, `diverged_pull`); a
+ * change to one is a change to both.
  */
 export function divergedSteps(branch: string, upstream: string): string {
   const local = `«${branch}»`;
