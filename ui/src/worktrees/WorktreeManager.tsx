@@ -3,11 +3,11 @@
 // opening, switching and removing each.
 
 import { IconInfoCircle, IconRefresh, IconX } from "@tabler/icons-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { openDialog } from "../shared/bridge";
 import { errorMessage } from "../shared/backend";
 import { shortHash, shownRevision } from "../shared/commits/format";
-import { DialogFailure, useIntoView, type DialogNotice } from "../shared/dialogFailure";
+import { DialogFailure, useIntoView } from "../shared/dialogFailure";
 import { keepTabInside } from "../shared/focusTrap";
 import { failureOptions, type ShowMessage, type ShowProgress } from "../shared/notify";
 import type { GitBranch } from "../shared/repository";
@@ -61,10 +61,6 @@ export function WorktreeManager(props: WorktreeManagerProps) {
   // What the form refuses is brought into sight below it; a refusal beside a worktree shows as
   // the manager's other failures do.
   const formProblem = useIntoView<HTMLParagraphElement>(formMessage);
-  const refusalNotice = useMemo<DialogNotice | null>(
-    () => (refusal ? { type: "error", title: refusal.text, ...(refusal.details !== undefined ? { details: refusal.details } : {}) } : null),
-    [refusal],
-  );
 
   // The list is read on opening; the form starts again from what it lists.
   const preferredBranch = props.preferredBranch ?? null;
@@ -293,7 +289,7 @@ export function WorktreeManager(props: WorktreeManagerProps) {
                       </div>
                       {refusal?.path === worktree.path && (
                         <div className="worktree-row-refusal">
-                          <DialogFailure notice={refusalNotice} />
+                          <DialogFailure notice={refusal?.notice ?? null} />
                           {refusal.keepAt !== null && (
                             <form
                               className="worktree-keep"

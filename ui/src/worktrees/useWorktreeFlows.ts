@@ -10,7 +10,7 @@ import { worktreeClient, type GitWorktree, type WorktreeRemovalCheck } from "../
 import { shortHash } from "../shared/commits/format";
 import { useConfirmAction } from "../shared/confirm";
 import type { DialogNotice } from "../shared/dialogFailure";
-import { failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
+import { cardDetails, failureOptions, type ShowMessage, type ShowProgress, type ToastAction } from "../shared/notify";
 import { sameRepositoryPath, type RepositoryTab } from "../shared/repository";
 import { ignoredFilesDetail, ignoredFilesSentence } from "./ignoredFiles";
 import { isOpenWorktree } from "./worktreeForm";
@@ -43,8 +43,8 @@ const OPERATIONS: Readonly<Record<WorktreeAction["kind"], string>> = {
 export interface WorktreeRefusal {
   path: string;
   text: string;
-  /** What Git wrote, when the text is the backend's sentence explaining it. */
-  details?: string;
+  /** The refusal as the manager shows it beside the worktree: the text, and what Git wrote. */
+  notice: DialogNotice;
   /** The HEAD whose commits no branch keeps, when a branch there would let the removal go ahead. */
   keepAt: string | null;
 }
@@ -65,7 +65,7 @@ const WORKTREE_LISTS: readonly ReloadScope[] = ["worktrees", "branches"];
 
 /** A failure as the manager shows it: its text, and what Git wrote behind "Ver detalles". */
 function shownFailure(text: string, failure: unknown): DialogNotice {
-  const details = typeof failure === "string" ? undefined : errorDetail(failure);
+  const details = cardDetails(text, undefined, undefined, errorDetail(failure));
   return { type: "error", title: text, ...(details !== undefined ? { details } : {}) };
 }
 
@@ -116,8 +116,7 @@ export function useWorktreeFlows({ repoPath, session, showMessage, showProgress 
       showMessage(text, "error", undefined, undefined, options);
       return;
     }
-    const details = typeof refusal === "string" ? undefined : errorDetail(refusal);
-    setRefusal({ path: about.path, text, keepAt: about.keepAt, ...(details !== undefined ? { details } : {}) });
+    setRefusal({ path: about.path, text, keepAt: about.keepAt, notice: shownFailure(text, refusal) });
     if (about.keepAt === null) {
       showMessage(text, "error", undefined, undefined, options);
       return;
